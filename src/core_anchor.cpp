@@ -1,0 +1,2 @@
+// Keeps vozurcore non-empty until its first module lands.
+namespace vozur_core_anchor { int anchor = 0; }
