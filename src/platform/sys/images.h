@@ -1,0 +1,30 @@
+#pragma once
+// Loading and saving pictures (BMP, JPEG, TIFF, PNG) through QImage.
+#include <QImage>
+#include <QString>
+
+namespace platform {
+
+enum class ImageFormat { Auto, Bmp, Jpeg, Tiff, Png };
+
+// Format from the name's suffix (.bmp/.dib, .jpg/.jpeg, .tif/.tiff, .png);
+// Auto when unknown.
+ImageFormat ImageFormatFromName(const QString& path);
+
+// Loads a picture; the format is taken from the content. On failure returns
+// false and a message naming the file and the reason (missing, unreadable,
+// unknown or damaged format).
+bool LoadImage(const QString& path, QImage& image, QString* errorString = nullptr);
+
+// Saves `image` in `format` (Auto: from the suffix). `quality` 0..100 for
+// JPEG (-1: the writer's default); TIFF is saved uncompressed or with LZW
+// when quality >= 0 (lossless either way). Written to a temporary name and
+// renamed. False with a message on failure (null image, unknown format,
+// folder not writable).
+bool SaveImage(const QImage& image, const QString& path, ImageFormat format = ImageFormat::Auto,
+               int quality = -1, QString* errorString = nullptr);
+
+// True when the Qt image plugins for `format` are present.
+bool ImageFormatSupported(ImageFormat format);
+
+} // namespace platform
