@@ -1,0 +1,19 @@
+#pragma once
+// Time sources the original read from the system: a millisecond tick count
+// for measuring intervals, the runtime's Timer and Now.
+#include <cstdint>
+
+class QDateTime;
+
+namespace vb {
+
+// Milliseconds from a steady (monotonic) clock, wrapping at 2^32 like the
+// system's tick count; differences of two readings (unsigned) stay correct
+// across the wrap.
+uint32_t GetTickCount();
+// Seconds since local midnight, with fractions.
+double Timer();
+// Local date and time.
+QDateTime Now();
+
+} // namespace vb
