@@ -1,0 +1,40 @@
+#pragma once
+// Folders of the program and of the user, and the path helper for names read
+// from data files. Folder paths are returned without a trailing '/'.
+#include <optional>
+
+#include <QString>
+
+namespace platform {
+
+// The folder of the running executable (App.Path).
+QString programFolder();
+// The user's documents folder: XDG_DOCUMENTS_DIR from user-dirs.dirs, else
+// ~/Documents.
+QString documentsFolder();
+// A private temporary folder of this user, created with mode 0700: under
+// $XDG_RUNTIME_DIR, else "vozur-<uid>" in the system temporary folder. An
+// existing folder that is not owned by the user, is a link or is open to
+// others is not used (vb::RuntimeError(75) when no safe folder can be had).
+QString privateTempFolder();
+// $XDG_CONFIG_HOME/vozur, $XDG_STATE_HOME/vozur, $XDG_CACHE_HOME/vozur
+// (defaults ~/.config, ~/.local/state, ~/.cache), created when missing.
+QString configFolder();
+QString stateFolder();
+QString cacheFolder();
+
+// `\` becomes '/'.
+QString toSlashes(const QString& path);
+// The existing file or folder whose path differs from path only in letter
+// case, component by component (exact matches preferred); nullopt when
+// there is none.
+std::optional<QString> findIgnoringCase(const QString& path);
+// True when a relative name stays inside its folder: not absolute, no drive
+// letter ("C:"), no ".." component, not empty (`\` counts as a separator).
+bool staysInFolder(const QString& name);
+// A name read from a file, taken relative to folder: separators turned to
+// '/', refused (nullopt) when it would leave the folder; the existing file
+// when one differs only in letter case, else folder + "/" + name.
+std::optional<QString> resolveInFolder(const QString& folder, const QString& name);
+
+} // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+// Profile (INI) functions with the semantics the program relies on:
+// - section and key names compared without letter case, blanks around names
+//   and values trimmed, the first matching section and key win;
+// - lines starting with ';' are comments; a value in matching quotes ('...'
+//   or "...") loses them;
+// - values are cut to bufferSize - 1 CP932 bytes without splitting a
+//   double-byte character (bufferSize is the caller's buffer, 1024 by
+//   default; kProfileNoLimit for none);
+// - a missing file, section or key gives the default (trailing blanks of the
+//   default removed, as the system function does); a present key with an
+//   empty value gives "" - profileValue() tells the two apart;
+// - files are CP932; writes keep every other line (comments, order, other
+//   sections), create the file and section when needed and replace the file
+//   atomically (temporary file + rename).
+// Parsed files are cached by path, modification time and size.
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+inline constexpr int kProfileBufferSize = 1024;
+inline constexpr int kProfileNoLimit = -1;
+
+// The value of key in section, or nullopt when the file, section or key is
+// missing.
+std::optional<QString> profileValue(const QString& section, const QString& key,
+                                    const QString& fileName, int bufferSize = kProfileBufferSize);
+
+QString GetPrivateProfileString(const QString& section, const QString& key,
+                                const QString& defaultValue, const QString& fileName,
+                                int bufferSize = kProfileBufferSize);
+
+// The leading decimal integer of the value (blanks, then an optional sign,
+// then digits: "12abc" -> 12, "abc" -> 0); the default when the key is
+// missing or its value is empty. Wraps at 32 bits like the system function.
+int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
+                         const QString& fileName);
+
+// The lines of a section as "key=value" (a line without '=' as it stands),
+// comments left out; empty when the section is missing.
+QStringList GetPrivateProfileSection(const QString& section, const QString& fileName);
+// The key names of a section in file order.
+QStringList GetPrivateProfileKeys(const QString& section, const QString& fileName);
+// The section names in file order.
+QStringList GetPrivateProfileSectionNames(const QString& fileName);
+
+// Sets key = value in section (first matching key replaced, else added at the
+// end of the first matching section, else a new section at the end). Returns
+// false (file unchanged) when the file cannot be written or the section, key
+// or value holds a line break, or the key is empty or holds '='.
+bool WritePrivateProfileString(const QString& section, const QString& key,
+                               const QString& value, const QString& fileName);
+// Removes the first matching key of the section (true also when nothing to do).
+bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& fileName);
+// Removes every section of that name with its lines.
+bool DeletePrivateProfileSection(const QString& section, const QString& fileName);
+
+// Forgets the cached parses (tests; after writing an INI file by other means
+// within the same second and size).
+void clearProfileCache();
+
+} // namespace platform
