@@ -47,6 +47,17 @@ int32_t LzExpandBuffer(const QByteArray& in, QByteArray& out);
 // be created, LZERROR_WRITE when writing or renaming fails.
 int32_t LzCopyFile(const QString& source, const QString& dest);
 
+// Packs `in` into the SZDD format (what COMPRESS -r writes), storing
+// `missingChar` as the last character of the original name (0: none). Any
+// input works; LzExpandBuffer gives it back byte for byte.
+QByteArray LzCompressBuffer(const QByteArray& in, char missingChar = 0);
+
+// Packs the file `source` into `dest` (temporary name, then renamed), the
+// stored character being the last one of the source's name. Returns the
+// size of `dest` or an LzError as LzCopyFile does. Stands in for the outside
+// COMPRESS program.
+int32_t LzCompressFile(const QString& source, const QString& dest);
+
 // The name the expanded file had: "PLAN.QS_" with the stored character 'Z'
 // gives "PLAN.QSZ" (case follows the name). A name not ending in '_' or a
 // file without the stored character gives the name unchanged. Reads only
