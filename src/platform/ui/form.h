@@ -1,0 +1,193 @@
+#pragma once
+// Base of every window: a top-level QWidget that behaves like a VB form.
+//
+// Life cycle: the constructor builds the controls (Initialize); load() runs
+// OnFormLoad once; unloadForm() asks OnFormQueryUnload and OnFormUnload (either
+// may cancel), then hides the window. The object itself lives on until its
+// owner deletes it; a default instance (DefaultForm<T>) does that in unload().
+//
+// Modal protocol: preset the dialog, showModal() (returns once the window is
+// hidden, e.g. by its OK or Cancel handler calling hide()), read its getters,
+// then unload it.
+//
+// Geometry is in twips (Left/Top/Width/Height of the outer frame,
+// ScaleWidth/ScaleHeight of the client area).
+#include <functional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/control.h"
+
+class QEventLoop;
+
+namespace platform {
+
+enum QueryUnloadConstants {
+    vbFormControlMenu = 0, // the user closed the window
+    vbFormCode = 1,        // Unload from code
+    vbAppWindows = 2,      // the session ends
+    vbAppTaskManager = 3,
+    vbFormMDIForm = 4,
+    vbFormOwner = 5,       // the owner window is closing
+};
+
+enum FormWindowStateConstants { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+
+enum FormBorderStyleConstants {
+    vbBSNone = 0, vbFixedSingle = 1, vbSizable = 2, vbFixedDialog = 3,
+    vbFixedToolWindow = 4, vbSizableToolWindow = 5,
+};
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // Runs OnFormLoad the first time; later calls do nothing while loaded.
+    void load();
+    bool isLoaded() const { return loaded_; }
+    // Unload: QueryUnload, Unload, hide. Returns false when a handler
+    // cancelled it (the window then stays as it was).
+    bool unloadForm(int unloadMode = vbFormCode);
+
+    // Shows modally; returns when the window is hidden or unloaded.
+    int showModal();
+    int exec() { return showModal(); }
+    bool inModalLoop() const { return modalLoop_ != nullptr; }
+    // Modeless show. With an owner the window stays above it (palettes over
+    // the plan window) and is closed with it.
+    void showModeless(QWidget* owner = nullptr);
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+    void Move(int left, int top, int width = -1, int height = -1);
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+    // Centres the window on the screen (StartUpPosition "centre screen").
+    void centerOnScreen();
+
+    bool Visible() const { return !isHidden(); }
+    bool Enabled() const;
+
+    int WindowState() const;
+    void setWindowState(int state);
+    // Border style and the caption buttons as the designs give them.
+    void setBorderStyle(int style);
+    void setControlBox(bool on);
+
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int pointer);
+    void setMouseIcon(const QCursor& icon);
+
+    // With KeyPreview the form sees OnFormKeyDown/KeyPress/KeyUp before the
+    // control that has the focus; setting the key to 0 stops it there.
+    bool KeyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+
+    void Refresh() { repaint(); }
+    void ZOrder(int position = 0);
+
+protected:
+    virtual void OnFormLoad() {}
+    virtual void OnFormQueryUnload(int& cancel, int unloadMode) { (void)cancel; (void)unloadMode; }
+    virtual void OnFormUnload(int& cancel) { (void)cancel; }
+    virtual void OnFormActivate() {}
+    virtual void OnFormDeactivate() {}
+    virtual void OnFormResize() {}
+    virtual void OnFormKeyDown(int& keyCode, int shift) { (void)keyCode; (void)shift; }
+    virtual void OnFormKeyUp(int& keyCode, int shift) { (void)keyCode; (void)shift; }
+    virtual void OnFormKeyPress(int& keyAscii) { (void)keyAscii; }
+    virtual void OnFormMouseDown(int button, int shift, float x, float y) { (void)button; (void)shift; (void)x; (void)y; }
+    virtual void OnFormMouseMove(int button, int shift, float x, float y) { (void)button; (void)shift; (void)x; (void)y; }
+    virtual void OnFormMouseUp(int button, int shift, float x, float y) { (void)button; (void)shift; (void)x; (void)y; }
+
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool previewKey(QKeyEvent* e, bool press);
+    void clickButton(bool cancelButton);
+
+    bool loaded_ = false;
+    bool unloading_ = false;
+    bool keyPreview_ = false;
+    int mousePointer_ = 0;
+    QCursor mouseIcon_;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+// Every loaded form, oldest first (VB's Forms collection).
+QList<Form*> loadedForms();
+
+// Sets the application font to the Japanese UI face ("IPAPGothic", 9 pt)
+// when it is installed. Forms call it on first construction.
+void ensureUiFont();
+
+// Screen.MousePointer: an application-wide cursor (11 hourglass), 0 restores.
+void setScreenMousePointer(int pointer);
+int screenMousePointer();
+
+// Default instance: `T::instance()` creates and loads the form on first use,
+// `T::unload()` unloads and destroys it (deferred, so it may be called from the
+// form's own event handlers). A form the user closed with its close box is
+// replaced by a fresh one on the next instance(), as the original did.
+template <class T>
+class DefaultForm : public Form {
+public:
+    using Form::Form;
+
+    static T& instance()
+    {
+        QPointer<T>& p = slot();
+        if (p && !p->isLoaded() && !p->inModalLoop()) {
+            p->deleteLater();
+            p.clear();
+        }
+        if (!p) {
+            p = new T();
+            p->load();
+        }
+        return *p;
+    }
+    // The instance if one exists, without creating it.
+    static T* existing() { return slot().data(); }
+    static bool isInstanceLoaded() { return slot() && slot()->isLoaded(); }
+    static void unload()
+    {
+        QPointer<T>& p = slot();
+        if (!p)
+            return;
+        if (p->isLoaded() && !p->unloadForm(vbFormCode))
+            return;
+        T* f = p.data();
+        p.clear();
+        f->deleteLater();
+    }
+
+private:
+    static QPointer<T>& slot()
+    {
+        static QPointer<T> p;
+        return p;
+    }
+};
+
+} // namespace platform
