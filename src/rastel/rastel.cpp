@@ -1,0 +1,972 @@
+// The renderer's inner pixel loops. Every routine checks its ranges against
+// the cell counts it is given and skips what lies outside, so a bad span
+// costs a pixel, never memory; 32-bit arithmetic wraps as the renderer's
+// fixed-point set-up expects.
+#include "rastel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+static_assert(sizeof(RastelEdge) == 80, "edge record layout");
+static_assert(sizeof(RastelEdgeSide) == 48, "side record layout");
+static_assert(offsetof(RastelEdge, x) == 44 && offsetof(RastelEdge, xNext) == 74, "edge record layout");
+static_assert(offsetof(MapLineRec, rowOffset) == 68 && offsetof(MapLineRec, colorRow) == 72,
+              "span block layout");
+
+namespace {
+
+inline int32_t add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t mul32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+inline int32_t shl32(int32_t a, int32_t n) { return (n < 0 || n > 31) ? 0 : int32_t(uint32_t(a) << n); }
+inline int32_t sar32(int32_t a, int32_t n) { return a >> (n < 0 ? 0 : (n > 31 ? 31 : n)); }
+inline int32_t abs32(int32_t a) { return a < 0 ? int32_t(0u - uint32_t(a)) : a; }
+
+// Signed division truncating toward zero; false where the hardware would trap.
+inline bool div32(int32_t a, int32_t b, int32_t& q)
+{
+    if (b == 0 || (a == INT32_MIN && b == -1))
+        return false;
+    q = a / b;
+    return true;
+}
+
+template <typename T>
+T* advance(T* p, int32_t cells)
+{
+    // The advanced address may lie outside the row; it is only stored, never used here.
+    return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(p) + uintptr_t(intptr_t(cells) * intptr_t(sizeof(T))));
+}
+
+inline int32_t cellsAfter(int32_t cells, int32_t by)
+{
+    return (by >= 0 && by <= cells) ? cells - by : 0;
+}
+
+inline int32_t maxi(int32_t a, int32_t b) { return a > b ? a : b; }
+inline int32_t mini(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// Columns first..last that also lie in 0..cells-1 (after shifting by offset).
+struct Range {
+    int32_t lo, hi;
+    bool empty() const { return lo > hi; }
+};
+
+inline Range clip(int32_t first, int32_t last, int32_t cells, int32_t offset = 0)
+{
+    return {maxi(first, maxi(0, -offset)), mini(last, cells - 1 - offset)};
+}
+
+inline Range meet(Range a, Range b) { return {maxi(a.lo, b.lo), mini(a.hi, b.hi)}; }
+
+const RastelTextureMap* mapAt(const MapLineRec& r, int32_t index)
+{
+    if (!r.mapTable || index < 0 || index >= r.mapCount)
+        return nullptr;
+    return &r.mapTable[index];
+}
+
+// Texel `index` of a map, false when the map has no such texel.
+inline bool texel(const RastelTextureMap* m, int64_t index, uint32_t& t)
+{
+    if (!m || !m->pixels || !m->pixels->data || index < 0 || index >= int64_t(m->pixels->count))
+        return false;
+    t = m->pixels->data[index];
+    return true;
+}
+
+// Texel of a map `halvings` levels below the base, from the base's u and v.
+inline bool levelTexel(const RastelTextureMap* m, int32_t halvings, int32_t u, int32_t v, uint32_t& t)
+{
+    if (!m)
+        return false;
+    const int32_t w = m->width, h = m->height;
+    const int64_t index = int64_t(sar32(v, 2 * halvings) & mul32(h - 1, w)) + (sar32(u, halvings) & (w - 1));
+    return texel(m, index, t);
+}
+
+inline uint32_t mixLevels(uint32_t g, uint32_t k, int32_t j)
+{
+    uint32_t out = 0xFF000000u;
+    for (int s = 0; s <= 16; s += 8) {
+        const int32_t gc = int32_t((g >> s) & 0xFF), kc = int32_t((k >> s) & 0xFF);
+        const int32_t d = int16_t(gc - kc);
+        int32_t c = int16_t(kc + ((d * j) >> 7));
+        c = c < 0 ? 0 : (c > 255 ? 255 : c);
+        out |= uint32_t(c) << s;
+    }
+    return out;
+}
+
+// The mip blend of one pixel beyond the threshold.
+bool mipBlend(const MapLineRec& r, const RastelTextureMap* base, int32_t z, int32_t t0, int32_t u, int32_t v,
+              uint32_t& out)
+{
+    int32_t li = base->nextLevel;
+    const RastelTextureMap* level = mapAt(r, li);
+    int32_t a = 1;
+    int32_t guard = r.mapCount;
+    while (level && li != r.mapIndex && z >= shl32(t0, a)) {
+        if (--guard < 0)
+            return false; // the ring never comes back to its base
+        li = level->nextLevel;
+        level = mapAt(r, li);
+        ++a;
+    }
+    if (!level)
+        return false;
+    uint32_t g, k;
+    if (!levelTexel(level, a, u, v, g) || !levelTexel(mapAt(r, level->prevLevel), a - 1, u, v, k))
+        return false;
+    const int32_t lower = shl32(t0, a - 1);
+    int32_t q;
+    // A zero span between the thresholds (threshold 0) takes the previous level unblended.
+    const int32_t j = div32(shl32(sub32(z, lower), 7), sub32(shl32(t0, a), lower), q) ? int16_t(q) : 0;
+    out = mixLevels(g, k, j);
+    return true;
+}
+
+inline uint32_t halfMix(uint32_t c, uint32_t t) { return ((c >> 1) & 0x7F7F7Fu) + ((t >> 1) & 0x7F7F7Fu); }
+
+// Texture coordinates of the pixel at depth z.
+struct Uv {
+    int32_t uDiv, vDiv, uMask, vMask, uOffset, vOffset;
+    inline bool at(int32_t z, int32_t uAcc, int32_t vAcc, int32_t& u, int32_t& v) const
+    {
+        int32_t qu, qv;
+        if (!div32(add32(uOffset, mul32(z, uAcc >> 10)), uDiv, qu)
+            || !div32(add32(vOffset, mul32(z, vAcc >> 10)), vDiv, qv))
+            return false;
+        u = qu & uMask;
+        v = qv & vMask;
+        return true;
+    }
+};
+
+// vDiv and vMask turned into row units; a width of 0 leaves vDiv as it is.
+inline void toRowUnits(int32_t uMask, int32_t& vDiv, int32_t& vMask)
+{
+    const int32_t width = add32(uMask, 1);
+    int32_t q;
+    if (div32(vDiv, width, q))
+        vDiv = q;
+    vMask = mul32(vMask, width);
+}
+
+// The by-value spans: full width (MapLineC) or accumulated into half-width
+// rows (MapLineCAT).
+template <bool Half>
+void mapLineByValue(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDiv, int32_t vDiv, int32_t uMask,
+                    int32_t vMask, int32_t wAcc, int32_t zNum, int32_t uStep, int32_t vStep, int32_t uOffset,
+                    int32_t vOffset, int32_t uAcc, int32_t vAcc, int32_t wStep, int32_t faceId, int16_t rowOffset,
+                    uint32_t* colorRow, const uint32_t* pixels, int16_t* faceRow, int32_t* depthRow,
+                    int32_t colorCells, int32_t pixelCount, int32_t faceCells, int32_t depthCells)
+{
+    if (!colorRow || !pixels || !faceRow || !depthRow)
+        return;
+    toRowUnits(uMask, vDiv, vMask);
+    const Uv uv{uDiv, vDiv, uMask, vMask, uOffset, vOffset};
+    Range range = clip(xFirst, xLast, depthCells);
+    if (Half) {
+        // Column x lands in cell x >> 1 of both half rows (the colour row after rowOffset).
+        const int64_t lastCell = std::min<int64_t>(int64_t(colorCells) - 1 - rowOffset, int64_t(faceCells) - 1);
+        const int64_t hi = std::min<int64_t>(2 * lastCell + 1, INT16_MAX);
+        range = meet(range, {maxi(0, -2 * int32_t(rowOffset)), int32_t(std::max<int64_t>(hi, -1))});
+    } else {
+        range = meet(range, clip(xFirst, xLast, colorCells, rowOffset));
+        range = meet(range, clip(xFirst, xLast, faceCells));
+    }
+    if (range.empty())
+        return;
+    const int32_t skip = range.lo - xFirst;
+    wAcc = add32(wAcc, mul32(wStep, skip));
+    uAcc = add32(uAcc, mul32(uStep, skip));
+    vAcc = add32(vAcc, mul32(vStep, skip));
+    const bool keyed = keyColor != -1;
+    for (int32_t x = range.lo; x <= range.hi; ++x) {
+        int32_t z, u, v;
+        if (div32(zNum, wAcc >> 15, z) && z < depthRow[x] && uv.at(z, uAcc, vAcc, u, v)) {
+            const int64_t index = int64_t(u) + v;
+            if (index >= 0 && index < pixelCount) {
+                const uint32_t t = pixels[index];
+                if (!keyed || t != uint32_t(keyColor)) {
+                    depthRow[x] = z;
+                    if (Half) {
+                        colorRow[rowOffset + (x >> 1)] += (t >> 2) & 0x3F3F3Fu;
+                        faceRow[x >> 1] = int16_t(faceId);
+                    } else {
+                        colorRow[rowOffset + x] = t;
+                        faceRow[x] = int16_t(faceId);
+                    }
+                }
+            }
+        }
+        wAcc = add32(wAcc, wStep);
+        uAcc = add32(uAcc, uStep);
+        vAcc = add32(vAcc, vStep);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+RASTEL_API void MapLineEx(MapLineRec* rec)
+{
+    if (!rec)
+        return;
+    MapLineRec& r = *rec;
+    uint32_t* const colourEntry = r.colorRow;
+    int32_t* const depthEntry = r.depthRow;
+    const int32_t first = r.xFirst, last = r.xLast, rowOffset = r.rowOffset;
+    const int32_t depthCells = r.depthCells, colourCells = r.colorCells;
+
+    r.colorRow = advance(colourEntry, rowOffset);
+    r.colorCells = cellsAfter(colourCells, rowOffset);
+    const int32_t end = first <= last ? last + 1 : first;
+    r.depthRow = advance(depthEntry, end);
+    r.depthCells = cellsAfter(depthCells, end);
+
+    // Pixels whose three cells all lie inside their rows.
+    Range range = meet(clip(first, last, depthCells), clip(first, last, colourCells, rowOffset));
+    range = meet(range, clip(first, last, r.faceCells));
+    if (!colourEntry || !depthEntry || !r.faceRow)
+        range = {1, 0};
+    const int32_t skip = range.empty() ? 0 : range.lo - first;
+    const int32_t span = first <= last ? last - first + 1 : 0;
+    uint32_t* const colour = colourEntry; // cell of column x: colour[rowOffset + x]
+    int32_t* const face = r.faceRow;
+    const int32_t faceId = r.faceId;
+
+    if (r.flatMode != 0) {
+        const RastelTextureMap* m = mapAt(r, r.mapIndex);
+        uint32_t f = 0;
+        const bool haveColour = m && texel(mapAt(r, m->prevLevel), 0, f);
+        int32_t w = add32(r.wAcc, mul32(r.wStep, skip));
+        if (haveColour) {
+            for (int32_t x = range.lo; x <= range.hi; ++x) {
+                int32_t z;
+                if (div32(r.zNum, w >> 15, z) && z < depthEntry[x]) {
+                    depthEntry[x] = z;
+                    colour[rowOffset + x] = f;
+                    face[x] = faceId;
+                }
+                w = add32(w, r.wStep);
+            }
+        }
+        r.wAcc = add32(r.wAcc, mul32(r.wStep, span));
+        return;
+    }
+
+    const RastelTextureMap* base = mapAt(r, r.mapIndex);
+    const bool levels = base && base->nextLevel != r.mapIndex;
+    int32_t threshold = 0;
+    if (levels) {
+        const int32_t d = abs32(r.uDiv) > abs32(r.vDiv) ? r.uDiv : r.vDiv;
+        threshold = sar32(abs32(mul32(r.mipFactor, d)), r.mipShift & 0xFF);
+    }
+    toRowUnits(r.uMask, r.vDiv, r.vMask);
+    const Uv uv{r.uDiv, r.vDiv, r.uMask, r.vMask, r.uOffset, r.vOffset};
+
+    int32_t w = add32(r.wAcc, mul32(r.wStep, skip));
+    int32_t ua = add32(r.uAcc, mul32(r.uStep, skip));
+    int32_t va = add32(r.vAcc, mul32(r.vStep, skip));
+    const int32_t wStep = r.wStep, uStep = r.uStep, vStep = r.vStep, zNum = r.zNum;
+    const uint32_t key = uint32_t(r.keyColor);
+    const RastelPixelArray* pa = base ? base->pixels : nullptr;
+    const uint32_t* pixels = pa ? pa->data : nullptr;
+    const int64_t count = pixels ? int64_t(pa->count) : 0;
+
+    if (r.alpha != 255) {
+        for (int32_t x = range.lo; x <= range.hi; ++x) {
+            int32_t z, u, v;
+            if (div32(zNum, w >> 15, z)) {
+                if (z < depthEntry[x]) {
+                    if (uv.at(z, ua, va, u, v)) {
+                        const int64_t i = int64_t(u) + v;
+                        if (i >= 0 && i < count && pixels[i] != key) {
+                            colour[rowOffset + x] = halfMix(colour[rowOffset + x], pixels[i]);
+                            face[x] = faceId;
+                        }
+                    }
+                } else if (levels) {
+                    face[x] = -1;
+                }
+            }
+            w = add32(w, wStep);
+            ua = add32(ua, uStep);
+            va = add32(va, vStep);
+        }
+    } else if (r.keyColor != -1 || !levels) {
+        const bool keyed = r.keyColor != -1;
+        for (int32_t x = range.lo; x <= range.hi; ++x) {
+            int32_t z, u, v;
+            if (div32(zNum, w >> 15, z) && z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
+                const int64_t i = int64_t(u) + v;
+                if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
+                    colour[rowOffset + x] = pixels[i];
+                    face[x] = faceId;
+                    depthEntry[x] = z;
+                }
+            }
+            w = add32(w, wStep);
+            ua = add32(ua, uStep);
+            va = add32(va, vStep);
+        }
+    } else {
+        for (int32_t x = range.lo; x <= range.hi; ++x) {
+            int32_t z, u, v;
+            if (div32(zNum, w >> 15, z) && z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
+                uint32_t t;
+                bool ok;
+                if (z <= threshold) {
+                    const int64_t i = int64_t(u) + v;
+                    ok = i >= 0 && i < count;
+                    t = ok ? pixels[i] : 0;
+                } else {
+                    ok = mipBlend(r, base, z, threshold, u, v, t);
+                }
+                if (ok) {
+                    depthEntry[x] = z;
+                    colour[rowOffset + x] = t;
+                    face[x] = faceId;
+                }
+            }
+            w = add32(w, wStep);
+            ua = add32(ua, uStep);
+            va = add32(va, vStep);
+        }
+    }
+    r.wAcc = add32(r.wAcc, mul32(r.wStep, span));
+    r.uAcc = add32(r.uAcc, mul32(r.uStep, span));
+    r.vAcc = add32(r.vAcc, mul32(r.vStep, span));
+}
+
+RASTEL_API void MapLineSdwEx(MapLineRec* rec)
+{
+    if (!rec)
+        return;
+    MapLineRec& r = *rec;
+    // The colour and face rows hold the far and near depths of the shadow volume.
+    int32_t* const a = reinterpret_cast<int32_t*>(r.colorRow);
+    int32_t* const b = r.faceRow;
+    int32_t* const depth = r.depthRow;
+    const int32_t first = r.xFirst, last = r.xLast;
+    const int32_t aCells = r.colorCells, depthCells = r.depthCells;
+    r.colorRow = advance(r.colorRow, first);
+    r.colorCells = cellsAfter(aCells, first);
+    const int32_t end = first <= last ? last + 1 : first;
+    r.depthRow = advance(depth, end);
+    r.depthCells = cellsAfter(depthCells, end);
+
+    Range range = meet(clip(first, last, depthCells), clip(first, last, aCells));
+    range = meet(range, clip(first, last, r.faceCells));
+    if (!a || !b || !depth)
+        range = {1, 0};
+    const int32_t span = first <= last ? last - first + 1 : 0;
+    int32_t w = add32(r.wAcc, mul32(r.wStep, range.empty() ? 0 : range.lo - first));
+    for (int32_t x = range.lo; x <= range.hi; ++x) {
+        int32_t z;
+        if (div32(r.zNum, w >> 15, z)) {
+            const int32_t d = depth[x];
+            if (r.faceId != 0) {
+                if (z < d) {
+                    if (z > b[x])
+                        b[x] = 0;
+                } else if (z < a[x]) {
+                    a[x] = z;
+                }
+            } else {
+                if (z > d) {
+                    if (z < a[x])
+                        a[x] = RASTEL_DEPTH_EMPTY;
+                } else if (z > b[x]) {
+                    b[x] = z;
+                }
+            }
+        }
+        w = add32(w, r.wStep);
+    }
+    r.wAcc = add32(r.wAcc, mul32(r.wStep, span));
+}
+
+RASTEL_API void SetShadow(int16_t first, int16_t last, const int32_t* depthRow, int16_t* shadeRow,
+                          const int32_t* farRow, const int32_t* nearRow, int32_t cells)
+{
+    if (last <= first || !depthRow || !shadeRow || !farRow || !nearRow)
+        return;
+    const Range range = clip(first, last, cells);
+    for (int32_t x = range.lo; x <= range.hi; ++x) {
+        if (nearRow[x] >= 0 && farRow[x] != RASTEL_DEPTH_EMPTY && nearRow[x] <= depthRow[x]
+            && depthRow[x] <= farRow[x] && shadeRow[x] > 512)
+            shadeRow[x] = 512;
+    }
+}
+
+RASTEL_API void MapLineC(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDiv, int32_t vDiv,
+                         int32_t uMask, int32_t vMask, int32_t wAcc, int32_t zNum, int32_t uStep,
+                         int32_t vStep, int32_t uOffset, int32_t vOffset, int32_t uAcc, int32_t vAcc,
+                         int32_t wStep, int32_t faceId, int16_t rowOffset, uint32_t* colorRow,
+                         const uint32_t* pixels, int16_t* faceRow, int32_t* depthRow,
+                         int32_t colorCells, int32_t pixelCount, int32_t faceCells, int32_t depthCells)
+{
+    mapLineByValue<false>(xLast, xFirst, keyColor, uDiv, vDiv, uMask, vMask, wAcc, zNum, uStep, vStep, uOffset,
+                          vOffset, uAcc, vAcc, wStep, faceId, rowOffset, colorRow, pixels, faceRow, depthRow,
+                          colorCells, pixelCount, faceCells, depthCells);
+}
+
+RASTEL_API void MapLineCAT(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDiv, int32_t vDiv,
+                           int32_t uMask, int32_t vMask, int32_t wAcc, int32_t zNum, int32_t uStep,
+                           int32_t vStep, int32_t uOffset, int32_t vOffset, int32_t uAcc, int32_t vAcc,
+                           int32_t wStep, int32_t faceId, int16_t rowOffset, uint32_t* colorRow,
+                           const uint32_t* pixels, int16_t* faceRow, int32_t* depthRow,
+                           int32_t colorCells, int32_t pixelCount, int32_t faceCells, int32_t depthCells)
+{
+    mapLineByValue<true>(xLast, xFirst, keyColor, uDiv, vDiv, uMask, vMask, wAcc, zNum, uStep, vStep, uOffset,
+                         vOffset, uAcc, vAcc, wStep, faceId, rowOffset, colorRow, pixels, faceRow, depthRow,
+                         colorCells, pixelCount, faceCells, depthCells);
+}
+
+RASTEL_API void VAntiA(int16_t first, int16_t last, const uint32_t* source, uint32_t* half, int32_t cells)
+{
+    if (!source || !half)
+        return;
+    const Range range = clip(first, last, cells);
+    for (int32_t x = range.lo; x <= range.hi; ++x)
+        half[x >> 1] += (source[x] >> 1) & 0x7F7F7Fu;
+}
+
+RASTEL_API void VAntiA2(int16_t first, int16_t last, const uint32_t* rowA, const uint32_t* rowB, uint32_t* half,
+                        int32_t cells)
+{
+    if (!rowA || !rowB || !half)
+        return;
+    int32_t x = first;
+    if (x < 0)
+        x += ((-x + 1) / 2) * 2; // keep the pairing of first
+    // Each pair needs its second column inside the rows.
+    const int32_t hi = mini(last, cells - 2);
+    for (; x <= hi; x += 2) {
+        const uint32_t p = rowA[x], q = rowA[x + 1], s = rowB[x], t = rowB[x + 1];
+        const uint32_t quarters = ((p >> 2) & 0x3F3F3Fu) + ((q >> 2) & 0x3F3F3Fu) + ((s >> 2) & 0x3F3F3Fu)
+            + ((t >> 2) & 0x3F3F3Fu);
+        const uint32_t lows = (p & 0x30303u) + (q & 0x30303u) + (s & 0x30303u) + (t & 0x30303u);
+        half[x >> 1] = quarters + ((lows >> 2) & 0x30303u);
+    }
+}
+
+} // extern "C"
+
+namespace {
+
+template <bool At>
+void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first, int16_t last, int32_t start,
+            int32_t offset, int32_t range, const int32_t* depthRow, const int16_t* shadeRow, uint32_t* colorRow,
+            int32_t cells)
+{
+    if (!depthRow || !colorRow || (shadeFlag && !shadeRow))
+        return;
+    if (distanceFlag && range == 0)
+        return; // every pixel's distance step would divide by zero
+    const double limit = At ? 85.0 : 255.0;
+    double m = shadeFlag ? 1024.0 : 0.0;
+    double o = distanceFlag ? 1024.0 : 0.0;
+    const Range cols = clip(first, last, cells);
+    for (int32_t x = cols.lo; x <= cols.hi; ++x) {
+        const int32_t depth = depthRow[x];
+        if (depth >= RASTEL_DEPTH_EMPTY)
+            continue;
+        if (distanceFlag) {
+            const double u = (double(depth) - double(start) + double(offset)) / double(range);
+            if (At) {
+                const double g = std::trunc(1024.0 * std::pow(1.5, u));
+                // A divisor past the 32-bit range makes the pixel black.
+                m = (g > 0.0 && g <= double(INT32_MAX)) ? g : 0.0;
+            } else {
+                m = u < 40.0 ? 1024.0 * std::pow(1.5, u) : 0.0;
+            }
+        }
+        if (shadeFlag)
+            o = shadeRow[x];
+        double factor = (At ? m > 0.0 : m >= 0.00001) ? o / m : 0.0;
+        if (factor > double(cap))
+            factor = cap;
+        uint32_t c = colorRow[x] & 0xFF000000u;
+        for (int s = 0; s <= 16; s += 8) {
+            double v = std::trunc(double((colorRow[x] >> s) & 0xFF) * factor);
+            v = v > limit ? limit : (v < 0.0 ? 0.0 : v);
+            c |= uint32_t(v) << s;
+        }
+        colorRow[x] = c;
+    }
+}
+
+template <typename Face, typename FaceArg>
+void shadeRamp(int16_t first, int16_t last, int16_t a, int16_t b, FaceArg face, const Face* faceRow,
+               int16_t* shadeRow, int32_t cells, bool flatWhenEqual)
+{
+    if (first > last || !faceRow || !shadeRow)
+        return;
+    const Range cols = clip(first, last, cells);
+    if (first == last || (flatWhenEqual && a == b)) {
+        for (int32_t x = cols.lo; x <= cols.hi; ++x)
+            if (faceRow[x] == face)
+                shadeRow[x] = a;
+        return;
+    }
+    const int32_t step = shl32(int32_t(b) - a, 10) / (int32_t(last) - first);
+    int32_t acc = add32(shl32(a, 10), mul32(step, cols.lo - first));
+    for (int32_t x = cols.lo; x <= cols.hi; ++x) {
+        if (faceRow[x] == face)
+            shadeRow[x] = int16_t(acc >> 10);
+        acc = add32(acc, step);
+    }
+}
+
+// Double to int32 truncating; false when it does not fit.
+inline bool toInt32(double v, int32_t& out)
+{
+    v = std::trunc(v);
+    if (!(v >= -2147483648.0 && v <= 2147483647.0))
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+RASTEL_API void VEffect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first, int16_t last,
+                        int32_t start, int32_t offset, int32_t range, const int32_t* depthRow,
+                        const int16_t* shadeRow, uint32_t* colorRow, int32_t cells)
+{
+    effect<false>(distanceFlag, shadeFlag, cap, first, last, start, offset, range, depthRow, shadeRow, colorRow,
+                  cells);
+}
+
+RASTEL_API void VEffectAT(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first, int16_t last,
+                          int32_t start, int32_t offset, int32_t range, const int32_t* depthRow,
+                          const int16_t* shadeRow, uint32_t* colorRow, int32_t cells)
+{
+    effect<true>(distanceFlag, shadeFlag, cap, first, last, start, offset, range, depthRow, shadeRow, colorRow,
+                 cells);
+}
+
+RASTEL_API void VFillLine(int16_t first, int16_t last, uint32_t color, const int32_t* depthRow, uint32_t* colorRow,
+                          int32_t cells)
+{
+    if (!depthRow || !colorRow)
+        return;
+    const Range range = clip(first, last, cells);
+    for (int32_t x = range.lo; x <= range.hi; ++x)
+        colorRow[x] = depthRow[x] > RASTEL_DEPTH_EMPTY - 1 ? color : colorRow[x];
+}
+
+RASTEL_API void VShMapping(int16_t first, int16_t last, int16_t shadeFirst, int16_t shadeLast, int16_t face,
+                           const int16_t* faceRow, int16_t* shadeRow, int32_t cells)
+{
+    shadeRamp(first, last, shadeFirst, shadeLast, face, faceRow, shadeRow, cells, false);
+}
+
+RASTEL_API void VShMapping2(int16_t first, int16_t last, int16_t shadeFirst, int16_t shadeLast, int32_t face,
+                            const int32_t* faceRow, int16_t* shadeRow, int32_t cells)
+{
+    shadeRamp(first, last, shadeFirst, shadeLast, face, faceRow, shadeRow, cells, true);
+}
+
+RASTEL_API void WtoV(int32_t x0, int32_t y0, int32_t z0, double c, double s, int32_t zOffset, int16_t count,
+                     const int32_t* source, int32_t* target)
+{
+    if (!source || !target)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t* p = source + 3 * i;
+        int32_t* q = target + 3 * i;
+        const double dx = sub32(p[0], x0), dz = sub32(p[2], z0);
+        const int32_t dy = sub32(p[1], y0);
+        int32_t tx, tz;
+        // A turn past the 32-bit range leaves that coordinate as it was.
+        if (toInt32(2.0 * s * dx + 2.0 * c * dz, tx))
+            q[0] = tx >> 1;
+        q[1] = dy;
+        if (toInt32(2.0 * s * dz - 2.0 * c * dx, tz))
+            q[2] = sub32(zOffset, tz >> 1);
+    }
+}
+
+RASTEL_API void CopyPict(const RastelPixelSource* dc, int32_t width, int32_t height, uint32_t* out,
+                         int32_t outCells)
+{
+    if (!out || width <= 0 || height <= 0)
+        return;
+    int32_t n = 0;
+    for (int32_t i = 0; i < height; ++i) {
+        for (int32_t j = 0; j < width; ++j) {
+            if (n >= outCells)
+                return;
+            const uint32_t p = (dc && dc->getPixel) ? dc->getPixel(dc->context, j, i) : 0xFFFFFFFFu;
+            out[n++] = p == 0xFFFFFFFFu ? p : ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        }
+    }
+}
+
+RASTEL_API void AlphaBlending(int16_t first, int16_t end, const uint32_t* source, uint32_t* dest, int32_t cells)
+{
+    if (!source || !dest)
+        return;
+    const Range range = clip(first, int32_t(end) - 1, cells);
+    for (int32_t x = range.lo; x <= range.hi; ++x) {
+        const uint32_t s = source[x];
+        const int32_t a = int32_t(s >> 24);
+        if (a == 0xFF) {
+            dest[x] = s;
+        } else if (a != 0) {
+            const uint32_t d = dest[x];
+            uint32_t out = 0xFF000000u;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const int32_t dc = int32_t((d >> sh) & 0xFF);
+                const int32_t diff = int16_t(int32_t((s >> sh) & 0xFF) - dc);
+                int32_t c = int16_t(dc + ((diff * a) >> 7));
+                c = c < 0 ? 0 : (c > 255 ? 255 : c);
+                out |= uint32_t(c) << sh;
+            }
+            dest[x] = out;
+        }
+    }
+}
+
+RASTEL_API void AddBlending(int16_t first, int16_t end, const uint32_t* source, uint32_t* dest, int32_t cells)
+{
+    if (!source || !dest)
+        return;
+    const Range range = clip(first, int32_t(end) - 1, cells);
+    for (int32_t x = range.lo; x <= range.hi; ++x) {
+        const uint32_t s = source[x];
+        if ((s >> 24) != 0xFF)
+            continue;
+        const uint32_t d = dest[x];
+        uint32_t out = 0xFF000000u;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const uint32_t c = ((s >> sh) & 0xFF) + ((d >> sh) & 0xFF);
+            out |= (c > 255 ? 255u : c) << sh;
+        }
+        dest[x] = out;
+    }
+}
+
+} // extern "C"
+
+// Edge lists. Links are 16-bit indexes; a link outside the table ends a walk,
+// and every walk is bounded by the table size so a broken ring cannot hang.
+namespace {
+
+struct Edges {
+    RastelEdge* t;
+    int32_t n;
+    bool ok(int32_t i) const { return t && i >= 0 && i < n; }
+};
+
+void linkBeforeY(Edges& e, int32_t i, int32_t before)
+{
+    RastelEdge& r = e.t[i];
+    const int32_t prev = e.t[before].yPrev;
+    if (!e.ok(prev))
+        return;
+    r.yNext = int16_t(before);
+    r.yPrev = int16_t(prev);
+    e.t[prev].yNext = int16_t(i);
+    e.t[before].yPrev = int16_t(i);
+}
+
+void unlinkY(Edges& e, int32_t i)
+{
+    const int32_t prev = e.t[i].yPrev, next = e.t[i].yNext;
+    if (!e.ok(prev) || !e.ok(next))
+        return;
+    e.t[prev].yNext = int16_t(next);
+    e.t[next].yPrev = int16_t(prev);
+}
+
+void linkBeforeX(Edges& e, int32_t i, int32_t before)
+{
+    RastelEdge& r = e.t[i];
+    const int32_t prev = e.t[before].xPrev;
+    if (!e.ok(prev))
+        return;
+    r.xNext = int16_t(before);
+    r.xPrev = int16_t(prev);
+    e.t[prev].xNext = int16_t(i);
+    e.t[before].xPrev = int16_t(i);
+}
+
+void insX(Edges& e, int32_t i)
+{
+    const int32_t head = e.t[i].xHead;
+    if (!e.ok(head))
+        return;
+    const int32_t key = e.t[i].x;
+    int32_t at = e.t[head].xNext;
+    for (int32_t guard = e.n; guard >= 0; --guard) {
+        if (!e.ok(at))
+            return;
+        // The head ends the walk even when its x would not stop it.
+        if (at == head || key <= e.t[at].x)
+            break;
+        at = e.t[at].xNext;
+    }
+    if (e.ok(at))
+        linkBeforeX(e, i, at);
+}
+
+// First record of the y list, walking from start, whose first row is >= row
+// (the head when none); -1 when the links are broken.
+int32_t findY(const Edges& e, int32_t start, int32_t row)
+{
+    int32_t at = start;
+    for (int32_t guard = e.n; guard >= 0; --guard) {
+        if (!e.ok(at))
+            return -1;
+        if (at == 0 || e.t[at].firstRow >= row)
+            return at;
+        at = e.t[at].yNext;
+    }
+    return -1;
+}
+
+inline void stepFixed(int32_t last, int32_t now, int32_t rows, int32_t& fixed, int32_t& step)
+{
+    int32_t q;
+    if (div32(shl32(sub32(last, now), 15), rows, q))
+        step = q;
+    fixed = shl32(now, 15);
+}
+
+} // namespace
+
+extern "C" {
+
+RASTEL_API void InsYList(int16_t index, RastelEdge* table, RastelEdge* /*entry*/, int32_t count)
+{
+    Edges e{table, count};
+    if (!e.ok(index) || index == 0)
+        return;
+    const int32_t at = findY(e, e.t[0].yNext, e.t[index].firstRow);
+    if (at >= 0)
+        linkBeforeY(e, index, at);
+}
+
+RASTEL_API void InsXList(RastelEdge* table, int16_t index, int32_t count)
+{
+    Edges e{table, count};
+    if (e.ok(index))
+        insX(e, index);
+}
+
+RASTEL_API void SortInY(RastelEdge* table, const int16_t* indexes, int16_t n, int32_t y, int32_t count)
+{
+    Edges e{table, count};
+    if (!e.ok(0))
+        return;
+    const int32_t firstAt = findY(e, e.t[0].yNext, y);
+    if (firstAt < 0)
+        return;
+    const int32_t d = e.t[firstAt].yPrev;
+    if (!indexes || !e.ok(d))
+        return;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = indexes[k];
+        if (!e.ok(i) || i == 0 || !e.ok(e.t[d].yNext))
+            continue;
+        const int32_t row = e.t[i].firstRow;
+        const int32_t at = findY(e, e.t[d].yNext, row);
+        if (at < 0)
+            continue;
+        if (at != 0 && e.t[at].firstRow == row) {
+            linkBeforeX(e, i, at); // joins the ring of that first row
+        } else {
+            linkBeforeY(e, i, at);
+            e.t[i].xPrev = e.t[i].xNext = int16_t(i);
+        }
+    }
+}
+
+RASTEL_API void NextY(int32_t y, RastelEdge* table, RastelEdgeSide* side, int32_t count)
+{
+    Edges e{table, count};
+    if (!e.ok(2))
+        return;
+    for (int16_t h = 0; h < 3; ++h)
+        e.t[h].xPrev = e.t[h].xNext = h;
+
+    int32_t p = e.t[0].yNext;
+    for (int32_t guard = e.n; guard >= 0 && p != 0; --guard) {
+        if (!e.ok(p))
+            return;
+        RastelEdge& rec = e.t[p];
+        const int32_t next = rec.yNext;
+        if (rec.firstRow > y)
+            return;
+        if (rec.firstRow == y) {
+            // Every edge of the ring starts on this row.
+            int32_t r = p;
+            for (int32_t ring = e.n; ring >= 0; --ring) {
+                RastelEdge& edge = e.t[r];
+                const int32_t following = edge.xNext;
+                edge.rowsLeft = edge.rowCount;
+                stepFixed(edge.xLast, edge.x, edge.rowCount, edge.xFixed, edge.xStep);
+                stepFixed(edge.attrLast, edge.attr, edge.rowCount, edge.attrFixed, edge.attrStep);
+                if (side)
+                    stepFixed(side[r].valueLast, side[r].value, edge.rowCount, side[r].fixed, side[r].step);
+                if (r != p)
+                    linkBeforeY(e, r, p);
+                insX(e, r);
+                if (following == p || !e.ok(following) || following == r)
+                    break;
+                r = following;
+            }
+        } else {
+            rec.rowsLeft = int16_t(rec.rowsLeft - 1);
+            if (rec.rowsLeft <= 0) {
+                unlinkY(e, p);
+            } else {
+                rec.xFixed = add32(rec.xFixed, rec.xStep);
+                rec.x = rec.xFixed >> 15;
+                rec.stepMark = 0;
+                rec.attrFixed = add32(rec.attrFixed, rec.attrStep);
+                rec.attr = rec.attrFixed >> 15;
+                if (side) {
+                    side[p].fixed = add32(side[p].fixed, side[p].step);
+                    side[p].value = int16_t(side[p].fixed >> 15);
+                }
+                insX(e, p);
+            }
+        }
+        p = next;
+    }
+}
+
+} // extern "C"
+
+// Special folders from the XDG user directories. Plain buffers: the library
+// must not export instantiations of standard templates.
+namespace {
+
+constexpr size_t kPathMax = 4096;
+
+// Copies src to out (size kPathMax); false when it does not fit.
+bool copyPath(char* out, const char* a, const char* b = "")
+{
+    const size_t la = std::strlen(a), lb = std::strlen(b);
+    if (la + lb + 1 > kPathMax)
+        return false;
+    std::memcpy(out, a, la);
+    std::memcpy(out + la, b, lb + 1);
+    return true;
+}
+
+const char* homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
+// The value of XDG_<key>_DIR in user-dirs.dirs into out; false when not set there.
+bool userDir(const char* key, char* out)
+{
+    char file[kPathMax];
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const bool ok = (config && *config == '/') ? copyPath(file, config, "/user-dirs.dirs")
+                                               : copyPath(file, homeFolder(), "/.config/user-dirs.dirs");
+    if (!ok)
+        return false;
+    FILE* f = std::fopen(file, "r");
+    if (!f)
+        return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "XDG_%s_DIR=", key);
+    const size_t nameLen = std::strlen(name);
+    bool found = false;
+    char line[kPathMax];
+    while (std::fgets(line, sizeof line, f)) {
+        char* s = line + std::strspn(line, " \t");
+        if (std::strncmp(s, name, nameLen) != 0)
+            continue;
+        s += nameLen;
+        size_t len = std::strcspn(s, "\r\n");
+        s[len] = '\0';
+        if (len >= 2 && s[0] == '"' && s[len - 1] == '"') {
+            s[len - 1] = '\0';
+            ++s;
+        }
+        char value[kPathMax];
+        size_t n = 0;
+        for (size_t i = 0; s[i] && n + 1 < sizeof value; ++i) {
+            if (s[i] == '\\' && s[i + 1])
+                ++i;
+            value[n++] = s[i];
+        }
+        value[n] = '\0';
+        char full[kPathMax];
+        const bool made = std::strncmp(value, "$HOME", 5) == 0 ? copyPath(full, homeFolder(), value + 5)
+                                                                : copyPath(full, value);
+        if (made && full[0] == '/') {
+            std::memcpy(out, full, std::strlen(full) + 1); // the last valid line wins
+            found = true;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+bool isFolder(const char* path)
+{
+    struct stat st;
+    return *path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+extern "C" {
+
+RASTEL_API int32_t GetSpecialFolder(void* /*window*/, int32_t folder, char* path, int32_t pathSize)
+{
+    const char* key;
+    const char* fallback;
+    switch (folder) {
+    case 5:
+        key = "DOCUMENTS";
+        fallback = "/Documents";
+        break;
+    case 0:
+    case 16:
+        key = "DESKTOP";
+        fallback = "/Desktop";
+        break;
+    default:
+        return 0;
+    }
+    char dir[kPathMax];
+    if (!userDir(key, dir) && !(*homeFolder() && copyPath(dir, homeFolder(), fallback)))
+        return 0;
+    size_t len = std::strlen(dir);
+    while (len > 1 && dir[len - 1] == '/')
+        dir[--len] = '\0';
+    if (!path || !isFolder(dir) || pathSize <= 0 || len >= size_t(pathSize))
+        return 0;
+    std::memcpy(path, dir, len + 1);
+    return 1;
+}
+
+RASTEL_API int32_t GetDesktopFolder(void* window, char* path, int32_t pathSize)
+{
+    return GetSpecialFolder(window, 0, path, pathSize);
+}
+
+} // extern "C"
