@@ -17,6 +17,8 @@ class Process {
 public:
     Process();
     ~Process();  // kills a process still running unless detach() was called
+    // Output of the child goes to our own stdout/stderr, as a console
+    // program started from a window would write it nowhere we read.
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
@@ -33,7 +35,8 @@ public:
     // timeoutMs < 0 waits without limit. True when the process has finished.
     bool waitForFinished(int timeoutMs = -1);
     void kill();
-    // Leaves the process running when this object goes away.
+    // Leaves the process running when this object goes away; the object
+    // then no longer follows it (isRunning false, exitCode -1).
     void detach();
     QString errorString() const;
 

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "platform/sys/uihooks.h"
+#include "platform/vb/error.h"
+
+using namespace platform;
+using Kind = RecordingUiHandler::Kind;
+
+TEST(SysUiHooks, MsgBoxDefaultAnswerFollowsButtonSetAndDefaultButton)
+{
+    struct Case { int buttons; int answer; };
+    const Case cases[] = {
+        {vb::vbOKOnly, vb::vbOK},
+        {vb::vbOKCancel, vb::vbOK},
+        {vb::vbOKCancel | vb::vbDefaultButton2, vb::vbCancel},
+        {vb::vbAbortRetryIgnore | vb::vbDefaultButton3, vb::vbIgnore},
+        {vb::vbYesNoCancel | vb::vbQuestion | vb::vbDefaultButton3, vb::vbCancel},
+        {vb::vbYesNo | vb::vbExclamation | vb::vbDefaultButton2, vb::vbNo},
+        {vb::vbYesNo | vb::vbDefaultButton3, vb::vbYes},  // no third button: the first
+        {vb::vbRetryCancel | vb::vbCritical, vb::vbRetry},
+        {vb::vbOKOnly | vb::vbDefaultButton2, vb::vbOK},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultMsgBoxAnswer(c.buttons), c.answer) << c.buttons;
+}
+
+TEST(SysUiHooks, RecordingHandlerRecordsAndAnswers)
+{
+    auto rec = std::make_shared<RecordingUiHandler>();
+    ScopedUiHandler scope(rec);
+    vb::SetAppTitle(QStringLiteral("住宅プラン"));
+
+    rec->pushMsgBoxAnswer(vb::vbNo);
+    EXPECT_EQ(vb::MsgBox(QStringLiteral("保存しますか？"), vb::vbYesNoCancel | vb::vbQuestion), vb::vbNo);
+    // Queue empty: the default button answers.
+    EXPECT_EQ(vb::MsgBox(QStringLiteral("削除しますか"), vb::vbYesNo | vb::vbDefaultButton2, QStringLiteral("確認")), vb::vbNo);
+    vb::Beep();
+
+    ASSERT_EQ(rec->calls.size(), 3u);
+    EXPECT_EQ(rec->calls[0].msgBox.title, QStringLiteral("住宅プラン"));  // the application title
+    EXPECT_EQ(rec->calls[0].msgBox.buttons, vb::vbYesNoCancel | vb::vbQuestion);
+    EXPECT_EQ(rec->calls[1].msgBox.title, QStringLiteral("確認"));
+    EXPECT_EQ(rec->calls[2].kind, Kind::Beep);
+    EXPECT_EQ(rec->msgBoxPrompts(), (QStringList{QStringLiteral("保存しますか？"), QStringLiteral("削除しますか")}));
+
+    rec->pushInputAnswer(QStringLiteral("3"));
+    EXPECT_EQ(vb::InputBox(QStringLiteral("階数"), QString(), QStringLiteral("1")), QStringLiteral("3"));
+    rec->pushInputAnswer(std::nullopt);
+    EXPECT_EQ(vb::InputBox(QStringLiteral("階数")), QString());  // cancel gives ""
+    EXPECT_EQ(rec->count(Kind::InputBox), 2);
+    EXPECT_EQ(rec->calls[3].inputBox.defaultText, QStringLiteral("1"));
+    vb::SetAppTitle(QString());
+}
+
+TEST(SysUiHooks, ScopedHandlerRestoresThePrevious)
+{
+    auto outer = std::make_shared<RecordingUiHandler>();
+    ScopedUiHandler a(outer);
+    {
+        auto inner = std::make_shared<RecordingUiHandler>();
+        ScopedUiHandler b(inner);
+        vb::Beep();
+        EXPECT_EQ(inner->count(Kind::Beep), 1);
+    }
+    vb::Beep();
+    EXPECT_EQ(outer->count(Kind::Beep), 1);
+}
+
+TEST(SysUiHooks, GuiHandlerDoesNotBlockWithoutADisplay)
+{
+    // The test runs offscreen: the GUI handler must answer by default.
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    GuiUiHandler gui;
+    EXPECT_EQ(gui.msgBox({QStringLiteral("x"), vb::vbYesNo | vb::vbDefaultButton2, QString()}), vb::vbNo);
+    EXPECT_FALSE(gui.inputBox({}).has_value());
+    EXPECT_FALSE(gui.fileDialog({}).accepted);
+}
+
+TEST(SysUiHooks, FilterStringsBecomeQtNameFilters)
+{
+    struct Case { const char* filter; QStringList expected; };
+    const Case cases[] = {
+        {"図面ファイル|*.qsz|すべて|*.*", {"図面ファイル (*.qsz)", "すべて (*)"}},
+        {"図面データ (*.qsz)|*.qsz", {"図面データ (*.qsz)"}},
+        {"画像 (*.bmp;*.jpg)|*.bmp;*.jpg|TIFF|*.tif", {"画像 (*.bmp *.jpg)", "TIFF (*.tif)"}},
+        {"dangling|*.a|odd", {"dangling (*.a)"}},
+        {"", {}},
+        {"empty pattern|", {"empty pattern (*)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+}
+
+TEST(SysUiHooks, CommonDialogPassesPropertiesAndHonoursCancelError)
+{
+    auto rec = std::make_shared<RecordingUiHandler>();
+    ScopedUiHandler scope(rec);
+
+    CommonDialog cd;
+    cd.Filter = QStringLiteral("図面データ (*.qsz)|*.qsz");
+    cd.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    cd.FileName = QStringLiteral("/tmp/old.qsz");
+    cd.CancelError = true;
+    FileDialogResult answer;
+    answer.accepted = true;
+    answer.fileName = QStringLiteral("/home/u/図面/新しい家.qsz");
+    answer.filterIndex = 1;
+    rec->pushFileAnswer(answer);
+    EXPECT_TRUE(cd.ShowSave());
+    EXPECT_EQ(cd.FileName, answer.fileName);
+    EXPECT_EQ(cd.FileTitle, QStringLiteral("新しい家.qsz"));
+    EXPECT_EQ(cd.FileNames, QStringList{answer.fileName});
+    const FileDialogRequest& req = rec->calls.back().fileDialog;
+    EXPECT_TRUE(req.save);
+    EXPECT_EQ(req.flags, 0x806u);
+    EXPECT_EQ(req.fileName, QStringLiteral("/tmp/old.qsz"));
+
+    // Cancel with CancelError: error 32755, properties unchanged.
+    try {
+        cd.ShowOpen();
+        ADD_FAILURE() << "no error raised";
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 32755);
+    }
+    EXPECT_EQ(cd.FileName, answer.fileName);
+    EXPECT_FALSE(rec->calls.back().fileDialog.save);
+
+    // Without CancelError a cancel is just false.
+    cd.CancelError = false;
+    EXPECT_FALSE(cd.ShowOpen());
+
+    rec->pushColorAnswer({true, 0x00FF8040u});
+    cd.Color = 0x123456;
+    EXPECT_TRUE(cd.ShowColor());
+    EXPECT_EQ(cd.Color, 0x00FF8040u);
+    EXPECT_EQ(rec->calls.back().colorDialog.color, 0x123456u);
+
+    FontDialogResult font;
+    font.accepted = true;
+    font.fontName = QStringLiteral("ＭＳ ゴシック");
+    font.fontSize = 12;
+    font.bold = true;
+    rec->pushFontAnswer(font);
+    EXPECT_TRUE(cd.ShowFont());
+    EXPECT_EQ(cd.FontName, QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_TRUE(cd.FontBold);
+    EXPECT_DOUBLE_EQ(cd.FontSize, 12);
+
+    EXPECT_EQ(BrowseForFolder(QStringLiteral("フォルダ")), QString());
+    rec->pushFolderAnswer({true, QStringLiteral("/data")});
+    EXPECT_EQ(BrowseForFolder(QStringLiteral("フォルダ")), QStringLiteral("/data"));
+}
