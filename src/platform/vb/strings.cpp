@@ -71,7 +71,7 @@ int32_t InStr(int32_t start, const QString& s, const QString& find, CompareMetho
     if (start < 1)
         invalidCall();
     if (start > s.size())
-        return find.isEmpty() && start == 1 ? 1 : 0;
+        return 0;
     if (find.isEmpty())
         return start;
     return int32_t(s.indexOf(find, start - 1, sensitivity(cmp)) + 1);
