@@ -6,8 +6,9 @@
 // field are skipped; a field in double quotes runs to the next quote (there
 // is no escape for a quote inside), anything up to the following comma or
 // line end is dropped; an unquoted field runs to the next comma or line end,
-// trailing blanks trimmed; "#TRUE#", "#FALSE#" and "#NULL#" are the literals
-// Write # produces. Reading past the end gives vb::RuntimeError(62) (or, with
+// trailing blanks trimmed (a field read as a number also ends at a blank);
+// "#TRUE#", "#FALSE#" and "#NULL#" are the literals Write # produces. A DOS
+// end-of-file mark (Ctrl+Z) at the very end is not part of the text. Reading past the end gives vb::RuntimeError(62) (or, with
 // setThrowOnError(false), an empty value and failed()).
 //
 // Writing goes to a temporary file that commit() renames over the target;
@@ -61,7 +62,7 @@ public:
     qint64 size() const { return data_.size(); }
 
 private:
-    bool fieldBytes(QByteArray& out, bool& quoted);
+    bool fieldBytes(QByteArray& out, bool& quoted, bool number);
     double toDouble(const QByteArray& field, bool quoted);
     void fail(int number);
 

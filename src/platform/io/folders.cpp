@@ -1,0 +1,254 @@
+#include "platform/io/folders.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include "platform/vb/error.h"
+
+namespace platform {
+
+namespace {
+
+QString homeFolder()
+{
+    QString h = qEnvironmentVariable("HOME");
+    return h.isEmpty() ? QDir::homePath() : h;
+}
+
+// An XDG base directory: the variable when it holds an absolute path (the
+// rule of the base directory specification), else the default under home.
+QString xdgBase(const char* variable, const QString& fallback)
+{
+    QString v = qEnvironmentVariable(variable);
+    if (!v.isEmpty() && QDir::isAbsolutePath(v))
+        return QDir::cleanPath(v);
+    return QDir::cleanPath(homeFolder() + u'/' + fallback);
+}
+
+// Creates base/vozur (mode 0700 for what is created) and returns it.
+QString ownFolder(const QString& base)
+{
+    QString path = base + QStringLiteral("/vozur");
+    if (!QFileInfo(path).isDir()) {
+        QDir().mkpath(base);
+        ::mkdir(QFile::encodeName(path).constData(), 0700);
+    }
+    return path;
+}
+
+// A folder that only this user can use: a real folder (not a link), owned by
+// the user, closed to group and others. One that was ever open is not
+// trusted (someone may have put files in it), it is not repaired.
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat sb {};
+    return ::lstat(path.constData(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_uid == ::geteuid()
+        && (sb.st_mode & 077) == 0;
+}
+
+// base/name made private: created 0700 when missing, checked when present.
+bool makePrivate(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path);
+}
+
+QMutex& tempMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+// The folder made with a random name when the usual one was taken.
+QString& fallbackTemp()
+{
+    static QString s;
+    return s;
+}
+
+QString choosePrivateTemp()
+{
+    const QString uid = QString::number(::geteuid());
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(QFile::encodeName(runtime))) {
+        QString p = QDir::cleanPath(runtime) + QStringLiteral("/vozur");
+        if (makePrivate(QFile::encodeName(p)))
+            return p;
+    }
+    QString p = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/vozur-") + uid;
+    if (makePrivate(QFile::encodeName(p)))
+        return p;
+    // The usual name is taken by someone else: a fresh folder of our own,
+    // kept for the rest of the run.
+    QMutexLocker lock(&tempMutex());
+    QString& fallback = fallbackTemp();
+    if (!fallback.isEmpty() && fallback.startsWith(p + u'-') && isPrivateFolder(QFile::encodeName(fallback)))
+        return fallback;
+    QByteArray templ = QFile::encodeName(p + QStringLiteral("-XXXXXX"));
+    if (char* made = ::mkdtemp(templ.data())) {
+        fallback = QFile::decodeName(QByteArray(made));
+        return fallback;
+    }
+    throw vb::RuntimeError(vb::ErrPathFileAccess);
+}
+
+bool isDriveLetter(const QString& s)
+{
+    return s.size() >= 2 && s[1] == u':' && s[0].unicode() < 128 && s[0].isLetter();
+}
+
+} // namespace
+
+QString programFolder()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        return QFile::decodeName(QByteArray::fromStdString(exe.parent_path().string()));
+    return QDir::currentPath();
+}
+
+QString documentsFolder()
+{
+    const QString home = homeFolder();
+    QFile f(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/user-dirs.dirs"));
+    if (f.open(QIODevice::ReadOnly)) {
+        // Lines like XDG_DOCUMENTS_DIR="$HOME/Documents" (the format xdg-user-dir reads).
+        static const QRegularExpression re(QStringLiteral(R"(^\s*XDG_DOCUMENTS_DIR\s*=\s*"([^"]*)\"\s*$)"));
+        QTextStream in(&f);
+        QString line;
+        while (in.readLineInto(&line)) {
+            auto m = re.match(line);
+            if (!m.hasMatch())
+                continue;
+            QString v = m.captured(1);
+            v.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+            if (v.startsWith(QStringLiteral("$HOME")))
+                v = home + v.mid(5);
+            else if (!v.startsWith(u'/'))
+                continue;
+            v = QDir::cleanPath(v);
+            // A value equal to home means the folder is switched off.
+            if (v != QDir::cleanPath(home))
+                return v;
+        }
+    }
+    QString docs = home + QStringLiteral("/Documents");
+    return QFileInfo(docs).isDir() ? docs : QDir::cleanPath(home);
+}
+
+QString privateTempFolder()
+{
+    // Checked on every call (a few system calls): a cleaner may have removed
+    // the folder, or someone may have put something else in its place.
+    return choosePrivateTemp();
+}
+
+QString configFolder()
+{
+    return ownFolder(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")));
+}
+
+QString stateFolder()
+{
+    return ownFolder(xdgBase("XDG_STATE_HOME", QStringLiteral(".local/state")));
+}
+
+QString cacheFolder()
+{
+    return ownFolder(xdgBase("XDG_CACHE_HOME", QStringLiteral(".cache")));
+}
+
+QString toSlashes(const QString& path)
+{
+    QString s = path;
+    s.replace(u'\\', u'/');
+    return s;
+}
+
+std::optional<QString> findIgnoringCase(const QString& path)
+{
+    QString p = toSlashes(path);
+    if (p.isEmpty())
+        return std::nullopt;
+    if (QFileInfo::exists(p))
+        return p;
+    const bool absolute = p.startsWith(u'/');
+    QString current = absolute ? QStringLiteral("/") : QString();
+    const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        QString dirPath = current.isEmpty() ? QStringLiteral(".") : current;
+        auto join = [&](const QString& name) {
+            if (current.isEmpty())
+                return name;
+            return current.endsWith(u'/') ? current + name : current + u'/' + name;
+        };
+        QString exact = join(part);
+        if (part == u"." || part == u".." || QFileInfo::exists(exact)) {
+            current = exact;
+            continue;
+        }
+        QDir dir(dirPath);
+        const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                QDir::Name);
+        QString match;
+        for (const QString& n : names) {
+            if (n.compare(part, Qt::CaseInsensitive) == 0) {
+                match = n;
+                break;
+            }
+        }
+        if (match.isEmpty())
+            return std::nullopt;
+        current = join(match);
+    }
+    return current;
+}
+
+bool staysInFolder(const QString& name)
+{
+    QString s = toSlashes(name);
+    if (s.isEmpty() || s.startsWith(u'/') || isDriveLetter(s) || s.contains(QChar(0)))
+        return false;
+    bool any = false;
+    for (const QString& part : s.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..")
+            return false;
+        if (part != u".")
+            any = true;
+    }
+    return any;
+}
+
+std::optional<QString> resolveInFolder(const QString& folder, const QString& name)
+{
+    if (!staysInFolder(name))
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& part : toSlashes(name).split(u'/', Qt::SkipEmptyParts))
+        if (part != u".")
+            parts << part;
+    QString base = toSlashes(folder);
+    while (base.size() > 1 && base.endsWith(u'/'))
+        base.chop(1);
+    QString full = (base.isEmpty() ? QString() : (base == u"/" ? base : base + u'/')) + parts.join(u'/');
+    if (QFileInfo::exists(full))
+        return full;
+    if (auto found = findIgnoringCase(full))
+        return found;
+    return full;
+}
+
+} // namespace platform

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/io/folders.h"
+
+using namespace platform;
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    void set(const char* name, const QString& value)
+    {
+        if (!saved_.contains(name))
+            saved_.insert(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvGuard()
+    {
+        for (auto it = saved_.cbegin(); it != saved_.cend(); ++it) {
+            if (it.value())
+                qputenv(it.key().constData(), *it.value());
+            else
+                qunsetenv(it.key().constData());
+        }
+    }
+
+private:
+    QMap<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat sb {};
+    ::lstat(QFile::encodeName(path).constData(), &sb);
+    return sb.st_mode & 07777;
+}
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(Folders, ProgramFolderIsTheExecutablesFolder)
+{
+    EXPECT_EQ(programFolder(), QCoreApplication::applicationDirPath());
+}
+
+TEST(Folders, NamesThatLeaveTheirFolderAreRefused)
+{
+    struct Case {
+        const char* name;
+        bool stays;
+    } cases[] = {
+        {"a.txt", true},          {"sub\\a.txt", true},   {"./a", true},       {"a/../../b", false},
+        {"..\\x", false},         {"..", false},          {"/etc/passwd", false}, {"\\\\server\\x", false},
+        {"C:\\x", false},         {"c:x", false},         {"", false},         {".", false},
+        {"a..b", true},           {"...", true},          {"sub/..", false},   {"テクスチャ\\壁.bmp", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(staysInFolder(QString::fromUtf8(c.name)), c.stays) << c.name;
+    EXPECT_EQ(toSlashes(QStringLiteral("a\\b\\c")), QStringLiteral("a/b/c"));
+    EXPECT_EQ(resolveInFolder(QStringLiteral("/data"), QStringLiteral("..\\x")), std::nullopt);
+}
+
+TEST(Folders, FindsFilesWhoseNamesDifferInLetterCase)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    touch(root + QStringLiteral("/Data/Tex/Wall.BMP"));
+    touch(root + QStringLiteral("/Data/テクスチャ/Ｆｌｏｏｒ.jpg"));
+    touch(root + QStringLiteral("/exact.txt"));
+    touch(root + QStringLiteral("/EXACT.txt"));
+
+    EXPECT_EQ(resolveInFolder(root, QStringLiteral("data\\tex\\wall.bmp")), root + QStringLiteral("/Data/Tex/Wall.BMP"));
+    EXPECT_EQ(resolveInFolder(root + u'/', QStringLiteral("DATA/テクスチャ/ｆｌｏｏｒ.JPG")),
+              root + QStringLiteral("/Data/テクスチャ/Ｆｌｏｏｒ.jpg"));
+    EXPECT_EQ(resolveInFolder(root, QStringLiteral("EXACT.txt")), root + QStringLiteral("/EXACT.txt"));
+    EXPECT_EQ(resolveInFolder(root, QStringLiteral("exact.txt")), root + QStringLiteral("/exact.txt"));
+    // Missing: the plain join, for a caller that creates or reports it.
+    EXPECT_EQ(resolveInFolder(root, QStringLiteral("data\\new.txt")), root + QStringLiteral("/data/new.txt"));
+    EXPECT_EQ(findIgnoringCase(root + QStringLiteral("/data/none/wall.bmp")), std::nullopt);
+    EXPECT_EQ(findIgnoringCase(root + QStringLiteral("\\DATA\\TEX")), root + QStringLiteral("/Data/Tex"));
+}
+
+TEST(Folders, XdgFoldersFollowTheEnvironment)
+{
+    QTemporaryDir dir;
+    EnvGuard env;
+    const QString home = dir.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    env.set("HOME", home);
+    env.set("XDG_CONFIG_HOME", QString());
+    env.set("XDG_STATE_HOME", dir.path() + QStringLiteral("/state"));
+    env.set("XDG_CACHE_HOME", QStringLiteral("relative/is/ignored"));
+
+    EXPECT_EQ(stateFolder(), dir.path() + QStringLiteral("/state/vozur"));
+    EXPECT_TRUE(QFileInfo(stateFolder()).isDir());
+    EXPECT_EQ(cacheFolder(), home + QStringLiteral("/.cache/vozur"));
+    EXPECT_EQ(configFolder(), home + QStringLiteral("/.config/vozur"));
+    EXPECT_EQ(modeOf(configFolder()), 0700u);
+
+    // No user-dirs.dirs and no ~/Documents: home itself.
+    EXPECT_EQ(documentsFolder(), home);
+    QDir(home).mkdir(QStringLiteral("Documents"));
+    EXPECT_EQ(documentsFolder(), home + QStringLiteral("/Documents"));
+    QFile f(home + QStringLiteral("/.config/user-dirs.dirs"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/\xe6\x96\x87\xe6\x9b\xb8\"\n");
+    f.close();
+    EXPECT_EQ(documentsFolder(), home + QStringLiteral("/文書"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("XDG_DOCUMENTS_DIR=\"$HOME/\"\n"); // switched off
+    f.close();
+    EXPECT_EQ(documentsFolder(), home + QStringLiteral("/Documents"));
+}
+
+TEST(Folders, PrivateTempFolderIsOnlyForTheUser)
+{
+    QTemporaryDir dir;
+    EnvGuard env;
+    const QString runtime = dir.path() + QStringLiteral("/run");
+    const QString tmp = dir.path() + QStringLiteral("/tmp");
+    QDir().mkpath(runtime);
+    QDir().mkpath(tmp);
+    env.set("TMPDIR", tmp);
+
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    env.set("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(privateTempFolder(), runtime + QStringLiteral("/vozur"));
+    EXPECT_EQ(modeOf(runtime + QStringLiteral("/vozur")), 0700u);
+
+    // A runtime folder open to others is not used.
+    ::chmod(QFile::encodeName(runtime).constData(), 0755);
+    const QString usual = tmp + QStringLiteral("/vozur-") + QString::number(::geteuid());
+    EXPECT_EQ(privateTempFolder(), usual);
+    EXPECT_EQ(modeOf(usual), 0700u);
+
+    // The usual name open to others (or a link): a fresh private folder instead.
+    ::chmod(QFile::encodeName(usual).constData(), 0777);
+    env.set("XDG_RUNTIME_DIR", QString());
+    QString other = privateTempFolder();
+    EXPECT_NE(other, usual);
+    EXPECT_TRUE(other.startsWith(usual + u'-'));
+    EXPECT_EQ(modeOf(other), 0700u);
+    EXPECT_EQ(privateTempFolder(), other); // the same one for the rest of the run
+    EXPECT_EQ(modeOf(usual), 0777u);       // left alone, not repaired
+
+    QDir(usual).removeRecursively();
+    ASSERT_EQ(::symlink(QFile::encodeName(runtime).constData(), QFile::encodeName(usual).constData()), 0);
+    EXPECT_EQ(privateTempFolder(), other);
+}

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/io/ini.h"
+#include "platform/vb/cp932.h"
+
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class IniTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("profile.ini"));
+        QFile::copy(QStringLiteral(VOZUR_TEST_DATA "/io_data/profile_cp932.ini"), file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        clearProfileCache();
+    }
+    QTemporaryDir dir;
+    QString file;
+};
+
+const QString kSec = QStringLiteral("ドミラ2010");
+
+} // namespace
+
+TEST_F(IniTest, ReadsValuesLikeTheSystemFunction)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"ドミラ2010", "名前", "ドミラ 2010"},   // quotes stripped, blanks trimmed
+        {"ドミラ2010", "  名前  ", "ドミラ 2010"}, // blanks around the asked name
+        {"ドミラ2010", "COUNT", "12abc"},          // key without letter case
+        {"ドミラ2010", "dup", "first"},            // first key wins
+        {"ドミラ2010", "DUP", "first"},
+        {"ドミラ2010", "Quoted", "x"},             // single quotes too
+        {"ドミラ2010", "Half", "\"x"},             // an unmatched quote stays
+        {"ドミラ2010", "Spaced", "a  b"},
+        {"ドミラ2010", "Empty", ""},
+        {"ドミラ2010", "NoEquals", ""},
+        {"other", "KEY", "Value"},                 // section without letter case, comment skipped
+        {"OTHER", ";Key", "<missing>"},            // comments are no keys
+        {"ドミラ2010", "OnlySecond", "<missing>"}, // first section wins
+        {"Nowhere", "Key", "<missing>"},
+    };
+    for (const Case& c : cases) {
+        QString got = GetPrivateProfileString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                              QStringLiteral("<missing>"), file);
+        EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.section << " / " << c.key;
+    }
+}
+
+TEST_F(IniTest, MissingKeyAndEmptyValueAreDifferent)
+{
+    EXPECT_EQ(profileValue(kSec, QStringLiteral("Empty"), file), std::optional<QString>(QString()));
+    EXPECT_EQ(profileValue(kSec, QStringLiteral("Absent"), file), std::nullopt);
+    EXPECT_EQ(profileValue(kSec, QStringLiteral("Empty"), dir.filePath(QStringLiteral("none.ini"))), std::nullopt);
+    // The default only for a missing key; its trailing blanks go as the system function drops them.
+    EXPECT_EQ(GetPrivateProfileString(kSec, QStringLiteral("Empty"), QStringLiteral("d"), file), QString());
+    EXPECT_EQ(GetPrivateProfileString(kSec, QStringLiteral("Absent"), QStringLiteral("d  "), file), QStringLiteral("d"));
+    EXPECT_EQ(GetPrivateProfileString(kSec, QStringLiteral("Absent"), QStringLiteral("d"),
+                                      dir.filePath(QStringLiteral("none.ini"))),
+              QStringLiteral("d"));
+}
+
+TEST_F(IniTest, ReadsIntegersLikeTheSystemFunction)
+{
+    struct Case {
+        const char* value; // nullptr: key missing
+        int expected;
+    } cases[] = {
+        {"12abc", 12}, {"abc", 0}, {"", 77}, {nullptr, 77}, {"-5", -5}, {" +7", 7},
+        {"4294967297", 1}, {"\"42\"", 42}, {"2147483648", INT32_MIN},
+        {"0x10", 0}, {"３", 0},
+    };
+    QString path = dir.filePath(QStringLiteral("ints.ini"));
+    for (const Case& c : cases) {
+        QByteArray body = "[S]\r\n";
+        if (c.value)
+            body += "K=" + QString::fromUtf8(c.value).toUtf8() + "\r\n";
+        writeAll(path, vb::toCp932(QString::fromUtf8(body)));
+        clearProfileCache();
+        EXPECT_EQ(GetPrivateProfileInt(QStringLiteral("s"), QStringLiteral("k"), 77, path), c.expected)
+            << (c.value ? c.value : "(missing)");
+    }
+}
+
+TEST_F(IniTest, ValuesAreCutToTheBufferWithoutSplittingACharacter)
+{
+    QString path = dir.filePath(QStringLiteral("long.ini"));
+    // 1022 single bytes then a double-byte character across the 1023-byte limit.
+    QString value = QString(1022, u'a') + QStringLiteral("日本");
+    writeAll(path, vb::toCp932(QStringLiteral("[S]\r\nK=") + value + QStringLiteral("\r\n")));
+    struct Case {
+        int bufferSize;
+        QString expected;
+    } cases[] = {
+        {kProfileBufferSize, QString(1022, u'a')},
+        {1025, QString(1022, u'a') + QStringLiteral("日")},
+        {kProfileNoLimit, value},
+        {4, QStringLiteral("aaa")},
+        {1, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("K"), QString(), path, c.bufferSize),
+                  c.expected)
+            << c.bufferSize;
+}
+
+TEST_F(IniTest, ListsSectionsAndKeys)
+{
+    EXPECT_EQ(GetPrivateProfileSectionNames(file),
+              (QStringList{kSec, kSec, QStringLiteral("Other")}));
+    QStringList lines = GetPrivateProfileSection(QStringLiteral("ドミラ2010"), file);
+    EXPECT_EQ(lines.first(), QStringLiteral("名前=\"ドミラ 2010\""));
+    EXPECT_TRUE(lines.contains(QStringLiteral("NoEquals")));
+    EXPECT_EQ(GetPrivateProfileSection(QStringLiteral("other"), file), QStringList{QStringLiteral("Key=Value")});
+    EXPECT_EQ(GetPrivateProfileKeys(QStringLiteral("other"), file), QStringList{QStringLiteral("Key")});
+    EXPECT_TRUE(GetPrivateProfileSection(QStringLiteral("none"), file).isEmpty());
+    EXPECT_TRUE(GetPrivateProfileSectionNames(dir.filePath(QStringLiteral("none.ini"))).isEmpty());
+}
+
+TEST_F(IniTest, WritingKeepsEverythingElse)
+{
+    const QByteArray before = readAll(file);
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("OTHER"), QStringLiteral("key"), QStringLiteral("新しい"), file));
+    QByteArray expected = before;
+    expected.replace(QByteArray("Key=Value"), vb::toCp932(QStringLiteral("Key=新しい")));
+    EXPECT_EQ(readAll(file), expected); // same key name spelling, everything else byte for byte
+
+    // A new key goes at the end of the first matching section, before its blank line.
+    ASSERT_TRUE(WritePrivateProfileString(kSec, QStringLiteral("追加"), QStringLiteral("1"), file));
+    QByteArray after = readAll(file);
+    EXPECT_TRUE(after.contains(vb::toCp932(QStringLiteral("Spaced   =   a  b   \r\n追加=1\r\n\r\n[ドミラ2010]"))));
+    EXPECT_EQ(GetPrivateProfileString(kSec, QStringLiteral("追加"), QString(), file), QStringLiteral("1"));
+    EXPECT_EQ(GetPrivateProfileString(kSec, QStringLiteral("Dup"), QString(), file), QStringLiteral("first"));
+
+    // A new section at the end.
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("新規"), QStringLiteral("A"), QStringLiteral(" x "), file));
+    EXPECT_TRUE(readAll(file).endsWith(vb::toCp932(QStringLiteral("[新規]\r\nA= x \r\n"))));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("新規"), QStringLiteral("a"), QString(), file), QStringLiteral("x"));
+    EXPECT_TRUE(readAll(file).startsWith(before.left(before.indexOf("Spaced"))));
+}
+
+TEST_F(IniTest, WritingCreatesTheFileAndDeletes)
+{
+    QString path = dir.filePath(QStringLiteral("new.ini"));
+    ASSERT_TRUE(WritePrivateProfileString(kSec, QStringLiteral("名前"), QStringLiteral("値"), path));
+    ASSERT_TRUE(WritePrivateProfileString(kSec, QStringLiteral("二"), QStringLiteral("2"), path));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("v"), path));
+    EXPECT_EQ(readAll(path), vb::toCp932(QStringLiteral("[ドミラ2010]\r\n名前=値\r\n二=2\r\n[B]\r\nk=v\r\n")));
+
+    ASSERT_TRUE(DeletePrivateProfileKey(kSec, QStringLiteral("名前"), path));
+    EXPECT_EQ(profileValue(kSec, QStringLiteral("名前"), path), std::nullopt);
+    ASSERT_TRUE(DeletePrivateProfileSection(QStringLiteral("ドミラ2010"), path));
+    EXPECT_EQ(readAll(path), QByteArray("[B]\r\nk=v\r\n"));
+    EXPECT_TRUE(DeletePrivateProfileKey(QStringLiteral("none"), QStringLiteral("k"), path));
+
+    // Every section of the name goes, so no older copy shows through.
+    ASSERT_TRUE(DeletePrivateProfileSection(kSec, file));
+    EXPECT_EQ(profileValue(kSec, QStringLiteral("OnlySecond"), file), std::nullopt);
+    EXPECT_EQ(GetPrivateProfileSectionNames(file), QStringList{QStringLiteral("Other")});
+    EXPECT_TRUE(readAll(file).startsWith(vb::toCp932(QStringLiteral("; 設定のコメント\r\n[Other]"))));
+}
+
+TEST_F(IniTest, RefusesWritesThatWouldReadBackAsSomethingElse)
+{
+    const QByteArray before = readAll(file);
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("a\r\n[Evil]"), file));
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("a=b"), QStringLiteral("x"), file));
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral(""), QStringLiteral("x"), file));
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("a]b"), QStringLiteral("k"), QStringLiteral("x"), file));
+    EXPECT_EQ(readAll(file), before);
+}
+
+TEST_F(IniTest, FailedWriteLeavesTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+    const QByteArray before = readAll(file);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("x"), file));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QString(), file), QStringLiteral("Value"));
+}
+
+TEST_F(IniTest, SeesChangesMadeBehindItsBack)
+{
+    QString path = dir.filePath(QStringLiteral("c.ini"));
+    writeAll(path, "[S]\r\nK=1\r\n");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("K"), QString(), path), QStringLiteral("1"));
+    // Same size, same inode, rewritten in place.
+    writeAll(path, "[S]\r\nK=2\r\n");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("K"), QString(), path), QStringLiteral("2"));
+    QFile::remove(path);
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("gone"), path), QStringLiteral("gone"));
+}
+
+TEST_F(IniTest, FileNamesWithBackslashesAndOtherCase)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("Data"));
+    QString path = dir.filePath(QStringLiteral("Data/Heimen.INI"));
+    writeAll(path, "[S]\nK=v\n");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("K"), QString(),
+                                      dir.path() + QStringLiteral("\\data\\heimen.ini")),
+              QStringLiteral("v"));
+    // LF-only files keep their line ends when written.
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("w"),
+                                          dir.path() + QStringLiteral("/data/heimen.ini")));
+    EXPECT_EQ(readAll(path), QByteArray("[S]\nK=v\nL=w\n"));
+}
+
+TEST_F(IniTest, DamagedContentNeverFails)
+{
+    QString path = dir.filePath(QStringLiteral("bad.ini"));
+    // Lines that are neither sections nor keys, a lead byte without its trail byte.
+    writeAll(path, QByteArray("[S\r\n[]\r\n=x\r\n\x83\r\n[S]\r\nL=a\x83\x40\r\nK=\x83"));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d"), path), QStringLiteral("?"));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("d"), path, 3), QStringLiteral("a"));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("d"), path, 4), QStringLiteral("aァ"));
+    EXPECT_NO_THROW(GetPrivateProfileSectionNames(path));
+}
