@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSlider>
 #include <QWidget>
 
@@ -148,7 +149,7 @@ private:
     void releaseGroupOf(ToolbarButton& button);
     int indexOf(const ToolbarButton* b) const;
     std::vector<std::unique_ptr<ToolbarButton>> buttons_;
-    ImageList* images_ = nullptr;
+    QPointer<ImageList> images_;
     QBoxLayout* layout_;
     Qt::Orientation orientation_;
 };
@@ -236,7 +237,7 @@ public:
     QString Text() const;
     void setText(const QString& text);
     QString Tag;
-    int Index() const { return index_; }
+    int Index() const;
     bool Expanded() const;
     void setExpanded(bool on);
     bool Checked() const;
@@ -258,11 +259,11 @@ public:
 
 private:
     friend class TreeView;
-    Node(TreeView* tree, QTreeWidgetItem* item, const QString& key, int index);
+    Node(TreeView* tree, QTreeWidgetItem* item, const QString& key)
+        : tree_(tree), item_(item), key_(key) {}
     TreeView* tree_;
     QTreeWidgetItem* item_;
     QString key_;
-    int index_;
 };
 
 class TreeView : public QWidget, public Control {
@@ -313,16 +314,16 @@ private:
     friend class Node;
     void applyIcon(Node& node, const QString& key, int index);
     void forget(QTreeWidgetItem* item);
+    Node& insert(QTreeWidgetItem* parent, int at, const QString& key, const QString& text, const QString& image);
     QTreeWidget* tree_;
     std::vector<std::unique_ptr<Node>> nodes_;
     QHash<QString, Node*> byKey_;
     QHash<const QTreeWidgetItem*, Node*> byItem_;
-    ImageList* images_ = nullptr;
+    QPointer<ImageList> images_;
     QString separator_ = QStringLiteral("\\");
     bool sorted_ = false;
     bool checkboxes_ = false;
     int labelEdit_ = 0;
-    int nextIndex_ = 1;
     bool quiet_ = false;
 };
 
@@ -406,13 +407,11 @@ private:
     QListView* iconView_;
     QTreeView* reportView_;
     std::vector<std::unique_ptr<ListItem>> items_;
-    ImageList* icons_ = nullptr;
-    ImageList* smallIcons_ = nullptr;
+    QPointer<ImageList> icons_;
+    QPointer<ImageList> smallIcons_;
     int view_ = lvwIcon;
     bool multiSelect_ = false;
     int labelEdit_ = 0;
-    bool editing_ = false;
-    QString editOld_;
 };
 
 // ---- slider -----------------------------------------------------------------

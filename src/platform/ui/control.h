@@ -59,7 +59,7 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    QWidget* widget() const { return self_; }
+    QWidget* controlWidget() const { return self_; }
 
     // Position and size in twips, relative to the container.
     int Left() const;

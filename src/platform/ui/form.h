@@ -124,7 +124,6 @@ protected:
 
 private:
     bool previewKey(QKeyEvent* e, bool press);
-    void clickButton(bool cancelButton);
 
     bool loaded_ = false;
     bool unloading_ = false;

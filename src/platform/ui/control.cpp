@@ -1,0 +1,240 @@
+#include "platform/ui/control.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/ui/twips.h"
+
+namespace platform {
+
+int vbShiftState(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= vbShiftMask;
+    if (m & Qt::ControlModifier)
+        s |= vbCtrlMask;
+    if (m & Qt::AltModifier)
+        s |= vbAltMask;
+    return s;
+}
+
+int vbKeyCode(const QKeyEvent& e)
+{
+    const int k = e.key();
+    const bool keypad = e.modifiers() & Qt::KeypadModifier;
+    if (keypad && k >= Qt::Key_0 && k <= Qt::Key_9)
+        return vbKeyNumpad0 + (k - Qt::Key_0);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return k; // same codes
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return vbKeyF1 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace: return vbKeyBack;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return vbKeyTab;
+    case Qt::Key_Return: case Qt::Key_Enter: return vbKeyReturn;
+    case Qt::Key_Shift: return vbKeyShift;
+    case Qt::Key_Control: return vbKeyControl;
+    case Qt::Key_Alt: return vbKeyMenu;
+    case Qt::Key_Pause: return vbKeyPause;
+    case Qt::Key_Escape: return vbKeyEscape;
+    case Qt::Key_Space: return vbKeySpace;
+    case Qt::Key_PageUp: return vbKeyPageUp;
+    case Qt::Key_PageDown: return vbKeyPageDown;
+    case Qt::Key_End: return vbKeyEnd;
+    case Qt::Key_Home: return vbKeyHome;
+    case Qt::Key_Left: return vbKeyLeft;
+    case Qt::Key_Up: return vbKeyUp;
+    case Qt::Key_Right: return vbKeyRight;
+    case Qt::Key_Down: return vbKeyDown;
+    case Qt::Key_Insert: return vbKeyInsert;
+    case Qt::Key_Delete: return vbKeyDelete;
+    case Qt::Key_Asterisk: return keypad ? vbKeyMultiply : 0;
+    case Qt::Key_Plus: return keypad ? vbKeyAdd : 187;
+    case Qt::Key_Minus: return keypad ? vbKeySubtract : 189;
+    case Qt::Key_Period: return keypad ? vbKeyDecimal : 190;
+    case Qt::Key_Slash: return keypad ? vbKeyDivide : 191;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Semicolon: return 186;
+    default: return 0;
+    }
+}
+
+QCursor cursorForMousePointer(int pointer, const QCursor& customIcon)
+{
+    switch (pointer) {
+    case vbArrow: return QCursor(Qt::ArrowCursor);
+    case vbCrosshair: return QCursor(Qt::CrossCursor);
+    case vbIbeam: return QCursor(Qt::IBeamCursor);
+    case vbSizePointer: case vbSizeAll: return QCursor(Qt::SizeAllCursor);
+    case vbSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case vbSizeNS: return QCursor(Qt::SizeVerCursor);
+    case vbSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case vbSizeWE: return QCursor(Qt::SizeHorCursor);
+    case vbUpArrow: return QCursor(Qt::UpArrowCursor);
+    case vbHourglass: return QCursor(Qt::WaitCursor);
+    case vbNoDrop: return QCursor(Qt::ForbiddenCursor);
+    case vbArrowHourglass: return QCursor(Qt::BusyCursor);
+    case vbArrowQuestion: return QCursor(Qt::WhatsThisCursor);
+    case vbCustom: return customIcon;
+    default: return QCursor(Qt::ArrowCursor);
+    }
+}
+
+namespace {
+
+int vbButtons(Qt::MouseButtons b)
+{
+    int r = 0;
+    if (b & Qt::LeftButton)
+        r |= vbLeftButton;
+    if (b & Qt::RightButton)
+        r |= vbRightButton;
+    if (b & Qt::MiddleButton)
+        r |= vbMiddleButton;
+    return r;
+}
+
+// Translates the Qt events of one widget into the control's VB events.
+class EventBridge : public QObject {
+public:
+    EventBridge(Control* control, QWidget* source) : QObject(source), control_(control) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || resending_)
+            return false;
+        switch (e->type()) {
+        case QEvent::KeyPress: return key(static_cast<QKeyEvent*>(e), w, true);
+        case QEvent::KeyRelease: return key(static_cast<QKeyEvent*>(e), w, false);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: return mouse(static_cast<QMouseEvent*>(e), w);
+        case QEvent::FocusIn:
+            if (control_->GotFocus)
+                control_->GotFocus();
+            return false;
+        case QEvent::FocusOut:
+            if (control_->LostFocus)
+                control_->LostFocus();
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    bool key(QKeyEvent* e, QWidget* w, bool press)
+    {
+        if (e->isAutoRepeat() && !press)
+            return false;
+        int code = vbKeyCode(*e);
+        const int shift = vbShiftState(e->modifiers());
+        auto& handler = press ? control_->KeyDown : control_->KeyUp;
+        if (handler && code != 0) {
+            handler(code, shift);
+            if (code == 0 && e->text().isEmpty())
+                return true; // swallowed
+        }
+        if (!press || !control_->KeyPress || e->text().isEmpty())
+            return false;
+        const QString text = e->text();
+        int ascii = text.at(0).unicode();
+        const int before = ascii;
+        control_->KeyPress(ascii);
+        if (ascii == before)
+            return false;
+        if (ascii <= 0 || ascii > 0xFFFF)
+            return true; // cancelled
+        // The handler asked for another character: type that one instead.
+        const QString replaced = QString(QChar(char16_t(ascii)));
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_unknown, e->modifiers(), replaced, e->isAutoRepeat(), ushort(e->count()));
+        resending_ = true;
+        QCoreApplication::sendEvent(w, &other);
+        resending_ = false;
+        return true;
+    }
+
+    bool mouse(QMouseEvent* e, QWidget* w)
+    {
+        auto& handler = e->type() == QEvent::MouseButtonPress ? control_->MouseDown
+                        : e->type() == QEvent::MouseButtonRelease ? control_->MouseUp
+                                                                  : control_->MouseMove;
+        if (!handler)
+            return false;
+        const QPointF p = w->mapTo(control_->controlWidget(), e->position().toPoint());
+        const int button = e->type() == QEvent::MouseMove ? vbButtons(e->buttons()) : vbButtons(e->button());
+        handler(button, vbShiftState(e->modifiers()), float(pixelsToTwips(p.x())), float(pixelsToTwips(p.y())));
+        return false;
+    }
+
+    Control* control_;
+    bool resending_ = false;
+};
+
+} // namespace
+
+Control::Control(QWidget* self) : self_(self) { hookEvents(self); }
+
+Control::~Control() = default;
+
+void Control::hookEvents(QWidget* source)
+{
+    source->installEventFilter(new EventBridge(this, source));
+}
+
+int Control::Left() const { return pixelsToTwips(self_->x()); }
+int Control::Top() const { return pixelsToTwips(self_->y()); }
+int Control::Width() const { return pixelsToTwips(self_->width()); }
+int Control::Height() const { return pixelsToTwips(self_->height()); }
+void Control::setLeft(int twips) { self_->move(twipsToPixels(twips), self_->y()); }
+void Control::setTop(int twips) { self_->move(self_->x(), twipsToPixels(twips)); }
+void Control::setWidth(int twips) { self_->resize(std::max(0, twipsToPixels(twips)), self_->height()); }
+void Control::setHeight(int twips) { self_->resize(self_->width(), std::max(0, twipsToPixels(twips))); }
+
+void Control::Move(int left, int top, int width, int height)
+{
+    const int w = width < 0 ? self_->width() : twipsToPixels(width);
+    const int h = height < 0 ? self_->height() : twipsToPixels(height);
+    self_->setGeometry(twipsToPixels(left), twipsToPixels(top), w, h);
+}
+
+bool Control::Visible() const { return !self_->isHidden(); }
+bool Control::Enabled() const { return !self_->testAttribute(Qt::WA_ForceDisabled); }
+
+QString Control::ToolTipText() const { return self_->toolTip(); }
+void Control::setToolTipText(const QString& text) { self_->setToolTip(text); }
+
+void Control::setMousePointer(int pointer)
+{
+    mousePointer_ = pointer;
+    if (pointer == vbDefault)
+        self_->unsetCursor();
+    else
+        self_->setCursor(cursorForMousePointer(pointer, mouseIcon_));
+}
+
+void Control::setMouseIcon(const QCursor& icon)
+{
+    mouseIcon_ = icon;
+    if (mousePointer_ == vbCustom)
+        self_->setCursor(icon);
+}
+
+void Control::SetFocus() { self_->setFocus(Qt::OtherFocusReason); }
+
+void Control::ZOrder(int position)
+{
+    if (position == 0)
+        self_->raise();
+    else
+        self_->lower();
+}
+
+void Control::Refresh() { self_->repaint(); }
+
+} // namespace platform

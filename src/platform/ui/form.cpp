@@ -1,0 +1,381 @@
+#include "platform/ui/form.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+#include "platform/ui/twips.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<Form*>& allForms()
+{
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+int gScreenPointer = 0;
+
+} // namespace
+
+void ensureUiFont()
+{
+    static bool done = false;
+    if (done || !qApp)
+        return;
+    done = true;
+    const QString face = QStringLiteral("IPAPGothic");
+    if (QFontDatabase::families().contains(face)) {
+        QFont f(face);
+        f.setPointSizeF(9);
+        QApplication::setFont(f);
+    }
+}
+
+QList<Form*> loadedForms()
+{
+    QList<Form*> r;
+    for (Form* f : allForms())
+        if (f->isLoaded())
+            r.append(f);
+    return r;
+}
+
+void setScreenMousePointer(int pointer)
+{
+    if (gScreenPointer != vbDefault)
+        QApplication::restoreOverrideCursor();
+    gScreenPointer = pointer;
+    if (pointer != vbDefault)
+        QApplication::setOverrideCursor(cursorForMousePointer(pointer));
+}
+
+int screenMousePointer() { return gScreenPointer; }
+
+Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    ensureUiFont();
+    allForms().push_back(this);
+}
+
+Form::~Form()
+{
+    auto& v = allForms();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (modalLoop_)
+        modalLoop_->quit();
+    qApp->removeEventFilter(this);
+}
+
+void Form::load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    qApp->installEventFilter(this); // key preview and Enter/Escape buttons
+    OnFormLoad();
+}
+
+bool Form::unloadForm(int unloadMode)
+{
+    if (!loaded_ || unloading_)
+        return true;
+    unloading_ = true;
+    int cancel = 0;
+    OnFormQueryUnload(cancel, unloadMode);
+    if (cancel == 0)
+        OnFormUnload(cancel);
+    unloading_ = false;
+    if (cancel != 0)
+        return false;
+    loaded_ = false;
+    qApp->removeEventFilter(this);
+    hide();
+    return true;
+}
+
+int Form::showModal()
+{
+    load();
+    if (!loaded_)
+        return 0;
+    if (modalLoop_) // already shown modally: nothing more to wait for
+        return 0;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    activateWindow();
+    QPointer<Form> self(this);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (self) {
+        modalLoop_ = nullptr;
+        setWindowModality(Qt::NonModal);
+    }
+    return 0;
+}
+
+void Form::showModeless(QWidget* owner)
+{
+    load();
+    if (!loaded_)
+        return;
+    if (owner && parentWidget() != owner) {
+        const bool wasVisible = isVisible();
+        setParent(owner, Qt::Tool);
+        if (wasVisible)
+            show();
+    }
+    show();
+    raise();
+}
+
+int Form::Left() const { return pixelsToTwips(frameGeometry().x()); }
+int Form::Top() const { return pixelsToTwips(frameGeometry().y()); }
+int Form::Width() const { return pixelsToTwips(frameGeometry().width()); }
+int Form::Height() const { return pixelsToTwips(frameGeometry().height()); }
+int Form::ScaleWidth() const { return pixelsToTwips(width()); }
+int Form::ScaleHeight() const { return pixelsToTwips(height()); }
+
+void Form::setLeft(int twips) { Move(twips, Top()); }
+void Form::setTop(int twips) { Move(Left(), twips); }
+void Form::setWidth(int twips) { Move(Left(), Top(), twips); }
+void Form::setHeight(int twips) { Move(Left(), Top(), -1, twips); }
+
+void Form::Move(int left, int top, int w, int h)
+{
+    // The outer size includes the frame; the client gets what is left.
+    const QRect frame = frameGeometry();
+    const int extraW = frame.width() - width();
+    const int extraH = frame.height() - height();
+    move(twipsToPixels(left), twipsToPixels(top));
+    const int cw = w < 0 ? width() : std::max(0, twipsToPixels(w) - extraW);
+    const int ch = h < 0 ? height() : std::max(0, twipsToPixels(h) - extraH);
+    resize(cw, ch);
+}
+
+void Form::centerOnScreen()
+{
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+}
+
+bool Form::Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
+
+int Form::WindowState() const
+{
+    const Qt::WindowStates s = windowState();
+    if (s & Qt::WindowMinimized)
+        return vbMinimized;
+    if (s & Qt::WindowMaximized)
+        return vbMaximized;
+    return vbNormal;
+}
+
+void Form::setWindowState(int state)
+{
+    switch (state) {
+    case vbMinimized: QWidget::setWindowState(Qt::WindowMinimized); break;
+    case vbMaximized: QWidget::setWindowState(Qt::WindowMaximized); break;
+    default: QWidget::setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+void Form::setBorderStyle(int style)
+{
+    Qt::WindowFlags f = windowFlags() & ~(Qt::FramelessWindowHint | Qt::Tool | Qt::Dialog);
+    f |= Qt::Window;
+    switch (style) {
+    case vbBSNone: f |= Qt::FramelessWindowHint; break;
+    case vbFixedSingle:
+    case vbFixedDialog: f |= Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint; break;
+    case vbFixedToolWindow:
+    case vbSizableToolWindow: f |= Qt::Tool; break;
+    default: break;
+    }
+    setWindowFlags(f);
+    if (style == vbFixedSingle || style == vbFixedDialog || style == vbFixedToolWindow)
+        setFixedSize(size());
+    else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void Form::setControlBox(bool on)
+{
+    Qt::WindowFlags f = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (on)
+        f |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    else
+        f &= ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    setWindowFlags(f);
+}
+
+void Form::setMousePointer(int pointer)
+{
+    mousePointer_ = pointer;
+    if (pointer == vbDefault)
+        unsetCursor();
+    else
+        setCursor(cursorForMousePointer(pointer, mouseIcon_));
+}
+
+void Form::setMouseIcon(const QCursor& icon)
+{
+    mouseIcon_ = icon;
+    if (mousePointer_ == vbCustom)
+        setCursor(icon);
+}
+
+void Form::ZOrder(int position)
+{
+    if (position == 0)
+        raise();
+    else
+        lower();
+}
+
+bool Form::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        if (loaded_)
+            OnFormActivate();
+        break;
+    case QEvent::WindowDeactivate:
+        if (loaded_)
+            OnFormDeactivate();
+        break;
+    default: break;
+    }
+    return QWidget::event(e);
+}
+
+// Sees the keys of every widget of this window before they do.
+bool Form::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == this || w->window() != this)
+        return false;
+    return previewKey(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
+}
+
+bool Form::previewKey(QKeyEvent* e, bool press)
+{
+    if (keyPreview_) {
+        int code = vbKeyCode(*e);
+        const int shift = vbShiftState(e->modifiers());
+        if (code != 0) {
+            if (press)
+                OnFormKeyDown(code, shift);
+            else
+                OnFormKeyUp(code, shift);
+            if (code == 0 && e->text().isEmpty())
+                return true;
+        }
+        if (press && !e->text().isEmpty()) {
+            int ascii = e->text().at(0).unicode();
+            OnFormKeyPress(ascii);
+            if (ascii == 0)
+                return true;
+        }
+    }
+    if (press && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && e->modifiers() == Qt::NoModifier) {
+        const bool cancel = e->key() == Qt::Key_Escape;
+        // A multi-line text box keeps its Enter.
+        auto* focus = qobject_cast<QWidget*>(QApplication::focusWidget());
+        if (!cancel && focus && focus->inherits("QPlainTextEdit"))
+            return false;
+        for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+            bool match = false;
+            if (auto* c = dynamic_cast<CommandButton*>(b))
+                match = cancel ? c->Cancel() : c->Default();
+            else if (auto* s = dynamic_cast<SSCommand*>(b))
+                match = cancel ? s->Cancel() : s->Default();
+            if (match && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Form::keyPressEvent(QKeyEvent* e)
+{
+    if (previewKey(e, true))
+        return;
+    QWidget::keyPressEvent(e);
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    if (unloading_ || !loaded_) {
+        e->accept();
+        return;
+    }
+    if (unloadForm(vbFormControlMenu))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void Form::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (modalLoop_ && !e->spontaneous())
+        modalLoop_->quit();
+}
+
+void Form::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (loaded_)
+        OnFormResize();
+}
+
+void Form::mousePressEvent(QMouseEvent* e)
+{
+    const int button = e->button() == Qt::LeftButton ? vbLeftButton : e->button() == Qt::RightButton ? vbRightButton : vbMiddleButton;
+    OnFormMouseDown(button, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
+                    float(pixelsToTwips(e->position().y())));
+}
+
+void Form::mouseMoveEvent(QMouseEvent* e)
+{
+    int b = 0;
+    if (e->buttons() & Qt::LeftButton) b |= vbLeftButton;
+    if (e->buttons() & Qt::RightButton) b |= vbRightButton;
+    if (e->buttons() & Qt::MiddleButton) b |= vbMiddleButton;
+    OnFormMouseMove(b, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
+                    float(pixelsToTwips(e->position().y())));
+}
+
+void Form::mouseReleaseEvent(QMouseEvent* e)
+{
+    const int button = e->button() == Qt::LeftButton ? vbLeftButton : e->button() == Qt::RightButton ? vbRightButton : vbMiddleButton;
+    OnFormMouseUp(button, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
+                  float(pixelsToTwips(e->position().y())));
+}
+
+} // namespace platform
