@@ -298,6 +298,9 @@ public:
     std::uint32_t* bits();
     // A widget shown from the image: it gets update() after drawing.
     void setUpdateWidget(QWidget* widget);
+    // Points the DC at another image (after the owner replaced it); the
+    // drawing state is kept.
+    void setTarget(QImage* image);
     // Ends the current batch of drawing (the painter is closed; the image
     // may then be read or changed directly). Drawing calls reopen it.
     void GdiFlush();

@@ -1,0 +1,2111 @@
+#include "platform/draw/dc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include <QBitmap>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
+// Fills are drawn shifted by just under half a pixel: Qt samples pixel
+// centres, GDI takes a pixel when its top-left corner is inside, and this
+// shift makes the two agree (left and top edges in, right and bottom out).
+constexpr double kFillShift = 0.49;
+
+inline QRgb toQRgb(COLORREF c)
+{
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline COLORREF fromQRgb(QRgb p)
+{
+    return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+
+inline std::uint32_t applyRop2(int rop, std::uint32_t p, std::uint32_t d)
+{
+    switch (rop) {
+    case R2_BLACK: return 0;
+    case R2_NOTMERGEPEN: return ~(d | p);
+    case R2_MASKNOTPEN: return d & ~p;
+    case R2_NOTCOPYPEN: return ~p;
+    case R2_MASKPENNOT: return p & ~d;
+    case R2_NOT: return ~d;
+    case R2_XORPEN: return p ^ d;
+    case R2_NOTMASKPEN: return ~(p & d);
+    case R2_MASKPEN: return p & d;
+    case R2_NOTXORPEN: return ~(p ^ d);
+    case R2_NOP: return d;
+    case R2_MERGENOTPEN: return d | ~p;
+    case R2_MERGEPENNOT: return p | ~d;
+    case R2_MERGEPEN: return p | d;
+    case R2_WHITE: return 0xFFFFFFFFu;
+    default: return p; // R2_COPYPEN and anything unknown
+    }
+}
+
+// Blit raster operations we carry out on pixels: s source, d destination.
+inline bool applyRop3(std::uint32_t rop, std::uint32_t s, std::uint32_t d, std::uint32_t& out)
+{
+    switch (rop) {
+    case SRCCOPY: out = s; return true;
+    case SRCPAINT: out = s | d; return true;
+    case SRCAND: out = s & d; return true;
+    case SRCINVERT: out = s ^ d; return true;
+    case SRCERASE: out = s & ~d; return true;
+    case NOTSRCCOPY: out = ~s; return true;
+    case NOTSRCERASE: out = ~(s | d); return true;
+    case DSTINVERT: out = ~d; return true;
+    case BLACKNESS: out = 0; return true;
+    case WHITENESS: out = 0xFFFFFFFFu; return true;
+    default: return false;
+    }
+}
+
+// 8x8 hatch patterns, one byte a row, bit 7 the leftmost pixel; aligned to
+// the device origin.
+constexpr std::uint8_t kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}, // HS_HORIZONTAL
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01}, // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // HS_FDIAGONAL (\)
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // HS_BDIAGONAL (/)
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF}, // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
+};
+inline bool hatchBit(int hatch, int x, int y)
+{
+    const int h = (hatch >= 0 && hatch <= 5) ? hatch : 0;
+    return (kHatch[h][y & 7] >> (7 - (x & 7))) & 1;
+}
+
+Qt::BrushStyle qtHatch(int hatch)
+{
+    switch (hatch) {
+    case HS_VERTICAL: return Qt::VerPattern;
+    case HS_FDIAGONAL: return Qt::FDiagPattern;
+    case HS_BDIAGONAL: return Qt::BDiagPattern;
+    case HS_CROSS: return Qt::CrossPattern;
+    case HS_DIAGCROSS: return Qt::DiagCrossPattern;
+    default: return Qt::HorPattern;
+    }
+}
+
+inline std::int32_t clampCoord(std::int64_t v)
+{
+    // Keeps device arithmetic far away from overflow; nothing is drawn there.
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(1 << 26), 1 << 26));
+}
+
+bool isGeometric(const Pen& p)
+{
+    return (p.style & PS_TYPE_MASK) == PS_GEOMETRIC && p.width > 1;
+}
+
+int penExtent(const Pen& p)
+{
+    return isGeometric(p) ? std::min<std::int32_t>(p.width, 1 << 16) : 1;
+}
+
+struct State {
+    Pen pen;
+    Brush brush;
+    LogFont font;
+    int rop2 = R2_COPYPEN;
+    int bkMode = OPAQUE;
+    COLORREF bkColor = 0xFFFFFF;
+    COLORREF textColor = 0;
+    int polyFill = ALTERNATE;
+    int arcDir = AD_COUNTERCLOCKWISE;
+    unsigned textAlign = TA_LEFT | TA_TOP;
+    float miterLimit = 10.0f;
+    int stretchMode = BLACKONWHITE;
+    GdiPoint vpOrg;
+    GdiPoint curPos;
+    std::optional<QRegion> clip; // device pixels
+};
+
+// Geometry handed to the drawing pipeline: a point list or a path, logical
+// coordinates.
+struct Shape {
+    const QPoint* pts = nullptr;
+    int n = 0;
+    bool closed = false;
+    const QPainterPath* path = nullptr;
+    QRect bounds; // logical, inclusive of the outline
+};
+
+QRect pointsBounds(const QPoint* pts, int n)
+{
+    if (n <= 0)
+        return {};
+    int x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, pts[i].x());
+        x1 = std::max(x1, pts[i].x());
+        y0 = std::min(y0, pts[i].y());
+        y1 = std::max(y1, pts[i].y());
+    }
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+QRect pathBounds(const QPainterPath& p)
+{
+    return p.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- objects
+
+Pen CreatePen(int style, std::int32_t width, COLORREF color)
+{
+    Pen p;
+    int s = style & PS_STYLE_MASK;
+    if (s > PS_INSIDEFRAME)
+        s = PS_SOLID;
+    p.color = color & 0xFFFFFF;
+    if (width > 1) {
+        // GDI draws wide classic pens solid whatever the dash style.
+        if (s != PS_NULL)
+            s = PS_SOLID;
+        p.style = s | PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND;
+        p.width = width;
+    } else {
+        p.style = s;
+        p.width = 1;
+    }
+    return p;
+}
+
+Pen ExtCreatePen(int style, std::int32_t width, const LogBrush& brush)
+{
+    Pen p;
+    p.color = brush.color & 0xFFFFFF;
+    p.style = style;
+    if ((style & PS_STYLE_MASK) > PS_INSIDEFRAME)
+        p.style = (style & ~PS_STYLE_MASK) | PS_SOLID;
+    if (brush.style == BS_NULL)
+        p.style = (p.style & ~PS_STYLE_MASK) | PS_NULL;
+    if ((style & PS_TYPE_MASK) == PS_GEOMETRIC)
+        p.width = std::max<std::int32_t>(1, width);
+    else
+        p.width = 1;
+    return p;
+}
+
+Brush CreateSolidBrush(COLORREF color) { return Brush{BS_SOLID, color & 0xFFFFFF, 0}; }
+Brush CreateHatchBrush(int hatch, COLORREF color)
+{
+    return Brush{BS_HATCHED, color & 0xFFFFFF, (hatch >= 0 && hatch <= 5) ? hatch : HS_HORIZONTAL};
+}
+Brush CreateBrushIndirect(const LogBrush& lb)
+{
+    if (lb.style == BS_NULL)
+        return NullBrush();
+    if (lb.style == BS_HATCHED)
+        return CreateHatchBrush(lb.hatch, lb.color);
+    return CreateSolidBrush(lb.color);
+}
+Pen NullPen() { return Pen{PS_NULL, 1, 0}; }
+Brush NullBrush() { return Brush{BS_NULL, 0, 0}; }
+
+// ---------------------------------------------------------------- regions
+
+namespace {
+
+int regionKind(const QRegion& r)
+{
+    if (r.isEmpty())
+        return NULLREGION;
+    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+// A path's fill as a region with GDI's pixel rule (rendered, so any fill
+// rule and any number of figures work).
+QRegion regionFromPath(const QPainterPath& path)
+{
+    const QRect b = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 2, 2);
+    if (b.isEmpty() || b.width() > 16384 || b.height() > 16384)
+        return {};
+    QImage mask(b.size(), QImage::Format_Mono);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::color1);
+        p.translate(-b.left() + kFillShift, -b.top() + kFillShift);
+        p.drawPath(path);
+    }
+    QRegion r(QBitmap::fromImage(mask));
+    r.translate(b.topLeft());
+    return r;
+}
+
+} // namespace
+
+Region CreatePolygonRgn(const GdiPoint* points, int count, int fillMode)
+{
+    if (!points || count < 3)
+        return Region(QRegion());
+    QPolygon poly(count);
+    for (int i = 0; i < count; ++i)
+        poly[i] = QPoint(clampCoord(points[i].x), clampCoord(points[i].y));
+    return Region(QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+}
+
+Region CreatePolyPolygonRgn(const GdiPoint* points, const int* counts, int polyCount, int fillMode)
+{
+    if (!points || !counts || polyCount <= 0)
+        return Region(QRegion());
+    QPainterPath path;
+    path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    int k = 0;
+    for (int i = 0; i < polyCount; ++i) {
+        const int n = counts[i];
+        if (n < 0)
+            return Region();
+        if (n >= 3) {
+            path.moveTo(clampCoord(points[k].x), clampCoord(points[k].y));
+            for (int j = 1; j < n; ++j)
+                path.lineTo(clampCoord(points[k + j].x), clampCoord(points[k + j].y));
+            path.closeSubpath();
+        }
+        k += n;
+    }
+    return Region(regionFromPath(path));
+}
+
+Region CreateRectRgn(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    return Region(QRegion(QRect(QPoint(clampCoord(left), clampCoord(top)),
+                                QPoint(clampCoord(right) - 1, clampCoord(bottom) - 1))));
+}
+
+Region CreateEllipticRgn(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    QPainterPath p;
+    p.addEllipse(QRectF(clampCoord(left), clampCoord(top), clampCoord(right) - clampCoord(left),
+                        clampCoord(bottom) - clampCoord(top)));
+    return Region(regionFromPath(p));
+}
+
+int CombineRgn(Region& dest, const Region& a, const Region& b, int mode)
+{
+    if (a.isNull() || (mode != RGN_COPY && b.isNull()))
+        return RGN_ERROR;
+    QRegion r;
+    switch (mode) {
+    case RGN_AND: r = a.qregion() & b.qregion(); break;
+    case RGN_OR: r = a.qregion() | b.qregion(); break;
+    case RGN_XOR: r = a.qregion() ^ b.qregion(); break;
+    case RGN_DIFF: r = a.qregion() - b.qregion(); break;
+    case RGN_COPY: r = a.qregion(); break;
+    default: return RGN_ERROR;
+    }
+    dest = Region(r);
+    return regionKind(r);
+}
+
+bool PtInRegion(const Region& rgn, int x, int y)
+{
+    return !rgn.isNull() && rgn.qregion().contains(QPoint(x, y));
+}
+
+bool RectInRegion(const Region& rgn, const GdiRect& r)
+{
+    if (rgn.isNull())
+        return false;
+    const QRect q(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                  QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+    return q.isValid() && rgn.qregion().intersects(q);
+}
+
+int GetRgnBox(const Region& rgn, GdiRect* box)
+{
+    if (rgn.isNull())
+        return RGN_ERROR;
+    const QRect b = rgn.qregion().boundingRect();
+    if (box) {
+        if (b.isEmpty())
+            *box = GdiRect{};
+        else
+            *box = GdiRect{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+    }
+    return regionKind(rgn.qregion());
+}
+
+int OffsetRgn(Region& rgn, int dx, int dy)
+{
+    if (rgn.isNull())
+        return RGN_ERROR;
+    QRegion r = rgn.qregion();
+    r.translate(clampCoord(dx), clampCoord(dy));
+    rgn = Region(r);
+    return regionKind(r);
+}
+
+bool EqualRgn(const Region& a, const Region& b)
+{
+    return !a.isNull() && !b.isNull() && a.qregion() == b.qregion();
+}
+
+// ---------------------------------------------------------------- Dc::Impl
+
+struct Dc::Impl {
+    QImage* img = nullptr;
+    std::unique_ptr<QImage> owned;
+    QPaintDevice* dev = nullptr;
+    QWidget* widget = nullptr;
+
+    QPainter painter;
+    bool open = false;
+    bool failed = false;
+
+    State st;
+    std::vector<State> saved;
+
+    QFont qfont;
+    bool fontValid = false;
+
+    bool inPath = false;
+    bool pathReady = false;
+    bool figureOpen = false;
+    QPainterPath path;
+
+    QImage scratch;
+    std::vector<QPoint> pts; // reused for conversions
+
+    QPaintDevice* target() const { return img ? static_cast<QPaintDevice*>(img) : dev; }
+
+    void endPainter()
+    {
+        if (open) {
+            painter.end();
+            open = false;
+        }
+    }
+
+    QPainter* ensurePainter()
+    {
+        if (!open) {
+            QPaintDevice* t = target();
+            if (!t || failed)
+                return nullptr;
+            if (img && img->isNull())
+                return nullptr;
+            if (!painter.begin(t)) {
+                failed = !img; // an image may get valid later; a device will not
+                return nullptr;
+            }
+            open = true;
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setRenderHint(QPainter::TextAntialiasing, false);
+            applyClip();
+        }
+        return &painter;
+    }
+
+    void applyClip()
+    {
+        if (!open)
+            return;
+        painter.resetTransform();
+        if (st.clip)
+            painter.setClipRegion(*st.clip);
+        else
+            painter.setClipping(false);
+    }
+
+    void touched()
+    {
+        if (widget)
+            widget->update();
+    }
+
+    const QFont& font()
+    {
+        if (!fontValid) {
+            qfont = FontFromLogFont(st.font);
+            fontValid = true;
+        }
+        return qfont;
+    }
+
+    QPen qpen(const Pen& p) const
+    {
+        const int s = p.style & PS_STYLE_MASK;
+        if (s == PS_NULL)
+            return QPen(Qt::NoPen);
+        QPen q{QColor::fromRgb(toQRgb(p.color))};
+        if (!isGeometric(p)) {
+            q.setWidth(0);
+            q.setCosmetic(true);
+            q.setCapStyle(Qt::FlatCap); // leaves out the last pixel, as GDI does
+            q.setJoinStyle(Qt::MiterJoin);
+            switch (s) {
+            case PS_DASH: q.setDashPattern({18, 6}); break;
+            case PS_DOT: q.setDashPattern({3, 3}); break;
+            case PS_DASHDOT: q.setDashPattern({9, 6, 3, 6}); break;
+            case PS_DASHDOTDOT: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+            default: break;
+            }
+            return q;
+        }
+        q.setWidth(penExtent(p));
+        switch (p.style & PS_ENDCAP_MASK) {
+        case PS_ENDCAP_SQUARE: q.setCapStyle(Qt::SquareCap); break;
+        case PS_ENDCAP_FLAT: q.setCapStyle(Qt::FlatCap); break;
+        default: q.setCapStyle(Qt::RoundCap); break;
+        }
+        switch (p.style & PS_JOIN_MASK) {
+        case PS_JOIN_BEVEL: q.setJoinStyle(Qt::BevelJoin); break;
+        case PS_JOIN_MITER:
+            q.setJoinStyle(Qt::MiterJoin);
+            // GDI's limit is miter length over width, Qt's is measured from
+            // the join point.
+            q.setMiterLimit(std::max(0.5, static_cast<double>(st.miterLimit) / 2.0));
+            break;
+        default: q.setJoinStyle(Qt::RoundJoin); break;
+        }
+        switch (s) {
+        case PS_DASH: q.setDashPattern({3, 1}); break;
+        case PS_DOT: q.setDashPattern({1, 1}); break;
+        case PS_DASHDOT: q.setDashPattern({3, 1, 1, 1}); break;
+        case PS_DASHDOTDOT: q.setDashPattern({3, 1, 1, 1, 1, 1}); break;
+        default: break;
+        }
+        return q;
+    }
+
+    bool hasPen() const { return (st.pen.style & PS_STYLE_MASK) != PS_NULL; }
+    bool hasBrush() const { return st.brush.style != BS_NULL; }
+
+    // ---- the pipeline
+
+    void strokeOn(QPainter& p, const Shape& s, QPointF shift)
+    {
+        const QPen pen = qpen(st.pen);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.setBackgroundMode(st.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+        p.setBackground(QColor::fromRgb(toQRgb(st.bkColor)));
+        const bool cosmetic = !isGeometric(st.pen);
+        QTransform t = QTransform::fromTranslate(shift.x() + (cosmetic ? 0 : kFillShift),
+                                                 shift.y() + (cosmetic ? 0 : kFillShift));
+        p.setTransform(t);
+        if (s.pts) {
+            if (s.n == 1) {
+                if (!cosmetic)
+                    p.drawPoint(s.pts[0]);
+                return;
+            }
+            if (s.closed && !cosmetic) {
+                p.drawPolygon(s.pts, s.n);
+            } else {
+                p.drawPolyline(s.pts, s.n);
+                if (s.closed && s.n > 2)
+                    p.drawLine(s.pts[s.n - 1], s.pts[0]);
+            }
+        } else if (s.path) {
+            p.drawPath(*s.path);
+        }
+    }
+
+    void fillOn(QPainter& p, const Shape& s, QPointF shift, const QBrush& brush)
+    {
+        p.setPen(Qt::NoPen);
+        p.setBrush(brush);
+        p.setTransform(QTransform::fromTranslate(shift.x() + kFillShift, shift.y() + kFillShift));
+        const Qt::FillRule rule = st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+        if (s.pts) {
+            if (s.n >= 3)
+                p.drawPolygon(s.pts, s.n, rule);
+        } else if (s.path) {
+            if (s.path->fillRule() != rule) {
+                QPainterPath copy = *s.path;
+                copy.setFillRule(rule);
+                p.drawPath(copy);
+            } else {
+                p.drawPath(*s.path);
+            }
+        }
+    }
+
+    QRect deviceBounds(const Shape& a, const Shape* b) const
+    {
+        QRect r = a.bounds;
+        if (b)
+            r |= b->bounds;
+        const int m = penExtent(st.pen) + 2;
+        r = r.adjusted(-m, -m, m, m).translated(st.vpOrg.x, st.vpOrg.y);
+        return r;
+    }
+
+    bool prepareScratch(const QRect& b)
+    {
+        if (scratch.width() < b.width() || scratch.height() < b.height()) {
+            const int w = std::max(scratch.width(), b.width());
+            const int h = std::max(scratch.height(), b.height());
+            scratch = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (scratch.isNull())
+                return false;
+        }
+        for (int y = 0; y < b.height(); ++y)
+            std::memset(scratch.scanLine(y), 0, static_cast<size_t>(b.width()) * 4);
+        return true;
+    }
+
+    // Draws fill and outline into the scratch image, resolves a hatch, then
+    // puts the covered pixels on the target image with the raster op.
+    void drawViaScratch(const Shape* fill, const Shape* stroke, int rop)
+    {
+        QRect b = deviceBounds(fill ? *fill : *stroke, fill && stroke ? stroke : nullptr);
+        b &= img->rect();
+        if (st.clip)
+            b &= st.clip->boundingRect();
+        if (b.isEmpty() || !prepareScratch(b))
+            return;
+        const bool wasOpen = open;
+        endPainter(); // the target must not be mid-paint while we touch pixels
+        const QPointF shift(st.vpOrg.x - b.left(), st.vpOrg.y - b.top());
+        {
+            QPainter p(&scratch);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setClipRect(QRect(0, 0, b.width(), b.height()));
+            if (st.clip)
+                p.setClipRegion(st.clip->translated(-b.topLeft()), Qt::IntersectClip);
+            if (fill) {
+                fillOn(p, *fill, shift, QBrush(QColor::fromRgb(toQRgb(st.brush.color))));
+                if (st.brush.style == BS_HATCHED) {
+                    p.end();
+                    resolveHatch(b);
+                    p.begin(&scratch);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.setClipRect(QRect(0, 0, b.width(), b.height()));
+                    if (st.clip)
+                        p.setClipRegion(st.clip->translated(-b.topLeft()), Qt::IntersectClip);
+                }
+            }
+            if (stroke)
+                strokeOn(p, *stroke, shift);
+        }
+        combine(b, rop);
+        if (wasOpen)
+            ensurePainter();
+    }
+
+    void resolveHatch(const QRect& b)
+    {
+        const QRgb fg = toQRgb(st.brush.color);
+        const QRgb bk = toQRgb(st.bkColor);
+        const bool opaque = st.bkMode == OPAQUE;
+        for (int y = 0; y < b.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+            const int dy = b.top() + y;
+            for (int x = 0; x < b.width(); ++x) {
+                if (!(line[x] >> 24))
+                    continue;
+                if (hatchBit(st.brush.hatch, b.left() + x, dy))
+                    line[x] = fg;
+                else
+                    line[x] = opaque ? bk : 0;
+            }
+        }
+    }
+
+    void combine(const QRect& b, int rop)
+    {
+        for (int y = 0; y < b.height(); ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            auto* dst = reinterpret_cast<QRgb*>(img->scanLine(b.top() + y)) + b.left();
+            for (int x = 0; x < b.width(); ++x) {
+                if (!(src[x] >> 24))
+                    continue;
+                dst[x] = 0xFF000000u | (applyRop2(rop, src[x], dst[x]) & 0xFFFFFFu);
+            }
+        }
+    }
+
+    // The one entry for drawing a figure: fill (may be null) with the brush,
+    // outline (may be null) with the pen, current raster op.
+    void draw(const Shape* fill, const Shape* stroke)
+    {
+        if (fill && !hasBrush())
+            fill = nullptr;
+        if (stroke && !hasPen())
+            stroke = nullptr;
+        if (!fill && !stroke)
+            return;
+        const int rop = st.rop2;
+        if (rop == R2_NOP)
+            return;
+        if (img) {
+            if (img->isNull())
+                return;
+            if (rop != R2_COPYPEN || (fill && st.brush.style == BS_HATCHED)) {
+                drawViaScratch(fill, stroke, rop);
+                touched();
+                return;
+            }
+        }
+        QPainter* p = ensurePainter();
+        if (!p)
+            return;
+        const QPointF shift(st.vpOrg.x, st.vpOrg.y);
+        if (fill) {
+            QBrush br;
+            if (st.brush.style == BS_HATCHED) {
+                br = QBrush(QColor::fromRgb(toQRgb(st.brush.color)), qtHatch(st.brush.hatch));
+                p->setBackgroundMode(st.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+                p->setBackground(QColor::fromRgb(toQRgb(st.bkColor)));
+            } else {
+                br = QBrush(QColor::fromRgb(toQRgb(st.brush.color)));
+            }
+            fillOn(*p, *fill, shift, br);
+        }
+        if (stroke)
+            strokeOn(*p, *stroke, shift);
+        touched();
+    }
+
+    // Region fills (device coordinates) with a brush and raster op, on the
+    // pixels directly.
+    void fillRegion(QRegion r, const Brush& brush, int rop)
+    {
+        if (brush.style == BS_NULL || rop == R2_NOP)
+            return;
+        if (st.clip)
+            r &= *st.clip;
+        if (!img) {
+            QPainter* p = ensurePainter();
+            if (!p)
+                return;
+            p->resetTransform();
+            QBrush br = brush.style == BS_HATCHED
+                            ? QBrush(QColor::fromRgb(toQRgb(brush.color)), qtHatch(brush.hatch))
+                            : QBrush(QColor::fromRgb(toQRgb(brush.color)));
+            if (rop == R2_BLACK)
+                br = QBrush(Qt::black);
+            else if (rop == R2_WHITE)
+                br = QBrush(Qt::white);
+            for (const QRect& rc : r)
+                p->fillRect(rc, br);
+            touched();
+            return;
+        }
+        if (img->isNull())
+            return;
+        r &= img->rect();
+        const bool wasOpen = open;
+        endPainter();
+        const QRgb fg = toQRgb(brush.color);
+        const QRgb bk = toQRgb(st.bkColor);
+        const bool opaque = st.bkMode == OPAQUE;
+        const bool hatched = brush.style == BS_HATCHED;
+        for (const QRect& rc : r) {
+            for (int y = rc.top(); y <= rc.bottom(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(img->scanLine(y));
+                for (int x = rc.left(); x <= rc.right(); ++x) {
+                    QRgb src = fg;
+                    if (hatched && !hatchBit(brush.hatch, x, y)) {
+                        if (!opaque)
+                            continue;
+                        src = bk;
+                    }
+                    line[x] = 0xFF000000u | (applyRop2(rop, src, line[x]) & 0xFFFFFFu);
+                }
+            }
+        }
+        if (wasOpen)
+            ensurePainter();
+        touched();
+    }
+
+    // ---- path recording
+
+    void pathMoveTo(QPoint pt)
+    {
+        path.moveTo(pt);
+        figureOpen = false;
+    }
+    void pathLineTo(QPoint from, QPoint to)
+    {
+        if (!figureOpen) {
+            path.moveTo(from);
+            figureOpen = true;
+        }
+        path.lineTo(to);
+    }
+
+    const QPoint* toPoints(const GdiPoint* p, int n)
+    {
+        pts.resize(static_cast<size_t>(std::max(0, n)));
+        for (int i = 0; i < n; ++i)
+            pts[static_cast<size_t>(i)] = QPoint(clampCoord(p[i].x), clampCoord(p[i].y));
+        return pts.data();
+    }
+
+    // ---- arcs
+
+    // Parametric angle (degrees, counter-clockwise on screen) of the ray from
+    // the centre of `box` towards (x, y).
+    static double rayAngle(const QRectF& box, double x, double y)
+    {
+        const QPointF c = box.center();
+        const double a = box.width() / 2.0, b = box.height() / 2.0;
+        const double dx = x - c.x(), dy = c.y() - y;
+        if (dx == 0 && dy == 0)
+            return 0;
+        const double theta = std::atan2(dy, dx);
+        // Point of the ellipse on that ray, as the parametric angle.
+        const double t = std::atan2(std::sin(theta) * a, std::cos(theta) * b);
+        return t * 180.0 / std::numbers::pi;
+    }
+
+    double sweep(double a1, double a2) const
+    {
+        double s = a2 - a1;
+        if (st.arcDir == AD_CLOCKWISE) {
+            s = std::fmod(a1 - a2, 360.0);
+            if (s <= 1e-9)
+                s += 360.0;
+            return -s;
+        }
+        s = std::fmod(s, 360.0);
+        if (s <= 1e-9)
+            s += 360.0;
+        return s;
+    }
+
+    QImage imageForDevice() const { return img ? *img : QImage(); }
+};
+
+// ---------------------------------------------------------------- Dc
+
+Dc::Dc() : d(std::make_unique<Impl>()) {}
+
+Dc::Dc(QImage* image) : d(std::make_unique<Impl>())
+{
+    setTarget(image);
+}
+
+Dc::Dc(QPaintDevice* device) : d(std::make_unique<Impl>())
+{
+    if (device && device->devType() == QInternal::Image)
+        setTarget(static_cast<QImage*>(device));
+    else
+        d->dev = device;
+}
+
+Dc::Dc(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+Dc Dc::createDibSection(int width, int height)
+{
+    auto impl = std::make_unique<Impl>();
+    if (width > 0 && height > 0 && width <= 32768 && height <= 32768) {
+        impl->owned = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+        if (!impl->owned->isNull()) {
+            impl->owned->fill(0xFFFFFFFFu);
+            impl->img = impl->owned.get();
+        }
+    }
+    return Dc(std::move(impl));
+}
+
+Dc::~Dc()
+{
+    if (d)
+        d->endPainter();
+}
+Dc::Dc(Dc&& o) noexcept = default;
+Dc& Dc::operator=(Dc&& o) noexcept
+{
+    if (this != &o) {
+        if (d)
+            d->endPainter();
+        d = std::move(o.d);
+    }
+    return *this;
+}
+
+bool Dc::isNull() const { return !d || !d->target(); }
+QImage* Dc::image() const { return d ? d->img : nullptr; }
+
+std::uint32_t* Dc::bits()
+{
+    if (!d || !d->owned || d->owned->isNull())
+        return nullptr;
+    d->endPainter();
+    return reinterpret_cast<std::uint32_t*>(d->owned->bits());
+}
+
+void Dc::setUpdateWidget(QWidget* widget) { d->widget = widget; }
+
+void Dc::setTarget(QImage* image)
+{
+    d->endPainter();
+    d->owned.reset();
+    d->dev = nullptr;
+    d->failed = false;
+    d->img = image;
+    if (image && !image->isNull()) {
+        const auto f = image->format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+            f != QImage::Format_ARGB32_Premultiplied)
+            *image = image->convertToFormat(QImage::Format_RGB32);
+    }
+}
+
+void Dc::GdiFlush() { d->endPainter(); }
+
+QPainter* Dc::painter()
+{
+    QPainter* p = d->ensurePainter();
+    if (!p)
+        return nullptr;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y));
+    d->touched();
+    return p;
+}
+
+Pen Dc::SelectPen(const Pen& pen)
+{
+    Pen old = d->st.pen;
+    d->st.pen = pen;
+    return old;
+}
+Brush Dc::SelectBrush(const Brush& brush)
+{
+    Brush old = d->st.brush;
+    d->st.brush = brush;
+    return old;
+}
+LogFont Dc::SelectFont(const LogFont& font)
+{
+    LogFont old = d->st.font;
+    if (!(font == d->st.font)) {
+        d->st.font = font;
+        d->fontValid = false;
+    }
+    return old;
+}
+const Pen& Dc::currentPen() const { return d->st.pen; }
+const Brush& Dc::currentBrush() const { return d->st.brush; }
+const LogFont& Dc::currentFont() const { return d->st.font; }
+
+int Dc::SetROP2(int mode)
+{
+    const int old = d->st.rop2;
+    if (mode >= R2_BLACK && mode <= R2_WHITE)
+        d->st.rop2 = mode;
+    return old;
+}
+int Dc::GetROP2() const { return d->st.rop2; }
+int Dc::SetBkMode(int mode)
+{
+    const int old = d->st.bkMode;
+    if (mode == OPAQUE || mode == TRANSPARENT)
+        d->st.bkMode = mode;
+    return old;
+}
+int Dc::GetBkMode() const { return d->st.bkMode; }
+COLORREF Dc::SetBkColor(COLORREF color)
+{
+    const COLORREF old = d->st.bkColor;
+    d->st.bkColor = color & 0xFFFFFF;
+    return old;
+}
+COLORREF Dc::GetBkColor() const { return d->st.bkColor; }
+COLORREF Dc::SetTextColor(COLORREF color)
+{
+    const COLORREF old = d->st.textColor;
+    d->st.textColor = color & 0xFFFFFF;
+    return old;
+}
+COLORREF Dc::GetTextColor() const { return d->st.textColor; }
+int Dc::SetPolyFillMode(int mode)
+{
+    const int old = d->st.polyFill;
+    if (mode == ALTERNATE || mode == WINDING)
+        d->st.polyFill = mode;
+    return old;
+}
+int Dc::GetPolyFillMode() const { return d->st.polyFill; }
+int Dc::SetArcDirection(int direction)
+{
+    const int old = d->st.arcDir;
+    if (direction == AD_CLOCKWISE || direction == AD_COUNTERCLOCKWISE)
+        d->st.arcDir = direction;
+    return old;
+}
+int Dc::GetArcDirection() const { return d->st.arcDir; }
+unsigned Dc::SetTextAlign(unsigned align)
+{
+    const unsigned old = d->st.textAlign;
+    d->st.textAlign = align;
+    return old;
+}
+unsigned Dc::GetTextAlign() const { return d->st.textAlign; }
+float Dc::SetMiterLimit(float limit)
+{
+    const float old = d->st.miterLimit;
+    if (limit >= 1.0f && std::isfinite(limit))
+        d->st.miterLimit = limit;
+    return old;
+}
+int Dc::SetStretchBltMode(int mode)
+{
+    const int old = d->st.stretchMode;
+    if (mode >= BLACKONWHITE && mode <= HALFTONE)
+        d->st.stretchMode = mode;
+    return old;
+}
+GdiPoint Dc::SetViewportOrgEx(int x, int y)
+{
+    const GdiPoint old = d->st.vpOrg;
+    d->st.vpOrg = GdiPoint{clampCoord(x), clampCoord(y)};
+    return old;
+}
+GdiPoint Dc::GetViewportOrgEx() const { return d->st.vpOrg; }
+
+// ---- lines
+
+GdiPoint Dc::MoveToEx(int x, int y)
+{
+    const GdiPoint old = d->st.curPos;
+    d->st.curPos = GdiPoint{clampCoord(x), clampCoord(y)};
+    if (d->inPath)
+        d->pathMoveTo(QPoint(d->st.curPos.x, d->st.curPos.y));
+    return old;
+}
+GdiPoint Dc::GetCurrentPositionEx() const { return d->st.curPos; }
+
+bool Dc::LineTo(int x, int y)
+{
+    const QPoint seg[2] = {QPoint(d->st.curPos.x, d->st.curPos.y), QPoint(clampCoord(x), clampCoord(y))};
+    d->st.curPos = GdiPoint{seg[1].x(), seg[1].y()};
+    if (d->inPath) {
+        d->pathLineTo(seg[0], seg[1]);
+        return true;
+    }
+    if (isNull())
+        return false;
+    Shape s;
+    s.pts = seg;
+    s.n = 2;
+    s.bounds = pointsBounds(seg, 2);
+    d->draw(nullptr, &s);
+    return true;
+}
+
+bool Dc::Polyline(const GdiPoint* points, int count)
+{
+    if (!points || count < 2)
+        return false;
+    const QPoint* q = d->toPoints(points, count);
+    if (d->inPath) {
+        d->pathMoveTo(q[0]);
+        for (int i = 1; i < count; ++i)
+            d->pathLineTo(q[0], q[i]);
+        return true;
+    }
+    if (isNull())
+        return false;
+    Shape s;
+    s.pts = q;
+    s.n = count;
+    s.bounds = pointsBounds(q, count);
+    d->draw(nullptr, &s);
+    return true;
+}
+
+bool Dc::PolylineTo(const GdiPoint* points, int count)
+{
+    if (!points || count < 1)
+        return false;
+    std::vector<GdiPoint> all;
+    all.reserve(static_cast<size_t>(count) + 1);
+    all.push_back(d->st.curPos);
+    all.insert(all.end(), points, points + count);
+    if (d->inPath) {
+        const QPoint from(d->st.curPos.x, d->st.curPos.y);
+        for (int i = 0; i < count; ++i)
+            d->pathLineTo(from, QPoint(clampCoord(points[i].x), clampCoord(points[i].y)));
+        d->st.curPos = GdiPoint{clampCoord(points[count - 1].x), clampCoord(points[count - 1].y)};
+        return true;
+    }
+    const bool ok = Polyline(all.data(), static_cast<int>(all.size()));
+    d->st.curPos = GdiPoint{clampCoord(points[count - 1].x), clampCoord(points[count - 1].y)};
+    return ok;
+}
+
+bool Dc::PolyPolyline(const GdiPoint* points, const int* counts, int polyCount)
+{
+    if (!points || !counts || polyCount <= 0)
+        return false;
+    int k = 0;
+    for (int i = 0; i < polyCount; ++i) {
+        if (counts[i] < 0)
+            return false;
+        if (counts[i] >= 2)
+            Polyline(points + k, counts[i]);
+        k += counts[i];
+    }
+    return true;
+}
+
+bool Dc::Polygon(const GdiPoint* points, int count)
+{
+    if (!points || count < 2)
+        return false;
+    const QPoint* q = d->toPoints(points, count);
+    if (d->inPath) {
+        d->path.moveTo(q[0]);
+        for (int i = 1; i < count; ++i)
+            d->path.lineTo(q[i]);
+        d->path.closeSubpath();
+        d->figureOpen = false;
+        return true;
+    }
+    if (isNull())
+        return false;
+    Shape s;
+    s.pts = q;
+    s.n = count;
+    s.closed = true;
+    s.bounds = pointsBounds(q, count);
+    d->draw(&s, &s);
+    return true;
+}
+
+bool Dc::PolyPolygon(const GdiPoint* points, const int* counts, int polyCount)
+{
+    if (!points || !counts || polyCount <= 0)
+        return false;
+    QPainterPath p;
+    int k = 0;
+    for (int i = 0; i < polyCount; ++i) {
+        const int n = counts[i];
+        if (n < 0)
+            return false;
+        if (n >= 2) {
+            p.moveTo(clampCoord(points[k].x), clampCoord(points[k].y));
+            for (int j = 1; j < n; ++j)
+                p.lineTo(clampCoord(points[k + j].x), clampCoord(points[k + j].y));
+            p.closeSubpath();
+        }
+        k += n;
+    }
+    if (d->inPath) {
+        d->path.addPath(p);
+        d->figureOpen = false;
+        return true;
+    }
+    if (isNull())
+        return false;
+    Shape s;
+    s.path = &p;
+    s.bounds = pathBounds(p);
+    d->draw(&s, &s);
+    return true;
+}
+
+bool Dc::Rectangle(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    left = clampCoord(left);
+    right = clampCoord(right);
+    top = clampCoord(top);
+    bottom = clampCoord(bottom);
+    const QPoint outline[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
+    if (d->inPath) {
+        d->path.moveTo(outline[0]);
+        for (int i = 1; i < 4; ++i)
+            d->path.lineTo(outline[i]);
+        d->path.closeSubpath();
+        d->figureOpen = false;
+        return true;
+    }
+    if (isNull())
+        return false;
+    if (right - left < 1 || bottom - top < 1)
+        return true;
+    // With a pen the border takes the outermost pixels and the brush the
+    // inside; without one the fill stops one pixel short, as in GDI.
+    const bool pen = d->hasPen();
+    const bool cosmetic = !isGeometric(d->st.pen);
+    const int in = (pen && cosmetic) ? 1 : 0;
+    const QPoint inner[4] = {{left + in, top + in},
+                             {right - 1, top + in},
+                             {right - 1, bottom - 1},
+                             {left + in, bottom - 1}};
+    Shape f;
+    f.pts = inner;
+    f.n = 4;
+    f.closed = true;
+    f.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
+    Shape s;
+    s.pts = outline;
+    s.n = 4;
+    s.closed = true;
+    s.bounds = f.bounds;
+    d->draw(&f, &s);
+    return true;
+}
+
+bool Dc::Ellipse(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    left = clampCoord(left);
+    right = clampCoord(right);
+    top = clampCoord(top);
+    bottom = clampCoord(bottom);
+    QPainterPath p;
+    p.addEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+    if (d->inPath) {
+        d->path.addPath(p);
+        d->figureOpen = false;
+        return true;
+    }
+    if (isNull())
+        return false;
+    Shape s;
+    s.path = &p;
+    s.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
+    d->draw(&s, &s);
+    return true;
+}
+
+namespace {
+enum class ArcKind { Arc, ArcTo, Pie, Chord };
+}
+
+static bool arcShape(Dc::Impl& d, ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
+                     bool isNullDc)
+{
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    const QRectF box(clampCoord(l), clampCoord(t), clampCoord(r) - clampCoord(l) - 1,
+                     clampCoord(b) - clampCoord(t) - 1);
+    if (box.width() < 0 || box.height() < 0)
+        return false;
+    const double a1 = Dc::Impl::rayAngle(box, xs, ys);
+    const double a2 = Dc::Impl::rayAngle(box, xe, ye);
+    const double sw = d.sweep(a1, a2);
+    QPainterPath p;
+    switch (kind) {
+    case ArcKind::Pie:
+        p.moveTo(box.center());
+        p.arcTo(box, a1, sw);
+        p.closeSubpath();
+        break;
+    case ArcKind::Chord:
+        p.arcMoveTo(box, a1);
+        p.arcTo(box, a1, sw);
+        p.closeSubpath();
+        break;
+    case ArcKind::ArcTo:
+        p.moveTo(d.st.curPos.x, d.st.curPos.y);
+        p.arcTo(box, a1, sw);
+        break;
+    case ArcKind::Arc:
+        p.arcMoveTo(box, a1);
+        p.arcTo(box, a1, sw);
+        break;
+    }
+    if (kind == ArcKind::ArcTo) {
+        const QPointF end = p.currentPosition();
+        d.st.curPos = GdiPoint{static_cast<std::int32_t>(std::lround(end.x())),
+                               static_cast<std::int32_t>(std::lround(end.y()))};
+    }
+    if (d.inPath) {
+        if (kind == ArcKind::ArcTo && d.figureOpen)
+            d.path.connectPath(p);
+        else
+            d.path.addPath(p);
+        d.figureOpen = kind == ArcKind::Arc || kind == ArcKind::ArcTo;
+        return true;
+    }
+    if (isNullDc)
+        return false;
+    Shape s;
+    s.path = &p;
+    s.bounds = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (kind == ArcKind::Pie || kind == ArcKind::Chord)
+        d.draw(&s, &s);
+    else
+        d.draw(nullptr, &s);
+    return true;
+}
+
+bool Dc::Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye)
+{
+    return arcShape(*d, ArcKind::Arc, left, top, right, bottom, xs, ys, xe, ye, isNull());
+}
+bool Dc::ArcTo(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye)
+{
+    return arcShape(*d, ArcKind::ArcTo, left, top, right, bottom, xs, ys, xe, ye, isNull());
+}
+bool Dc::Pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye)
+{
+    return arcShape(*d, ArcKind::Pie, left, top, right, bottom, xs, ys, xe, ye, isNull());
+}
+bool Dc::Chord(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye)
+{
+    return arcShape(*d, ArcKind::Chord, left, top, right, bottom, xs, ys, xe, ye, isNull());
+}
+
+COLORREF Dc::SetPixel(int x, int y, COLORREF color)
+{
+    color &= 0xFFFFFF;
+    const int dx = d->st.vpOrg.x + clampCoord(x), dy = d->st.vpOrg.y + clampCoord(y);
+    if (d->st.clip && !d->st.clip->contains(QPoint(dx, dy)))
+        return kInvalidColor;
+    if (d->img) {
+        if (!d->img->rect().contains(dx, dy))
+            return kInvalidColor;
+        d->endPainter();
+        reinterpret_cast<QRgb*>(d->img->scanLine(dy))[dx] = toQRgb(color);
+        d->touched();
+        return color;
+    }
+    QPainter* p = d->ensurePainter();
+    if (!p)
+        return kInvalidColor;
+    p->resetTransform();
+    p->fillRect(QRect(dx, dy, 1, 1), QColor::fromRgb(toQRgb(color)));
+    return color;
+}
+
+COLORREF Dc::GetPixel(int x, int y)
+{
+    const int dx = d->st.vpOrg.x + clampCoord(x), dy = d->st.vpOrg.y + clampCoord(y);
+    if (!d->img || !d->img->rect().contains(dx, dy))
+        return kInvalidColor;
+    if (d->st.clip && !d->st.clip->contains(QPoint(dx, dy)))
+        return kInvalidColor;
+    return fromQRgb(reinterpret_cast<const QRgb*>(d->img->constScanLine(dy))[dx]);
+}
+
+namespace {
+QRect deviceRect(const GdiRect& r, GdiPoint vp)
+{
+    const int l = clampCoord(std::min(r.left, r.right)) + vp.x;
+    const int rr = clampCoord(std::max(r.left, r.right)) + vp.x;
+    const int t = clampCoord(std::min(r.top, r.bottom)) + vp.y;
+    const int b = clampCoord(std::max(r.top, r.bottom)) + vp.y;
+    if (rr <= l || b <= t)
+        return {};
+    return QRect(QPoint(l, t), QPoint(rr - 1, b - 1));
+}
+} // namespace
+
+bool Dc::FillRect(const GdiRect& r, const Brush& brush)
+{
+    if (isNull())
+        return false;
+    const QRect q = deviceRect(r, d->st.vpOrg);
+    if (!q.isEmpty())
+        d->fillRegion(QRegion(q), brush, R2_COPYPEN);
+    return true;
+}
+
+bool Dc::FrameRect(const GdiRect& r, const Brush& brush)
+{
+    if (isNull())
+        return false;
+    const QRect q = deviceRect(r, d->st.vpOrg);
+    if (q.isEmpty())
+        return true;
+    QRegion frame(q);
+    frame -= QRegion(q.adjusted(1, 1, -1, -1));
+    d->fillRegion(frame, brush, R2_COPYPEN);
+    return true;
+}
+
+bool Dc::InvertRect(const GdiRect& r)
+{
+    if (isNull())
+        return false;
+    const QRect q = deviceRect(r, d->st.vpOrg);
+    if (!q.isEmpty())
+        d->fillRegion(QRegion(q), CreateSolidBrush(0), R2_NOT);
+    return true;
+}
+
+bool Dc::PatBlt(int x, int y, int w, int h, std::uint32_t rop)
+{
+    if (isNull())
+        return false;
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    const QRect q = deviceRect(GdiRect{x, y, x + w, y + h}, d->st.vpOrg);
+    if (q.isEmpty())
+        return true;
+    int rop2;
+    switch (rop) {
+    case PATCOPY: rop2 = R2_COPYPEN; break;
+    case 0x005A0049: rop2 = R2_XORPEN; break; // PATINVERT
+    case DSTINVERT: rop2 = R2_NOT; break;
+    case BLACKNESS: rop2 = R2_BLACK; break;
+    case WHITENESS: rop2 = R2_WHITE; break;
+    default: return false;
+    }
+    d->fillRegion(QRegion(q), d->st.brush.style == BS_NULL ? CreateSolidBrush(0) : d->st.brush, rop2);
+    return true;
+}
+
+// ---- paths
+
+bool Dc::BeginPath()
+{
+    d->path = QPainterPath();
+    d->inPath = true;
+    d->pathReady = false;
+    d->figureOpen = false;
+    return true;
+}
+bool Dc::EndPath()
+{
+    if (!d->inPath)
+        return false;
+    d->inPath = false;
+    d->pathReady = true;
+    return true;
+}
+bool Dc::CloseFigure()
+{
+    if (!d->inPath)
+        return false;
+    d->path.closeSubpath();
+    d->figureOpen = false;
+    return true;
+}
+bool Dc::AbortPath()
+{
+    d->inPath = false;
+    d->pathReady = false;
+    d->path = QPainterPath();
+    return true;
+}
+
+bool Dc::StrokePath()
+{
+    if (!d->pathReady)
+        return false;
+    d->pathReady = false;
+    const QPainterPath p = std::move(d->path);
+    d->path = QPainterPath();
+    if (isNull())
+        return false;
+    Shape s;
+    s.path = &p;
+    s.bounds = pathBounds(p);
+    d->draw(nullptr, &s);
+    return true;
+}
+
+bool Dc::FillPath()
+{
+    if (!d->pathReady)
+        return false;
+    d->pathReady = false;
+    const QPainterPath p = std::move(d->path);
+    d->path = QPainterPath();
+    if (isNull())
+        return false;
+    Shape s;
+    s.path = &p;
+    s.bounds = pathBounds(p);
+    d->draw(&s, nullptr);
+    return true;
+}
+
+bool Dc::StrokeAndFillPath()
+{
+    if (!d->pathReady)
+        return false;
+    d->pathReady = false;
+    QPainterPath p = std::move(d->path);
+    d->path = QPainterPath();
+    if (isNull())
+        return false;
+    // The outline closes open figures as the fill does.
+    QPainterPath closed;
+    for (const QPolygonF& poly : p.toSubpathPolygons()) {
+        closed.addPolygon(poly);
+        closed.closeSubpath();
+    }
+    Shape f;
+    f.path = &p;
+    f.bounds = pathBounds(p);
+    Shape s;
+    s.path = &closed;
+    s.bounds = f.bounds;
+    d->draw(&f, &s);
+    return true;
+}
+
+bool Dc::SelectClipPath(int mode)
+{
+    if (!d->pathReady)
+        return false;
+    d->pathReady = false;
+    QPainterPath p = std::move(d->path);
+    d->path = QPainterPath();
+    p.setFillRule(d->st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    QRegion r = regionFromPath(p);
+    r.translate(d->st.vpOrg.x, d->st.vpOrg.y);
+    const Region rg(r);
+    return ExtSelectClipRgn(&rg, mode) != RGN_ERROR;
+}
+
+// ---- clipping
+
+int Dc::SelectClipRgn(const Region* rgn)
+{
+    if (!rgn || rgn->isNull())
+        d->st.clip.reset();
+    else
+        d->st.clip = rgn->qregion();
+    d->applyClip();
+    return d->st.clip ? regionKind(*d->st.clip) : SIMPLEREGION;
+}
+
+int Dc::ExtSelectClipRgn(const Region* rgn, int mode)
+{
+    if (mode == RGN_COPY)
+        return SelectClipRgn(rgn);
+    if (!rgn || rgn->isNull())
+        return RGN_ERROR;
+    const QRegion whole = d->img ? QRegion(d->img->rect())
+                                 : QRegion(QRect(0, 0, d->target() ? d->target()->width() : 0,
+                                                 d->target() ? d->target()->height() : 0));
+    const QRegion cur = d->st.clip ? *d->st.clip : whole;
+    QRegion r;
+    switch (mode) {
+    case RGN_AND: r = cur & rgn->qregion(); break;
+    case RGN_OR: r = cur | rgn->qregion(); break;
+    case RGN_XOR: r = cur ^ rgn->qregion(); break;
+    case RGN_DIFF: r = cur - rgn->qregion(); break;
+    default: return RGN_ERROR;
+    }
+    d->st.clip = r;
+    d->applyClip();
+    return regionKind(r);
+}
+
+int Dc::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    const QRect q = deviceRect(GdiRect{left, top, right, bottom}, d->st.vpOrg);
+    const Region r{QRegion(q)};
+    return ExtSelectClipRgn(&r, RGN_AND);
+}
+
+bool Dc::FillRgn(const Region& rgn, const Brush& brush)
+{
+    if (rgn.isNull() || isNull())
+        return false;
+    d->fillRegion(rgn.qregion().translated(d->st.vpOrg.x, d->st.vpOrg.y), brush, R2_COPYPEN);
+    return true;
+}
+
+bool Dc::PaintRgn(const Region& rgn)
+{
+    if (rgn.isNull() || isNull())
+        return false;
+    d->fillRegion(rgn.qregion().translated(d->st.vpOrg.x, d->st.vpOrg.y), d->st.brush, d->st.rop2);
+    return true;
+}
+
+bool Dc::FrameRgn(const Region& rgn, const Brush& brush, int w, int h)
+{
+    if (rgn.isNull() || isNull() || w < 1 || h < 1)
+        return false;
+    w = std::min(w, 4096);
+    h = std::min(h, 4096);
+    const QRegion& r = rgn.qregion();
+    const QRegion inner = r & r.translated(w, 0) & r.translated(-w, 0) & r.translated(0, h) & r.translated(0, -h);
+    d->fillRegion((r - inner).translated(d->st.vpOrg.x, d->st.vpOrg.y), brush, R2_COPYPEN);
+    return true;
+}
+
+bool Dc::InvertRgn(const Region& rgn)
+{
+    if (rgn.isNull() || isNull())
+        return false;
+    d->fillRegion(rgn.qregion().translated(d->st.vpOrg.x, d->st.vpOrg.y), CreateSolidBrush(0), R2_NOT);
+    return true;
+}
+
+// ---- text
+
+bool Dc::TextOut(int x, int y, const QString& text)
+{
+    if (isNull())
+        return false;
+    const QFont& f = d->font();
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(text);
+    const int asc = fm.ascent(), desc = fm.descent();
+    const unsigned a = d->st.textAlign;
+    GdiPoint pos{clampCoord(x), clampCoord(y)};
+    if (a & TA_UPDATECP)
+        pos = d->st.curPos;
+    int dx = 0;
+    if ((a & TA_CENTER) == TA_CENTER)
+        dx = -w / 2;
+    else if (a & TA_RIGHT)
+        dx = -w;
+    int base = asc;
+    if ((a & TA_BASELINE) == TA_BASELINE)
+        base = 0;
+    else if (a & TA_BOTTOM)
+        base = -desc;
+    if (a & TA_UPDATECP) {
+        if ((a & TA_CENTER) == TA_CENTER)
+            ;
+        else if (a & TA_RIGHT)
+            d->st.curPos.x -= w;
+        else
+            d->st.curPos.x += w;
+    }
+    if (text.isEmpty())
+        return true;
+    QPainter* p = d->ensurePainter();
+    if (!p)
+        return false;
+    QTransform t = QTransform::fromTranslate(d->st.vpOrg.x + pos.x, d->st.vpOrg.y + pos.y);
+    if (d->st.font.escapement % 3600 != 0)
+        t.rotate(-d->st.font.escapement / 10.0);
+    p->setTransform(t);
+    if (d->st.bkMode == OPAQUE)
+        p->fillRect(QRect(dx, base - asc, w, asc + desc), QColor::fromRgb(toQRgb(d->st.bkColor)));
+    p->setFont(f);
+    p->setPen(QColor::fromRgb(toQRgb(d->st.textColor)));
+    p->setBackgroundMode(Qt::TransparentMode);
+    p->drawText(QPoint(dx, base), text);
+    d->touched();
+    return true;
+}
+
+GdiSize Dc::textExtent(const QString& text)
+{
+    const QFontMetrics fm(d->font());
+    return GdiSize{fm.horizontalAdvance(text), fm.height()};
+}
+
+bool Dc::GetTextExtentPoint32(const QString& text, GdiSize* size)
+{
+    if (!size)
+        return false;
+    *size = textExtent(text);
+    return true;
+}
+
+bool Dc::GetTextMetrics(TextMetric* tm)
+{
+    if (!tm)
+        return false;
+    const QFontMetrics fm(d->font());
+    tm->height = fm.height();
+    tm->ascent = fm.ascent();
+    tm->descent = fm.descent();
+    tm->internalLeading = std::max(0, fm.height() - d->font().pixelSize());
+    tm->externalLeading = std::max(0, fm.leading());
+    tm->aveCharWidth = fm.averageCharWidth();
+    tm->maxCharWidth = fm.maxWidth();
+    return true;
+}
+
+namespace {
+
+bool breakableAfter(QChar c) { return c.isSpace(); }
+
+bool wideChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 0x3000 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+// Breaks one paragraph into lines no wider than `width`: at spaces, or
+// between wide (Japanese) characters; a word wider than the line is cut.
+QStringList wrapParagraph(const QString& para, const QFontMetrics& fm, int width)
+{
+    QStringList out;
+    int start = 0;
+    const int n = static_cast<int>(para.size());
+    while (start < n) {
+        int end = start;
+        int lastBreak = -1;
+        while (end < n) {
+            const int w = fm.horizontalAdvance(para.mid(start, end - start + 1));
+            if (w > width && end > start)
+                break;
+            if (breakableAfter(para[end]) || wideChar(para[end]) ||
+                (end + 1 < n && wideChar(para[end + 1])))
+                lastBreak = end;
+            ++end;
+        }
+        if (end >= n) {
+            out << para.mid(start);
+            break;
+        }
+        int cut = (lastBreak >= start) ? lastBreak + 1 : end;
+        out << para.mid(start, cut - start).trimmed();
+        start = cut;
+        while (start < n && para[start] == QLatin1Char(' '))
+            ++start;
+    }
+    if (out.isEmpty())
+        out << QString();
+    return out;
+}
+
+} // namespace
+
+int Dc::DrawText(QString& text, GdiRect& rect, unsigned format)
+{
+    const QFontMetrics fm(d->font());
+    const int lineH = fm.height();
+    const int width = std::max(0, rect.right - rect.left);
+    const int height = std::max(0, rect.bottom - rect.top);
+    QString src = text;
+    src.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    src.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    if (format & DT_SINGLELINE) {
+        lines << QString(src).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    } else {
+        for (const QString& para : src.split(QLatin1Char('\n'))) {
+            if (format & DT_WORDBREAK)
+                lines << wrapParagraph(para, fm, width);
+            else
+                lines << para;
+        }
+    }
+    const bool ellipsis = format & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS);
+    if (ellipsis && !(format & DT_CALCRECT)) {
+        // Lines below the rectangle are dropped; the last kept one ends in
+        // an ellipsis, and so does any line wider than the rectangle.
+        const int fit = std::max(1, lineH > 0 ? height / lineH : 1);
+        if (lines.size() > fit) {
+            lines = lines.mid(0, fit);
+            lines.last() = fm.elidedText(lines.last() + QStringLiteral("\u2026\u2026\u2026"),
+                                         Qt::ElideRight, width);
+        }
+        for (QString& l : lines) {
+            if (fm.horizontalAdvance(l) > width)
+                l = fm.elidedText(l, Qt::ElideRight, width);
+        }
+        if (format & DT_MODIFYSTRING)
+            text = lines.join(QLatin1String("\r\n"));
+    }
+    int maxW = 0;
+    for (const QString& l : lines)
+        maxW = std::max(maxW, fm.horizontalAdvance(l));
+    const int total = lineH * static_cast<int>(lines.size());
+    if (format & DT_CALCRECT) {
+        if (!(format & DT_WORDBREAK) || maxW > width)
+            rect.right = rect.left + maxW;
+        rect.bottom = rect.top + total;
+        return total;
+    }
+    if (isNull())
+        return 0;
+    QPainter* p = d->ensurePainter();
+    if (!p)
+        return 0;
+    int y = rect.top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = rect.top + (height - lineH) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect.bottom - lineH;
+    }
+    p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y));
+    const bool clipIt = !(format & DT_NOCLIP);
+    if (clipIt) {
+        p->save();
+        p->setClipRect(QRect(rect.left, rect.top, width, height), Qt::IntersectClip);
+    }
+    p->setFont(d->font());
+    for (const QString& l : lines) {
+        const int w = fm.horizontalAdvance(l);
+        int x = rect.left;
+        if (format & DT_CENTER)
+            x = rect.left + (width - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - w;
+        if (d->st.bkMode == OPAQUE)
+            p->fillRect(QRect(x, y, w, lineH), QColor::fromRgb(toQRgb(d->st.bkColor)));
+        p->setPen(QColor::fromRgb(toQRgb(d->st.textColor)));
+        p->drawText(QPoint(x, y + fm.ascent()), l);
+        y += lineH;
+    }
+    if (clipIt)
+        p->restore();
+    d->touched();
+    return total;
+}
+
+// ---- state
+
+int Dc::SaveDC()
+{
+    d->saved.push_back(d->st);
+    return static_cast<int>(d->saved.size());
+}
+
+bool Dc::RestoreDC(int saved)
+{
+    const int depth = static_cast<int>(d->saved.size());
+    int target = saved < 0 ? depth + saved + 1 : saved;
+    if (saved == 0 || target < 1 || target > depth)
+        return false;
+    d->st = d->saved[static_cast<size_t>(target - 1)];
+    d->saved.resize(static_cast<size_t>(target - 1));
+    d->fontValid = false;
+    d->applyClip();
+    return true;
+}
+
+// ---- blits
+
+namespace {
+
+// Puts `src` (already the destination size) at device (x, y) with a blit
+// raster operation.
+bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
+{
+    if (src.isNull())
+        return false;
+    std::uint32_t probe;
+    if (!applyRop3(rop, 0, 0, probe))
+        return false;
+    const QRect dest(x, y, src.width(), src.height());
+    if (!d.img) {
+        QPainter* p = d.ensurePainter();
+        if (!p)
+            return false;
+        p->resetTransform();
+        QImage s = src.convertToFormat(QImage::Format_ARGB32);
+        // No raster ops on a printer: AND keeps what is not white, OR what
+        // is not black; the rest is copied.
+        if (rop == SRCAND || rop == SRCPAINT) {
+            const QRgb drop = rop == SRCAND ? 0xFFFFFFFFu : 0xFF000000u;
+            for (int yy = 0; yy < s.height(); ++yy) {
+                auto* line = reinterpret_cast<QRgb*>(s.scanLine(yy));
+                for (int xx = 0; xx < s.width(); ++xx)
+                    if ((line[xx] | 0xFF000000u) == drop)
+                        line[xx] = 0;
+            }
+        } else if (rop == NOTSRCCOPY) {
+            s.invertPixels();
+        } else if (rop == BLACKNESS || rop == WHITENESS) {
+            s.fill(rop == BLACKNESS ? Qt::black : Qt::white);
+        }
+        p->drawImage(dest.topLeft(), s);
+        d.touched();
+        return true;
+    }
+    if (d.img->isNull())
+        return false;
+    QRegion r(dest & d.img->rect());
+    if (d.st.clip)
+        r &= *d.st.clip;
+    if (r.isEmpty())
+        return true;
+    const bool wasOpen = d.open;
+    d.endPainter();
+    const QImage s = (src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32)
+                         ? src
+                         : src.convertToFormat(QImage::Format_RGB32);
+    for (const QRect& rc : r) {
+        for (int yy = rc.top(); yy <= rc.bottom(); ++yy) {
+            auto* dl = reinterpret_cast<QRgb*>(d.img->scanLine(yy));
+            const auto* sl = reinterpret_cast<const QRgb*>(s.constScanLine(yy - y));
+            for (int xx = rc.left(); xx <= rc.right(); ++xx) {
+                std::uint32_t out;
+                applyRop3(rop, sl[xx - x], dl[xx], out);
+                dl[xx] = 0xFF000000u | (out & 0xFFFFFFu);
+            }
+        }
+    }
+    if (wasOpen)
+        d.ensurePainter();
+    d.touched();
+    return true;
+}
+
+// Source rectangle of an image, clipped pixels outside it left white.
+QImage sourceRect(const QImage& img, int sx, int sy, int sw, int sh)
+{
+    if (sw <= 0 || sh <= 0 || sw > 32768 || sh > 32768)
+        return {};
+    return img.copy(sx, sy, sw, sh).convertToFormat(QImage::Format_RGB32);
+}
+
+bool stretchPut(Dc::Impl& d, int x, int y, int w, int h, QImage src, std::uint32_t rop)
+{
+    if (src.isNull() || w == 0 || h == 0)
+        return false;
+    const bool mirrorX = w < 0, mirrorY = h < 0;
+    if (mirrorX) {
+        x += w + 1;
+        w = -w;
+    }
+    if (mirrorY) {
+        y += h + 1;
+        h = -h;
+    }
+    if (w > 32768 || h > 32768)
+        return false;
+    if (mirrorX || mirrorY)
+        src = src.mirrored(mirrorX, mirrorY);
+    if (src.width() != w || src.height() != h) {
+        src = src.scaled(w, h, Qt::IgnoreAspectRatio,
+                         d.st.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+    }
+    return putImage(d, x + d.st.vpOrg.x, y + d.st.vpOrg.y, src, rop);
+}
+
+// A 32-bit DIB as a top-down QImage view (no copy); empty on a bad header.
+QImage dibView(const void* bits, const DibInfo& info, int rows)
+{
+    if (!bits || info.bitCount != 32 || info.width <= 0 || info.width > 32768 || rows <= 0 || rows > 32768)
+        return {};
+    return QImage(static_cast<const uchar*>(bits), info.width, rows, info.width * 4, QImage::Format_RGB32);
+}
+
+} // namespace
+
+bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32_t rop)
+{
+    if (isNull() || w <= 0 || h <= 0)
+        return false;
+    QImage s;
+    std::uint32_t probe;
+    const bool needsSource = applyRop3(rop, 0, 0xFFFFFFFFu, probe) &&
+                             !(rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS);
+    if (needsSource) {
+        if (!src.d || !src.d->img || src.d->img->isNull())
+            return false;
+        src.d->endPainter();
+        s = sourceRect(*src.d->img, sx + src.d->st.vpOrg.x, sy + src.d->st.vpOrg.y, w, h);
+    } else {
+        if (w > 32768 || h > 32768)
+            return false;
+        s = QImage(w, h, QImage::Format_RGB32);
+        s.fill(0u);
+    }
+    return putImage(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, s, rop);
+}
+
+bool Dc::StretchBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, int sw, int sh, std::uint32_t rop)
+{
+    if (isNull() || !src.d || !src.d->img || src.d->img->isNull())
+        return false;
+    src.d->endPainter();
+    bool mx = false, my = false;
+    if (sw < 0) {
+        sx += sw + 1;
+        sw = -sw;
+        mx = true;
+    }
+    if (sh < 0) {
+        sy += sh + 1;
+        sh = -sh;
+        my = true;
+    }
+    QImage s = sourceRect(*src.d->img, sx + src.d->st.vpOrg.x, sy + src.d->st.vpOrg.y, sw, sh);
+    if (mx || my)
+        s = s.mirrored(mx, my);
+    return stretchPut(*d, x, y, w, h, std::move(s), rop);
+}
+
+int Dc::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                      const DibInfo& info, std::uint32_t rop)
+{
+    if (isNull() || info.height == 0 || info.height < -32768 || info.height > 32768)
+        return 0;
+    const int rows = std::abs(info.height);
+    QImage view = dibView(bits, info, rows);
+    if (view.isNull())
+        return 0;
+    bool mx = false, my = false;
+    if (sw < 0) {
+        sx += sw + 1;
+        sw = -sw;
+        mx = true;
+    }
+    if (sh < 0) {
+        sy += sh + 1;
+        sh = -sh;
+        my = true;
+    }
+    // Bottom-up DIBs count source rows from the bottom.
+    QImage s;
+    if (info.height < 0) {
+        s = sourceRect(view, sx, sy, sw, sh);
+    } else {
+        s = sourceRect(view.mirrored(false, true), sx, rows - sy - sh, sw, sh);
+    }
+    if (mx || my)
+        s = s.mirrored(mx, my);
+    if (!stretchPut(*d, x, y, w, h, std::move(s), rop))
+        return 0;
+    return sh;
+}
+
+int Dc::SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startScan, int scanLines,
+                          const void* bits, const DibInfo& info)
+{
+    if (isNull() || w <= 0 || h <= 0 || scanLines <= 0 || startScan < 0 || info.height == 0 ||
+        info.height < -32768 || info.height > 32768)
+        return 0;
+    const int rows = std::abs(info.height);
+    if (startScan >= rows)
+        return 0;
+    scanLines = std::min(scanLines, rows - startScan);
+    const QImage buf = dibView(bits, info, scanLines);
+    if (buf.isNull())
+        return 0;
+    // Copy row by row: DIB row r (counted top-down for top-down DIBs, from the
+    // bottom otherwise) is in the buffer when startScan <= r < startScan + n.
+    const int cols = std::min(w, info.width - sx);
+    if (sx < 0 || cols <= 0)
+        return 0;
+    int drawn = 0;
+    QImage band(cols, h, QImage::Format_RGB32);
+    if (band.isNull())
+        return 0;
+    QRegion have;
+    for (int k = 0; k < h; ++k) {
+        int dibRow, bufRow;
+        if (info.height < 0) {
+            dibRow = sy + k;
+            bufRow = dibRow - startScan;
+        } else {
+            // k counts from the top of the destination; bottom-up rows from sy.
+            dibRow = sy + (h - 1 - k);
+            bufRow = scanLines - 1 - (dibRow - startScan);
+            if (dibRow - startScan < 0 || dibRow - startScan >= scanLines)
+                bufRow = -1;
+        }
+        if (bufRow < 0 || bufRow >= scanLines || dibRow < 0 || dibRow >= rows)
+            continue;
+        std::memcpy(band.scanLine(k), buf.constScanLine(bufRow) + static_cast<size_t>(sx) * 4,
+                    static_cast<size_t>(cols) * 4);
+        have += QRect(0, k, cols, 1);
+        ++drawn;
+    }
+    if (!drawn)
+        return 0;
+    // Only the rows present are put on the device.
+    const std::optional<QRegion> oldClip = d->st.clip;
+    QRegion devHave = have.translated(x + d->st.vpOrg.x, y + d->st.vpOrg.y);
+    d->st.clip = oldClip ? (*oldClip & devHave) : devHave;
+    d->applyClip();
+    putImage(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, band, SRCCOPY);
+    d->st.clip = oldClip;
+    d->applyClip();
+    return drawn;
+}
+
+bool Dc::DrawImage(int x, int y, int w, int h, const QImage& src, int sx, int sy, int sw, int sh,
+                   std::uint32_t rop)
+{
+    if (isNull() || src.isNull())
+        return false;
+    bool mx = false, my = false;
+    if (sw < 0) {
+        sx += sw + 1;
+        sw = -sw;
+        mx = true;
+    }
+    if (sh < 0) {
+        sy += sh + 1;
+        sh = -sh;
+        my = true;
+    }
+    QImage s = sourceRect(src, sx, sy, sw, sh);
+    if (mx || my)
+        s = s.mirrored(mx, my);
+    return stretchPut(*d, x, y, w, h, std::move(s), rop);
+}
+
+int Dc::GetDeviceCaps(int index) const
+{
+    const QPaintDevice* t = d->target();
+    if (!t)
+        return 0;
+    const auto* printer = d->dev ? dynamic_cast<const QPrinter*>(d->dev) : nullptr;
+    switch (index) {
+    case HORZRES: return t->width();
+    case VERTRES: return t->height();
+    case HORZSIZE: return t->widthMM();
+    case VERTSIZE: return t->heightMM();
+    case BITSPIXEL: return 32;
+    case LOGPIXELSX: return d->img ? 96 : t->logicalDpiX();
+    case LOGPIXELSY: return d->img ? 96 : t->logicalDpiY();
+    case PHYSICALWIDTH:
+    case PHYSICALHEIGHT:
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: {
+        if (!printer)
+            return index == PHYSICALWIDTH ? t->width() : index == PHYSICALHEIGHT ? t->height() : 0;
+        const int res = printer->resolution();
+        const QPageLayout layout = printer->pageLayout();
+        const QRect full = layout.fullRectPixels(res);
+        const QRect paint = layout.paintRectPixels(res);
+        switch (index) {
+        case PHYSICALWIDTH: return full.width();
+        case PHYSICALHEIGHT: return full.height();
+        case PHYSICALOFFSETX: return paint.left() - full.left();
+        default: return paint.top() - full.top();
+        }
+    }
+    default: return 0;
+    }
+}
+
+} // namespace platform
