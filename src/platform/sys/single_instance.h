@@ -38,7 +38,9 @@ private:
     bool error_ = false;
 };
 
-// Full socket path for a server name (in the private runtime folder).
+// Full socket path for a server name (in the private runtime folder). Names
+// are reduced to letters, digits, '.', '-' and '_' (others become '_'); a
+// name that is already an absolute path is used as it is (tests).
 QString LocalServerPath(const QString& name);
 
 class SingleInstance : public QObject {
@@ -60,7 +62,9 @@ public:
     QString serverPath() const;
     QString errorString() const { return error_; }
 
-    // Sends one message to the server `name`; waits for the acknowledgement.
+    // Sends one message to the server `name` and waits for its
+    // acknowledgement, letting events through (so a server in the same
+    // thread still answers).
     static bool send(const QString& name, const LocalMessage& message,
                      int timeoutMs = 2000, QString* errorString = nullptr);
 
@@ -69,7 +73,6 @@ signals:
 
 private:
     void onNewConnection();
-    void onReadyRead(QLocalSocket* socket);
 
     QString name_;
     QString error_;

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+#include "platform/sys/single_instance.h"
+
+using namespace platform;
+
+namespace {
+
+QString uniqueName(const char* tag)
+{
+    static int n = 0;
+    return QStringLiteral("vozur-test-%1-%2-%3").arg(QCoreApplication::applicationPid()).arg(tag).arg(++n);
+}
+
+void pumpEvents(int ms)
+{
+    const QDeadlineTimer t(ms);
+    while (!t.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+TEST(SysSingleInstance, FramesRoundTripInPieces)
+{
+    const LocalMessage sent[] = {
+        {"activate", {}},
+        {"open", QStringLiteral("/home/u/図面/家.qsz").toUtf8()},
+        {"", QByteArray(70000, '\0')},
+        {"見積", QByteArray("\x00\x01\x02", 3)},
+    };
+    QByteArray stream;
+    for (const LocalMessage& m : sent)
+        stream += EncodeLocalMessage(m);
+    // Fed one byte at a time, the messages come out whole and in order.
+    LocalMessageDecoder d;
+    std::vector<LocalMessage> got;
+    LocalMessage m;
+    for (char c : stream) {
+        d.feed(QByteArray(1, c));
+        while (d.next(m))
+            got.push_back(m);
+    }
+    EXPECT_FALSE(d.hasError());
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[i].kind, sent[i].kind);
+        EXPECT_EQ(got[i].payload, sent[i].payload);
+    }
+}
+
+TEST(SysSingleInstance, MalformedFramesAreRefused)
+{
+    struct Case { const char* what; QByteArray bytes; };
+    const Case cases[] = {
+        {"length beyond the limit", QByteArray::fromHex("ffffffff")},
+        {"length below the kind field", QByteArray::fromHex("02000000")},
+        {"kind longer than the frame", QByteArray::fromHex("0600000009000000aabb")},
+    };
+    for (const Case& c : cases) {
+        LocalMessageDecoder d;
+        d.feed(c.bytes);
+        LocalMessage m;
+        EXPECT_FALSE(d.next(m)) << c.what;
+        EXPECT_TRUE(d.hasError()) << c.what;
+    }
+    // A frame not yet complete is no error.
+    LocalMessageDecoder d;
+    d.feed(EncodeLocalMessage({"open", "abc"}).left(9));
+    LocalMessage m;
+    EXPECT_FALSE(d.next(m));
+    EXPECT_FALSE(d.hasError());
+}
+
+TEST(SysSingleInstance, SecondInstanceHandsItsMessageToTheFirst)
+{
+    const QString name = uniqueName("pair");
+    SingleInstance first(name);
+    std::vector<LocalMessage> received;
+    QObject::connect(&first, &SingleInstance::messageReceived,
+                     [&](const LocalMessage& m) { received.push_back(m); });
+    ASSERT_EQ(first.start(), SingleInstance::StartResult::Primary) << qPrintable(first.errorString());
+    EXPECT_TRUE(first.isListening());
+
+    // The socket is private to the user.
+    const QFileInfo sock(first.serverPath());
+    EXPECT_TRUE(sock.exists());
+    EXPECT_FALSE(sock.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup));
+    const QFileInfo folder(sock.absolutePath());
+    EXPECT_FALSE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+
+    SingleInstance second(name);
+    EXPECT_EQ(second.start({"open", QStringLiteral("家.qsz").toUtf8()}), SingleInstance::StartResult::Secondary);
+    EXPECT_FALSE(second.isListening());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(QString::fromUtf8(received[0].payload), QStringLiteral("家.qsz"));
+
+    // More messages later (the estimate link), each acknowledged.
+    EXPECT_TRUE(SingleInstance::send(name, {"estimate", "42"}));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].payload, QByteArray("42"));
+
+    // Another name is another server.
+    SingleInstance other(uniqueName("other"));
+    EXPECT_EQ(other.start(), SingleInstance::StartResult::Primary);
+    EXPECT_EQ(received.size(), 2u);
+}
+
+TEST(SysSingleInstance, NoServerStaleSocketAndGarbage)
+{
+    const QString name = uniqueName("stale");
+    QString why;
+    EXPECT_FALSE(SingleInstance::send(name, {"activate", {}}, 300, &why));
+    EXPECT_FALSE(why.isEmpty());
+
+    // A file left behind by a crashed instance does not block the start.
+    const QString path = LocalServerPath(name);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    SingleInstance inst(name);
+    int count = 0;
+    QObject::connect(&inst, &SingleInstance::messageReceived, [&](const LocalMessage&) { ++count; });
+    ASSERT_EQ(inst.start(), SingleInstance::StartResult::Primary) << qPrintable(inst.errorString());
+
+    // A client sending a bad frame is dropped; the server keeps serving.
+    QLocalSocket bad;
+    bad.connectToServer(path);
+    ASSERT_TRUE(bad.waitForConnected(1000));
+    bad.write(QByteArray::fromHex("ffffffff00000000"));
+    bad.flush();
+    pumpEvents(200);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(SingleInstance::send(name, {"activate", {}}));
+    EXPECT_EQ(count, 1);
+
+    // Closing the server removes its socket; the name can be taken again.
+    auto temp = std::make_unique<SingleInstance>(uniqueName("gone"));
+    ASSERT_TRUE(temp->listen());
+    const QString p = temp->serverPath();
+    EXPECT_TRUE(QFileInfo::exists(p));
+    temp.reset();
+    EXPECT_FALSE(QFileInfo::exists(p));
+    // Odd names stay inside the private folder.
+    EXPECT_EQ(QFileInfo(LocalServerPath("../x/見積")).absolutePath(), QFileInfo(path).absolutePath());
+}
