@@ -105,43 +105,46 @@ inline int unitBytes(const Tables& t, char16_t c)
 // character that would pass maxBytes. A surrogate pair is one "?".
 QByteArray encode(const QString& s, qsizetype maxBytes)
 {
-    QByteArray out;
     const qsizetype n = s.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
-    out.reserve(std::min<qsizetype>(maxBytes, n * 2));
+    const qsizetype cap = std::min<qsizetype>(maxBytes, n * 2);
+    QByteArray out(cap, Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype k = 0;
     qsizetype i = 0;
     // ASCII needs no table.
-    while (i < n && p[i] < 0x80 && out.size() < maxBytes)
-        out.append(char(p[i++]));
-    if (i == n || out.size() >= maxBytes)
-        return out;
-    const Tables& t = tables();
-    while (i < n) {
-        const char16_t c = p[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-            if (out.size() + 1 > maxBytes)
-                break;
-            out.append('?');
-            i += 2;
-            continue;
+    while (i < n && k < cap && p[i] < 0x80)
+        o[k++] = char(p[i++]);
+    if (i < n && k < cap) {
+        const Tables& t = tables();
+        while (i < n) {
+            const char16_t c = p[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+                if (k + 1 > cap)
+                    break;
+                o[k++] = '?';
+                i += 2;
+                continue;
+            }
+            const uint16_t code = c < 0x80 ? uint16_t(c) : t.encode[c];
+            if (code == kNoCode) {
+                if (k + 1 > cap)
+                    break;
+                o[k++] = '?';
+            } else if (code > 0xFF) {
+                if (k + 2 > cap)
+                    break;
+                o[k++] = char(code >> 8);
+                o[k++] = char(code & 0xFF);
+            } else {
+                if (k + 1 > cap)
+                    break;
+                o[k++] = char(code);
+            }
+            ++i;
         }
-        const uint16_t code = c < 0x80 ? uint16_t(c) : t.encode[c];
-        if (code == kNoCode) {
-            if (out.size() + 1 > maxBytes)
-                break;
-            out.append('?');
-        } else if (code > 0xFF) {
-            if (out.size() + 2 > maxBytes)
-                break;
-            out.append(char(code >> 8));
-            out.append(char(code & 0xFF));
-        } else {
-            if (out.size() + 1 > maxBytes)
-                break;
-            out.append(char(code));
-        }
-        ++i;
     }
+    out.truncate(k);
     return out;
 }
 

@@ -1105,6 +1105,16 @@ void ResetRnd() { gRndSeed.store(kRndStart, std::memory_order_relaxed); }
 QColor toQColor(uint32_t c)
 {
     if (isSystemColor(c)) {
+        if (!qGuiApp) {
+            // No application (a command-line tool): the usual Windows defaults.
+            static const uint32_t defaults[25] = {
+                0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464,
+                0x000000, 0x000000, 0x000000, 0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800,
+                0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF,
+                0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF};
+            const uint32_t i = c & 0xFFu;
+            return toQColor(i < 25 ? defaults[i] : 0xF0F0F0u);
+        }
         const QPalette pal = QGuiApplication::palette();
         QPalette::ColorRole role = QPalette::Window;
         switch (c & 0xFFu) {
