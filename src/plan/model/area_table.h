@@ -1,0 +1,16 @@
+#pragma once
+// The area rows ("面積表") and the company record ("会社情報") of the
+// estimate database.
+#include <cstdint>
+
+#include <QString>
+
+namespace CommonVozurModule {
+// Writes the design-outline areas into rows 1-8 and the computed areas into
+// rows 9 and 10. text is working storage (holds row 10's value on return).
+// Throws vb::RuntimeError when the database or its table cannot be used or
+// an area does not read as a number.
+void UpdateAreaTable(QString& text);
+// One item of the company record or the design outline by code (0-10).
+QString GetCompanyInfo(int16_t code);
+} // namespace CommonVozurModule

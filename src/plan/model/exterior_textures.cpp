@@ -1,0 +1,68 @@
+#include "plan/model/exterior_textures.h"
+
+#include "plan/model/neighbour_services.h"
+#include "plan/model/settings_files.h"
+#include "platform/io/folders.h"
+#include "platform/io/textfile.h"
+#include <optional>
+
+#include "platform/vb/error.h"
+
+vb::Array<QString> gTextureTable(31);
+int16_t gTextureCount = 31;
+QString gTextureSetName;
+
+namespace {
+
+// The set file of a name; nullopt for a name that would leave the folder.
+std::optional<QString> setFile(const QString& name)
+{
+    return platform::resolveInFolder(gDataFolder, QStringLiteral("テクスチャ設定/外観/") + name + QStringLiteral(".dat"));
+}
+
+} // namespace
+
+namespace CommonETCModule {
+
+void LoadExteriorTextureSet(const QString& name)
+{
+    gTextureTable.redimPreserve(31);
+    gTextureCount = 31;
+    std::optional<QString> path;
+    if (!name.isEmpty()) {
+        LoadExteriorTextureSet(QString());
+        gTextureSetName = name;
+        path = setFile(name);
+    } else {
+        gTextureSetName.clear();
+        path = setFile(QStringLiteral("default"));
+    }
+    if (!path)
+        return;
+    platform::TextReader in;
+    try {
+        in = platform::TextReader::openFile(*path);
+    } catch (const vb::RuntimeError&) {
+        return;
+    }
+    try {
+        for (int i = 0; i <= 30; ++i)
+            gTextureTable[i] = in.atEnd() ? QString() : in.inputString();
+    } catch (const vb::RuntimeError&) {
+        return;   // the slots read so far stay
+    }
+    if (gTextureTable[30].isEmpty())
+        gTextureTable[30] = gTextureTable[27];
+}
+
+void LoadDefaultExteriorTextures()
+{
+    const auto file = platform::resolveInFolder(gDataFolder, QStringLiteral("テクスチャ設定/外観.ini"));
+    if (!file)
+        return;
+    const QString name = CommonModule::GetIniString(QStringLiteral("INIT"), QStringLiteral("NAME"), QString(), *file);
+    if (!name.isEmpty())
+        LoadExteriorTextureSet(name);
+}
+
+} // namespace CommonETCModule

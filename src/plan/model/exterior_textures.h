@@ -1,0 +1,17 @@
+#pragma once
+// The exterior texture table of the drawing and the texture sets it is
+// loaded from ("テクスチャ設定/外観/<name>.dat", chosen in "外観.ini").
+#include <cstdint>
+
+#include <QString>
+
+#include "platform/vb/array.h"
+
+extern vb::Array<QString> gTextureTable;   // 0..31 after a load
+extern int16_t gTextureCount;              // 31 after a load
+extern QString gTextureSetName;            // "" for the default set
+
+namespace CommonETCModule {
+void LoadExteriorTextureSet(const QString& name);
+void LoadDefaultExteriorTextures();
+} // namespace CommonETCModule

@@ -1,0 +1,385 @@
+#include "plan/model/object_store.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "plan/geometry/layer_codes.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/neighbour_services.h"
+#include "platform/sys/uihooks.h"
+
+vb::Array<DrawNode> gDrawNode(100);
+int16_t gDrawNodeMax = 100;
+vb::Array<int16_t> gNodeLayer(100);
+vb::Array<DrawLink> Drawlinks(kDrawListCount - 1);
+vb::Array<DrawLink> gSelectChain(kDrawListCount - 1);
+vb::Array<int32_t> gChangeStamp(kChangeStampCount - 1);
+vb::Array<int32_t> gChangeStampSaved(kChangeStampCount - 1);
+vb::Array<int32_t> gChangeStampBackup(kChangeStampCount - 1);
+
+namespace {
+
+// Upper limit of any walk: no sane chain visits more nodes than the table has.
+int32_t walkLimit() { return int32_t(gDrawNode.size()); }
+
+bool isElementList(int32_t list) { return list >= 1 && list < kDrawListCount; }
+
+// Puts n at the head of the selection chain of `list`.
+void pushOnChain(int16_t list, int16_t n)
+{
+    DrawLink& chain = gSelectChain[list];
+    gDrawNode[n].SelectNext = chain.First;
+    chain.First = n;
+    ++chain.Count;
+}
+
+// Walks a draw list from First through Next, stopping on a bad link or when
+// the walk grows longer than the table (a cycle).
+template <typename F>
+void walkList(int16_t list, F&& visit)
+{
+    int32_t n = Drawlinks[list].First;
+    for (int32_t steps = 0; IsNodeIndex(n) && steps < walkLimit(); ++steps) {
+        const int32_t next = gDrawNode[n].Next;
+        visit(int16_t(n));
+        n = next;
+    }
+}
+
+template <typename Pred>
+void selectWhere(int16_t list, Pred&& pred)
+{
+    walkList(list, [&](int16_t n) {
+        if (pred(gDrawNode[n]))
+            pushOnChain(list, n);
+    });
+}
+
+} // namespace
+
+void ResetObjectStore()
+{
+    gDrawNodeMax = 100;
+    gDrawNode.redim(100);
+    gNodeLayer.redim(100);
+    Drawlinks.redim(kDrawListCount - 1);
+    gSelectChain.redim(kDrawListCount - 1);
+    gChangeStamp.redim(kChangeStampCount - 1);
+    gChangeStampSaved.redim(kChangeStampCount - 1);
+    gChangeStampBackup.redim(kChangeStampCount - 1);
+}
+
+namespace FileIOModule {
+
+int16_t AllocObjectNode()
+{
+    DrawLink& freeList = Drawlinks[0];
+    if (freeList.First != -1) {
+        const int16_t n = freeList.First;
+        if (IsNodeIndex(n)) {
+            freeList.First = gDrawNode[n].Next;
+            return n;
+        }
+        // A damaged free chain is dropped rather than followed.
+        freeList.First = -1;
+    }
+    if (gDrawNodeMax > kNodeLimit)
+        return -1;
+    if (freeList.Count < 0)
+        return -1;
+    if (freeList.Count >= gDrawNodeMax || freeList.Count > gDrawNode.ubound()) {
+        const int32_t bound = int32_t(freeList.Count) + 100;
+        gDrawNode.redimPreserve(bound);
+        gDrawNodeMax = int16_t(bound);
+        gNodeLayer.redimPreserve(bound);
+    }
+    return freeList.Count++;
+}
+
+void CheckDrawLinks()
+{
+    if (!gDebug)
+        return;
+    // Debug aid: reports the first inconsistency of each list.
+    std::vector<int16_t> owner(gDrawNode.size(), -1);
+    for (int16_t list = 1; list < kDrawListCount; ++list) {
+        int32_t n = Drawlinks[list].First;
+        int32_t count = 0;
+        while (n != -1) {
+            if (!IsNodeIndex(n)) {
+                vb::MsgBox(QStringLiteral("Out of array Drawlinks(%1)").arg(list));
+                break;
+            }
+            if (owner[std::size_t(n)] == list) {
+                vb::MsgBox(QStringLiteral("endless loop Drawlinks(%1)").arg(list));
+                break;
+            }
+            if (owner[std::size_t(n)] != -1) {
+                vb::MsgBox(QStringLiteral("dup ref Drawlinks(%1)").arg(list));
+                break;
+            }
+            owner[std::size_t(n)] = list;
+            ++count;
+            n = gDrawNode[n].Next;
+        }
+        if (n == -1 && count != Drawlinks[list].Count)
+            vb::MsgBox(QStringLiteral("Count missmatch Drawlinks(%1)").arg(list));
+    }
+}
+
+} // namespace FileIOModule
+
+namespace CommonETCModule {
+
+int16_t AddDrawLink(int16_t list)
+{
+    if (!isElementList(list))
+        return -1;
+    const int16_t n = FileIOModule::AllocObjectNode();
+    if (n == -1)
+        return -1;
+    if (gNodeLayer.ubound() < n)
+        gNodeLayer.redimPreserve(std::max<int32_t>(gDrawNodeMax, n));
+    gNodeLayer[n] = gCurLayer;
+    CommonModule::BumpChangeStamp(StampTag::Nodes);
+
+    DrawLink& head = Drawlinks[list];
+    DrawNode& node = gDrawNode[n];
+    if (IsNodeIndex(head.First) && head.First != n) {
+        gDrawNode[head.First].Prev = n;
+        node.Prev = -1;
+        node.Next = head.First;
+    } else {
+        node.Prev = -1;
+        node.Next = -1;
+    }
+    head.First = n;
+    node.List = list;
+    node.GroupHead = -1;
+    node.GroupNext = -1;
+    node.Kind = KindFlag::Hidden;
+    node.Generated = 0;
+    node.RecIndex = -1;
+    ++head.Count;
+    if (gDebug)
+        FileIOModule::CheckDrawLinks();
+    return n;
+}
+
+void DeleteDrawObject(int16_t n)
+{
+    if (!IsNodeIndex(n))
+        return;
+    DrawNode& node = gDrawNode[n];
+    if (node.Generated == 0)
+        CommonModule::BumpChangeStamp(StampTag::Nodes);
+    const int16_t list = node.List;
+
+    TDMarkModule::DeleteElementMarks(n);
+    const int16_t kind = int16_t(node.Kind & KindFlag::KindMask);
+    if (kind == ObjKind::Bihin && BihinModule::GetBihinDefCategory(node.Code) != 1004)
+        BihinModule::ChangeBihinUseCount(node.Code, 0);
+    if (node.RecIndex != -1)
+        FreeKindRecord(0, node.RecIndex, kind);
+
+    if (isElementList(list)) {
+        DrawLink& head = Drawlinks[list];
+        if (head.Count == 1) {
+            head.First = -1;
+        } else {
+            if (IsNodeIndex(node.Next))
+                gDrawNode[node.Next].Prev = node.Prev;
+            if (node.Prev == -1)
+                head.First = node.Next;
+            else if (IsNodeIndex(node.Prev))
+                gDrawNode[node.Prev].Next = node.Next;
+        }
+        if (head.Count > 0)
+            --head.Count;
+    }
+    node.Next = Drawlinks[0].First;
+    Drawlinks[0].First = n;
+}
+
+void AddToSelection(int16_t node)
+{
+    if (!IsNodeIndex(node))
+        return;
+    const int16_t list = gDrawNode[node].List;
+    if (list < 0 || list >= kDrawListCount)
+        return;
+    pushOnChain(list, node);
+}
+
+void SelectObjectsOfKind(int16_t list, int16_t kind)
+{
+    selectWhere(list, [kind](const DrawNode& d) { return IsKindOf(d, kind); });
+}
+
+void SelectObjectsOfKindAndCode(int16_t list, int16_t kind, int16_t code)
+{
+    selectWhere(list, [kind, code](const DrawNode& d) { return IsKindOf(d, kind) && d.Code == code; });
+}
+
+void SelectFlaggedObjects(int16_t list)
+{
+    selectWhere(list, [](const DrawNode& d) { return d.Generated != 0; });
+}
+
+void SelectFlaggedObjectsOfKind(int16_t list, int16_t kind)
+{
+    selectWhere(list, [kind](const DrawNode& d) { return d.Generated != 0 && IsKindOf(d, kind); });
+}
+
+void SelectFlaggedObjectsOfKindAndCode(int16_t list, int16_t kind, int16_t code)
+{
+    selectWhere(list, [kind, code](const DrawNode& d) {
+        return d.Generated != 0 && IsKindOf(d, kind) && d.Code == code;
+    });
+}
+
+void DeleteSelectedObjects(int16_t list)
+{
+    DrawLink& chain = gSelectChain[list];
+    // A node selected twice stands on the chain twice; it is deleted once.
+    std::vector<bool> done(gDrawNode.size(), false);
+    int32_t n = chain.First;
+    for (int32_t steps = 0; IsNodeIndex(n) && steps < walkLimit(); ++steps) {
+        const int32_t next = gDrawNode[n].SelectNext;
+        if (!done[std::size_t(n)]) {
+            done[std::size_t(n)] = true;
+            DeleteDrawObject(int16_t(n));
+        }
+        n = next;
+    }
+    chain = DrawLink{};
+}
+
+void DeleteSelectedObjectsOfKind(int16_t list, int16_t kind)
+{
+    DrawLink& chain = gSelectChain[list];
+    std::vector<bool> done(gDrawNode.size(), false);
+    int32_t p = -1;
+    int32_t c = chain.First;
+    for (int32_t steps = 0; IsNodeIndex(c) && steps < walkLimit(); ++steps) {
+        if (IsKindOf(gDrawNode[c], kind) || done[std::size_t(c)]) {
+            const int16_t t = gDrawNode[c].SelectNext;
+            if (p == -1)
+                chain.First = t;
+            else
+                gDrawNode[p].SelectNext = t;
+            if (!done[std::size_t(c)]) {
+                done[std::size_t(c)] = true;
+                DeleteDrawObject(int16_t(c));
+            }
+            if (chain.Count > 0)
+                --chain.Count;
+            c = t;
+        } else {
+            p = c;
+            c = gDrawNode[c].SelectNext;
+        }
+    }
+}
+
+} // namespace CommonETCModule
+
+namespace CommonModule {
+
+void ClearSelectionChain(int16_t list)
+{
+    DrawLink& chain = gSelectChain[list];
+    if (chain.Count > 0) {
+        int32_t n = chain.First;
+        for (int32_t i = 0; i < chain.Count && IsNodeIndex(n); ++i) {
+            DrawNode& d = gDrawNode[n];
+            d.Kind = int16_t(d.Kind & ~KindFlag::Selected);
+            n = d.SelectNext;
+        }
+    }
+    chain = DrawLink{};
+}
+
+void ClearMarkBits(int16_t list)
+{
+    walkList(list, [](int16_t n) {
+        DrawNode& d = gDrawNode[n];
+        d.Kind = int16_t(d.Kind & ~(KindFlag::Mark1 | KindFlag::Mark2));
+    });
+}
+
+void RemoveMarkedObjects(int16_t list)
+{
+    ClearSelectionChain(list);
+    int32_t p = -1;
+    int32_t c = Drawlinks[list].First;
+    for (int32_t steps = 0; IsNodeIndex(c) && steps < walkLimit(); ++steps) {
+        const int16_t t = gDrawNode[c].Next;
+        if (gDrawNode[c].Kind & KindFlag::Mark2) {
+            if (p == -1)
+                Drawlinks[list].First = t;
+            else
+                gDrawNode[p].Next = t;
+            CommonETCModule::DeleteDrawObject(int16_t(c));
+        } else {
+            p = c;
+        }
+        c = t;
+    }
+}
+
+void BumpChangeStamp(int16_t tag)
+{
+    int32_t& s = gChangeStamp[tag];
+    s = (s + 1) & 0x3FFFFFFF;   // s is kept below 2^30, so s + 1 cannot overflow
+    if (s == 0)
+        s = 1;
+}
+
+void BumpStampsForList(int16_t list)
+{
+    if (list >= 1 && list <= 3)
+        BumpChangeStamp(StampTag::Room);
+    else if (list >= 4 && list <= 6)
+        BumpChangeStamp(StampTag::Tategu);
+    else if (list >= 7 && list <= 9)
+        BumpChangeStamp(StampTag::Kabe);
+    else if (list == 10)
+        BumpChangeStamp(StampTag::YanePlane);
+    else if (list == 11)
+        BumpChangeStamp(StampTag::Bihin);
+    BumpChangeStamp(StampTag::Nodes);
+}
+
+namespace {
+int16_t differs(const vb::Array<int32_t>& copy)
+{
+    for (int32_t t = 0; t < kChangeStampCount; ++t) {
+        const int32_t* c = copy.find(t);
+        if (!c || *c != gChangeStamp[t])
+            return kTrue;
+    }
+    return kFalse;
+}
+void copyStamps(vb::Array<int32_t>& to)
+{
+    to.redim(kChangeStampCount - 1);
+    for (int32_t t = 0; t < kChangeStampCount; ++t)
+        to[t] = gChangeStamp[t];
+}
+} // namespace
+
+int16_t IsModifiedSinceSave() { return differs(gChangeStampSaved); }
+int16_t IsModifiedSinceBackup() { return differs(gChangeStampBackup); }
+void MarkSaved() { copyStamps(gChangeStampSaved); }
+void MarkBackedUp() { copyStamps(gChangeStampBackup); }
+
+void ResetChangeStamps()
+{
+    copyStamps(gChangeStampSaved);
+    copyStamps(gChangeStampBackup);
+    for (int32_t t = 0; t < kChangeStampCount; ++t)
+        gChangeStamp[t] = 0;
+}
+
+} // namespace CommonModule

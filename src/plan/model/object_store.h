@@ -1,0 +1,159 @@
+#pragma once
+// The object store of a drawing: one global node table, sixteen draw lists,
+// the selection chains, the mark bits of the kind word and the change stamps.
+// Every plan-side module reads and writes these tables directly.
+#include <cstdint>
+
+#include "plan/model/plan_types.h"
+#include "platform/vb/array.h"
+
+// One drawn element. Links are node indexes, -1 for none.
+struct DrawNode {
+    PointArray Points;        // outline, zero-based
+    int16_t PointCount = 0;   // points in use
+    int16_t QueryLink = 0;    // temporary query-result chain
+    int16_t GroupNext = 0;    // next node of the group ring
+    int16_t GroupHead = 0;    // head of the group; -1 for the head and for no group
+    int16_t Next = 0;         // next node of the draw list (or of the free chain)
+    int16_t Prev = 0;         // previous node of the draw list
+    int16_t SelectNext = 0;   // next node of the list's selection chain
+    int16_t List = 0;         // draw list 0-15
+    int16_t Kind = 0;         // kind in the low five bits + flag bits (KindFlag)
+    int16_t Code = 0;         // kind-specific code
+    int16_t Generated = 0;    // -1 for automatically made elements
+    int16_t RecIndex = 0;     // index into the kind's record table, -1 none
+    int32_t TempLink = 0;     // scratch link of one command
+    int16_t Source = 0;       // kind-specific mark (eaves outline of a roof plane...)
+    bool operator==(const DrawNode&) const = default;
+};
+
+// Head of a draw list or of a selection chain.
+struct DrawLink {
+    int16_t First = -1;
+    int16_t Count = 0;
+    bool operator==(const DrawLink&) const = default;
+};
+
+// Flag bits of DrawNode::Kind.
+namespace KindFlag {
+constexpr int16_t KindMask = 0x1F;
+constexpr int16_t Selected = 0x20;
+constexpr int16_t Hidden = 0x40;
+constexpr int16_t Mark1 = 0x80;
+constexpr int16_t Mark2 = 0x100;
+// Kind tests mask with this, so a hidden node matches no kind.
+constexpr int16_t TestMask = 0x5F;
+} // namespace KindFlag
+
+// Element kinds (low five bits of the kind word).
+namespace ObjKind {
+constexpr int16_t Room = 1;
+constexpr int16_t Tategu = 2;      // fitting: door, window, opening
+constexpr int16_t Kabe = 3;        // wall, handrail, column
+constexpr int16_t YanePlane = 4;   // roof plane
+constexpr int16_t Bihin = 5;       // fixture
+constexpr int16_t Douma = 6;       // dormer
+constexpr int16_t Noki = 7;        // eaves outline
+constexpr int16_t AutoNoki = 8;    // automatic eaves outline
+constexpr int16_t YaneLine = 9;    // roof line
+constexpr int16_t YaneEdge = 10;   // roof edge line
+constexpr int16_t Gaisyu = 12;     // storey perimeter
+constexpr int16_t Entotu = 13;     // chimney
+constexpr int16_t RoofWind = 14;   // roof window
+constexpr int16_t Kiso = 15;       // foundation line
+constexpr int16_t YaneJoin = 16;   // roof join line
+constexpr int16_t Kaidan = 17;     // stair piece
+constexpr int16_t Buhin = 20;      // part object
+constexpr int16_t Site = 23;       // site object
+constexpr int16_t Polygon = 24;    // polygon element
+constexpr int16_t Sunpou = 26;     // dimension line
+} // namespace ObjKind
+
+constexpr int kDrawListCount = 16;      // lists 0-15
+constexpr int kChangeStampCount = 83;   // tags 0-82
+constexpr int16_t kNodeLimit = 30000;   // no new slot once the bound is above it
+
+// Change-stamp tags the store bumps itself.
+namespace StampTag {
+constexpr int16_t Room = 2;
+constexpr int16_t YanePlane = 3;
+constexpr int16_t YaneLine = 5;
+constexpr int16_t Nodes = 6;
+constexpr int16_t Douma = 9;
+constexpr int16_t Entotu = 10;
+constexpr int16_t RoofWind = 11;
+constexpr int16_t Grid = 13;
+constexpr int16_t Kaidan = 25;
+constexpr int16_t Gaiyou = 27;
+constexpr int16_t Bihin = 29;
+constexpr int16_t Noki = 32;
+constexpr int16_t Buhin = 34;
+constexpr int16_t Tategu = 35;
+constexpr int16_t Sheet = 37;
+constexpr int16_t Site = 43;
+constexpr int16_t Sunpou = 58;
+constexpr int16_t FaceMarks = 67;
+constexpr int16_t Kabe = 73;
+} // namespace StampTag
+
+extern vb::Array<DrawNode> gDrawNode;   // node table, indexes 0..gDrawNodeMax
+extern int16_t gDrawNodeMax;            // its upper bound
+extern vb::Array<int16_t> gNodeLayer;   // layer code of each node when it was linked
+extern vb::Array<DrawLink> Drawlinks;   // lists 0-15; list 0 is the free chain
+extern vb::Array<DrawLink> gSelectChain; // one selection chain per list
+
+extern vb::Array<int32_t> gChangeStamp;        // 0-82
+extern vb::Array<int32_t> gChangeStampSaved;   // copies at the last save
+extern vb::Array<int32_t> gChangeStampBackup;  // copies at the last backup
+
+// True when n indexes an existing slot of the node table.
+inline bool IsNodeIndex(int32_t n) noexcept { return n >= 0 && n <= gDrawNode.ubound(); }
+// Kind test of the system: Kind AND &H5F, so hidden nodes match nothing.
+inline bool IsKindOf(const DrawNode& node, int16_t kind) noexcept
+{
+    return (node.Kind & KindFlag::TestMask) == kind;
+}
+
+namespace FileIOModule {
+// Hands out a node slot (free chain first); -1 when the table is full.
+int16_t AllocObjectNode();
+// Consistency check of the draw lists: only active in debug mode, where it
+// reports through the message handler.
+void CheckDrawLinks();
+} // namespace FileIOModule
+
+namespace CommonETCModule {
+// Links a fresh hidden node at the head of a list (1-15); -1 when the table
+// is full or the list number is not one of the element lists.
+int16_t AddDrawLink(int16_t list);
+// Releases the node's kind record and what hangs on it, unlinks the node and
+// puts it on the free chain. -1 (or any index outside the table) does nothing.
+void DeleteDrawObject(int16_t node);
+
+void AddToSelection(int16_t node);
+void SelectObjectsOfKind(int16_t list, int16_t kind);
+void SelectObjectsOfKindAndCode(int16_t list, int16_t kind, int16_t code);
+void SelectFlaggedObjects(int16_t list);
+void SelectFlaggedObjectsOfKind(int16_t list, int16_t kind);
+void SelectFlaggedObjectsOfKindAndCode(int16_t list, int16_t kind, int16_t code);
+void DeleteSelectedObjects(int16_t list);
+void DeleteSelectedObjectsOfKind(int16_t list, int16_t kind);
+} // namespace CommonETCModule
+
+namespace CommonModule {
+void ClearSelectionChain(int16_t list);
+void ClearMarkBits(int16_t list);
+void RemoveMarkedObjects(int16_t list);
+
+void BumpChangeStamp(int16_t tag);
+void BumpStampsForList(int16_t list);
+int16_t IsModifiedSinceSave();     // -1 / 0
+int16_t IsModifiedSinceBackup();   // -1 / 0
+void MarkSaved();
+void MarkBackedUp();
+void ResetChangeStamps();
+} // namespace CommonModule
+
+// Empties the node table, the lists, the chains and the stamps as the drawing
+// reset does (slots 0-100, every list {-1, 0}, stamps and copies 0).
+void ResetObjectStore();

@@ -1,0 +1,121 @@
+#include "plan/model/settings_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include "plan/model/area_table.h"
+#include "plan/model/neighbour_services.h"
+#include "platform/io/folders.h"
+#include "platform/io/ini.h"
+#include "platform/io/lz.h"
+#include "platform/sys/rastel_loader.h"
+#include "platform/vb/error.h"
+
+QString DataHeimenIniPath()
+{
+    if (auto p = platform::resolveInFolder(gDataFolder, QStringLiteral("heimen.ini")))
+        return *p;
+    return gDataFolder + QStringLiteral("/heimen.ini");
+}
+
+namespace CommonModule {
+
+QString GetIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& file)
+{
+    return platform::GetPrivateProfileString(section, key, defaultValue, file, platform::kProfileBufferSize);
+}
+
+void ReadTextureFolders(QStringList& list)
+{
+    list.clear();
+    const QString file = DataHeimenIniPath();
+    for (int i = 1;; ++i) {
+        const QString v = platform::GetPrivateProfileString(QStringLiteral("TextureFolder"),
+                                                            QStringLiteral("Folder%1").arg(i), QString(), file, 255);
+        if (v.isEmpty())
+            break;
+        list.append(v);
+    }
+}
+
+QString GetDocumentsFolder(QWidget* window)
+{
+    try {
+        return platform::rastel::DocumentsFolder(window);
+    } catch (const vb::RuntimeError&) {
+        // Without the raster library the platform answers the same question.
+        return platform::documentsFolder();
+    }
+}
+
+QString ExpandPathNames(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const auto found = platform::findIgnoringCase(platform::toSlashes(path));
+    return found ? *found : QString();
+}
+
+bool IsFixedDrive(const QString& path)
+{
+    QFileInfo info(platform::toSlashes(path));
+    QString probe = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    QStorageInfo storage(probe);
+    if (!storage.isValid() || !storage.isReady())
+        return false;
+    const QByteArray type = storage.fileSystemType().toLower();
+    static const char* const kRemote[] = {"nfs", "nfs4", "cifs", "smbfs", "smb3", "fuse.sshfs", "9p", "afs", "davfs"};
+    for (const char* t : kRemote)
+        if (type == t)
+            return false;
+    // Removable media are mounted below these folders by the desktop.
+    const QString root = storage.rootPath();
+    return !(root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/")));
+}
+
+int32_t ExpandCompressedFile(const QString& source, const QString& target)
+{
+    return platform::LzCopyFile(source, target);
+}
+
+bool HasIllegalFileChar(const QString& ch)
+{
+    if (ch.size() != 1)
+        return false;
+    return QStringLiteral("\\/.<>*?|;:\"").contains(ch.at(0));
+}
+
+void RefreshDesignSummary()
+{
+    // The design-outline window's silent OK path belongs to the estimate
+    // subsystem; what is here is the area-table refresh that follows it.
+    QString text = QStringLiteral("0.00");
+    CommonVozurModule::UpdateAreaTable(text);
+}
+
+} // namespace CommonModule
+
+namespace CommonETCModule {
+
+QString GetTempFolder()
+{
+    return platform::privateTempFolder() + QLatin1Char('/');
+}
+
+bool IsDigitKey(int16_t key) { return key >= 48 && key <= 57; }
+
+QString GetInitialSettingsFolder()
+{
+    const int16_t m = gInitSettingRec.Kouhou;
+    QString method;
+    if (m == 0 || m == 1)
+        method = QStringLiteral("初期設定/在来工法");
+    else if (m == 2)
+        method = QStringLiteral("初期設定/2X4工法");
+    else
+        return QString();
+    return gDataFolder + QLatin1Char('/') + method + QLatin1Char('/') + gInitSettingRec.FileName;
+}
+
+} // namespace CommonETCModule

@@ -1,0 +1,49 @@
+#pragma once
+// INI access and the folders of the program: the reader every subsystem uses,
+// the texture root folders, the temporary and documents folders, the case
+// rebuilding of a path, fixed-drive test, compressed-file expansion, key
+// tests of input boxes and the initial-settings path.
+#include <cstdint>
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace CommonModule {
+// The value of key in section of file (CP932, at most 1023 bytes); a missing
+// key gives the default, a key present with an empty value gives "".
+QString GetIniString(const QString& section, const QString& key, const QString& defaultValue,
+                     const QString& file);
+// The texture root folders: keys Folder1, Folder2, ... of section
+// "TextureFolder" of the data folder's "Heimen.ini", up to the first empty one.
+void ReadTextureFolders(QStringList& list);
+// The user's documents folder, or "" when it cannot be found.
+QString GetDocumentsFolder(QWidget* window = nullptr);
+// The path with every component spelled as the file system has it; "" when
+// a component does not exist.
+QString ExpandPathNames(const QString& path);
+// True when the path lies on a local, non-removable file system.
+bool IsFixedDrive(const QString& path);
+// Expands an LZ-compressed file (or copies a plain one) to target. Returns
+// the bytes written, or a negative LZ error: every negative result is a
+// failure, and the target is then left as it was.
+int32_t ExpandCompressedFile(const QString& source, const QString& target);
+// True for \ / . < > * ? | ; : and the double quote.
+bool HasIllegalFileChar(const QString& ch);
+// Recomputes the design summary silently and refreshes the area table.
+void RefreshDesignSummary();
+} // namespace CommonModule
+
+namespace CommonETCModule {
+// The private temporary folder with its trailing separator.
+QString GetTempFolder();
+bool IsDigitKey(int16_t key);
+// The path of the drawing's initial-settings file: data folder,
+// "初期設定/在来工法" (methods 0, 1) or "初期設定/2X4工法" (method 2), and the
+// file name; "" for any other method.
+QString GetInitialSettingsFolder();
+} // namespace CommonETCModule
+
+// The data folder's "heimen.ini" (found without regard to letter case).
+QString DataHeimenIniPath();
