@@ -207,6 +207,13 @@ TEST_F(IniTest, FailedWriteLeavesTheFile)
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     EXPECT_EQ(readAll(file), before);
     EXPECT_EQ(GetPrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QString(), file), QStringLiteral("Value"));
+
+    // A file that cannot be read is not replaced by one holding only the new key.
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
+    clearProfileCache();
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("x"), file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(readAll(file), before);
 }
 
 TEST_F(IniTest, SeesChangesMadeBehindItsBack)

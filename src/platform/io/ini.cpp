@@ -316,11 +316,15 @@ bool save(const QString& path, const IniData& d)
     return true;
 }
 
-// A private copy of the file to edit; an empty one when it does not exist.
+// A private copy of the file to edit; an empty one when nothing is at the
+// path; nullptr when something is there that cannot be read (it must not be
+// replaced by a file holding only the new key).
 std::shared_ptr<IniData> loadForEdit(const QString& path)
 {
     if (auto d = load(path))
         return std::make_shared<IniData>(*d);
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        return nullptr;
     return parse(QByteArray());
 }
 
@@ -438,6 +442,8 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
         return false;
     QString path = resolvePath(fileName);
     auto d = loadForEdit(path);
+    if (!d)
+        return false;
     QByteArray valueBytes = vb::toCp932(value);
 
     const Section* s = d->findSection(section);

@@ -13,7 +13,9 @@
 // - files are CP932; writes keep every other line (comments, order, other
 //   sections), create the file and section when needed and replace the file
 //   atomically (temporary file + rename).
-// Parsed files are cached by path, modification time and size.
+// File names may use `\` as separator and may differ in letter case from the
+// file on disk. Parsed files are cached by path, modification time, size and
+// inode, so an edit by any means is seen at the next call.
 #include <optional>
 
 #include <QString>
