@@ -414,3 +414,38 @@ TEST(VbNumeric, TickCountIsSteady)
     EXPECT_LT(t, 86400.0);
     EXPECT_TRUE(vb::Now().isValid());
 }
+
+TEST(VbNumeric, OverloadsCoverEveryIntegerType)
+{
+    const qsizetype n = 12;
+    const long long ll = -7;
+    const std::size_t z = 3;
+    const int16_t i16 = -2;
+    EXPECT_EQ(vb::CStr(n), QStringLiteral("12"));
+    EXPECT_EQ(vb::CStr(ll), QStringLiteral("-7"));
+    EXPECT_EQ(vb::CStr(z), QStringLiteral("3"));
+    EXPECT_EQ(vb::CStr(i16), QStringLiteral("-2"));
+    EXPECT_EQ(vb::Str(n), QStringLiteral(" 12"));
+    EXPECT_EQ(vb::Str(ll), QStringLiteral("-7"));
+    EXPECT_EQ(vb::Str(z), QStringLiteral(" 3"));
+    EXPECT_EQ(vb::Format(n, QStringLiteral("000")), QStringLiteral("012"));
+    EXPECT_EQ(vb::Format(z), QStringLiteral("3"));
+    EXPECT_EQ(vb::Format(i16, QStringLiteral("0000")), QStringLiteral("-0002"));
+    EXPECT_EQ(vb::Fix(int64_t(5)), 5);
+    EXPECT_EQ(vb::IntDiv(n, 5), 2);
+}
+
+TEST(VbNumeric, FormatLiteralsAndGroupsInPlace)
+{
+    EXPECT_EQ(vb::Format(1234.5678, QStringLiteral("#,##0.00")), QStringLiteral("1,234.57"));
+    EXPECT_EQ(vb::Format(1234567, QStringLiteral("000-0000")), QStringLiteral("123-4567"));
+    EXPECT_EQ(vb::Format(-5, QStringLiteral("\"x\"0")), QStringLiteral("-x5"));
+    EXPECT_EQ(vb::Format(-0.5, QStringLiteral("0")), QStringLiteral("-1"));
+    EXPECT_EQ(vb::Format(0.5f, QStringLiteral("0")), QStringLiteral("1"));
+    EXPECT_EQ(vb::Format(1e300, QStringLiteral("0")).size(), 301);
+    EXPECT_EQ(vb::Format(1e-300, QStringLiteral("0.00")), QStringLiteral("0.00"));
+    EXPECT_EQ(vb::Format(std::nan(""), QStringLiteral("0.00")), QStringLiteral("NaN"));
+    EXPECT_EQ(vb::Format(5, QStringLiteral("abc")), QStringLiteral("abc"));
+    // "," replaced by "." afterwards, as the dimension labels do.
+    EXPECT_EQ(vb::Format(1820, QStringLiteral("###,###,###")).replace(u',', u'.'), QStringLiteral("1.820"));
+}

@@ -5,6 +5,7 @@
 // runtime printed them. Everything works in the C locale.
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include <QString>
 
@@ -36,9 +37,11 @@ double Round(double v, int digits = 0);
 inline double Fix(double v) { return std::trunc(v); }
 inline float Fix(float v) { return std::trunc(v); }
 inline int32_t Fix(int32_t v) { return v; }
+inline int64_t Fix(int64_t v) { return v; }
 inline double Int(double v) { return std::floor(v); }
 inline float Int(float v) { return std::floor(v); }
 inline int32_t Int(int32_t v) { return v; }
+inline int64_t Int(int64_t v) { return v; }
 
 // a \ b and a Mod b: both operands are first rounded to Long (halves to even,
 // error 6 when out of range); error 11 when the divisor rounds to zero; the
@@ -70,12 +73,25 @@ QString CStr(int32_t v);
 QString CStr(int64_t v);
 QString CStr(uint32_t v);
 QString CStr(bool v);
+// Other integer types (qsizetype, long long, unsigned, size_t) print as they are.
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+QString CStr(T v)
+{
+    return QString::number(v);
+}
 // Str: as CStr with a leading blank for values >= 0.
 QString Str(double v);
 QString Str(float v);
 QString Str(int32_t v);
 QString Str(int64_t v);
 QString Str(uint32_t v);
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+QString Str(T v)
+{
+    return v < T(0) ? QString::number(v) : QLatin1Char(' ') + QString::number(v);
+}
 
 // Format with the runtime's numeric codes: "0", "00000", "#", "#.#", "#.0",
 // "0.00", "0.##", "#,##0", "0%", "0.0E+00", literal text, "\x" escapes,
@@ -87,6 +103,12 @@ QString Format(float v, const QString& fmt = QString());
 QString Format(int32_t v, const QString& fmt = QString());
 QString Format(int64_t v, const QString& fmt = QString());
 QString Format(uint32_t v, const QString& fmt = QString());
+template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+QString Format(T v, const QString& fmt = QString())
+{
+    return fmt.isEmpty() ? QString::number(v) : Format(double(v), fmt);
+}
 // A numeric text formats as its number; other text comes back unchanged
 // (with "@"/">"/"<" handled).
 QString Format(const QString& v, const QString& fmt = QString());
