@@ -110,9 +110,11 @@ TEST(VbCp932, EveryAssignedCodeRoundTripsThroughItsCharacter)
             const int32_t back = vb::cp932Encode(c);
             ASSERT_GT(back, 0xFF) << std::hex << code;
             EXPECT_EQ(vb::cp932Decode(uint16_t(back)), c) << std::hex << code;
-            if (lead != 0xED && lead != 0xEE && !(lead == 0x87 && trail >= 0x90))
-                EXPECT_TRUE(back == code || (lead == 0xFA || lead == 0xFB || lead == 0xFC))
-                    << std::hex << code;
+            const bool duplicateRow = lead == 0xED || lead == 0xEE || lead == 0xFA
+                || (lead == 0x87 && trail >= 0x90);
+            if (!duplicateRow) {
+                EXPECT_EQ(back, code) << std::hex << code;
+            }
         }
     }
     EXPECT_GT(assigned, 7900); // JIS X 0208 + NEC + IBM + user area

@@ -689,11 +689,20 @@ QString applyPattern(const Pattern& p, double v, int precision, bool withSign)
         const int lead = std::max(1, p.intPlaces);
         const Decimal d = toDecimal(x, precision);
         exponent = d.digits == "0" ? 0 : d.exponent - (lead - 1);
-        const double m = d.digits == "0" ? 0.0 : x / std::pow(10.0, exponent);
-        roundedDigits(m, precision, p.fracMax, ip, fp);
-        if (int(ip.size()) > lead) { // rounding carried into a new digit
+        // The mantissa from the printed digits, so no power of ten overflows.
+        const auto mantissa = [&](int leadDigits) {
+            std::string ms = d.digits;
+            if (int(ms.size()) < leadDigits)
+                ms.append(std::size_t(leadDigits - int(ms.size())), '0');
+            ms.insert(std::size_t(leadDigits), 1, '.');
+            double m = 0.0;
+            std::from_chars(ms.data(), ms.data() + ms.size(), m);
+            return m;
+        };
+        roundedDigits(d.digits == "0" ? 0.0 : mantissa(lead), precision, p.fracMax, ip, fp);
+        if (d.digits != "0" && int(ip.size()) > lead) { // rounding carried into a new digit
             ++exponent;
-            roundedDigits(x / std::pow(10.0, exponent), precision, p.fracMax, ip, fp);
+            roundedDigits(mantissa(lead) / 10.0, precision, p.fracMax, ip, fp);
         }
     } else {
         roundedDigits(x, precision, p.fracMax, ip, fp);
