@@ -17,10 +17,10 @@ ImageFormat ImageFormatFromName(const QString& path);
 bool LoadImage(const QString& path, QImage& image, QString* errorString = nullptr);
 
 // Saves `image` in `format` (Auto: from the suffix). `quality` 0..100 for
-// JPEG (-1: the writer's default); TIFF is saved uncompressed or with LZW
-// when quality >= 0 (lossless either way). Written to a temporary name and
-// renamed. False with a message on failure (null image, unknown format,
-// folder not writable).
+// JPEG (-1: the writer's default, 75); TIFF is saved LZW-compressed, BMP and
+// PNG losslessly whatever the quality. Written to a temporary name and
+// renamed, so a failed save leaves an existing file as it was. False with a
+// message on failure (null image, unknown format, folder not writable).
 bool SaveImage(const QImage& image, const QString& path, ImageFormat format = ImageFormat::Auto,
                int quality = -1, QString* errorString = nullptr);
 

@@ -1,0 +1,109 @@
+#include "platform/sys/images.h"
+
+#include <algorithm>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace platform {
+
+namespace {
+
+QByteArray formatName(ImageFormat f)
+{
+    switch (f) {
+    case ImageFormat::Bmp: return "bmp";
+    case ImageFormat::Jpeg: return "jpeg";
+    case ImageFormat::Tiff: return "tiff";
+    case ImageFormat::Png: return "png";
+    case ImageFormat::Auto: break;
+    }
+    return {};
+}
+
+bool fail(QString* errorString, const QString& message)
+{
+    if (errorString)
+        *errorString = message;
+    return false;
+}
+
+} // namespace
+
+ImageFormat ImageFormatFromName(const QString& path)
+{
+    const QString s = QFileInfo(path).suffix().toLower();
+    if (s == QLatin1String("bmp") || s == QLatin1String("dib"))
+        return ImageFormat::Bmp;
+    if (s == QLatin1String("jpg") || s == QLatin1String("jpeg") || s == QLatin1String("jpe"))
+        return ImageFormat::Jpeg;
+    if (s == QLatin1String("tif") || s == QLatin1String("tiff"))
+        return ImageFormat::Tiff;
+    if (s == QLatin1String("png"))
+        return ImageFormat::Png;
+    return ImageFormat::Auto;
+}
+
+bool ImageFormatSupported(ImageFormat format)
+{
+    const QByteArray name = formatName(format);
+    return !name.isEmpty() && QImageReader::supportedImageFormats().contains(name)
+           && QImageWriter::supportedImageFormats().contains(name);
+}
+
+bool LoadImage(const QString& path, QImage& image, QString* errorString)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return fail(errorString, QStringLiteral("%1: file not found").arg(path));
+    if (!fi.isFile() || !fi.isReadable())
+        return fail(errorString, QStringLiteral("%1: cannot be read").arg(path));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);  // a wrong suffix does not matter
+    QImage loaded;
+    if (!reader.read(&loaded) || loaded.isNull())
+        return fail(errorString, QStringLiteral("%1: %2").arg(path, reader.errorString()));
+    image = std::move(loaded);
+    return true;
+}
+
+bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int quality, QString* errorString)
+{
+    if (image.isNull())
+        return fail(errorString, QStringLiteral("%1: no picture to save").arg(path));
+    if (format == ImageFormat::Auto)
+        format = ImageFormatFromName(path);
+    if (format == ImageFormat::Auto)
+        return fail(errorString, QStringLiteral("%1: unknown picture format").arg(path));
+    if (!ImageFormatSupported(format))
+        return fail(errorString, QStringLiteral("%1: the %2 format is not available (image plugins missing)")
+                                     .arg(path, QString::fromLatin1(formatName(format))));
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(errorString, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QImageWriter writer(&file, formatName(format));
+    if (format == ImageFormat::Jpeg && quality >= 0)
+        writer.setQuality(std::clamp(quality, 0, 100));
+    if (format == ImageFormat::Tiff)
+        writer.setCompression(1);  // LZW
+    // JPEG holds no alpha: flatten onto white rather than black.
+    QImage out = image;
+    if (format == ImageFormat::Jpeg && image.hasAlphaChannel()) {
+        out = QImage(image.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        p.drawImage(0, 0, image);
+    }
+    if (!writer.write(out)) {
+        file.cancelWriting();
+        return fail(errorString, QStringLiteral("%1: %2").arg(path, writer.errorString()));
+    }
+    if (!file.commit())
+        return fail(errorString, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/sys/images.h"
+
+using namespace platform;
+
+namespace {
+
+QImage testPicture()
+{
+    QImage img(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
+    return img;
+}
+
+int maxChannelDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+} // namespace
+
+TEST(SysImages, LosslessFormatsRoundTrip)
+{
+    QTemporaryDir dir;
+    const QImage img = testPicture();
+    for (const char* name : {"plan.bmp", "plan.TIF", "plan.tiff", "plan.png"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        QString error;
+        ASSERT_TRUE(SaveImage(img, path, ImageFormat::Auto, -1, &error)) << qPrintable(error);
+        QImage back;
+        ASSERT_TRUE(LoadImage(path, back, &error)) << qPrintable(error);
+        ASSERT_EQ(back.size(), img.size());
+        EXPECT_EQ(maxChannelDifference(back, img), 0);
+    }
+    EXPECT_TRUE(ImageFormatSupported(ImageFormat::Tiff));  // image-format plugins installed
+}
+
+TEST(SysImages, JpegQualitySetting)
+{
+    QTemporaryDir dir;
+    const QImage img = testPicture();
+    ASSERT_TRUE(SaveImage(img, dir.filePath("hi.jpg"), ImageFormat::Auto, 95));
+    ASSERT_TRUE(SaveImage(img, dir.filePath("lo.jpg"), ImageFormat::Jpeg, 5));
+    EXPECT_GT(QFileInfo(dir.filePath("hi.jpg")).size(), QFileInfo(dir.filePath("lo.jpg")).size());
+    QImage hi, lo;
+    ASSERT_TRUE(LoadImage(dir.filePath("hi.jpg"), hi));
+    ASSERT_TRUE(LoadImage(dir.filePath("lo.jpg"), lo));
+    EXPECT_LT(maxChannelDifference(hi, img), 16);
+    EXPECT_GT(maxChannelDifference(lo, img), maxChannelDifference(hi, img));
+
+    // The format comes from the content: a JPEG named .bmp still loads.
+    QFile::copy(dir.filePath("hi.jpg"), dir.filePath("named.bmp"));
+    QImage named;
+    EXPECT_TRUE(LoadImage(dir.filePath("named.bmp"), named));
+
+    // Transparent parts become white in a JPEG.
+    QImage alpha(8, 8, QImage::Format_ARGB32);
+    alpha.fill(Qt::transparent);
+    ASSERT_TRUE(SaveImage(alpha, dir.filePath("alpha.jpg"), ImageFormat::Auto, 90));
+    QImage flat;
+    ASSERT_TRUE(LoadImage(dir.filePath("alpha.jpg"), flat));
+    EXPECT_GT(qRed(flat.pixel(4, 4)), 240);
+}
+
+TEST(SysImages, FailuresAreReportedAndLeaveFilesAlone)
+{
+    QTemporaryDir dir;
+    QString error;
+    QImage img;
+
+    EXPECT_FALSE(LoadImage(dir.filePath("missing.bmp"), img, &error));
+    EXPECT_TRUE(error.contains("missing.bmp"));
+    EXPECT_TRUE(error.contains("not found"));
+
+    QFile junk(dir.filePath("junk.bmp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("BM this is not a bitmap at all");
+    junk.close();
+    error.clear();
+    EXPECT_FALSE(LoadImage(junk.fileName(), img, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(LoadImage(dir.path(), img, &error));  // a folder
+
+    // A cut TIFF does not crash the reader.
+    ASSERT_TRUE(SaveImage(testPicture(), dir.filePath("whole.tif")));
+    QFile whole(dir.filePath("whole.tif"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(dir.filePath("cut.tif"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 3));
+    cut.close();
+    LoadImage(cut.fileName(), img, &error);
+
+    // Saving: unknown format, no picture, missing folder.
+    EXPECT_FALSE(SaveImage(testPicture(), dir.filePath("plan.xyz"), ImageFormat::Auto, -1, &error));
+    EXPECT_TRUE(error.contains("unknown"));
+    QFile keep(dir.filePath("keep.bmp"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("old");
+    keep.close();
+    EXPECT_FALSE(SaveImage(QImage(), keep.fileName(), ImageFormat::Auto, -1, &error));
+    EXPECT_EQ(QFileInfo(keep.fileName()).size(), 3);
+    EXPECT_FALSE(SaveImage(testPicture(), dir.filePath("no/such/folder/a.bmp"), ImageFormat::Auto, -1, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // No temporary files are left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);  // junk, whole, cut, keep
+}
+
+TEST(SysImages, FormatFromName)
+{
+    EXPECT_EQ(ImageFormatFromName("a.BMP"), ImageFormat::Bmp);
+    EXPECT_EQ(ImageFormatFromName("a.jpeg"), ImageFormat::Jpeg);
+    EXPECT_EQ(ImageFormatFromName("a.JPG"), ImageFormat::Jpeg);
+    EXPECT_EQ(ImageFormatFromName("dir.tif/a"), ImageFormat::Auto);
+    EXPECT_EQ(ImageFormatFromName("a.tiff"), ImageFormat::Tiff);
+    EXPECT_EQ(ImageFormatFromName("a"), ImageFormat::Auto);
+}
