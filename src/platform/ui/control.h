@@ -17,8 +17,8 @@ class QKeyEvent;
 
 namespace platform {
 
-enum MouseButtonConstants { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
-enum ShiftConstants { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+// The button and shift codes (vbLeftButton, vbShiftMask ...) are declared with
+// the picture box, in platform/draw/picturebox.h.
 
 enum MousePointerConstants {
     vbDefault = 0, vbArrow = 1, vbCrosshair = 2, vbIbeam = 3, vbIconPointer = 4,

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <climits>
 
-namespace platform {
+// kTwipsPerPixel itself is declared once, with the picture box.
+#include "platform/draw/picturebox.h"
 
-inline constexpr int kTwipsPerPixel = 15;
+namespace platform {
 
 // Nearest whole pixel; values beyond the int range are clamped, NaN gives 0.
 inline int twipsToPixels(double twips)

@@ -1,0 +1,283 @@
+// Forms: twips, the modal protocol, default instances, key handling.
+#include <climits>
+#include <cmath>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/twips.h"
+
+using namespace platform;
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A dialog in the shape the windows use: preset, OK/Cancel hide, getters.
+class NameDialog : public DefaultForm<NameDialog> {
+public:
+    NameDialog()
+    {
+        Text1 = new TextBox(this);
+        cmdOK = new CommandButton(this, QStringLiteral("OK"));
+        cmdOK->setDefault(true);
+        cmdCancel = new CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
+        cmdCancel->setCancel(true);
+        cmdOK->Click = [this] { ok_ = true; result_ = Text1->Text(); hide(); };
+        cmdCancel->Click = [this] { ok_ = false; hide(); };
+    }
+    void preset(const QString& name) { Text1->setText(name); }
+    bool OK() const { return ok_; }
+    QString result() const { return result_; }
+    int loads = 0;
+    int unloads = 0;
+    int lastUnloadMode = -1;
+    bool refuseUnload = false;
+
+    TextBox* Text1;
+    CommandButton* cmdOK;
+    CommandButton* cmdCancel;
+
+protected:
+    void OnFormLoad() override { ++loads; }
+    void OnFormQueryUnload(int& cancel, int mode) override
+    {
+        lastUnloadMode = mode;
+        if (refuseUnload)
+            cancel = -1;
+    }
+    void OnFormUnload(int&) override { ++unloads; }
+
+private:
+    bool ok_ = false;
+    QString result_;
+};
+
+void sendKey(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST(UiTwips, ConvertsAtFifteenPerPixelRoundingAndClamping)
+{
+    struct Case { double twips; int pixels; };
+    const Case cases[] = {
+        {0, 0}, {15, 1}, {7, 0}, {8, 1}, {22, 1}, {23, 2}, {-15, -1}, {-23, -2},
+        {4500, 300}, {1e12, INT_MAX}, {-1e12, INT_MIN}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
+    EXPECT_EQ(pixelsToTwips(300), 4500);
+    EXPECT_EQ(pixelsToTwips(INT_MAX), INT_MAX);
+    EXPECT_EQ(pixelsToTwips(INT_MIN), INT_MIN);
+}
+
+TEST(UiForm, GeometryIsInTwips)
+{
+    Form f;
+    f.Move(1500, 3000, 4500, 1500);
+    f.load();
+    EXPECT_EQ(f.Left(), 1500);
+    EXPECT_EQ(f.Top(), 3000);
+    // Not shown yet: the outer size is the client size.
+    EXPECT_EQ(f.ScaleWidth(), 4500);
+    EXPECT_EQ(f.ScaleHeight(), 1500);
+    TextBox t(&f);
+    t.Move(150, 300, 1500, 315);
+    EXPECT_EQ(t.geometry(), QRect(10, 20, 100, 21));
+    EXPECT_EQ(t.Width(), 1500);
+}
+
+TEST(UiForm, ModalProtocolPresetShowGettersUnload)
+{
+    NameDialog& d = NameDialog::instance();
+    EXPECT_EQ(d.loads, 1);
+    d.preset(QStringLiteral("和室"));
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.inModalLoop());
+        d.Text1->setText(d.Text1->Text() + QStringLiteral("１"));
+        d.cmdOK->click();
+    });
+    d.showModal();
+    // Hidden, not unloaded: the caller reads the results.
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(d.isLoaded());
+    EXPECT_TRUE(d.OK());
+    EXPECT_EQ(d.result(), QStringLiteral("和室１"));
+    EXPECT_EQ(&NameDialog::instance(), &d);
+    EXPECT_EQ(d.loads, 1);
+
+    QPointer<NameDialog> old(&d);
+    NameDialog::unload();
+    EXPECT_EQ(old->unloads, 1);
+    EXPECT_EQ(old->lastUnloadMode, vbFormCode);
+    flushDeletes();
+    EXPECT_TRUE(old.isNull());
+    EXPECT_FALSE(NameDialog::isInstanceLoaded());
+
+    NameDialog& fresh = NameDialog::instance();
+    EXPECT_FALSE(fresh.OK());
+    EXPECT_TRUE(fresh.Text1->Text().isEmpty());
+    EXPECT_EQ(fresh.loads, 1);
+    NameDialog::unload();
+    flushDeletes();
+}
+
+TEST(UiForm, EscapeClicksTheCancelButtonAndEnterTheDefault)
+{
+    NameDialog& d = NameDialog::instance();
+    d.preset(QStringLiteral("x"));
+    QTimer::singleShot(0, [&] { sendKey(d.Text1->lineEdit(), Qt::Key_Escape, QStringLiteral("\x1b")); });
+    d.showModal();
+    EXPECT_FALSE(d.OK());
+
+    QTimer::singleShot(0, [&] { sendKey(d.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r")); });
+    d.showModal();
+    EXPECT_TRUE(d.OK());
+    EXPECT_EQ(d.result(), QStringLiteral("x"));
+    NameDialog::unload();
+    flushDeletes();
+}
+
+TEST(UiForm, QueryUnloadCancelKeepsTheFormAndCloseBoxUnloads)
+{
+    NameDialog& d = NameDialog::instance();
+    d.refuseUnload = true;
+    NameDialog::unload();
+    flushDeletes();
+    EXPECT_EQ(NameDialog::existing(), &d);
+    EXPECT_TRUE(d.isLoaded());
+    EXPECT_EQ(d.unloads, 0);
+
+    // The close box while shown modally: QueryUnload sees the user's close,
+    // the modal call returns, the object is still readable.
+    d.refuseUnload = false;
+    QTimer::singleShot(0, [&] { d.close(); });
+    d.showModal();
+    EXPECT_EQ(d.lastUnloadMode, vbFormControlMenu);
+    EXPECT_EQ(d.unloads, 1);
+    EXPECT_FALSE(d.isLoaded());
+    EXPECT_FALSE(d.OK());
+
+    // Next use makes a fresh window, as after Unload.
+    QPointer<NameDialog> old(&d);
+    NameDialog& again = NameDialog::instance();
+    flushDeletes();
+    EXPECT_TRUE(old.isNull());
+    EXPECT_TRUE(again.isLoaded());
+    NameDialog::unload();
+    flushDeletes();
+}
+
+TEST(UiForm, UnloadFromItsOwnButtonHandlerIsSafe)
+{
+    NameDialog& d = NameDialog::instance();
+    QPointer<NameDialog> p(&d);
+    d.cmdOK->Click = [] { NameDialog::unload(); };
+    QTimer::singleShot(0, [&] { d.cmdOK->click(); });
+    d.showModal(); // returns: unloading hides the window
+    flushDeletes();
+    EXPECT_TRUE(p.isNull());
+}
+
+TEST(UiForm, ModelessPaletteStaysWithItsOwner)
+{
+    Form owner;
+    owner.load();
+    owner.show();
+    Form palette;
+    palette.showModeless(&owner);
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_EQ(palette.parentWidget(), &owner);
+    EXPECT_TRUE(palette.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(palette.isWindow());
+    EXPECT_TRUE(loadedForms().contains(&palette));
+    palette.unloadForm();
+    EXPECT_FALSE(loadedForms().contains(&palette));
+}
+
+TEST(UiForm, HourglassPointer)
+{
+    Form f;
+    f.setMousePointer(vbHourglass);
+    EXPECT_EQ(f.cursor().shape(), Qt::WaitCursor);
+    f.setMousePointer(vbDefault);
+    EXPECT_EQ(f.MousePointer(), vbDefault);
+    setScreenMousePointer(vbHourglass);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    setScreenMousePointer(vbDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(UiKeys, KeyPressCanCancelOrReplaceTheCharacter)
+{
+    Form f;
+    f.load();
+    TextBox t(&f);
+    // Digits only; lower-case letters typed as upper case; the rest dropped.
+    t.KeyPress = [](int& k) {
+        if (k >= 'a' && k <= 'z')
+            k -= 32;
+        else if ((k < '0' || k > '9') && k != 8)
+            k = 0;
+    };
+    int changes = 0;
+    t.Change = [&] { ++changes; };
+    for (const char* s : {"1", "x", "2", "-", "b"})
+        sendKey(t.lineEdit(), Qt::Key_unknown, QString::fromLatin1(s));
+    EXPECT_EQ(t.Text(), QStringLiteral("1X2B"));
+    EXPECT_EQ(changes, 4);
+    sendKey(t.lineEdit(), Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(t.Text(), QStringLiteral("1X2"));
+}
+
+TEST(UiKeys, KeyPreviewSeesKeysFirstAndCanSwallowThem)
+{
+    struct Preview : Form {
+        std::vector<int> codes;
+        void OnFormKeyDown(int& code, int shift) override
+        {
+            codes.push_back(code * 10 + shift);
+            if (code == vbKeyF1)
+                code = 0;
+        }
+    } f;
+    f.setKeyPreview(true);
+    f.load();
+    TextBox t(&f);
+    std::vector<int> seen;
+    t.KeyDown = [&](int& code, int) { seen.push_back(code); };
+    sendKey(t.lineEdit(), Qt::Key_F1, {});
+    sendKey(t.lineEdit(), Qt::Key_Left, {}, Qt::ShiftModifier);
+    EXPECT_EQ(f.codes, (std::vector<int>{vbKeyF1 * 10, vbKeyLeft * 10 + vbShiftMask}));
+    EXPECT_EQ(seen, std::vector<int>{vbKeyLeft});
+}
+
+TEST(UiForm, DefaultFontIsJapaneseCapable)
+{
+    Form f;
+    const QFontInfo info(QApplication::font());
+    EXPECT_EQ(info.family(), QStringLiteral("IPAPGothic"));
+    Label l(&f, QStringLiteral("寸法"));
+    const QFontMetrics fm(l.font());
+    EXPECT_TRUE(fm.inFont(QChar(0x5BF8)));
+}
