@@ -98,14 +98,14 @@ void* entryAddress(Entry e)
 }
 
 template <typename F>
-F entry(Entry e)
+F resolve(Entry e)
 {
     return reinterpret_cast<F>(entryAddress(e));
 }
 
 } // namespace
 
-#define RASTEL_ENTRY(name) entry<decltype(&::name)>(e##name)
+#define RASTEL_ENTRY(name) resolve<decltype(&::name)>(e##name)
 
 void SetRastelLibraryPath(const QString& path)
 {

@@ -1,0 +1,193 @@
+// The JW-CAD writer through its C ABI: the exact bytes of the file it writes.
+// The library keeps one process-wide drawing; every test starts with JwInit,
+// and the test that needs never-named layer slots comes first.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include "jwwriter/jwwriter.h"
+
+namespace {
+
+const QByteArray kFixedList = "0,0,0,3,2,1,1,50,0,3,2,1,-30.388,5.73359,5,10,153,0,0,0,1,2,3,6,6,251.158,191.842,0,518,0";
+
+double k()
+{
+    const uint64_t bits = 0x3F994237F94BFE56ull;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+QByteArray le32(uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(uint8_t(v >> (8 * i)));
+    return b;
+}
+
+QByteArray f32(double v)
+{
+    const float f = float(v);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return le32(bits);
+}
+
+struct Writer : ::testing::Test {
+    QTemporaryDir dir;
+    QByteArray pieces[6]; // 1..5
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pieces[1] = "PIECE-ONE";
+        pieces[2] = QByteArray(150, 'Q') + '\n';
+        pieces[3] = QByteArray("\x00\x01\x02", 3);
+        pieces[4] = "four";
+        pieces[5] = "5";
+        for (int i = 1; i <= 5; ++i)
+            writePiece(i, pieces[i]);
+    }
+
+    void writePiece(int i, const QByteArray& bytes)
+    {
+        QFile f(base() + "." + QString::number(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QString base() const { return dir.path() + "/tpl"; }
+    QString out() const { return dir.path() + "/out.jww"; }
+
+    QByteArray term()
+    {
+        EXPECT_EQ(JwTerm(QFile::encodeName(out()).constData(), QFile::encodeName(base()).constData()), 1);
+        QFile f(out());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    QByteArray patched(const QByteArray& counts) const
+    {
+        QByteArray p = counts + kFixedList;
+        p += QByteArray(pieces[2].size() - 1 - p.size(), ' ');
+        return p + pieces[2].right(1);
+    }
+
+    QByteArray head(const QByteArray& counts) const
+    {
+        return pieces[1] + patched(counts) + pieces[3] + pieces[4] + pieces[5];
+    }
+};
+
+TEST_F(Writer, FreshLayerSlotsAndEmptyDrawing)
+{
+    JwInit(0, 0);
+    EXPECT_EQ(JwAddLayer("abc", 3), 4);
+    const QByteArray file = term();
+    QByteArray layers(2048, '\0');
+    std::memcpy(layers.data() + 24, "abc", 3); // slots 0..2 never named: 8 zero bytes each
+    EXPECT_EQ(file, head("0,0,") + layers + QByteArray(256, '\0'));
+}
+
+TEST_F(Writer, LineFromTheOriginIsScaled)
+{
+    JwInit(100, 50);
+    EXPECT_EQ(JwAddLine(100, 50, 110, 40, 300, 0), 1);
+    const QByteArray file = term();
+    const QByteArray record = f32(0) + f32(0) + f32(float(10.0f) * k()) + f32(float(10.0f) * k())
+        + QByteArray("\x2C\x02\xFF\x00\x00\x00", 6); // colour 300 -> 44, layer 0 -> 255
+    EXPECT_EQ(file.mid(head("1,0,").size(), 22), record);
+    EXPECT_EQ(file.left(head("1,0,").size()), head("1,0,"));
+    EXPECT_EQ(file.size(), head("1,0,").size() + 22 + 2048 + 256);
+    // Start (0, 0), end (10k, 10k): the y axis is flipped.
+    float endX;
+    std::memcpy(&endX, file.constData() + head("1,0,").size() + 8, 4);
+    EXPECT_EQ(endX, float(10.0 * k()));
+}
+
+TEST_F(Writer, LinesBeforeCirclesWhateverTheOrder)
+{
+    JwInit(100, 50);
+    ASSERT_EQ(JwAddCir(103, 47, 2, 5, 2), 1);
+    ASSERT_EQ(JwAddLine(0, 0, 1, 1, 1, 1), 1);
+    ASSERT_EQ(JwAddLine(100, 50, 100, 50, 2, 1), 1);
+    const QByteArray file = term();
+    const int at = int(head("2,1,").size());
+    EXPECT_EQ(file.left(at), head("2,1,"));
+    const QByteArray line1 = f32(float(-100.0f) * k()) + f32(float(50.0f) * k()) + f32(float(-99.0f) * k())
+        + f32(float(49.0f) * k()) + QByteArray("\x01\x02\x00\x00\x00\x00", 6);
+    const QByteArray line2 = f32(0) + f32(0) + f32(0) + f32(0) + QByteArray("\x02\x02\x00\x00\x00\x00", 6);
+    // Centre moved by the origin, radius only scaled.
+    const QByteArray circle = f32(float(3.0f) * k()) + f32(float(3.0f) * k()) + f32(float(2.0f) * k())
+        + le32(10000) + le32(3600000) + QByteArray(6, '\0') + QByteArray("\x05\x02\x01\x00\x00\x00", 6);
+    EXPECT_EQ(file.mid(at, 22), line1);
+    EXPECT_EQ(file.mid(at + 22, 22), line2);
+    EXPECT_EQ(file.mid(at + 44, 32), circle);
+    EXPECT_EQ(file.size(), at + 44 + 32 + 2048 + 256);
+}
+
+TEST_F(Writer, LayerNamesRunTogetherFromEightBytes)
+{
+    JwInit(0, 0);
+    EXPECT_EQ(JwAddLayer("abc", 0), 1);
+    EXPECT_EQ(JwAddLayer("abcdefgh", 1), 2);
+    EXPECT_EQ(JwAddLayer("abcdefghijkl", 2), 3);
+    EXPECT_EQ(JwAddLayer("z", 3), 4);
+    const QByteArray file = term();
+    QByteArray layers = QByteArray("abc") + QByteArray(5, '\0') + "abcdefgh" + "abcdefghijkl" + "z";
+    layers += QByteArray(2048 - layers.size(), '\0');
+    EXPECT_EQ(file.mid(head("0,0,").size(), 2048), layers);
+    EXPECT_EQ(file.right(256), QByteArray(256, '\0'));
+}
+
+TEST_F(Writer, RefusesWhatWouldPassItsTables)
+{
+    JwInit(0, 0);
+    EXPECT_EQ(JwAddLayer("x", 10), 0);
+    EXPECT_EQ(JwAddLayer("x", -1), 0);
+    EXPECT_EQ(JwAddLayer(QByteArray(80, 'n').constData(), 0), 0);
+    EXPECT_EQ(JwAddLayer(QByteArray(79, 'n').constData(), 9), 10);
+    for (int i = 0; i < JW_MAX_ELEMENTS; ++i)
+        ASSERT_EQ(JwAddLine(0, 0, 1, 1, 1, 1), 1);
+    EXPECT_EQ(JwAddLine(0, 0, 1, 1, 1, 1), 0);
+    EXPECT_EQ(JwAddCir(0, 0, 1, 1, 1), 0);
+    const QByteArray file = term();
+    EXPECT_TRUE(file.startsWith(pieces[1] + "30000,0,"));
+    EXPECT_EQ(file.size(), head("30000,0,").size() + 30000 * 22 + 2048 + 256);
+}
+
+TEST_F(Writer, ShortAndMissingPieces)
+{
+    JwInit(0, 0);
+    writePiece(2, "0123456789"); // shorter than the patch: cut before its last byte
+    QFile::remove(base() + ".3");
+    const QByteArray file = term();
+    EXPECT_TRUE(file.startsWith(pieces[1] + "0,0,0,0,09" + pieces[4] + pieces[5]));
+
+    writePiece(2, QByteArray());
+    EXPECT_TRUE(term().startsWith(pieces[1] + pieces[4]));
+}
+
+TEST_F(Writer, UnwritableOutputWritesNothing)
+{
+    JwInit(0, 0);
+    const QByteArray bad = QFile::encodeName(dir.path() + "/no/such/folder/out.jww");
+    EXPECT_EQ(JwTerm(bad.constData(), QFile::encodeName(base()).constData()), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("out").size(), 0);
+}
+
+TEST_F(Writer, SecondTermWritesTheSameDrawing)
+{
+    JwInit(1, 1);
+    JwAddCir(1, 1, 1, 1, 1);
+    const QByteArray first = term();
+    EXPECT_EQ(term(), first);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Row passes through the library's C ABI.
+#include <gtest/gtest.h>
+
+#include <vector>
+#include "rastel/rastel.h"
+
+namespace {
+
+constexpr int32_t kEmpty = RASTEL_DEPTH_EMPTY;
+
+TEST(RastelVFillLine, FillsOnlyEmptyCells)
+{
+    const std::vector<int32_t> depth{kEmpty, 5, kEmpty - 1, kEmpty, kEmpty, kEmpty};
+    std::vector<uint32_t> colour(6, 0x11);
+    VFillLine(0, 4, 0xFF102030u, depth.data(), colour.data(), 6);
+    EXPECT_EQ(colour, (std::vector<uint32_t>{0xFF102030u, 0x11, 0x11, 0xFF102030u, 0xFF102030u, 0x11}));
+    // A range past the row's cells stops at its end.
+    std::vector<uint32_t> fresh(6, 0x11);
+    VFillLine(-2, 40, 0x7, depth.data(), fresh.data(), 4);
+    EXPECT_EQ(fresh, (std::vector<uint32_t>{7, 0x11, 0x11, 7, 0x11, 0x11}));
+}
+
+TEST(RastelVShMapping, RampOverOneFace)
+{
+    std::vector<int32_t> face{3, 3, 3, 3, 3};
+    std::vector<int16_t> shade(5, -1);
+    VShMapping2(0, 4, 1024, 0, 3, face.data(), shade.data(), 5);
+    EXPECT_EQ(shade, (std::vector<int16_t>{1024, 768, 512, 256, 0}));
+
+    // Other faces keep their shade, but the ramp still steps over them.
+    face[1] = 9;
+    std::fill(shade.begin(), shade.end(), -1);
+    VShMapping2(0, 4, 0, 400, 3, face.data(), shade.data(), 5);
+    EXPECT_EQ(shade, (std::vector<int16_t>{0, -1, 200, 300, 400}));
+
+    std::fill(shade.begin(), shade.end(), -1);
+    VShMapping2(2, 2, 700, 100, 3, face.data(), shade.data(), 5);
+    EXPECT_EQ(shade, (std::vector<int16_t>{-1, -1, 700, -1, -1}));
+
+    std::fill(shade.begin(), shade.end(), -1);
+    VShMapping2(3, 2, 700, 100, 3, face.data(), shade.data(), 5);
+    EXPECT_EQ(shade, std::vector<int16_t>(5, -1));
+
+    const std::vector<int16_t> face16{3, 3, 4, 3, 3};
+    VShMapping(0, 4, 1024, 0, 3, face16.data(), shade.data(), 5);
+    EXPECT_EQ(shade, (std::vector<int16_t>{1024, 768, -1, 256, 0}));
+}
+
+struct EffectCase {
+    const char* name;
+    int16_t distance, shadeFlag, cap;
+    int32_t depth;
+    int16_t shade;
+    uint32_t before, after;
+};
+
+TEST(RastelVEffect, ShadeAndDistance)
+{
+    const EffectCase cases[] = {
+        {"background untouched", 1, 1, 1, kEmpty, 0, 0x12345678, 0x12345678},
+        {"cap 1 keeps the colour", 0, 1, 1, 10, 2048, 0x7F102030, 0x7F102030},
+        {"cap 2 doubles, capped at 255", 0, 1, 2, 10, 2048, 0x00109080, 0x0020FFFF},
+        {"half shade", 0, 1, 1, 10, 512, 0x00C8C8C9, 0x00646464},
+        {"distance u = 1 divides by 1.5", 1, 0, 1, 13000, 0, 0x00C89630, 0x00856420},
+        {"both: shade over distance", 1, 1, 2, 13000, 1536, 0x00C89630, 0x00C89630},
+        {"u of 40 or more is black", 1, 0, 1, 8000 + 40 * 5000, 0, 0x00FFFFFF, 0},
+        {"neither flag: black", 0, 0, 1, 10, 1024, 0xAAFFFFFF, 0xAA000000},
+    };
+    for (const EffectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int32_t> depth{c.depth};
+        const std::vector<int16_t> shade{c.shade};
+        std::vector<uint32_t> colour{c.before};
+        VEffect(c.distance, c.shadeFlag, c.cap, 0, 0, 8000, 0, 5000, depth.data(), shade.data(), colour.data(), 1);
+        EXPECT_EQ(colour[0], c.after);
+    }
+}
+
+TEST(RastelVEffect, AtVariantCapsAt85)
+{
+    const std::vector<int32_t> depth{10, 13000};
+    const std::vector<int16_t> shade{2048, 1024};
+    std::vector<uint32_t> colour{0x00FF2010, 0x00C89630};
+    VEffectAT(0, 1, 2, 0, 1, 8000, 0, 5000, depth.data(), shade.data(), colour.data(), 2);
+    EXPECT_EQ(colour[0], 0x00554020u);
+    std::vector<uint32_t> far{0x00C89630, 0x00C89630};
+    VEffectAT(1, 0, 1, 0, 1, 8000, 0, 5000, depth.data(), shade.data(), far.data(), 2);
+    EXPECT_EQ(far[1], 0x00555520u); // 1.5^-1 of each (133, 100, 32), then capped at 85
+}
+
+TEST(RastelVAntiA2, ExactMeanOfTwoByTwo)
+{
+    // Blue 0, 3, 3, 3: the low bits are summed before the division.
+    std::vector<uint32_t> a{0x00000000, 0x00000003, 0x00FFFFFF, 0x00FFFFFF, 0x11};
+    std::vector<uint32_t> b{0x00000003, 0x00000003, 0x00FFFFFF, 0xFF010203, 0x22};
+    std::vector<uint32_t> half(3, 0xDEAD);
+    VAntiA2(0, 4, a.data(), b.data(), half.data(), 5);
+    EXPECT_EQ(half[0], 0x00000002u);
+    // (255*3 + 1) / 4 = 191, (255*3 + 2) / 4 = 191, (255*3 + 3) / 4 = 192; extra byte 0.
+    EXPECT_EQ(half[1], 0x00BFBFC0u);
+    // Column 4 has no column 5 inside the row: skipped, not read.
+    EXPECT_EQ(half[2], 0xDEADu);
+}
+
+TEST(RastelVAntiA, AccumulatesHalves)
+{
+    const std::vector<uint32_t> src{0x00FF0203, 0x00010405, 0x00808080};
+    std::vector<uint32_t> half(2, 0);
+    VAntiA(0, 2, src.data(), half.data(), 3);
+    EXPECT_EQ(half[0], 0x007F0303u);
+    EXPECT_EQ(half[1], 0x00404040u);
+}
+
+TEST(RastelAlphaBlending, OpacityFromExtraByte)
+{
+    struct Case {
+        uint32_t source, dest, after;
+    } cases[] = {
+        {0x80FFFFFF, 0x00000000, 0xFFFFFFFF},  // 128: the source colour
+        {0x40FFFFFF, 0x00000000, 0xFF7F7F7F},  // 64: half way
+        {0xFF123456, 0x00ABCDEF, 0xFF123456},  // opaque: copied
+        {0x00123456, 0x00ABCDEF, 0x00ABCDEF},  // 0: untouched
+        {0xC0806040, 0x00404040, 0xFFA07040},  // 192 pushes beyond the source
+        {0xC0000000, 0x00202020, 0xFF000000},  //   and is limited at 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::vector<uint32_t> src{c.source};
+        std::vector<uint32_t> dst{c.dest};
+        AlphaBlending(0, 1, src.data(), dst.data(), 1);
+        EXPECT_EQ(dst[0], c.after);
+    }
+    const std::vector<uint32_t> src{0xFF000000};
+    std::vector<uint32_t> dst{0x5};
+    AlphaBlending(0, 0, src.data(), dst.data(), 1);
+    AddBlending(0, 0, src.data(), dst.data(), 1);
+    EXPECT_EQ(dst[0], 0x5u);
+}
+
+TEST(RastelAddBlending, AddsOpaqueSourcesCapped)
+{
+    const std::vector<uint32_t> src{0xFF80FF10, 0x80FFFFFF};
+    std::vector<uint32_t> dst{0x00901020, 0x00010101};
+    AddBlending(0, 2, src.data(), dst.data(), 2);
+    EXPECT_EQ(dst, (std::vector<uint32_t>{0xFFFFFF30u, 0x00010101u}));
+}
+
+TEST(RastelWtoV, MovesAndTurnsPoints)
+{
+    const std::vector<int32_t> src{110, 20, 200, 100, 5, 100};
+    std::vector<int32_t> dst(6, 0);
+    // A quarter turn: c = 0, s = 1.
+    WtoV(100, 10, 100, 0.0, 1.0, 1000, 2, src.data(), dst.data());
+    // dx 10, dz 100: x = (2*10) >> 1 = 10, z = 1000 - ((2*100) >> 1) = 900.
+    EXPECT_EQ(dst, (std::vector<int32_t>{10, 10, 900, 0, -5, 1000}));
+    // A turn past the 32-bit range leaves that coordinate alone.
+    std::vector<int32_t> big(3, 77);
+    const std::vector<int32_t> far{1, 0, 0};
+    WtoV(0, 0, 0, 0.0, 1e10, 0, 1, far.data(), big.data());
+    EXPECT_EQ(big[0], 77);
+}
+
+TEST(RastelCopyPict, SwapsRedAndBlue)
+{
+    struct Src {
+        static uint32_t get(void*, int32_t x, int32_t y)
+        {
+            return x == 1 && y == 1 ? 0xFFFFFFFFu : uint32_t(0x00010203 + x + 16 * y);
+        }
+    };
+    const RastelPixelSource dc{nullptr, &Src::get};
+    std::vector<uint32_t> out(5, 0);
+    CopyPict(&dc, 2, 3, out.data(), 4);
+    EXPECT_EQ(out, (std::vector<uint32_t>{0x00030201, 0x00040201, 0x00130201, 0xFFFFFFFF, 0}));
+}
+
+} // namespace

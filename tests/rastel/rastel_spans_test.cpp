@@ -1,0 +1,409 @@
+// Textured spans through the library's C ABI.
+#include <gtest/gtest.h>
+
+#include <vector>
+#include "rastel/rastel.h"
+
+namespace {
+
+constexpr int32_t kEmpty = RASTEL_DEPTH_EMPTY;
+constexpr int kCells = 16;
+
+// A texture map table built level by level; levels form one ring.
+struct Maps {
+    std::vector<std::vector<uint32_t>> pixels;
+    std::vector<RastelPixelArray> arrays;
+    std::vector<RastelTextureMap> table;
+
+    // Adds a map of w x h texels given by fill(index); returns its index.
+    template <typename F>
+    int16_t add(int16_t w, int16_t h, F fill)
+    {
+        std::vector<uint32_t> p(size_t(w) * h);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = fill(uint32_t(i));
+        pixels.push_back(std::move(p));
+        RastelTextureMap m{};
+        const auto index = int16_t(table.size());
+        m.nextLevel = m.prevLevel = index;
+        m.width = w;
+        m.height = h;
+        table.push_back(m);
+        return index;
+    }
+
+    // Links the maps into one ring: base -> levels... -> base.
+    void ring(const std::vector<int16_t>& order)
+    {
+        for (size_t i = 0; i < order.size(); ++i) {
+            table[order[i]].nextLevel = order[(i + 1) % order.size()];
+            table[order[i]].prevLevel = order[(i + order.size() - 1) % order.size()];
+        }
+    }
+
+    // Fixes the pixel addresses once the vectors stop moving.
+    const RastelTextureMap* finish()
+    {
+        arrays.resize(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            arrays[i] = RastelPixelArray{1, 0, 4, 0, pixels[i].data(), uint32_t(pixels[i].size()), 0};
+            table[i].pixels = &arrays[i];
+        }
+        return table.data();
+    }
+};
+
+struct Rows {
+    std::vector<uint32_t> colour = std::vector<uint32_t>(kCells, 0x00101010);
+    std::vector<int32_t> face = std::vector<int32_t>(kCells, -7);
+    std::vector<int32_t> depth = std::vector<int32_t>(kCells, kEmpty);
+};
+
+// A span at constant depth z whose texel column is the pixel's offset from
+// xFirst plus u0, on texel row `row` of a map of the given width.
+MapLineRec span(Rows& rows, const RastelTextureMap* maps, int32_t mapCount, int16_t first, int16_t last, int32_t z,
+                int32_t width, int32_t height, int32_t row = 0, int32_t u0 = 0)
+{
+    MapLineRec r{};
+    r.xFirst = first;
+    r.xLast = last;
+    r.keyColor = -1;
+    r.uDiv = z;
+    r.vDiv = z * width;
+    r.uMask = width - 1;
+    r.vMask = height - 1;
+    r.wAcc = 1 << 15; // wAcc >> 15 == 1, so z == zNum
+    r.zNum = z;
+    r.uStep = 1 << 10;
+    r.uOffset = u0 * z;
+    r.vOffset = row * width * z;
+    r.faceId = 42;
+    r.colorRow = rows.colour.data();
+    r.mapTable = maps;
+    r.faceRow = rows.face.data();
+    r.depthRow = rows.depth.data();
+    r.alpha = 255;
+    r.colorCells = r.faceCells = r.depthCells = kCells;
+    r.mapCount = mapCount;
+    return r;
+}
+
+uint32_t texelValue(uint32_t i) { return 0x00A00000u + i; }
+
+TEST(RastelMapLineEx, OpaqueSpanWritesTexelsDepthAndFace)
+{
+    Maps maps;
+    maps.add(4, 4, texelValue);
+    const auto* table = maps.finish();
+    Rows rows;
+    MapLineRec r = span(rows, table, 1, 2, 5, 500, 4, 4, /*row*/ 2);
+    MapLineEx(&r);
+    for (int x = 0; x < kCells; ++x) {
+        SCOPED_TRACE(x);
+        if (x >= 2 && x <= 5) {
+            EXPECT_EQ(rows.colour[x], texelValue(uint32_t(2 * 4 + (x - 2))));
+            EXPECT_EQ(rows.depth[x], 500);
+            EXPECT_EQ(rows.face[x], 42);
+        } else {
+            EXPECT_EQ(rows.colour[x], 0x00101010u);
+            EXPECT_EQ(rows.depth[x], kEmpty);
+            EXPECT_EQ(rows.face[x], -7);
+        }
+    }
+    // The block: vDiv and vMask in row units, accumulators stepped, depth
+    // pointer one past xLast.
+    EXPECT_EQ(r.vDiv, 500);
+    EXPECT_EQ(r.vMask, 12);
+    EXPECT_EQ(r.uAcc, 4 << 10);
+    EXPECT_EQ(r.wAcc, 1 << 15);
+    EXPECT_EQ(r.depthRow, rows.depth.data() + 6);
+    EXPECT_EQ(r.colorRow, rows.colour.data());
+}
+
+TEST(RastelMapLineEx, SinglePixelAndStrictDepthTest)
+{
+    Maps maps;
+    maps.add(4, 4, texelValue);
+    const auto* table = maps.finish();
+    Rows rows;
+    rows.depth[3] = 500; // equal depth: not nearer
+    rows.depth[4] = 501;
+    MapLineRec r = span(rows, table, 1, 3, 3, 500, 4, 4);
+    MapLineEx(&r);
+    EXPECT_EQ(rows.colour[3], 0x00101010u);
+    r = span(rows, table, 1, 4, 4, 500, 4, 4);
+    MapLineEx(&r);
+    EXPECT_EQ(rows.colour[4], texelValue(0));
+    EXPECT_EQ(rows.depth[4], 500);
+    EXPECT_EQ(rows.colour[5], 0x00101010u);
+}
+
+TEST(RastelMapLineEx, ColourKeyLeavesPixelsUntouched)
+{
+    Maps maps;
+    maps.add(4, 1, [](uint32_t i) { return i == 1 ? 0x00FF00FFu : texelValue(i); });
+    const auto* table = maps.finish();
+    Rows rows;
+    MapLineRec r = span(rows, table, 1, 0, 3, 500, 4, 1);
+    r.keyColor = 0x00FF00FF;
+    MapLineEx(&r);
+    EXPECT_EQ(rows.colour[0], texelValue(0));
+    EXPECT_EQ(rows.colour[1], 0x00101010u);
+    EXPECT_EQ(rows.depth[1], kEmpty);
+    EXPECT_EQ(rows.face[1], -7);
+    EXPECT_EQ(rows.colour[2], texelValue(2));
+}
+
+TEST(RastelMapLineEx, HalfTransparentMixesAndKeepsDepth)
+{
+    Maps maps;
+    maps.add(2, 1, [](uint32_t) { return 0x00FF8001u; });
+    const auto* table = maps.finish();
+    Rows rows;
+    rows.colour[1] = 0xAB204060u;
+    rows.depth[2] = 100; // in front: not mixed, face kept (no levels)
+    MapLineRec r = span(rows, table, 1, 1, 2, 500, 2, 1);
+    r.alpha = 128;
+    MapLineEx(&r);
+    // ((0xAB204060 >> 1) & 0x7F7F7F) + ((0x00FF8001 >> 1) & 0x7F7F7F)
+    EXPECT_EQ(rows.colour[1], 0x008F6030u);
+    EXPECT_EQ(rows.face[1], 42);
+    EXPECT_EQ(rows.depth[1], kEmpty);
+    EXPECT_EQ(rows.colour[2], 0x00101010u);
+    EXPECT_EQ(rows.face[2], -7);
+}
+
+// Base 8x8 (blue 200), level 1 4x4 (blue 10 x texel index), level 2 2x2 (blue 7).
+struct RastelMipLevels : ::testing::Test {
+    Maps maps;
+    Rows rows;
+    const RastelTextureMap* table = nullptr;
+
+    void SetUp() override
+    {
+        maps.add(8, 8, [](uint32_t) { return 200u; });
+        maps.add(4, 4, [](uint32_t i) { return 10u * i; });
+        maps.add(2, 2, [](uint32_t) { return 7u; });
+        maps.ring({0, 1, 2});
+        table = maps.finish();
+    }
+
+    // One pixel at depth z on base texel (u 6, row 4); threshold 1000.
+    uint32_t draw(int32_t z)
+    {
+        MapLineRec r{};
+        r.xFirst = r.xLast = 0;
+        r.keyColor = -1;
+        r.uDiv = 131072;
+        r.vDiv = 131072;
+        r.uMask = 7;
+        r.vMask = 7;
+        r.wAcc = 1 << 15;
+        r.zNum = z;
+        r.uOffset = 6 * 131072;
+        r.vOffset = 4 * 8 * (131072 / 8);
+        r.mipFactor = 500;
+        r.mipShift = 16;
+        r.faceId = 1;
+        r.colorRow = rows.colour.data();
+        r.mapTable = table;
+        r.faceRow = rows.face.data();
+        r.depthRow = rows.depth.data();
+        r.alpha = 255;
+        r.colorCells = r.faceCells = r.depthCells = kCells;
+        r.mapCount = 3;
+        rows.depth[0] = kEmpty;
+        MapLineEx(&r);
+        EXPECT_EQ(rows.depth[0], z);
+        return rows.colour[0];
+    }
+};
+
+TEST_F(RastelMipLevels, ThresholdAndBlendWeights)
+{
+    // Level 1 texel: (6 >> 1) + (4 >> 1) * 4 = index 11, blue 110.
+    EXPECT_EQ(draw(1000), 200u);                     // at T: base, unblended
+    EXPECT_EQ(draw(1001), 0xFF0000C8u);              // weight 0, blended form
+    EXPECT_EQ(draw(1500), 0xFF000000u | (200 - 45)); // weight 64: 200 + ((110-200)*64 >> 7)
+    EXPECT_EQ(draw(2000), 0xFF00006Eu);              // level 2 reached, weight 0: level 1
+    // z = 3000: level 2 (blue 7) with level 1 at weight 64: 110 + ((7-110)*64 >> 7) = 58.
+    EXPECT_EQ(draw(3000), 0xFF00003Au);
+}
+
+TEST_F(RastelMipLevels, MapWithoutLevelsNeverBlends)
+{
+    maps.table[0].nextLevel = maps.table[0].prevLevel = 0;
+    EXPECT_EQ(draw(5000), 200u);
+}
+
+TEST(RastelMapLineEx, FlatModeTakesSmallestLevel)
+{
+    Maps maps;
+    maps.add(4, 4, texelValue);
+    maps.add(2, 2, [](uint32_t i) { return 0x00123456u + i; });
+    maps.ring({0, 1});
+    const auto* table = maps.finish();
+    Rows rows;
+    MapLineRec r = span(rows, table, 2, 0, 2, 300, 4, 4);
+    r.flatMode = 1;
+    const int32_t vDiv = r.vDiv;
+    MapLineEx(&r);
+    for (int x = 0; x <= 2; ++x)
+        EXPECT_EQ(rows.colour[x], 0x00123456u);
+    EXPECT_EQ(r.vDiv, vDiv); // flat mode converts nothing
+    EXPECT_EQ(r.uAcc, 0);
+}
+
+TEST(RastelMapLineEx, SecondCallWithoutRefillConvertsAgain)
+{
+    Maps maps;
+    maps.add(4, 4, texelValue);
+    const auto* table = maps.finish();
+    Rows rows;
+    MapLineRec r = span(rows, table, 1, 0, 0, 500, 4, 4);
+    MapLineEx(&r);
+    r.depthRow = rows.depth.data();
+    MapLineEx(&r);
+    EXPECT_EQ(r.vDiv, 500 / 4);
+    EXPECT_EQ(r.vMask, 3 * 4 * 4);
+}
+
+TEST(RastelMapLineEx, RowOffsetAdvancesColourRow)
+{
+    Maps maps;
+    maps.add(4, 1, texelValue);
+    const auto* table = maps.finish();
+    Rows rows;
+    MapLineRec r = span(rows, table, 1, 1, 2, 500, 4, 1);
+    r.rowOffset = 8;
+    MapLineEx(&r);
+    EXPECT_EQ(rows.colour[9], texelValue(0));
+    EXPECT_EQ(rows.colour[10], texelValue(1));
+    EXPECT_EQ(rows.colour[1], 0x00101010u);
+    EXPECT_EQ(r.colorRow, rows.colour.data() + 8);
+    EXPECT_EQ(r.colorCells, kCells - 8);
+}
+
+TEST(RastelMapLineEx, NothingOutsideRowsOrTextureIsTouched)
+{
+    Maps maps;
+    maps.add(4, 1, texelValue);
+    const auto* table = maps.finish();
+    Rows rows;
+    // The span runs from -3 past the 10 cells declared; the texture mask
+    // (16 wide) reaches past its 4 texels.
+    MapLineRec r = span(rows, table, 1, -3, 14, 500, 16, 1);
+    r.colorCells = r.faceCells = r.depthCells = 10;
+    MapLineEx(&r);
+    for (int x = 0; x < kCells; ++x) {
+        SCOPED_TRACE(x);
+        const int u = x + 3; // texel column of pixel x
+        const bool drawn = x < 10 && u < 4;
+        EXPECT_EQ(rows.depth[x], drawn ? 500 : kEmpty);
+        EXPECT_EQ(rows.colour[x], drawn ? texelValue(uint32_t(u)) : 0x00101010u);
+    }
+    EXPECT_EQ(r.uAcc, 18 << 10); // every pixel of the span still steps
+}
+
+TEST(RastelMapLineEx, ZeroDivisorSkipsOnlyThatPixel)
+{
+    Maps maps;
+    maps.add(4, 1, texelValue);
+    const auto* table = maps.finish();
+    Rows rows;
+    MapLineRec r = span(rows, table, 1, 0, 2, 500, 4, 1);
+    r.wAcc = -(1 << 15); // pixel 0: wAcc >> 15 == -1, pixel 1: 0, pixel 2: 1
+    r.wStep = 1 << 15;
+    MapLineEx(&r);
+    EXPECT_EQ(rows.depth[0], -500); // z = 500 / -1, texel column 0
+    EXPECT_EQ(rows.colour[0], texelValue(0));
+    EXPECT_EQ(rows.depth[1], kEmpty); // divisor 0: skipped
+    EXPECT_EQ(rows.colour[1], 0x00101010u);
+    EXPECT_EQ(rows.depth[2], 500);
+    EXPECT_EQ(rows.colour[2], texelValue(2));
+}
+
+TEST(RastelMapLineSdwEx, ShadowVolumeDepthRows)
+{
+    // A = far row (in the colour row), B = near row (in the face row).
+    struct Case {
+        int32_t faceId, z, depth, a, b, wantA, wantB;
+    } cases[] = {
+        {1, 100, 200, 900, 50, 900, 0},      // front face nearer, z > B: B cleared
+        {1, 100, 200, 900, 150, 900, 150},   // front face nearer, z <= B: kept
+        {1, 300, 200, 900, 50, 300, 50},     // front face behind: A takes z
+        {1, 300, 200, 250, 50, 250, 50},     //   unless A is nearer
+        {0, 300, 200, 900, 50, kEmpty, 50},  // back face behind, z < A: A emptied
+        {0, 100, 200, 900, 50, 900, 100},    // back face in front, z > B: B takes z
+        {0, 100, 200, 900, 150, 900, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faceId * 1000 + c.z);
+        std::vector<uint32_t> a(4, 7);
+        std::vector<int32_t> b(4, 7), depth(4, 7);
+        a[2] = uint32_t(c.a);
+        b[2] = c.b;
+        depth[2] = c.depth;
+        MapLineRec r{};
+        r.xFirst = r.xLast = 2;
+        r.wAcc = 1 << 15;
+        r.zNum = c.z;
+        r.faceId = c.faceId;
+        r.colorRow = a.data();
+        r.faceRow = b.data();
+        r.depthRow = depth.data();
+        r.colorCells = r.faceCells = r.depthCells = 4;
+        MapLineSdwEx(&r);
+        EXPECT_EQ(int32_t(a[2]), c.wantA);
+        EXPECT_EQ(b[2], c.wantB);
+        EXPECT_EQ(depth[2], c.depth);
+        EXPECT_EQ(r.colorRow, a.data() + 2);
+        EXPECT_EQ(r.depthRow, depth.data() + 3);
+    }
+}
+
+TEST(RastelSetShadow, HalvesShadeInsideTheVolume)
+{
+    const std::vector<int32_t> depth{100, 100, 100, 100, 100};
+    const std::vector<int32_t> far{200, kEmpty, 200, 200, 200};
+    const std::vector<int32_t> near{50, 50, -1, 150, 50};
+    std::vector<int16_t> shade{1024, 1024, 1024, 1024, 400};
+    SetShadow(0, 0, depth.data(), shade.data(), far.data(), near.data(), 5);
+    EXPECT_EQ(shade[0], 1024); // first = last: nothing
+    SetShadow(0, 4, depth.data(), shade.data(), far.data(), near.data(), 5);
+    EXPECT_EQ(shade, (std::vector<int16_t>{512, 1024, 1024, 1024, 400}));
+}
+
+TEST(RastelMapLineC, SixteenBitFaceRowAndKey)
+{
+    const std::vector<uint32_t> tex{0x11, 0x22, 0x33, 0x44};
+    std::vector<uint32_t> colour(8, 0);
+    std::vector<int16_t> face(8, -1);
+    std::vector<int32_t> depth(8, kEmpty);
+    // 4 x 1 texture, constant z 500, u = pixel offset; key 0x22.
+    MapLineC(3, 0, 0x22, 500, 2000, 3, 0, 1 << 15, 500, 1 << 10, 0, 0, 0, 0, 0, 0, 0x12345, 2, colour.data(),
+             tex.data(), face.data(), depth.data(), 8, 4, 8, 8);
+    EXPECT_EQ(colour, (std::vector<uint32_t>{0, 0, 0x11, 0, 0x33, 0x44, 0, 0}));
+    EXPECT_EQ(face, (std::vector<int16_t>{0x2345, -1, 0x2345, 0x2345, -1, -1, -1, -1}));
+    EXPECT_EQ(depth, (std::vector<int32_t>{500, kEmpty, 500, 500, kEmpty, kEmpty, kEmpty, kEmpty}));
+}
+
+TEST(RastelMapLineCAT, TwoScanLinesAverageIntoHalfRow)
+{
+    const std::vector<uint32_t> tex{0x00FC0804, 0x00000404};
+    std::vector<uint32_t> half(2, 0);
+    std::vector<int16_t> face(2, -1);
+    for (int line = 0; line < 2; ++line) {
+        std::vector<int32_t> depth(4, kEmpty);
+        MapLineCAT(1, 0, -1, 500, 1000, 1, 0, 1 << 15, 500, 1 << 10, 0, 0, 0, 0, 0, 0, 9, 0, half.data(),
+                   tex.data(), face.data(), depth.data(), 2, 2, 2, 4);
+        EXPECT_EQ(depth[0], 500);
+        EXPECT_EQ(depth[1], 500);
+    }
+    // Quarter of each texel's channels, twice: (0xFC/4 + 0)*2, (8/4 + 4/4)*2, (4/4 + 4/4)*2.
+    EXPECT_EQ(half[0], 0x007E0604u);
+    EXPECT_EQ(half[1], 0u);
+    EXPECT_EQ(face[0], 9);
+}
+
+} // namespace
