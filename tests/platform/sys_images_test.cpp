@@ -131,3 +131,11 @@ TEST(SysImages, FormatFromName)
     EXPECT_EQ(ImageFormatFromName("a.tiff"), ImageFormat::Tiff);
     EXPECT_EQ(ImageFormatFromName("a"), ImageFormat::Auto);
 }
+
+TEST(SysImages, LeadQualityFactorMapping)
+{
+    const int cases[][2] = {{2, 100}, {50, 81}, {255, 0}, {0, 100}, {1000, 0}, {-5, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JpegQualityFromLeadFactor(c[0]), c[1]) << c[0];
+    EXPECT_GT(JpegQualityFromLeadFactor(10), JpegQualityFromLeadFactor(11));
+}

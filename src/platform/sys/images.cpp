@@ -46,6 +46,12 @@ ImageFormat ImageFormatFromName(const QString& path)
     return ImageFormat::Auto;
 }
 
+int JpegQualityFromLeadFactor(int factor)
+{
+    const int f = std::clamp(factor, 2, 255);
+    return int((int64_t(255 - f) * 100 + 126) / 253);
+}
+
 bool ImageFormatSupported(ImageFormat format)
 {
     const QByteArray name = formatName(format);

@@ -24,6 +24,11 @@ bool LoadImage(const QString& path, QImage& image, QString* errorString = nullpt
 bool SaveImage(const QImage& image, const QString& path, ImageFormat format = ImageFormat::Auto,
                int quality = -1, QString* errorString = nullptr);
 
+// The old imaging control took a JPEG "quality factor" from 2 (best) to 255
+// (smallest file); this gives the matching 0..100 quality of QImageWriter:
+// 2 -> 100, 50 -> 81, 255 -> 0 (out-of-range factors are clamped).
+int JpegQualityFromLeadFactor(int factor);
+
 // True when the Qt image plugins for `format` are present.
 bool ImageFormatSupported(ImageFormat format);
 
