@@ -1,0 +1,370 @@
+// Common controls: toolbar dispatch and button states, image list, status
+// bar, tree view, list view, slider, up-down and tab strip.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/vb/error.h"
+
+using namespace platform;
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QPixmap solid(QColor c)
+{
+    QPixmap p(16, 16);
+    p.fill(c);
+    return p;
+}
+
+// The plan window's toolbar in small: file buttons, a separator, one group of
+// input modes, a check button and a second group after a separator.
+struct ToolbarFixture : ::testing::Test {
+    Toolbar bar;
+    std::vector<QString> clicked;
+
+    void SetUp() override
+    {
+        bar.AddButton(QStringLiteral("kNewFile"));
+        bar.AddButton(QStringLiteral("kOpenFile"));
+        bar.AddButton({}, {}, tbrSeparator);
+        bar.AddButton(QStringLiteral("kDummy"), {}, tbrButtonGroup).setVisible(false);
+        bar.AddButton(QStringLiteral("kSelect"), {}, tbrButtonGroup);
+        bar.AddButton(QStringLiteral("kInputRoom"), {}, tbrButtonGroup);
+        bar.AddButton(QStringLiteral("kInputTategu"), {}, tbrButtonGroup);
+        bar.AddButton({}, {}, tbrSeparator);
+        bar.AddButton(QStringLiteral("kGrid"), {}, tbrCheck);
+        bar.AddButton({}, {}, tbrSeparator);
+        bar.AddButton(QStringLiteral("k1F"), {}, tbrButtonGroup);
+        bar.AddButton(QStringLiteral("k2F"), {}, tbrButtonGroup);
+        bar.ButtonClick = [this](ToolbarButton& b) { clicked.push_back(b.Key()); };
+    }
+    // A user click on the button's widget.
+    void press(const char* key) { static_cast<QToolButton*>(bar.Buttons(QString::fromLatin1(key)).widget())->click(); }
+    int value(const char* key) { return bar.Buttons(QString::fromLatin1(key)).Value(); }
+};
+
+} // namespace
+
+TEST_F(ToolbarFixture, ClicksDispatchTheKeyAndGroupsStayExclusive)
+{
+    press("kSelect");
+    press("kInputRoom");
+    EXPECT_EQ(value("kSelect"), tbrUnpressed);
+    EXPECT_EQ(value("kInputRoom"), tbrPressed);
+
+    press("k1F");
+    EXPECT_EQ(value("kInputRoom"), tbrPressed) << "a separator ends the group";
+    EXPECT_EQ(value("k1F"), tbrPressed);
+
+    // A pressed group button stays down and still reports the click.
+    press("kInputRoom");
+    EXPECT_EQ(value("kInputRoom"), tbrPressed);
+
+    press("kGrid");
+    EXPECT_EQ(value("kGrid"), tbrPressed);
+    press("kGrid");
+    EXPECT_EQ(value("kGrid"), tbrUnpressed);
+
+    press("kNewFile");
+    EXPECT_EQ(value("kNewFile"), tbrUnpressed) << "plain buttons do not stay down";
+    EXPECT_EQ(clicked, (std::vector<QString>{"kSelect", "kInputRoom", "k1F", "kInputRoom", "kGrid", "kGrid", "kNewFile"}));
+}
+
+TEST_F(ToolbarFixture, ValueFromCodeReleasesTheGroupWithoutAClick)
+{
+    press("kInputTategu");
+    clicked.clear();
+    // A menu item presses the hidden button to release the whole group.
+    bar.Buttons(QStringLiteral("kDummy")).setValue(tbrPressed);
+    EXPECT_EQ(value("kInputTategu"), tbrUnpressed);
+    EXPECT_EQ(value("kDummy"), tbrPressed);
+    EXPECT_TRUE(clicked.empty());
+    // The handler may then be called with the button, as the menus do.
+    bar.ButtonClick(bar.Buttons(QStringLiteral("kDummy")));
+    EXPECT_EQ(clicked, std::vector<QString>{"kDummy"});
+}
+
+TEST_F(ToolbarFixture, DisabledToolbarOrButtonRaisesNothing)
+{
+    bar.Buttons(QStringLiteral("kSelect")).setEnabled(false);
+    bar.clickButton(bar.Buttons(QStringLiteral("kSelect")));
+    EXPECT_EQ(value("kSelect"), tbrUnpressed);
+    bar.setEnabled(false);
+    bar.clickButton(bar.Buttons(QStringLiteral("kInputRoom")));
+    EXPECT_EQ(value("kInputRoom"), tbrUnpressed);
+    EXPECT_TRUE(clicked.empty());
+    bar.setEnabled(true);
+    bar.clickButton(bar.Buttons(QStringLiteral("kInputRoom")));
+    EXPECT_EQ(clicked, std::vector<QString>{"kInputRoom"});
+}
+
+TEST_F(ToolbarFixture, ButtonsByKeyIndexAndInsertion)
+{
+    EXPECT_EQ(errorOf([&] { bar.Buttons(QStringLiteral("kMissing")); }), ErrElementNotFound);
+    EXPECT_EQ(bar.findButton(QStringLiteral("kMissing")), nullptr);
+    EXPECT_EQ(errorOf([&] { bar.Buttons(0); }), ErrElementNotFound);
+    EXPECT_EQ(errorOf([&] { bar.AddButton(QStringLiteral("KSELECT")); }), ErrKeyNotUnique);
+    EXPECT_EQ(bar.Buttons(QStringLiteral("kselect")).Key(), QStringLiteral("kSelect"));
+
+    // Inserted right after "kInputTategu": it joins that group.
+    const int at = bar.Buttons(QStringLiteral("kInputTategu")).Index() + 1;
+    ToolbarButton& sunpou = bar.AddButton(QStringLiteral("kSunpou"), {}, tbrButtonGroup, at);
+    EXPECT_EQ(sunpou.Index(), at);
+    EXPECT_EQ(bar.Buttons(at + 1).Style(), tbrSeparator);
+    press("kSelect");
+    press("kSunpou");
+    EXPECT_EQ(value("kSelect"), tbrUnpressed);
+
+    bar.RemoveButton(QStringLiteral("kSunpou"));
+    EXPECT_EQ(bar.findButton(QStringLiteral("kSunpou")), nullptr);
+    EXPECT_EQ(bar.Buttons(at).Style(), tbrSeparator);
+}
+
+TEST_F(ToolbarFixture, PicturesComeFromTheImageListByKey)
+{
+    ImageList images;
+    images.Add(solid(Qt::red), QStringLiteral("kSelect"));
+    images.Add(solid(Qt::blue), QStringLiteral("kService"));
+    bar.setImageList(&images);
+    bar.Buttons(QStringLiteral("kSelect")).setImage(QStringLiteral("kSelect"));
+    bar.Buttons(QStringLiteral("kInputRoom")).setImage(QStringLiteral("kNoSuchPicture"));
+    auto icon = [&](const char* key) { return static_cast<QToolButton*>(bar.Buttons(QString::fromLatin1(key)).widget())->icon(); };
+    ASSERT_FALSE(icon("kSelect").isNull());
+    EXPECT_EQ(icon("kSelect").pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_TRUE(icon("kInputRoom").isNull());
+    // Detaching the list takes the pictures away; attaching brings them back.
+    bar.setImageList(nullptr);
+    EXPECT_TRUE(icon("kSelect").isNull());
+    bar.setImageList(&images);
+    EXPECT_FALSE(icon("kSelect").isNull());
+}
+
+TEST(UiImageList, KeysIndexesAndMask)
+{
+    ImageList list;
+    EXPECT_EQ(list.Add(solid(Qt::red), QStringLiteral("a")), 1);
+    EXPECT_EQ(list.Add(solid(Qt::green), QStringLiteral("b")), 2);
+    EXPECT_EQ(list.Add(solid(Qt::blue), QStringLiteral("first"), 1), 1);
+    EXPECT_EQ(list.Key(2), QStringLiteral("a"));
+    EXPECT_EQ(list.Picture(QStringLiteral("B")).toImage().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(errorOf([&] { list.Add(solid(Qt::red), QStringLiteral("A")); }), ErrKeyNotUnique);
+    EXPECT_EQ(errorOf([&] { list.Picture(4); }), ErrElementNotFound);
+    EXPECT_EQ(list.findPicture(QStringLiteral("none")), nullptr);
+    list.Remove(QStringLiteral("a"));
+    EXPECT_EQ(list.Count(), 2);
+
+    // With the mask colour on, that colour turns transparent.
+    list.setMaskColor(QColor(255, 0, 255));
+    list.setUseMaskColor(true);
+    QPixmap p(4, 4);
+    p.fill(QColor(255, 0, 255));
+    { QPainter g(&p); g.fillRect(0, 0, 2, 4, Qt::black); }
+    list.Add(p, QStringLiteral("masked"));
+    const QImage img = list.Picture(QStringLiteral("masked")).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(img.pixel(3, 0)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 255);
+}
+
+TEST(UiStatusBar, PanelsCountFromOneAndReportClicks)
+{
+    StatusBar sb;
+    ASSERT_EQ(sb.PanelCount(), 1);
+    sb.AddPanel(QStringLiteral("guide"), QStringLiteral("部屋の始点を指示して下さい"));
+    sb.Panels(2).setAutoSize(sbrSpring);
+    sb.Panels(1).setWidth(1500);
+    EXPECT_EQ(sb.Panels(1).Width(), 1500);
+    EXPECT_EQ(sb.Panels(QStringLiteral("GUIDE")).Text(), QStringLiteral("部屋の始点を指示して下さい"));
+    EXPECT_EQ(errorOf([&] { sb.Panels(3); }), ErrElementNotFound);
+    EXPECT_EQ(sb.findPanel(0), nullptr);
+
+    int clickedIndex = 0;
+    sb.PanelClick = [&](StatusPanel& p) { clickedIndex = p.Index(); };
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sb.Panels(2).widget(), &release);
+    EXPECT_EQ(clickedIndex, 2);
+
+    sb.RemovePanel(1);
+    EXPECT_EQ(sb.Panels(1).Key(), QStringLiteral("guide"));
+}
+
+TEST(UiTreeView, NodesByRelationshipKeyAndPath)
+{
+    TreeView tv;
+    tv.AddNode({}, tvwLast, QStringLiteral("root"), QStringLiteral("備品"));
+    tv.AddNode(QStringLiteral("root"), tvwChild, QStringLiteral("k"), QStringLiteral("キッチン"));
+    tv.AddNode(QStringLiteral("root"), tvwChild, QStringLiteral("t"), QStringLiteral("トイレ"));
+    tv.AddNode(QStringLiteral("t"), tvwPrevious, QStringLiteral("b"), QStringLiteral("浴室"));
+    tv.AddNode(QStringLiteral("k"), tvwFirst, QStringLiteral("first"), QStringLiteral("最初"));
+    tv.AddNode(QStringLiteral("b"), tvwChild, QStringLiteral("b1"), QStringLiteral("ユニットバス"));
+    tv.AddNode({}, tvwFirst, QStringLiteral("top"), QStringLiteral("先頭"));
+
+    Node& root = tv.Nodes(QStringLiteral("root"));
+    EXPECT_EQ(root.Children(), 4);
+    QStringList order;
+    for (Node* n = root.Child(); n; n = n->Next())
+        order << n->Key();
+    EXPECT_EQ(order, (QStringList{"first", "k", "b", "t"}));
+    EXPECT_EQ(tv.Nodes(QStringLiteral("B1")).FullPath(), QStringLiteral("備品\\浴室\\ユニットバス"));
+    EXPECT_EQ(tv.Nodes(QStringLiteral("b1")).Root(), &root);
+    EXPECT_EQ(tv.Nodes(QStringLiteral("top")).Next(), &root);
+    EXPECT_EQ(root.Previous()->Key(), QStringLiteral("top"));
+
+    EXPECT_EQ(errorOf([&] { tv.AddNode(QStringLiteral("nowhere"), tvwChild, QStringLiteral("x"), QStringLiteral("x")); }), ErrElementNotFound);
+    EXPECT_EQ(errorOf([&] { tv.AddNode(QStringLiteral("root"), tvwChild, QStringLiteral("K"), QStringLiteral("x")); }), ErrKeyNotUnique);
+    EXPECT_EQ(tv.NodeCount(), 7);
+
+    // Removing a node removes its descendants and frees their keys.
+    tv.RemoveNode(QStringLiteral("b"));
+    EXPECT_EQ(tv.NodeCount(), 5);
+    EXPECT_EQ(tv.findNode(QStringLiteral("b1")), nullptr);
+    tv.AddNode(QStringLiteral("root"), tvwChild, QStringLiteral("b1"), QStringLiteral("again"));
+    tv.ClearNodes();
+    EXPECT_EQ(tv.NodeCount(), 0);
+    EXPECT_EQ(tv.findNode(QStringLiteral("root")), nullptr);
+}
+
+TEST(UiTreeView, NodeClickAndCheckEvents)
+{
+    TreeView tv;
+    tv.setCheckboxes(true);
+    Node& a = tv.AddNode({}, tvwLast, QStringLiteral("a"), QStringLiteral("A"));
+    Node& b = tv.AddNode(QStringLiteral("a"), tvwChild, QStringLiteral("b"), QStringLiteral("B"));
+    QStringList log;
+    tv.NodeClick = [&](Node& n) { log << "click " + n.Key(); };
+    tv.NodeCheck = [&](Node& n) { log << QStringLiteral("check %1 %2").arg(n.Key()).arg(n.Checked()); };
+    emit tv.treeWidget()->itemClicked(b.item(), 0);
+    b.item()->setCheckState(0, Qt::Checked); // as the user ticks it
+    a.setChecked(true);                      // from code: no event
+    EXPECT_EQ(log, (QStringList{"click b", "check b 1"}));
+    EXPECT_TRUE(a.Checked());
+
+    // Selecting from code raises no NodeClick.
+    tv.setSelectedItem(&a);
+    EXPECT_EQ(tv.SelectedItem(), &a);
+    EXPECT_TRUE(a.Selected());
+    EXPECT_EQ(log.size(), 2);
+    b.EnsureVisible();
+    EXPECT_TRUE(a.Expanded());
+}
+
+TEST(UiListView, ItemsSubItemsSelectionAndViews)
+{
+    ListView lv;
+    lv.AddColumnHeader(QStringLiteral("name"), QStringLiteral("名前"), 2400);
+    lv.AddColumnHeader(QStringLiteral("kind"), QStringLiteral("種類"), 1200);
+    EXPECT_EQ(lv.ColumnHeaderCount(), 2);
+    ListItem& a = lv.AddItem(QStringLiteral("a"), QStringLiteral("平面図"));
+    ListItem& b = lv.AddItem({}, QStringLiteral("パース"));
+    lv.AddItem(QStringLiteral("first"), QStringLiteral("先頭"), {}, {}, 1);
+    a.setSubItems(1, QStringLiteral("図面"));
+    EXPECT_EQ(a.SubItems(1), QStringLiteral("図面"));
+    EXPECT_EQ(b.SubItems(1), QString());
+    EXPECT_EQ(errorOf([&] { a.SubItems(2); }), ErrInvalidPropertyValue);
+    EXPECT_EQ(a.Index(), 2);
+    EXPECT_EQ(lv.ListItems(3).Text(), QStringLiteral("パース"));
+    EXPECT_EQ(lv.FindItem(QStringLiteral("パース")), &b);
+    EXPECT_EQ(lv.findItem(QStringLiteral("A")), &a);
+    EXPECT_EQ(errorOf([&] { lv.ListItems(4); }), ErrElementNotFound);
+
+    for (int view : {lvwIcon, lvwReport, lvwList}) {
+        lv.setView(view);
+        b.setSelected(true);
+        EXPECT_EQ(lv.SelectedItem(), &b) << view;
+        a.setSelected(true);
+        EXPECT_FALSE(b.Selected()) << "single selection";
+    }
+    lv.setMultiSelect(true);
+    b.setSelected(true);
+    EXPECT_TRUE(a.Selected());
+    EXPECT_TRUE(b.Selected());
+
+    lv.RemoveItem(1);
+    EXPECT_EQ(a.Index(), 1);
+    lv.ClearItems();
+    EXPECT_EQ(lv.ItemCount(), 0);
+    EXPECT_EQ(lv.SelectedItem(), nullptr);
+}
+
+TEST(UiSlider, ChangeFollowsValueAndRangeIsChecked)
+{
+    Slider s;
+    s.setMin(3000);
+    s.setMax(7000);
+    int changes = 0;
+    s.Change = [&] { ++changes; };
+    s.setValue(5000);
+    s.setValue(5000);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(errorOf([&] { s.setValue(7001); }), ErrInvalidPropertyValue);
+    EXPECT_EQ(s.Value(), 5000);
+}
+
+TEST(UiUpDown, StepsWithinRangeWrapsAndSyncsItsBuddy)
+{
+    UpDown ud;
+    Label buddy;
+    ud.setMin(0);
+    ud.setMax(10);
+    ud.setIncrement(4);
+    ud.setBuddyControl(&buddy);
+    QStringList log;
+    ud.Change = [&] { log << QString::number(ud.Value()); };
+    ud.UpClick = [&] { log << "up"; };
+    ud.DownClick = [&] { log << "down"; };
+    ud.clickUp();
+    ud.clickUp();
+    ud.clickUp(); // 12 is beyond Max: stops at 10
+    ud.clickUp(); // at the end: only the click
+    EXPECT_EQ(log, (QStringList{"4", "up", "8", "up", "10", "up", "up"}));
+    EXPECT_EQ(buddy.Caption(), QStringLiteral("10"));
+    ud.setWrap(true);
+    ud.clickUp();
+    EXPECT_EQ(ud.Value(), 0);
+    ud.clickDown();
+    EXPECT_EQ(ud.Value(), 10);
+}
+
+TEST(UiTabStrip, SelectionRaisesClickAndTabsHaveKeys)
+{
+    QWidget host;
+    TabStrip ts(&host);
+    ts.setGeometry(6, 2, 300, 200);
+    int clicks = 0;
+    ts.Click = [&] { ++clicks; };
+    ts.AddTab(QStringLiteral("heimen"), QStringLiteral("平面図")).Tag = QStringLiteral("1");
+    ts.AddTab(QStringLiteral("menseki"), QStringLiteral("面積表")).Tag = QStringLiteral("3");
+    EXPECT_EQ(clicks, 0) << "adding tabs is not a click";
+    EXPECT_EQ(ts.SelectedItem()->Key(), QStringLiteral("heimen"));
+    ts.Tabs(QStringLiteral("MENSEKI")).setSelected(true);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ts.SelectedItem()->Tag, QStringLiteral("3"));
+    ts.tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(ts.SelectedItem()->Index(), 1);
+    EXPECT_EQ(errorOf([&] { ts.Tabs(3); }), ErrElementNotFound);
+    // The client area lies inside the strip, below its tabs.
+    EXPECT_GT(ts.ClientTop(), ts.Top());
+    EXPECT_LT(ts.ClientTop() + ts.ClientHeight(), ts.Top() + ts.Height());
+    ts.ClearTabs();
+    EXPECT_EQ(ts.TabCount(), 0);
+    EXPECT_EQ(ts.SelectedItem(), nullptr);
+    EXPECT_EQ(clicks, 2);
+}
