@@ -1,0 +1,3 @@
+#pragma once
+// Whether the engine's debug drawing is on: the program's debug mode.
+bool polygonDebugMode();
