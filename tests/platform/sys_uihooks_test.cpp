@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
@@ -71,7 +74,7 @@ TEST(SysUiHooks, ScopedHandlerRestoresThePrevious)
 TEST(SysUiHooks, GuiHandlerDoesNotBlockWithoutADisplay)
 {
     // The test runs offscreen: the GUI handler must answer by default.
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    ASSERT_EQ(QApplication::platformName(), QStringLiteral("offscreen"));
     GuiUiHandler gui;
     EXPECT_EQ(gui.msgBox({QStringLiteral("x"), vb::vbYesNo | vb::vbDefaultButton2, QString()}), vb::vbNo);
     EXPECT_FALSE(gui.inputBox({}).has_value());
@@ -151,4 +154,46 @@ TEST(SysUiHooks, CommonDialogPassesPropertiesAndHonoursCancelError)
     EXPECT_EQ(BrowseForFolder(QStringLiteral("フォルダ")), QString());
     rec->pushFolderAnswer({true, QStringLiteral("/data")});
     EXPECT_EQ(BrowseForFolder(QStringLiteral("フォルダ")), QStringLiteral("/data"));
+}
+
+namespace {
+// Clicks the button labelled `label` of the next modal message box.
+void clickLater(const QString& label, QStringList* seenLabels)
+{
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return clickLater(label, seenLabels);
+        for (QAbstractButton* b : box->buttons())
+            *seenLabels << b->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == label)
+                return b->click();
+        box->reject();
+    });
+}
+} // namespace
+
+TEST(SysUiHooks, GuiMessageBoxButtonsAndAnswers)
+{
+    GuiUiHandler gui;
+    gui.showHeadless = true;
+    struct Case { int buttons; const char* click; int answer; QStringList labels; };
+    const Case cases[] = {
+        {vb::vbYesNoCancel | vb::vbQuestion, "いいえ", vb::vbNo, {"はい", "いいえ", "キャンセル"}},
+        {vb::vbYesNo, "はい", vb::vbYes, {"はい", "いいえ"}},
+        {vb::vbOKCancel | vb::vbCritical, "キャンセル", vb::vbCancel, {"OK", "キャンセル"}},
+        {vb::vbOKOnly, "OK", vb::vbOK, {"OK"}},
+        {vb::vbRetryCancel, "再試行", vb::vbRetry, {"再試行", "キャンセル"}},
+        {vb::vbAbortRetryIgnore, "無視", vb::vbIgnore, {"中止", "再試行", "無視"}},
+    };
+    for (const Case& c : cases) {
+        QStringList seen;
+        clickLater(QString::fromUtf8(c.click), &seen);
+        EXPECT_EQ(gui.msgBox({QStringLiteral("保存しますか"), c.buttons, QStringLiteral("題")}), c.answer) << c.click;
+        seen.sort();
+        QStringList expected = c.labels;
+        expected.sort();
+        EXPECT_EQ(seen, expected) << c.click;
+    }
 }

@@ -162,7 +162,7 @@ QStringList QtNameFilters(const QString& filter)
 
 int GuiUiHandler::msgBox(const MsgBoxRequest& req)
 {
-    if (headless()) {
+    if (!showHeadless && headless()) {
         qWarning("MsgBox without a display: %s", qPrintable(req.prompt));
         return DefaultMsgBoxAnswer(req.buttons);
     }
@@ -218,7 +218,7 @@ int GuiUiHandler::msgBox(const MsgBoxRequest& req)
 
 std::optional<QString> GuiUiHandler::inputBox(const InputBoxRequest& req)
 {
-    if (headless()) {
+    if (!showHeadless && headless()) {
         qWarning("InputBox without a display: %s", qPrintable(req.prompt));
         return std::nullopt;
     }
@@ -236,7 +236,7 @@ std::optional<QString> GuiUiHandler::inputBox(const InputBoxRequest& req)
 FileDialogResult GuiUiHandler::fileDialog(const FileDialogRequest& req)
 {
     FileDialogResult result;
-    if (headless()) {
+    if (!showHeadless && headless()) {
         qWarning("File dialog without a display: %s", qPrintable(req.title));
         return result;
     }
@@ -281,7 +281,7 @@ FileDialogResult GuiUiHandler::fileDialog(const FileDialogRequest& req)
 FontDialogResult GuiUiHandler::fontDialog(const FontDialogRequest& req)
 {
     FontDialogResult result;
-    if (headless()) {
+    if (!showHeadless && headless()) {
         qWarning("Font dialog without a display");
         return result;
     }
@@ -310,7 +310,7 @@ FontDialogResult GuiUiHandler::fontDialog(const FontDialogRequest& req)
 ColorDialogResult GuiUiHandler::colorDialog(const ColorDialogRequest& req)
 {
     ColorDialogResult result;
-    if (headless()) {
+    if (!showHeadless && headless()) {
         qWarning("Colour dialog without a display");
         return result;
     }
@@ -325,7 +325,7 @@ ColorDialogResult GuiUiHandler::colorDialog(const ColorDialogRequest& req)
 FolderDialogResult GuiUiHandler::folderDialog(const FolderDialogRequest& req)
 {
     FolderDialogResult result;
-    if (headless()) {
+    if (!showHeadless && headless()) {
         qWarning("Folder dialog without a display");
         return result;
     }

@@ -186,9 +186,14 @@ private:
     std::shared_ptr<UiHandler> previous_;
 };
 
-// Shows real Qt dialogs (Japanese button texts).
+// Shows real Qt dialogs (Japanese button texts). On the offscreen and
+// minimal platforms nobody could answer, so it gives the default answer
+// (see RecordingUiHandler) unless showHeadless is set (tests that drive
+// the dialogs themselves).
 class GuiUiHandler : public UiHandler {
 public:
+    bool showHeadless = false;
+
     int msgBox(const MsgBoxRequest& req) override;
     std::optional<QString> inputBox(const InputBoxRequest& req) override;
     FileDialogResult fileDialog(const FileDialogRequest& req) override;
