@@ -622,23 +622,21 @@ RASTEL_API void AlphaBlending(int16_t first, int16_t end, const uint32_t* source
     if (!source || !dest)
         return;
     const Range range = clip(first, int32_t(end) - 1, cells);
+    // Branch-free so that the loop vectorises: the difference of two channel
+    // bytes times an opacity byte, shifted by 7, stays well inside 16 bits
+    // plus the destination, so the 16-bit views of the formula are exact.
     for (int32_t x = range.lo; x <= range.hi; ++x) {
-        const uint32_t s = source[x];
+        const uint32_t s = source[x], d = dest[x];
         const int32_t a = int32_t(s >> 24);
-        if (a == 0xFF) {
-            dest[x] = s;
-        } else if (a != 0) {
-            const uint32_t d = dest[x];
-            uint32_t out = 0xFF000000u;
-            for (int sh = 0; sh <= 16; sh += 8) {
-                const int32_t dc = int32_t((d >> sh) & 0xFF);
-                const int32_t diff = int16_t(int32_t((s >> sh) & 0xFF) - dc);
-                int32_t c = int16_t(dc + ((diff * a) >> 7));
-                c = c < 0 ? 0 : (c > 255 ? 255 : c);
-                out |= uint32_t(c) << sh;
-            }
-            dest[x] = out;
-        }
+        const int32_t b0 = int32_t(d & 0xFF), b1 = int32_t((d >> 8) & 0xFF), b2 = int32_t((d >> 16) & 0xFF);
+        int32_t c0 = b0 + (((int32_t(s & 0xFF) - b0) * a) >> 7);
+        int32_t c1 = b1 + (((int32_t((s >> 8) & 0xFF) - b1) * a) >> 7);
+        int32_t c2 = b2 + (((int32_t((s >> 16) & 0xFF) - b2) * a) >> 7);
+        c0 = c0 < 0 ? 0 : (c0 > 255 ? 255 : c0);
+        c1 = c1 < 0 ? 0 : (c1 > 255 ? 255 : c1);
+        c2 = c2 < 0 ? 0 : (c2 > 255 ? 255 : c2);
+        const uint32_t mixed = 0xFF000000u | uint32_t(c2) << 16 | uint32_t(c1) << 8 | uint32_t(c0);
+        dest[x] = a == 0xFF ? s : (a == 0 ? d : mixed);
     }
 }
 
@@ -648,16 +646,13 @@ RASTEL_API void AddBlending(int16_t first, int16_t end, const uint32_t* source, 
         return;
     const Range range = clip(first, int32_t(end) - 1, cells);
     for (int32_t x = range.lo; x <= range.hi; ++x) {
-        const uint32_t s = source[x];
-        if ((s >> 24) != 0xFF)
-            continue;
-        const uint32_t d = dest[x];
-        uint32_t out = 0xFF000000u;
-        for (int sh = 0; sh <= 16; sh += 8) {
-            const uint32_t c = ((s >> sh) & 0xFF) + ((d >> sh) & 0xFF);
-            out |= (c > 255 ? 255u : c) << sh;
-        }
-        dest[x] = out;
+        const uint32_t s = source[x], d = dest[x];
+        uint32_t c0 = (s & 0xFF) + (d & 0xFF), c1 = ((s >> 8) & 0xFF) + ((d >> 8) & 0xFF),
+                 c2 = ((s >> 16) & 0xFF) + ((d >> 16) & 0xFF);
+        c0 = c0 > 255 ? 255 : c0;
+        c1 = c1 > 255 ? 255 : c1;
+        c2 = c2 > 255 ? 255 : c2;
+        dest[x] = (s >> 24) == 0xFF ? (0xFF000000u | c2 << 16 | c1 << 8 | c0) : d;
     }
 }
 
