@@ -336,7 +336,11 @@ void ComboBox::AddItem(const QString& item, int index)
     }
     quiet_ = true;
     const QString keep = isEditable() ? currentText() : QString();
+    const bool none = currentIndex() < 0;
     insertItem(at, item);
+    // Adding entries selects nothing, unlike a bare QComboBox.
+    if (none)
+        setCurrentIndex(-1);
     if (isEditable())
         setEditText(keep);
     quiet_ = false;

@@ -1,0 +1,257 @@
+// Standard controls and control arrays.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/control_array.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+#include "platform/vb/error.h"
+
+using namespace platform;
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(UiControlArray, LoadUnloadByIndexWithIndexedEvents)
+{
+    QWidget panel;
+    ControlArray<SSRibbon> KaisuBtn;
+    std::vector<std::pair<int, int>> clicks;
+    KaisuBtn.onEach([&](int i, SSRibbon& b) { b.Click = [&clicks, i](int v) { clicks.push_back({i, v}); }; });
+    SSRibbon* first = new SSRibbon(&panel, QStringLiteral("1F"));
+    first->setGeometry(3, 4, 20, 18);
+    KaisuBtn.add(0, first);
+    EXPECT_EQ(KaisuBtn.ubound(), 0);
+
+    SSRibbon& second = KaisuBtn.Load(1);
+    EXPECT_EQ(second.Index(), 1);
+    EXPECT_EQ(second.parentWidget(), &panel);
+    EXPECT_EQ(second.geometry(), first->geometry());
+    EXPECT_TRUE(second.isHidden()) << "a loaded element starts hidden";
+    KaisuBtn.Load(5);
+    EXPECT_EQ(KaisuBtn.ubound(), 5);
+    EXPECT_EQ(KaisuBtn.Count(), 3);
+
+    KaisuBtn(5).click();
+    KaisuBtn(0).click();
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{5, -1}, {0, -1}}));
+
+    EXPECT_EQ(errorOf([&] { KaisuBtn.Load(1); }), ErrControlArrayElementExists);
+    EXPECT_EQ(errorOf([&] { KaisuBtn(3); }), ErrControlArrayElementMissing);
+    EXPECT_EQ(KaisuBtn.find(3), nullptr);
+
+    // Unloading from the top down, as the windows do.
+    QPointer<SSRibbon> gone(&KaisuBtn(5));
+    for (int i = KaisuBtn.ubound(); i >= 1; --i)
+        if (KaisuBtn.exists(i))
+            KaisuBtn.Unload(i);
+    EXPECT_EQ(KaisuBtn.ubound(), 0);
+    EXPECT_EQ(errorOf([&] { KaisuBtn.Unload(5); }), ErrControlArrayElementMissing);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    // The index is free again.
+    EXPECT_EQ(KaisuBtn.Load(5).Index(), 5);
+}
+
+TEST(UiControlArray, ElementsDestroyedWithTheirContainerDropOut)
+{
+    ControlArray<Label> labels;
+    auto* panel = new QWidget;
+    labels.add(0, new Label(panel));
+    labels.Load(1);
+    delete panel;
+    EXPECT_EQ(labels.Count(), 0);
+    EXPECT_FALSE(labels.exists(1));
+    EXPECT_EQ(errorOf([&] { labels.Load(2); }), ErrControlArrayElementMissing);
+}
+
+TEST(UiCheckBox, ValueChangesRaiseClickAndUserClickCycles)
+{
+    CheckBox c;
+    int clicks = 0;
+    c.Click = [&] { ++clicks; };
+    c.setValue(vbChecked);
+    c.setValue(vbChecked);
+    EXPECT_EQ(clicks, 1);
+    c.setValue(vbGrayed);
+    EXPECT_EQ(c.Value(), vbGrayed);
+    c.click(); // grayed -> checked
+    EXPECT_EQ(c.Value(), vbChecked);
+    c.click(); // checked -> clear, never back to grayed
+    EXPECT_EQ(c.Value(), vbUnchecked);
+    EXPECT_EQ(clicks, 4);
+    EXPECT_EQ(errorOf([&] { c.setValue(3); }), 380);
+}
+
+TEST(UiOptionButton, OptionsOfOneContainerExcludeEachOther)
+{
+    QWidget frame, otherFrame;
+    OptionButton a(&frame, QStringLiteral("画面")), b(&frame), c(&otherFrame);
+    int clicksA = 0, clicksB = 0;
+    a.Click = [&] { ++clicksA; };
+    b.Click = [&] { ++clicksB; };
+    a.setValue(true);
+    c.setValue(true);
+    b.click();
+    EXPECT_FALSE(a.Value());
+    EXPECT_TRUE(b.Value());
+    EXPECT_TRUE(c.Value());
+    b.click(); // already selected: still a click, as the original
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(clicksB, 2);
+    b.setValue(false);
+    EXPECT_FALSE(b.Value());
+}
+
+TEST(UiTextBox, SelectionAndMaxLength)
+{
+    for (bool multi : {false, true}) {
+        TextBox t(nullptr, multi);
+        t.setText(QStringLiteral("移動量 910 mm"));
+        t.setSelStart(4);
+        t.setSelLength(3);
+        EXPECT_EQ(t.SelText(), QStringLiteral("910")) << multi;
+        t.setSelText(QStringLiteral("1820"));
+        EXPECT_EQ(t.Text(), QStringLiteral("移動量 1820 mm")) << multi;
+        // Out-of-range selections are clamped, never an error.
+        t.setSelStart(1000);
+        EXPECT_EQ(t.SelStart(), t.Text().size()) << multi;
+        t.setSelLength(50);
+        EXPECT_EQ(t.SelLength(), 0) << multi;
+        t.setMaxLength(3);
+        EXPECT_EQ(t.Text(), QStringLiteral("移動量")) << multi;
+        t.setText(QStringLiteral("12345"));
+        EXPECT_EQ(t.Text(), QStringLiteral("123")) << multi;
+    }
+}
+
+TEST(UiTextBox, LockedRefusesTyping)
+{
+    TextBox t;
+    t.setText(QStringLiteral("0.00"));
+    t.setLocked(true);
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QCoreApplication::sendEvent(t.lineEdit(), &k);
+    EXPECT_EQ(t.Text(), QStringLiteral("0.00"));
+}
+
+TEST(UiComboBox, ListOperationsAndErrors)
+{
+    ComboBox c(nullptr, vbComboDropdownList);
+    int clicks = 0;
+    c.Click = [&] { ++clicks; };
+    c.AddItem(QStringLiteral("910"));
+    c.AddItem(QStringLiteral("1000"));
+    c.setItemData(c.NewIndex(), 1000);
+    c.AddItem(QStringLiteral("455"), 0);
+    EXPECT_EQ(c.ListCount(), 3);
+    EXPECT_EQ(c.List(0), QStringLiteral("455"));
+    EXPECT_EQ(c.ItemData(2), 1000);
+    EXPECT_EQ(c.List(7), QString()) << "reading past the end gives empty text";
+    EXPECT_EQ(clicks, 0) << "adding items is not a click";
+
+    c.setListIndex(1);
+    EXPECT_EQ(c.Text(), QStringLiteral("910"));
+    c.setText(QStringLiteral("1000"));
+    EXPECT_EQ(c.ListIndex(), 2);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(errorOf([&] { c.setText(QStringLiteral("1234")); }), 383);
+    EXPECT_EQ(errorOf([&] { c.setListIndex(3); }), 380);
+    EXPECT_EQ(errorOf([&] { c.RemoveItem(3); }), 381);
+    EXPECT_EQ(errorOf([&] { c.ItemData(-1); }), 381);
+    c.setListIndex(-1);
+    EXPECT_EQ(c.ListIndex(), -1);
+    c.Clear();
+    EXPECT_EQ(c.ListCount(), 0);
+
+    ComboBox sorted;
+    sorted.setSorted(true);
+    for (const char* s : {"b", "C", "a"})
+        sorted.AddItem(QString::fromLatin1(s));
+    EXPECT_EQ(sorted.List(0) + sorted.List(1) + sorted.List(2), QStringLiteral("abC"));
+    EXPECT_EQ(sorted.NewIndex(), 0);
+    sorted.setText(QStringLiteral("自由入力"));
+    EXPECT_EQ(sorted.Text(), QStringLiteral("自由入力"));
+}
+
+TEST(UiListBox, SelectionAndItemData)
+{
+    ListBox l(nullptr, 2);
+    for (int i = 0; i < 5; ++i) {
+        l.AddItem(QStringLiteral("item%1").arg(i));
+        l.setItemData(l.NewIndex(), i * 10);
+    }
+    l.setSelected(1, true);
+    l.setSelected(3, true);
+    EXPECT_EQ(l.SelCount(), 2);
+    EXPECT_TRUE(l.Selected(3));
+    EXPECT_EQ(l.ItemData(4), 40);
+    l.RemoveItem(0);
+    EXPECT_EQ(l.ItemData(0), 10);
+    EXPECT_EQ(errorOf([&] { l.Selected(4); }), 381);
+    int clicks = 0;
+    l.Click = [&] { ++clicks; };
+    l.setListIndex(2);
+    EXPECT_EQ(l.Text(), QStringLiteral("item3"));
+    l.setListIndex(-1);
+    EXPECT_EQ(l.ListIndex(), -1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(UiScrollBar, InvertedRangeAndChecks)
+{
+    VScrollBar v;
+    v.setMin(100);
+    v.setMax(0);
+    int changes = 0;
+    v.Change = [&] { ++changes; };
+    v.setValue(30);
+    EXPECT_EQ(v.Value(), 30);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(errorOf([&] { v.setValue(101); }), 380);
+    v.setLargeChange(200);
+    EXPECT_EQ(v.LargeChange(), 200);
+}
+
+TEST(UiTimer, TicksWhileEnabledWithAnInterval)
+{
+    Timer t;
+    int ticks = 0;
+    t.TimerEvent = [&] { ++ticks; };
+    EXPECT_EQ(errorOf([&] { t.setInterval(-1); }), 380);
+    t.setEnabled(true); // interval 0: stays idle
+    QEventLoop loop;
+    QTimer::singleShot(40, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(ticks, 0);
+
+    t.setInterval(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(ticks, 2);
+    t.setEnabled(false);
+    const int stopped = ticks;
+    QTimer::singleShot(40, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(ticks, stopped);
+}
