@@ -127,9 +127,10 @@ void BM_PlainCopyFile(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StreamWriteFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamReadFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamReadMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainCopyFile)->Unit(benchmark::kMillisecond);
+// Rates by the clock on the wall: the file cases include the system's time.
+BENCHMARK(BM_StreamWriteFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamReadMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCopyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

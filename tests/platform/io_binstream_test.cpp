@@ -159,6 +159,37 @@ TEST(BinStream, CountsFromTheDataAreCheckedBeforeUse)
     EXPECT_EQ(errorOf([&] { BinaryReader().readLong(); }), vb::ErrInputPastEnd);
 }
 
+TEST(BinStream, ListHeaders)
+{
+    BinaryWriter w = BinaryWriter::toMemory();
+    w.writeListHeader(2);
+    w.writeLong(7);
+    w.writeLong(8);
+    EXPECT_EQ(w.data().left(10), QByteArray::fromHex("0100" "02000000" "00000000"));
+    BinaryReader r = BinaryReader::fromBytes(w.data());
+    EXPECT_EQ(r.readListHeader(4), 2);
+    EXPECT_EQ(r.readLong(), 7);
+
+    struct Case {
+        const char* hex;
+        const char* why;
+    } bad[] = {
+        {"0200" "00000000" "00000000", "two dimensions"},
+        {"0100" "00000000" "01000000", "lower bound 1"},
+        {"0100" "ffffffff" "00000000", "negative count"},
+        {"0100" "03000000" "00000000" "0000000000000000", "more elements than bytes"},
+        {"0100" "0300", "short header"},
+    };
+    for (const Case& c : bad) {
+        BinaryReader b = BinaryReader::fromBytes(QByteArray::fromHex(c.hex));
+        EXPECT_EQ(errorOf([&] { b.readListHeader(4); }), vb::ErrInputPastEnd) << c.why;
+        BinaryReader q = BinaryReader::fromBytes(QByteArray::fromHex(c.hex));
+        q.setThrowOnError(false);
+        EXPECT_EQ(q.readListHeader(4), 0) << c.why;
+        EXPECT_TRUE(q.failed()) << c.why;
+    }
+}
+
 TEST(BinStream, PositionsAndSeeks)
 {
     BinaryReader r = BinaryReader::fromBytes(QByteArray::fromHex("0100020003000400"));

@@ -260,6 +260,21 @@ void BinaryReader::seek(qint64 p)
     bufStart_ = std::min(p, size_);
 }
 
+int32_t BinaryReader::readListHeader(qint64 bytesEach)
+{
+    bool wasFailed = failed_;
+    int16_t dims = readInteger();
+    int32_t count = readLong();
+    int32_t lower = readLong();
+    if (failed_ && !wasFailed)
+        return 0;
+    if (dims != 1 || lower != 0 || !canHold(count, bytesEach)) {
+        fail();
+        return 0;
+    }
+    return count;
+}
+
 bool BinaryReader::canHold(qint64 count, qint64 bytesEach) const
 {
     if (count < 0 || bytesEach < 0)

@@ -81,6 +81,13 @@ public:
     void vbSeek(qint64 pos1) { seek(pos1 - 1); }
     qint64 vbLoc() const { return pos() + 1; }
 
+    // The 10-byte header of a list that is a field of a record: 16-bit
+    // dimension count (1), 32-bit element count, 32-bit lower bound (0).
+    // Returns the element count. Another dimension count or lower bound, a
+    // negative count, or more elements of at least bytesEach bytes than the
+    // rest of the data can hold, fails as a read past the end does (0 back).
+    int32_t readListHeader(qint64 bytesEach);
+
     // True when count items of at least bytesEach bytes can still be in the
     // data (count from a file checked before any allocation). Never overflows.
     bool canHold(qint64 count, qint64 bytesEach) const;
@@ -136,6 +143,14 @@ public:
     void writeUInt32(uint32_t v) { writeLe(&v, 4); }
     // A truth value as Integer: -1 true, 0 false.
     void writeBoolean(bool v) { writeInteger(v ? int16_t(-1) : int16_t(0)); }
+
+    // The 10-byte header of a list field (see BinaryReader::readListHeader).
+    void writeListHeader(int32_t count)
+    {
+        writeInteger(1);
+        writeLong(count);
+        writeLong(0);
+    }
 
     // Counted text in CP932. More than 65535 bytes: vb::RuntimeError(6).
     void writeText(const QString& text);
