@@ -186,6 +186,8 @@ TEST(IoLz, FileErrorsUseTheLzCodes)
     // Missing source: bad input handle, and nothing is created.
     EXPECT_EQ(LzCopyFile(dir.filePath("missing.qs_"), dir.filePath("out")), LZERROR_BADINHANDLE);
     EXPECT_FALSE(QFile::exists(dir.filePath("out")));
+    EXPECT_EQ(LzCopyFile(dir.path(), dir.filePath("out")), LZERROR_BADINHANDLE);  // a folder
+    EXPECT_EQ(LzCompressFile(dir.filePath("missing"), dir.filePath("out")), LZERROR_BADINHANDLE);
     // Destination in a missing folder: bad output handle.
     EXPECT_EQ(LzCopyFile(fixture("sample.qs_"), dir.filePath("no/such/out")), LZERROR_BADOUTHANDLE);
     // A failed expansion leaves an existing destination as it was.

@@ -35,14 +35,20 @@ void appendU32(QByteArray& out, uint32_t v)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
 
-// Reads a whole file; false when it cannot be opened or read.
-bool readAll(const QString& path, QByteArray& data)
+// Reads a whole file: 0, LZERROR_BADINHANDLE when it cannot be opened (or
+// is not a plain file), LZERROR_GLOBALLOC when its size does not fit the
+// 32-bit results, LZERROR_READ when reading fails.
+int32_t readAll(const QString& path, QByteArray& data)
 {
+    if (!QFileInfo(path).isFile())
+        return LZERROR_BADINHANDLE;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return LZERROR_BADINHANDLE;
+    if (f.size() > std::numeric_limits<int32_t>::max())
+        return LZERROR_GLOBALLOC;
     data = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return f.error() == QFileDevice::NoError ? 0 : LZERROR_READ;
 }
 
 int32_t writeAll(const QString& path, const QByteArray& data)
@@ -220,8 +226,8 @@ QByteArray LzCompressBuffer(const QByteArray& in, char missingChar)
 int32_t LzCopyFile(const QString& source, const QString& dest)
 {
     QByteArray in;
-    if (!readAll(source, in))
-        return LZERROR_BADINHANDLE;
+    if (const int32_t r = readAll(source, in); r < 0)
+        return r;
     QByteArray out;
     const int32_t r = LzExpandBuffer(in, out);
     if (r < 0)
@@ -232,10 +238,8 @@ int32_t LzCopyFile(const QString& source, const QString& dest)
 int32_t LzCompressFile(const QString& source, const QString& dest)
 {
     QByteArray in;
-    if (!readAll(source, in))
-        return LZERROR_BADINHANDLE;
-    if (in.size() > std::numeric_limits<int32_t>::max())
-        return LZERROR_GLOBALLOC;
+    if (const int32_t r = readAll(source, in); r < 0)
+        return r;
     const QString name = QFileInfo(source).fileName();
     char last = 0;
     if (!name.isEmpty() && name.back().unicode() < 0x80)
