@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QStandardPaths>
@@ -181,4 +185,36 @@ TEST(SysDatabase, ScriptSplittingAndTheSqliteCommandLine)
     EXPECT_DOUBLE_EQ(r.value(0, QStringLiteral("単価")).toDouble(), 12000.5);
     EXPECT_EQ(r.value(2, kName).toString(), QStringLiteral("it's"));
     EXPECT_TRUE(r.value(2, QStringLiteral("単価")).isNull());
+}
+
+// The build makes build/data/<name> from each data/sql/<name>.sql; where it
+// has done so, our layer opens the result and finds every table the script
+// creates.
+TEST(SysDatabase, DatabasesMadeByTheBuildOpen)
+{
+    const QDir scripts(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql"));
+    const QDir built(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
+    const QStringList sqlFiles = scripts.entryList({QStringLiteral("*.sql")}, QDir::Files);
+    int checked = 0;
+    static const QRegularExpression createTable(QStringLiteral("CREATE\\s+TABLE\\s+\"([^\"]+)\""),
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sqlName : sqlFiles) {
+        const QString dbPath = built.filePath(sqlName.chopped(4));
+        if (!QFileInfo::exists(dbPath))
+            continue;
+        SCOPED_TRACE(qPrintable(dbPath));
+        QFile f(scripts.filePath(sqlName));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString script = QString::fromUtf8(f.readAll());
+        Database db;
+        ASSERT_TRUE(db.open(dbPath, QStringLiteral("built-") + sqlName, Database::OpenMode::ReadOnly))
+            << qPrintable(db.lastError());
+        for (auto it = createTable.globalMatch(script); it.hasNext();) {
+            const QString table = it.next().captured(1);
+            EXPECT_TRUE(db.hasTable(table)) << qPrintable(table);
+        }
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no database made by the build yet";
 }
