@@ -84,6 +84,9 @@ TEST(VbNumeric, FixIntAndRound)
     EXPECT_EQ(vb::Int(7), 7);
     EXPECT_EQ(vb::Round(2.5), 2.0);
     EXPECT_EQ(vb::Round(3.5), 4.0);
+    EXPECT_EQ(vb::Round(-2.5), -2.0);
+    EXPECT_EQ(vb::Round(1.4999999999999998), 1.0);
+    EXPECT_EQ(errorOf([] { vb::Round(1.0, -1); }), vb::ErrInvalidCall);
     EXPECT_DOUBLE_EQ(vb::Round(0.125, 2), 0.12);
     EXPECT_DOUBLE_EQ(vb::Round(1.005, 2), 1.0); // 1.005 is below the tie in binary, prints as the tie
     EXPECT_DOUBLE_EQ(vb::Round(-1.2345, 3), -1.234);

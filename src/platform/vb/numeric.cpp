@@ -78,6 +78,8 @@ double Round(double v, int digits)
 {
     if (digits < 0)
         invalidCall();
+    if (digits == 0)
+        return RoundEven(v); // as CLng rounds, on the binary value
     if (!std::isfinite(v) || digits > 15)
         return v;
     // Work on the value as printed (15 digits) so 2.5 and 0.125 are the ties

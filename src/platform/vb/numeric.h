@@ -30,7 +30,10 @@ bool CBool(const QString& s); // "True"/"False" or a number; error 13 otherwise
 
 // Round half to even, no range check (the rounding CInt and CLng use).
 double RoundEven(double v);
-// VB Round(v, digits): halves to even on the decimal value as printed.
+// VB Round(v, digits): halves to even; Round(v) on the binary value as CLng
+// does, with digits > 0 on the decimal value as printed (15 digits), so
+// Round(0.125, 2) = 0.12 and Round(-1.2345, 3) = -1.234. Negative digits is
+// error 5.
 double Round(double v, int digits = 0);
 
 // Fix truncates toward zero, Int rounds toward minus infinity.
