@@ -60,7 +60,9 @@ struct Range {
 
 inline Range clip(int32_t first, int32_t last, int32_t cells, int32_t offset = 0)
 {
-    return {maxi(first, maxi(0, -offset)), mini(last, cells - 1 - offset)};
+    // Computed wide: a huge cell count with a negative offset must not overflow.
+    const int64_t hi = std::min<int64_t>(last, int64_t(cells) - 1 - offset);
+    return {maxi(first, maxi(0, -offset)), int32_t(std::max<int64_t>(hi, -1))};
 }
 
 inline Range meet(Range a, Range b) { return {maxi(a.lo, b.lo), mini(a.hi, b.hi)}; }
@@ -451,7 +453,7 @@ RASTEL_API void VAntiA2(int16_t first, int16_t last, const uint32_t* rowA, const
     if (x < 0)
         x += ((-x + 1) / 2) * 2; // keep the pairing of first
     // Each pair needs its second column inside the rows.
-    const int32_t hi = mini(last, cells - 2);
+    const int32_t hi = int32_t(std::max<int64_t>(std::min<int64_t>(last, int64_t(cells) - 2), -1));
     for (; x <= hi; x += 2) {
         const uint32_t p = rowA[x], q = rowA[x + 1], s = rowB[x], t = rowB[x + 1];
         const uint32_t quarters = ((p >> 2) & 0x3F3F3Fu) + ((q >> 2) & 0x3F3F3Fu) + ((s >> 2) & 0x3F3F3Fu)

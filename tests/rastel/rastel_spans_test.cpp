@@ -1,6 +1,7 @@
 // Textured spans through the library's C ABI.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 #include "rastel/rastel.h"
 
@@ -282,6 +283,17 @@ TEST(RastelMapLineEx, RowOffsetAdvancesColourRow)
     EXPECT_EQ(rows.colour[1], 0x00101010u);
     EXPECT_EQ(r.colorRow, rows.colour.data() + 8);
     EXPECT_EQ(r.colorCells, kCells - 8);
+
+    // A negative offset with the largest cell count: columns 2 and 3 land in cells 0 and 1.
+    Rows back;
+    r = span(back, table, 1, 2, 3, 500, 4, 1);
+    r.rowOffset = -2;
+    r.colorCells = INT32_MAX;
+    MapLineEx(&r);
+    EXPECT_EQ(back.colour[0], texelValue(0));
+    EXPECT_EQ(back.colour[1], texelValue(1));
+    EXPECT_EQ(back.colour[2], 0x00101010u);
+    EXPECT_EQ(r.colorCells, 0); // the advanced address lies before the row
 }
 
 TEST(RastelMapLineEx, NothingOutsideRowsOrTextureIsTouched)
