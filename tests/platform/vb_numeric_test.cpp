@@ -439,6 +439,8 @@ TEST(VbNumeric, OverloadsCoverEveryIntegerType)
     EXPECT_EQ(vb::Format(z), QStringLiteral("3"));
     EXPECT_EQ(vb::Format(i16, QStringLiteral("0000")), QStringLiteral("-0002"));
     EXPECT_EQ(vb::Fix(int64_t(5)), 5);
+    EXPECT_EQ(vb::Int(ll), -7);
+    EXPECT_EQ(vb::Fix(i16), -2);
     EXPECT_EQ(vb::IntDiv(n, 5), 2);
 }
 

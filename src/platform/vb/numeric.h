@@ -39,12 +39,21 @@ double Round(double v, int digits = 0);
 // Fix truncates toward zero, Int rounds toward minus infinity.
 inline double Fix(double v) { return std::trunc(v); }
 inline float Fix(float v) { return std::trunc(v); }
-inline int32_t Fix(int32_t v) { return v; }
-inline int64_t Fix(int64_t v) { return v; }
 inline double Int(double v) { return std::floor(v); }
 inline float Int(float v) { return std::floor(v); }
-inline int32_t Int(int32_t v) { return v; }
-inline int64_t Int(int64_t v) { return v; }
+// Whole numbers come back unchanged, in their own type.
+template <typename T>
+    requires std::is_integral_v<T>
+T Fix(T v)
+{
+    return v;
+}
+template <typename T>
+    requires std::is_integral_v<T>
+T Int(T v)
+{
+    return v;
+}
 
 // a \ b and a Mod b: both operands are first rounded to Long (halves to even,
 // error 6 when out of range); error 11 when the divisor rounds to zero; the
