@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -157,7 +158,8 @@ TEST(SysUiHooks, CommonDialogPassesPropertiesAndHonoursCancelError)
 }
 
 namespace {
-// Clicks the button labelled `label` of the next modal message box.
+// Clicks the button labelled `label` of the next modal message box; an
+// empty label presses Escape instead.
 void clickLater(const QString& label, QStringList* seenLabels)
 {
     QTimer::singleShot(0, [=] {
@@ -166,6 +168,11 @@ void clickLater(const QString& label, QStringList* seenLabels)
             return clickLater(label, seenLabels);
         for (QAbstractButton* b : box->buttons())
             *seenLabels << b->text();
+        if (label.isEmpty()) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+            return;
+        }
         for (QAbstractButton* b : box->buttons())
             if (b->text() == label)
                 return b->click();
@@ -186,6 +193,11 @@ TEST(SysUiHooks, GuiMessageBoxButtonsAndAnswers)
         {vb::vbOKOnly, "OK", vb::vbOK, {"OK"}},
         {vb::vbRetryCancel, "再試行", vb::vbRetry, {"再試行", "キャンセル"}},
         {vb::vbAbortRetryIgnore, "無視", vb::vbIgnore, {"中止", "再試行", "無視"}},
+        // Escape
+        {vb::vbYesNoCancel, "", vb::vbCancel, {"はい", "いいえ", "キャンセル"}},
+        {vb::vbYesNo | vb::vbDefaultButton1, "", vb::vbNo, {"はい", "いいえ"}},
+        {vb::vbAbortRetryIgnore, "", vb::vbAbort, {"中止", "再試行", "無視"}},
+        {vb::vbOKOnly, "", vb::vbOK, {"OK"}},
     };
     for (const Case& c : cases) {
         QStringList seen;

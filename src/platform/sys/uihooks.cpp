@@ -41,6 +41,20 @@ std::vector<int> answersOf(int buttons)
     }
 }
 
+// What Escape or closing the box answers.
+int escapeAnswer(int buttons)
+{
+    const std::vector<int> answers = answersOf(buttons);
+    for (int a : answers)
+        if (a == vb::vbCancel)
+            return a;
+    switch (buttons & 0x0F) {
+    case vb::vbYesNo: return vb::vbNo;
+    case vb::vbAbortRetryIgnore: return vb::vbAbort;
+    default: return answers.front();
+    }
+}
+
 // Nobody can answer a dialog on the offscreen/minimal platforms (tests, batch
 // conversions): there the GUI handler gives the default answer instead of
 // blocking forever.
@@ -196,24 +210,18 @@ int GuiUiHandler::msgBox(const MsgBoxRequest& req)
         made.emplace_back(box.addButton(label, role), a);
     }
     const int def = DefaultMsgBoxAnswer(req.buttons);
+    const int escape = escapeAnswer(req.buttons);
     for (auto& [button, answer] : made) {
         if (answer == def)
             box.setDefaultButton(static_cast<QPushButton*>(button));
-        if (answer == vb::vbCancel)
+        if (answer == escape)
             box.setEscapeButton(button);
     }
-    if (answers.size() == 1)
-        box.setEscapeButton(made.front().first);
     box.exec();
     for (auto& [button, answer] : made)
         if (box.clickedButton() == button)
             return answer;
-    // Closed without a button: Cancel where there is one, else the last answer
-    // (OK alone, No of Yes/No, Ignore).
-    for (int a : answers)
-        if (a == vb::vbCancel)
-            return a;
-    return answers.back();
+    return escape;
 }
 
 std::optional<QString> GuiUiHandler::inputBox(const InputBoxRequest& req)

@@ -44,8 +44,9 @@ enum MsgBoxResult : int {
 QString AppTitle();
 void SetAppTitle(const QString& title);
 
-// Returns one of MsgBoxResult. Closing the box answers Cancel where there is
-// a Cancel button, otherwise the only/first answer (OK, or No for Yes/No).
+// Returns one of MsgBoxResult. Escape or closing the box answers Cancel
+// where there is a Cancel button, No for Yes/No, Abort for
+// Abort/Retry/Ignore and OK for OK alone.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
 
 // Returns the text entered, or an empty string when cancelled (as VB does).
