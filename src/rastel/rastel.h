@@ -141,8 +141,14 @@ typedef struct RastelPixelSource {
     uint32_t (*getPixel)(void* context, int32_t x, int32_t y);
 } RastelPixelSource;
 
-/* Textured spans. */
+/* Textured spans. A pixel is drawn only when its depth, colour and face
+ * cells lie inside their rows and its texel inside the map's pixel array;
+ * otherwise it is skipped whole and the accumulators step on. A pixel whose
+ * depth division has a zero divisor is skipped the same way. */
 RASTEL_API void MapLineEx(MapLineRec* rec);
+/* Shadow-volume depth test: colorRow and faceRow are read and written as
+ * the far and near depth rows, cell x being column x of the rows as passed
+ * (like the depth row); colorRow is left at the cell of xFirst. */
 RASTEL_API void MapLineSdwEx(MapLineRec* rec);
 RASTEL_API void SetShadow(int16_t first, int16_t last, const int32_t* depthRow, int16_t* shadeRow,
                           const int32_t* farRow, const int32_t* nearRow, int32_t cells);
@@ -152,7 +158,9 @@ RASTEL_API void MapLineC(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_
                          int32_t wStep, int32_t faceId, int16_t rowOffset, uint32_t* colorRow,
                          const uint32_t* pixels, int16_t* faceRow, int32_t* depthRow,
                          int32_t colorCells, int32_t pixelCount, int32_t faceCells, int32_t depthCells);
-/* As MapLineC; colorRow and faceRow are half-width rows (cell x >> 1). */
+/* As MapLineC; colorRow and faceRow are half-width rows (cell x >> 1,
+ * colour cells counted from colorRow before rowOffset); the depth row stays
+ * full width. */
 RASTEL_API void MapLineCAT(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDiv, int32_t vDiv,
                            int32_t uMask, int32_t vMask, int32_t wAcc, int32_t zNum, int32_t uStep,
                            int32_t vStep, int32_t uOffset, int32_t vOffset, int32_t uAcc, int32_t vAcc,
@@ -186,7 +194,11 @@ RASTEL_API void CopyPict(const RastelPixelSource* dc, int32_t width, int32_t hei
 RASTEL_API void AlphaBlending(int16_t first, int16_t end, const uint32_t* source, uint32_t* dest, int32_t cells);
 RASTEL_API void AddBlending(int16_t first, int16_t end, const uint32_t* source, uint32_t* dest, int32_t cells);
 
-/* Edge lists. "count" is the number of records in the edge (and side) table. */
+/* Edge lists. "count" is the number of records in the edge (and side) table.
+ * Record 0 heads the y list, records 0 to 2 the x lists. A link outside the
+ * table ends a walk, a walk that comes back to its head stops there, and no
+ * walk runs longer than the table, so broken links cannot hang a call. */
+/* entry is the record itself; the library uses table[index]. */
 RASTEL_API void InsYList(int16_t index, RastelEdge* table, RastelEdge* entry, int32_t count);
 RASTEL_API void InsXList(RastelEdge* table, int16_t index, int32_t count);
 RASTEL_API void SortInY(RastelEdge* table, const int16_t* indexes, int16_t n, int32_t y, int32_t count);
