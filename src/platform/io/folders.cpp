@@ -202,13 +202,13 @@ std::optional<QString> findIgnoringCase(const QString& path)
         }
         QDir dir(dirPath);
         const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                QDir::Name);
+                                                QDir::NoSort);
+        // Of several candidates the smallest name, so the choice does not
+        // depend on the order the file system lists them in.
         QString match;
         for (const QString& n : names) {
-            if (n.compare(part, Qt::CaseInsensitive) == 0) {
+            if (n.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || n < match))
                 match = n;
-                break;
-            }
         }
         if (match.isEmpty())
             return std::nullopt;

@@ -218,7 +218,13 @@ double TextReader::toDouble(const QByteArray& field, bool quoted)
         fail(vb::ErrTypeMismatch);
         return 0;
     }
-    double v = vb::Val(QString::fromLatin1(t));
+    double v = 0;
+    try {
+        v = vb::Val(QString::fromLatin1(t));
+    } catch (const vb::RuntimeError& e) { // e.g. "1E999": overflow
+        fail(e.number());
+        return 0;
+    }
     if (!std::isfinite(v)) {
         fail(vb::ErrOverflow);
         return 0;
