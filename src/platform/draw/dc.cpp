@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include <QBitmap>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -236,24 +235,107 @@ int regionKind(const QRegion& r)
 
 // A path's fill as a region with GDI's pixel rule (rendered, so any fill
 // rule and any number of figures work).
-QRegion regionFromPath(const QPainterPath& path)
+QRegion regionFromPath(const QPainterPath& path, const QRect& window)
 {
-    const QRect b = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 2, 2);
-    if (b.isEmpty() || b.width() > 16384 || b.height() > 16384)
+    const QRect b = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 2, 2) & window;
+    if (b.isEmpty() || b.width() > 32768 || b.height() > 32768)
         return {};
-    QImage mask(b.size(), QImage::Format_Mono);
-    mask.fill(0);
+    QImage mask(b.size(), QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return {};
+    mask.fill(0u);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::color1);
-        p.translate(-b.left() + kFillShift, -b.top() + kFillShift);
-        p.drawPath(path);
+        p.setBrush(Qt::black);
+        p.drawPath(path.translated(-b.left() + kFillShift, -b.top() + kFillShift));
     }
-    QRegion r(QBitmap::fromImage(mask));
-    r.translate(b.topLeft());
+    // Runs of covered pixels, one band a row, in the order QRegion wants.
+    std::vector<QRect> runs;
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        int x = 0;
+        while (x < mask.width()) {
+            while (x < mask.width() && !(line[x] >> 24))
+                ++x;
+            const int start = x;
+            while (x < mask.width() && (line[x] >> 24))
+                ++x;
+            if (x > start)
+                runs.emplace_back(b.left() + start, b.top() + y, x - start, 1);
+        }
+    }
+    QRegion r;
+    if (!runs.empty())
+        r.setRects(runs.data(), static_cast<int>(runs.size()));
     return r;
+}
+
+} // namespace
+
+namespace {
+
+// Regions are sets of scan lines, so their extent costs memory: polygons are
+// clipped to a window far beyond any plan or screen, which keeps the winding
+// number of every point inside the window.
+constexpr std::int64_t kRegionLimit = 1 << 21;
+
+QPolygon clipToRegionWindow(const GdiPoint* points, int count)
+{
+    bool inside = true;
+    for (int i = 0; i < count && inside; ++i)
+        inside = std::llabs(points[i].x) <= kRegionLimit && std::llabs(points[i].y) <= kRegionLimit;
+    if (inside) {
+        QPolygon poly(count);
+        for (int i = 0; i < count; ++i)
+            poly[i] = QPoint(points[i].x, points[i].y);
+        return poly;
+    }
+    // Sutherland-Hodgman against the four sides, in doubles.
+    std::vector<QPointF> cur(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        cur[static_cast<size_t>(i)] = QPointF(points[i].x, points[i].y);
+    const double lim = static_cast<double>(kRegionLimit);
+    for (int side = 0; side < 4 && !cur.empty(); ++side) {
+        auto in = [&](const QPointF& p) {
+            switch (side) {
+            case 0: return p.x() >= -lim;
+            case 1: return p.x() <= lim;
+            case 2: return p.y() >= -lim;
+            default: return p.y() <= lim;
+            }
+        };
+        auto cut = [&](const QPointF& a, const QPointF& b) {
+            const bool vertical = side < 2;
+            const double edge = (side == 0 || side == 2) ? -lim : lim;
+            const double t = vertical ? (edge - a.x()) / (b.x() - a.x()) : (edge - a.y()) / (b.y() - a.y());
+            QPointF r = a + (b - a) * t;
+            if (vertical)
+                r.setX(edge);
+            else
+                r.setY(edge);
+            return r;
+        };
+        std::vector<QPointF> next;
+        next.reserve(cur.size() + 4);
+        for (size_t i = 0; i < cur.size(); ++i) {
+            const QPointF& a = cur[i];
+            const QPointF& b = cur[(i + 1) % cur.size()];
+            if (in(a)) {
+                next.push_back(a);
+                if (!in(b))
+                    next.push_back(cut(a, b));
+            } else if (in(b)) {
+                next.push_back(cut(a, b));
+            }
+        }
+        cur.swap(next);
+    }
+    QPolygon poly(static_cast<int>(cur.size()));
+    for (size_t i = 0; i < cur.size(); ++i)
+        poly[static_cast<int>(i)] = QPoint(static_cast<int>(std::lround(cur[i].x())), static_cast<int>(std::lround(cur[i].y())));
+    return poly;
 }
 
 } // namespace
@@ -262,9 +344,9 @@ Region CreatePolygonRgn(const GdiPoint* points, int count, int fillMode)
 {
     if (!points || count < 3)
         return Region(QRegion());
-    QPolygon poly(count);
-    for (int i = 0; i < count; ++i)
-        poly[i] = QPoint(clampCoord(points[i].x), clampCoord(points[i].y));
+    const QPolygon poly = clipToRegionWindow(points, count);
+    if (poly.size() < 3)
+        return Region(QRegion());
     return Region(QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
@@ -272,22 +354,26 @@ Region CreatePolyPolygonRgn(const GdiPoint* points, const int* counts, int polyC
 {
     if (!points || !counts || polyCount <= 0)
         return Region(QRegion());
-    QPainterPath path;
-    path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    // One outline: every figure starts from and returns to the first point,
+    // so the joining segments run both ways and cancel under either rule.
+    std::vector<GdiPoint> all;
     int k = 0;
     for (int i = 0; i < polyCount; ++i) {
         const int n = counts[i];
-        if (n < 0)
+        if (n < 0 || n > (1 << 24))
             return Region();
         if (n >= 3) {
-            path.moveTo(clampCoord(points[k].x), clampCoord(points[k].y));
-            for (int j = 1; j < n; ++j)
-                path.lineTo(clampCoord(points[k + j].x), clampCoord(points[k + j].y));
-            path.closeSubpath();
+            const size_t start = all.size();
+            all.insert(all.end(), points + k, points + k + n);
+            all.push_back(points[k]);
+            if (start > 0)
+                all.push_back(all.front());
         }
         k += n;
     }
-    return Region(regionFromPath(path));
+    if (all.size() < 3)
+        return Region(QRegion());
+    return CreatePolygonRgn(all.data(), static_cast<int>(all.size()), fillMode);
 }
 
 Region CreateRectRgn(int left, int top, int right, int bottom)
@@ -306,10 +392,10 @@ Region CreateEllipticRgn(int left, int top, int right, int bottom)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    QPainterPath p;
-    p.addEllipse(QRectF(clampCoord(left), clampCoord(top), clampCoord(right) - clampCoord(left),
-                        clampCoord(bottom) - clampCoord(top)));
-    return Region(regionFromPath(p));
+    const std::int64_t w = static_cast<std::int64_t>(right) - left, h = static_cast<std::int64_t>(bottom) - top;
+    if (w <= 0 || h <= 0 || w > 2 * kRegionLimit || h > 2 * kRegionLimit)
+        return Region(QRegion());
+    return Region(QRegion(QRect(left, top, static_cast<int>(w), static_cast<int>(h)), QRegion::Ellipse));
 }
 
 int CombineRgn(Region& dest, const Region& a, const Region& b, int mode)
@@ -396,7 +482,8 @@ struct Dc::Impl {
     QPainterPath path;
 
     QImage scratch;
-    std::vector<QPoint> pts; // reused for conversions
+    std::vector<QPoint> pts;    // reused for conversions
+    std::vector<QPointF> ptsF;  // reused for shifted copies
 
     QPaintDevice* target() const { return img ? static_cast<QPaintDevice*>(img) : dev; }
 
@@ -505,6 +592,16 @@ struct Dc::Impl {
 
     // ---- the pipeline
 
+    // Points shifted by (dx, dy) as floats. Qt may round a translation
+    // differently from the coordinates, so the shift goes into the points.
+    const QPointF* shifted(const QPoint* src, int n, double dx, double dy)
+    {
+        ptsF.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            ptsF[static_cast<size_t>(i)] = QPointF(src[i].x() + dx, src[i].y() + dy);
+        return ptsF.data();
+    }
+
     void strokeOn(QPainter& p, const Shape& s, QPointF shift)
     {
         const QPen pen = qpen(st.pen);
@@ -513,24 +610,32 @@ struct Dc::Impl {
         p.setBackgroundMode(st.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
         p.setBackground(QColor::fromRgb(toQRgb(st.bkColor)));
         const bool cosmetic = !isGeometric(st.pen);
-        QTransform t = QTransform::fromTranslate(shift.x() + (cosmetic ? 0 : kFillShift),
-                                                 shift.y() + (cosmetic ? 0 : kFillShift));
-        p.setTransform(t);
-        if (s.pts) {
-            if (s.n == 1) {
-                if (!cosmetic)
-                    p.drawPoint(s.pts[0]);
-                return;
-            }
-            if (s.closed && !cosmetic) {
-                p.drawPolygon(s.pts, s.n);
-            } else {
+        if (cosmetic) {
+            // Whole-pixel shift: cosmetic lines sit on integer coordinates.
+            p.setTransform(QTransform::fromTranslate(shift.x(), shift.y()));
+            if (s.pts) {
+                if (s.n < 2)
+                    return;
                 p.drawPolyline(s.pts, s.n);
                 if (s.closed && s.n > 2)
                     p.drawLine(s.pts[s.n - 1], s.pts[0]);
+            } else if (s.path) {
+                p.drawPath(*s.path);
             }
+            return;
+        }
+        p.resetTransform();
+        const double dx = shift.x() + kFillShift, dy = shift.y() + kFillShift;
+        if (s.pts) {
+            const QPointF* f = shifted(s.pts, s.n, dx, dy);
+            if (s.n == 1)
+                p.drawPoint(f[0]);
+            else if (s.closed)
+                p.drawPolygon(f, s.n);
+            else
+                p.drawPolyline(f, s.n);
         } else if (s.path) {
-            p.drawPath(*s.path);
+            p.drawPath(s.path->translated(dx, dy));
         }
     }
 
@@ -538,19 +643,16 @@ struct Dc::Impl {
     {
         p.setPen(Qt::NoPen);
         p.setBrush(brush);
-        p.setTransform(QTransform::fromTranslate(shift.x() + kFillShift, shift.y() + kFillShift));
+        p.resetTransform();
+        const double dx = shift.x() + kFillShift, dy = shift.y() + kFillShift;
         const Qt::FillRule rule = st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
         if (s.pts) {
             if (s.n >= 3)
-                p.drawPolygon(s.pts, s.n, rule);
+                p.drawPolygon(shifted(s.pts, s.n, dx, dy), s.n, rule);
         } else if (s.path) {
-            if (s.path->fillRule() != rule) {
-                QPainterPath copy = *s.path;
-                copy.setFillRule(rule);
-                p.drawPath(copy);
-            } else {
-                p.drawPath(*s.path);
-            }
+            QPainterPath copy = s.path->translated(dx, dy);
+            copy.setFillRule(rule);
+            p.drawPath(copy);
         }
     }
 
@@ -1492,8 +1594,9 @@ bool Dc::SelectClipPath(int mode)
     QPainterPath p = std::move(d->path);
     d->path = QPainterPath();
     p.setFillRule(d->st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    QRegion r = regionFromPath(p);
-    r.translate(d->st.vpOrg.x, d->st.vpOrg.y);
+    QPaintDevice* t = d->target();
+    const QRect device = t ? QRect(0, 0, t->width(), t->height()) : QRect();
+    QRegion r = regionFromPath(p.translated(d->st.vpOrg.x, d->st.vpOrg.y), device);
     const Region rg(r);
     return ExtSelectClipRgn(&rg, mode) != RGN_ERROR;
 }

@@ -1,0 +1,815 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <QImage>
+#include <QPixmap>
+
+#include "platform/draw/dc.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kRed = 0x0000FF;   // COLORREF is BGR
+constexpr COLORREF kBlue = 0xFF0000;
+
+QImage blank(int w, int h, COLORREF c = kWhite)
+{
+    QImage im(w, h, QImage::Format_RGB32);
+    im.fill(QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+    return im;
+}
+
+// A busy background, so raster ops meet many different pixels.
+QImage gradient(int w, int h)
+{
+    QImage im(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            im.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x * y) & 255));
+    return im;
+}
+
+COLORREF at(Dc& dc, int x, int y) { return dc.GetPixel(x, y); }
+
+int countNot(const QImage& im, QRgb c)
+{
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if ((im.pixel(x, y) | 0xFF000000u) != (c | 0xFF000000u))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(DrawDc, ColorrefIsBgr)
+{
+    QImage im = blank(4, 4);
+    Dc dc(&im);
+    dc.SetPixel(1, 1, RgbColor(10, 20, 30));
+    EXPECT_EQ(im.pixel(1, 1) & 0xFFFFFF, qRgb(10, 20, 30) & 0xFFFFFF);
+    EXPECT_EQ(dc.GetPixel(1, 1), RgbColor(10, 20, 30));
+    EXPECT_EQ(dc.GetPixel(-1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(dc.GetPixel(4, 0), 0xFFFFFFFFu);
+}
+
+TEST(DrawDc, LineToLeavesOutLastPixelAndMovesCurrentPosition)
+{
+    QImage im = blank(20, 10);
+    Dc dc(&im);
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    dc.MoveToEx(2, 3);
+    dc.LineTo(10, 3);
+    EXPECT_EQ(at(dc, 2, 3), kBlack);
+    EXPECT_EQ(at(dc, 9, 3), kBlack);
+    EXPECT_EQ(at(dc, 10, 3), kWhite);
+    EXPECT_EQ(dc.GetCurrentPositionEx(), (GdiPoint{10, 3}));
+    dc.LineTo(10, 8); // goes on from the current position and now takes (10, 3)
+    EXPECT_EQ(at(dc, 10, 3), kBlack);
+    EXPECT_EQ(at(dc, 10, 7), kBlack);
+    EXPECT_EQ(at(dc, 10, 8), kWhite);
+}
+
+TEST(DrawDc, RectangleLeavesOutRightAndBottomEdge)
+{
+    QImage im = blank(20, 20);
+    Dc dc(&im);
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    dc.SelectBrush(CreateSolidBrush(kRed));
+    dc.Rectangle(2, 2, 8, 6);
+    EXPECT_EQ(at(dc, 2, 2), kBlack);
+    EXPECT_EQ(at(dc, 7, 5), kBlack);
+    EXPECT_EQ(at(dc, 7, 2), kBlack);
+    EXPECT_EQ(at(dc, 2, 5), kBlack);
+    EXPECT_EQ(at(dc, 3, 3), kRed);
+    EXPECT_EQ(at(dc, 6, 4), kRed);
+    EXPECT_EQ(at(dc, 8, 3), kWhite);
+    EXPECT_EQ(at(dc, 4, 6), kWhite);
+
+    // Without a pen the fill stops one pixel short on the right and bottom.
+    QImage im2 = blank(20, 20);
+    Dc dc2(&im2);
+    dc2.SelectPen(NullPen());
+    dc2.SelectBrush(CreateSolidBrush(kRed));
+    dc2.Rectangle(2, 2, 8, 6);
+    EXPECT_EQ(at(dc2, 2, 2), kRed);
+    EXPECT_EQ(at(dc2, 6, 4), kRed);
+    EXPECT_EQ(at(dc2, 7, 4), kWhite);
+    EXPECT_EQ(at(dc2, 6, 5), kWhite);
+}
+
+TEST(DrawDc, XorDrawnTwiceRestoresTheImage)
+{
+    const QImage original = gradient(120, 90);
+    QImage im = original;
+    Dc dc(&im);
+    dc.SetROP2(R2_XORPEN);
+    const GdiPoint star[] = {{60, 5}, {75, 80}, {10, 30}, {110, 30}, {45, 80}};
+    auto drawAll = [&] {
+        dc.SelectPen(CreatePen(PS_SOLID, 1, RgbColor(200, 100, 50)));
+        dc.SelectBrush(NullBrush());
+        dc.MoveToEx(3, 3);
+        dc.LineTo(117, 70);
+        dc.Rectangle(5, 40, 60, 85);
+        dc.SelectPen(CreatePen(PS_DOT, 1, kBlue));
+        dc.Ellipse(20, 10, 100, 60);
+        dc.SelectPen(ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 5, LogBrush{BS_SOLID, kRed, 0}));
+        dc.SelectBrush(CreateSolidBrush(RgbColor(1, 2, 3)));
+        dc.Polygon(star, 5);
+        dc.SelectBrush(CreateHatchBrush(HS_DIAGCROSS, RgbColor(9, 99, 199)));
+        dc.Pie(0, 0, 50, 50, 50, 25, 25, 0);
+        dc.Arc(60, 40, 118, 88, 118, 60, 60, 88);
+    };
+    drawAll();
+    EXPECT_GT(countNot(im, 0) , 0);
+    EXPECT_NE(im, original);
+    drawAll();
+    dc.GdiFlush();
+    EXPECT_EQ(im, original);
+
+    // R2_NOT inverts whatever the pen colour is.
+    dc.SetROP2(R2_NOT);
+    dc.SelectBrush(CreateSolidBrush(kRed));
+    dc.Rectangle(10, 10, 50, 50);
+    EXPECT_EQ(im.pixel(20, 20) & 0xFFFFFF, ~original.pixel(20, 20) & 0xFFFFFF);
+    dc.Rectangle(10, 10, 50, 50);
+    EXPECT_EQ(im, original);
+}
+
+TEST(DrawDc, BinaryRasterOpsCombinePenAndPixel)
+{
+    const COLORREF dst = RgbColor(0x0F, 0x3C, 0xA5);
+    const COLORREF pen = RgbColor(0x33, 0x55, 0xF0);
+    const std::uint32_t D = dst, P = pen;
+    struct Case {
+        int rop;
+        std::uint32_t expect;
+    } cases[] = {
+        {R2_BLACK, 0},        {R2_NOTMERGEPEN, ~(D | P)}, {R2_MASKNOTPEN, D & ~P}, {R2_NOTCOPYPEN, ~P},
+        {R2_MASKPENNOT, P & ~D}, {R2_NOT, ~D},            {R2_XORPEN, D ^ P},     {R2_NOTMASKPEN, ~(D & P)},
+        {R2_MASKPEN, D & P},  {R2_NOTXORPEN, ~(D ^ P)},   {R2_NOP, D},            {R2_MERGENOTPEN, D | ~P},
+        {R2_COPYPEN, P},      {R2_MERGEPENNOT, P | ~D},   {R2_MERGEPEN, D | P},   {R2_WHITE, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        QImage im = blank(10, 10, dst);
+        Dc dc(&im);
+        dc.SetROP2(c.rop);
+        dc.SelectPen(CreatePen(PS_SOLID, 1, pen));
+        dc.MoveToEx(1, 5);
+        dc.LineTo(8, 5);
+        dc.SelectPen(NullPen());
+        dc.SelectBrush(CreateSolidBrush(pen));
+        dc.Rectangle(2, 7, 5, 10);
+        EXPECT_EQ(dc.GetPixel(4, 5), c.expect & 0xFFFFFF) << "line, rop " << c.rop;
+        EXPECT_EQ(dc.GetPixel(3, 8), c.expect & 0xFFFFFF) << "fill, rop " << c.rop;
+        EXPECT_EQ(dc.GetPixel(4, 2), dst) << "untouched, rop " << c.rop;
+    }
+}
+
+TEST(DrawDc, HatchRepeatsEveryEightPixelsAlignedToTheDevice)
+{
+    for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
+        QImage a = blank(40, 40);
+        Dc dc(&a);
+        dc.SetBkMode(OPAQUE);
+        dc.SetBkColor(kBlue);
+        dc.FillRect(GdiRect{0, 0, 40, 40}, CreateHatchBrush(hatch, kRed));
+        int fg = 0, bg = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const COLORREF c = dc.GetPixel(x, y);
+                ASSERT_TRUE(c == kRed || c == kBlue) << hatch;
+                (c == kRed ? fg : bg)++;
+                EXPECT_EQ(c, dc.GetPixel(x + 8, y)) << hatch << " at " << x << "," << y;
+                EXPECT_EQ(c, dc.GetPixel(x, y + 8)) << hatch << " at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(fg, 0);
+        EXPECT_GT(bg, fg);
+
+        // A shape elsewhere, drawn with the pen-and-brush path, shows the same
+        // pattern at the same device pixels; transparent mode leaves the gaps.
+        QImage b = blank(40, 40);
+        Dc dc2(&b);
+        dc2.SetBkMode(TRANSPARENT);
+        dc2.SelectPen(NullPen());
+        dc2.SelectBrush(CreateHatchBrush(hatch, kRed));
+        dc2.Rectangle(3, 5, 37, 38);
+        for (int y = 5; y < 37; ++y)
+            for (int x = 3; x < 36; ++x) {
+                const COLORREF want = dc.GetPixel(x, y) == kRed ? kRed : kWhite;
+                EXPECT_EQ(dc2.GetPixel(x, y), want) << hatch << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(DrawDc, HatchStylesHaveTheirDirections)
+{
+    auto pattern = [](int hatch) {
+        QImage im = blank(8, 8);
+        Dc dc(&im);
+        dc.SetBkMode(TRANSPARENT);
+        dc.FillRect(GdiRect{0, 0, 8, 8}, CreateHatchBrush(hatch, kBlack));
+        return im;
+    };
+    const QImage h = pattern(HS_HORIZONTAL), v = pattern(HS_VERTICAL);
+    const QImage f = pattern(HS_FDIAGONAL), b = pattern(HS_BDIAGONAL);
+    auto ink = [](const QImage& im, int x, int y) { return (im.pixel(x, y) & 0xFFFFFF) == 0; };
+    int row = -1, col = -1;
+    for (int i = 0; i < 8; ++i) {
+        if (ink(h, 0, i))
+            row = i;
+        if (ink(v, i, 0))
+            col = i;
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_GE(col, 0);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(ink(h, i, row));
+        EXPECT_TRUE(ink(v, col, i));
+    }
+    // Forward diagonal runs down to the right (\), backward up to the right (/).
+    int fx = -1, bx = -1;
+    for (int x = 0; x < 8; ++x) {
+        if (ink(f, x, 0))
+            fx = x;
+        if (ink(b, x, 0))
+            bx = x;
+    }
+    ASSERT_GE(fx, 0);
+    ASSERT_GE(bx, 0);
+    EXPECT_TRUE(ink(f, (fx + 1) & 7, 1));
+    EXPECT_TRUE(ink(b, (bx + 7) & 7, 1));
+}
+
+TEST(DrawDc, ArcRunsCounterClockwiseByDefaultAndClockwiseWhenAsked)
+{
+    // From the ray to the right to the ray upwards.
+    auto draw = [](int dir) {
+        QImage im = blank(101, 101);
+        Dc dc(&im);
+        dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+        if (dir)
+            dc.SetArcDirection(dir);
+        dc.Arc(0, 0, 101, 101, 100, 50, 50, 0);
+        return im;
+    };
+    auto inkIn = [](const QImage& im, bool top, bool right) {
+        int n = 0;
+        for (int y = 0; y < 101; ++y)
+            for (int x = 0; x < 101; ++x) {
+                if ((im.pixel(x, y) & 0xFFFFFF) != 0)
+                    continue;
+                if ((y < 45) == top && (x > 55) == right && (y > 55 || y < 45) && (x > 55 || x < 45))
+                    ++n;
+            }
+        return n;
+    };
+    const QImage ccw = draw(0);
+    EXPECT_GT(inkIn(ccw, true, true), 20);
+    EXPECT_EQ(inkIn(ccw, true, false), 0);
+    EXPECT_EQ(inkIn(ccw, false, false), 0);
+    EXPECT_EQ(inkIn(ccw, false, true), 0);
+
+    const QImage cw = draw(AD_CLOCKWISE);
+    EXPECT_EQ(inkIn(cw, true, true), 0);
+    EXPECT_GT(inkIn(cw, true, false), 20);
+    EXPECT_GT(inkIn(cw, false, false), 20);
+    EXPECT_GT(inkIn(cw, false, true), 20);
+}
+
+TEST(DrawDc, RegionsKeepLeftAndTopEdgesAndLeaveOutRightAndBottom)
+{
+    const GdiPoint square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    const Region regions[] = {CreatePolygonRgn(square, 4, WINDING), CreatePolygonRgn(square, 4, ALTERNATE),
+                              CreateRectRgn(10, 10, 20, 20)};
+    for (const Region& r : regions) {
+        EXPECT_TRUE(PtInRegion(r, 10, 10));
+        EXPECT_TRUE(PtInRegion(r, 19, 19));
+        EXPECT_TRUE(PtInRegion(r, 10, 19));
+        EXPECT_FALSE(PtInRegion(r, 20, 15));
+        EXPECT_FALSE(PtInRegion(r, 15, 20));
+        EXPECT_FALSE(PtInRegion(r, 9, 15));
+        GdiRect box;
+        EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+        EXPECT_EQ(box, (GdiRect{10, 10, 20, 20}));
+    }
+    // Too few points: a valid but empty region; none at all fails to combine.
+    const Region two = CreatePolygonRgn(square, 2, WINDING);
+    EXPECT_FALSE(two.isNull());
+    EXPECT_FALSE(PtInRegion(two, 10, 10));
+    EXPECT_EQ(GetRgnBox(two, nullptr), NULLREGION);
+    Region none;
+    Region out;
+    EXPECT_EQ(CombineRgn(out, none, regions[0], RGN_OR), RGN_ERROR);
+    EXPECT_FALSE(PtInRegion(none, 0, 0));
+}
+
+TEST(DrawDc, PolyPolygonRegionsFollowTheFillRule)
+{
+    // An outer square and an inner one; the inner runs the same way (cw) or
+    // the other way (ccw) round.
+    const GdiPoint same[] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    const GdiPoint reversed[] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {10, 10}, {10, 20}, {20, 20}, {20, 10}};
+    const int counts[] = {4, 4};
+    EXPECT_FALSE(PtInRegion(CreatePolyPolygonRgn(same, counts, 2, ALTERNATE), 15, 15));
+    EXPECT_TRUE(PtInRegion(CreatePolyPolygonRgn(same, counts, 2, WINDING), 15, 15));
+    EXPECT_FALSE(PtInRegion(CreatePolyPolygonRgn(reversed, counts, 2, WINDING), 15, 15));
+    for (const GdiPoint* pts : {same, reversed}) {
+        for (int mode : {ALTERNATE, WINDING}) {
+            const Region r = CreatePolyPolygonRgn(pts, counts, 2, mode);
+            EXPECT_TRUE(PtInRegion(r, 5, 5));
+            EXPECT_TRUE(PtInRegion(r, 0, 15));
+            EXPECT_TRUE(PtInRegion(r, 25, 25));
+            EXPECT_FALSE(PtInRegion(r, 30, 15));
+            EXPECT_FALSE(PtInRegion(r, 31, 31));
+        }
+    }
+    const int bad[] = {4, -1};
+    EXPECT_TRUE(CreatePolyPolygonRgn(same, bad, 2, WINDING).isNull());
+    // Elliptic regions keep the same edge rule.
+    const Region e = CreateEllipticRgn(0, 0, 20, 10);
+    EXPECT_TRUE(PtInRegion(e, 10, 5));
+    EXPECT_FALSE(PtInRegion(e, 0, 0));
+    EXPECT_FALSE(PtInRegion(e, 20, 5));
+}
+
+TEST(DrawDc, CombineRegions)
+{
+    const Region a = CreateRectRgn(0, 0, 10, 10);
+    const Region b = CreateRectRgn(5, 5, 15, 15);
+    struct Case {
+        int mode;
+        bool in00, in77, in1212;
+        int kind;
+    } cases[] = {
+        {RGN_OR, true, true, true, COMPLEXREGION},
+        {RGN_AND, false, true, false, SIMPLEREGION},
+        {RGN_DIFF, true, false, false, COMPLEXREGION},
+        {RGN_XOR, true, false, true, COMPLEXREGION},
+        {RGN_COPY, true, true, false, SIMPLEREGION},
+    };
+    for (const Case& c : cases) {
+        Region r;
+        EXPECT_EQ(CombineRgn(r, a, b, c.mode), c.kind) << c.mode;
+        EXPECT_EQ(PtInRegion(r, 0, 0), c.in00) << c.mode;
+        EXPECT_EQ(PtInRegion(r, 7, 7), c.in77) << c.mode;
+        EXPECT_EQ(PtInRegion(r, 12, 12), c.in1212) << c.mode;
+    }
+    Region r;
+    EXPECT_EQ(CombineRgn(r, CreateRectRgn(0, 0, 5, 5), CreateRectRgn(10, 10, 15, 15), RGN_AND), NULLREGION);
+}
+
+TEST(DrawDc, WindingFillsTheCentreOfAStarAlternateDoesNot)
+{
+    // A five-pointed star drawn in one stroke overlaps itself in the middle.
+    const GdiPoint star[] = {{50, 2}, {79, 95}, {2, 36}, {98, 36}, {21, 95}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        QImage im = blank(100, 100);
+        Dc dc(&im);
+        dc.SelectPen(NullPen());
+        dc.SelectBrush(CreateSolidBrush(kBlack));
+        dc.SetPolyFillMode(mode);
+        dc.Polygon(star, 5);
+        const Region rgn = CreatePolygonRgn(star, 5, mode);
+        const bool centre = mode == WINDING;
+        EXPECT_EQ(dc.GetPixel(50, 50) == kBlack, centre) << mode;
+        EXPECT_EQ(PtInRegion(rgn, 50, 50), centre) << mode;
+        EXPECT_EQ(dc.GetPixel(50, 15), kBlack) << mode; // a point of the star
+        EXPECT_TRUE(PtInRegion(rgn, 50, 15)) << mode;
+        EXPECT_NE(dc.GetPixel(5, 90), kBlack);
+        // The drawn fill and the region agree but for a few pixels where a
+        // slanted edge passes exactly through a pixel corner.
+        int differ = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if ((dc.GetPixel(x, y) == kBlack) != PtInRegion(rgn, x, y))
+                    ++differ;
+        EXPECT_LE(differ, 8) << mode;
+    }
+}
+
+TEST(DrawDc, SaveAndRestoreBringBackPenBrushAndModes)
+{
+    QImage im = blank(10, 10);
+    Dc dc(&im);
+    const Pen p1 = CreatePen(PS_DASH, 1, kRed);
+    const Brush b1 = CreateHatchBrush(HS_CROSS, kBlue);
+    dc.SelectPen(p1);
+    dc.SelectBrush(b1);
+    dc.SetROP2(R2_XORPEN);
+    const int level1 = dc.SaveDC();
+    EXPECT_EQ(level1, 1);
+    dc.SelectPen(CreatePen(PS_SOLID, 3, kBlack));
+    dc.SelectBrush(NullBrush());
+    dc.SetROP2(R2_COPYPEN);
+    dc.SetTextAlign(TA_RIGHT | TA_BASELINE);
+    EXPECT_EQ(dc.SaveDC(), 2);
+    dc.SelectPen(NullPen());
+    EXPECT_TRUE(dc.RestoreDC(-1));
+    EXPECT_EQ(dc.currentPen(), CreatePen(PS_SOLID, 3, kBlack));
+    EXPECT_TRUE(dc.RestoreDC(level1));
+    EXPECT_EQ(dc.currentPen(), p1);
+    EXPECT_EQ(dc.currentBrush(), b1);
+    EXPECT_EQ(dc.GetROP2(), R2_XORPEN);
+    EXPECT_EQ(dc.GetTextAlign(), TA_LEFT | TA_TOP);
+    EXPECT_FALSE(dc.RestoreDC(1)); // nothing left to restore
+    EXPECT_FALSE(dc.RestoreDC(0));
+}
+
+TEST(DrawDc, SelectReturnsThePreviousObject)
+{
+    Dc dc;
+    const Pen old = dc.SelectPen(CreatePen(PS_SOLID, 2, kRed));
+    EXPECT_EQ(dc.SelectPen(old), CreatePen(PS_SOLID, 2, kRed));
+    EXPECT_EQ(dc.currentPen(), old);
+    // A null DC draws nothing and says so.
+    EXPECT_TRUE(dc.isNull());
+    EXPECT_FALSE(dc.Rectangle(0, 0, 5, 5));
+    EXPECT_EQ(dc.GetPixel(0, 0), 0xFFFFFFFFu);
+}
+
+TEST(DrawDc, WidePensKeepCapsAndClassicWidePensDrawSolid)
+{
+    // Flat caps stop at the end point; square caps go half the width beyond.
+    auto ends = [](int cap) {
+        QImage im = blank(40, 20);
+        Dc dc(&im);
+        dc.SelectPen(ExtCreatePen(PS_GEOMETRIC | cap, 6, LogBrush{BS_SOLID, kBlack, 0}));
+        dc.MoveToEx(10, 10);
+        dc.LineTo(30, 10);
+        int first = -1, last = -1;
+        for (int x = 0; x < 40; ++x)
+            if (dc.GetPixel(x, 10) == kBlack) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return std::pair<int, int>(first, last);
+    };
+    const auto flat = ends(PS_ENDCAP_FLAT);
+    const auto square = ends(PS_ENDCAP_SQUARE);
+    EXPECT_NEAR(flat.first, 10, 1);
+    EXPECT_NEAR(flat.second, 29, 1);
+    EXPECT_NEAR(square.first, 7, 1);
+    EXPECT_NEAR(square.second, 32, 1);
+
+    EXPECT_EQ(CreatePen(PS_DOT, 3, kRed).style & PS_STYLE_MASK, PS_SOLID);
+    EXPECT_EQ(CreatePen(PS_DOT, 1, kRed).style & PS_STYLE_MASK, PS_DOT);
+    EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 7, LogBrush{}).width, 1);
+}
+
+TEST(DrawDc, DottedCosmeticPenLeavesGaps)
+{
+    QImage im = blank(60, 5);
+    Dc dc(&im);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SelectPen(CreatePen(PS_DOT, 1, kBlack));
+    dc.MoveToEx(0, 2);
+    dc.LineTo(60, 2);
+    int ink = 0;
+    for (int x = 0; x < 60; ++x)
+        ink += dc.GetPixel(x, 2) == kBlack;
+    EXPECT_GT(ink, 15);
+    EXPECT_LT(ink, 45);
+}
+
+TEST(DrawDc, PathsFillStrokeAndClip)
+{
+    QImage im = blank(50, 50);
+    Dc dc(&im);
+    dc.SelectBrush(CreateSolidBrush(kRed));
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    dc.BeginPath();
+    dc.MoveToEx(10, 10);
+    dc.LineTo(40, 10);
+    dc.LineTo(40, 40);
+    dc.LineTo(10, 40);
+    dc.CloseFigure();
+    // Nothing is drawn while the path is open.
+    EXPECT_EQ(dc.GetPixel(10, 10), kWhite);
+    dc.EndPath();
+    EXPECT_TRUE(dc.FillPath());
+    EXPECT_EQ(dc.GetPixel(20, 20), kRed);
+    EXPECT_EQ(dc.GetPixel(10, 10), kRed);
+    EXPECT_EQ(dc.GetPixel(40, 40), kWhite);
+    EXPECT_FALSE(dc.FillPath()); // the path is used up
+
+    // Clip to a triangle: a full fill lands only inside it.
+    QImage im2 = blank(50, 50);
+    Dc dc2(&im2);
+    dc2.BeginPath();
+    const GdiPoint tri[] = {{0, 0}, {50, 0}, {0, 50}};
+    dc2.Polygon(tri, 3);
+    dc2.EndPath();
+    EXPECT_TRUE(dc2.SelectClipPath(RGN_COPY));
+    dc2.FillRect(GdiRect{0, 0, 50, 50}, CreateSolidBrush(kBlue));
+    EXPECT_EQ(dc2.GetPixel(45, 45), 0xFFFFFFFFu); // outside the clip
+    dc2.SelectClipRgn(nullptr);
+    EXPECT_EQ(dc2.GetPixel(5, 5), kBlue);
+    EXPECT_EQ(dc2.GetPixel(48, 0), kBlue);
+    EXPECT_EQ(dc2.GetPixel(45, 45), kWhite);
+    EXPECT_EQ(dc2.GetPixel(26, 26), kWhite);
+    dc2.FillRect(GdiRect{40, 40, 50, 50}, CreateSolidBrush(kBlue));
+    EXPECT_EQ(dc2.GetPixel(45, 45), kBlue);
+
+    // Stroke and fill together, with an open figure closed for the fill.
+    QImage im3 = blank(50, 50);
+    Dc dc3(&im3);
+    dc3.SelectBrush(CreateSolidBrush(kRed));
+    dc3.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    dc3.BeginPath();
+    const GdiPoint open[] = {{5, 5}, {45, 5}, {45, 45}, {5, 45}};
+    dc3.Polyline(open, 4);
+    dc3.EndPath();
+    EXPECT_TRUE(dc3.StrokeAndFillPath());
+    EXPECT_EQ(dc3.GetPixel(25, 25), kRed);
+    EXPECT_EQ(dc3.GetPixel(25, 5), kBlack);
+    EXPECT_EQ(dc3.GetPixel(5, 25), kBlack); // the closing edge is stroked
+}
+
+TEST(DrawDc, ClipRegionLimitsDrawingAndFillRgnPaints)
+{
+    QImage im = blank(30, 30);
+    Dc dc(&im);
+    const Region clip = CreateRectRgn(10, 0, 20, 30);
+    dc.SelectClipRgn(&clip);
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    dc.MoveToEx(0, 5);
+    dc.LineTo(30, 5);
+    EXPECT_EQ(dc.GetPixel(9, 5), 0xFFFFFFFFu); // outside the clip reads as invalid
+    dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(dc.GetPixel(9, 5), kWhite);
+    EXPECT_EQ(dc.GetPixel(10, 5), kBlack);
+    EXPECT_EQ(dc.GetPixel(19, 5), kBlack);
+    EXPECT_EQ(dc.GetPixel(20, 5), kWhite);
+
+    const GdiPoint tri[] = {{0, 10}, {29, 10}, {0, 29}};
+    dc.FillRgn(CreatePolygonRgn(tri, 3, WINDING), CreateSolidBrush(kRed));
+    EXPECT_EQ(dc.GetPixel(1, 11), kRed);
+    EXPECT_EQ(dc.GetPixel(28, 28), kWhite);
+}
+
+TEST(DrawDc, TextInTheSubstitutedJapaneseFontDrawsPixels)
+{
+    QImage im = blank(200, 60);
+    Dc dc(&im);
+    LogFont lf;
+    lf.height = -24;
+    lf.charSet = SHIFTJIS_CHARSET;
+    lf.faceName = QStringLiteral("ＭＳ ゴシック");
+    dc.SelectFont(lf);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kBlack);
+    dc.TextOut(10, 10, QStringLiteral("平面図"));
+    dc.GdiFlush();
+    EXPECT_GT(countNot(im, 0xFFFFFFFF), 60);
+    const GdiSize ext = dc.textExtent(QStringLiteral("平面図"));
+    EXPECT_NEAR(ext.cx, 72, 6); // full-width characters are one em wide
+    EXPECT_GE(ext.cy, 24);
+    // Ink stays inside the text cell.
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            if ((im.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                EXPECT_GE(x, 10);
+                EXPECT_LT(x, 10 + ext.cx + 1);
+                EXPECT_GE(y, 10);
+                EXPECT_LT(y, 10 + ext.cy + 1);
+            }
+}
+
+TEST(DrawDc, TextAlignmentPlacesTheReferencePoint)
+{
+    auto inkBox = [](unsigned align, int esc = 0) {
+        QImage im = blank(300, 200);
+        Dc dc(&im);
+        LogFont lf;
+        lf.height = -20;
+        lf.escapement = esc;
+        lf.faceName = QStringLiteral("ＭＳ Ｐゴシック");
+        dc.SelectFont(lf);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextAlign(align);
+        dc.TextOut(150, 100, QStringLiteral("ABCあいう"));
+        dc.GdiFlush();
+        QRect r;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if ((im.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    const QRect lt = inkBox(TA_LEFT | TA_TOP);
+    EXPECT_GE(lt.left(), 150);
+    EXPECT_GE(lt.top(), 100);
+    const QRect rb = inkBox(TA_RIGHT | TA_BOTTOM);
+    EXPECT_LE(rb.right(), 150);
+    EXPECT_LE(rb.bottom(), 100);
+    const QRect cb = inkBox(TA_CENTER | TA_BASELINE);
+    EXPECT_NEAR((cb.left() + cb.right()) / 2.0, 150, 4);
+    EXPECT_LE(cb.top(), 90);
+    EXPECT_LE(cb.bottom(), 104);
+    // Escapement 900 turns the text to run upwards.
+    const QRect up = inkBox(TA_LEFT | TA_BASELINE, 900);
+    EXPECT_GT(up.height(), up.width());
+    EXPECT_LE(up.bottom(), 101);
+}
+
+TEST(DrawDc, OpaqueTextFillsItsCell)
+{
+    QImage im = blank(100, 40);
+    Dc dc(&im);
+    LogFont lf;
+    lf.height = -16;
+    lf.faceName = QStringLiteral("ＭＳ 明朝");
+    dc.SelectFont(lf);
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(kBlue);
+    dc.TextOut(5, 5, QStringLiteral("図"));
+    EXPECT_EQ(dc.GetPixel(5, 5), kBlue);
+}
+
+TEST(DrawDc, DrawTextMeasuresWrapsAndAligns)
+{
+    QImage im = blank(200, 100);
+    Dc dc(&im);
+    LogFont lf;
+    lf.height = -16;
+    lf.faceName = QStringLiteral("ＭＳ ゴシック");
+    dc.SelectFont(lf);
+    dc.SetBkMode(TRANSPARENT);
+    QString text = QStringLiteral("一行目\r\n二行目");
+    GdiRect r{0, 0, 200, 0};
+    const int h = dc.DrawText(text, r, DT_LEFT | DT_CALCRECT);
+    EXPECT_EQ(h, 2 * dc.textExtent(QStringLiteral("一")).cy);
+    EXPECT_EQ(r.bottom, h);
+    EXPECT_NEAR(r.right, 48, 3);
+    EXPECT_EQ(countNot(im, 0xFFFFFFFF), 0); // measuring draws nothing
+
+    QString longText = QStringLiteral("あいうえおかきくけこさしすせそ");
+    GdiRect narrow{0, 0, 64, 0};
+    dc.DrawText(longText, narrow, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_GE(narrow.bottom, 3 * 16);
+
+    QString right = QStringLiteral("右");
+    GdiRect box{0, 0, 200, 50};
+    dc.DrawText(right, box, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+    dc.GdiFlush();
+    QRect ink;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            if ((im.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                ink |= QRect(x, y, 1, 1);
+    EXPECT_GT(ink.left(), 180);
+    EXPECT_GT(ink.top(), 10);
+    EXPECT_LT(ink.bottom(), 40);
+
+    // With an ellipsis the text that does not fit is shortened in place.
+    QString cut = QStringLiteral("あいうえおかきくけこさしすせそ");
+    GdiRect one{0, 60, 64, 80};
+    dc.DrawText(cut, one, DT_WORDBREAK | DT_WORD_ELLIPSIS | DT_MODIFYSTRING);
+    EXPECT_LT(cut.size(), 15);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+}
+
+TEST(DrawDc, BlitsCombineSourceAndDestination)
+{
+    Dc mem = Dc::createDibSection(16, 16);
+    ASSERT_FALSE(mem.isNull());
+    ASSERT_NE(mem.bits(), nullptr);
+    std::uint32_t* px = mem.bits();
+    for (int i = 0; i < 256; ++i)
+        px[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203);
+    const QImage original = gradient(32, 32);
+    QImage im = original;
+    Dc dc(&im);
+    EXPECT_TRUE(dc.BitBlt(4, 4, 16, 16, mem, 0, 0, SRCINVERT));
+    EXPECT_NE(im, original);
+    EXPECT_TRUE(dc.BitBlt(4, 4, 16, 16, mem, 0, 0, SRCINVERT));
+    EXPECT_EQ(im, original);
+
+    EXPECT_TRUE(dc.BitBlt(0, 0, 16, 16, mem, 0, 0, SRCCOPY));
+    EXPECT_EQ(im.pixel(5, 3), px[3 * 16 + 5] | 0xFF000000u);
+    const QRgb before = original.pixel(20, 20);
+    EXPECT_TRUE(dc.BitBlt(16, 16, 16, 16, mem, 0, 0, SRCAND));
+    EXPECT_EQ(im.pixel(20, 20) & 0xFFFFFF, before & px[4 * 16 + 4] & 0xFFFFFF);
+    EXPECT_FALSE(dc.BitBlt(0, 0, 4, 4, mem, 0, 0, 0x12345678)); // unknown op
+}
+
+TEST(DrawDc, StretchDibitsReadsTopDownAndBottomUpRows)
+{
+    // 2x2 BGRA: red, green / blue, white (rows top-down).
+    const std::uint32_t topDown[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    QImage im = blank(8, 8, kBlack);
+    Dc dc(&im);
+    DibInfo info{2, -2, 32};
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, info, SRCCOPY), 2);
+    EXPECT_EQ(dc.GetPixel(1, 1), kRed);
+    EXPECT_EQ(dc.GetPixel(6, 1), RgbColor(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(1, 6), kBlue);
+    EXPECT_EQ(dc.GetPixel(6, 6), kWhite);
+
+    // The same rows stored bottom-up give the same picture.
+    const std::uint32_t bottomUp[] = {0xFF0000FF, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00};
+    QImage im2 = blank(8, 8, kBlack);
+    Dc dc2(&im2);
+    EXPECT_EQ(dc2.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, bottomUp, DibInfo{2, 2, 32}, SRCCOPY), 2);
+    EXPECT_EQ(im2, im);
+
+    // Bad headers are refused.
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, DibInfo{2, -2, 24}, SRCCOPY), 0);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, nullptr, info, SRCCOPY), 0);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, DibInfo{0, -2, 32}, SRCCOPY), 0);
+}
+
+TEST(DrawDc, SetDibitsToDevicePutsABandOfRows)
+{
+    // A band of 3 rows, 4 wide, top-down, put at rows 5..7 from column 1.
+    std::vector<std::uint32_t> band(12);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            band[static_cast<size_t>(r * 4 + c)] = 0xFF000000u | static_cast<std::uint32_t>((r + 1) * 40) << 8 | static_cast<std::uint32_t>(c * 50);
+    QImage im = blank(10, 10);
+    Dc dc(&im);
+    EXPECT_EQ(dc.SetDIBitsToDevice(0, 5, 10, 3, 1, 0, 0, 3, band.data(), DibInfo{4, -3, 32}), 3);
+    EXPECT_EQ(im.pixel(0, 5) & 0xFFFFFF, band[1] & 0xFFFFFF);
+    EXPECT_EQ(im.pixel(2, 7) & 0xFFFFFF, band[2 * 4 + 3] & 0xFFFFFF);
+    EXPECT_EQ(im.pixel(3, 6) & 0xFFFFFF, 0xFFFFFFu); // past the DIB's width
+    EXPECT_EQ(im.pixel(0, 4) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(im.pixel(0, 8) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(DrawDc, StretchBltScalesAndMirrors)
+{
+    Dc mem = Dc::createDibSection(2, 1);
+    mem.bits()[0] = 0xFFFF0000; // red
+    mem.bits()[1] = 0xFF0000FF; // blue
+    QImage im = blank(10, 2);
+    Dc dc(&im);
+    EXPECT_TRUE(dc.StretchBlt(0, 0, 10, 2, mem, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dc.GetPixel(0, 0), kRed);
+    EXPECT_EQ(dc.GetPixel(9, 1), kBlue);
+    EXPECT_TRUE(dc.StretchBlt(9, 0, -10, 2, mem, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dc.GetPixel(0, 0), kBlue);
+    EXPECT_EQ(dc.GetPixel(9, 0), kRed);
+}
+
+TEST(DrawDc, ViewportOriginShiftsDrawingAndHatchStaysOnTheDevice)
+{
+    QImage im = blank(20, 20);
+    Dc dc(&im);
+    dc.SetViewportOrgEx(5, 6);
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    dc.MoveToEx(0, 0);
+    dc.LineTo(3, 0);
+    dc.SetViewportOrgEx(0, 0);
+    EXPECT_EQ(dc.GetPixel(5, 6), kBlack);
+    EXPECT_EQ(dc.GetPixel(7, 6), kBlack);
+    EXPECT_EQ(dc.GetPixel(0, 0), kWhite);
+}
+
+TEST(DrawDc, NonImageTargetsDrawRasterOpsAsCopyPen)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::white);
+    {
+        Dc dc(static_cast<QPaintDevice*>(&pm));
+        EXPECT_FALSE(dc.isNull());
+        EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 20);
+        dc.SetROP2(R2_XORPEN);
+        dc.SelectPen(CreatePen(PS_SOLID, 1, kRed));
+        dc.MoveToEx(0, 10);
+        dc.LineTo(20, 10);
+        dc.LineTo(20, 10);
+    }
+    const QImage im = pm.toImage();
+    EXPECT_EQ(im.pixel(5, 10) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+}
+
+TEST(DrawDc, HugeCoordinatesDoNotOverflow)
+{
+    QImage im = blank(10, 10);
+    Dc dc(&im);
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    dc.SelectBrush(CreateSolidBrush(kRed));
+    dc.MoveToEx(INT32_MIN, INT32_MIN);
+    dc.LineTo(INT32_MAX, INT32_MAX);
+    dc.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    dc.Ellipse(-5, -5, INT32_MAX, 3);
+    dc.SetViewportOrgEx(INT32_MAX, INT32_MIN);
+    dc.LineTo(0, 0);
+    const GdiPoint pts[] = {{INT32_MIN, 0}, {INT32_MAX, 0}, {0, INT32_MAX}};
+    const Region huge = CreatePolygonRgn(pts, 3, WINDING);
+    EXPECT_FALSE(huge.isNull());
+    EXPECT_TRUE(PtInRegion(huge, 0, 10));
+    EXPECT_FALSE(PtInRegion(huge, 0, -10));
+    const int counts[] = {3};
+    EXPECT_TRUE(PtInRegion(CreatePolyPolygonRgn(pts, counts, 1, ALTERNATE), 0, 10));
+    EXPECT_FALSE(CreateEllipticRgn(INT32_MIN, 0, INT32_MAX, 10).isNull());
+}

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "platform/draw/picturebox.h"
+#include "platform/vb/error.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kRed = 0x0000FF;
+
+COLORREF pixel(PictureBox& pb, int x, int y)
+{
+    pb.hDC().GdiFlush();
+    const QRgb p = pb.Image().pixel(x, y);
+    return RgbColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+} // namespace
+
+TEST(DrawPictureBox, TwipsByDefaultAndPixelMode)
+{
+    PictureBox pb;
+    pb.resize(200, 100);
+    EXPECT_EQ(pb.ScaleMode(), vbTwips);
+    EXPECT_DOUBLE_EQ(pb.ScaleWidth(), 200 * 15);
+    EXPECT_DOUBLE_EQ(pb.ScaleHeight(), 100 * 15);
+    EXPECT_DOUBLE_EQ(pb.ScaleX(1440, vbTwips, vbPixels), 96);
+    EXPECT_DOUBLE_EQ(pb.ScaleY(10, vbPixels, vbTwips), 150);
+    EXPECT_NEAR(pb.ScaleX(25.4, vbMillimeters, vbPixels), 96, 1e-9);
+    pb.setScaleMode(vbPixels);
+    EXPECT_DOUBLE_EQ(pb.ScaleWidth(), 200);
+    EXPECT_DOUBLE_EQ(pb.ScaleHeight(), 100);
+    pb.resize(300, 50);
+    EXPECT_DOUBLE_EQ(pb.ScaleWidth(), 300);
+    EXPECT_EQ(pb.Image().width(), 300);
+}
+
+TEST(DrawPictureBox, UserScaleWithYUpMapsPointsToPixels)
+{
+    PictureBox pb;
+    pb.resize(200, 100);
+    // x from -10 to 10 across, y from 5 (top) down to -5 (bottom).
+    pb.Scale(-10, 5, 10, -5);
+    EXPECT_EQ(pb.ScaleMode(), vbUser);
+    EXPECT_DOUBLE_EQ(pb.ScaleLeft(), -10);
+    EXPECT_DOUBLE_EQ(pb.ScaleTop(), 5);
+    EXPECT_DOUBLE_EQ(pb.ScaleWidth(), 20);
+    EXPECT_DOUBLE_EQ(pb.ScaleHeight(), -10);
+    EXPECT_EQ(pb.toPixel(0, 0), QPointF(100, 50));
+    EXPECT_EQ(pb.toPixel(-10, 5), QPointF(0, 0));
+    EXPECT_EQ(pb.toPixel(5, 2.5), QPointF(150, 25));
+    EXPECT_EQ(pb.fromPixel(150, 25), QPointF(5, 2.5));
+    pb.PSet(5, 2.5, kRed);
+    EXPECT_EQ(pixel(pb, 150, 25), kRed);
+    EXPECT_EQ(pixel(pb, 150, 75), kWhite);
+    EXPECT_EQ(pb.Point(5, 2.5), static_cast<std::int64_t>(kRed));
+    EXPECT_EQ(pb.Point(50, 0), -1);
+    // Lengths: 1 unit is 10 pixels across, and -10 pixels downwards.
+    EXPECT_DOUBLE_EQ(pb.ScaleX(1, vbUser, vbPixels), 10);
+    EXPECT_DOUBLE_EQ(pb.ScaleY(1, vbUser, vbPixels), -10);
+
+    // The properties one by one give the same mapping.
+    PictureBox pb2;
+    pb2.resize(200, 100);
+    pb2.setScaleLeft(-10);
+    pb2.setScaleTop(5);
+    pb2.setScaleWidth(20);
+    pb2.setScaleHeight(-10);
+    EXPECT_EQ(pb2.toPixel(5, 2.5), QPointF(150, 25));
+    EXPECT_THROW(pb2.setScaleWidth(0), vb::RuntimeError);
+    EXPECT_THROW(pb2.Scale(1, 1, 1, 2), vb::RuntimeError);
+}
+
+TEST(DrawPictureBox, LineBoxAndFilledBox)
+{
+    PictureBox pb;
+    pb.resize(50, 50);
+    pb.setScaleMode(vbPixels);
+    pb.Line(5, 5, 20, 5, kBlack);
+    EXPECT_EQ(pixel(pb, 5, 5), kBlack);
+    EXPECT_EQ(pixel(pb, 19, 5), kBlack);
+    EXPECT_EQ(pb.CurrentX(), 20);
+    pb.LineTo(20, 15, kRed); // from the current point
+    EXPECT_EQ(pixel(pb, 20, 10), kRed);
+
+    pb.Line(10, 20, 30, 40, kBlack, PictureBox::LineBox::B);
+    EXPECT_EQ(pixel(pb, 10, 20), kBlack);
+    EXPECT_EQ(pixel(pb, 30, 40), kBlack); // both corners belong to the box
+    EXPECT_EQ(pixel(pb, 20, 30), kWhite); // FillStyle is transparent
+    pb.Line(12, 22, 28, 38, kRed, PictureBox::LineBox::BF);
+    EXPECT_EQ(pixel(pb, 12, 22), kRed);
+    EXPECT_EQ(pixel(pb, 28, 38), kRed);
+    EXPECT_EQ(pixel(pb, 29, 39), kWhite);
+}
+
+TEST(DrawPictureBox, XorDrawModeTwiceRestores)
+{
+    PictureBox pb;
+    pb.resize(80, 60);
+    pb.setScaleMode(vbPixels);
+    pb.Line(0, 0, 79, 59, RgbColor(10, 200, 30));
+    pb.Circle(40, 30, 15, RgbColor(200, 20, 10));
+    pb.hDC().GdiFlush();
+    const QImage before = pb.Image().copy();
+    pb.setDrawMode(R2_XORPEN);
+    pb.setDrawWidth(3);
+    for (int i = 0; i < 2; ++i) {
+        pb.Line(5, 50, 75, 5, RgbColor(0x55, 0xAA, 0xFF));
+        pb.Line(10, 10, 30, 30, RgbColor(1, 2, 3), PictureBox::LineBox::B);
+        pb.Circle(40, 30, 20, RgbColor(0x80, 0, 0x80));
+        if (i == 0) {
+            pb.hDC().GdiFlush();
+            EXPECT_NE(pb.Image(), before);
+        }
+    }
+    pb.hDC().GdiFlush();
+    EXPECT_EQ(pb.Image(), before);
+    EXPECT_THROW(pb.setDrawMode(17), vb::RuntimeError);
+}
+
+TEST(DrawPictureBox, CircleArcsAndRadiusLines)
+{
+    PictureBox pb;
+    pb.resize(101, 101);
+    pb.setScaleMode(vbPixels);
+    // A quarter from angle 0 to pi/2 with the radius to the end: negative end.
+    pb.Circle(50, 50, 40, kBlack, 0.0, -M_PI / 2);
+    EXPECT_EQ(pixel(pb, 50, 30), kBlack); // the radius line going up
+    EXPECT_EQ(pixel(pb, 70, 50), kWhite); // no radius to the start
+    EXPECT_EQ(pixel(pb, 10, 50), kWhite); // the left half is not drawn
+    bool arc = false;
+    for (int y = 5; y < 50; ++y)
+        for (int x = 51; x < 95; ++x)
+            arc = arc || pixel(pb, x, y) == kBlack;
+    EXPECT_TRUE(arc);
+    EXPECT_DOUBLE_EQ(pb.CurrentX(), 50);
+
+    // A full filled circle.
+    pb.Cls();
+    pb.setFillStyle(vbFSSolid);
+    pb.setFillColor(kRed);
+    pb.Circle(50, 50, 20, kBlack);
+    EXPECT_EQ(pixel(pb, 50, 50), kRed);
+    EXPECT_EQ(pixel(pb, 50, 20), kWhite);
+}
+
+TEST(DrawPictureBox, PrintMovesTheCurrentPosition)
+{
+    PictureBox pb;
+    pb.resize(200, 100);
+    pb.setScaleMode(vbPixels);
+    pb.Font().Name = QStringLiteral("ＭＳ ゴシック");
+    pb.Font().Size = 12;
+    pb.setCurrentX(10);
+    pb.setCurrentY(5);
+    const double h = pb.TextHeight(QStringLiteral("図"));
+    EXPECT_GE(h, 16);
+    EXPECT_EQ(pb.TextHeight(QStringLiteral("a\r\nb")), 2 * h);
+    pb.Print(QStringLiteral("図面"), false);
+    EXPECT_NEAR(pb.CurrentX(), 10 + pb.TextWidth(QStringLiteral("図面")), 0.5);
+    EXPECT_DOUBLE_EQ(pb.CurrentY(), 5);
+    pb.Print(QStringLiteral("!"));
+    EXPECT_DOUBLE_EQ(pb.CurrentX(), 0);
+    EXPECT_NEAR(pb.CurrentY(), 5 + h, 0.5);
+    pb.hDC().GdiFlush();
+    int ink = 0;
+    for (int y = 5; y < 5 + h; ++y)
+        for (int x = 10; x < 50; ++x)
+            ink += pixel(pb, x, y) != kWhite;
+    EXPECT_GT(ink, 20);
+}
+
+TEST(DrawPictureBox, GdiAndPictureDrawingMix)
+{
+    PictureBox pb;
+    pb.resize(40, 40);
+    pb.setScaleMode(vbPixels);
+    Dc& dc = pb.hDC();
+    dc.SelectBrush(CreateSolidBrush(kRed));
+    dc.SelectPen(NullPen());
+    dc.Rectangle(0, 0, 11, 11);
+    EXPECT_EQ(pb.Point(5, 5), static_cast<std::int64_t>(kRed));
+    pb.PSet(5, 5, kBlack);
+    EXPECT_EQ(dc.GetPixel(5, 5), kBlack);
+    // Growing the picture keeps the drawing and the same DC.
+    pb.resize(80, 80);
+    EXPECT_EQ(&pb.hDC(), &dc);
+    EXPECT_EQ(dc.GetPixel(5, 5), kBlack);
+    EXPECT_EQ(dc.GetPixel(70, 70), kWhite);
+    pb.Cls();
+    EXPECT_EQ(dc.GetPixel(5, 5), kWhite);
+}
+
+TEST(DrawPictureBox, MouseEventsCarryScaleUnitsAndVbCodes)
+{
+    PictureBox pb;
+    pb.resize(200, 100);
+    pb.Scale(0, 100, 100, 0);
+    int button = -1, shift = -1;
+    double mx = 0, my = 0;
+    pb.onMouseDown = [&](int b, int s, double x, double y) {
+        button = b;
+        shift = s;
+        mx = x;
+        my = y;
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 25), QPointF(50, 25), Qt::RightButton,
+                      Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::sendEvent(&pb, &press);
+    EXPECT_EQ(button, vbRightButton);
+    EXPECT_EQ(shift, vbShiftMask | vbCtrlMask);
+    EXPECT_DOUBLE_EQ(mx, 25);
+    EXPECT_DOUBLE_EQ(my, 75);
+
+    int moveButtons = -1;
+    pb.onMouseMove = [&](int b, int, double, double) { moveButtons = b; };
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton,
+                     Qt::LeftButton | Qt::MiddleButton, Qt::AltModifier);
+    QApplication::sendEvent(&pb, &move);
+    EXPECT_EQ(moveButtons, vbLeftButton | vbMiddleButton);
+}
+
+TEST(DrawPictureBox, OverlaysPaintOverTheImage)
+{
+    PictureBox pb;
+    pb.resize(100, 100);
+    pb.setScaleMode(vbPixels);
+    OverlayShape& s = pb.Shape(QStringLiteral("Shape1"), 3);
+    s.Left = 10;
+    s.Top = 10;
+    s.Width = 30;
+    s.Height = 30;
+    s.FillStyle = vbFSSolid;
+    s.FillColor = kRed;
+    OverlayLine& l = pb.OverlayLineItem(QStringLiteral("Line1"), 0);
+    l.X1 = 0;
+    l.Y1 = 80;
+    l.X2 = 99;
+    l.Y2 = 80;
+    l.BorderColor = kBlack;
+    EXPECT_TRUE(pb.hasOverlay(QStringLiteral("shape1"), 3));
+    EXPECT_FALSE(pb.hasOverlay(QStringLiteral("Shape1"), 2));
+    QImage shot = pb.grab().toImage();
+    EXPECT_EQ(shot.pixel(25, 25) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(50, 80) & 0xFFFFFF, 0u);
+    // The image itself is not drawn on.
+    EXPECT_EQ(pixel(pb, 25, 25), kWhite);
+    s.Visible = false;
+    pb.UnloadOverlay(QStringLiteral("Line1"), 0);
+    shot = pb.grab().toImage();
+    EXPECT_EQ(shot.pixel(25, 25) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shot.pixel(50, 80) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(DrawPictureBox, PaintPictureStretchesWithARasterOp)
+{
+    PictureBox pb;
+    pb.resize(40, 40);
+    pb.setScaleMode(vbPixels);
+    QImage pic(2, 2, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    pic.setPixel(0, 0, qRgb(255, 0, 0));
+    pb.PaintPicture(pic, 0, 0, 20.0, 20.0);
+    EXPECT_EQ(pixel(pb, 5, 5), kRed);
+    EXPECT_EQ(pixel(pb, 15, 15), kWhite);
+    pb.Line(0, 30, 39, 30, kBlack);
+    pb.PaintPicture(pic, 0, 25, 40.0, 10.0, {}, {}, {}, {}, SRCAND);
+    EXPECT_EQ(pixel(pb, 30, 30), kBlack); // white ANDs away
+    EXPECT_THROW(pb.PaintPicture(QImage(), 0, 0), vb::RuntimeError);
+}
