@@ -281,3 +281,25 @@ TEST(UiForm, DefaultFontIsJapaneseCapable)
     const QFontMetrics fm(l.font());
     EXPECT_TRUE(fm.inFont(QChar(0x5BF8)));
 }
+
+TEST(UiKeys, FormKeyPressCanChangeTheCharacterTheControlGets)
+{
+    struct Upper : Form {
+        void OnFormKeyPress(int& k) override
+        {
+            if (k >= 'a' && k <= 'z')
+                k -= 32;
+            if (k == '!')
+                k = 0;
+        }
+    } f;
+    f.setKeyPreview(true);
+    f.load();
+    TextBox t(&f);
+    QString seenByControl;
+    t.KeyPress = [&](int& k) { seenByControl += QChar(k); };
+    for (const char* s : {"a", "!", "b", "1"})
+        sendKey(t.lineEdit(), Qt::Key_unknown, QString::fromLatin1(s));
+    EXPECT_EQ(t.Text(), QStringLiteral("AB1"));
+    EXPECT_EQ(seenByControl, QStringLiteral("AB1"));
+}

@@ -75,7 +75,8 @@ Form::~Form()
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     if (modalLoop_)
         modalLoop_->quit();
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 void Form::load()
@@ -100,7 +101,8 @@ bool Form::unloadForm(int unloadMode)
     if (cancel != 0)
         return false;
     loaded_ = false;
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     hide();
     return true;
 }
@@ -274,12 +276,12 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w == this || w->window() != this)
+    if (!w || w == this || w->window() != this || resending_)
         return false;
-    return previewKey(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
+    return previewKey(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress, w);
 }
 
-bool Form::previewKey(QKeyEvent* e, bool press)
+bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
 {
     if (keyPreview_) {
         int code = vbKeyCode(*e);
@@ -294,9 +296,19 @@ bool Form::previewKey(QKeyEvent* e, bool press)
         }
         if (press && !e->text().isEmpty()) {
             int ascii = e->text().at(0).unicode();
+            const int before = ascii;
             OnFormKeyPress(ascii);
-            if (ascii == 0)
+            if (ascii <= 0 || ascii > 0xFFFF)
                 return true;
+            if (ascii != before && target) {
+                // The form asked for another character: the control gets that.
+                QKeyEvent other(QEvent::KeyPress, Qt::Key_unknown, e->modifiers(),
+                                QString(QChar(char16_t(ascii))), e->isAutoRepeat(), ushort(e->count()));
+                resending_ = true;
+                QCoreApplication::sendEvent(target, &other);
+                resending_ = false;
+                return true;
+            }
         }
     }
     if (press && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
@@ -323,7 +335,7 @@ bool Form::previewKey(QKeyEvent* e, bool press)
 
 void Form::keyPressEvent(QKeyEvent* e)
 {
-    if (previewKey(e, true))
+    if (previewKey(e, true, nullptr))
         return;
     QWidget::keyPressEvent(e);
 }

@@ -91,7 +91,8 @@ public:
     void setMouseIcon(const QCursor& icon);
 
     // With KeyPreview the form sees OnFormKeyDown/KeyPress/KeyUp before the
-    // control that has the focus; setting the key to 0 stops it there.
+    // control that has the focus; setting the key to 0 stops it there, and
+    // another character from OnFormKeyPress reaches the control instead.
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on) { keyPreview_ = on; }
 
@@ -123,11 +124,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    bool previewKey(QKeyEvent* e, bool press);
+    bool previewKey(QKeyEvent* e, bool press, QWidget* target);
 
     bool loaded_ = false;
     bool unloading_ = false;
     bool keyPreview_ = false;
+    bool resending_ = false;
     int mousePointer_ = 0;
     QCursor mouseIcon_;
     QEventLoop* modalLoop_ = nullptr;

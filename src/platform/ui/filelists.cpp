@@ -1,0 +1,226 @@
+#include "platform/ui/filelists.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+#include "platform/vb/error.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kErrInvalidProperty = 380;
+constexpr int kErrDeviceUnavailable = 68;
+constexpr int kErrPathNotFound = 76;
+
+QString cleanFolder(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(QDir(p).absolutePath());
+}
+
+} // namespace
+
+// ---- FileListBox ---------------------------------------------------------------
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), Control(this)
+{
+    hookEvents(viewport());
+    connect(this, &QListWidget::currentRowChanged, this, [this](int) {
+        if (!quiet_ && Click)
+            Click();
+    });
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+        if (DblClick)
+            DblClick();
+    });
+    path_ = QDir::currentPath();
+}
+
+void FileListBox::setPath(const QString& path)
+{
+    const QString p = cleanFolder(path);
+    if (!QFileInfo(p).isDir())
+        throw vb::RuntimeError(kErrPathNotFound);
+    const bool changed = p != path_;
+    path_ = p;
+    fill();
+    if (changed && PathChange)
+        PathChange();
+}
+
+void FileListBox::setPattern(const QString& pattern)
+{
+    const bool changed = pattern != pattern_;
+    pattern_ = pattern.isEmpty() ? QStringLiteral("*.*") : pattern;
+    fill();
+    if (changed && PatternChange)
+        PatternChange();
+}
+
+void FileListBox::Refresh() { fill(); }
+
+void FileListBox::fill()
+{
+    QStringList globs;
+    for (const QString& g : pattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = g.trimmed();
+        // "*.*" means every file, with or without an extension.
+        globs << (t == QStringLiteral("*.*") ? QStringLiteral("*") : t);
+    }
+    QDir dir(path_);
+    dir.setFilter(QDir::Files | QDir::Readable);
+    dir.setNameFilters(globs);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    const QString keep = FileName();
+    quiet_ = true;
+    clear();
+    for (const QString& name : dir.entryList(globs, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        addItem(name);
+    setCurrentRow(-1);
+    if (!keep.isEmpty())
+        for (int i = 0; i < count(); ++i)
+            if (item(i)->text() == keep)
+                setCurrentRow(i);
+    quiet_ = false;
+}
+
+QString FileListBox::FileName() const
+{
+    const int r = currentRow();
+    return r >= 0 && r < count() ? item(r)->text() : QString();
+}
+
+QString FileListBox::List(int index) const
+{
+    return index >= 0 && index < count() ? item(index)->text() : QString();
+}
+
+void FileListBox::setListIndex(int index)
+{
+    if (index < -1 || index >= count())
+        throw vb::RuntimeError(kErrInvalidProperty);
+    if (index == currentRow())
+        return;
+    setCurrentRow(index);
+    if (index < 0) {
+        clearSelection();
+        if (Click)
+            Click();
+    }
+}
+
+// ---- DirListBox ---------------------------------------------------------------------
+DirListBox::DirListBox(QWidget* parent) : QListWidget(parent), Control(this)
+{
+    hookEvents(viewport());
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
+        if (it)
+            setPath(it->data(Qt::UserRole).toString());
+    });
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
+        if (Click)
+            Click();
+    });
+    path_ = QDir::currentPath();
+    fill();
+}
+
+void DirListBox::setPath(const QString& path)
+{
+    const QString p = cleanFolder(path);
+    if (!QFileInfo(p).isDir())
+        throw vb::RuntimeError(kErrPathNotFound);
+    if (p == path_)
+        return;
+    path_ = p;
+    fill();
+    if (Change)
+        Change();
+}
+
+void DirListBox::Refresh() { fill(); }
+
+void DirListBox::fill()
+{
+    clear();
+    QDir dir(path_);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        auto* it = new QListWidgetItem(name, this);
+        it->setData(Qt::UserRole, dir.filePath(name));
+    }
+    setCurrentRow(-1);
+}
+
+QString DirListBox::List(int index) const
+{
+    if (index == -1)
+        return path_;
+    return index >= 0 && index < count() ? item(index)->data(Qt::UserRole).toString() : QString();
+}
+
+void DirListBox::setListIndex(int index)
+{
+    if (index < -1 || index >= count())
+        throw vb::RuntimeError(kErrInvalidProperty);
+    setCurrentRow(index);
+}
+
+// ---- DriveListBox -------------------------------------------------------------------------
+DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent), Control(this)
+{
+    QStringList roots;
+    for (const QStorageInfo& s : QStorageInfo::mountedVolumes())
+        if (s.isValid() && s.isReady())
+            roots << s.rootPath();
+    if (!roots.contains(QStringLiteral("/")))
+        roots << QStringLiteral("/");
+    roots.removeDuplicates();
+    roots.sort();
+    addItems(roots);
+    setCurrentIndex(int(roots.indexOf(QStringLiteral("/"))));
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!quiet_ && Change)
+            Change();
+    });
+}
+
+QString DriveListBox::Drive() const { return currentText(); }
+
+QString DriveListBox::List(int index) const { return index >= 0 && index < count() ? itemText(index) : QString(); }
+
+void DriveListBox::setDrive(const QString& path)
+{
+    const QString p = cleanFolder(path);
+    int best = -1;
+    qsizetype bestLen = -1;
+    for (int i = 0; i < count(); ++i) {
+        const QString root = itemText(i);
+        const bool inside = p == root || p.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (inside && root.size() > bestLen) {
+            best = i;
+            bestLen = root.size();
+        }
+    }
+    if (best < 0)
+        throw vb::RuntimeError(kErrDeviceUnavailable);
+    setCurrentIndex(best); // raises Change when it is another drive
+}
+
+void DriveListBox::focusOutEvent(QFocusEvent* e)
+{
+    if (Validate) {
+        int cancel = 0;
+        Validate(cancel);
+        if (cancel) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QComboBox::focusOutEvent(e);
+}
+
+} // namespace platform

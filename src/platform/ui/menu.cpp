@@ -1,0 +1,126 @@
+#include "platform/ui/menu.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/vb/error.h"
+
+namespace platform {
+
+MenuItem::MenuItem(const QString& caption) : action_(new QAction)
+{
+    setCaption(caption);
+    QObject::connect(action_, &QAction::triggered, [this] {
+        if (Click)
+            Click();
+    });
+}
+
+MenuItem::~MenuItem()
+{
+    children_.clear();
+    delete action_;
+}
+
+QString MenuItem::Caption() const { return action_->isSeparator() ? QStringLiteral("-") : action_->text(); }
+
+void MenuItem::setCaption(const QString& caption)
+{
+    action_->setSeparator(caption == QStringLiteral("-"));
+    action_->setText(caption == QStringLiteral("-") ? QString() : caption);
+    if (menu_)
+        menu_->setTitle(action_->text());
+}
+
+bool MenuItem::Checked() const { return action_->isChecked(); }
+
+void MenuItem::setChecked(bool on)
+{
+    action_->setCheckable(on || action_->isCheckable());
+    action_->setChecked(on);
+}
+
+bool MenuItem::Enabled() const { return action_->isEnabled(); }
+void MenuItem::setEnabled(bool on) { action_->setEnabled(on); }
+bool MenuItem::Visible() const { return visible_; }
+
+void MenuItem::setVisible(bool on)
+{
+    visible_ = on;
+    action_->setVisible(on);
+}
+
+QMenu* MenuItem::menu()
+{
+    if (!menu_) {
+        menu_ = std::make_unique<QMenu>();
+        menu_->setTitle(action_->text());
+        action_->setMenu(menu_.get());
+    }
+    return menu_.get();
+}
+
+MenuItem& MenuItem::AddItem(const QString& caption, int index)
+{
+    if (index < -1 || index > ItemCount())
+        throw vb::RuntimeError(vb::ErrSubscript);
+    auto item = std::make_unique<MenuItem>(caption);
+    item->parent_ = this;
+    MenuItem& ref = *item;
+    children_.insert(index < 0 ? children_.end() : children_.begin() + index, std::move(item));
+    rebuild();
+    return ref;
+}
+
+void MenuItem::RemoveItem(int position)
+{
+    if (position < 0 || position >= ItemCount())
+        throw vb::RuntimeError(vb::ErrSubscript);
+    children_.erase(children_.begin() + position);
+    rebuild();
+}
+
+void MenuItem::ClearItems()
+{
+    children_.clear();
+    rebuild();
+}
+
+MenuItem& MenuItem::Item(int position) const
+{
+    if (position < 0 || position >= ItemCount())
+        throw vb::RuntimeError(vb::ErrSubscript);
+    return *children_[std::size_t(position)];
+}
+
+void MenuItem::rebuild()
+{
+    QMenu* m = menu();
+    m->clear();
+    for (auto& c : children_)
+        m->addAction(c->action_);
+}
+
+void MenuItem::trigger()
+{
+    if (action_->isEnabled() && !action_->isSeparator())
+        action_->trigger();
+}
+
+void MenuItem::attachTo(QMenuBar* bar)
+{
+    if (!children_.empty())
+        menu()->setTitle(action_->text());
+    bar->addAction(action_);
+}
+
+void PopupMenu(MenuItem& menu, const QPoint* globalPos)
+{
+    if (menu.ItemCount() == 0)
+        return;
+    menu.menu()->exec(globalPos ? *globalPos : QCursor::pos());
+}
+
+} // namespace platform

@@ -1,0 +1,127 @@
+// File, folder and drive lists; menu items.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/filelists.h"
+#include "platform/ui/menu.h"
+#include "platform/vb/error.h"
+
+using namespace platform;
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(UiFileListBox, PatternsMatchWithoutCaseAndSkipHiddenFiles)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    for (const char* n : {"b.tdd", "A.QS3", "c.txt", ".hidden.qs3", "門扉.qs3"})
+        touch(tmp.filePath(QString::fromUtf8(n)));
+    QDir(tmp.path()).mkdir(QStringLiteral("sub.qs3"));
+
+    FileListBox f;
+    int pathChanges = 0, clicks = 0;
+    f.PathChange = [&] { ++pathChanges; };
+    f.Click = [&] { ++clicks; };
+    f.setPattern(QStringLiteral("*.qs3;*.tdd"));
+    f.setPath(tmp.path());
+    QStringList names;
+    for (int i = 0; i < f.ListCount(); ++i)
+        names << f.List(i);
+    EXPECT_EQ(names, (QStringList{"A.QS3", "b.tdd", "門扉.qs3"}));
+    EXPECT_EQ(pathChanges, 1);
+    EXPECT_EQ(f.ListIndex(), -1);
+    EXPECT_EQ(f.FileName(), QString());
+
+    f.setListIndex(2);
+    EXPECT_EQ(f.FileName(), QStringLiteral("門扉.qs3"));
+    EXPECT_EQ(clicks, 1);
+    f.setPattern(QStringLiteral("*.*"));
+    EXPECT_EQ(f.ListCount(), 4);
+    EXPECT_EQ(f.FileName(), QStringLiteral("門扉.qs3")) << "the selection survives a refill";
+
+    EXPECT_EQ(errorOf([&] { f.setListIndex(9); }), 380);
+    EXPECT_EQ(errorOf([&] { f.setPath(tmp.filePath(QStringLiteral("missing"))); }), 76);
+    EXPECT_EQ(f.Path(), QDir(tmp.path()).absolutePath());
+    // A backslash path from a data file works as well.
+    f.setPath(tmp.path() + QStringLiteral("\\sub.qs3"));
+    EXPECT_EQ(f.ListCount(), 0);
+}
+
+TEST(UiDirListBox, ListsSubFoldersAndRaisesChange)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QDir d(tmp.path());
+    d.mkdir(QStringLiteral("部品"));
+    d.mkdir(QStringLiteral("テクスチャ"));
+    touch(tmp.filePath(QStringLiteral("file.txt")));
+    DirListBox dir;
+    int changes = 0;
+    dir.Change = [&] { ++changes; };
+    dir.setPath(tmp.path());
+    EXPECT_EQ(dir.ListCount(), 2);
+    EXPECT_EQ(dir.List(-1), QDir(tmp.path()).absolutePath());
+    EXPECT_TRUE(dir.List(0).startsWith(QDir(tmp.path()).absolutePath() + QLatin1Char('/')));
+    dir.setPath(tmp.path());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(errorOf([&] { dir.setPath(tmp.filePath(QStringLiteral("nope"))); }), 76);
+}
+
+TEST(UiDriveListBox, DriveIsTheMountHoldingAPath)
+{
+    DriveListBox drives;
+    ASSERT_GE(drives.ListCount(), 1);
+    QTemporaryDir tmp;
+    drives.setDrive(tmp.path());
+    EXPECT_TRUE(QDir(tmp.path()).absolutePath().startsWith(drives.Drive()));
+    drives.setDrive(QStringLiteral("/"));
+    EXPECT_EQ(drives.Drive(), QStringLiteral("/"));
+}
+
+TEST(UiMenu, ItemsClickCheckAndSeparators)
+{
+    MenuItem popup(QStringLiteral("mnuPopupHojyoEdit"));
+    MenuItem& del = popup.AddItem(QStringLiteral("削除"));
+    MenuItem& sep = popup.AddItem(QStringLiteral("-"));
+    MenuItem& line = popup.AddItem(QStringLiteral("補助通り心"));
+    EXPECT_EQ(popup.ItemCount(), 3);
+    EXPECT_EQ(sep.Caption(), QStringLiteral("-"));
+    int clicks = 0;
+    del.Click = [&] { ++clicks; };
+    del.trigger();
+    del.setEnabled(false);
+    del.trigger();
+    EXPECT_EQ(clicks, 1);
+    line.setChecked(true);
+    EXPECT_TRUE(line.Checked());
+    line.setVisible(false);
+    EXPECT_FALSE(line.Visible());
+    EXPECT_EQ(popup.Item(2).Caption(), QStringLiteral("補助通り心"));
+    EXPECT_EQ(errorOf([&] { popup.Item(3); }), 9);
+    popup.RemoveItem(0);
+    EXPECT_EQ(popup.Item(0).Caption(), QStringLiteral("-"));
+    popup.ClearItems();
+    EXPECT_EQ(popup.ItemCount(), 0);
+    PopupMenu(popup); // nothing to show: returns at once
+}
