@@ -86,8 +86,8 @@ void FillPolygonPath(platform::PictureBox& canvas, const PlanPoint* pts, int16_t
         return;
     std::vector<platform::GdiPoint> dev(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const double px = canvas.ScaleX(pts[i].x - canvas.ScaleLeft(), -1, platform::vbPixels);
-        const double py = canvas.ScaleY(pts[i].y - canvas.ScaleTop(), -1, platform::vbPixels);
+        const double px = canvas.ScaleX(pts[i].x - canvas.ScaleLeft(), canvas.ScaleMode(), platform::vbPixels);
+        const double py = canvas.ScaleY(pts[i].y - canvas.ScaleTop(), canvas.ScaleMode(), platform::vbPixels);
         dev[std::size_t(i)] = {toLong(px), toLong(py)};
     }
     platform::Dc& dc = canvas.hDC();
