@@ -30,7 +30,8 @@ public:
     TextReader(TextReader&&) noexcept;
     TextReader& operator=(TextReader&&) noexcept;
 
-    // Throws vb::RuntimeError 53 (missing) or 75 (cannot be opened).
+    // Reads the whole file (the text files are small). Throws
+    // vb::RuntimeError 53 (missing) or 75 (cannot be opened).
     static TextReader openFile(const QString& path);
     static TextReader fromBytes(const QByteArray& data);
 
@@ -101,7 +102,8 @@ public:
 
     // Write # pieces: each call writes one field, commas between fields of a
     // line, endWrite() ends the line. Texts in quotes, numbers bare,
-    // truth values #TRUE#/#FALSE#.
+    // truth values #TRUE#/#FALSE#. As with the statement, a quote inside a
+    // text is written as it is and ends that field when read back.
     void writeString(const QString& text);
     void writeNumber(double value);
     void writeSingle(float value);
