@@ -381,7 +381,7 @@ namespace {
 struct Decimal {
     bool negative = false;
     std::string digits; // "0" for zero
-    int exponent = 0;   // value = 0.d1d2d3... * 10^(exponent+1)
+    int exponent = 0;   // value = d1.d2d3... * 10^exponent
 };
 
 Decimal toDecimal(double v, int precision)
@@ -619,8 +619,7 @@ Pattern parsePattern(const QString& f)
 void roundedDigits(double v, int precision, int frac, std::string& ip, std::string& fp)
 {
     const Decimal d = toDecimal(v, precision);
-    // Place digits: value = 0.digits * 10^(exponent+1)
-    std::string all; // digits of integer part + frac digits
+    // Place the digits around the decimal point.
     const int pointPos = d.digits == "0" ? 1 : d.exponent + 1; // digits before point
     std::string digits = d.digits == "0" ? std::string("0") : d.digits;
     std::string intPart, fracPart;
@@ -660,7 +659,6 @@ void roundedDigits(double v, int precision, int frac, std::string& ip, std::stri
     while (z + 1 < ip.size() && ip[z] == '0')
         ++z;
     ip.erase(0, z);
-    (void)all;
 }
 
 bool allZero(const std::string& a, const std::string& b)
