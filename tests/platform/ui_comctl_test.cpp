@@ -36,7 +36,7 @@ QPixmap solid(QColor c)
 
 // The plan window's toolbar in small: file buttons, a separator, one group of
 // input modes, a check button and a second group after a separator.
-struct ToolbarFixture : ::testing::Test {
+struct UiToolbar : ::testing::Test {
     Toolbar bar;
     std::vector<QString> clicked;
 
@@ -63,7 +63,7 @@ struct ToolbarFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(ToolbarFixture, ClicksDispatchTheKeyAndGroupsStayExclusive)
+TEST_F(UiToolbar, ClicksDispatchTheKeyAndGroupsStayExclusive)
 {
     press("kSelect");
     press("kInputRoom");
@@ -88,7 +88,7 @@ TEST_F(ToolbarFixture, ClicksDispatchTheKeyAndGroupsStayExclusive)
     EXPECT_EQ(clicked, (std::vector<QString>{"kSelect", "kInputRoom", "k1F", "kInputRoom", "kGrid", "kGrid", "kNewFile"}));
 }
 
-TEST_F(ToolbarFixture, ValueFromCodeReleasesTheGroupWithoutAClick)
+TEST_F(UiToolbar, ValueFromCodeReleasesTheGroupWithoutAClick)
 {
     press("kInputTategu");
     clicked.clear();
@@ -102,7 +102,7 @@ TEST_F(ToolbarFixture, ValueFromCodeReleasesTheGroupWithoutAClick)
     EXPECT_EQ(clicked, std::vector<QString>{"kDummy"});
 }
 
-TEST_F(ToolbarFixture, DisabledToolbarOrButtonRaisesNothing)
+TEST_F(UiToolbar, DisabledToolbarOrButtonRaisesNothing)
 {
     bar.Buttons(QStringLiteral("kSelect")).setEnabled(false);
     bar.clickButton(bar.Buttons(QStringLiteral("kSelect")));
@@ -116,7 +116,7 @@ TEST_F(ToolbarFixture, DisabledToolbarOrButtonRaisesNothing)
     EXPECT_EQ(clicked, std::vector<QString>{"kInputRoom"});
 }
 
-TEST_F(ToolbarFixture, ButtonsByKeyIndexAndInsertion)
+TEST_F(UiToolbar, ButtonsByKeyIndexAndInsertion)
 {
     EXPECT_EQ(errorOf([&] { bar.Buttons(QStringLiteral("kMissing")); }), ErrElementNotFound);
     EXPECT_EQ(bar.findButton(QStringLiteral("kMissing")), nullptr);
@@ -138,7 +138,7 @@ TEST_F(ToolbarFixture, ButtonsByKeyIndexAndInsertion)
     EXPECT_EQ(bar.Buttons(at).Style(), tbrSeparator);
 }
 
-TEST_F(ToolbarFixture, PicturesComeFromTheImageListByKey)
+TEST_F(UiToolbar, PicturesComeFromTheImageListByKey)
 {
     ImageList images;
     images.Add(solid(Qt::red), QStringLiteral("kSelect"));

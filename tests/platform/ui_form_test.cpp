@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 
 using namespace platform;
@@ -302,4 +304,37 @@ TEST(UiKeys, FormKeyPressCanChangeTheCharacterTheControlGets)
         sendKey(t.lineEdit(), Qt::Key_unknown, QString::fromLatin1(s));
     EXPECT_EQ(t.Text(), QStringLiteral("AB1"));
     EXPECT_EQ(seenByControl, QStringLiteral("AB1"));
+}
+
+TEST(UiForm, AlignedControlsStackAlongTheEdges)
+{
+    Form f;
+    f.load();
+    f.resize(600, 400);
+    // Created in this order: the earlier control takes its edge first.
+    SSPanel top(&f), row(&f);
+    StatusBar status(&f);
+    SSPanel left(&f);
+    f.show();
+    top.resize(10, 28);
+    row.resize(10, 21);
+    left.resize(50, 10);
+    top.setAlign(vbAlignTop);
+    row.setAlign(vbAlignTop);
+    status.setAlign(vbAlignBottom);
+    left.setAlign(vbAlignLeft);
+    const int sh = status.height();
+    EXPECT_EQ(top.geometry(), QRect(0, 0, 600, 28));
+    EXPECT_EQ(row.geometry(), QRect(0, 28, 600, 21));
+    EXPECT_EQ(status.geometry(), QRect(0, 400 - sh, 600, sh));
+    EXPECT_EQ(left.geometry(), QRect(0, 49, 50, 400 - sh - 49));
+
+    // A hidden row gives its place up; the form's resize follows.
+    row.hide();
+    f.resize(800, 500);
+    EXPECT_EQ(top.geometry(), QRect(0, 0, 800, 28));
+    EXPECT_EQ(status.geometry(), QRect(0, 500 - sh, 800, sh));
+    EXPECT_EQ(left.geometry(), QRect(0, 28, 50, 500 - sh - 28));
+    // The client size is the whole inner area, aligned controls included.
+    EXPECT_EQ(f.ScaleHeight(), 500 * 15);
 }

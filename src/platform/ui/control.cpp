@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/ui/form.h"
 #include "platform/ui/twips.h"
 
 namespace platform {
@@ -115,6 +116,13 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: return mouse(static_cast<QMouseEvent*>(e), w);
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+            if (w == control_->controlWidget() && control_->Align() != vbAlignNone)
+                if (auto* f = qobject_cast<Form*>(w->parentWidget()))
+                    f->arrangeAligned();
+            return false;
         case QEvent::FocusIn:
             if (control_->GotFocus)
                 control_->GotFocus();
@@ -223,6 +231,13 @@ void Control::setMouseIcon(const QCursor& icon)
     mouseIcon_ = icon;
     if (mousePointer_ == vbCustom)
         self_->setCursor(icon);
+}
+
+void Control::setAlign(int align)
+{
+    align_ = align >= vbAlignNone && align <= vbAlignRight ? align : vbAlignNone;
+    if (auto* f = qobject_cast<Form*>(self_->parentWidget()))
+        f->arrangeAligned();
 }
 
 void Control::SetFocus() { self_->setFocus(Qt::OtherFocusReason); }

@@ -52,6 +52,8 @@ struct ControlEvents {
     std::function<void()> GotFocus, LostFocus;
 };
 
+enum AlignConstants { vbAlignNone = 0, vbAlignTop = 1, vbAlignBottom = 2, vbAlignLeft = 3, vbAlignRight = 4 };
+
 class Control : public ControlEvents {
 public:
     explicit Control(QWidget* self);
@@ -89,6 +91,12 @@ public:
     void setMousePointer(int pointer);
     void setMouseIcon(const QCursor& icon);
 
+    // Align: the control sticks to an edge of its form and spans it (toolbars,
+    // status bars, panels). The form arranges aligned controls in the order
+    // they were created whenever its size or theirs changes.
+    int Align() const { return align_; }
+    void setAlign(int align);
+
     void SetFocus();
     // 0 brings the control to the front, 1 sends it to the back.
     void ZOrder(int position = 0);
@@ -102,6 +110,7 @@ protected:
 private:
     QWidget* self_;
     int index_ = -1;
+    int align_ = vbAlignNone;
     int mousePointer_ = 0;
     QCursor mouseIcon_;
 };

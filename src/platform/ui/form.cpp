@@ -359,9 +359,46 @@ void Form::hideEvent(QHideEvent* e)
         modalLoop_->quit();
 }
 
+void Form::arrangeAligned()
+{
+    if (arranging_)
+        return;
+    arranging_ = true;
+    QRect free = rect();
+    for (QObject* o : children()) {
+        auto* c = dynamic_cast<Control*>(o);
+        if (!c || c->Align() == vbAlignNone || c->controlWidget()->isHidden())
+            continue;
+        QWidget* w = c->controlWidget();
+        const int h = std::min(w->height(), std::max(0, free.height()));
+        const int wd = std::min(w->width(), std::max(0, free.width()));
+        switch (c->Align()) {
+        case vbAlignTop:
+            w->setGeometry(free.left(), free.top(), free.width(), w->height());
+            free.setTop(free.top() + h);
+            break;
+        case vbAlignBottom:
+            w->setGeometry(free.left(), free.bottom() + 1 - w->height(), free.width(), w->height());
+            free.setBottom(free.bottom() - h);
+            break;
+        case vbAlignLeft:
+            w->setGeometry(free.left(), free.top(), w->width(), free.height());
+            free.setLeft(free.left() + wd);
+            break;
+        case vbAlignRight:
+            w->setGeometry(free.right() + 1 - w->width(), free.top(), w->width(), free.height());
+            free.setRight(free.right() - wd);
+            break;
+        default: break;
+        }
+    }
+    arranging_ = false;
+}
+
 void Form::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    arrangeAligned();
     if (loaded_)
         OnFormResize();
 }

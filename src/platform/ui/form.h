@@ -96,6 +96,9 @@ public:
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on) { keyPreview_ = on; }
 
+    // Places the controls with an Align setting along the edges.
+    void arrangeAligned();
+
     void Refresh() { repaint(); }
     void ZOrder(int position = 0);
 
@@ -130,6 +133,7 @@ private:
     bool unloading_ = false;
     bool keyPreview_ = false;
     bool resending_ = false;
+    bool arranging_ = false;
     int mousePointer_ = 0;
     QCursor mouseIcon_;
     QEventLoop* modalLoop_ = nullptr;
