@@ -621,6 +621,33 @@ TEST(DrawDc, TextAlignmentPlacesTheReferencePoint)
     EXPECT_LE(up.bottom(), 101);
 }
 
+TEST(DrawDc, VerticalFaceTurnsJapaneseCharacters)
+{
+    // "一" is one horizontal stroke: lying on its side it becomes vertical.
+    auto inkBox = [](const char16_t* face) {
+        QImage im = blank(100, 100);
+        Dc dc(&im);
+        LogFont lf;
+        lf.height = -40;
+        lf.faceName = QString::fromUtf16(face);
+        dc.SelectFont(lf);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(20, 20, QStringLiteral("一"));
+        dc.GdiFlush();
+        QRect r;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if ((im.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    const QRect flat = inkBox(u"ＭＳ ゴシック");
+    const QRect turned = inkBox(u"@ＭＳ ゴシック");
+    EXPECT_GT(flat.width(), 3 * flat.height());
+    EXPECT_GT(turned.height(), 3 * turned.width());
+    EXPECT_TRUE(QRect(20, 20, 41, 41).contains(turned));
+}
+
 TEST(DrawDc, OpaqueTextFillsItsCell)
 {
     QImage im = blank(100, 40);

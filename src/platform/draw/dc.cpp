@@ -474,6 +474,7 @@ struct Dc::Impl {
     std::vector<State> saved;
 
     QFont qfont;
+    bool fontVertical = false;
     bool fontValid = false;
 
     bool inPath = false;
@@ -482,6 +483,8 @@ struct Dc::Impl {
     QPainterPath path;
 
     QImage scratch;
+    QPainter scratchPainter;
+    bool scratchOpen = false;
     std::vector<QPoint> pts;    // reused for conversions
     std::vector<QPointF> ptsF;  // reused for shifted copies
 
@@ -536,6 +539,7 @@ struct Dc::Impl {
     {
         if (!fontValid) {
             qfont = FontFromLogFont(st.font);
+            fontVertical = ResolveFace(st.font.faceName).vertical;
             fontValid = true;
         }
         return qfont;
@@ -669,11 +673,21 @@ struct Dc::Impl {
     bool prepareScratch(const QRect& b)
     {
         if (scratch.width() < b.width() || scratch.height() < b.height()) {
+            if (scratchOpen) {
+                scratchPainter.end();
+                scratchOpen = false;
+            }
             const int w = std::max(scratch.width(), b.width());
             const int h = std::max(scratch.height(), b.height());
             scratch = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
             if (scratch.isNull())
                 return false;
+        }
+        if (!scratchOpen) {
+            if (!scratchPainter.begin(&scratch))
+                return false;
+            scratchOpen = true;
+            scratchPainter.setRenderHint(QPainter::Antialiasing, false);
         }
         for (int y = 0; y < b.height(); ++y)
             std::memset(scratch.scanLine(y), 0, static_cast<size_t>(b.width()) * 4);
@@ -681,7 +695,9 @@ struct Dc::Impl {
     }
 
     // Draws fill and outline into the scratch image, resolves a hatch, then
-    // puts the covered pixels on the target image with the raster op.
+    // puts the covered pixels on the target image with the raster op. The
+    // raster engine draws synchronously, so pixels are read and written
+    // while the painters stay open.
     void drawViaScratch(const Shape* fill, const Shape* stroke, int rop)
     {
         QRect b = deviceBounds(fill ? *fill : *stroke, fill && stroke ? stroke : nullptr);
@@ -690,33 +706,20 @@ struct Dc::Impl {
             b &= st.clip->boundingRect();
         if (b.isEmpty() || !prepareScratch(b))
             return;
-        const bool wasOpen = open;
-        endPainter(); // the target must not be mid-paint while we touch pixels
         const QPointF shift(st.vpOrg.x - b.left(), st.vpOrg.y - b.top());
-        {
-            QPainter p(&scratch);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setClipRect(QRect(0, 0, b.width(), b.height()));
-            if (st.clip)
-                p.setClipRegion(st.clip->translated(-b.topLeft()), Qt::IntersectClip);
-            if (fill) {
-                fillOn(p, *fill, shift, QBrush(QColor::fromRgb(toQRgb(st.brush.color))));
-                if (st.brush.style == BS_HATCHED) {
-                    p.end();
-                    resolveHatch(b);
-                    p.begin(&scratch);
-                    p.setRenderHint(QPainter::Antialiasing, false);
-                    p.setClipRect(QRect(0, 0, b.width(), b.height()));
-                    if (st.clip)
-                        p.setClipRegion(st.clip->translated(-b.topLeft()), Qt::IntersectClip);
-                }
-            }
-            if (stroke)
-                strokeOn(p, *stroke, shift);
+        QPainter& p = scratchPainter;
+        p.resetTransform(); // clips are taken in the current transform
+        p.setClipRect(QRect(0, 0, b.width(), b.height()));
+        if (st.clip)
+            p.setClipRegion(st.clip->translated(-b.topLeft()), Qt::IntersectClip);
+        if (fill) {
+            fillOn(p, *fill, shift, QBrush(QColor::fromRgb(toQRgb(st.brush.color))));
+            if (st.brush.style == BS_HATCHED)
+                resolveHatch(b);
         }
+        if (stroke)
+            strokeOn(p, *stroke, shift);
         combine(b, rop);
-        if (wasOpen)
-            ensurePainter();
     }
 
     void resolveHatch(const QRect& b)
@@ -821,8 +824,6 @@ struct Dc::Impl {
         if (img->isNull())
             return;
         r &= img->rect();
-        const bool wasOpen = open;
-        endPainter();
         const QRgb fg = toQRgb(brush.color);
         const QRgb bk = toQRgb(st.bkColor);
         const bool opaque = st.bkMode == OPAQUE;
@@ -841,8 +842,6 @@ struct Dc::Impl {
                 }
             }
         }
-        if (wasOpen)
-            ensurePainter();
         touched();
     }
 
@@ -1398,7 +1397,6 @@ COLORREF Dc::SetPixel(int x, int y, COLORREF color)
     if (d->img) {
         if (!d->img->rect().contains(dx, dy))
             return kInvalidColor;
-        d->endPainter();
         reinterpret_cast<QRgb*>(d->img->scanLine(dy))[dx] = toQRgb(color);
         d->touched();
         return color;
@@ -1722,10 +1720,9 @@ bool Dc::TextOut(int x, int y, const QString& text)
     p->setTransform(t);
     if (d->st.bkMode == OPAQUE)
         p->fillRect(QRect(dx, base - asc, w, asc + desc), QColor::fromRgb(toQRgb(d->st.bkColor)));
-    p->setFont(f);
     p->setPen(QColor::fromRgb(toQRgb(d->st.textColor)));
     p->setBackgroundMode(Qt::TransparentMode);
-    p->drawText(QPoint(dx, base), text);
+    DrawFaceText(*p, f, QPointF(dx, base), text, d->fontVertical);
     d->touched();
     return true;
 }
@@ -1881,7 +1878,7 @@ int Dc::DrawText(QString& text, GdiRect& rect, unsigned format)
         if (d->st.bkMode == OPAQUE)
             p->fillRect(QRect(x, y, w, lineH), QColor::fromRgb(toQRgb(d->st.bkColor)));
         p->setPen(QColor::fromRgb(toQRgb(d->st.textColor)));
-        p->drawText(QPoint(x, y + fm.ascent()), l);
+        DrawFaceText(*p, d->font(), QPointF(x, y + fm.ascent()), l, d->fontVertical);
         y += lineH;
     }
     if (clipIt)
@@ -1957,8 +1954,6 @@ bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
         r &= *d.st.clip;
     if (r.isEmpty())
         return true;
-    const bool wasOpen = d.open;
-    d.endPainter();
     const QImage s = (src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32)
                          ? src
                          : src.convertToFormat(QImage::Format_RGB32);
@@ -1973,8 +1968,6 @@ bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
             }
         }
     }
-    if (wasOpen)
-        d.ensurePainter();
     d.touched();
     return true;
 }

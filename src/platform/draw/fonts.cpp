@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainter>
+#include <QPointF>
 #include <QSet>
 
 namespace platform {
@@ -175,6 +177,39 @@ QFont FontFromPoints(const QString& face, double points, bool bold, bool italic,
     lf.underline = underline;
     lf.strikeOut = strikeOut;
     return FontFromLogFont(lf);
+}
+
+void DrawFaceText(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text,
+                  bool vertical)
+{
+    painter.setFont(font);
+    if (!vertical) {
+        painter.drawText(origin, text);
+        return;
+    }
+    const QFontMetricsF fm(font);
+    const double asc = fm.ascent(), desc = fm.descent();
+    double x = origin.x();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString ch(text[i]);
+        if (text[i].isHighSurrogate() && i + 1 < text.size())
+            ch += text[++i];
+        const double adv = fm.horizontalAdvance(ch);
+        const ushort u = ch[0].unicode();
+        const bool wide = (u >= 0x3000 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) ||
+                          (u >= 0xFF01 && u <= 0xFF60) || ch[0].isSurrogate();
+        if (wide) {
+            const QPointF centre(x + adv / 2, origin.y() - (asc - desc) / 2);
+            painter.save();
+            painter.translate(centre);
+            painter.rotate(-90);
+            painter.drawText(QPointF(-adv / 2, (asc - desc) / 2), ch);
+            painter.restore();
+        } else {
+            painter.drawText(QPointF(x, origin.y()), ch);
+        }
+        x += adv;
+    }
 }
 
 } // namespace platform

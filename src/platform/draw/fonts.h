@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class QFont;
+class QPainter;
+class QPointF;
 
 namespace platform {
 
@@ -73,5 +75,13 @@ QFont FontFromLogFont(const LogFont& lf);
 // offscreen images agree.
 QFont FontFromPoints(const QString& face, double points, bool bold, bool italic, bool underline,
                      bool strikeOut, double dpi = 96.0);
+
+// Draws a line of text with its baseline starting at `origin` in the
+// painter's coordinates. For a vertical-writing face ('@' name) the wide
+// (Japanese) characters are turned a quarter counter-clockwise within their
+// cells, as such faces do; a caller rotating the line by 270 degrees gets
+// upright characters running downwards.
+void DrawFaceText(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text,
+                  bool vertical);
 
 } // namespace platform

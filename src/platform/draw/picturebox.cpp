@@ -542,7 +542,7 @@ void PictureBox::Print(const QString& text, bool newline)
         if (!p)
             return;
         p->resetTransform();
-        p->setFont(f);
+        const bool vertical = ResolveFace(d->font.Name).vertical;
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             const QPointF at = toPixel(d->currentX, d->currentY);
@@ -551,7 +551,7 @@ void PictureBox::Print(const QString& text, bool newline)
             if (!d->fontTransparent)
                 p->fillRect(QRect(x, y, w, fm.height()), QColor::fromRgb(toQRgb(d->backColor)));
             p->setPen(QColor::fromRgb(toQRgb(d->foreColor)));
-            p->drawText(QPoint(x, y + fm.ascent()), line);
+            DrawFaceText(*p, f, QPointF(x, y + fm.ascent()), line, vertical);
             const bool last = i + 1 == lines.size();
             if (!last || newline) {
                 d->currentX = d->scaleLeft;

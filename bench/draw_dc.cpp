@@ -1,0 +1,127 @@
+// Plan-redraw sized workloads on the GDI-style device context.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "platform/draw/dc.h"
+
+using namespace platform;
+
+namespace {
+
+QGuiApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "bench_draw_dc";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication a(argc, argv);
+    return a;
+}
+
+struct Scene {
+    std::vector<std::vector<GdiPoint>> lines, polys;
+    std::vector<GdiPoint> texts;
+};
+
+// 1000 elements: 600 polylines, 300 filled outlines, 100 texts, spread over
+// a full-HD canvas.
+Scene makeScene()
+{
+    Scene s;
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> x(0, 1919), y(0, 1079), step(-120, 120);
+    for (int i = 0; i < 600; ++i) {
+        std::vector<GdiPoint> l;
+        GdiPoint p{x(rng), y(rng)};
+        for (int k = 0; k < 10; ++k) {
+            l.push_back(p);
+            p.x += step(rng);
+            p.y += step(rng);
+        }
+        s.lines.push_back(std::move(l));
+    }
+    for (int i = 0; i < 300; ++i) {
+        const GdiPoint c{x(rng), y(rng)};
+        std::vector<GdiPoint> poly;
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * 2 * 3.14159265 / 8;
+            poly.push_back(GdiPoint{c.x + static_cast<int>(60 * std::cos(a)), c.y + static_cast<int>(40 * std::sin(a))});
+        }
+        s.polys.push_back(std::move(poly));
+    }
+    for (int i = 0; i < 100; ++i)
+        s.texts.push_back(GdiPoint{x(rng), y(rng)});
+    return s;
+}
+
+void drawScene(Dc& dc, const Scene& s, int rop)
+{
+    dc.SetROP2(rop);
+    dc.SelectPen(CreatePen(PS_SOLID, 1, 0x202020));
+    for (const auto& l : s.lines)
+        dc.Polyline(l.data(), static_cast<int>(l.size()));
+    dc.SelectBrush(CreateSolidBrush(0xC0E0F0));
+    dc.SelectPen(ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, LogBrush{BS_SOLID, 0x000080, 0}));
+    for (const auto& p : s.polys)
+        dc.Polygon(p.data(), static_cast<int>(p.size()));
+    LogFont lf;
+    lf.height = -14;
+    lf.faceName = QStringLiteral("ＭＳ ゴシック");
+    dc.SelectFont(lf);
+    dc.SetBkMode(TRANSPARENT);
+    for (const auto& t : s.texts)
+        dc.TextOut(t.x, t.y, QStringLiteral("洋室 6.0帖"));
+    dc.GdiFlush();
+}
+
+void BM_PlanRedrawCopyPen(benchmark::State& state)
+{
+    app();
+    const Scene s = makeScene();
+    QImage im(1920, 1080, QImage::Format_RGB32);
+    Dc dc(&im);
+    for (auto _ : state) {
+        im.fill(0xFFFFFFFFu);
+        drawScene(dc, s, R2_COPYPEN);
+        benchmark::DoNotOptimize(im.constBits());
+    }
+}
+BENCHMARK(BM_PlanRedrawCopyPen)->Unit(benchmark::kMillisecond);
+
+void BM_PlanRedrawXor(benchmark::State& state)
+{
+    app();
+    const Scene s = makeScene();
+    QImage im(1920, 1080, QImage::Format_RGB32);
+    Dc dc(&im);
+    for (auto _ : state) {
+        im.fill(0xFFFFFFFFu);
+        drawScene(dc, s, R2_XORPEN);
+        benchmark::DoNotOptimize(im.constBits());
+    }
+}
+BENCHMARK(BM_PlanRedrawXor)->Unit(benchmark::kMillisecond);
+
+void BM_PolygonRegionHitTest(benchmark::State& state)
+{
+    app();
+    const Scene s = makeScene();
+    int hits = 0;
+    for (auto _ : state) {
+        for (const auto& p : s.polys) {
+            const Region r = CreatePolygonRgn(p.data(), static_cast<int>(p.size()), WINDING);
+            hits += PtInRegion(r, p[0].x - 30, p[0].y);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_PolygonRegionHitTest)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
