@@ -100,7 +100,8 @@ void CheckDrawLinks()
 {
     if (!gDebug)
         return;
-    // Debug aid: reports the first inconsistency of each list.
+    // Debug aid: reports the first inconsistency of each list and of the
+    // free lists of the room and fitting records.
     std::vector<int16_t> owner(gDrawNode.size(), -1);
     for (int16_t list = 1; list < kDrawListCount; ++list) {
         int32_t n = Drawlinks[list].First;
@@ -125,6 +126,39 @@ void CheckDrawLinks()
         if (n == -1 && count != Drawlinks[list].Count)
             vb::MsgBox(QStringLiteral("Count missmatch Drawlinks(%1)").arg(list));
     }
+
+    // Records on a free list must not belong to a live node of their kind.
+    auto checkFree = [&](int16_t head, int32_t handedOut, auto linkOf, int16_t kind, int16_t firstList,
+                         const QString& name) {
+        std::vector<bool> isFree(std::size_t(std::max<int32_t>(handedOut, 0)), false);
+        for (int32_t r = head, steps = 0; r != -1 && steps <= handedOut; ++steps) {
+            if (r < 0 || r >= handedOut) {
+                vb::MsgBox(QStringLiteral("Out of array in %1:%2").arg(name).arg(r));
+                return;
+            }
+            if (isFree[std::size_t(r)])
+                break;   // a cycle
+            isFree[std::size_t(r)] = true;
+            r = linkOf(r);
+        }
+        for (int16_t list = firstList; list < firstList + 3; ++list) {
+            int32_t n = Drawlinks[list].First;
+            for (int32_t steps = 0; IsNodeIndex(n) && steps < walkLimit(); ++steps) {
+                const DrawNode& d = gDrawNode[n];
+                if ((d.Kind & KindFlag::KindMask) == kind && d.RecIndex >= 0 && d.RecIndex < handedOut
+                    && isFree[std::size_t(d.RecIndex)]) {
+                    vb::MsgBox(QStringLiteral("Alive link in %1:%2").arg(name).arg(d.RecIndex));
+                    return;
+                }
+                n = d.Next;
+            }
+        }
+    };
+    checkFree(gTateguRec.Free, std::min<int32_t>(gTateguRec.Count, int32_t(gTateguRec.Rec.size())),
+              [](int32_t r) { return int32_t(gTateguRec[r].Owner); }, ObjKind::Tategu, 4,
+              QStringLiteral("gTateguRecFree"));
+    checkFree(gRoomRec.Free, std::min<int32_t>(gRoomRec.Count, int32_t(gRoomRec.Rec.size())),
+              [](int32_t r) { return int32_t(gRoomRec[r].Owner); }, ObjKind::Room, 1, QStringLiteral("gRoomRecFree"));
 }
 
 } // namespace FileIOModule

@@ -2,6 +2,7 @@
 
 #include "model_fixture.h"
 #include "plan/geometry/layer_codes.h"
+#include "platform/sys/uihooks.h"
 
 using Ids = std::vector<int16_t>;
 
@@ -222,4 +223,29 @@ TEST_F(ObjectStoreTest, ManyLinksAndDeletesKeepEveryInvariant)
     // Every live node's record names it as its owner.
     for (int16_t id : listNodes(1))
         EXPECT_EQ(gRoomRec[gDrawNode[id].RecIndex].Owner, id);
+}
+
+TEST_F(ObjectStoreTest, DebugCheckReportsBrokenListsAndFreeLists)
+{
+    auto recorder = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scope(recorder);
+    gDebug = -1;
+    const int16_t a = makeElement(1, ObjKind::Room);
+    makeElement(4, ObjKind::Tategu);
+    EXPECT_TRUE(recorder->msgBoxPrompts().isEmpty()) << "a sound store reports nothing";
+
+    ++Drawlinks[1].Count;
+    FileIOModule::CheckDrawLinks();
+    --Drawlinks[1].Count;
+    gRoomRec.Free = gDrawNode[a].RecIndex;   // the live room's record on the free list
+    gRoomRec[gDrawNode[a].RecIndex].Owner = -1;
+    FileIOModule::CheckDrawLinks();
+    gRoomRec.Free = -1;
+    gTateguRec.Free = 40;
+    FileIOModule::CheckDrawLinks();
+    gTateguRec.Free = -1;
+    gDebug = 0;
+    EXPECT_EQ(recorder->msgBoxPrompts(),
+              (QStringList{QStringLiteral("Count missmatch Drawlinks(1)"), QStringLiteral("Alive link in gRoomRecFree:0"),
+                           QStringLiteral("Out of array in gTateguRecFree:40")}));
 }
