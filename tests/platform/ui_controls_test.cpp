@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 
 #include "platform/ui/control_array.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 
@@ -254,4 +256,46 @@ TEST(UiTimer, TicksWhileEnabledWithAnInterval)
     QTimer::singleShot(40, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(ticks, stopped);
+}
+
+TEST(UiEvents, MouseAndKeysGoToTheControlNotItsContainer)
+{
+    Form f;
+    f.load();
+    f.resize(300, 200);
+    SSPanel panel(&f);
+    panel.setGeometry(0, 0, 300, 200);
+    Label label(&panel, QStringLiteral("縮尺"));
+    label.setGeometry(10, 10, 100, 20);
+    TextBox text(&panel);
+    text.setGeometry(10, 50, 100, 24);
+    f.show();
+    QApplication::setActiveWindow(&f);
+
+    int panelClicks = 0, panelDowns = 0, panelKeys = 0, labelClicks = 0, textKeys = 0;
+    std::vector<float> labelDown;
+    panel.Click = [&] { ++panelClicks; };
+    panel.MouseDown = [&](int, int, float, float) { ++panelDowns; };
+    panel.KeyDown = [&](int&, int) { ++panelKeys; };
+    label.Click = [&] { ++labelClicks; };
+    label.MouseDown = [&](int button, int, float x, float y) { labelDown = {float(button), x, y}; };
+    text.KeyDown = [&](int&, int) { ++textKeys; };
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 6), label.mapToGlobal(QPointF(4, 6)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 6), label.mapToGlobal(QPointF(4, 6)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&label, &press);
+    QApplication::sendEvent(&label, &release);
+    EXPECT_EQ(labelClicks, 1);
+    EXPECT_EQ(labelDown, (std::vector<float>{1, 60, 90})) << "button 1, x and y in twips";
+    EXPECT_EQ(panelClicks, 0);
+    EXPECT_EQ(panelDowns, 0);
+
+    text.SetFocus();
+    if (QApplication::focusWidget() != text.lineEdit())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    // F5 is of no use to a text box; it still is the text box's key only.
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(text.lineEdit(), &f5);
+    EXPECT_EQ(textKeys, 1);
+    EXPECT_EQ(panelKeys, 0);
 }

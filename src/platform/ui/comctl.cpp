@@ -918,6 +918,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent), Control(this)
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
+        hookEvents(v);
         hookEvents(v->viewport());
         connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& idx) {
             if (ListItem* it = itemAtRow(idx.row()); it && ItemClick)

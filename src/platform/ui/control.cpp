@@ -140,6 +140,11 @@ private:
     {
         if (e->isAutoRepeat() && !press)
             return false;
+        // Keys reach a container only when the focused control inside did not
+        // use them; the original gave them to that control alone.
+        QWidget* focus = QApplication::focusWidget();
+        if (w->focusProxy() || (focus && focus != w && w->isAncestorOf(focus)))
+            return false;
         int code = vbKeyCode(*e);
         const int shift = vbShiftState(e->modifiers());
         auto& handler = press ? control_->KeyDown : control_->KeyUp;
@@ -173,6 +178,10 @@ private:
                         : e->type() == QEvent::MouseButtonRelease ? control_->MouseUp
                                                                   : control_->MouseMove;
         if (!handler)
+            return false;
+        // A press a child did not take travels up to its container: the
+        // original reported it to the child only.
+        if (QWidget* child = w->childAt(e->position().toPoint()); child && !child->testAttribute(Qt::WA_TransparentForMouseEvents))
             return false;
         const QPointF p = w->mapTo(control_->controlWidget(), e->position().toPoint());
         const int button = e->type() == QEvent::MouseMove ? vbButtons(e->buttons()) : vbButtons(e->button());

@@ -58,6 +58,7 @@ void Label::mousePressEvent(QMouseEvent* e)
 {
     pressed_ = e->button() == Qt::LeftButton;
     QLabel::mousePressEvent(e);
+    e->accept(); // a label's click is its own, not its container's
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e)
@@ -65,6 +66,7 @@ void Label::mouseReleaseEvent(QMouseEvent* e)
     const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     pressed_ = false;
     QLabel::mouseReleaseEvent(e);
+    e->accept();
     if (click && Click)
         Click();
 }
@@ -72,6 +74,7 @@ void Label::mouseReleaseEvent(QMouseEvent* e)
 void Label::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QLabel::mouseDoubleClickEvent(e);
+    e->accept();
     if (e->button() == Qt::LeftButton && DblClick)
         DblClick();
 }
@@ -319,7 +322,6 @@ ComboBox::ComboBox(QWidget* parent, int style) : QComboBox(parent), Control(this
             if (!quiet_ && Change)
                 Change();
         });
-        hookEvents(lineEdit());
     }
 }
 
@@ -695,7 +697,7 @@ void ImageBox::paintEvent(QPaintEvent*)
 void ImageBox::mousePressEvent(QMouseEvent* e)
 {
     pressed_ = e->button() == Qt::LeftButton;
-    QWidget::mousePressEvent(e);
+    e->accept();
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* e)

@@ -120,7 +120,7 @@ void SSPanel::paintEvent(QPaintEvent*)
 void SSPanel::mousePressEvent(QMouseEvent* e)
 {
     pressed_ = e->button() == Qt::LeftButton;
-    QWidget::mousePressEvent(e);
+    e->accept();
 }
 
 void SSPanel::mouseReleaseEvent(QMouseEvent* e)
