@@ -338,3 +338,19 @@ TEST(UiForm, AlignedControlsStackAlongTheEdges)
     // The client size is the whole inner area, aligned controls included.
     EXPECT_EQ(f.ScaleHeight(), 500 * 15);
 }
+
+TEST(UiForm, ShowLoadsAndModalAfterModelessWorks)
+{
+    NameDialog* d = new NameDialog; // not the default instance
+    d->show();
+    EXPECT_EQ(d->loads, 1);
+    EXPECT_TRUE(d->isLoaded());
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
+        d->cmdCancel->click();
+    });
+    d->showModal();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->loads, 1);
+    delete d;
+}

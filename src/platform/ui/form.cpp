@@ -114,6 +114,8 @@ int Form::showModal()
         return 0;
     if (modalLoop_) // already shown modally: nothing more to wait for
         return 0;
+    if (isVisible())
+        hide(); // modality only takes effect when the window is shown
     setWindowModality(Qt::ApplicationModal);
     show();
     activateWindow();
@@ -252,6 +254,16 @@ void Form::ZOrder(int position)
         raise();
     else
         lower();
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !loaded_) {
+        load();
+        if (!loaded_)
+            return;
+    }
+    QWidget::setVisible(visible);
 }
 
 bool Form::event(QEvent* e)

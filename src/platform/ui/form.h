@@ -52,7 +52,8 @@ public:
     // cancelled it (the window then stays as it was).
     bool unloadForm(int unloadMode = vbFormCode);
 
-    // Shows modally; returns when the window is hidden or unloaded.
+    // Shows modally; returns when the window is hidden or unloaded. A window
+    // already shown modeless is shown again modally.
     int showModal();
     int exec() { return showModal(); }
     bool inModalLoop() const { return modalLoop_ != nullptr; }
@@ -116,6 +117,8 @@ protected:
     virtual void OnFormMouseMove(int button, int shift, float x, float y) { (void)button; (void)shift; (void)x; (void)y; }
     virtual void OnFormMouseUp(int button, int shift, float x, float y) { (void)button; (void)shift; (void)x; (void)y; }
 
+    // Showing a form loads it first, as the original's Show did.
+    void setVisible(bool visible) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
