@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -298,4 +299,17 @@ TEST(UiEvents, MouseAndKeysGoToTheControlNotItsContainer)
     QApplication::sendEvent(text.lineEdit(), &f5);
     EXPECT_EQ(textKeys, 1);
     EXPECT_EQ(panelKeys, 0);
+}
+
+TEST(UiFonts, WindowsFaceNamesShowWithTheirSubstitutes)
+{
+    Label l(nullptr, QStringLiteral("ﾃｷｽﾄ"));
+    l.setFontName(QStringLiteral("ＭＳ Ｐゴシック"));
+    l.setFontSize(9.75);
+    l.setFontBold(true);
+    EXPECT_EQ(l.FontName(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(QFontInfo(l.font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_TRUE(QFontInfo(l.font()).bold());
+    l.setFontSize(-3); // ignored
+    EXPECT_DOUBLE_EQ(l.FontSize(), 9.75);
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/draw/fonts.h"
 #include "platform/ui/form.h"
 #include "platform/ui/twips.h"
 
@@ -241,6 +242,55 @@ void Control::setMouseIcon(const QCursor& icon)
     if (mousePointer_ == vbCustom)
         self_->setCursor(icon);
 }
+
+QColor Control::ForeColor() const { return self_->palette().color(QPalette::WindowText); }
+
+void Control::setForeColor(const QColor& c)
+{
+    QPalette p = self_->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, c);
+    self_->setPalette(p);
+}
+
+QColor Control::BackColor() const { return self_->palette().color(QPalette::Window); }
+
+void Control::setBackColor(const QColor& c)
+{
+    QPalette p = self_->palette();
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        p.setColor(role, c);
+    self_->setPalette(p);
+    self_->setAutoFillBackground(true);
+}
+
+QString Control::FontName() const { return fontName_.isEmpty() ? self_->font().family() : fontName_; }
+
+void Control::setFontName(const QString& face)
+{
+    fontName_ = face;
+    QFont f = self_->font();
+    f.setFamily(SubstituteFaceName(face));
+    self_->setFont(f);
+}
+
+double Control::FontSize() const { return self_->font().pointSizeF(); }
+
+void Control::setFontSize(double points)
+{
+    if (!(points > 0) || points > 2048)
+        return;
+    QFont f = self_->font();
+    f.setPointSizeF(points);
+    self_->setFont(f);
+}
+
+bool Control::FontBold() const { return self_->font().bold(); }
+void Control::setFontBold(bool on) { QFont f = self_->font(); f.setBold(on); self_->setFont(f); }
+bool Control::FontItalic() const { return self_->font().italic(); }
+void Control::setFontItalic(bool on) { QFont f = self_->font(); f.setItalic(on); self_->setFont(f); }
+bool Control::FontUnderline() const { return self_->font().underline(); }
+void Control::setFontUnderline(bool on) { QFont f = self_->font(); f.setUnderline(on); self_->setFont(f); }
 
 void Control::setAlign(int align)
 {

@@ -9,6 +9,7 @@
 //   new character instead.
 #include <functional>
 
+#include <QColor>
 #include <QCursor>
 #include <QString>
 
@@ -97,6 +98,24 @@ public:
     int Align() const { return align_; }
     void setAlign(int align);
 
+    // Colours (convert COLORREF values with vb::toQColor) and the font. The
+    // font name is kept as given ("ＭＳ Ｐゴシック") and shown with the face
+    // the substitution table maps it to.
+    QColor ForeColor() const;
+    void setForeColor(const QColor& c);
+    QColor BackColor() const;
+    void setBackColor(const QColor& c);
+    QString FontName() const;
+    void setFontName(const QString& face);
+    double FontSize() const;
+    void setFontSize(double points);
+    bool FontBold() const;
+    void setFontBold(bool on);
+    bool FontItalic() const;
+    void setFontItalic(bool on);
+    bool FontUnderline() const;
+    void setFontUnderline(bool on);
+
     void SetFocus();
     // 0 brings the control to the front, 1 sends it to the back.
     void ZOrder(int position = 0);
@@ -113,6 +132,7 @@ private:
     int align_ = vbAlignNone;
     int mousePointer_ = 0;
     QCursor mouseIcon_;
+    QString fontName_;
 };
 
 } // namespace platform
