@@ -127,7 +127,8 @@ TEST_F(DrawingResetTest, DefaultsComeFromTheDataFolder)
     EXPECT_EQ(gKabeAtu[0], 120);
     EXPECT_EQ(gKabeAtuHalf, 60);
     const std::pair<const char*, const char*> init[] = {
-        {"MODULE", "910"}, {"noki1", "3400"}, {"noki2", "6200"}, {"noki3", "9000"}, {"kiso", "400"}};
+        {"MODULE", "910"}, {"koubai", "4.0"}, {"nokinode", "600"}, {"noki1", "3400"},
+        {"noki2", "6200"},  {"noki3", "9000"},  {"kiso", "400"}};
     for (auto [key, value] : init)
         EXPECT_EQ(CommonModule::GetIniString(QStringLiteral("INIT"), QString::fromLatin1(key), QString(), ini),
                   QString::fromLatin1(value))
