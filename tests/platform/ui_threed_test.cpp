@@ -1,7 +1,11 @@
 // Threed controls: panel progress fill, ribbon groups, tab control, splitter.
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -233,4 +237,37 @@ TEST(UiSSSplitter, NamedPanesSplitRemoveAndHoldControls)
     EXPECT_TRUE(canvas->isHidden());
     s.AddPane(QStringLiteral("Pane D"), QStringLiteral("Pane C"), ssPaneRight);
     EXPECT_TRUE(s.hasPane(QStringLiteral("Pane D")));
+}
+
+TEST(UiSSPanel, BannerAnimationShowsOneFrameAtATime)
+{
+    // A strip of three frames: red, green, blue, each 10 x 8.
+    QPixmap strip(30, 8);
+    {
+        QPainter g(&strip);
+        g.fillRect(0, 0, 10, 8, Qt::red);
+        g.fillRect(10, 0, 10, 8, Qt::green);
+        g.fillRect(20, 0, 10, 8, Qt::blue);
+    }
+    SSPanel p;
+    p.resize(40, 12);
+    p.setBevelOuter(ssNone);
+    p.setPicture(strip);
+    p.setAnimationFrames(3);
+    p.setAnimationDelay(5);
+    EXPECT_EQ(p.grab().toImage().pixelColor(5, 4), QColor(Qt::red));
+    EXPECT_EQ(p.grab().toImage().pixelColor(15, 4), p.grab().toImage().pixelColor(35, 4)) << "one frame only";
+
+    p.setAnimationEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    while (p.currentFrame() != 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(p.grab().toImage().pixelColor(5, 4), QColor(Qt::blue));
+    p.setAnimationEnabled(false);
+    const int stopped = p.currentFrame();
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(p.currentFrame(), stopped);
 }

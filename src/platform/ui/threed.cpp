@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimerEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -56,6 +57,50 @@ void SSPanel::setFloodShowPct(bool on) { floodShowPct_ = on; update(); }
 void SSPanel::setBackColor(const QColor& c) { backColor_ = c; update(); }
 void SSPanel::setForeColor(const QColor& c) { foreColor_ = c; update(); }
 
+void SSPanel::setPicture(const QPixmap& picture)
+{
+    picture_ = picture;
+    frame_ = 0;
+    update();
+}
+
+void SSPanel::setAnimationFrames(int frames)
+{
+    frames_ = std::clamp(frames, 1, 10000);
+    frame_ = 0;
+    update();
+}
+
+void SSPanel::setAnimationDelay(int ms)
+{
+    delay_ = std::clamp(ms, 1, 3600000);
+    restartAnimation();
+}
+
+void SSPanel::setAnimationEnabled(bool on)
+{
+    animate_ = on;
+    restartAnimation();
+}
+
+void SSPanel::restartAnimation()
+{
+    if (timerId_ != 0) {
+        killTimer(timerId_);
+        timerId_ = 0;
+    }
+    if (animate_ && frames_ > 1)
+        timerId_ = startTimer(delay_);
+}
+
+void SSPanel::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != timerId_)
+        return QWidget::timerEvent(e);
+    frame_ = (frame_ + 1) % std::max(1, frames_);
+    update();
+}
+
 void SSPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -68,6 +113,24 @@ void SSPanel::paintEvent(QPaintEvent*)
     bevel(p, r, bevelInner_, bevelWidth_, palette());
     if (r.width() <= 0 || r.height() <= 0)
         return;
+
+    if (!picture_.isNull()) {
+        QRect src = picture_.rect();
+        if (frames_ > 1) {
+            const bool across = picture_.width() >= picture_.height();
+            const int n = frames_;
+            const int f = std::clamp(frame_, 0, n - 1);
+            if (across) {
+                const int w = picture_.width() / n;
+                src = QRect(f * w, 0, w, picture_.height());
+            } else {
+                const int h = picture_.height() / n;
+                src = QRect(0, f * h, picture_.width(), h);
+            }
+        }
+        if (!src.isEmpty())
+            p.drawPixmap(r.topLeft(), picture_, src);
+    }
 
     if (floodType_ != ssFloodNone) {
         // Filled part: a share of the inner area, or a centred ellipse.

@@ -67,10 +67,24 @@ public:
     QColor ForeColor() const { return foreColor_; }
     void setForeColor(const QColor& c);
 
+    // A picture drawn at the inner top-left. As an animation it is a strip of
+    // AnimationFrames equal frames (side by side when the strip is wider than
+    // high, else one above the other) shown in turn every AnimationDelay ms.
+    void setPicture(const QPixmap& picture);
+    const QPixmap& Picture() const { return picture_; }
+    int AnimationFrames() const { return frames_; }
+    void setAnimationFrames(int frames);
+    int AnimationDelay() const { return delay_; }
+    void setAnimationDelay(int ms);
+    bool AnimationEnabled() const { return animate_; }
+    void setAnimationEnabled(bool on);
+    int currentFrame() const { return frame_; }
+
     std::function<void()> Click, DblClick;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -89,6 +103,13 @@ private:
     QColor backColor_;
     QColor foreColor_;
     bool pressed_ = false;
+    QPixmap picture_;
+    int frames_ = 1;
+    int delay_ = 1000;
+    bool animate_ = false;
+    int frame_ = 0;
+    int timerId_ = 0;
+    void restartAnimation();
 };
 
 class SSCommand : public QPushButton, public Control {
