@@ -3,8 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include "platform/draw/dc.h"
 
@@ -817,6 +821,53 @@ TEST(DrawDc, NonImageTargetsDrawRasterOpsAsCopyPen)
     }
     const QImage im = pm.toImage();
     EXPECT_EQ(im.pixel(5, 10) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+}
+
+TEST(DrawDc, OutsidePainterKeepsItsTransformAsDeviceSpace)
+{
+    QImage im = blank(30, 30);
+    QPainter painter(&im);
+    painter.translate(10, 5);
+    {
+        Dc dc(&painter);
+        dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+        dc.SelectBrush(CreateSolidBrush(kRed));
+        dc.MoveToEx(0, 0);
+        dc.LineTo(5, 0);
+        dc.Rectangle(0, 5, 6, 11);
+    }
+    painter.end();
+    EXPECT_EQ(im.pixel(10, 5) & 0xFFFFFF, 0u);
+    EXPECT_EQ(im.pixel(14, 5) & 0xFFFFFF, 0u);
+    EXPECT_EQ(im.pixel(15, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(im.pixel(12, 12) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(DrawDc, PrinterTargetPrintsPagesToTheEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    Dc dc(static_cast<QPaintDevice*>(&printer));
+    EXPECT_GT(dc.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_GT(dc.GetDeviceCaps(PHYSICALWIDTH), dc.GetDeviceCaps(PHYSICALOFFSETX));
+    dc.SetROP2(R2_XORPEN); // drawn as copy pen on paper
+    dc.SelectPen(CreatePen(PS_SOLID, 5, kBlack));
+    dc.MoveToEx(100, 100);
+    EXPECT_TRUE(dc.LineTo(1000, 1000));
+    dc.GdiFlush(); // keeps the job open
+    EXPECT_TRUE(dc.NewPage());
+    LogFont lf;
+    lf.height = -100;
+    lf.faceName = QStringLiteral("ＭＳ 明朝");
+    dc.SelectFont(lf);
+    EXPECT_TRUE(dc.TextOut(100, 100, QStringLiteral("見積書")));
+    dc.EndDoc();
+    EXPECT_FALSE(dc.LineTo(0, 0));
+    EXPECT_GT(QFileInfo(file).size(), 500);
 }
 
 TEST(DrawDc, HugeCoordinatesDoNotOverflow)

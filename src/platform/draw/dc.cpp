@@ -469,6 +469,9 @@ struct Dc::Impl {
     QPainter painter;
     bool open = false;
     bool failed = false;
+    QPainter* ext = nullptr; // a painter owned by the caller
+    QTransform base;         // its transform when we got it
+    bool extReady = false;
 
     State st;
     std::vector<State> saved;
@@ -488,7 +491,12 @@ struct Dc::Impl {
     std::vector<QPoint> pts;    // reused for conversions
     std::vector<QPointF> ptsF;  // reused for shifted copies
 
-    QPaintDevice* target() const { return img ? static_cast<QPaintDevice*>(img) : dev; }
+    QPaintDevice* target() const
+    {
+        if (img)
+            return img;
+        return ext ? ext->device() : dev;
+    }
 
     void endPainter()
     {
@@ -500,6 +508,15 @@ struct Dc::Impl {
 
     QPainter* ensurePainter()
     {
+        if (ext) {
+            if (!ext->isActive())
+                return nullptr;
+            if (!extReady) {
+                extReady = true;
+                applyClip();
+            }
+            return ext;
+        }
         if (!open) {
             QPaintDevice* t = target();
             if (!t || failed)
@@ -520,13 +537,22 @@ struct Dc::Impl {
 
     void applyClip()
     {
-        if (!open)
+        QPainter* p = ext ? ext : (open ? &painter : nullptr);
+        if (!p || !p->isActive())
             return;
-        painter.resetTransform();
+        p->setTransform(base);
         if (st.clip)
-            painter.setClipRegion(*st.clip);
+            p->setClipRegion(*st.clip);
         else
-            painter.setClipping(false);
+            p->setClipping(false);
+    }
+
+    // The device space of a painter: the caller's transform for an outside
+    // painter, none for ours.
+    const QTransform& baseOf(const QPainter& p) const
+    {
+        static const QTransform identity;
+        return &p == ext ? base : identity;
     }
 
     void touched()
@@ -616,7 +642,7 @@ struct Dc::Impl {
         const bool cosmetic = !isGeometric(st.pen);
         if (cosmetic) {
             // Whole-pixel shift: cosmetic lines sit on integer coordinates.
-            p.setTransform(QTransform::fromTranslate(shift.x(), shift.y()));
+            p.setTransform(QTransform::fromTranslate(shift.x(), shift.y()) * baseOf(p));
             if (s.pts) {
                 if (s.n < 2)
                     return;
@@ -628,7 +654,7 @@ struct Dc::Impl {
             }
             return;
         }
-        p.resetTransform();
+        p.setTransform(baseOf(p));
         const double dx = shift.x() + kFillShift, dy = shift.y() + kFillShift;
         if (s.pts) {
             const QPointF* f = shifted(s.pts, s.n, dx, dy);
@@ -647,7 +673,7 @@ struct Dc::Impl {
     {
         p.setPen(Qt::NoPen);
         p.setBrush(brush);
-        p.resetTransform();
+        p.setTransform(baseOf(p));
         const double dx = shift.x() + kFillShift, dy = shift.y() + kFillShift;
         const Qt::FillRule rule = st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
         if (s.pts) {
@@ -756,29 +782,29 @@ struct Dc::Impl {
 
     // The one entry for drawing a figure: fill (may be null) with the brush,
     // outline (may be null) with the pen, current raster op.
-    void draw(const Shape* fill, const Shape* stroke)
+    bool draw(const Shape* fill, const Shape* stroke)
     {
         if (fill && !hasBrush())
             fill = nullptr;
         if (stroke && !hasPen())
             stroke = nullptr;
         if (!fill && !stroke)
-            return;
+            return true;
         const int rop = st.rop2;
         if (rop == R2_NOP)
-            return;
+            return true;
         if (img) {
             if (img->isNull())
-                return;
+                return false;
             if (rop != R2_COPYPEN || (fill && st.brush.style == BS_HATCHED)) {
                 drawViaScratch(fill, stroke, rop);
                 touched();
-                return;
+                return true;
             }
         }
         QPainter* p = ensurePainter();
         if (!p)
-            return;
+            return false;
         const QPointF shift(st.vpOrg.x, st.vpOrg.y);
         if (fill) {
             QBrush br;
@@ -794,6 +820,7 @@ struct Dc::Impl {
         if (stroke)
             strokeOn(*p, *stroke, shift);
         touched();
+        return true;
     }
 
     // Region fills (device coordinates) with a brush and raster op, on the
@@ -808,7 +835,7 @@ struct Dc::Impl {
             QPainter* p = ensurePainter();
             if (!p)
                 return;
-            p->resetTransform();
+            p->setTransform(baseOf(*p));
             QBrush br = brush.style == BS_HATCHED
                             ? QBrush(QColor::fromRgb(toQRgb(brush.color)), qtHatch(brush.hatch))
                             : QBrush(QColor::fromRgb(toQRgb(brush.color)));
@@ -921,6 +948,14 @@ Dc::Dc(QPaintDevice* device) : d(std::make_unique<Impl>())
         d->dev = device;
 }
 
+Dc::Dc(QPainter* painter) : d(std::make_unique<Impl>())
+{
+    if (painter && painter->isActive()) {
+        d->ext = painter;
+        d->base = painter->transform();
+    }
+}
+
 Dc::Dc(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
 Dc Dc::createDibSection(int width, int height)
@@ -980,7 +1015,24 @@ void Dc::setTarget(QImage* image)
     }
 }
 
-void Dc::GdiFlush() { d->endPainter(); }
+void Dc::GdiFlush()
+{
+    if (d->img)
+        d->endPainter();
+}
+
+bool Dc::NewPage()
+{
+    QPaintDevice* t = d->target();
+    auto* paged = (d->img || !t) ? nullptr : dynamic_cast<QPagedPaintDevice*>(t);
+    return paged && paged->newPage();
+}
+
+void Dc::EndDoc()
+{
+    d->endPainter();
+    d->failed = !d->img; // a finished job takes no more drawing
+}
 
 QPainter* Dc::painter()
 {
@@ -988,7 +1040,7 @@ QPainter* Dc::painter()
     if (!p)
         return nullptr;
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y));
+    p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y) * d->baseOf(*p));
     d->touched();
     return p;
 }
@@ -1119,8 +1171,7 @@ bool Dc::LineTo(int x, int y)
     s.pts = seg;
     s.n = 2;
     s.bounds = pointsBounds(seg, 2);
-    d->draw(nullptr, &s);
-    return true;
+    return d->draw(nullptr, &s);
 }
 
 bool Dc::Polyline(const GdiPoint* points, int count)
@@ -1140,8 +1191,7 @@ bool Dc::Polyline(const GdiPoint* points, int count)
     s.pts = q;
     s.n = count;
     s.bounds = pointsBounds(q, count);
-    d->draw(nullptr, &s);
-    return true;
+    return d->draw(nullptr, &s);
 }
 
 bool Dc::PolylineTo(const GdiPoint* points, int count)
@@ -1199,8 +1249,7 @@ bool Dc::Polygon(const GdiPoint* points, int count)
     s.n = count;
     s.closed = true;
     s.bounds = pointsBounds(q, count);
-    d->draw(&s, &s);
-    return true;
+    return d->draw(&s, &s);
 }
 
 bool Dc::PolyPolygon(const GdiPoint* points, const int* counts, int polyCount)
@@ -1231,8 +1280,7 @@ bool Dc::PolyPolygon(const GdiPoint* points, const int* counts, int polyCount)
     Shape s;
     s.path = &p;
     s.bounds = pathBounds(p);
-    d->draw(&s, &s);
-    return true;
+    return d->draw(&s, &s);
 }
 
 bool Dc::Rectangle(int left, int top, int right, int bottom)
@@ -1277,8 +1325,7 @@ bool Dc::Rectangle(int left, int top, int right, int bottom)
     s.n = 4;
     s.closed = true;
     s.bounds = f.bounds;
-    d->draw(&f, &s);
-    return true;
+    return d->draw(&f, &s);
 }
 
 bool Dc::Ellipse(int left, int top, int right, int bottom)
@@ -1303,8 +1350,7 @@ bool Dc::Ellipse(int left, int top, int right, int bottom)
     Shape s;
     s.path = &p;
     s.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
-    d->draw(&s, &s);
-    return true;
+    return d->draw(&s, &s);
 }
 
 namespace {
@@ -1363,12 +1409,10 @@ static bool arcShape(Dc::Impl& d, ArcKind kind, int l, int t, int r, int b, int 
         return false;
     Shape s;
     s.path = &p;
-    s.bounds = box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    s.bounds = pathBounds(p);
     if (kind == ArcKind::Pie || kind == ArcKind::Chord)
-        d.draw(&s, &s);
-    else
-        d.draw(nullptr, &s);
-    return true;
+        return d.draw(&s, &s);
+    return d.draw(nullptr, &s);
 }
 
 bool Dc::Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye)
@@ -1404,7 +1448,7 @@ COLORREF Dc::SetPixel(int x, int y, COLORREF color)
     QPainter* p = d->ensurePainter();
     if (!p)
         return kInvalidColor;
-    p->resetTransform();
+    p->setTransform(d->baseOf(*p));
     p->fillRect(QRect(dx, dy, 1, 1), QColor::fromRgb(toQRgb(color)));
     return color;
 }
@@ -1539,8 +1583,7 @@ bool Dc::StrokePath()
     Shape s;
     s.path = &p;
     s.bounds = pathBounds(p);
-    d->draw(nullptr, &s);
-    return true;
+    return d->draw(nullptr, &s);
 }
 
 bool Dc::FillPath()
@@ -1555,8 +1598,7 @@ bool Dc::FillPath()
     Shape s;
     s.path = &p;
     s.bounds = pathBounds(p);
-    d->draw(&s, nullptr);
-    return true;
+    return d->draw(&s, nullptr);
 }
 
 bool Dc::StrokeAndFillPath()
@@ -1580,8 +1622,7 @@ bool Dc::StrokeAndFillPath()
     Shape s;
     s.path = &closed;
     s.bounds = f.bounds;
-    d->draw(&f, &s);
-    return true;
+    return d->draw(&f, &s);
 }
 
 bool Dc::SelectClipPath(int mode)
@@ -1717,7 +1758,7 @@ bool Dc::TextOut(int x, int y, const QString& text)
     QTransform t = QTransform::fromTranslate(d->st.vpOrg.x + pos.x, d->st.vpOrg.y + pos.y);
     if (d->st.font.escapement % 3600 != 0)
         t.rotate(-d->st.font.escapement / 10.0);
-    p->setTransform(t);
+    p->setTransform(t * d->baseOf(*p));
     if (d->st.bkMode == OPAQUE)
         p->fillRect(QRect(dx, base - asc, w, asc + desc), QColor::fromRgb(toQRgb(d->st.bkColor)));
     p->setPen(QColor::fromRgb(toQRgb(d->st.textColor)));
@@ -1861,7 +1902,7 @@ int Dc::DrawText(QString& text, GdiRect& rect, unsigned format)
         else if (format & DT_BOTTOM)
             y = rect.bottom - lineH;
     }
-    p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y));
+    p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y) * d->baseOf(*p));
     const bool clipIt = !(format & DT_NOCLIP);
     if (clipIt) {
         p->save();
@@ -1926,7 +1967,7 @@ bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
         QPainter* p = d.ensurePainter();
         if (!p)
             return false;
-        p->resetTransform();
+        p->setTransform(d.baseOf(*p));
         QImage s = src.convertToFormat(QImage::Format_ARGB32);
         // No raster ops on a printer: AND keeps what is not white, OR what
         // is not black; the rest is copied.

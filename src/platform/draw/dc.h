@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "platform/draw/fonts.h"
+#include "platform/vb/numeric.h"
 
 class QImage;
 class QPaintDevice;
@@ -24,8 +25,11 @@ class QWidget;
 
 namespace platform {
 
-// 0x00BBGGRR as Windows colour values are.
-using COLORREF = std::uint32_t;
+// 0x00BBGGRR as Windows colour values are (one type with the VB layer's).
+using vb::COLORREF;
+using vb::RedOf;
+using vb::GreenOf;
+using vb::BlueOf;
 
 struct GdiPoint {
     std::int32_t x = 0;
@@ -178,14 +182,11 @@ constexpr int PHYSICALHEIGHT = 111;
 constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
 
-// Colour helpers (COLORREF is 0x00BBGGRR).
+// A COLORREF from its components (each taken modulo 256).
 constexpr COLORREF RgbColor(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int RedOf(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
 
 struct LogBrush {
     int style = BS_SOLID; // BS_SOLID, BS_NULL, BS_HATCHED
@@ -280,8 +281,13 @@ public:
     // converted in place.
     explicit Dc(QImage* image);
     // Draws on any paint device (a printer, a PDF writer): raster operations
-    // other than copying are drawn as copy pen.
+    // other than copying are drawn as copy pen. The painter on such a device
+    // stays open (one print job) until EndDoc or the Dc's end.
     explicit Dc(QPaintDevice* device);
+    // Draws through a painter someone else owns (a print job in progress):
+    // it is never begun or ended here, and its transform at this point is
+    // taken as the device space. Raster operations draw as copy pen.
+    explicit Dc(QPainter* painter);
     // A memory device context owning a 32-bit top-down image of the given
     // size filled white (CreateCompatibleDC + CreateDIBSection).
     static Dc createDibSection(int width, int height);
@@ -301,9 +307,13 @@ public:
     // Points the DC at another image (after the owner replaced it); the
     // drawing state is kept.
     void setTarget(QImage* image);
-    // Ends the current batch of drawing (the painter is closed; the image
-    // may then be read or changed directly). Drawing calls reopen it.
+    // Ends the current batch of drawing on an image (its painter is closed;
+    // the image may then be copied or replaced). Drawing calls reopen it.
+    // A printer or device keeps its painter.
     void GdiFlush();
+    // A printer or other paged device: starts the next page / ends the job.
+    bool NewPage();
+    void EndDoc();
     // A painter in copy mode on the target for drawing Qt offers directly,
     // with this DC's clip and viewport origin. Valid until the next Dc call.
     QPainter* painter();

@@ -18,8 +18,15 @@ namespace {
 constexpr int kInvalidPropertyValue = 380;
 constexpr int kInvalidPicture = 481;
 
+// Plain RGB of a colour property; system colours come from the palette.
+inline COLORREF rgbOf(COLORREF c)
+{
+    return vb::isSystemColor(c) ? (vb::fromQColor(vb::toQColor(c)) & 0xFFFFFFu) : (c & 0xFFFFFFu);
+}
+
 inline QRgb toQRgb(COLORREF c)
 {
+    c = rgbOf(c);
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
@@ -319,13 +326,13 @@ void PictureBox::setFillStyle(int style)
     d->fillStyle = style;
 }
 COLORREF PictureBox::FillColor() const { return d->fillColor; }
-void PictureBox::setFillColor(COLORREF c) { d->fillColor = c & 0xFFFFFF; }
+void PictureBox::setFillColor(COLORREF c) { d->fillColor = c; }
 COLORREF PictureBox::ForeColor() const { return d->foreColor; }
-void PictureBox::setForeColor(COLORREF c) { d->foreColor = c & 0xFFFFFF; }
+void PictureBox::setForeColor(COLORREF c) { d->foreColor = c; }
 COLORREF PictureBox::BackColor() const { return d->backColor; }
 void PictureBox::setBackColor(COLORREF c)
 {
-    d->backColor = c & 0xFFFFFF;
+    d->backColor = c;
     Cls();
 }
 StdFont& PictureBox::Font() { return d->font; }
@@ -378,6 +385,7 @@ static Pen boxPen(int drawStyle, int drawWidth, COLORREF color)
 
 static Brush boxBrush(int fillStyle, COLORREF fillColor)
 {
+    fillColor = rgbOf(fillColor);
     switch (fillStyle) {
     case 0: return CreateSolidBrush(fillColor);
     case 2: return CreateHatchBrush(HS_HORIZONTAL, fillColor);
@@ -392,7 +400,7 @@ static Brush boxBrush(int fillStyle, COLORREF fillColor)
 
 static COLORREF colorArg(std::int64_t color, COLORREF fallback)
 {
-    return color < 0 ? fallback : static_cast<COLORREF>(color & 0xFFFFFF);
+    return rgbOf(color < 0 ? fallback : static_cast<COLORREF>(color & 0xFFFFFFFF));
 }
 
 void PictureBox::Cls()

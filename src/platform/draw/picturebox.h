@@ -148,6 +148,8 @@ public:
     void setDrawWidth(int width); // pixels, at least 1
     int FillStyle() const;
     void setFillStyle(int style);
+    // Colours as set (VB system colours 0x800000nn are kept and resolved
+    // through the palette when drawing).
     COLORREF FillColor() const;
     void setFillColor(COLORREF c);
     COLORREF ForeColor() const;
