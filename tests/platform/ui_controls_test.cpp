@@ -313,3 +313,25 @@ TEST(UiFonts, WindowsFaceNamesShowWithTheirSubstitutes)
     l.setFontSize(-3); // ignored
     EXPECT_DOUBLE_EQ(l.FontSize(), 9.75);
 }
+
+TEST(UiLifetime, DestroyingAControlRaisesNoEvents)
+{
+    int events = 0;
+    auto* combo = new ComboBox;
+    combo->AddItem(QStringLiteral("a"));
+    combo->AddItem(QStringLiteral("b"));
+    combo->Click = [&] { ++events; };
+    combo->setListIndex(1);
+    auto* list = new ListBox;
+    list->AddItem(QStringLiteral("a"));
+    list->Click = [&] { ++events; };
+    list->setListIndex(0);
+    auto* text = new TextBox;
+    text->Change = [&] { ++events; };
+    text->LostFocus = [&] { ++events; };
+    EXPECT_EQ(events, 2);
+    delete combo;
+    delete list;
+    delete text;
+    EXPECT_EQ(events, 2);
+}

@@ -198,11 +198,22 @@ private:
 
 Control::Control(QWidget* self) : self_(self) { hookEvents(self); }
 
-Control::~Control() = default;
+// The widget part outlives this part by a moment: silence it, so nothing it
+// emits or receives while it is torn down reaches the events above.
+Control::~Control()
+{
+    for (const QPointer<QObject>& b : bridges_)
+        delete b.data();
+    self_->blockSignals(true);
+    for (QObject* o : self_->findChildren<QObject*>())
+        o->blockSignals(true);
+}
 
 void Control::hookEvents(QWidget* source)
 {
-    source->installEventFilter(new EventBridge(this, source));
+    auto* bridge = new EventBridge(this, source);
+    source->installEventFilter(bridge);
+    bridges_.emplace_back(bridge);
 }
 
 int Control::Left() const { return pixelsToTwips(self_->x()); }

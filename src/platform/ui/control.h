@@ -8,9 +8,11 @@
 //   character code: setting it to 0 swallows the key, changing it types the
 //   new character instead.
 #include <functional>
+#include <vector>
 
 #include <QColor>
 #include <QCursor>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -133,6 +135,7 @@ private:
     int mousePointer_ = 0;
     QCursor mouseIcon_;
     QString fontName_;
+    std::vector<QPointer<QObject>> bridges_;
 };
 
 } // namespace platform
