@@ -368,3 +368,28 @@ TEST(UiTabStrip, SelectionRaisesClickAndTabsHaveKeys)
     EXPECT_EQ(ts.SelectedItem(), nullptr);
     EXPECT_EQ(clicks, 2);
 }
+
+TEST(UiTreeView, SortedLevelsIgnoreLetterCaseAndKeepOrderOnAdd)
+{
+    TreeView tv;
+    tv.setSorted(true);
+    for (const char* t : {"b", "C", "a"})
+        tv.AddNode(QString::fromLatin1(t));
+    Node& folder = tv.AddNode(QStringLiteral("Folder"));
+    folder.setExpanded(true);
+    tv.AddNode(&folder, tvwChild, {}, QStringLiteral("z"));
+    tv.AddNode(&folder, tvwChild, {}, QStringLiteral("y"));
+    auto texts = [](Node* n) {
+        QStringList r;
+        for (; n; n = n->Next())
+            r << n->Text();
+        return r;
+    };
+    Node* first = tv.nodeOf(tv.treeWidget()->topLevelItem(0));
+    EXPECT_EQ(texts(first), (QStringList{"a", "b", "C", "Folder"}));
+    EXPECT_EQ(texts(folder.Child()), (QStringList{"z", "y"})) << "only the top level is sorted";
+    folder.setSorted(true);
+    tv.AddNode(&folder, tvwChild, {}, QStringLiteral("X"));
+    EXPECT_EQ(texts(folder.Child()), (QStringList{"X", "y", "z"}));
+    EXPECT_TRUE(folder.Expanded());
+}

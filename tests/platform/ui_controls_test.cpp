@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/comctl.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -334,4 +337,37 @@ TEST(UiLifetime, DestroyingAControlRaisesNoEvents)
     delete list;
     delete text;
     EXPECT_EQ(events, 2);
+}
+
+TEST(UiTextBox, MultiLineTextUsesCrLf)
+{
+    TextBox t(nullptr, true);
+    t.setText(QStringLiteral("一行目\r\n二行目"));
+    EXPECT_EQ(t.plainTextEdit()->document()->blockCount(), 2);
+    EXPECT_EQ(t.Text(), QStringLiteral("一行目\r\n二行目"));
+    t.setSelStart(0);
+    t.setSelLength(100);
+    EXPECT_EQ(t.SelText(), QStringLiteral("一行目\r\n二行目"));
+    t.setSelText(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(t.Text(), QStringLiteral("a\r\nb"));
+}
+
+TEST(UiScrolling, ScrollWhileDraggingChangeAtTheEnd)
+{
+    HScrollBar h;
+    Slider s;
+    h.setMax(100);
+    s.setMax(100);
+    for (QAbstractSlider* w : {static_cast<QAbstractSlider*>(&h), static_cast<QAbstractSlider*>(&s)}) {
+        QStringList log;
+        std::function<void()> change = [&] { log << "change"; };
+        std::function<void()> scroll = [&] { log << "scroll"; };
+        if (w == &h) { h.Change = change; h.Scroll = scroll; } else { s.Change = change; s.Scroll = scroll; }
+        w->setSliderDown(true);
+        w->setSliderPosition(10);
+        w->setSliderPosition(20);
+        w->setSliderDown(false);
+        w->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(log, (QStringList{"scroll", "scroll", "change", "change"}));
+    }
 }

@@ -66,6 +66,17 @@ public:
     }
 };
 
+constexpr int kSortedRole = Qt::UserRole + 2;
+
+// Tree items order by text without regard to letter case, as the original.
+class TreeItem : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return QString::compare(text(0), other.text(0), Qt::CaseInsensitive) < 0;
+    }
+};
+
 QIcon iconFrom(const ImageList* list, const QString& key, int index)
 {
     if (!list)
@@ -617,6 +628,15 @@ void Node::EnsureVisible()
     tree_->tree_->scrollToItem(item_);
 }
 
+bool Node::Sorted() const { return item_->data(0, kSortedRole).toBool(); }
+
+void Node::setSorted(bool on)
+{
+    item_->setData(0, kSortedRole, on);
+    if (on)
+        item_->sortChildren(0, Qt::AscendingOrder);
+}
+
 TreeView::TreeView(QWidget* parent) : QWidget(parent), Control(this)
 {
     auto* lay = new QVBoxLayout(this);
@@ -693,7 +713,7 @@ Node& TreeView::Nodes(int index) const
 
 Node& TreeView::insert(QTreeWidgetItem* parent, int at, const QString& key, const QString& text, const QString& image)
 {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new TreeItem;
     item->setText(0, text);
     Qt::ItemFlags flags = item->flags() | Qt::ItemIsEditable;
     if (checkboxes_) {
@@ -715,8 +735,8 @@ Node& TreeView::insert(QTreeWidgetItem* parent, int at, const QString& key, cons
         byKey_.insert(key.toLower(), &ref);
     if (!image.isEmpty())
         applyIcon(ref, image, 0);
-    if (sorted_)
-        tree_->sortItems(0, Qt::AscendingOrder);
+    if (parent ? parent->data(0, kSortedRole).toBool() : sorted_)
+        (parent ? parent : tree_->invisibleRootItem())->sortChildren(0, Qt::AscendingOrder);
     return ref;
 }
 
@@ -812,7 +832,7 @@ void TreeView::setSorted(bool on)
 {
     sorted_ = on;
     if (on)
-        tree_->sortItems(0, Qt::AscendingOrder);
+        tree_->invisibleRootItem()->sortChildren(0, Qt::AscendingOrder);
 }
 
 void TreeView::setCheckboxes(bool on)

@@ -255,6 +255,10 @@ public:
     // Texts from the root down, joined by the tree's PathSeparator.
     QString FullPath() const;
     void EnsureVisible();
+    // Keeps this node's children in text order (letter case ignored),
+    // including children added later.
+    bool Sorted() const;
+    void setSorted(bool on);
     QTreeWidgetItem* item() const { return item_; }
 
 private:
@@ -296,6 +300,7 @@ public:
     void setImageList(ImageList* images);
     QString PathSeparator() const { return separator_; }
     void setPathSeparator(const QString& s) { separator_ = s; }
+    // Keeps the top-level nodes in text order (letter case ignored).
     bool Sorted() const { return sorted_; }
     void setSorted(bool on);
     bool Checkboxes() const { return checkboxes_; }

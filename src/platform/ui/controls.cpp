@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +36,21 @@ Label::Label(QWidget* parent, const QString& caption) : QLabel(caption, parent),
 {
     QLabel::setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWordWrap(true);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    setText(caption);
+    if (autoSize_)
+        adjustSize();
+}
+
+void Label::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    setWordWrap(!on);
+    if (on)
+        adjustSize();
 }
 
 int Label::Alignment() const
@@ -87,6 +103,12 @@ CommandButton::CommandButton(QWidget* parent, const QString& caption) : QPushBut
         if (Click)
             Click();
     });
+}
+
+void CommandButton::setPicture(const QPixmap& picture)
+{
+    setIcon(QIcon(picture));
+    setIconSize(picture.size());
 }
 
 void CommandButton::setValue(bool on)
@@ -193,18 +215,28 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QWidget(parent), Control(thi
     hookEvents(inner);
 }
 
-QString TextBox::Text() const { return line_ ? line_->text() : plain_->toPlainText(); }
+QString TextBox::Text() const
+{
+    if (line_)
+        return line_->text();
+    QString t = plain_->toPlainText();
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
 
 void TextBox::setText(const QString& text)
 {
     const QString t = maxLength_ > 0 ? text.left(maxLength_) : text;
     if (t == Text())
         return;
+    QString plain = t;
+    if (plain_)
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     settingText_ = true;
     if (line_)
         line_->setText(t);
     else
-        plain_->setPlainText(t);
+        plain_->setPlainText(plain);
     settingText_ = false;
     if (Change)
         Change();
@@ -220,7 +252,7 @@ int TextBox::SelStart() const
 
 void TextBox::setSelStart(int start)
 {
-    const int n = int(Text().size());
+    const int n = int(line_ ? line_->text().size() : plain_->document()->characterCount() - 1);
     start = std::clamp(start, 0, n);
     if (line_)
         line_->setCursorPosition(start);
@@ -242,7 +274,7 @@ int TextBox::SelLength() const
 void TextBox::setSelLength(int length)
 {
     const int start = SelStart();
-    const int n = int(Text().size());
+    const int n = int(line_ ? line_->text().size() : plain_->document()->characterCount() - 1);
     length = std::clamp(length, 0, n - start);
     if (line_)
         line_->setSelection(start, length);
@@ -256,7 +288,7 @@ void TextBox::setSelLength(int length)
 
 QString TextBox::SelText() const
 {
-    return line_ ? line_->selectedText() : plain_->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n'));
+    return line_ ? line_->selectedText() : plain_->textCursor().selectedText().replace(QChar(0x2029), QStringLiteral("\r\n"));
 }
 
 void TextBox::setSelText(const QString& text)
@@ -265,7 +297,7 @@ void TextBox::setSelText(const QString& text)
         line_->insert(text); // replaces the selection
         return;
     }
-    plain_->textCursor().insertText(text);
+    plain_->textCursor().insertText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void TextBox::setMaxLength(int length)

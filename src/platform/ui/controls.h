@@ -30,7 +30,10 @@ class Label : public QLabel, public Control {
 public:
     explicit Label(QWidget* parent = nullptr, const QString& caption = {});
     QString Caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
+    void setCaption(const QString& caption);
+    // AutoSize: the label takes the size of its caption.
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
     int Alignment() const;
     void setAlignment(int alignment);
     // BorderStyle 1 draws a single border.
@@ -44,6 +47,7 @@ protected:
 
 private:
     bool pressed_ = false;
+    bool autoSize_ = false;
 };
 
 class CommandButton : public QPushButton, public Control {
@@ -53,6 +57,7 @@ public:
     void setCaption(const QString& caption) { setText(caption); }
     // Value = True clicks the button from code.
     void setValue(bool on);
+    void setPicture(const QPixmap& picture);
     // Default: Enter on the form clicks it; Cancel: Escape clicks it.
     bool Default() const { return default_; }
     void setDefault(bool on) { default_ = on; }
@@ -97,7 +102,9 @@ public:
     std::function<void()> Click;
 };
 
-// Single- or multi-line text box.
+// Single- or multi-line text box. In a multi-line box Text uses CR LF line
+// breaks as the original did; SelStart/SelLength count a break as one
+// character.
 class TextBox : public QWidget, public Control {
 public:
     explicit TextBox(QWidget* parent = nullptr, bool multiLine = false);
