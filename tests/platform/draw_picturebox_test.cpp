@@ -199,6 +199,38 @@ TEST(DrawPictureBox, GdiAndPictureDrawingMix)
     EXPECT_EQ(dc.GetPixel(5, 5), kWhite);
 }
 
+TEST(DrawPictureBox, DeviceContextFollowsTheProperties)
+{
+    PictureBox pb;
+    pb.resize(40, 40);
+    pb.setScaleMode(vbPixels);
+    pb.setForeColor(kRed);
+    pb.setDrawWidth(3);
+    pb.setDrawMode(R2_XORPEN);
+    Dc& dc = pb.hDC();
+    EXPECT_EQ(dc.currentPen().color, kRed);
+    EXPECT_EQ(dc.currentPen().width, 3);
+    EXPECT_EQ(dc.GetROP2(), R2_XORPEN);
+    EXPECT_EQ(dc.GetTextColor(), kRed);
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    pb.setFontTransparent(false);
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+    pb.setFillStyle(vbFSSolid);
+    pb.setFillColor(kBlack);
+    EXPECT_EQ(dc.currentBrush(), CreateSolidBrush(kBlack));
+    pb.Font().Name = QStringLiteral("ＭＳ 明朝");
+    pb.Font().Size = 12;
+    EXPECT_EQ(pb.hDC().currentFont().faceName, QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(pb.hDC().currentFont().height, -16);
+    // A GDI selection stays until a property changes again, and the picture
+    // box's own methods leave it alone.
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kBlack));
+    pb.Line(0, 0, 10, 0);
+    EXPECT_EQ(dc.currentPen(), CreatePen(PS_SOLID, 1, kBlack));
+    pb.setDrawStyle(vbDot);
+    EXPECT_EQ(dc.currentPen().color, kRed);
+}
+
 TEST(DrawPictureBox, MouseEventsCarryScaleUnitsAndVbCodes)
 {
     PictureBox pb;

@@ -91,6 +91,47 @@ struct OverlayKey {
 
 } // namespace
 
+static Pen boxPen(int drawStyle, int drawWidth, COLORREF color)
+{
+    int style = drawStyle;
+    if (style == vbInsideSolid)
+        style = PS_SOLID;
+    if (style == vbInvisible)
+        return NullPen();
+    return CreatePen(style, drawWidth, color);
+}
+
+static Brush boxBrush(int fillStyle, COLORREF fillColor)
+{
+    fillColor = rgbOf(fillColor);
+    switch (fillStyle) {
+    case 0: return CreateSolidBrush(fillColor);
+    case 2: return CreateHatchBrush(HS_HORIZONTAL, fillColor);
+    case 3: return CreateHatchBrush(HS_VERTICAL, fillColor);
+    case 4: return CreateHatchBrush(HS_BDIAGONAL, fillColor);
+    case 5: return CreateHatchBrush(HS_FDIAGONAL, fillColor);
+    case 6: return CreateHatchBrush(HS_CROSS, fillColor);
+    case 7: return CreateHatchBrush(HS_DIAGCROSS, fillColor);
+    default: return NullBrush();
+    }
+}
+
+static LogFont logFontOf(const StdFont& f)
+{
+    LogFont lf;
+    lf.faceName = f.Name;
+    double px = f.Size * 96.0 / 72.0;
+    if (!(px > 0) || !std::isfinite(px))
+        px = 12;
+    lf.height = -static_cast<std::int32_t>(std::lround(std::min(px, 10000.0)));
+    lf.weight = f.Bold ? FW_BOLD : FW_NORMAL;
+    lf.italic = f.Italic;
+    lf.underline = f.Underline;
+    lf.strikeOut = f.Strikethrough;
+    lf.charSet = SHIFTJIS_CHARSET;
+    return lf;
+}
+
 struct PictureBox::Impl {
     QImage image;
     Dc dc;
@@ -113,8 +154,35 @@ struct PictureBox::Impl {
     std::map<OverlayKey, OverlayLine> lines;
     std::map<OverlayKey, OverlayLabel> labels;
 
-    int widthPx() const { return image.width(); }
-    int heightPx() const { return image.height(); }
+    // The device context follows the properties, as the original's did: a
+    // GDI call after setting ForeColor or DrawWidth draws with them.
+    std::optional<StdFont> syncedFont;
+    void syncPen()
+    {
+        dc.SelectPen(boxPen(drawStyle, drawWidth, rgbOf(foreColor)));
+        dc.SetTextColor(rgbOf(foreColor));
+    }
+    void syncBrush() { dc.SelectBrush(boxBrush(fillStyle, fillColor)); }
+    void syncText()
+    {
+        dc.SetBkMode(fontTransparent ? TRANSPARENT : OPAQUE);
+        dc.SetBkColor(rgbOf(backColor));
+    }
+    void syncFont()
+    {
+        if (!syncedFont || !(*syncedFont == font)) {
+            dc.SelectFont(logFontOf(font));
+            syncedFont = font;
+        }
+    }
+    void syncAll()
+    {
+        syncPen();
+        syncBrush();
+        syncText();
+        syncFont();
+        dc.SetROP2(drawMode);
+    }
 };
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>())
@@ -122,6 +190,7 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent), d(std::make_unique<Im
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     d->dc.setUpdateWidget(this);
+    d->syncAll();
     Image(); // sizes the image and the twips scale
 }
 
@@ -161,6 +230,7 @@ void PictureBox::setAutoRedraw(bool on) { d->autoRedraw = on; }
 Dc& PictureBox::hDC()
 {
     Image();
+    d->syncFont();
     return d->dc;
 }
 
@@ -303,6 +373,7 @@ void PictureBox::setDrawMode(int mode)
     if (mode < R2_BLACK || mode > R2_WHITE)
         throw vb::RuntimeError(kInvalidPropertyValue);
     d->drawMode = mode;
+    d->dc.SetROP2(mode);
 }
 int PictureBox::DrawStyle() const { return d->drawStyle; }
 void PictureBox::setDrawStyle(int style)
@@ -310,6 +381,7 @@ void PictureBox::setDrawStyle(int style)
     if (style < vbSolid || style > vbInsideSolid)
         throw vb::RuntimeError(kInvalidPropertyValue);
     d->drawStyle = style;
+    d->syncPen();
 }
 int PictureBox::DrawWidth() const { return d->drawWidth; }
 void PictureBox::setDrawWidth(int width)
@@ -317,6 +389,7 @@ void PictureBox::setDrawWidth(int width)
     if (width < 1 || width > 32767)
         throw vb::RuntimeError(kInvalidPropertyValue);
     d->drawWidth = width;
+    d->syncPen();
 }
 int PictureBox::FillStyle() const { return d->fillStyle; }
 void PictureBox::setFillStyle(int style)
@@ -324,21 +397,39 @@ void PictureBox::setFillStyle(int style)
     if (style < 0 || style > 7)
         throw vb::RuntimeError(kInvalidPropertyValue);
     d->fillStyle = style;
+    d->syncBrush();
 }
 COLORREF PictureBox::FillColor() const { return d->fillColor; }
-void PictureBox::setFillColor(COLORREF c) { d->fillColor = c; }
+void PictureBox::setFillColor(COLORREF c)
+{
+    d->fillColor = c;
+    d->syncBrush();
+}
 COLORREF PictureBox::ForeColor() const { return d->foreColor; }
-void PictureBox::setForeColor(COLORREF c) { d->foreColor = c; }
+void PictureBox::setForeColor(COLORREF c)
+{
+    d->foreColor = c;
+    d->syncPen();
+}
 COLORREF PictureBox::BackColor() const { return d->backColor; }
 void PictureBox::setBackColor(COLORREF c)
 {
     d->backColor = c;
+    d->syncText();
     Cls();
 }
 StdFont& PictureBox::Font() { return d->font; }
-void PictureBox::setFont(const StdFont& f) { d->font = f; }
+void PictureBox::setFont(const StdFont& f)
+{
+    d->font = f;
+    d->syncFont();
+}
 bool PictureBox::FontTransparent() const { return d->fontTransparent; }
-void PictureBox::setFontTransparent(bool on) { d->fontTransparent = on; }
+void PictureBox::setFontTransparent(bool on)
+{
+    d->fontTransparent = on;
+    d->syncText();
+}
 
 // ---- drawing
 
@@ -372,31 +463,6 @@ private:
 };
 
 } // namespace
-
-static Pen boxPen(int drawStyle, int drawWidth, COLORREF color)
-{
-    int style = drawStyle;
-    if (style == vbInsideSolid)
-        style = PS_SOLID;
-    if (style == vbInvisible)
-        return NullPen();
-    return CreatePen(style, drawWidth, color);
-}
-
-static Brush boxBrush(int fillStyle, COLORREF fillColor)
-{
-    fillColor = rgbOf(fillColor);
-    switch (fillStyle) {
-    case 0: return CreateSolidBrush(fillColor);
-    case 2: return CreateHatchBrush(HS_HORIZONTAL, fillColor);
-    case 3: return CreateHatchBrush(HS_VERTICAL, fillColor);
-    case 4: return CreateHatchBrush(HS_BDIAGONAL, fillColor);
-    case 5: return CreateHatchBrush(HS_FDIAGONAL, fillColor);
-    case 6: return CreateHatchBrush(HS_CROSS, fillColor);
-    case 7: return CreateHatchBrush(HS_DIAGCROSS, fillColor);
-    default: return NullBrush();
-    }
-}
 
 static COLORREF colorArg(std::int64_t color, COLORREF fallback)
 {
