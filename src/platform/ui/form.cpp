@@ -52,6 +52,21 @@ QList<Form*> loadedForms()
     return r;
 }
 
+int screenWidth()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? pixelsToTwips(s->geometry().width()) : 0;
+}
+
+int screenHeight()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? pixelsToTwips(s->geometry().height()) : 0;
+}
+
+int screenTwipsPerPixelX() { return kTwipsPerPixel; }
+int screenTwipsPerPixelY() { return kTwipsPerPixel; }
+
 void setScreenMousePointer(int pointer)
 {
     if (gScreenPointer != vbDefault)

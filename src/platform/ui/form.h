@@ -149,6 +149,13 @@ QList<Form*> loadedForms();
 // when it is installed. Forms call it on first construction.
 void ensureUiFont();
 
+// Screen.Width / Screen.Height in twips (the primary screen; 0 without one)
+// and Screen.TwipsPerPixelX/Y.
+int screenWidth();
+int screenHeight();
+int screenTwipsPerPixelX();
+int screenTwipsPerPixelY();
+
 // Screen.MousePointer: an application-wide cursor (11 hourglass), 0 restores.
 void setScreenMousePointer(int pointer);
 int screenMousePointer();
