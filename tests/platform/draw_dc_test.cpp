@@ -776,6 +776,24 @@ TEST(DrawDc, SetDibitsToDevicePutsABandOfRows)
     EXPECT_EQ(im.pixel(0, 8) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST(DrawDc, SetDibitsToDeviceReadsBottomUpRowsFromTheBottom)
+{
+    // Bottom-up, 1 wide, 4 high: memory holds the rows lowest first.
+    const std::uint32_t rows[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+    QImage im = blank(3, 6);
+    Dc dc(&im);
+    EXPECT_EQ(dc.SetDIBitsToDevice(1, 1, 1, 4, 0, 0, 0, 4, rows, DibInfo{1, 4, 32}), 4);
+    EXPECT_EQ(im.pixel(1, 1) & 0xFF, 4u); // the top row is the last in memory
+    EXPECT_EQ(im.pixel(1, 4) & 0xFF, 1u);
+    // Only rows 2..3 (from the bottom) in the buffer: they land at the top.
+    QImage im2 = blank(3, 6);
+    Dc dc2(&im2);
+    EXPECT_EQ(dc2.SetDIBitsToDevice(1, 1, 1, 4, 0, 0, 2, 2, rows + 2, DibInfo{1, 4, 32}), 2);
+    EXPECT_EQ(im2.pixel(1, 1) & 0xFF, 4u);
+    EXPECT_EQ(im2.pixel(1, 2) & 0xFF, 3u);
+    EXPECT_EQ(im2.pixel(1, 3) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST(DrawDc, StretchBltScalesAndMirrors)
 {
     Dc mem = Dc::createDibSection(2, 1);

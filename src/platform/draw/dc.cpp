@@ -2163,10 +2163,9 @@ int Dc::SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startS
             bufRow = dibRow - startScan;
         } else {
             // k counts from the top of the destination; bottom-up rows from sy.
+            // The buffer holds bottom-up rows, the lowest first.
             dibRow = sy + (h - 1 - k);
-            bufRow = scanLines - 1 - (dibRow - startScan);
-            if (dibRow - startScan < 0 || dibRow - startScan >= scanLines)
-                bufRow = -1;
+            bufRow = dibRow - startScan;
         }
         if (bufRow < 0 || bufRow >= scanLines || dibRow < 0 || dibRow >= rows)
             continue;

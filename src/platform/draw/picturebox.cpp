@@ -474,8 +474,8 @@ void PictureBox::Cls()
     Image();
     d->dc.GdiFlush();
     d->image.fill(toQRgb(d->backColor));
-    d->currentX = d->scaleLeft;
-    d->currentY = d->scaleTop;
+    d->currentX = 0;
+    d->currentY = 0;
     update();
 }
 
