@@ -114,6 +114,23 @@ inline bool IsKindOf(const DrawNode& node, int16_t kind) noexcept
     return (node.Kind & KindFlag::TestMask) == kind;
 }
 
+// Visits a group ring from its head: the head, then GroupNext until the walk
+// comes back to the head or meets a negative link. A link outside the table
+// or a ring that never returns to the head (longer than the table) ends the
+// walk instead of looping.
+template <typename F>
+void ForEachGroupMember(int16_t head, F&& visit)
+{
+    int32_t n = head;
+    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+        const int16_t next = gDrawNode[n].GroupNext;
+        visit(int16_t(n));
+        if (next < 0 || next == head)
+            return;
+        n = next;
+    }
+}
+
 namespace FileIOModule {
 // Hands out a node slot (free chain first); -1 when the table is full.
 int16_t AllocObjectNode();

@@ -249,3 +249,33 @@ TEST_F(ObjectStoreTest, DebugCheckReportsBrokenListsAndFreeLists)
               (QStringList{QStringLiteral("Count missmatch Drawlinks(1)"), QStringLiteral("Alive link in gRoomRecFree:0"),
                            QStringLiteral("Out of array in gTateguRecFree:40")}));
 }
+
+TEST_F(ObjectStoreTest, GroupRingWalksEndAtTheHeadAndSurviveDamage)
+{
+    const int16_t a = makeElement(1, ObjKind::Kaidan);
+    const int16_t b = makeElement(1, ObjKind::Kaidan);
+    const int16_t c = makeElement(1, ObjKind::Kaidan);
+    gDrawNode[a].GroupNext = b;
+    gDrawNode[b].GroupNext = c;
+    gDrawNode[c].GroupNext = a;
+    Ids seen;
+    ForEachGroupMember(a, [&](int16_t n) { seen.push_back(n); });
+    EXPECT_EQ(seen, (Ids{a, b, c}));
+
+    gDrawNode[c].GroupNext = -1;
+    seen.clear();
+    ForEachGroupMember(a, [&](int16_t n) { seen.push_back(n); });
+    EXPECT_EQ(seen, (Ids{a, b, c}));
+
+    gDrawNode[c].GroupNext = b;   // a ring that never comes back to a
+    seen.clear();
+    ForEachGroupMember(a, [&](int16_t n) { seen.push_back(n); });
+    EXPECT_LE(seen.size(), gDrawNode.size());
+    gDrawNode[b].GroupNext = 12345;
+    seen.clear();
+    ForEachGroupMember(a, [&](int16_t n) { seen.push_back(n); });
+    EXPECT_EQ(seen, (Ids{a, b}));
+    seen.clear();
+    ForEachGroupMember(-1, [&](int16_t n) { seen.push_back(n); });
+    EXPECT_TRUE(seen.empty());
+}
