@@ -229,6 +229,11 @@ TEST(UiSSSplitter, NamedPanesSplitRemoveAndHoldControls)
     QApplication::processEvents();
     s.setPaneWidth(QStringLiteral("Pane A"), 1500);
     EXPECT_EQ(s.PaneWidth(QStringLiteral("Pane A")), 1500);
+    EXPECT_EQ(s.Position(), 1500);
+    s.setPosition(3000);
+    EXPECT_EQ(s.PaneWidth(QStringLiteral("Pane A")), 3000);
+    s.setPosition(1000000); // beyond the splitter: the other pane keeps its minimum
+    EXPECT_LE(s.PaneWidth(QStringLiteral("Pane A")), 400 * 15);
 
     QPointer<QLabel> keep(canvas);
     s.RemovePane(QStringLiteral("Pane D"));

@@ -12,6 +12,29 @@
 //
 // Geometry is in twips (Left/Top/Width/Height of the outer frame,
 // ScaleWidth/ScaleHeight of the client area).
+//
+// A dialog in this style:
+//
+//   class RoomNameForm : public platform::DefaultForm<RoomNameForm> {
+//   public:
+//       RoomNameForm() {                       // the design: build controls
+//           Text1 = new platform::TextBox(this);
+//           Command1 = new platform::CommandButton(this, QStringLiteral("OK"));
+//           Command1->Click = [this] { OnCommand1Click(); };
+//       }
+//       void preset(const QString& name);      // caller sets up
+//       bool OK() const;                       // caller reads back
+//   protected:
+//       void OnFormLoad() override;            // event handlers by VB name
+//   private:
+//       void OnCommand1Click() { ok_ = true; hide(); }
+//   };
+//
+//   RoomNameForm& f = RoomNameForm::instance();
+//   f.preset(name);
+//   f.showModal();
+//   if (f.OK()) ...;
+//   RoomNameForm::unload();
 #include <functional>
 
 #include <QPointer>

@@ -590,6 +590,23 @@ void SSSplitter::setLockHeight(const QString& name, bool on)
     }
 }
 
+int SSSplitter::Position() const
+{
+    const QList<int> sizes = root_->sizes();
+    return sizes.size() >= 2 ? pixelsToTwips(sizes.first()) : 0;
+}
+
+void SSSplitter::setPosition(int twips)
+{
+    QList<int> sizes = root_->sizes();
+    if (sizes.size() < 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = std::clamp(twipsToPixels(twips), 0, total);
+    sizes[1] = total - sizes[0];
+    root_->setSizes(sizes);
+}
+
 bool SSSplitter::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease && qobject_cast<QSplitterHandle*>(watched)) {

@@ -254,6 +254,11 @@ public:
     bool LockHeight(const QString& name) const;
     void setLockHeight(const QString& name, bool on);
 
+    // Two-pane use: the size of the first top-level pane along the split, in
+    // twips (0 when there is no divider yet).
+    int Position() const;
+    void setPosition(int twips);
+
     std::function<void(const QString& pane)> PaneResize;
     std::function<void()> ResizeEnd;
 
