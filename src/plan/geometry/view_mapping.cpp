@@ -100,26 +100,30 @@ platform::Region MakeViewPolygonRegion(const platform::PictureBox& canvas, const
     return platform::CreatePolygonRgn(dev.data(), int(dev.size()), platform::WINDING);
 }
 
-void MakeViewMatrix(const platform::PictureBox& canvas, Matrix3& m)
+void MakeViewMatrixScaled(double scaleLeft, double scaleTop, double kx, double ky, Matrix3& m)
 {
-    const double l = RoundToLong(canvas.ScaleLeft());
-    const double t = RoundToLong(canvas.ScaleTop());
-    const double wp = std::trunc(double(canvas.width()));
-    const double hp = std::trunc(double(canvas.height()));
-    const double w = std::trunc(canvas.ScaleWidth());
-    const double h = std::trunc(canvas.ScaleHeight());
-    const double kx = (w + 1) != 0 ? (wp + 1) / (w + 1) : 1;
-    const double ky = (h + 1) != 0 ? (hp + 1) / (h + 1) : 1;
     Matrix3 f{};
     f[0][0] = f[1][1] = f[2][2] = 1;
-    f[2][0] = -l;
-    f[2][1] = -t;
+    f[2][0] = -double(RoundToLong(scaleLeft));
+    f[2][1] = -double(RoundToLong(scaleTop));
     CommonVozurModule::MultiplyMatrix3(m, f, m);
     f = Matrix3{};
     f[0][0] = kx;
     f[1][1] = ky;
     f[2][2] = 1;
     CommonVozurModule::MultiplyMatrix3(m, f, m);
+}
+
+void MakeViewMatrix(const platform::PictureBox& canvas, Matrix3& m)
+{
+    // The picture box has no border of its own: its size is its client area.
+    const double wp = std::trunc(double(canvas.width()));
+    const double hp = std::trunc(double(canvas.height()));
+    const double w = std::trunc(canvas.ScaleWidth());
+    const double h = std::trunc(canvas.ScaleHeight());
+    const double kx = (w + 1) != 0 ? (wp + 1) / (w + 1) : 1;
+    const double ky = (h + 1) != 0 ? (hp + 1) / (h + 1) : 1;
+    MakeViewMatrixScaled(canvas.ScaleLeft(), canvas.ScaleTop(), kx, ky, m);
 }
 
 bool PushPen(platform::Dc& dc, int32_t style, int32_t color, int32_t width)

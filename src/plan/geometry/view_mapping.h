@@ -32,6 +32,9 @@ float FastInvHypot3(float x, float y, float z);   // 0 for the zero vector
 platform::Region MakeViewPolygonRegion(const platform::PictureBox& canvas, const PointArray& pts, int16_t n);
 // M = M * (world-to-device mapping of the canvas).
 void MakeViewMatrix(const platform::PictureBox& canvas, Matrix3& m);
+// The same mapping for any target given its scale origin and its device
+// pixels per scale unit (the printer passes its own conversion).
+void MakeViewMatrixScaled(double scaleLeft, double scaleTop, double kx, double ky, Matrix3& m);
 // Creates and selects a pen and pushes it; at most six (a seventh push is
 // refused and returns false, selecting nothing).
 bool PushPen(platform::Dc& dc, int32_t style, int32_t color, int32_t width);
