@@ -393,3 +393,13 @@ TEST(UiTreeView, SortedLevelsIgnoreLetterCaseAndKeepOrderOnAdd)
     EXPECT_EQ(texts(folder.Child()), (QStringList{"X", "y", "z"}));
     EXPECT_TRUE(folder.Expanded());
 }
+
+TEST(UiStatusBar, HeightCanBeSetByTheWindow)
+{
+    StatusBar sb;
+    sb.setHeight(25 * 15);
+    EXPECT_EQ(sb.height(), 25);
+    Toolbar bar;
+    bar.AddButton(QStringLiteral("kSelect"), QStringLiteral("選択"));
+    EXPECT_GE(bar.height(), bar.Buttons(1).widget()->sizeHint().height());
+}

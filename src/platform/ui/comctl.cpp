@@ -356,6 +356,12 @@ void Toolbar::relayout()
     for (auto& b : buttons_)
         layout_->addWidget(b->widget());
     layout_->addStretch(1);
+    // The bar takes the height (or, standing, the width) of its buttons.
+    layout_->activate();
+    if (orientation_ == Qt::Horizontal)
+        resize(width(), sizeHint().height());
+    else
+        resize(sizeHint().width(), height());
 }
 
 void Toolbar::releaseGroupOf(ToolbarButton& button)
@@ -448,7 +454,8 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent), Control(this)
     layout_->setSpacing(2);
     simple_ = new QLabel(this);
     simple_->hide();
-    setFixedHeight(std::max(20, fontMetrics().height() + 8));
+    // Its own height, which the window may change (banner set-up does).
+    resize(width(), std::max(20, fontMetrics().height() + 8));
     AddPanel();
 }
 
