@@ -186,3 +186,33 @@ TEST_F(GridTableTest, OperationsWithoutAGridDoNothing)
     CommonETCModule::AddGridDivision(3);
     EXPECT_EQ(gModule, 910);
 }
+
+TEST_F(GridTableTest, RandomBytesNeverBreakTheLoader)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    const char alphabet[] = "0123456789 ,-\r\n\r\n  +.e&H";
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes;
+        const int size = next() % 120;
+        for (int i = 0; i < size; ++i)
+            bytes.append(round % 2 ? char(next()) : alphabet[next() % (sizeof alphabet - 1)]);
+        gGridTable.erase();
+        gGridCount = 0;
+        load(bytes);
+        ASSERT_GE(gGridCount, 0);
+        ASSERT_LE(std::size_t(gGridCount), gGridTable.size());
+        for (int g = 0; g < gGridCount; ++g) {
+            gCurGrid = int16_t(g);
+            CommonETCModule::ApplyCurrentGrid();
+            CommonETCModule::NextGridDivision();
+            CommonETCModule::PrevGridDivision();
+            CommonETCModule::AddGridDivision(int16_t(next()));
+            ASSERT_NE(gGridDiv, 0) << "no division by zero";
+        }
+        gCurGrid = 0;
+    }
+}
