@@ -365,7 +365,8 @@ void RemoveMarkedObjects(int16_t list)
 void BumpChangeStamp(int16_t tag)
 {
     int32_t& s = gChangeStamp[tag];
-    s = (s + 1) & 0x3FFFFFFF;   // s is kept below 2^30, so s + 1 cannot overflow
+    // Unsigned, so a stamp read from a damaged file cannot overflow.
+    s = int32_t((uint32_t(s) + 1u) & 0x3FFFFFFFu);
     if (s == 0)
         s = 1;
 }

@@ -123,6 +123,12 @@ TEST_F(ChangeStampTest, BumpWrapsBelow2To30AndSkipsZero)
     gChangeStamp[17] = 0x3FFFFFFE;
     CommonModule::BumpChangeStamp(17);
     EXPECT_EQ(gChangeStamp[17], 0x3FFFFFFF);
+    gChangeStamp[17] = INT32_MAX;   // as a damaged file could hold it
+    CommonModule::BumpChangeStamp(17);
+    EXPECT_EQ(gChangeStamp[17], 1);
+    gChangeStamp[17] = -5;
+    CommonModule::BumpChangeStamp(17);
+    EXPECT_EQ(gChangeStamp[17], 0x3FFFFFFC);
 }
 
 TEST_F(ChangeStampTest, StampsForListsBumpTheirTableAndTheNodeStamp)
