@@ -41,12 +41,15 @@ void ReadTextureFolders(QStringList& list)
 
 QString GetDocumentsFolder(QWidget* window)
 {
+    QString folder;
     try {
-        return platform::rastel::DocumentsFolder(window);
+        folder = platform::rastel::DocumentsFolder(window);
     } catch (const vb::RuntimeError&) {
         // Without the raster library the platform answers the same question.
-        return platform::documentsFolder();
+        folder = platform::documentsFolder();
     }
+    // A folder that is not there is not found.
+    return (!folder.isEmpty() && QFileInfo(folder).isDir()) ? folder : QString();
 }
 
 QString ExpandPathNames(const QString& path)
