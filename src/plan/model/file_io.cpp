@@ -1,0 +1,1159 @@
+#include "plan/model/file_io.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+#include "plan/geometry/edge_list.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/model/drawing_file_sections.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/exterior_textures.h"
+#include "plan/model/grid_table.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/neighbour_services.h"
+#include "plan/model/object_store.h"
+#include "plan/model/settings_files.h"
+#include "plan/model/storey_levels.h"
+#include "platform/draw/fonts.h"
+#include "platform/io/binstream.h"
+#include "platform/sys/uihooks.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
+
+using platform::BinaryReader;
+using platform::BinaryWriter;
+using DrawingFileSections::ReadState;
+
+int16_t gFileFlags = -1;
+int16_t gOmitSheetSection = 0;
+
+namespace {
+
+[[noreturn]] void damaged() { throw vb::RuntimeError(vb::ErrInputPastEnd); }
+
+// The sections in the order the writer puts them; markers are negative.
+constexpr int16_t kWriteOrder[] = {
+    0,  8,  2,  3,  5,  9,  10, 11, 13, 15, 17, 20, 22, 73, 25, 27, 24, 35, 28, 29,
+    32, 34, 33, 31, 36, 40, 38, 39, 42, 59, 43, -1, -2, 37, -3, 53, 54, 52, 58, 55,
+    -4, 60, -5, 67, -6, -7, -8, 68, -9, 69, 70, 71, 72, -10, 74, 75, 76, -11,
+};
+
+// The version from which a reader continues past marker -k.
+constexpr int16_t kMarkerVersion[11] = {0, 18, 19, 22, 23, 25, 26, 27, 29, 30, 33};
+
+// Sections whose payload belongs to a later subsystem; kept as bytes.
+bool isKeptSection(int16_t tag)
+{
+    return tag == 31 || tag == 37 || tag == 40 || tag == 42 || tag == 52 || tag == 55;
+}
+
+// The marker a written file carries right after a kept section, if any.
+int16_t markerAfter(int16_t tag)
+{
+    switch (tag) {
+    case 37: return -3;
+    case 55: return -4;
+    default: return 0;
+    }
+}
+
+// ---- property-sheet rows: the estimate database side is not built yet -------
+// They stay in memory (the rows read with the drawing have no other home yet),
+// so they are not emptied after a save.
+bool loadSheetRowsFromDatabase() { return false; }
+void storeSheetRowsToDatabase() {}
+
+// ---- walking the draw lists ------------------------------------------------------
+template <typename F>
+void forEachOnList(int16_t list, F&& fn)
+{
+    const DrawLink* head = Drawlinks.find(list);
+    if (!head)
+        return;
+    int32_t n = head->First;
+    std::size_t steps = 0;
+    while (IsNodeIndex(n) && steps++ <= gDrawNode.size()) {
+        const int32_t next = gDrawNode[n].Next;
+        fn(int16_t(n), gDrawNode[n]);
+        n = next;
+    }
+}
+
+// Links of the lists must stay inside the table, without cycles or a node
+// standing on two lists; a node's point count must fit its point list.
+void validateStore()
+{
+    if (gDrawNode.ubound() != gDrawNodeMax || Drawlinks.ubound() != 15)
+        damaged();
+    std::vector<uint8_t> seen(gDrawNode.size(), 0);
+    for (int16_t list = 0; list < kDrawListCount; ++list) {
+        int32_t n = Drawlinks[list].First;
+        while (n != -1) {
+            if (!IsNodeIndex(n) || seen[std::size_t(n)])
+                damaged();
+            seen[std::size_t(n)] = 1;
+            const DrawNode& d = gDrawNode[n];
+            if (list != 0 && (d.List != list || d.PointCount < 0 || d.PointCount > int32_t(d.Points.size())))
+                damaged();
+            n = d.Next;
+        }
+    }
+}
+
+// ---- kept sections -----------------------------------------------------------------
+void readKeptSection(BinaryReader& in, int16_t tag, const SectionTables& t)
+{
+    const qint64 start = in.pos();
+    const int32_t tagPos = int32_t(std::min<qint64>(start - 1, INT32_MAX));   // 1-based position of the tag
+    const int32_t next = FileIOModule::FindNextSectionStart(tagPos, t);
+    KeptSection& k = KeptSectionOf(tag);
+    if (next == INT32_MAX || qint64(next) - 1 > in.size() || qint64(next) - 1 < start) {
+        if (tag == 37) {
+            // The sheet document's errors never give up the file.
+            k = KeptSection{};
+            FileIOModule::SkipToNextSection(in, tagPos, t);
+            return;
+        }
+        if (tag == 42 || tag == 55) {
+            // Without a recorded end only an empty table can be measured.
+            const QByteArray head = in.readBytes(6);
+            if (head.size() == 6 && head[2] == 0 && head[3] == 0) {
+                k = KeptSection{true, head};
+                return;
+            }
+        }
+        damaged();
+    }
+    QByteArray bytes = in.readBytes(qint64(next) - 1 - start);
+    if (const int16_t m = markerAfter(tag); m != 0 && bytes.size() >= 2) {
+        const auto lo = char(uint16_t(m) & 0xFF), hi = char(uint16_t(m) >> 8);
+        if (bytes[bytes.size() - 2] == lo && bytes[bytes.size() - 1] == hi) {
+            bytes.chop(2);
+            in.seek(in.pos() - 2);   // the loop reads the marker itself
+        }
+    }
+    k = KeptSection{true, bytes};
+}
+
+// ---- older record forms ---------------------------------------------------------------
+struct Frame {
+    int16_t Count = 0;
+    int16_t Upper = 0;
+    int16_t Free = -1;
+};
+
+Frame readFrame(BinaryReader& in, qint64 bytesEach)
+{
+    Frame f;
+    f.Count = in.readInteger();
+    f.Upper = in.readInteger();
+    f.Free = in.readInteger();
+    if (f.Count < 0 || f.Upper < 0 || f.Free < -1)
+        damaged();
+    if (f.Upper != 0)
+        in.requireCount(int64_t(f.Upper) + 1, bytesEach);
+    return f;
+}
+
+template <typename T>
+void takeFrame(KindTable<T>& t, const Frame& f)
+{
+    t.Count = f.Count;
+    t.Max = f.Upper;
+    t.Free = f.Free;
+    t.Rec.redim(f.Upper);
+}
+
+// Records 0 to count - 1 are converted; the table must hold them.
+int32_t convertedCount(const Frame& f)
+{
+    if (f.Upper == 0)
+        return 0;
+    if (f.Count > int32_t(f.Upper) + 1)
+        damaged();
+    return f.Count;
+}
+
+void readOldTategu(BinaryReader& in)
+{
+    const Frame f = readFrame(in, 32);
+    takeFrame(gTateguRec, f);
+    const int32_t take = convertedCount(f);
+    for (int32_t i = 0; f.Upper != 0 && i <= f.Upper; ++i) {
+        TateguRec old;
+        old.Owner = in.readInteger();
+        old.TypeCode = in.readInteger();
+        old.PanelCount = in.readInteger();
+        old.Width = in.readInteger();
+        old.MetalFlag = in.readInteger();
+        old.Options = in.readInteger();
+        old.Name = in.readText();
+        old.Value1 = in.readInteger();
+        old.TopHeight = in.readLong();
+        in.skip(4);
+        old.SheetId = in.readInteger();
+        old.Height = in.readInteger();
+        old.EstimateFlag = in.readInteger();
+        in.skip(2);
+        if (i < take) {
+            TateguRec& r = gTateguRec[i];
+            r.Owner = old.Owner;
+            r.TypeCode = old.TypeCode;
+            r.PanelCount = old.PanelCount;
+            r.Width = old.Width;
+            r.MetalFlag = old.MetalFlag;
+            r.Options = old.Options;
+            r.Name = old.Name;
+            r.Value1 = old.Value1;
+            r.TopHeight = old.TopHeight;
+            r.SheetId = old.SheetId;
+            r.Height = old.Height;
+            r.EstimateFlag = old.EstimateFlag;
+        }
+    }
+}
+
+void readOldBihin(BinaryReader& in)
+{
+    const Frame f = readFrame(in, 6);
+    takeFrame(gBihinRec, f);
+    const int32_t take = convertedCount(f);
+    for (int32_t i = 0; f.Upper != 0 && i <= f.Upper; ++i) {
+        const int16_t a = in.readInteger(), b = in.readInteger(), c = in.readInteger();
+        if (i < take) {
+            gBihinRec[i].Owner = a;
+            gBihinRec[i].SheetId = b;
+            gBihinRec[i].EstimateFlag = c;
+        }
+    }
+}
+
+// Walls of tags 14, 23 and 50: owner, line type, one or two heights, sheet id
+// and estimate flag; the value lists become (c, c, 0).
+void readOldKabe(BinaryReader& in, int16_t tag)
+{
+    const qint64 size = tag == 14 ? 12 : tag == 23 ? 24 : 28;
+    const Frame f = readFrame(in, size);
+    takeFrame(gKabeRec, f);
+    const int32_t take = convertedCount(f);
+    for (int32_t i = 0; f.Upper != 0 && i <= f.Upper; ++i) {
+        const int16_t a = in.readInteger(), b = in.readInteger();
+        const int32_t c = in.readLong();
+        const int32_t c2 = tag == 50 ? in.readLong() : c;
+        if (tag != 14)
+            in.skip(12);
+        const int16_t d = in.readInteger(), e = in.readInteger();
+        if (i < take) {
+            KabeRec& r = gKabeRec[i];
+            r.Owner = a;
+            r.LineType = b;
+            r.Heights1.redim(2);
+            r.Heights1[0] = c;
+            r.Heights1[1] = c;
+            r.Heights2.redim(2);
+            r.Heights2[0] = c2;
+            r.Heights2[1] = c2;
+            r.SheetId = d;
+            r.EstimateFlag = e;
+        }
+    }
+}
+
+void readOldNoki(BinaryReader& in)
+{
+    const Frame f = readFrame(in, 14);
+    takeFrame(gNokiRec, f);
+    // Records 0 to count, the count included.
+    const int32_t last = f.Upper == 0 ? -1 : std::min<int32_t>(f.Count, f.Upper);
+    for (int32_t i = 0; f.Upper != 0 && i <= f.Upper; ++i) {
+        NokiRec old;
+        old.Owner = in.readInteger();
+        old.NokiHeight = in.readLong();
+        old.Pitch = in.readSingle();
+        old.Overhang = in.readLong();
+        if (i <= last) {
+            old.PassValue = 0;
+            gNokiRec[i] = old;
+        }
+    }
+}
+
+void readOldInitSetting(BinaryReader& in)
+{
+    const int16_t a = in.readInteger();
+    const int16_t b = in.readInteger();
+    if (a < -1 || b < -1)
+        damaged();
+    InitSettingRec r;
+    r.FileName = in.readText();
+    r.Kouhou = in.readInteger();
+    r.UpperA = in.readInteger();
+    const int32_t na = DrawingFileSections::ReadListCount(in, 2);
+    r.ListA.redim(na - 1);
+    for (int16_t& v : r.ListA)
+        v = in.readInteger();
+    for (int16_t& v : r.Values)
+        v = in.readInteger();
+    // Entries of the older layout: 2, text, 4, text, 2, 12, text. Their sheet
+    // names come from the estimate masters, which are not reachable here: the
+    // entries start empty.
+    const int32_t nb = DrawingFileSections::ReadListCount(in, 26);
+    for (int32_t i = 0; i < nb; ++i) {
+        in.skip(2);
+        in.readText();
+        in.skip(4);
+        in.readText();
+        in.skip(14);
+        in.readText();
+    }
+    r.Entries.redim(nb - 1);
+    gInitSettingRec = std::move(r);
+}
+
+void readOldFaceMarks30(BinaryReader& in)
+{
+    // The 32-byte layout is turned into marks by the 3D model store, which is
+    // not built yet: the marks are passed over.
+    const Frame f = readFrame(in, 32);
+    if (f.Upper != 0)
+        in.skip((int64_t(f.Upper) + 1) * 32);
+    gFaceMarkCapacity = 0;
+    gFaceMarkCount = 0;
+    gFaceMarkBytes.clear();
+}
+
+void readOldFaceMarks61(BinaryReader& in)
+{
+    const int16_t count = in.readInteger();
+    const int16_t u = in.readInteger();
+    in.readInteger();
+    if (u < 0)
+        damaged();
+    QByteArray bytes;
+    if (u > 0) {
+        in.requireCount(int64_t(u) + 1, kFaceMarkBytes);
+        bytes = in.readBytes((int64_t(u) + 1) * kFaceMarkBytes);
+    }
+    gFaceMarkCapacity = u;
+    gFaceMarkCount = count;
+    gFaceMarkBytes = bytes;
+}
+
+// Seeks forward to a 1-based position taken from the tables; never back, so
+// every read ends.
+void seekForward(BinaryReader& in, int32_t pos1)
+{
+    if (pos1 < 1 || qint64(pos1) - 1 < in.pos() || qint64(pos1) - 1 > in.size())
+        damaged();
+    in.vbSeek(pos1);
+}
+
+// ---- the section stream -----------------------------------------------------------------
+void readHeader(BinaryReader& in, SectionTables& t)
+{
+    for (int32_t& v : t.Header)
+        v = in.readLong();
+    // An unfinished write leaves bit 0 of the state word set.
+    if (t.Header[20] & 1)
+        damaged();
+    for (int i = 0; i < 20; ++i)
+        if (t.Header[std::size_t(i)] < 0 || t.Header[std::size_t(i)] > in.size())
+            damaged();   // a section the file no longer holds: cut short
+}
+
+void readDirectory(BinaryReader& in, SectionTables& t)
+{
+    const int16_t u = in.readInteger();
+    if (u < 0)
+        damaged();
+    in.requireCount(int64_t(u) + 1, 4);
+    vb::Array<int32_t> dir(u);
+    for (int32_t& v : dir) {
+        v = in.readLong();
+        if (v < 0 || v > in.size())
+            damaged();
+    }
+    t.Directory = std::move(dir);
+    t.DirectoryUpper = u;
+    t.DirectoryRead = true;
+}
+
+// Reads sections up to the end of the stream. False when the stream ended at
+// a tag that ends an older file; throws on a damaged file.
+void readSections(BinaryReader& in, SectionTables& t, ReadState& st)
+{
+    bool seenLow[20] = {};
+    for (;;) {
+        if (in.atEnd()) {
+            if (gFileVersion >= kDrawingFileVersion)
+                damaged();   // a current file always ends with tag -11
+            return;
+        }
+        const int16_t tag = in.readInteger();
+        if (gFileVersion < 18) {
+            if (tag < 0)
+                return;
+            if (tag < 20) {
+                if (seenLow[tag])
+                    return;
+                seenLow[tag] = true;
+            }
+        }
+        if (tag >= 0 && tag <= 82)
+            st.HadSection[tag] = true;
+
+        if (DrawingFileSections::ReadTableSection(in, tag))
+            continue;
+        if (tag == 60 && gFileVersion < 32) {
+            DrawingFileSections::ReadInteriorTexturesOld(in, t);
+            continue;
+        }
+        if (DrawingFileSections::ReadSettingsSection(in, tag, st)) {
+            if (tag == 54 && gFileVersion >= 34)
+                FileIOModule::SkipObsoleteSection(in, 54, t);
+            continue;
+        }
+        if (isKeptSection(tag)) {
+            readKeptSection(in, tag, t);
+            continue;
+        }
+        switch (tag) {
+        case 0: readHeader(in, t); continue;
+        case 6: DrawingFileSections::ReadNodeTable(in, t); continue;
+        case 17: gFileVersion = in.readInteger(); continue;
+        case 20: readDirectory(in, t); continue;
+        case 28: gFileFlags = in.readInteger(); continue;
+        case 33: DrawingFileSections::ReadDrawLinks(in); continue;
+        case 70: DrawingFileSections::ReadStoreyLayers(in); continue;
+        // older forms
+        case 1: {
+            in.requireCount(16, 4);
+            for (int i = 0; i < 16; ++i) {
+                const int16_t first = in.readInteger(), count = in.readInteger();
+                if (i < 15)
+                    Drawlinks[i] = DrawLink{first, count};
+            }
+            Drawlinks[15] = DrawLink{};
+            continue;
+        }
+        case 4: readOldTategu(in); continue;
+        case 7: readOldBihin(in); continue;
+        case 14:
+        case 23:
+        case 50: readOldKabe(in, tag); continue;
+        case 16: readOldInitSetting(in); continue;
+        case 18: readOldNoki(in); continue;
+        case 26: DrawingFileSections::ReadGaiyouOld(in); continue;
+        case 30: readOldFaceMarks30(in); continue;
+        case 61: readOldFaceMarks61(in); continue;
+        case 41: {
+            const int32_t* at = t.Directory.find(23);
+            if (!at || *at == 0)
+                damaged();
+            seekForward(in, *at);
+            continue;
+        }
+        case 44: continue;
+        case 46: case 47: case 48: case 56:
+        case 62: case 63: case 64: case 65: case 66:
+            FileIOModule::SkipObsoleteSection(in, tag, t);
+            continue;
+        default: break;
+        }
+        if (tag == -11)
+            return;
+        if (tag <= -1 && tag >= -10) {
+            if (gFileVersion >= kMarkerVersion[-tag])
+                continue;
+        }
+        // A tag that ends older files; in a current file it means damage.
+        if (gFileVersion >= kDrawingFileVersion)
+            damaged();
+        return;
+    }
+}
+
+// ---- completion and conversions -----------------------------------------------------
+void setOwners(std::initializer_list<int16_t> lists, int16_t kind)
+{
+    for (int16_t list : lists)
+        forEachOnList(list, [kind](int16_t n, DrawNode& d) {
+            if (!IsKindOf(d, kind) || d.RecIndex == -1)
+                return;
+            int16_t* owner = nullptr;
+            switch (kind) {
+            case ObjKind::Bihin: if (auto* r = gBihinRec.find(d.RecIndex)) owner = &r->Owner; break;
+            case ObjKind::Kabe: if (auto* r = gKabeRec.find(d.RecIndex)) owner = &r->Owner; break;
+            case ObjKind::YanePlane: if (auto* r = gYaneRec.find(d.RecIndex)) owner = &r->Owner; break;
+            default: break;
+            }
+            if (owner)
+                *owner = n;
+        });
+}
+
+void convertBefore4()
+{
+    // The estimate rows of walls that no longer exist are left to the
+    // estimate sheets, which are not reachable from here yet.
+    setOwners({7, 8, 9}, ObjKind::Kabe);
+    for (int16_t list = 7; list <= 9; ++list) {
+        forEachOnList(list, [](int16_t n, DrawNode& d) {
+            if (IsKindOf(d, ObjKind::Kabe) && d.PointCount >= 2 && d.Points.size() >= 2 &&
+                CommonModule::Distance(d.Points[0], d.Points[1]) == 0)
+                CommonETCModule::AddToSelection(n);
+        });
+        CommonETCModule::DeleteSelectedObjects(list);
+    }
+}
+
+void convertTextureNames()
+{
+    QStringList folders;
+    CommonModule::ReadTextureFolders(folders);
+    for (int32_t i = 0; i <= 30; ++i) {
+        QString* slot = gTextureTable.find(i);
+        if (!slot)
+            continue;
+        for (const QString& f : folders) {
+            if (f.isEmpty())
+                continue;
+            const qsizetype at = slot->indexOf(f);
+            if (at >= 0) {
+                *slot = slot->mid(at);
+                break;
+            }
+        }
+    }
+}
+
+void convertBefore9()
+{
+    GaisyuModule::InitEdgeList();
+    forEachOnList(14, [](int16_t, DrawNode& d) {
+        if (IsKindOf(d, ObjKind::Kiso) && !(d.Kind & KindFlag::Hidden))
+            GaisyuModule::AddPolygonEdges(d.Points.vector(), d.PointCount, 0);
+        d.Source = 0;
+    });
+    forEachOnList(14, [](int16_t n, DrawNode& d) {
+        if ((d.Kind & KindFlag::Hidden) && d.PointCount >= 2 && d.Points.size() >= 2 &&
+            GaisyuModule::FindEdge(d.Points[0], d.Points[1]) >= 0)
+            CommonETCModule::AddToSelection(n);
+        d.Source = 0;
+    });
+    CommonETCModule::DeleteSelectedObjects(14);
+    GaisyuModule::FreeEdgeList();
+
+    for (int16_t list = 1; list <= 3; ++list)
+        forEachOnList(list, [](int16_t, DrawNode& d) {
+            if (!IsKindOf(d, ObjKind::Room))
+                return;
+            if (RoomRec* r = gRoomRec.find(d.RecIndex))
+                r->Perimeter = CommonETCModule::PolygonPerimeter(d.Points, d.PointCount);
+        });
+
+    if (gFileFlags == -1 || (gFileFlags & 0x7FFF) != 1) {
+        for (int16_t list = 4; list <= 6; ++list)
+            forEachOnList(list, [](int16_t, DrawNode& d) {
+                if (!IsKindOf(d, ObjKind::Tategu) || d.PointCount < 2 || d.Points.size() < 2)
+                    return;
+                if (TateguRec* r = gTateguRec.find(d.RecIndex))
+                    r->Width = vb::CInt(CommonModule::DistanceD(d.Points[0], d.Points[1]) - gKabeAtu[0]);
+            });
+    }
+}
+
+// Draw list 13 holds derived lines only; its nodes go back to the free chain
+// (their records, if any, belong to the roof planes they were copied from).
+void emptyList13()
+{
+    std::vector<int16_t> nodes;
+    forEachOnList(13, [&nodes](int16_t n, DrawNode&) { nodes.push_back(n); });
+    for (int16_t n : nodes) {
+        DrawNode& d = gDrawNode[n];
+        d.Next = Drawlinks[0].First;
+        d.Prev = -1;
+        Drawlinks[0].First = n;
+    }
+    Drawlinks[13] = DrawLink{};
+}
+
+void convertWallHeights()
+{
+    for (int32_t i = 0; i < gKabeRec.Count; ++i) {
+        KabeRec* r = gKabeRec.find(i);
+        if (!r || r->Heights1.empty() || r->Heights2.empty())
+            continue;
+        if (r->Heights2[0] == 0)
+            r->Heights2[0] = r->Heights1[0];
+        if (r->Heights2.size() > 1 && r->Heights1.size() > 1 && r->Heights2[1] == 0)
+            r->Heights2[1] = r->Heights1[1];
+    }
+}
+
+void completeRead(const ReadState& st)
+{
+    if (gDebug)
+        FileIOModule::CheckDrawLinks();
+    const int16_t v = gFileVersion;
+
+    // A: version 1 fixtures own their records.
+    if (v == 1)
+        setOwners({1, 2, 3}, ObjKind::Bihin);
+    if (v < 4)
+        convertBefore4();
+    if (v < 5)
+        for (int16_t list = 1; list <= 3; ++list) {
+            std::vector<int16_t> stairs;
+            forEachOnList(list, [&stairs](int16_t n, DrawNode& d) {
+                if (IsKindOf(d, ObjKind::Kaidan))
+                    stairs.push_back(n);
+            });
+            for (int16_t n : stairs)
+                CommonModule::CreateKaidanRecord(n);
+        }
+    if (v < 8) {
+        convertTextureNames();
+        for (int16_t list = 4; list <= 6; ++list)
+            forEachOnList(list, [](int16_t, DrawNode& d) {
+                if (!IsKindOf(d, ObjKind::Tategu))
+                    return;
+                TateguRec* r = gTateguRec.find(d.RecIndex);
+                if (!r || r->TypeCode != 9)
+                    return;
+                if (r->PanelCount == 2)
+                    r->PanelCount = 1;
+                else if (r->PanelCount == 4)
+                    r->PanelCount = 2;
+            });
+    }
+    if (v < 9)
+        convertBefore9();
+
+    emptyList13();
+
+    if (v <= 11)
+        setOwners({10}, ObjKind::YanePlane);
+    if (v <= 12)
+        for (int16_t list = 1; list <= 3; ++list)
+            forEachOnList(list, [](int16_t, DrawNode& d) {
+                if (IsKindOf(d, ObjKind::Room) && (d.Code & 0x80))
+                    if (RoomRec* r = gRoomRec.find(d.RecIndex))
+                        r->FloorHeight = 200;
+            });
+    // Version 13 and below: the estimate sheets' part ids are renumbered by
+    // the estimate subsystem (not reachable yet).
+    if (v < 16 || v < 25)
+        forEachOnList(11, [v](int16_t, DrawNode& d) {
+            if (!IsKindOf(d, ObjKind::Buhin))
+                return;
+            BuhinRec* r = gBuhinRec.find(d.RecIndex);
+            if (!r)
+                return;
+            if (v < 16) {
+                r->SheetPart = -1;
+                const qsizetype at = r->PartName.indexOf(QStringLiteral("外構部品\\"));
+                if (at >= 0)
+                    r->PartName = r->PartName.mid(at);
+            }
+            if (v < 25)
+                r->Value5 = 0;
+        });
+
+    // Parallel tables.
+    if (gNodeLayer.ubound() <= gDrawNodeMax)
+        gNodeLayer.redimPreserve(gDrawNodeMax);
+    if (st.InteriorRoomCount == 0)
+        NaikanModule::ResizeRoomInteriorTables(gRoomRec.Max);
+    if (st.InteriorFixtureCount == 0)
+        NaikanModule::ResizeFixtureInteriorTable(gBihinRec.Max);
+    if (gYaneAttr.ubound() != gNokiRec.Max)
+        YaneModule::InitYaneAttrTable(gNokiRec.Max);
+    if (gYaneAttrB.ubound() != gYaneRec.Max)
+        YaneModule::InitYaneAttrTableB(gYaneRec.Max);
+    if (gBihinSub.ubound() != gBihinRec.Max)
+        FileIOModule::RebuildBihinSub();
+    if (gBuhinSub.ubound() < gBuhinRec.Max)
+        gBuhinSub.redim(gBuhinRec.Max);
+    if (gRoofWindText.ubound() < gRoofWindRec.Max)
+        gRoofWindText.redim(gRoofWindRec.Max);
+    if (gSiteSub.ubound() < gSiteRec.Max)
+        gSiteSub.redim(gSiteRec.Max);
+    if (gNaikanCeilings.ubound() < gRoomRec.Max)
+        NaikanModule::ResetCeilingTable(gRoomRec.Max);
+
+    if (!st.HadSection[18] && !st.HadSection[32] && Drawlinks[10].Count != 0)
+        forEachOnList(10, [](int16_t, DrawNode& d) {
+            if (IsKindOf(d, ObjKind::YanePlane))
+                d.Source = -1;
+        });
+
+    // L (version below 22): the fixture catalogue is rebuilt by the fixture
+    // subsystem, not reachable yet.
+    if (v < 30)
+        convertWallHeights();
+
+    gLegacyFaceMarks = v < 37 ? 1 : 0;
+    if (!st.HadSection[31]) {
+        KeptSectionOf(31) = KeptSection{};
+        gFaceMarkCapacity = 0;
+        gFaceMarkCount = 0;
+        gFaceMarkBytes.clear();
+        TDMarkModule::ClearMarks();
+    }
+    FileIOModule::ReleaseStalePartSymbols();
+    CommonModule::ResetChangeStamps();
+    FileIOModule::SubstituteMissingLabelFonts();
+}
+
+// Everything a read may have touched, back to an empty drawing.
+void resetToEmpty()
+{
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+}
+
+void showCritical(const QString& text) { vb::MsgBox(text, vb::vbCritical); }
+
+} // namespace
+
+namespace FileIOModule {
+
+int32_t FindNextSectionStart(int32_t pos, const SectionTables& t)
+{
+    int32_t best = INT32_MAX;
+    const int32_t upper = std::min<int32_t>(t.DirectoryUpper, t.Directory.ubound() + 1);
+    for (int32_t k = 0; k < upper; ++k) {
+        const int32_t v = t.Directory[k];
+        if (v > pos && v < best)
+            best = v;
+    }
+    for (int k = 0; k <= 19; ++k) {
+        const int32_t v = t.Header[std::size_t(k)];
+        if (v > pos && v < best)
+            best = v;
+    }
+    return best;
+}
+
+void SkipToNextSection(BinaryReader& in, int32_t pos, const SectionTables& t)
+{
+    const int32_t next = FindNextSectionStart(pos, t);
+    if (next != INT32_MAX && qint64(next) - 1 >= in.pos() && qint64(next) - 1 <= in.size())
+        in.vbSeek(next);
+}
+
+void SkipObsoleteSection(BinaryReader& in, int16_t tag, const SectionTables& t)
+{
+    if (tag < 20)
+        return;
+    const int32_t* own = t.Directory.find(tag - 20);
+    if (!own)
+        damaged();
+    int32_t best = INT32_MAX;
+    const int32_t upper = std::min<int32_t>(t.DirectoryUpper, t.Directory.ubound() + 1);
+    for (int32_t k = 0; k < upper; ++k) {
+        const int32_t v = t.Directory[k];
+        if (v > *own && v < best)
+            best = v;
+    }
+    if (best != INT32_MAX)
+        seekForward(in, best);
+}
+
+int32_t WriteDrawingFile(const QString& path, bool isBackup)
+{
+    gFileFlags = int16_t(0x4000 | (gRemodelMode != 0 ? 0x2000 : 0));
+    std::array<int32_t, 21> header{};
+    header[20] = isBackup ? 3 : 1;
+    std::array<int32_t, 63> dir{};
+    const bool rowsFromDatabase = loadSheetRowsFromDatabase();
+    BinaryWriter out;
+    try {
+        const QFileInfo target(path);
+        if (target.exists() && (!target.isFile() || !target.isWritable()))
+            throw vb::RuntimeError(vb::ErrPathFileAccess);
+        out = BinaryWriter::createFile(path);
+        const auto writeHeader = [&] {
+            out.writeInteger(0);
+            for (int32_t v : header)
+                out.writeLong(v);
+        };
+        const auto writeDirectory = [&] {
+            out.writeInteger(20);
+            out.writeInteger(62);
+            for (int32_t v : dir)
+                out.writeLong(v);
+        };
+        for (const int16_t tag : kWriteOrder) {
+            if (tag < 0) {
+                out.writeInteger(tag);
+                continue;
+            }
+            if (tag == 37 && (gOmitSheetSection != 0 || !KeptSectionOf(37).Present))
+                continue;
+            if (isKeptSection(tag) && !KeptSectionOf(tag).Present)
+                continue;
+            const int32_t pos = int32_t(out.pos() + 1);
+            if (tag <= 19)
+                header[std::size_t(tag)] = pos;
+            else if (tag >= 21)
+                dir[std::size_t(tag - 20)] = pos;
+            switch (tag) {
+            case 0:
+                header[0] = 1;
+                writeHeader();
+                break;
+            case 20:
+                header[19] = pos;
+                writeDirectory();
+                break;
+            case 6:
+                out.writeInteger(6);
+                DrawingFileSections::WriteNodeTable(out);
+                break;
+            case 17:
+                gFileVersion = kDrawingFileVersion;
+                out.writeInteger(17);
+                out.writeInteger(gFileVersion);
+                break;
+            case 28:
+                out.writeInteger(28);
+                out.writeInteger(gFileFlags);
+                break;
+            case 33:
+                out.writeInteger(33);
+                DrawingFileSections::WriteDrawLinks(out);
+                break;
+            case 70:
+                out.writeInteger(70);
+                DrawingFileSections::WriteStoreyLayers(out);
+                break;
+            default:
+                out.writeInteger(tag);
+                if (isKeptSection(tag))
+                    out.writeBytes(KeptSectionOf(tag).Bytes);
+                else if (!DrawingFileSections::WriteTableSection(out, tag))
+                    DrawingFileSections::WriteSettingsSection(out, tag);
+                break;
+            }
+        }
+        dir[0] = 1;
+        out.vbSeek(header[19]);
+        writeDirectory();
+        header[20] &= ~1;
+        out.seek(0);
+        writeHeader();
+        out.commit();
+    } catch (const std::exception& e) {
+        out.cancel();
+        const auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
+        const int number = rt ? rt->number() : int(vb::ErrOutOfMemory);
+        const QString description = rt && !rt->description().isEmpty() ? rt->description()
+                                                                         : vb::errorDescription(number);
+        showCritical(QStringLiteral("書き込みに失敗しました。") + QLatin1Char('\n') + description);
+        if (rowsFromDatabase) {
+            gBukkenSheet.redim(0);
+            gBukkenSheetCount = 0;
+        }
+        gOmitSheetSection = 0;
+        return number;
+    }
+    if (!isBackup) {
+        if (rowsFromDatabase) {
+            gBukkenSheet.redim(0);
+            gBukkenSheetCount = 0;
+        }
+        CommonModule::MarkSaved();
+    }
+    gOmitSheetSection = 0;
+    return 0;
+}
+
+int16_t ReadDrawingFile(const QString& path, int16_t showMessages)
+{
+    gFileFlags = -1;
+    BinaryReader in;
+    try {
+        in = BinaryReader::openFile(path);
+    } catch (const vb::RuntimeError&) {
+        if (showMessages)
+            showCritical(QStringLiteral("「") + path + QStringLiteral("」を開くことができません"));
+        return 0;
+    }
+    try {
+        ResetFileSections();
+        InitDrawingData();
+        gGaiyouFlag = -1;
+        gFileVersion = 1;
+        SectionTables tables;
+        ReadState st;
+        readSections(in, tables, st);
+        in = BinaryReader();   // close the file
+        validateStore();
+        completeRead(st);
+        return -1;
+    } catch (const std::exception&) {
+        in = BinaryReader();
+        resetToEmpty();
+        gFileFlags = -1;
+        if (showMessages)
+            showCritical(QStringLiteral("読み込みに失敗しました"));
+        return 0;
+    }
+}
+
+void WriteSettingPair(BinaryWriter& out, int32_t key, const QString& text)
+{
+    out.writeLong(key);
+    out.writeText(text);
+}
+
+void WriteExtraSettings(BinaryWriter& out)
+{
+    for (int i = 0; i < 4; ++i)
+        WriteSettingPair(out, i, vb::CStr(gExtraSingles[std::size_t(i)]));
+    WriteSettingPair(out, 4, gRoofEdgeSpecA);
+    WriteSettingPair(out, 5, gRoofEdgeSpecB);
+    WriteSettingPair(out, 6, gNoDrawMune ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteSettingPair(out, 8, QString::number(gExtraLongA));
+    WriteSettingPair(out, 11, QString::number(gExtraLongB));
+    WriteSettingPair(out, 15, gNaikanExtraTex[0]);
+    WriteSettingPair(out, 16, gNaikanExtraTex[1]);
+    WriteSettingPair(out, 18, gNaikanExtraTex[2]);
+    WriteSettingPair(out, 17, gExtraTextA);
+    WriteSettingPair(out, 19, gExtraTextB);
+    WriteSettingPair(out, 20, QString::number(gKabeColor));
+    WriteSettingPair(out, -1, QString());
+}
+
+void ReadExtraSettings(BinaryReader& in)
+{
+    // A value that is not a number leaves the variable at its reset value.
+    const auto toLong = [](const QString& s, int32_t& v) {
+        try {
+            v = vb::CLng(s);
+        } catch (const vb::RuntimeError&) {
+        }
+    };
+    for (;;) {
+        const int32_t key = in.readLong();
+        QString text = in.readText();
+        if (key == -1)
+            return;
+        switch (key) {
+        case 0: case 1: case 2: case 3:
+            try {
+                gExtraSingles[std::size_t(key)] = vb::CSng(text);
+            } catch (const vb::RuntimeError&) {
+            }
+            break;
+        case 4: gRoofEdgeSpecA = text; break;
+        case 5: gRoofEdgeSpecB = text; break;
+        case 6: {
+            int32_t v = gNoDrawMune ? 1 : 0;
+            toLong(text, v);
+            gNoDrawMune = truth(v != 0);
+            break;
+        }
+        case 8: toLong(text, gExtraLongA); break;
+        case 11: toLong(text, gExtraLongB); break;
+        case 15: gNaikanExtraTex[0] = text; break;
+        case 16: gNaikanExtraTex[1] = text; break;
+        case 18: gNaikanExtraTex[2] = text; break;
+        case 17: gExtraTextA = text; break;
+        case 19: gExtraTextB = text; break;
+        case 20: toLong(text, gKabeColor); break;
+        default: break;
+        }
+    }
+}
+
+void RebuildBihinSub()
+{
+    gBihinSub.redim(std::max<int16_t>(gBihinRec.Max, 0));
+    for (int32_t r = 0; r < gBihinRec.Count; ++r) {
+        const BihinRec* rec = gBihinRec.find(r);
+        if (!rec || rec->Owner < 0 || !IsNodeIndex(rec->Owner) || !gBihinSub.inRange(r))
+            continue;
+        const int16_t code = gDrawNode[rec->Owner].Code;
+        if (code < 200) {
+            gBihinSub[r] = -32768;
+        } else {
+            const int16_t def = BihinModule::FindBihinDef(code);
+            if (const BihinDef* d = gBihinDef.find(def))
+                gBihinSub[r] = d->RefSide;
+        }
+    }
+}
+
+void ReleaseStalePartSymbols()
+{
+    // The fixture catalogue reconciliation and the sheet parts belong to the
+    // fixture and sheet subsystems. Their payloads are still kept as bytes,
+    // so there is no definition or part to compare with: deleting fixtures
+    // here would lose them, so nothing is released yet.
+}
+
+int16_t HashFontName(const QString& name)
+{
+    int32_t h = 0;
+    for (const QChar ch : name) {
+        const QByteArray b = vb::toCp932(QString(ch));
+        int32_t code = 0;
+        if (b.size() >= 2)
+            code = int16_t(uint16_t((uint8_t(b[0]) << 8) | uint8_t(b[1])));
+        else if (b.size() == 1)
+            code = uint8_t(b[0]);
+        const int64_t next = int64_t(h) * 3 + code;
+        if (next >= INT32_MIN && next <= INT32_MAX)
+            h = int32_t(next);
+    }
+    return int16_t((h < 0 ? -int64_t(h) : int64_t(h)) % 1023);
+}
+
+void SubstituteMissingLabelFonts()
+{
+    const QChar mark(1);
+    QHash<QString, QString> substitute;
+    for (int32_t r = 0; r < gRoomRec.Count; ++r) {
+        RoomRec* rec = gRoomRec.find(r);
+        if (!rec)
+            continue;
+        const qsizetype at = rec->LabelText.indexOf(mark);
+        if (at < 0)
+            continue;
+        QStringList fields = rec->LabelText.mid(at + 1).split(QLatin1Char(','));
+        const QString face = fields[0];
+        auto it = substitute.find(face);
+        if (it == substitute.end())
+            it = substitute.insert(face, platform::IsFontInstalled(face) ? face
+                                                                         : QStringLiteral("ＭＳ Ｐゴシック"));
+        fields[0] = *it;
+        rec->LabelText = rec->LabelText.left(at + 1) + fields.join(QLatin1Char(','));
+    }
+}
+
+void ResetFileSections()
+{
+    gGaiyou = GaiyouRec{};
+    for (int i : {5, 6, 7, 8, 9, 10, 13, 14})
+        gGaiyou.Text[std::size_t(i)] = QStringLiteral("0.00");
+    gInitSettingRec = InitSettingRec{};
+    gGaiyouFlag = -1;
+
+    gGridTable.erase();
+    gGridCount = 0;
+    gCurGrid = 0;
+    CommonVozurModule::LoadGridTable();
+
+    gTextureTable.redim(31);
+    gTextureCount = 31;
+    CommonETCModule::LoadExteriorTextureSet(QString());
+    CommonETCModule::LoadDefaultExteriorTextures();
+
+    gWallPartsFile.clear();
+    for (auto& group : gNaikanTexTable)
+        for (QString& s : group)
+            s.clear();
+    gNaikanTexName.redim(0);
+    gNaikanTexIndex.redim(0);
+    gNaikanEtcTex.redim(0);
+    gBukkenSheet.redim(0);
+    gBukkenSheetCount = 0;
+
+    gExtraSingles = {};
+    gRoofEdgeSpecA.clear();
+    gRoofEdgeSpecB.clear();
+    gNoDrawMune = 0;
+    gExtraLongA = 0;
+    gExtraLongB = 0;
+    gNaikanExtraTex = {};
+    gExtraTextA.clear();
+    gExtraTextB.clear();
+
+    gFaceMarkCapacity = 0;
+    gFaceMarkCount = 0;
+    gFaceMarkBytes.clear();
+    gLegacyFaceMarks = 0;
+    for (int16_t tag : {31, 37, 40, 42, 52, 55})
+        KeptSectionOf(tag) = KeptSection{};
+}
+
+} // namespace FileIOModule
+
+namespace CommonETCModule {
+
+void ReadDrawingSettings(const QString& path)
+{
+    struct Saved {
+        GaiyouRec gaiyou = gGaiyou;
+        int16_t flag = gGaiyouFlag;
+        InitSettingRec init = gInitSettingRec;
+        std::array<float, 4> singles = gExtraSingles;
+        QString specA = gRoofEdgeSpecA, specB = gRoofEdgeSpecB;
+        int16_t mune = gNoDrawMune;
+        int32_t longA = gExtraLongA, longB = gExtraLongB;
+        std::array<QString, 3> naikan = gNaikanExtraTex;
+        QString textA = gExtraTextA, textB = gExtraTextB;
+        int32_t kabeColor = gKabeColor;
+    } saved;
+    try {
+        {
+            BinaryReader in = BinaryReader::openFile(path);
+            while (!in.atEnd()) {
+                const int16_t tag = in.readInteger();
+                switch (tag) {
+                case 0:
+                    in.requireCount(21, 4);
+                    in.skip(84);
+                    break;
+                case 8: DrawingFileSections::ReadGaiyouShort(in); break;
+                case 20: {
+                    const int16_t u = in.readInteger();
+                    if (u < 0)
+                        damaged();
+                    in.requireCount(int64_t(u) + 1, 4);
+                    in.skip((int64_t(u) + 1) * 4);
+                    break;
+                }
+                case 26: DrawingFileSections::ReadGaiyouOld(in); break;
+                case 27: DrawingFileSections::ReadGaiyouFull(in); break;
+                case 38: gGaiyouFlag = in.readInteger(); break;
+                case 39: DrawingFileSections::ReadInitSetting(in); break;
+                case 74: FileIOModule::ReadExtraSettings(in); break;
+                default: break;   // a section this reader does not know: its tag only
+                }
+            }
+        }
+        if (!gDebug)
+            QFile::remove(path);
+        if (gBukkenSheetCount != 0)
+            storeSheetRowsToDatabase();
+    } catch (const std::exception&) {
+        // The settings stay as they were before the read.
+        gGaiyou = saved.gaiyou;
+        gGaiyouFlag = saved.flag;
+        gInitSettingRec = saved.init;
+        gExtraSingles = saved.singles;
+        gRoofEdgeSpecA = saved.specA;
+        gRoofEdgeSpecB = saved.specB;
+        gNoDrawMune = saved.mune;
+        gExtraLongA = saved.longA;
+        gExtraLongB = saved.longB;
+        gNaikanExtraTex = saved.naikan;
+        gExtraTextA = saved.textA;
+        gExtraTextB = saved.textB;
+        gKabeColor = saved.kabeColor;
+        showCritical(QStringLiteral("読み込みに失敗しました"));
+    }
+}
+
+} // namespace CommonETCModule

@@ -1,0 +1,80 @@
+#pragma once
+// The drawing file (".qsz", also the backup and autosave copies): a flat
+// stream of tagged sections with a header table of positions at the start,
+// a directory of the later sections, the format version and markers, ended
+// by tag -11. The writer writes a temporary file beside the target and
+// renames it over the old drawing only when everything was written.
+#include <array>
+#include <cstdint>
+
+#include <QString>
+
+#include "platform/vb/array.h"
+
+namespace platform {
+class BinaryReader;
+class BinaryWriter;
+} // namespace platform
+
+constexpr int16_t kDrawingFileVersion = 36;
+
+extern int16_t gFileFlags;          // -1 after a read of a file without section 28
+extern int16_t gOmitSheetSection;   // non-zero: the next write leaves out the sheet document
+
+// The two position tables of a file being read: header entries 0-20 and the
+// directory (entries for tags 20 + k). An unread directory has one entry.
+struct SectionTables {
+    std::array<int32_t, 21> Header{};
+    vb::Array<int32_t> Directory{0};
+    int16_t DirectoryUpper = 0;   // the upper index the directory was read with
+    bool DirectoryRead = false;
+};
+
+namespace FileIOModule {
+
+// Writes the drawing to path. 0 when written, else the error number (the
+// failure was shown in a message box and the old file is still there).
+int32_t WriteDrawingFile(const QString& path, bool isBackup);
+
+// Reads the drawing at path into the store. True (-1) when the file was read
+// to its end and completed. A file that cannot be opened leaves the store as
+// it was; any other failure leaves an empty drawing.
+int16_t ReadDrawingFile(const QString& path, int16_t showMessages);
+
+// Smallest recorded position (1-based) greater than pos; 2147483647 when none.
+int32_t FindNextSectionStart(int32_t pos, const SectionTables& t);
+// Seeks to the next recorded section start after pos, if there is one.
+void SkipToNextSection(platform::BinaryReader& in, int32_t pos, const SectionTables& t);
+// Continues after a section the reader does not parse, from the directory.
+// Throws vb::RuntimeError when the directory cannot say where that is.
+void SkipObsoleteSection(platform::BinaryReader& in, int16_t tag, const SectionTables& t);
+
+// Extra settings (section 74): pairs of a 32-bit key and a counted text.
+void ReadExtraSettings(platform::BinaryReader& in);
+void WriteExtraSettings(platform::BinaryWriter& out);
+void WriteSettingPair(platform::BinaryWriter& out, int32_t key, const QString& text);
+
+// Rebuilds the fixture reference sides from the fixture records and the
+// catalogue definitions.
+void RebuildBihinSub();
+// Reconciles the fixture catalogue and releases sheet parts of fixtures
+// without a definition and of ":x" parts.
+void ReleaseStalePartSymbols();
+// Replaces the font of a room label that the machine does not have.
+void SubstituteMissingLabelFonts();
+int16_t HashFontName(const QString& name);
+
+// Puts every value the drawing file holds but the drawing reset leaves alone
+// (design outline, grid, texture table, settings sections, section bytes kept
+// for later subsystems) back to its state for a new drawing.
+void ResetFileSections();
+
+} // namespace FileIOModule
+
+namespace CommonETCModule {
+// Section 24's texts after its count n.
+void ReadTextureTable(platform::BinaryReader& in, int16_t n);
+// Takes the settings sections of a property settings file ("物件.qsd") into
+// the current drawing, then deletes the file (kept in debug mode).
+void ReadDrawingSettings(const QString& path);
+} // namespace CommonETCModule
