@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/draw/fonts.h"
+#include "platform/ui/drag.h"
 #include "platform/ui/form.h"
 #include "platform/ui/twips.h"
 
@@ -245,6 +246,8 @@ void Control::setMousePointer(int pointer)
         self_->unsetCursor();
     else
         self_->setCursor(cursorForMousePointer(pointer, mouseIcon_));
+    if (dragSource() == self_)
+        updateDragCursor(); // drag-over feedback ("no drop") shows at once
 }
 
 void Control::setMouseIcon(const QCursor& icon)
