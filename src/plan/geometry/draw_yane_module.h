@@ -1,0 +1,26 @@
+#pragma once
+// Roof-item services the plan drawing and the picks call (the roof
+// subsystem owns them).
+#include <cstdint>
+
+#include "plan/model/plan_types.h"
+
+struct DoumaRec;
+struct EntotuRec;
+struct RoofWindRec;
+struct RoofWindTextRec;
+namespace platform {
+class PictureBox;
+}
+
+namespace YaneModule {
+// Plan symbols of dormers, chimneys and roof windows. Pending: the roof
+// subsystem draws them.
+void DrawDouma(platform::PictureBox& canvas, PlanPoint& p1, PlanPoint& p2, DoumaRec& rec, int32_t& colour);
+void DrawEntotu(platform::PictureBox& canvas, PlanPoint& p1, PlanPoint& p2, EntotuRec& rec, int32_t& colour);
+void DrawRoofWindow(platform::PictureBox& canvas, PlanPoint& p1, PlanPoint& p2, RoofWindRec& rec, int32_t& colour,
+                    RoofWindTextRec& text);
+// The storey whose height range holds the roof element's base height.
+// Pending: answers 0 (no storey) until the roof subsystem supplies it.
+int16_t GetYaneFloorNo(int16_t node);
+} // namespace YaneModule

@@ -1,0 +1,252 @@
+#include "plan/geometry/hatch.h"
+
+#include <cmath>
+#include <vector>
+
+#include "plan/geometry/plan_draw.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/uihooks.h"
+#include "platform/vb/error.h"
+
+namespace {
+
+struct Bounds {
+    double x1, y1, x2, y2;
+};
+
+// The polygon as the canvas's clip path (replacing any clip).
+void selectClipPath(platform::PictureBox& canvas, const PointArray& pts, int16_t n, float sx, float sy)
+{
+    platform::Dc& dc = canvas.hDC();
+    const double left = canvas.ScaleLeft(), top = canvas.ScaleTop();
+    dc.BeginPath();
+    for (int32_t i = 0; i < n; ++i) {
+        const PlanPoint& p = pts[i];
+        const int32_t x = RoundToLong((p.x - left) / sx), y = RoundToLong((p.y - top) / sy);
+        if (i == 0)
+            dc.MoveToEx(x, y);
+        else
+            dc.LineTo(x, y);
+    }
+    dc.CloseFigure();
+    dc.EndPath();
+    dc.SelectClipPath(platform::RGN_COPY);
+}
+
+void fixScales(float& sx, float& sy)
+{
+    if (sx == 0 || sy == 0) {
+        sx = float(gViewScaleX);
+        sy = float(gViewScaleX);
+    }
+}
+
+// Bounds widened to whole steps (truncation toward zero, then one step out).
+Bounds extendedBounds(const PointArray& pts, int16_t n, int32_t s)
+{
+    PlanPoint mn, mx;
+    CommonETCModule::GetPointsBounds(pts, n, mn, mx);
+    auto lo = [&](int32_t v) { return double(RoundToLong(std::trunc(double(v) / s) * s - s)); };
+    auto hi = [&](int32_t v) { return double(RoundToLong(std::trunc(double(v) / s) * s + s)); };
+    return {lo(mn.x), lo(mn.y), hi(mx.x), hi(mx.y)};
+}
+
+void removeClip(platform::PictureBox& canvas) { canvas.hDC().SelectClipRgn(nullptr); }
+
+} // namespace
+
+namespace CommonVozurModule {
+
+void HatchFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16_t n, int16_t style,
+                      int32_t spacing, int32_t colour, int32_t, float& scaleX, float& scaleY)
+{
+    fixScales(scaleX, scaleY);
+    if (n < 1 || !pts.inRange(n - 1))
+        throw vb::RuntimeError(vb::ErrSubscript);
+    selectClipPath(canvas, pts, n, scaleX, scaleY);
+    if (spacing <= 0 && style != 7 && style >= 0 && style <= 5) {
+        // A step of 0 or less never reaches the far side.
+        removeClip(canvas);
+        throw vb::RuntimeError(vb::ErrInvalidCall);
+    }
+    const double s = spacing;
+    const Bounds b = extendedBounds(pts, n, std::max(spacing, 1));
+    const int64_t c = colour & 0xFFFFFF;
+    const double W = b.x2 - b.x1, H = b.y2 - b.y1;
+    if (style == 7)
+        canvas.Line(b.x1, b.y1, b.x2, b.y2, c, platform::PictureBox::LineBox::BF);
+    if (style == 0 || style == 4)
+        for (double y = b.y1; y <= b.y2; y += s)
+            canvas.Line(b.x1, y, b.x2, y, c);
+    if (style == 1 || style == 4)
+        for (double x = b.x1; x <= b.x2; x += s)
+            canvas.Line(x, b.y1, x, b.y2, c);
+    if (style == 3 || style == 5) {
+        if (H < W)
+            for (double x = b.x1; x <= b.x2 + H; x += s)
+                canvas.Line(x, b.y1, x - H, b.y2, c);
+        else
+            for (double y = b.y1; y <= b.y2 + W; y += s)
+                canvas.Line(b.x1, y, b.x2, y - W, c);
+    }
+    if (style == 2 || style == 5) {
+        if (H < W)
+            for (double x = b.x1; x <= b.x2 + H; x += s)
+                canvas.Line(x, b.y2, x - H, b.y1, c);
+        else
+            for (double y = b.y2 + W; y >= b.y1; y -= s)
+                canvas.Line(b.x1, y - W, b.x2, y, c);
+    }
+    removeClip(canvas);
+}
+
+void PatternFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16_t n, int16_t kind,
+                        int32_t& spacing, int32_t colour, int32_t, float& scaleX, float& scaleY)
+{
+    fixScales(scaleX, scaleY);
+    const int32_t r = kPatternPitch;
+    spacing = r;
+    if (n < 1 || !pts.inRange(n - 1))
+        throw vb::RuntimeError(vb::ErrSubscript);
+    selectClipPath(canvas, pts, n, scaleX, scaleY);
+    canvas.setFillStyle(platform::vbFSSolid);
+    const double h = r / 2, t = r / 3;
+    const float e = float(r) * 0.05f;
+    const double d = 2.0 * e;
+    const Bounds b = extendedBounds(pts, n, r);
+    const int64_t c = colour & 0xFFFFFF;
+    auto box = [&](double x1, double y1, double x2, double y2) {
+        canvas.Line(x1, y1, x2, y2, c, platform::PictureBox::LineBox::BF);
+    };
+    auto square = [&](double x, double y) { box(x - e, y - e, x + e, y + e); };
+    if (kind >= 0 && kind <= 6) {
+        for (double y = b.y1; y <= b.y2; y += r) {
+            if (kind == 1 || kind == 6) {
+                box(b.x1 - e, y - e, b.x2 + e, y + e);
+                box(b.x1 - e, y + h - e, b.x2 + e, y + h + e);
+            }
+            for (double x = b.x1; x <= b.x2; x += r) {
+                switch (kind) {
+                case 0:
+                    square(x, y);
+                    square(x + h, y + h);
+                    break;
+                case 1:
+                    box(x - e, y - e, x + e, y + h + e);
+                    box(x + h - e, y + h - e, x + h + e, y + r + e);
+                    break;
+                case 2:
+                    square(x, y);
+                    square(x - d, y - d);
+                    square(x + d, y + d);
+                    square(x + h, y + h);
+                    square(x + h + d, y + h - d);
+                    square(x + h - d, y + h + d);
+                    break;
+                case 3:
+                    square(x, y);
+                    square(x - d, y + d);
+                    square(x + d, y + d);
+                    square(x + h, y + h);
+                    square(x + h + d, y + h + d);
+                    square(x + h - d, y + h + d);
+                    break;
+                case 4: {
+                    const double q = r / 4;
+                    box(x - q, y - q, x + q, y + q);
+                    box(x + h - q, y + h - q, x + h + q, y + h + q);
+                    break;
+                }
+                case 5:
+                    box(x, y - e, x + r - 4 * e, y + 2 * e);
+                    box(x, y - e, x + 4 * e, y + r - 4 * e);
+                    box(x + r - 6 * e, y + 2 * e, x + r - 4 * e, y + r - 4 * e);
+                    box(x + 4 * e, y + r - 6 * e, x + r - 4 * e, y + r - 4 * e);
+                    break;
+                case 6:
+                    box(x - e, y - e, x + e, y + h + e);
+                    box(x + t - e, y + h - e, x + t + e, y + r + e);
+                    box(x + 2 * t - e, y + h - e, x + 2 * t + e, y + r + e);
+                    break;
+                default: break;
+                }
+            }
+        }
+    }
+    removeClip(canvas);
+}
+
+void DrawGridPattern(platform::PictureBox& canvas, int16_t node, int32_t colour)
+{
+    if (!IsNodeIndex(node))
+        return;
+    const DrawNode& obj = gDrawNode[node];
+    if (obj.PointCount < 1)
+        return;
+    PlanPoint mn, mx;
+    CommonETCModule::GetPointsBounds(obj.Points, obj.PointCount, mn, mx);
+    const int64_t c = colour & 0xFFFFFF;
+    for (int64_t y = int64_t(mn.y / 400) * 400; y <= int64_t(mx.y) + 400; y += 400)
+        canvas.Line(mn.x, double(y), mx.x, double(y), c);
+    for (int64_t x = int64_t(mn.x / 400) * 400; x <= int64_t(mx.x) + 400; x += 400)
+        canvas.Line(double(x), mn.y, double(x), mx.y, c);
+}
+
+void DrawDirectionArrow(platform::PictureBox& canvas, PlanPoint p, PlanPoint q, int32_t colour, bool full,
+                        int16_t drawMode, float s)
+{
+    PlanVec u;
+    double L = 0;
+    CommonETCModule::VectorAndLength(p, q, u, L);
+    const double bx = full ? RoundToLong(L) : 500;
+    const double cx = RoundToLong(bx - 100.0 * s);
+    const double cy = RoundToLong(-80.0 * s), dy = RoundToLong(80.0 * s);
+    auto map = [&](double a, double b) {
+        return PlanPoint{RoundToLong(a * u.x - b * u.y + p.x), RoundToLong(a * u.y + b * u.x + p.y)};
+    };
+    const PlanPoint A = map(0, 0), B = map(bx, 0), C = map(cx, cy), D = map(cx, dy);
+    canvas.setDrawMode(drawMode);
+    const int64_t c = colour & 0xFFFFFF;
+    canvas.Line(A.x, A.y, B.x, B.y, c);
+    canvas.Line(B.x, B.y, C.x, C.y, c);
+    canvas.Line(B.x, B.y, D.x, D.y, c);
+    canvas.setDrawMode(platform::R2_COPYPEN);
+}
+
+void DrawPatternSwatch(platform::PictureBox& box, int16_t code, int32_t fillColour, int32_t backColour)
+{
+    const int32_t W = RoundToLong(box.ScaleWidth()), H = RoundToLong(box.ScaleHeight());
+    PointArray poly(3);
+    poly[0] = {0, 0};
+    poly[1] = {W, 0};
+    poly[2] = {W, H};
+    poly[3] = {0, H};
+    box.setBackColor(platform::COLORREF(backColour));
+    float sx = 1, sy = 1;
+    int32_t spacing = 0;
+    if (code >= 0 && code <= 4) {
+        HatchFillPolygon(box, poly, 4, code, 151, fillColour, backColour, sx, sy);
+    } else if (code == 5) {
+        HatchFillPolygon(box, poly, 4, 4, 303, fillColour, backColour, sx, sy);
+    } else if (code == 6) {
+        box.setBackColor(platform::COLORREF(fillColour));
+    } else if (code >= 7 && code <= 13) {
+        PatternFillPolygon(box, poly, 4, int16_t(code - 7), spacing, fillColour, backColour, sx, sy);
+    }
+}
+
+void NumericKeyFilter(int16_t& key)
+{
+    if (key == 13 || key == 10) {
+        key = 0;
+        return;
+    }
+    if (key <= 32 || (key >= '0' && key <= '9'))
+        return;
+    vb::Beep();
+    key = 0;
+}
+
+} // namespace CommonVozurModule
