@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
@@ -307,4 +310,47 @@ TEST(DrawPictureBox, PaintPictureStretchesWithARasterOp)
     pb.PaintPicture(pic, 0, 25, 40.0, 10.0, {}, {}, {}, {}, SRCAND);
     EXPECT_EQ(pixel(pb, 30, 30), kBlack); // white ANDs away
     EXPECT_THROW(pb.PaintPicture(QImage(), 0, 0), vb::RuntimeError);
+}
+
+TEST(DrawCanvas, ImageCanvasDrawsOnTheCallersImage)
+{
+    QImage im(100, 50, QImage::Format_RGB32);
+    im.fill(Qt::white);
+    {
+        ImageCanvas canvas(&im);
+        EXPECT_DOUBLE_EQ(canvas.ScaleWidth(), 1500);
+        EXPECT_DOUBLE_EQ(canvas.Width(), 1500);
+        canvas.Scale(0, 10, 20, 0);
+        canvas.setDrawWidth(1);
+        canvas.Line(5, 5, 15, 5, kRed);
+        EXPECT_EQ(canvas.Point(10, 5), static_cast<std::int64_t>(kRed));
+    }
+    EXPECT_EQ(im.pixel(50, 25) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(DrawCanvas, PrinterCanvasWorksInItsOwnResolution)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+    DeviceCanvas canvas(&printer);
+    const double dpi = printer.logicalDpiX();
+    ASSERT_GT(dpi, 96);
+    EXPECT_DOUBLE_EQ(canvas.TwipsPerPixel(), 1440.0 / dpi);
+    EXPECT_NEAR(canvas.ScaleX(1440, vbTwips, vbPixels), dpi, 1e-9);
+    EXPECT_NEAR(canvas.Width(), printer.width() * 1440.0 / dpi, 1e-6);
+    canvas.setScaleMode(vbMillimeters);
+    canvas.Font().Name = QStringLiteral("ＭＳ 明朝");
+    canvas.Font().Size = 10;
+    // 10 points are about 3.5 mm of text height on paper too.
+    EXPECT_NEAR(canvas.TextHeight(QStringLiteral("見")), 3.5 * 1.0, 1.5);
+    canvas.Line(10, 10, 100, 10);
+    canvas.Print(QStringLiteral("見積書"));
+    EXPECT_EQ(canvas.Point(10, 10), -1); // paper cannot be read back
+    EXPECT_TRUE(canvas.NewPage());
+    canvas.Circle(50, 50, 20);
+    canvas.EndDoc();
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("page.pdf"))).size(), 500);
 }

@@ -1,0 +1,698 @@
+#include "platform/draw/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include "platform/vb/error.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kInvalidPropertyValue = 380;
+constexpr int kInvalidPicture = 481;
+
+// Plain RGB of a colour property; system colours come from the palette.
+inline COLORREF rgbOf(COLORREF c)
+{
+    return vb::isSystemColor(c) ? (vb::fromQColor(vb::toQColor(c)) & 0xFFFFFFu) : (c & 0xFFFFFFu);
+}
+
+inline QRgb toQRgb(COLORREF c)
+{
+    c = rgbOf(c);
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// Twips in one unit of each scale mode (characters differ across and down).
+double twipsPerUnit(int mode, bool vertical, double dpi)
+{
+    switch (mode) {
+    case vbTwips: return 1.0;
+    case vbPoints: return 20.0;
+    case vbPixels: return 1440.0 / dpi;
+    case vbCharacters: return vertical ? 240.0 : 120.0;
+    case vbInches: return 1440.0;
+    case vbMillimeters: return 1440.0 / 25.4;
+    case vbCentimeters: return 1440.0 / 2.54;
+    case vbHimetric: return 1440.0 / 2540.0;
+    default: return 0.0;
+    }
+}
+
+inline int toInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1.0e8, 1.0e8)));
+}
+
+// Selects the canvas's pen, brush and raster op into its DC for one call
+// and puts the previous ones back afterwards.
+class DrawScope {
+public:
+    DrawScope(Dc& dc, int rop, const Pen& pen, const Brush& brush) : dc_(dc)
+    {
+        oldRop_ = dc.SetROP2(rop);
+        oldPen_ = dc.SelectPen(pen);
+        oldBrush_ = dc.SelectBrush(brush);
+        oldBk_ = dc.SetBkMode(TRANSPARENT);
+    }
+    ~DrawScope()
+    {
+        dc_.SetROP2(oldRop_);
+        dc_.SelectPen(oldPen_);
+        dc_.SelectBrush(oldBrush_);
+        dc_.SetBkMode(oldBk_);
+    }
+    DrawScope(const DrawScope&) = delete;
+    DrawScope& operator=(const DrawScope&) = delete;
+
+private:
+    Dc& dc_;
+    int oldRop_;
+    Pen oldPen_;
+    Brush oldBrush_;
+    int oldBk_;
+};
+
+} // namespace
+
+static Pen boxPen(int drawStyle, int drawWidth, COLORREF color)
+{
+    int style = drawStyle;
+    if (style == vbInsideSolid)
+        style = PS_SOLID;
+    if (style == vbInvisible)
+        return NullPen();
+    return CreatePen(style, drawWidth, color);
+}
+
+static Brush boxBrush(int fillStyle, COLORREF fillColor)
+{
+    fillColor = rgbOf(fillColor);
+    switch (fillStyle) {
+    case 0: return CreateSolidBrush(fillColor);
+    case 2: return CreateHatchBrush(HS_HORIZONTAL, fillColor);
+    case 3: return CreateHatchBrush(HS_VERTICAL, fillColor);
+    case 4: return CreateHatchBrush(HS_BDIAGONAL, fillColor);
+    case 5: return CreateHatchBrush(HS_FDIAGONAL, fillColor);
+    case 6: return CreateHatchBrush(HS_CROSS, fillColor);
+    case 7: return CreateHatchBrush(HS_DIAGCROSS, fillColor);
+    default: return NullBrush();
+    }
+}
+
+static LogFont logFontOf(const StdFont& f, double dpi)
+{
+    LogFont lf;
+    lf.faceName = f.Name;
+    double px = f.Size * dpi / 72.0;
+    if (!(px > 0) || !std::isfinite(px))
+        px = 12;
+    lf.height = -static_cast<std::int32_t>(std::lround(std::min(px, 10000.0)));
+    lf.weight = f.Bold ? FW_BOLD : FW_NORMAL;
+    lf.italic = f.Italic;
+    lf.underline = f.Underline;
+    lf.strikeOut = f.Strikethrough;
+    lf.charSet = SHIFTJIS_CHARSET;
+    return lf;
+}
+
+struct Canvas::CanvasData {
+    Dc dc;
+    QSize pixels{1, 1};
+    double dpi = 96.0;
+    int scaleMode = vbTwips;
+    double scaleLeft = 0, scaleTop = 0, scaleWidth = 15, scaleHeight = 15;
+    double currentX = 0, currentY = 0;
+    int drawMode = R2_COPYPEN;
+    int drawStyle = vbSolid;
+    int drawWidth = 1;
+    int fillStyle = vbFSTransparent;
+    COLORREF fillColor = 0;
+    COLORREF foreColor = 0;
+    COLORREF backColor = 0xFFFFFF;
+    StdFont font;
+    bool fontTransparent = true;
+
+    // The device context follows the properties, as the original's did: a
+    // GDI call after setting ForeColor or DrawWidth draws with them.
+    std::optional<StdFont> syncedFont;
+    void syncPen()
+    {
+        dc.SelectPen(boxPen(drawStyle, drawWidth, rgbOf(foreColor)));
+        dc.SetTextColor(rgbOf(foreColor));
+    }
+    void syncBrush() { dc.SelectBrush(boxBrush(fillStyle, fillColor)); }
+    void syncText()
+    {
+        dc.SetBkMode(fontTransparent ? TRANSPARENT : OPAQUE);
+        dc.SetBkColor(rgbOf(backColor));
+    }
+    void syncFont()
+    {
+        if (!syncedFont || !(*syncedFont == font)) {
+            dc.SelectFont(logFontOf(font, dpi));
+            syncedFont = font;
+        }
+    }
+    void syncAll()
+    {
+        syncPen();
+        syncBrush();
+        syncText();
+        syncFont();
+        dc.SetROP2(drawMode);
+    }
+    double tpu(int mode, bool vertical) const { return twipsPerUnit(mode, vertical, dpi); }
+};
+
+Canvas::Canvas() : c_(std::make_unique<CanvasData>())
+{
+    c_->syncAll();
+}
+
+Canvas::~Canvas() = default;
+
+Dc& Canvas::canvasDc() { return c_->dc; }
+
+void Canvas::canvasSync()
+{
+    c_->syncedFont.reset();
+    c_->syncAll();
+}
+
+void Canvas::canvasResized(QSize pixels)
+{
+    c_->pixels = QSize(std::max(1, pixels.width()), std::max(1, pixels.height()));
+    c_->dpi = canvasDpi() > 1 ? canvasDpi() : 96.0;
+    if (c_->scaleMode != vbUser) {
+        c_->scaleWidth = c_->pixels.width() * (1440.0 / c_->dpi) / c_->tpu(c_->scaleMode, false);
+        c_->scaleHeight = c_->pixels.height() * (1440.0 / c_->dpi) / c_->tpu(c_->scaleMode, true);
+    }
+}
+
+void Canvas::canvasClear(COLORREF rgb)
+{
+    Dc& dc = c_->dc;
+    const int old = dc.SetROP2(R2_COPYPEN);
+    const GdiPoint org = dc.SetViewportOrgEx(0, 0);
+    dc.FillRect(GdiRect{0, 0, c_->pixels.width(), c_->pixels.height()}, CreateSolidBrush(rgb));
+    dc.SetViewportOrgEx(org.x, org.y);
+    dc.SetROP2(old);
+}
+
+Dc& Canvas::hDC()
+{
+    canvasPixelSize();
+    c_->syncFont();
+    return c_->dc;
+}
+
+double Canvas::Width() const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    return c_->pixels.width() * 1440.0 / c_->dpi;
+}
+
+double Canvas::Height() const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    return c_->pixels.height() * 1440.0 / c_->dpi;
+}
+
+double Canvas::TwipsPerPixel() const { return 1440.0 / c_->dpi; }
+
+// ---- scale
+
+int Canvas::ScaleMode() const { return c_->scaleMode; }
+
+void Canvas::setScaleMode(int mode)
+{
+    if (mode < vbUser || mode > vbHimetric)
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    canvasPixelSize();
+    c_->scaleMode = mode;
+    if (mode == vbUser)
+        return;
+    c_->scaleLeft = 0;
+    c_->scaleTop = 0;
+    c_->scaleWidth = c_->pixels.width() * (1440.0 / c_->dpi) / c_->tpu(mode, false);
+    c_->scaleHeight = c_->pixels.height() * (1440.0 / c_->dpi) / c_->tpu(mode, true);
+}
+
+double Canvas::ScaleLeft() const { return c_->scaleLeft; }
+double Canvas::ScaleTop() const { return c_->scaleTop; }
+double Canvas::ScaleWidth() const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    return c_->scaleWidth;
+}
+double Canvas::ScaleHeight() const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    return c_->scaleHeight;
+}
+void Canvas::setScaleLeft(double v)
+{
+    c_->scaleLeft = v;
+    c_->scaleMode = vbUser;
+}
+void Canvas::setScaleTop(double v)
+{
+    c_->scaleTop = v;
+    c_->scaleMode = vbUser;
+}
+void Canvas::setScaleWidth(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    canvasPixelSize();
+    c_->scaleWidth = v;
+    c_->scaleMode = vbUser;
+}
+void Canvas::setScaleHeight(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    canvasPixelSize();
+    c_->scaleHeight = v;
+    c_->scaleMode = vbUser;
+}
+
+void Canvas::Scale()
+{
+    setScaleMode(vbTwips);
+}
+
+void Canvas::Scale(double x1, double y1, double x2, double y2)
+{
+    if (x1 == x2 || y1 == y2 || !std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) ||
+        !std::isfinite(y2))
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    canvasPixelSize();
+    c_->scaleLeft = x1;
+    c_->scaleTop = y1;
+    c_->scaleWidth = x2 - x1;
+    c_->scaleHeight = y2 - y1;
+    c_->scaleMode = vbUser;
+}
+
+double Canvas::ScaleX(double value, int fromScale, int toScale) const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    if (toScale == -1)
+        toScale = c_->scaleMode;
+    auto twips = [&](int mode) {
+        if (mode == vbUser)
+            return c_->scaleWidth != 0 ? c_->pixels.width() * (1440.0 / c_->dpi) / c_->scaleWidth : 0.0;
+        return c_->tpu(mode, false);
+    };
+    const double from = twips(fromScale), to = twips(toScale);
+    if (from == 0 || to == 0)
+        throw vb::RuntimeError(vb::ErrInvalidCall);
+    return value * from / to;
+}
+
+double Canvas::ScaleY(double value, int fromScale, int toScale) const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    if (toScale == -1)
+        toScale = c_->scaleMode;
+    auto twips = [&](int mode) {
+        if (mode == vbUser)
+            return c_->scaleHeight != 0 ? c_->pixels.height() * (1440.0 / c_->dpi) / c_->scaleHeight : 0.0;
+        return c_->tpu(mode, true);
+    };
+    const double from = twips(fromScale), to = twips(toScale);
+    if (from == 0 || to == 0)
+        throw vb::RuntimeError(vb::ErrInvalidCall);
+    return value * from / to;
+}
+
+QPointF Canvas::toPixel(double x, double y) const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    const double sw = c_->scaleWidth != 0 ? c_->scaleWidth : 1;
+    const double sh = c_->scaleHeight != 0 ? c_->scaleHeight : 1;
+    return QPointF((x - c_->scaleLeft) * c_->pixels.width() / sw, (y - c_->scaleTop) * c_->pixels.height() / sh);
+}
+
+QPointF Canvas::fromPixel(double px, double py) const
+{
+    const_cast<Canvas*>(this)->canvasPixelSize();
+    const int w = std::max(1, c_->pixels.width()), h = std::max(1, c_->pixels.height());
+    return QPointF(c_->scaleLeft + px * c_->scaleWidth / w, c_->scaleTop + py * c_->scaleHeight / h);
+}
+
+// ---- state
+
+double Canvas::CurrentX() const { return c_->currentX; }
+double Canvas::CurrentY() const { return c_->currentY; }
+void Canvas::setCurrentX(double v) { c_->currentX = v; }
+void Canvas::setCurrentY(double v) { c_->currentY = v; }
+int Canvas::DrawMode() const { return c_->drawMode; }
+void Canvas::setDrawMode(int mode)
+{
+    if (mode < R2_BLACK || mode > R2_WHITE)
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    c_->drawMode = mode;
+    c_->dc.SetROP2(mode);
+}
+int Canvas::DrawStyle() const { return c_->drawStyle; }
+void Canvas::setDrawStyle(int style)
+{
+    if (style < vbSolid || style > vbInsideSolid)
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    c_->drawStyle = style;
+    c_->syncPen();
+}
+int Canvas::DrawWidth() const { return c_->drawWidth; }
+void Canvas::setDrawWidth(int width)
+{
+    if (width < 1 || width > 32767)
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    c_->drawWidth = width;
+    c_->syncPen();
+}
+int Canvas::FillStyle() const { return c_->fillStyle; }
+void Canvas::setFillStyle(int style)
+{
+    if (style < 0 || style > 7)
+        throw vb::RuntimeError(kInvalidPropertyValue);
+    c_->fillStyle = style;
+    c_->syncBrush();
+}
+COLORREF Canvas::FillColor() const { return c_->fillColor; }
+void Canvas::setFillColor(COLORREF c)
+{
+    c_->fillColor = c;
+    c_->syncBrush();
+}
+COLORREF Canvas::ForeColor() const { return c_->foreColor; }
+void Canvas::setForeColor(COLORREF c)
+{
+    c_->foreColor = c;
+    c_->syncPen();
+}
+COLORREF Canvas::BackColor() const { return c_->backColor; }
+void Canvas::setBackColor(COLORREF c)
+{
+    c_->backColor = c;
+    c_->syncText();
+    Cls();
+}
+StdFont& Canvas::Font() { return c_->font; }
+void Canvas::setFont(const StdFont& f)
+{
+    c_->font = f;
+    c_->syncFont();
+}
+bool Canvas::FontTransparent() const { return c_->fontTransparent; }
+void Canvas::setFontTransparent(bool on)
+{
+    c_->fontTransparent = on;
+    c_->syncText();
+}
+
+// ---- drawing
+
+
+static COLORREF colorArg(std::int64_t color, COLORREF fallback)
+{
+    return rgbOf(color < 0 ? fallback : static_cast<COLORREF>(color & 0xFFFFFFFF));
+}
+
+void Canvas::Cls()
+{
+    canvasPixelSize();
+    c_->dc.GdiFlush();
+    canvasClear(rgbOf(c_->backColor));
+    c_->currentX = 0;
+    c_->currentY = 0;
+    canvasChanged();
+}
+
+void Canvas::Line(double x1, double y1, double x2, double y2, std::int64_t color, LineBox box)
+{
+    canvasPixelSize();
+    const COLORREF c = colorArg(color, c_->foreColor);
+    const QPointF a = toPixel(x1, y1), b = toPixel(x2, y2);
+    const int ax = toInt(a.x()), ay = toInt(a.y()), bx = toInt(b.x()), by = toInt(b.y());
+    Dc& dc = c_->dc;
+    if (box == LineBox::None) {
+        DrawScope scope(dc, c_->drawMode, boxPen(c_->drawStyle, c_->drawWidth, c), NullBrush());
+        dc.MoveToEx(ax, ay);
+        dc.LineTo(bx, by);
+    } else {
+        // The box takes both corners.
+        const int l = std::min(ax, bx), r = std::max(ax, bx) + 1;
+        const int t = std::min(ay, by), btm = std::max(ay, by) + 1;
+        if (box == LineBox::BF) {
+            DrawScope scope(dc, c_->drawMode, NullPen(), CreateSolidBrush(c));
+            dc.Rectangle(l, t, r + 1, btm + 1); // a null pen fills one pixel short
+        } else {
+            DrawScope scope(dc, c_->drawMode, boxPen(c_->drawStyle, c_->drawWidth, c),
+                            boxBrush(c_->fillStyle, c_->fillColor));
+            dc.Rectangle(l, t, r, btm);
+        }
+    }
+    c_->currentX = x2;
+    c_->currentY = y2;
+}
+
+void Canvas::LineTo(double x2, double y2, std::int64_t color, LineBox box)
+{
+    Line(c_->currentX, c_->currentY, x2, y2, color, box);
+}
+
+void Canvas::Circle(double x, double y, double radius, std::int64_t color, std::optional<double> start,
+                        std::optional<double> end, std::optional<double> aspect)
+{
+    canvasPixelSize();
+    const COLORREF c = colorArg(color, c_->foreColor);
+    const QPointF centre = toPixel(x, y);
+    const double asp = aspect.value_or(1.0);
+    if (!std::isfinite(asp) || !std::isfinite(radius))
+        throw vb::RuntimeError(vb::ErrInvalidCall);
+    // The radius is measured along x (or along y when the aspect exceeds 1).
+    const double rpx = std::fabs(ScaleX(radius, c_->scaleMode, vbPixels));
+    const double aspAbs = std::fabs(asp);
+    double rx = rpx, ry = rpx * aspAbs;
+    if (aspAbs > 1.0) {
+        ry = rpx;
+        rx = rpx / aspAbs;
+    }
+    const int l = toInt(centre.x() - rx), r = toInt(centre.x() + rx) + 1;
+    const int t = toInt(centre.y() - ry), b = toInt(centre.y() + ry) + 1;
+    Dc& dc = c_->dc;
+    c_->currentX = x;
+    c_->currentY = y;
+    if (!start && !end) {
+        DrawScope scope(dc, c_->drawMode, boxPen(c_->drawStyle, c_->drawWidth, c),
+                        boxBrush(c_->fillStyle, c_->fillColor));
+        dc.Ellipse(l, t, r, b);
+        return;
+    }
+    const double a1 = start.value_or(0.0), a2 = end.value_or(0.0);
+    if (std::fabs(a1) > 2 * 3.14159266 || std::fabs(a2) > 2 * 3.14159266)
+        throw vb::RuntimeError(vb::ErrInvalidCall);
+    const double s = std::fabs(a1), e = std::fabs(a2);
+    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
+    // Ray end points far along each angle (counter-clockwise on screen).
+    const int xs = toInt(cx + std::cos(s) * 1000), ys = toInt(cy - std::sin(s) * 1000);
+    const int xe = toInt(cx + std::cos(e) * 1000), ye = toInt(cy - std::sin(e) * 1000);
+    const int oldDir = dc.SetArcDirection(AD_COUNTERCLOCKWISE);
+    const bool radS = a1 < 0 || (a1 == 0 && std::signbit(a1));
+    const bool radE = a2 < 0 || (a2 == 0 && std::signbit(a2));
+    if (radS && radE) {
+        DrawScope scope(dc, c_->drawMode, boxPen(c_->drawStyle, c_->drawWidth, c),
+                        boxBrush(c_->fillStyle, c_->fillColor));
+        dc.Pie(l, t, r, b, xs, ys, xe, ye);
+    } else {
+        DrawScope scope(dc, c_->drawMode, boxPen(c_->drawStyle, c_->drawWidth, c), NullBrush());
+        dc.Arc(l, t, r, b, xs, ys, xe, ye);
+        auto radiusTo = [&](double ang) {
+            dc.MoveToEx(toInt(centre.x()), toInt(centre.y()));
+            dc.LineTo(toInt(cx + std::cos(ang) * (r - l - 1) / 2.0), toInt(cy - std::sin(ang) * (b - t - 1) / 2.0));
+        };
+        if (radS)
+            radiusTo(s);
+        if (radE)
+            radiusTo(e);
+    }
+    dc.SetArcDirection(oldDir);
+}
+
+void Canvas::PSet(double x, double y, std::int64_t color)
+{
+    canvasPixelSize();
+    const COLORREF c = colorArg(color, c_->foreColor);
+    const QPointF p = toPixel(x, y);
+    const int px = toInt(p.x()), py = toInt(p.y());
+    Dc& dc = c_->dc;
+    DrawScope scope(dc, c_->drawMode, NullPen(), CreateSolidBrush(c));
+    if (c_->drawWidth <= 1) {
+        dc.Rectangle(px, py, px + 2, py + 2); // one pixel with a null pen
+    } else {
+        const int h = c_->drawWidth / 2;
+        dc.Ellipse(px - h, py - h, px - h + c_->drawWidth + 1, py - h + c_->drawWidth + 1);
+    }
+    c_->currentX = x;
+    c_->currentY = y;
+}
+
+std::int64_t Canvas::Point(double x, double y)
+{
+    canvasPixelSize();
+    const QPointF p = toPixel(x, y);
+    const int px = static_cast<int>(std::floor(p.x())), py = static_cast<int>(std::floor(p.y()));
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !QRect(QPoint(0, 0), c_->pixels).contains(px, py))
+        return -1;
+    const COLORREF c = c_->dc.GetPixel(px, py);
+    return c == 0xFFFFFFFFu ? -1 : static_cast<std::int64_t>(c);
+}
+
+static QFont canvasFont(const StdFont& f, double dpi)
+{
+    return FontFromPoints(f.Name, f.Size, f.Bold, f.Italic, f.Underline, f.Strikethrough, dpi);
+}
+
+void Canvas::Print(const QString& text, bool newline)
+{
+    canvasPixelSize();
+    const QFont f = canvasFont(c_->font, c_->dpi);
+    const QFontMetrics fm(f);
+    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    c_->dc.GdiFlush();
+    {
+        QPainter* p = c_->dc.painter();
+        if (!p)
+            return;
+        p->resetTransform();
+        const bool vertical = ResolveFace(c_->font.Name).vertical;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            const QPointF at = toPixel(c_->currentX, c_->currentY);
+            const int x = toInt(at.x()), y = toInt(at.y());
+            const int w = fm.horizontalAdvance(line);
+            if (!c_->fontTransparent)
+                p->fillRect(QRect(x, y, w, fm.height()), QColor::fromRgb(toQRgb(c_->backColor)));
+            p->setPen(QColor::fromRgb(toQRgb(c_->foreColor)));
+            DrawFaceText(*p, f, QPointF(x, y + fm.ascent()), line, vertical);
+            const bool last = i + 1 == lines.size();
+            if (!last || newline) {
+                c_->currentX = c_->scaleLeft;
+                c_->currentY = fromPixel(0, y + fm.height()).y();
+            } else {
+                c_->currentX = fromPixel(x + w, 0).x();
+            }
+        }
+    }
+    c_->dc.GdiFlush();
+    canvasChanged();
+}
+
+double Canvas::TextWidth(const QString& text)
+{
+    const QFontMetrics fm(canvasFont(c_->font, c_->dpi));
+    int w = 0;
+    for (const QString& l : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(l));
+    return std::fabs(ScaleX(w, vbPixels, -1));
+}
+
+double Canvas::TextHeight(const QString& text)
+{
+    const QFontMetrics fm(canvasFont(c_->font, c_->dpi));
+    const auto n = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
+    return std::fabs(ScaleY(static_cast<double>(fm.height() * n), vbPixels, -1));
+}
+
+void Canvas::PaintPicture(const QImage& picture, double x1, double y1, std::optional<double> width1,
+                              std::optional<double> height1, std::optional<double> x2, std::optional<double> y2,
+                              std::optional<double> width2, std::optional<double> height2, std::uint32_t rop)
+{
+    if (picture.isNull())
+        throw vb::RuntimeError(kInvalidPicture);
+    canvasPixelSize();
+    const QPointF a = toPixel(x1, y1);
+    // Sizes in scale units; omitted ones are the picture's own (in pixels).
+    const int m = c_->scaleMode;
+    // A picture's own size is in screen pixels; on paper it keeps its inches.
+    const double k = c_->dpi / 96.0;
+    const double wPx = width1 ? ScaleX(*width1, m, vbPixels) : picture.width() * k;
+    const double hPx = height1 ? ScaleY(*height1, m, vbPixels) : picture.height() * k;
+    const double sxPx = x2 ? ScaleX(*x2, m, vbPixels) : 0;
+    const double syPx = y2 ? ScaleY(*y2, m, vbPixels) : 0;
+    const double swPx = width2 ? ScaleX(*width2, m, vbPixels) : picture.width() - sxPx;
+    const double shPx = height2 ? ScaleY(*height2, m, vbPixels) : picture.height() - syPx;
+    c_->dc.DrawImage(toInt(a.x()), toInt(a.y()), toInt(wPx), toInt(hPx), picture, toInt(sxPx), toInt(syPx),
+                    toInt(swPx), toInt(shPx), rop);
+    canvasChanged();
+}
+
+// ---- image and device canvases
+
+ImageCanvas::ImageCanvas(QImage* image) : image_(image)
+{
+    canvasDc().setTarget(image);
+    canvasPixelSize();
+}
+
+ImageCanvas::~ImageCanvas()
+{
+    canvasDc().GdiFlush();
+}
+
+QSize ImageCanvas::canvasPixelSize()
+{
+    const QSize s = image_ ? image_->size() : QSize();
+    if (s != size_) {
+        size_ = s;
+        canvasResized(s);
+    }
+    return s;
+}
+
+DeviceCanvas::DeviceCanvas(QPaintDevice* device) : device_(device)
+{
+    canvasDc() = Dc(device);
+    canvasResized(canvasPixelSize());
+    canvasSync(); // the new DC takes the properties at the device's resolution
+}
+
+DeviceCanvas::~DeviceCanvas() = default;
+
+bool DeviceCanvas::NewPage()
+{
+    return canvasDc().NewPage();
+}
+
+void DeviceCanvas::EndDoc()
+{
+    canvasDc().EndDoc();
+}
+
+QSize DeviceCanvas::canvasPixelSize()
+{
+    return device_ ? QSize(device_->width(), device_->height()) : QSize(1, 1);
+}
+
+double DeviceCanvas::canvasDpi() const
+{
+    return device_ && device_->logicalDpiX() > 0 ? device_->logicalDpiX() : 96.0;
+}
+
+void DeviceCanvas::canvasClear(COLORREF)
+{
+    // Paper is not cleared.
+}
+
+} // namespace platform
