@@ -1,6 +1,8 @@
 // Common controls: toolbar dispatch and button states, image list, status
 // bar, tree view, list view, slider, up-down and tab strip.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -402,4 +404,45 @@ TEST(UiStatusBar, HeightCanBeSetByTheWindow)
     Toolbar bar;
     bar.AddButton(QStringLiteral("kSelect"), QStringLiteral("選択"));
     EXPECT_GE(bar.height(), bar.Buttons(1).widget()->sizeHint().height());
+}
+
+TEST(UiListView, LabelEditEventsCanRefuseOrRewriteTheText)
+{
+    ListView lv;
+    lv.setView(lvwReport);
+    lv.setLabelEdit(1); // manual: only StartLabelEdit opens the editor
+    ListItem& item = lv.AddItem({}, QStringLiteral("新規物件"));
+    lv.resize(300, 200);
+    lv.show();
+    int before = 0;
+    bool refuse = false;
+    lv.BeforeLabelEdit = [&](int& cancel) { ++before; if (refuse) cancel = -1; };
+    lv.AfterLabelEdit = [&](int& cancel, QString& text) {
+        if (text.isEmpty())
+            cancel = -1;
+        else
+            text = text.trimmed() + QStringLiteral("邸");
+    };
+    auto edit = [&](const QString& typed) -> bool {
+        item.setSelected(true);
+        lv.StartLabelEdit();
+        QLineEdit* editor = lv.findChild<QLineEdit*>();
+        if (!editor)
+            return false;
+        editor->setText(typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::processEvents(); // the commit is queued
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    };
+    ASSERT_TRUE(edit(QStringLiteral(" 山田 ")));
+    EXPECT_EQ(item.Text(), QStringLiteral("山田邸"));
+    ASSERT_TRUE(edit(QString()));
+    EXPECT_EQ(item.Text(), QStringLiteral("山田邸")) << "cancelled in AfterLabelEdit";
+    refuse = true;
+    item.setSelected(true);
+    lv.StartLabelEdit();
+    EXPECT_EQ(lv.findChild<QLineEdit*>(), nullptr) << "refused in BeforeLabelEdit";
+    EXPECT_EQ(before, 3);
 }
