@@ -424,6 +424,8 @@ void SSSplitter::AddPane(const QString& name, const QString& relativeTo, int pos
 {
     if (hasPane(name))
         throw vb::RuntimeError(kErrKeyNotUnique);
+    if (!panes_.empty() && !relativeTo.isEmpty())
+        (void)pane(relativeTo); // a missing relative fails before anything is made
     auto p = std::make_unique<Pane>();
     p->name = name;
     p->holder = new QWidget;
