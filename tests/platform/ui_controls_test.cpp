@@ -371,3 +371,19 @@ TEST(UiScrolling, ScrollWhileDraggingChangeAtTheEnd)
         EXPECT_EQ(log, (QStringList{"scroll", "scroll", "change", "change"}));
     }
 }
+
+TEST(UiControl, ContainerMovesKeepingPlaceAndVisibility)
+{
+    QWidget tabArea, page;
+    Frame frame(&page);
+    frame.Move(1500, 300, 3000, 1500);
+    Label hidden(&page);
+    hidden.hide();
+    frame.setContainer(&tabArea);
+    hidden.setContainer(&tabArea);
+    EXPECT_EQ(frame.Container(), &tabArea);
+    EXPECT_EQ(frame.Left(), 1500);
+    EXPECT_EQ(frame.Top(), 300);
+    EXPECT_TRUE(frame.Visible());
+    EXPECT_FALSE(hidden.Visible());
+}

@@ -217,6 +217,19 @@ void Control::hookEvents(QWidget* source)
     bridges_.emplace_back(bridge);
 }
 
+QWidget* Control::Container() const { return self_->parentWidget(); }
+
+void Control::setContainer(QWidget* container)
+{
+    if (!container || container == self_->parentWidget())
+        return;
+    const bool visible = !self_->isHidden();
+    const QPoint at = self_->pos();
+    self_->setParent(container);
+    self_->move(at);
+    self_->setVisible(visible);
+}
+
 int Control::Left() const { return pixelsToTwips(self_->x()); }
 int Control::Top() const { return pixelsToTwips(self_->y()); }
 int Control::Width() const { return pixelsToTwips(self_->width()); }

@@ -66,6 +66,11 @@ public:
 
     QWidget* controlWidget() const { return self_; }
 
+    // Container: moves the control into another container (a page, a panel)
+    // at the same coordinates, keeping its Visible setting.
+    QWidget* Container() const;
+    void setContainer(QWidget* container);
+
     // Position and size in twips, relative to the container.
     int Left() const;
     int Top() const;

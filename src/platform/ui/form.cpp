@@ -67,6 +67,14 @@ int screenHeight()
 int screenTwipsPerPixelX() { return kTwipsPerPixel; }
 int screenTwipsPerPixelY() { return kTwipsPerPixel; }
 
+Form* activeForm()
+{
+    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+        if (auto* f = qobject_cast<Form*>(w))
+            return f;
+    return nullptr;
+}
+
 void setScreenMousePointer(int pointer)
 {
     if (gScreenPointer != vbDefault)
@@ -193,6 +201,12 @@ void Form::centerOnScreen()
     const QRect area = s->availableGeometry();
     const QRect frame = frameGeometry();
     move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+}
+
+QWidget* Form::ActiveControl() const
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && f->window() == this ? f : nullptr;
 }
 
 bool Form::Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }

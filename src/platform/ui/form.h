@@ -126,6 +126,10 @@ public:
     void Refresh() { repaint(); }
     void ZOrder(int position = 0);
 
+    QString Tag;
+    // The widget of this window that has the keyboard focus, or null.
+    QWidget* ActiveControl() const;
+
 protected:
     virtual void OnFormLoad() {}
     virtual void OnFormQueryUnload(int& cancel, int unloadMode) { (void)cancel; (void)unloadMode; }
@@ -167,6 +171,8 @@ private:
 
 // Every loaded form, oldest first (VB's Forms collection).
 QList<Form*> loadedForms();
+// Screen.ActiveForm: the form of the active window, or null.
+Form* activeForm();
 
 // Sets the application font to the Japanese UI face ("IPAPGothic", 9 pt)
 // when it is installed. Forms call it on first construction.
