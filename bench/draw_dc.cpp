@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "platform/draw/canvas.h"
 #include "platform/draw/dc.h"
 
 using namespace platform;
@@ -121,6 +122,27 @@ void BM_PolygonRegionHitTest(benchmark::State& state)
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_PolygonRegionHitTest)->Unit(benchmark::kMicrosecond);
+
+// The same kind of load through the VB methods in user scale units.
+void BM_CanvasLinesAndCircles(benchmark::State& state)
+{
+    app();
+    const Scene s = makeScene();
+    QImage im(1920, 1080, QImage::Format_RGB32);
+    ImageCanvas canvas(&im);
+    canvas.Scale(0, 10800, 19200, 0); // tenths of a pixel, y up
+    for (auto _ : state) {
+        canvas.Cls();
+        for (const auto& l : s.lines)
+            for (size_t k = 1; k < l.size(); ++k)
+                canvas.Line(l[k - 1].x * 10.0, 10800 - l[k - 1].y * 10.0, l[k].x * 10.0, 10800 - l[k].y * 10.0, 0x202020);
+        for (const auto& p : s.polys)
+            canvas.Circle(p[0].x * 10.0, 10800 - p[0].y * 10.0, 300, 0x000080);
+        canvas.hDC().GdiFlush();
+        benchmark::DoNotOptimize(im.constBits());
+    }
+}
+BENCHMARK(BM_CanvasLinesAndCircles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -146,6 +146,29 @@ TEST(DrawDc, XorDrawnTwiceRestoresTheImage)
     EXPECT_EQ(im, original);
 }
 
+TEST(DrawDc, XorPolylineTouchesEveryJointOnce)
+{
+    QImage im = blank(20, 20);
+    Dc dc(&im);
+    dc.SetROP2(R2_XORPEN);
+    dc.SelectPen(CreatePen(PS_SOLID, 1, kRed));
+    const GdiPoint pts[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+    dc.Polyline(pts, 4);
+    const COLORREF inverted = kWhite ^ kRed;
+    EXPECT_EQ(dc.GetPixel(2, 2), inverted);
+    EXPECT_EQ(dc.GetPixel(12, 2), inverted); // the joint, once
+    EXPECT_EQ(dc.GetPixel(12, 12), inverted);
+    EXPECT_EQ(dc.GetPixel(2, 12), kWhite); // the end point is left out
+    EXPECT_EQ(dc.GetPixel(7, 2), inverted);
+    // A rectangle outline in XOR: corners once each.
+    dc.SelectBrush(NullBrush());
+    dc.Rectangle(4, 4, 9, 9);
+    for (const GdiPoint c : {GdiPoint{4, 4}, GdiPoint{8, 4}, GdiPoint{8, 8}, GdiPoint{4, 8}})
+        EXPECT_EQ(dc.GetPixel(c.x, c.y), inverted) << c.x << "," << c.y;
+    EXPECT_EQ(dc.GetPixel(9, 9), kWhite);
+    EXPECT_EQ(dc.GetPixel(6, 6), kWhite);
+}
+
 TEST(DrawDc, BinaryRasterOpsCombinePenAndPixel)
 {
     const COLORREF dst = RgbColor(0x0F, 0x3C, 0xA5);

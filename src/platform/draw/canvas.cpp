@@ -572,10 +572,9 @@ void Canvas::Print(const QString& text, bool newline)
     const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     c_->dc.GdiFlush();
     {
-        QPainter* p = c_->dc.painter();
+        QPainter* p = c_->dc.painter(); // in device pixels, with the DC's origin and clip
         if (!p)
             return;
-        p->resetTransform();
         const bool vertical = ResolveFace(c_->font.Name).vertical;
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];

@@ -780,6 +780,67 @@ struct Dc::Impl {
         }
     }
 
+    // One-pixel solid lines with a raster op (rubber bands) go straight onto
+    // the pixels: each segment leaves out its last pixel, so every joint is
+    // touched once and drawing twice in XOR restores the image.
+    bool thinSolidLines() const
+    {
+        const int style = st.pen.style & PS_STYLE_MASK;
+        return !isGeometric(st.pen) && (style == PS_SOLID || style == PS_INSIDEFRAME) &&
+               (!st.clip || st.clip->rectCount() <= 1);
+    }
+
+    void rasterLines(const Shape& s, int rop)
+    {
+        QRect box = img->rect();
+        if (st.clip)
+            box &= st.clip->boundingRect();
+        if (box.isEmpty() || s.n < 2)
+            return;
+        const QRgb pen = toQRgb(st.pen.color);
+        const int ox = st.vpOrg.x, oy = st.vpOrg.y;
+        auto segment = [&](QPoint a, QPoint b) {
+            std::int64_t x0 = std::int64_t(a.x()) + ox, y0 = std::int64_t(a.y()) + oy;
+            const std::int64_t x1 = std::int64_t(b.x()) + ox, y1 = std::int64_t(b.y()) + oy;
+            // Far outside the image: nothing of it can show.
+            if ((x0 < box.left() && x1 < box.left()) || (x0 > box.right() && x1 > box.right()) ||
+                (y0 < box.top() && y1 < box.top()) || (y0 > box.bottom() && y1 > box.bottom()))
+                return;
+            const std::int64_t dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
+            if (dx > (1 << 16) || -dy > (1 << 16)) {
+                // A very long segment: leave it to the painter pipeline.
+                Shape one;
+                const QPoint seg[2] = {a, b};
+                one.pts = seg;
+                one.n = 2;
+                one.bounds = pointsBounds(seg, 2);
+                drawViaScratch(nullptr, &one, rop);
+                return;
+            }
+            const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+            std::int64_t err = dx + dy;
+            while (x0 != x1 || y0 != y1) {
+                if (box.contains(int(x0), int(y0))) {
+                    QRgb& px = reinterpret_cast<QRgb*>(img->scanLine(int(y0)))[x0];
+                    px = 0xFF000000u | (applyRop2(rop, pen, px) & 0xFFFFFFu);
+                }
+                const std::int64_t e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x0 += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y0 += sy;
+                }
+            }
+        };
+        for (int i = 1; i < s.n; ++i)
+            segment(s.pts[i - 1], s.pts[i]);
+        if (s.closed && s.n > 2)
+            segment(s.pts[s.n - 1], s.pts[0]);
+    }
+
     // The one entry for drawing a figure: fill (may be null) with the brush,
     // outline (may be null) with the pen, current raster op.
     bool draw(const Shape* fill, const Shape* stroke)
@@ -796,6 +857,11 @@ struct Dc::Impl {
         if (img) {
             if (img->isNull())
                 return false;
+            if (!fill && stroke && stroke->pts && rop != R2_COPYPEN && thinSolidLines()) {
+                rasterLines(*stroke, rop);
+                touched();
+                return true;
+            }
             if (rop != R2_COPYPEN || (fill && st.brush.style == BS_HATCHED)) {
                 drawViaScratch(fill, stroke, rop);
                 touched();
