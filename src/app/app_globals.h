@@ -1,0 +1,25 @@
+#pragma once
+// Process-wide values that start-up sets and the plan side reads. The folder
+// globals (gDataFolder, gTextFolder, gTempFolder, gVozurFolder, gDebug,
+// gRoomFont, gKabeAtu) live with the plan model's neighbour services.
+#include <cstdint>
+
+#include <QString>
+
+#include "plan/geometry/plan_draw.h"
+
+// The program title: the section of the program folder's "heimen.ini", the
+// default application title and the name the running instance answers to.
+inline const QString kProgramTitle = QStringLiteral("ドミラ2010");
+
+extern QString gAppTitle;          // caption prefix and message box title
+extern QString gCmdFile;           // drawing named on the command line ("" none)
+extern QString gDataFolderLong;    // gDataFolder with the names as stored
+extern int16_t gNoTateguModel;     // "-abo": leave fitting models out of 3D
+extern QString gJyousuuExpr;       // tatami-count formula
+extern int16_t gTateguModifyOption; // [Tategu] WModify
+extern int16_t gBihinModifyOption;  // [Bihin] SModify
+// gViewScaleX, gViewScaleY: plan mm per canvas pixel (plan/geometry/plan_draw.h).
+extern double gDxAPI;              // whole plan units per pixel, set by each redraw
+extern double gDyAPI;
+extern QString gNaikanKabeTexture; // wall texture of the interior models

@@ -1,0 +1,19 @@
+// vozur: the plan-drawing program.
+#include <memory>
+
+#include <QApplication>
+
+#include "app/command_line.h"
+#include "app/start_module.h"
+#include "platform/sys/uihooks.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    platform::ScopedUiHandler ui(std::make_shared<platform::GuiUiHandler>());
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const int code = StartModule::Main(StartModule::JoinArguments(args));
+    if (code >= 0)
+        return code;
+    return app.exec();
+}

@@ -1,0 +1,130 @@
+#include "app/plan_services.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "plan/geometry/columns.h"
+#include "plan/geometry/labels.h"
+#include "plan/geometry/plan_draw.h"
+#include "plan/geometry/view_mapping.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/file_io.h"
+#include "plan/model/object_store.h"
+#include "plan/model/wall_class.h"
+#include "platform/sys/uihooks.h"
+
+// ---- element drawing ---------------------------------------------------------
+void PlanServices::DrawObject(platform::PictureBox& canvas, int16_t node, int16_t alone)
+{
+    CommonVozurModule::DrawObject(canvas, node, alone);
+}
+void PlanServices::DrawDrawList(platform::PictureBox& canvas, int16_t list, int16_t layer)
+{
+    CommonVozurModule::DrawDrawList(canvas, list, layer);
+}
+void PlanServices::DrawFixtureList(platform::PictureBox& canvas, int16_t list, int16_t filter, int16_t layer)
+{
+    CommonVozurModule::DrawFixtureList(canvas, list, filter, layer);
+}
+void PlanServices::DrawObjectLabel(platform::PictureBox& canvas, int16_t list, int32_t text, int32_t back,
+                                   int32_t size, int16_t layer)
+{
+    CommonVozurModule::DrawObjectLabel(canvas, list, text, back, size, layer);
+}
+void PlanServices::DrawTateguNames(platform::PictureBox& canvas, int16_t list, int32_t text, int32_t back,
+                                   int32_t size, int16_t layer)
+{
+    CommonVozurModule::DrawTateguNames(canvas, list, text, back, size, layer);
+}
+void PlanServices::DrawObjectOutline(platform::PictureBox& canvas, int16_t node, int16_t flag)
+{
+    CommonVozurModule::DrawObjectOutline(canvas, node, flag);
+}
+void PlanServices::DrawMeasureLine(platform::PictureBox&, PlanPoint, PlanPoint, int32_t, int16_t, float)
+{
+    NotePendingService("CommonVozurModule::DrawMeasureLine");
+}
+void PlanServices::DrawHatchPolygon(platform::PictureBox&, const PointArray&, int16_t, int32_t)
+{
+    NotePendingService("VozurForm::DrawHatchPolygon");
+}
+void PlanServices::ClassifyKabeByRegion(int16_t storey) { KabeModule::ClassifyKabeByRegion(storey); }
+bool PlanServices::IsKabeMarked2(int16_t node) { return KabeModule::IsKabeMarked2(node) != 0; }
+
+void PlanServices::DrawStoreyColumns(platform::PictureBox& canvas, int16_t storey, int16_t porchOnly)
+{
+    GeomModule::DrawStoreyColumns(canvas, storey, porchOnly);
+}
+
+int16_t PlanServices::SetHighlightAllMode(int16_t mode)
+{
+    return CommonModule::SetHighlightAllMode(mode);
+}
+
+bool PlanServices::IsKabe(int16_t rec) { return KabeModule::IsKabe(rec) != 0; }
+
+// ---- subsystems not built yet --------------------------------------------------
+void PlanServices::DrawShitazu(platform::PictureBox&, int16_t) {}
+void PlanServices::DrawHojyoLines(platform::PictureBox&, int16_t, int32_t) {}
+void PlanServices::DrawSelectedHojyoLines(platform::PictureBox&, int16_t) {}
+void PlanServices::DrawRoomSunpou(platform::PictureBox&, int16_t)
+{
+    NotePendingService("SunpouModule::DrawRoomSunpou");
+}
+void PlanServices::DrawHojyoSunpou(platform::PictureBox&, int16_t) {}
+void PlanServices::LoadBihinDrawWidth(platform::PictureBox&) {}
+void PlanServices::GetHojyoExtents(int16_t, PlanPoint&, PlanPoint&) {}
+void PlanServices::AddShitazuExtent(int16_t, PlanPoint&, PlanPoint&) {}
+int16_t PlanServices::YaneFloorNo(int16_t node)
+{
+    // The storey of a roof fixture is kept in its code until the roof
+    // subsystem answers from the roof it stands on.
+    const DrawNode* n = gDrawNode.find(node);
+    return n ? n->Code : 0;
+}
+int16_t PlanServices::NorthMarkCode()
+{
+    // No fixture catalogue yet: no definition is the north mark.
+    return -1;
+}
+
+bool PlanServices::CanUndo() { return false; }
+bool PlanServices::HasCopyData() { return false; }
+
+bool PlanServices::ReadDrawingFile(const QString& path, bool showMessages)
+{
+    return FileIOModule::ReadDrawingFile(path, showMessages ? -1 : 0) != 0;
+}
+
+int32_t PlanServices::WriteDrawingFile(const QString& path, bool keepModified)
+{
+    return FileIOModule::WriteDrawingFile(path, keepModified);
+}
+
+void SetDispTateguKosyouFlag(int16_t on) { VozurForm::gDispTateguKosyouFlag = on; }
+
+// ---- the object in use -----------------------------------------------------------
+namespace {
+PlanServices& defaultServices()
+{
+    static PlanServices s;
+    return s;
+}
+PlanServices* gServices = nullptr;
+} // namespace
+
+PlanServices& planServices() { return gServices ? *gServices : defaultServices(); }
+void setPlanServices(PlanServices* services) { gServices = services; }
+
+void ReportPendingCommand(const QString& name)
+{
+    vb::MsgBox(QStringLiteral("「") + name + QStringLiteral("」はこの版ではまだ使えません。"), vb::vbInformation);
+}
+
+void NotePendingService(const char* name)
+{
+    static std::set<std::string> told;
+    if (told.insert(name).second)
+        std::fprintf(stderr, "vozur: %s is not built yet\n", name);
+}

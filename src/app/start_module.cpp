@@ -1,0 +1,322 @@
+#include "app/start_module.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/app_globals.h"
+#include "app/command_line.h"
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "app/work_form.h"
+#include "plan/geometry/view_mapping.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/exterior_textures.h"
+#include "plan/model/grid_table.h"
+#include "plan/model/neighbour_services.h"
+#include "plan/model/settings_files.h"
+#include "platform/io/folders.h"
+#include "platform/io/ini.h"
+#include "platform/sys/single_instance.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/menu.h"
+#include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
+
+namespace StartModule {
+
+namespace {
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A folder named in the settings: `\` as '/', relative names below the
+// program folder, then spelled as the file system has it ("" when missing).
+QString settleFolder(const QString& value, const QString& programFolder)
+{
+    QString v = platform::toSlashes(value.trimmed());
+    if (v.isEmpty())
+        v = programFolder;
+    if (!QDir::isAbsolutePath(v))
+        v = joinPath(programFolder, v);
+    QString expanded = CommonModule::ExpandPathNames(QDir::cleanPath(v));
+    while (expanded.size() > 1 && expanded.endsWith(QLatin1Char('/')))
+        expanded.chop(1);
+    return expanded;
+}
+
+} // namespace
+
+Folders ReadFolders(const QString& programFolder)
+{
+    Folders f;
+    const QString ini = joinPath(programFolder, QStringLiteral("heimen.ini"));
+    const QString data = CommonModule::GetIniString(kProgramTitle, QStringLiteral("DATA"), programFolder, ini);
+    const QString text = CommonModule::GetIniString(kProgramTitle, QStringLiteral("TEXT"), programFolder, ini);
+    f.data = settleFolder(data, programFolder);
+    f.text = settleFolder(text, programFolder);
+    try {
+        QString temp = CommonETCModule::GetTempFolder();
+        temp.chop(1);
+        f.temp = CommonModule::ExpandPathNames(temp);
+    } catch (const vb::RuntimeError&) {
+        f.temp.clear();
+    }
+    return f;
+}
+
+QString DrawingsFolder()
+{
+    const QString docs = CommonModule::GetDocumentsFolder(WorkForm::existing());
+    if (docs.isEmpty())
+        return QString();
+    const QString folder = joinPath(docs, kProgramTitle + QStringLiteral("/図面"));
+    if (!QDir().mkpath(folder))
+        return QString();
+    return folder;
+}
+
+void ParseKabeAtu(const QString& text, int16_t& thickness, int16_t& half)
+{
+    int16_t t = 120;
+    if (vb::IsNumeric(text)) {
+        const double v = vb::Val(text);
+        if (std::isfinite(v) && v > 0 && v <= 32767)
+            t = vb::CInt(v);
+    }
+    thickness = t;
+    half = int16_t(t / 2);
+}
+
+void ClearTempCache()
+{
+    KillFileQuiet(gTempFolder + QStringLiteral("/texture.dat"));
+    KillFileQuiet(gTempFolder + QStringLiteral("/Bihin.dat"));
+}
+
+void KillFileQuiet(const QString& path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+QString CutAtNul(const QString& text)
+{
+    const int nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+void EmptyHook() {}
+
+bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder)
+{
+    if (!cmdFile.right(4).toLower().endsWith(QLatin1String(".qs_")))
+        return true;
+    const QString source = cmdFile;
+    const QString temp = joinPath(tempFolder, QStringLiteral("%temp.qsz"));
+    const QString failed = QStringLiteral("「") + source + QStringLiteral("」は読み込むことができません。");
+    if (tempFolder.isEmpty() || CommonModule::ExpandCompressedFile(source, temp) < 0) {
+        KillFileQuiet(temp);
+        vb::MsgBox(failed, vb::vbCritical, gAppTitle);
+        return false;
+    }
+    QString target = source;
+    target[target.size() - 1] = QLatin1Char('z');
+    if (QFileInfo::exists(target)) {
+        const int answer = vb::MsgBox(QStringLiteral("「") + target
+                                          + QStringLiteral("」は既にあります。展開した図面で置き換えますか?"),
+                                      vb::vbQuestion | vb::vbYesNo | vb::vbDefaultButton2, gAppTitle);
+        if (answer != vb::vbYes) {
+            KillFileQuiet(temp);
+            return false;
+        }
+    }
+    // Copy beside the target first (the temporary folder may be another file
+    // system), then rename over it.
+    const QString part = target + QStringLiteral(".part");
+    KillFileQuiet(part);
+    bool ok = QFile::copy(temp, part);
+    if (ok) {
+        QFile::remove(target);
+        ok = QFile::rename(part, target);
+    }
+    KillFileQuiet(temp);
+    if (!ok) {
+        KillFileQuiet(part);
+        vb::MsgBox(failed, vb::vbCritical, gAppTitle);
+        return false;
+    }
+    cmdFile = target;
+    return true;
+}
+
+void AppInit()
+{
+    const QString heimen = DataHeimenIniPath();
+    // 1. Folder-tree caches: cleared once, or at every start with "every".
+    const QString clear = CommonModule::GetIniString(QStringLiteral("Program"), QStringLiteral("ClearCache"),
+                                                     QString(), heimen);
+    if (!clear.isEmpty()) {
+        ClearTempCache();
+        if (clear != QLatin1String("every"))
+            platform::DeletePrivateProfileKey(QStringLiteral("Program"), QStringLiteral("ClearCache"), heimen);
+    }
+    // 2-4.
+    gDataFolderLong = CommonModule::ExpandPathNames(gDataFolder);
+    NotePendingService("ExprModule::LoadFormulaFiles");
+    CommonVozurModule::LoadGridTable();
+    gMasterDBPath = gDataFolder + QStringLiteral("/qs_Engine3.mfl");
+    NotePendingService("SheetModule::OpenSheetDatabase");
+    NotePendingService("BihinModule::LoadBihinTxt");
+    // 5.
+    ParseKabeAtu(CommonModule::GetIniString(QStringLiteral("Default"), QStringLiteral("Kabeatu"),
+                                            QStringLiteral("120"), heimen),
+                 gKabeAtu[0], gKabeAtu[1]);
+    gJyousuuExpr = CommonModule::GetIniString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString(), heimen);
+    gRoomFont = CommonModule::GetIniString(QStringLiteral("Default"), QStringLiteral("RoomFont"), QString(), heimen);
+    // 6.
+    FileIOModule::InitDrawingData();
+    CommonModule::InitHypotTable();
+}
+
+namespace {
+int16_t optionInt(const QString& section, const QString& key)
+{
+    const QString v = CommonModule::GetIniString(section, key, QStringLiteral("0"), DataHeimenIniPath());
+    const double d = vb::Val(v);
+    if (!std::isfinite(d) || d < -32768.5 || d > 32767.5)
+        return 0;
+    return vb::CInt(d);
+}
+} // namespace
+
+int Main(const QString& commandLine, const StartOptions& options)
+{
+    QCoreApplication::processEvents();
+    const QString programFolder =
+        options.programFolder.isEmpty() ? platform::programFolder() : options.programFolder;
+    // 1.
+    const Folders folders = ReadFolders(programFolder);
+    gDataFolder = folders.data;
+    gTextFolder = folders.text;
+    gTempFolder = folders.temp;
+    // 2.
+    gTateguModifyOption = optionInt(QStringLiteral("Tategu"), QStringLiteral("WModify"));
+    gBihinModifyOption = optionInt(QStringLiteral("Bihin"), QStringLiteral("SModify"));
+    // 3-5.
+    const VozurCommandLine cl = ParseCommandLine(commandLine);
+    gDebug = cl.debug ? -1 : 0;
+    if (cl.textFolder)
+        gTextFolder = *cl.textFolder;
+    gNoTateguModel = cl.noTateguModel ? -1 : 0;
+    gCmdFile = cl.drawing;
+    WorkForm& work = WorkForm::instance();
+    if (cl.debugAlone)
+        work.show();
+    // 6. Single instance.
+    if (options.singleInstance) {
+        static platform::SingleInstance* instance = nullptr;
+        if (!instance) {
+            instance = new platform::SingleInstance(QStringLiteral("vozur"), QCoreApplication::instance());
+            const auto r = instance->start();
+            if (r == platform::SingleInstance::StartResult::Secondary) {
+                vb::MsgBox(QStringLiteral("複数の図面を起動することはできません。"), vb::vbExclamation, kProgramTitle);
+                return 0;
+            }
+            if (r == platform::SingleInstance::StartResult::Failed)
+                std::fprintf(stderr, "vozur: %s\n", qPrintable(instance->errorString()));
+            QObject::connect(instance, &platform::SingleInstance::messageReceived, &work,
+                             [](const platform::LocalMessage& m) {
+                                 if (WorkForm* w = WorkForm::existing())
+                                     w->OnLocalMessage(m);
+                             });
+        }
+    }
+    // 7. Title and drawings folder.
+    gVozurFolder = QDir::currentPath();
+    gAppTitle = CommonModule::GetIniString(QStringLiteral("Program"), QStringLiteral("AppTitle"), kProgramTitle,
+                                           gDataFolder + QStringLiteral("/Vozur.dat"));
+    vb::SetAppTitle(gAppTitle);
+    if (gCmdFile.trimmed().isEmpty() || gDebug) {
+        const QString drawings = DrawingsFolder();
+        if (!drawings.isEmpty()) {
+            gVozurFolder = drawings;
+            QDir::setCurrent(drawings);
+        }
+    }
+    // 8. POV-Ray hand-over of a 3D model file.
+    if (cl.povMode != 0 && gCmdFile.trimmed().toLower().endsWith(QLatin1String(".tdd"))) {
+        ReportPendingCommand(QStringLiteral("POV-Ray への受け渡し"));
+        return 1;
+    }
+    // 9. Compressed drawing.
+    if (!ExpandCompressedDrawing(gCmdFile, gTempFolder))
+        return 1;
+    // 10-11.
+    AppInit();
+    gViewScaleX = gViewScaleY = 27.0;
+    CommonETCModule::ApplyCurrentGrid();
+    try {
+        CommonETCModule::LoadDefaultExteriorTextures();
+    } catch (const vb::RuntimeError&) {
+    }
+    NotePendingService("NaikanModule::LoadInteriorTextureSettings");
+    // 12. Conversion modes: the 3D text export and the 3D build are not built yet.
+    if (cl.qsxConversion || cl.povMode != 0) {
+        ReportPendingCommand(cl.qsxConversion ? QStringLiteral("QSX 変換") : QStringLiteral("POV-Ray への受け渡し"));
+        return 1;
+    }
+    // 13. The plan window (its load opens the drawing).
+    VozurForm& form = VozurForm::instance();
+    NotePendingService("ShitazuModule::InitShitazu");
+    form.SetupMainMenus();
+    if (gDebug) {
+        form.mnu(QStringLiteral("mnuDispKonkyo")).setVisible(true);
+        form.mnu(QStringLiteral("mnuDebugCad")).setVisible(true);
+    }
+    // 14.
+    const bool withDrawing = !gCmdFile.trimmed().isEmpty();
+    if (!withDrawing) {
+        form.initDir = gVozurFolder;
+        try {
+            CommonModule::RefreshDesignSummary();
+        } catch (...) {
+        }
+    }
+    if (cl.gaikouMenu)
+        form.mnu(QStringLiteral("mnuGaikouPattern")).setVisible(true);
+    form.mnu(QStringLiteral("mnuNaikanPersSetting")).setVisible(true);
+    // 15.
+    form.gDrawLevel = -1;
+    if (options.show)
+        form.showMaximized();
+    QCoreApplication::processEvents();
+    --form.gDrawLevel;
+    if (withDrawing) {
+        form.CmdDispFit();
+        form.button(QStringLiteral("kSelect")).setValue(platform::tbrPressed);
+        form.cmdSelect();
+    } else {
+        form.button(QStringLiteral("kInputRoom")).setValue(platform::tbrPressed);
+        form.CmdInputRoom();
+    }
+    form.gDrawLevel = 0;
+    // 16.
+    if (cl.shitaPic)
+        NotePendingService("ShitazuModule::ShowShitazu");
+    if (cl.shitaQSZ)
+        NotePendingService("VozurForm::CmdRemodel");
+    // 17.
+    form.DrawVozur();
+    if (gDebug && !withDrawing)
+        form.CmdNewFile();
+    return -1;
+}
+
+} // namespace StartModule

@@ -1,0 +1,59 @@
+#pragma once
+// Start-up of vozur: folders and settings, command line, single instance,
+// application title, drawings folder, expansion of a compressed drawing, the
+// initialisation every drawing needs, and the plan window.
+#include <cstdint>
+
+#include <QString>
+
+struct VozurCommandLine;
+
+namespace StartModule {
+
+struct StartOptions {
+    QString programFolder;        // empty: the executable's folder
+    bool singleInstance = true;   // tests and benchmarks run several starts
+    bool show = true;             // show the plan window
+};
+
+// Runs the start-up. Returns -1 when the plan window is up and the event loop
+// must run, otherwise the exit code of a start-up that ends the program.
+int Main(const QString& commandLine, const StartOptions& options = {});
+
+// Step 1: data and text folders from the program folder's "heimen.ini"
+// (section "ドミラ2010", keys DATA and TEXT, both defaulting to the program
+// folder; a relative name is taken below the program folder), and the
+// private temporary folder. Folders that do not exist come back empty.
+struct Folders {
+    QString data;
+    QString text;
+    QString temp;
+};
+Folders ReadFolders(const QString& programFolder);
+
+// The drawings folder under the documents folder, created when missing;
+// "" when it cannot be had.
+QString DrawingsFolder();
+
+// Expands a ".qs_" drawing (any letter case) into "%temp.qsz" of the
+// temporary folder and moves it beside the compressed file, under the same
+// name ending in "z". An existing drawing of that name is replaced only when
+// the user agrees. Returns true with cmdFile naming the expanded drawing;
+// false (after its message) when start-up must end. Other names pass as they are.
+bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder);
+
+// The application initialisation (folder caches, formulas, grid table,
+// estimate database, fixture kinds, wall thickness, tatami formula, room
+// font, empty drawing, hypotenuse table).
+void AppInit();
+
+void ClearTempCache();
+void KillFileQuiet(const QString& path);
+QString CutAtNul(const QString& text);
+void EmptyHook();
+
+// Wall thickness text -> (thickness, half); a value that is not a number or
+// does not fit gives the default 120.
+void ParseKabeAtu(const QString& text, int16_t& thickness, int16_t& half);
+
+} // namespace StartModule

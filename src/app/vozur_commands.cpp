@@ -1,0 +1,316 @@
+// The part of the command engine the plan window needs (current command,
+// step, starters, cancel), the storey switch, the menu open handlers and the
+// file commands the window's lifecycle uses.
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/app_globals.h"
+#include "app/menu_rules.h"
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/grid_table.h"
+#include "plan/model/neighbour_services.h"
+#include "plan/model/object_store.h"
+#include "plan/model/storeys.h"
+#include "plan/geometry/layer_codes.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+
+// ---- command engine ----------------------------------------------------------
+
+void VozurForm::CancelCommand(int16_t next)
+{
+    if (opObject && curCmd > 68)
+        opObject->CancelCommand();
+    switch (curCmd) {
+    case 0: case 4: case 10: case 18: case 20: case 33: case 41: case 43:
+    case 51: case 52: case 59: case 63: case 65: case 68:
+        ClearAllSelect();
+        break;
+    default:
+        break;
+    }
+    if (curCmd == 10 || curCmd == 65)
+        changeTarget = -1;
+    if (next == curCmd)
+        gDispChangeFlag = -1;
+    cmdStep = 0;
+    pendingTategu = false;
+    polyPtCount = 0;
+    if (mainCanvas)
+        mainCanvas->Shape(QStringLiteral("rectShape")).Visible = false;
+    GuideMessage(next);
+}
+
+void VozurForm::startCommand(int16_t cmd, bool redraw)
+{
+    CancelCommand(cmd);
+    curCmd = cmd;
+    if (redraw)
+        DrawVozur();
+}
+
+void VozurForm::cmdSelect() { startCommand(0); }
+
+void VozurForm::CmdInputRoom()
+{
+    // The room palette chooses the room command; until it is built the
+    // palette's first mode ("box") is the one in force.
+    NotePendingService("RoomSelectForm");
+    startCommand(1);
+}
+
+void VozurForm::CmdInputRoomBox() { startCommand(1); }
+void VozurForm::CmdInputRoomPolygon() { startCommand(2); }
+void VozurForm::CmdInputTategu()
+{
+    NotePendingService("TateguSelectForm");
+    startCommand(5);
+}
+void VozurForm::CmdInputKabe()
+{
+    NotePendingService("KabeSelectForm");
+    startCommand(16);
+}
+void VozurForm::CmdInputKaidanPattern()
+{
+    NotePendingService("KaidanPatternForm");
+    startCommand(27);
+}
+void VozurForm::cmdInputBihin(int16_t exterior)
+{
+    (void)exterior;
+    NotePendingService("BihinSelectForm");
+    if (curCmd != 17)
+        startCommand(17);
+    else
+        DrawVozur();
+}
+void VozurForm::CmdKisoInput()
+{
+    NotePendingService("KisoSelectForm");
+    startCommand(25);
+}
+void VozurForm::CmdInputYane()
+{
+    // The roof palette's first mode ("select") is the roof selection, 10.
+    NotePendingService("YaneSelectForm");
+    startCommand(10);
+}
+void VozurForm::CmdInputYaneBox() { startCommand(6, false); }
+void VozurForm::CmdInputYanePolygon() { startCommand(7, false); }
+void VozurForm::CmdGaikouInput()
+{
+    NotePendingService("GaikouSelectForm");
+    startCommand(32);
+}
+void VozurForm::CmdInputSunpou()
+{
+    // The dimension operation object (OpSunpouClass) is not built yet.
+    NotePendingService("OpSunpouClass");
+    startCommand(75);
+}
+void VozurForm::CmdHoui() { startCommand(48); }
+void VozurForm::CmdPointMove() { startCommand(34); }
+void VozurForm::CmdHojyoInput2()
+{
+    NotePendingService("HojyoSelectForm");
+    startCommand(36);
+}
+
+void VozurForm::GuideMessage(int16_t cmd)
+{
+    if (!StatusBar1 || StatusBar1->PanelCount() < 2)
+        return;
+    QString text;
+    if (areaZoomMode != 0)
+        text = QStringLiteral("拡大する範囲をマウスで指定してください。右ボタンで終了します。");
+    else if (cmd == 0)
+        text = QStringLiteral("要素を選択してください。");
+    else if (cmd == 1)
+        text = QStringLiteral("部屋の対角の２点を指定してください。");
+    StatusBar1->Panels(2).setText(text);
+}
+
+void VozurForm::ClearAllSelect()
+{
+    for (int16_t list = 1; list <= 15; ++list) {
+        for (int16_t n = Drawlinks[list].First, guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            DrawNode* node = gDrawNode.find(n);
+            if (!node)
+                break;
+            node->Kind = int16_t(node->Kind & ~KindFlag::Selected);
+            n = node->Next;
+        }
+        CommonModule::ClearSelectionChain(list);
+    }
+    handleCount = 0;
+}
+
+void VozurForm::CmdChangeKai(int16_t storey, int16_t layer)
+{
+    (void)layer;
+    if (storey < 1 || storey > 3)
+        return;
+    curKai = storey;
+    if (KaisuBtn[size_t(storey)] && !KaisuBtn[size_t(storey)]->Value())
+        KaisuBtn[size_t(storey)]->setValue(true);
+    gDispChangeFlag = -1;
+    DrawVozur();
+}
+
+int16_t VozurForm::GetRoomType() const { return CommonETCModule::ClampStorey(curKai); }
+int16_t VozurForm::GetTateguType() const { return CommonETCModule::GetTateguListOfStorey(curKai); }
+int16_t VozurForm::GetKabeType() const { return CommonETCModule::GetKabeListOfStorey(curKai); }
+
+// ---- menus ----------------------------------------------------------------------
+
+int VozurForm::CountSelectedOfKind(int16_t list, int16_t kind) const
+{
+    const DrawLink* chain = gSelectChain.find(list);
+    if (!chain)
+        return 0;
+    int count = 0;
+    int16_t n = chain->First;
+    for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        const DrawNode* node = gDrawNode.find(n);
+        if (!node)
+            break;
+        if (IsKindOf(*node, kind))
+            ++count;
+        n = node->SelectNext;
+    }
+    return count;
+}
+
+void VozurForm::OnMnuEditClick()
+{
+    EditMenuCounts c;
+    const int16_t r = GetRoomType();
+    c.rooms = CountSelectedOfKind(r, ObjKind::Room);
+    c.fittings = CountSelectedOfKind(GetTateguType(), ObjKind::Tategu);
+    c.fixtures = CountSelectedOfKind(r, ObjKind::Bihin);
+    for (int16_t k = 7; k <= 9; ++k)
+        c.walls += CountSelectedOfKind(k, ObjKind::Kabe);
+    c.walls += CountSelectedOfKind(r, ObjKind::Polygon) + CountSelectedOfKind(r, ObjKind::Sunpou);
+    c.stairs = CountSelectedOfKind(r, ObjKind::Kaidan);
+    const int16_t north = planServices().NorthMarkCode();
+    if (north != -1) {
+        for (int16_t n = Drawlinks[11].First, guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            const DrawNode* node = gDrawNode.find(n);
+            if (!node)
+                break;
+            if ((node->Kind & ~int16_t(0xA0) & 0xFF) == ObjKind::Bihin && node->Code == north) {
+                c.northMark = true;
+                break;
+            }
+            n = node->Next;
+        }
+    }
+    c.canUndo = planServices().CanUndo();
+    c.hasCopyData = planServices().HasCopyData();
+    c.curCmd = curCmd;
+    const EditMenuState s = ComputeEditMenuState(c);
+    mnu(QStringLiteral("mnuDelete1")).setEnabled(s.delete1);
+    mnu(QStringLiteral("mnuCopy2")).setEnabled(s.copy2);
+    mnu(QStringLiteral("mnuCopy1")).setEnabled(s.copy1);
+    mnu(QStringLiteral("mnuRoomConnect")).setEnabled(s.roomConnect);
+    mnu(QStringLiteral("mnuTateguChange")).setEnabled(s.tateguChange);
+    mnu(QStringLiteral("mnuBihinChange")).setEnabled(s.bihinChange);
+    mnu(QStringLiteral("mnuChangeColor")).setEnabled(s.changeColor);
+    mnu(QStringLiteral("mnuEditRoomName")).setEnabled(s.editRoomName);
+    mnu(QStringLiteral("mnuUndo1")).setEnabled(s.undo1);
+    mnu(QStringLiteral("mnuAllSelect")).setEnabled(s.allSelect);
+    mnu(QStringLiteral("mnuPointMove")).setEnabled(s.pointMove);
+    mnu(QStringLiteral("mnuPaste")).setEnabled(s.paste);
+}
+
+void VozurForm::OnMnuDispClick()
+{
+    const ViewMenuState s = ComputeViewMenuState(gViewScaleX, curCmd);
+    mnu(QStringLiteral("mnuZoomOut")).setEnabled(s.zoomOut);
+    mnu(QStringLiteral("mnuZoomIn")).setEnabled(s.zoomIn);
+    mnu(QStringLiteral("mnuInputKai")).setEnabled(s.inputKai);
+    mnu(QStringLiteral("mnuDispSunpou")).setChecked(gDispSunpouFlag != 0);
+    mnu(QStringLiteral("mnuTateguKosyou")).setChecked(gDispTateguKosyouFlag != 0);
+}
+
+void VozurForm::OnMnuInputClick()
+{
+    mnu(QStringLiteral("mnuInput1Kai")).setChecked(curKai == 1);
+    mnu(QStringLiteral("mnuInput2Kai")).setChecked(curKai == 2);
+    mnu(QStringLiteral("mnuInput3Kai")).setChecked(curKai == 3);
+}
+
+// ---- file commands ------------------------------------------------------------
+
+void VozurForm::SetCaptionFromFile()
+{
+    if (fileName.isEmpty())
+        setCaption(gAppTitle + QStringLiteral(" - 新規"));
+    else
+        setCaption(gAppTitle + QStringLiteral(" - ") + QFileInfo(fileName).fileName());
+}
+
+void VozurForm::CheckVersion() { SetCaptionFromFile(); }
+
+bool VozurForm::CmdFileSave()
+{
+    if (fileName.isEmpty())
+        return CmdFileSaveAs();
+    return planServices().WriteDrawingFile(fileName, false) == 0;
+}
+
+bool VozurForm::CmdFileSaveAs()
+{
+    platform::CommonDialog dlg;
+    dlg.Filter = QStringLiteral("図面データ (*.qsz)|*.qsz");
+    dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
+    dlg.FileName = fileName;
+    dlg.DefaultExt = QStringLiteral("qsz");
+    dlg.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY;
+    if (!dlg.ShowSave() || dlg.FileName.isEmpty())
+        return false;
+    const platform::FileDialogResult res{true, dlg.FileName, {}, 1};
+    if (planServices().WriteDrawingFile(res.fileName, false) != 0)
+        return false;
+    fileName = res.fileName;
+    SetCaptionFromFile();
+    return true;
+}
+
+void VozurForm::CmdNewFile()
+{
+    if (SaveIfNeed(QString()))
+        return;
+    CancelCommand(curCmd);
+    FileIOModule::InitDrawingData();
+    fileName.clear();
+    InitScreen();
+    SetCaptionFromFile();
+    DrawVozur();
+}
+
+void VozurForm::OpenDrawingFile(const QString&, const QString&, const QString&)
+{
+    if (SaveIfNeed(QString()))
+        return;
+    platform::CommonDialog dlg;
+    dlg.Filter = QStringLiteral("図面データ (*.qsz)|*.qsz");
+    dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
+    dlg.Flags = platform::OFN_FILEMUSTEXIST | platform::OFN_HIDEREADONLY;
+    if (!dlg.ShowOpen() || dlg.FileName.isEmpty())
+        return;
+    const platform::FileDialogResult res{true, dlg.FileName, {}, 1};
+    if (!planServices().ReadDrawingFile(res.fileName, true))
+        return;
+    fileName = res.fileName;
+    CheckVersion();
+    CommonETCModule::ApplyCurrentGrid();
+    CmdDispFit();
+    PressButton(QStringLiteral("kSelect"));
+}

@@ -1,0 +1,275 @@
+#pragma once
+// The plan window: canvas, toolbar, menus, scroll bars, storey buttons and
+// status line, the redraw of the plan (DrawVozur), the view (fit, zoom,
+// scroll, area zoom) and the command state that the command engine keeps.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <QHash>
+#include <QString>
+
+#include "plan/model/kind_records.h"
+#include "plan/model/plan_types.h"
+#include "platform/ui/form.h"
+
+class QMenuBar;
+
+namespace platform {
+class PictureBox;
+class Toolbar;
+class ToolbarButton;
+class StatusBar;
+class ImageList;
+class HScrollBar;
+class VScrollBar;
+class MenuItem;
+class SSRibbon;
+class SSCommand;
+class SSPanel;
+class Label;
+} // namespace platform
+
+// The operation object of commands 69 and up (dimension input, site
+// rotation); their own subsystems implement it.
+class OperationObject {
+public:
+    virtual ~OperationObject() = default;
+    virtual void CancelCommand() {}
+    virtual void InitCommand() {}
+    virtual void MouseDown(int button, int shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
+    virtual void MouseMove(int button, int shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
+    virtual void MouseUp(int button, int shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
+    virtual void Redraw() {}
+    virtual void ImageClick(int16_t& index) { (void)index; }
+    // True for the dimension-line operation (its commands are layer aware).
+    virtual bool IsSunpou() const { return false; }
+};
+
+struct HeightMark {
+    int32_t x = 0;
+    int32_t value = 0;
+    int32_t y = 0;
+};
+
+class VozurForm : public platform::DefaultForm<VozurForm> {
+public:
+    VozurForm();
+    ~VozurForm() override;
+
+    // ---- public variables of the window --------------------------------
+    int16_t gDrawLevel = 0;
+    int16_t gDispSunpouFlag = 0;
+    int16_t gDispChangeFlag = 0;
+    // Shown fitting call names; off after every start.
+    int16_t gDispTateguKosyouFlag = 0;
+    // Keep the storey below visible in the remodel mode.
+    int16_t gDispUnderFloorFlag = 0;
+    int16_t gFlowType = 0;
+    int16_t gFlowDrawType = 0;
+
+    // ---- command state (kept by the command engine) --------------------
+    int16_t curCmd = -1;
+    int16_t cmdStep = 0;
+    int16_t curKai = 1;
+    std::shared_ptr<OperationObject> opObject;
+    bool gridDispFlag = true;
+    int16_t snapMode = 0;
+    int16_t handleCount = 0;
+    int16_t grabbedHandle = -1;
+    int16_t curBihin = -1;
+    int16_t prevBihin = -1;
+    int16_t changeTargetType = -1;
+    int16_t changeTarget = -1;
+    int16_t lineShapeCount = 0;   // rubber-band line shapes in use
+    int16_t rubberCount = 0;
+    bool resizedFlag = false;
+    bool shitazuSetMode = false;
+    bool gridBaseMode = false;
+    int16_t yaneViewFlag = 0;
+    int16_t areaZoomMode = 0;
+    std::array<PlanPoint, 2> areaZoomPoints{};
+    int savedMousePointer = 0;
+    PlanPoint inputPt1, inputPt2, basePt;
+    PointArray polyPts;
+    int16_t polyPtCount = 0;
+    float arcBulge = 0;
+    int16_t hoverNode = -1;
+    int16_t editNode = -1;
+    std::array<HeightMark, 4> heightMarks{};
+    bool pendingTategu = false;
+    TateguRec pendingTateguRec;
+    std::array<PlanPoint, 2> pendingTateguPts{};
+    int16_t pendingTateguPlace = 0;
+    int16_t tateguPlace = 0;
+    PointArray movePts;
+    int16_t movePtCount = 0;
+
+    // ---- controls ---------------------------------------------------------
+    QMenuBar* menuBar = nullptr;
+    platform::Toolbar* SSPanelTop = nullptr;
+    platform::PictureBox* mainCanvas = nullptr;
+    platform::StatusBar* StatusBar1 = nullptr;
+    platform::HScrollBar* HScroll1 = nullptr;
+    platform::VScrollBar* VScroll1 = nullptr;
+    QWidget* Picture3 = nullptr;
+    QWidget* miniToolOnStatusBar = nullptr;
+    std::array<platform::SSRibbon*, 10> KaisuBtn{};  // 1-3 storeys, 3/5/7/9 layers
+    platform::Label* Label1 = nullptr;                // grid pitch
+    platform::SSRibbon* SSRibbon1 = nullptr;          // snap mode
+    platform::SSRibbon* SSRibbon2 = nullptr;          // floor level
+    platform::SSRibbon* SSRibbon3 = nullptr;
+    platform::SSCommand* Command1 = nullptr;          // "SF"
+    platform::SSPanel* SSPanel1 = nullptr;            // banner
+    platform::ImageList* ImageList1 = nullptr;
+    platform::ImageList* ImageList2 = nullptr;
+    // The file name of the drawing ("" for a new one) and the dialog folder.
+    QString fileName;
+    QString initDir;
+
+    // A menu item by its control name; run-time error 35601 when missing.
+    platform::MenuItem& mnu(const QString& name) const;
+    platform::MenuItem* findMenu(const QString& name) const;
+    platform::ToolbarButton& button(const QString& key) const;
+
+    // ---- lifecycle ------------------------------------------------------
+    void InitScreen();
+    int16_t SaveIfNeed(const QString& prefix);   // -1: the caller stops
+    void OnFormPaint();
+    void OnImage1Click(int16_t index);
+
+    // ---- toolbar and menus ------------------------------------------------
+    void OnSSPanelTopButtonClick(platform::ToolbarButton& button);
+    void UpdateToolbarButtons(platform::ToolbarButton& button);
+    // Presses a button (value pressed) and runs its click, as the menu items do.
+    void PressButton(const QString& key);
+    void RunButton(const QString& key);
+    void OnMnuEditClick();
+    void OnMnuDispClick();
+    void OnMnuInputClick();
+    void OnMnuFileClick() {}
+    void OnMnuExitClick();
+    int CountSelectedOfKind(int16_t list, int16_t kind) const;
+
+    // ---- redraw -------------------------------------------------------------
+    void DrawVozur();
+    void DrawSameType(int16_t start, int16_t kind);
+    void DrawSameTypeAndSub(int16_t start, int16_t kind, int16_t code);
+    void DrawSunpouIfneed();
+    void DrawHojyoLineIfneed();
+    void DrawGaikou(int16_t kai, int16_t flindex);
+    void DrawAtTateguInputTime();
+    void DrawPoints(platform::PictureBox& canvas);
+    void DrawRect(PlanPoint p1, PlanPoint p2);
+    int32_t OnXGrid(double x) const;
+    int32_t OnYGrid(double y) const;
+    int16_t GetRoomType() const;
+    int16_t GetTateguType() const;
+    int16_t GetKabeType() const;
+    int16_t GetGaisyuType() const { return GetKabeType(); }
+
+    // ---- view ---------------------------------------------------------------
+    void CmdDispFit();
+    void CmdZoomIn();
+    void CmdZoomOut();
+    void ZoomToRect(PlanPoint p1, PlanPoint p2);
+    void SetEnabledZoomButton();
+    void MoveControls(int32_t oldx, int32_t oldy, int32_t newx, int32_t newy);
+    void OnHScroll1Change();
+    void OnVScroll1Change();
+    void BeginAreaZoom();
+    void TermAreaZoom();
+    void SetupZoomShape();
+    void AreaZoom();
+    void AreaZoomForDebug(int32_t minx, int32_t miny, int32_t maxx, int32_t maxy);
+    void OnMainCanvasMouseDown(int button, int shift, double x, double y);
+    void OnMainCanvasMouseMove(int button, int shift, double x, double y);
+    void OnMainCanvasMouseUp(int button, int shift, double x, double y);
+
+    // ---- command engine: the part the window needs -------------------------
+    void CancelCommand(int16_t next);
+    void cmdSelect();
+    void CmdInputRoom();
+    void CmdInputRoomBox();
+    void CmdInputRoomPolygon();
+    void CmdInputTategu();
+    void CmdInputKabe();
+    void CmdInputKaidanPattern();
+    void cmdInputBihin(int16_t exterior);
+    void CmdKisoInput();
+    void CmdInputYane();
+    void CmdInputYaneBox();
+    void CmdInputYanePolygon();
+    void CmdGaikouInput();
+    void CmdInputSunpou();
+    void CmdHoui();
+    void CmdPointMove();
+    void CmdHojyoInput2();
+    void CmdInputMoji() {}
+    void GuideMessage(int16_t cmd);
+    void CmdChangeKai(int16_t storey, int16_t layer);
+    void ClearAllSelect();
+    void SelectDisp() {}
+
+    // ---- file commands used by the lifecycle -------------------------------
+    // True when the drawing was saved.
+    bool CmdFileSave();
+    bool CmdFileSaveAs();
+    void CmdNewFile();
+    void OpenDrawingFile(const QString& a, const QString& b, const QString& c);
+    void CheckVersion();
+    void SetCaptionFromFile();
+
+    // ---- help, banner, version ------------------------------------------------
+    void OnMnuHelpClick();
+    void OnMneHelpMokujiClick();
+    void OnMnuHelpKeywordClick();
+    void OnMnuHelpCmdClick();
+    void OnMnuToQorvelHomeClick();
+    void OnMnuVersionClick();
+    void OpenWebPage(const QString& url);
+    static QString ModifyString(const QString& text);
+    void LoadBanner();
+    void OnSSPanel1Click();
+
+    // Start-up's completion of the toolbar and menus.
+    void SetupMainMenus();
+
+protected:
+    void OnFormLoad() override;
+    void OnFormActivate() override;
+    void OnFormResize() override;
+    void OnFormKeyDown(int& keyCode, int shift) override;
+    void OnFormUnload(int& cancel) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void buildControls();
+    void buildToolbar();
+    void buildMenus();
+    void buildStatusTools();
+    platform::MenuItem& addItem(platform::MenuItem& parent, const QString& name, const QString& caption,
+                                const QString& shortcut = {});
+    void drawEditingView(platform::PictureBox& c);
+    void drawRoofView(platform::PictureBox& c);
+    void drawFoundationView(platform::PictureBox& c);
+    void drawWallView(platform::PictureBox& c);
+    void drawCommand31View(platform::PictureBox& c);
+    void drawCommand40View(platform::PictureBox& c);
+    void drawCommand41View(platform::PictureBox& c);
+    void drawNoCommandView(platform::PictureBox& c);
+    void drawCeilingView(platform::PictureBox& c);
+    void drawFeedback(platform::PictureBox& c);
+    void drawRoofItems(platform::PictureBox& c);
+    void drawGrid(platform::PictureBox& c);
+    void highlight(platform::PictureBox& c, int16_t node);
+    bool passesLayer(int16_t node, int16_t layer) const;
+    void layoutControls();
+    void startCommand(int16_t cmd, bool redraw = true);
+    void ZoomToBox(PlanPoint mn, PlanPoint mx, int32_t extra, bool changed);
+    void ZoomStep(double delta);
+
+    std::vector<std::unique_ptr<platform::MenuItem>> topMenus_;
+    QHash<QString, platform::MenuItem*> menus_;
+    bool drawing_ = false;   // DrawVozur is running
+};
