@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -250,6 +251,20 @@ TEST(UiKeys, KeyPressCanCancelOrReplaceTheCharacter)
     EXPECT_EQ(changes, 4);
     sendKey(t.lineEdit(), Qt::Key_Backspace, QStringLiteral("\b"));
     EXPECT_EQ(t.Text(), QStringLiteral("1X2"));
+}
+
+TEST(UiKeys, InputMethodTextPassesThroughKeyPress)
+{
+    TextBox t;
+    // A numbers-only field: converted Japanese text must not get in either.
+    t.KeyPress = [](int& k) {
+        if (k < '0' || k > '9')
+            k = 0;
+    };
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("12寸法3"));
+    QCoreApplication::sendEvent(t.lineEdit(), &commit);
+    EXPECT_EQ(t.Text(), QStringLiteral("123"));
 }
 
 TEST(UiKeys, KeyPreviewSeesKeysFirstAndCanSwallowThem)

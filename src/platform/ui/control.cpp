@@ -1,6 +1,7 @@
 #include "platform/ui/control.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -125,6 +126,7 @@ public:
                 if (auto* f = qobject_cast<Form*>(w->parentWidget()))
                     f->arrangeAligned();
             return false;
+        case QEvent::InputMethod: return composed(static_cast<QInputMethodEvent*>(e));
         case QEvent::FocusIn:
             if (control_->GotFocus)
                 control_->GotFocus();
@@ -172,6 +174,25 @@ private:
         QCoreApplication::sendEvent(w, &other);
         resending_ = false;
         return true;
+    }
+
+    // Text committed by an input method (Japanese conversion) passes through
+    // KeyPress character by character, as typed characters do.
+    bool composed(QInputMethodEvent* e)
+    {
+        if (!control_->KeyPress || e->commitString().isEmpty())
+            return false;
+        const QString in = e->commitString();
+        QString out;
+        for (QChar c : in) {
+            int k = c.unicode();
+            control_->KeyPress(k);
+            if (k > 0 && k <= 0xFFFF)
+                out += QChar(char16_t(k));
+        }
+        if (out != in)
+            e->setCommitString(out, e->replacementStart(), e->replacementLength());
+        return false;
     }
 
     bool mouse(QMouseEvent* e, QWidget* w)

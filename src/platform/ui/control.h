@@ -6,7 +6,8 @@
 //   x, y in twips from the control's top-left corner;
 //   KeyDown/KeyUp carry VB key codes (vbKeyLeft 37 ...), KeyPress the
 //   character code: setting it to 0 swallows the key, changing it types the
-//   new character instead.
+//   new character instead. Text from an input method (kana-kanji
+//   conversion) goes through KeyPress one character at a time as well.
 #include <functional>
 #include <vector>
 
