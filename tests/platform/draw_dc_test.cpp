@@ -817,6 +817,24 @@ TEST(DrawDc, SetDibitsToDeviceReadsBottomUpRowsFromTheBottom)
     EXPECT_EQ(im2.pixel(1, 3) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST(DrawDc, GetDibitsReadsRowsBackEitherWay)
+{
+    QImage im = blank(3, 2);
+    Dc dc(&im);
+    dc.SetPixel(0, 0, kRed);
+    dc.SetPixel(2, 1, kBlue);
+    std::uint32_t buf[8] = {};
+    EXPECT_EQ(dc.GetDIBits(0, 2, buf, sizeof buf, DibInfo{4, -2, 32}), 2);
+    EXPECT_EQ(buf[0], 0x00FF0000u); // red as BGRA bytes
+    EXPECT_EQ(buf[3], 0u);          // past the image
+    EXPECT_EQ(buf[4 + 2], 0x000000FFu);
+    EXPECT_EQ(dc.GetDIBits(0, 2, buf, sizeof buf, DibInfo{4, 2, 32}), 2);
+    EXPECT_EQ(buf[2], 0x000000FFu); // bottom row first
+    EXPECT_EQ(buf[4], 0x00FF0000u);
+    EXPECT_EQ(dc.GetDIBits(0, 2, buf, sizeof buf - 1, DibInfo{4, 2, 32}), 0); // too small
+    EXPECT_EQ(dc.GetDIBits(0, 2, buf, sizeof buf, DibInfo{4, 2, 24}), 0);
+}
+
 TEST(DrawDc, StretchBltScalesAndMirrors)
 {
     Dc mem = Dc::createDibSection(2, 1);

@@ -2253,6 +2253,32 @@ int Dc::SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startS
     return drawn;
 }
 
+int Dc::GetDIBits(int startScan, int scanLines, void* bits, std::size_t bufferBytes, const DibInfo& info)
+{
+    if (!d->img || d->img->isNull() || !bits || info.bitCount != 32 || info.width <= 0 ||
+        info.width > 32768 || startScan < 0 || scanLines <= 0)
+        return 0;
+    const int rows = d->img->height();
+    if (startScan >= rows)
+        return 0;
+    scanLines = std::min(scanLines, rows - startScan);
+    const std::size_t stride = static_cast<std::size_t>(info.width) * 4;
+    if (bufferBytes / stride < static_cast<std::size_t>(scanLines))
+        return 0;
+    const int cols = std::min(info.width, d->img->width());
+    auto* out = static_cast<unsigned char*>(bits);
+    for (int j = 0; j < scanLines; ++j) {
+        const int row = info.height < 0 ? startScan + j : rows - 1 - (startScan + j);
+        auto* dst = reinterpret_cast<std::uint32_t*>(out + stride * static_cast<std::size_t>(j));
+        const auto* src = reinterpret_cast<const QRgb*>(d->img->constScanLine(row));
+        for (int x = 0; x < cols; ++x)
+            dst[x] = src[x] & 0xFFFFFFu;
+        for (int x = cols; x < info.width; ++x)
+            dst[x] = 0;
+    }
+    return scanLines;
+}
+
 bool Dc::DrawImage(int x, int y, int w, int h, const QImage& src, int sx, int sy, int sw, int sh,
                    std::uint32_t rop)
 {

@@ -9,6 +9,7 @@
 // hold: LineTo leaves out its last pixel, Rectangle/Ellipse leave out the
 // right and bottom edge, regions leave out their right and bottom border.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -417,6 +418,12 @@ public:
                       const DibInfo& info, std::uint32_t rop);
     int SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startScan, int scanLines,
                           const void* bits, const DibInfo& info);
+    // Reads rows of the DC's image into a 32-bit buffer of `bufferBytes`
+    // bytes (BGRA, alpha 0): top-down when info.height < 0, else bottom-up
+    // (row 0 of the buffer is the image's bottom row). Columns past the image
+    // are zero. Returns the number of rows copied, 0 when the buffer is too
+    // small or the header is not 32-bit.
+    int GetDIBits(int startScan, int scanLines, void* bits, std::size_t bufferBytes, const DibInfo& info);
     // Copies a rectangle of a QImage with a raster operation (PaintPicture).
     bool DrawImage(int x, int y, int w, int h, const QImage& src, int sx, int sy, int sw, int sh,
                    std::uint32_t rop);
