@@ -763,7 +763,7 @@ TEST(DrawDc, StretchDibitsReadsTopDownAndBottomUpRows)
     QImage im = blank(8, 8, kBlack);
     Dc dc(&im);
     DibInfo info{2, -2, 32};
-    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, info, SRCCOPY), 2);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, sizeof topDown, info, SRCCOPY), 2);
     EXPECT_EQ(dc.GetPixel(1, 1), kRed);
     EXPECT_EQ(dc.GetPixel(6, 1), RgbColor(0, 255, 0));
     EXPECT_EQ(dc.GetPixel(1, 6), kBlue);
@@ -773,13 +773,14 @@ TEST(DrawDc, StretchDibitsReadsTopDownAndBottomUpRows)
     const std::uint32_t bottomUp[] = {0xFF0000FF, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00};
     QImage im2 = blank(8, 8, kBlack);
     Dc dc2(&im2);
-    EXPECT_EQ(dc2.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, bottomUp, DibInfo{2, 2, 32}, SRCCOPY), 2);
+    EXPECT_EQ(dc2.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, bottomUp, sizeof bottomUp, DibInfo{2, 2, 32}, SRCCOPY), 2);
     EXPECT_EQ(im2, im);
 
     // Bad headers are refused.
-    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, DibInfo{2, -2, 24}, SRCCOPY), 0);
-    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, nullptr, info, SRCCOPY), 0);
-    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, DibInfo{0, -2, 32}, SRCCOPY), 0);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, sizeof topDown, DibInfo{2, -2, 24}, SRCCOPY), 0);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, nullptr, 16, info, SRCCOPY), 0);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, sizeof topDown, DibInfo{0, -2, 32}, SRCCOPY), 0);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, 8, 8, 0, 0, 2, 2, topDown, sizeof topDown - 4, info, SRCCOPY), 0);
 }
 
 TEST(DrawDc, SetDibitsToDevicePutsABandOfRows)
@@ -791,7 +792,7 @@ TEST(DrawDc, SetDibitsToDevicePutsABandOfRows)
             band[static_cast<size_t>(r * 4 + c)] = 0xFF000000u | static_cast<std::uint32_t>((r + 1) * 40) << 8 | static_cast<std::uint32_t>(c * 50);
     QImage im = blank(10, 10);
     Dc dc(&im);
-    EXPECT_EQ(dc.SetDIBitsToDevice(0, 5, 10, 3, 1, 0, 0, 3, band.data(), DibInfo{4, -3, 32}), 3);
+    EXPECT_EQ(dc.SetDIBitsToDevice(0, 5, 10, 3, 1, 0, 0, 3, band.data(), band.size() * 4, DibInfo{4, -3, 32}), 3);
     EXPECT_EQ(im.pixel(0, 5) & 0xFFFFFF, band[1] & 0xFFFFFF);
     EXPECT_EQ(im.pixel(2, 7) & 0xFFFFFF, band[2 * 4 + 3] & 0xFFFFFF);
     EXPECT_EQ(im.pixel(3, 6) & 0xFFFFFF, 0xFFFFFFu); // past the DIB's width
@@ -805,13 +806,13 @@ TEST(DrawDc, SetDibitsToDeviceReadsBottomUpRowsFromTheBottom)
     const std::uint32_t rows[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
     QImage im = blank(3, 6);
     Dc dc(&im);
-    EXPECT_EQ(dc.SetDIBitsToDevice(1, 1, 1, 4, 0, 0, 0, 4, rows, DibInfo{1, 4, 32}), 4);
+    EXPECT_EQ(dc.SetDIBitsToDevice(1, 1, 1, 4, 0, 0, 0, 4, rows, sizeof rows, DibInfo{1, 4, 32}), 4);
     EXPECT_EQ(im.pixel(1, 1) & 0xFF, 4u); // the top row is the last in memory
     EXPECT_EQ(im.pixel(1, 4) & 0xFF, 1u);
     // Only rows 2..3 (from the bottom) in the buffer: they land at the top.
     QImage im2 = blank(3, 6);
     Dc dc2(&im2);
-    EXPECT_EQ(dc2.SetDIBitsToDevice(1, 1, 1, 4, 0, 0, 2, 2, rows + 2, DibInfo{1, 4, 32}), 2);
+    EXPECT_EQ(dc2.SetDIBitsToDevice(1, 1, 1, 4, 0, 0, 2, 2, rows + 2, 8, DibInfo{1, 4, 32}), 2);
     EXPECT_EQ(im2.pixel(1, 1) & 0xFF, 4u);
     EXPECT_EQ(im2.pixel(1, 2) & 0xFF, 3u);
     EXPECT_EQ(im2.pixel(1, 3) & 0xFFFFFF, 0xFFFFFFu);
@@ -942,6 +943,13 @@ TEST(DrawDc, HugeCoordinatesDoNotOverflow)
     dc.SetViewportOrgEx(INT32_MAX, INT32_MIN);
     dc.LineTo(0, 0);
     const GdiPoint pts[] = {{INT32_MIN, 0}, {INT32_MAX, 0}, {0, INT32_MAX}};
+    Dc mem = Dc::createDibSection(4, 4);
+    dc.BitBlt(INT32_MAX, INT32_MIN, 4, 4, mem, INT32_MIN, INT32_MAX, SRCCOPY); // lands nowhere
+    EXPECT_FALSE(dc.StretchBlt(0, 0, INT32_MIN, 4, mem, INT32_MAX, 0, INT32_MIN, 4, SRCCOPY));
+    EXPECT_FALSE(dc.DrawImage(INT32_MAX, 0, INT32_MIN, INT32_MIN, im, INT32_MIN, 0, INT32_MIN, 2, SRCCOPY));
+    const std::uint32_t px[4] = {};
+    EXPECT_EQ(dc.StretchDIBits(INT32_MIN, 0, 4, 4, INT32_MAX, 0, INT32_MIN, 2, px, sizeof px, DibInfo{2, 2, 32}, SRCCOPY), 0);
+    EXPECT_TRUE(dc.PatBlt(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, PATCOPY));
     const Region huge = CreatePolygonRgn(pts, 3, WINDING);
     EXPECT_FALSE(huge.isNull());
     EXPECT_TRUE(PtInRegion(huge, 0, 10));

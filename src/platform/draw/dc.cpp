@@ -1579,6 +1579,10 @@ bool Dc::PatBlt(int x, int y, int w, int h, std::uint32_t rop)
 {
     if (isNull())
         return false;
+    x = clampCoord(x);
+    y = clampCoord(y);
+    w = clampCoord(w);
+    h = clampCoord(h);
     if (w < 0) {
         x += w;
         w = -w;
@@ -1812,9 +1816,9 @@ bool Dc::TextOut(int x, int y, const QString& text)
         if ((a & TA_CENTER) == TA_CENTER)
             ;
         else if (a & TA_RIGHT)
-            d->st.curPos.x -= w;
+            d->st.curPos.x = clampCoord(std::int64_t(d->st.curPos.x) - w);
         else
-            d->st.curPos.x += w;
+            d->st.curPos.x = clampCoord(std::int64_t(d->st.curPos.x) + w);
     }
     if (text.isEmpty())
         return true;
@@ -2087,10 +2091,17 @@ QImage sourceRect(const QImage& img, int sx, int sy, int sw, int sh)
     return img.copy(sx, sy, sw, sh).convertToFormat(QImage::Format_RGB32);
 }
 
+// Sizes beyond this are refused before any arithmetic on them.
+constexpr int kMaxBlit = 32768;
+
+inline bool blitSize(int v) { return v >= -kMaxBlit && v <= kMaxBlit; }
+
 bool stretchPut(Dc::Impl& d, int x, int y, int w, int h, QImage src, std::uint32_t rop)
 {
-    if (src.isNull() || w == 0 || h == 0)
+    if (src.isNull() || w == 0 || h == 0 || !blitSize(w) || !blitSize(h))
         return false;
+    x = clampCoord(x);
+    y = clampCoord(y);
     const bool mirrorX = w < 0, mirrorY = h < 0;
     if (mirrorX) {
         x += w + 1;
@@ -2123,8 +2134,12 @@ QImage dibView(const void* bits, const DibInfo& info, int rows)
 
 bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32_t rop)
 {
-    if (isNull() || w <= 0 || h <= 0)
+    if (isNull() || w <= 0 || h <= 0 || w > kMaxBlit || h > kMaxBlit)
         return false;
+    x = clampCoord(x);
+    y = clampCoord(y);
+    sx = clampCoord(sx);
+    sy = clampCoord(sy);
     QImage s;
     std::uint32_t probe;
     const bool needsSource = applyRop3(rop, 0, 0xFFFFFFFFu, probe) &&
@@ -2135,8 +2150,6 @@ bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32
         src.d->endPainter();
         s = sourceRect(*src.d->img, sx + src.d->st.vpOrg.x, sy + src.d->st.vpOrg.y, w, h);
     } else {
-        if (w > 32768 || h > 32768)
-            return false;
         s = QImage(w, h, QImage::Format_RGB32);
         s.fill(0u);
     }
@@ -2145,9 +2158,11 @@ bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32
 
 bool Dc::StretchBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, int sw, int sh, std::uint32_t rop)
 {
-    if (isNull() || !src.d || !src.d->img || src.d->img->isNull())
+    if (isNull() || !src.d || !src.d->img || src.d->img->isNull() || !blitSize(sw) || !blitSize(sh))
         return false;
     src.d->endPainter();
+    sx = clampCoord(sx);
+    sy = clampCoord(sy);
     bool mx = false, my = false;
     if (sw < 0) {
         sx += sw + 1;
@@ -2166,11 +2181,18 @@ bool Dc::StretchBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, int sw,
 }
 
 int Dc::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
-                      const DibInfo& info, std::uint32_t rop)
+                      std::size_t bufferBytes, const DibInfo& info, std::uint32_t rop)
 {
-    if (isNull() || info.height == 0 || info.height < -32768 || info.height > 32768)
+    if (isNull() || info.height == 0 || info.height < -32768 || info.height > 32768 || info.width <= 0 ||
+        info.width > 32768)
         return 0;
     const int rows = std::abs(info.height);
+    if (bufferBytes / (static_cast<std::size_t>(info.width) * 4) < static_cast<std::size_t>(rows))
+        return 0;
+    if (!blitSize(sw) || !blitSize(sh))
+        return 0;
+    sx = clampCoord(sx);
+    sy = clampCoord(sy);
     QImage view = dibView(bits, info, rows);
     if (view.isNull())
         return 0;
@@ -2200,15 +2222,17 @@ int Dc::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh
 }
 
 int Dc::SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startScan, int scanLines,
-                          const void* bits, const DibInfo& info)
+                          const void* bits, std::size_t bufferBytes, const DibInfo& info)
 {
     if (isNull() || w <= 0 || h <= 0 || scanLines <= 0 || startScan < 0 || info.height == 0 ||
-        info.height < -32768 || info.height > 32768)
+        info.height < -32768 || info.height > 32768 || info.width <= 0 || info.width > 32768)
         return 0;
     const int rows = std::abs(info.height);
     if (startScan >= rows)
         return 0;
     scanLines = std::min(scanLines, rows - startScan);
+    if (bufferBytes / (static_cast<std::size_t>(info.width) * 4) < static_cast<std::size_t>(scanLines))
+        return 0;
     const QImage buf = dibView(bits, info, scanLines);
     if (buf.isNull())
         return 0;
@@ -2282,8 +2306,10 @@ int Dc::GetDIBits(int startScan, int scanLines, void* bits, std::size_t bufferBy
 bool Dc::DrawImage(int x, int y, int w, int h, const QImage& src, int sx, int sy, int sw, int sh,
                    std::uint32_t rop)
 {
-    if (isNull() || src.isNull())
+    if (isNull() || src.isNull() || !blitSize(sw) || !blitSize(sh))
         return false;
+    sx = clampCoord(sx);
+    sy = clampCoord(sy);
     bool mx = false, my = false;
     if (sw < 0) {
         sx += sw + 1;

@@ -412,12 +412,13 @@ public:
     bool BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32_t rop);
     bool StretchBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, int sw, int sh,
                     std::uint32_t rop);
-    // From a pixel buffer: returns the number of scan lines drawn (0 on a bad
-    // header or buffer).
+    // From a pixel buffer of `bufferBytes` bytes: returns the number of scan
+    // lines drawn, 0 on a bad header or a buffer too small for the rows the
+    // header promises (the whole DIB here, `scanLines` rows below).
     int StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
-                      const DibInfo& info, std::uint32_t rop);
+                      std::size_t bufferBytes, const DibInfo& info, std::uint32_t rop);
     int SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startScan, int scanLines,
-                          const void* bits, const DibInfo& info);
+                          const void* bits, std::size_t bufferBytes, const DibInfo& info);
     // Reads rows of the DC's image into a 32-bit buffer of `bufferBytes`
     // bytes (BGRA, alpha 0): top-down when info.height < 0, else bottom-up
     // (row 0 of the buffer is the image's bottom row). Columns past the image
