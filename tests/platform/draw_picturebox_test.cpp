@@ -354,3 +354,28 @@ TEST(DrawCanvas, PrinterCanvasWorksInItsOwnResolution)
     canvas.EndDoc();
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("page.pdf"))).size(), 500);
 }
+
+TEST(DrawCanvas, AbsurdCoordinatesNeitherCrashNorHang)
+{
+    QImage im(64, 64, QImage::Format_RGB32);
+    im.fill(Qt::white);
+    ImageCanvas canvas(&im);
+    canvas.setScaleMode(vbPixels);
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    canvas.Line(nan, 0, 10, inf);
+    canvas.Line(-1e300, -1e300, 1e300, 1e300, kBlack, Canvas::LineBox::BF);
+    canvas.Circle(32, 32, 1e30);
+    canvas.Circle(32, 32, 1e9, kBlack, -0.5, -1.0);
+    canvas.setFillStyle(vbFSSolid);
+    canvas.Circle(1e12, -1e12, 5);
+    canvas.PSet(inf, nan);
+    EXPECT_EQ(canvas.Point(nan, 0), -1);
+    canvas.setDrawMode(R2_XORPEN);
+    canvas.setDrawWidth(5);
+    canvas.Line(-1e9, 32, 1e9, 32);
+    EXPECT_THROW(canvas.Circle(0, 0, nan), vb::RuntimeError);
+    EXPECT_THROW(canvas.Circle(0, 0, 5, kBlack, 7.0, 1.0), vb::RuntimeError);
+    canvas.Print(QString(2000, QChar(0x56F3)));
+    SUCCEED();
+}

@@ -552,9 +552,9 @@ std::int64_t Canvas::Point(double x, double y)
 {
     canvasPixelSize();
     const QPointF p = toPixel(x, y);
-    const int px = static_cast<int>(std::floor(p.x())), py = static_cast<int>(std::floor(p.y()));
-    if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !QRect(QPoint(0, 0), c_->pixels).contains(px, py))
+    if (!(p.x() >= 0 && p.y() >= 0 && p.x() < c_->pixels.width() && p.y() < c_->pixels.height()))
         return -1;
+    const int px = static_cast<int>(p.x()), py = static_cast<int>(p.y());
     const COLORREF c = c_->dc.GetPixel(px, py);
     return c == 0xFFFFFFFFu ? -1 : static_cast<std::int64_t>(c);
 }
