@@ -157,8 +157,9 @@ void VozurForm::CmdChangeKai(int16_t storey, int16_t layer)
     if (storey < 1 || storey > 3)
         return;
     curKai = storey;
-    if (KaisuBtn[size_t(storey)] && !KaisuBtn[size_t(storey)]->Value())
-        KaisuBtn[size_t(storey)]->setValue(true);
+    for (int k = 1; k <= 3; ++k)
+        if (KaisuBtn[size_t(k)] && KaisuBtn[size_t(k)]->Value() != (k == storey))
+            KaisuBtn[size_t(k)]->setValue(k == storey);
     gDispChangeFlag = -1;
     DrawVozur();
 }

@@ -268,8 +268,9 @@ void VozurForm::buildMenus()
                              "mnuEditRoomName", "mnuSunpouValue", "mnuMoveTop", "mnuMoveBottom",
                              "mnuRoomNameSizeOnly", "mnuRoomAttrChange", "mnuUndo", "mnuRevCopy",
                              "mnuKaidanChange"}) {
-        topMenus_.push_back(std::make_unique<MenuItem>(QString()));
-        topMenus_.back()->setVisible(false);
+        // The canvas's popup menus are built by the editing commands; these
+        // items stand for theirs until then.
+        topMenus_.push_back(std::make_unique<MenuItem>(QString::fromLatin1(name)));
         menus_.insert(QString::fromLatin1(name), topMenus_.back().get());
     }
 

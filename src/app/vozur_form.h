@@ -137,6 +137,8 @@ public:
     int16_t SaveIfNeed(const QString& prefix);   // -1: the caller stops
     void OnFormPaint();
     void OnImage1Click(int16_t index);
+    // The window previews every key of its controls.
+    void OnFormKeyDown(int& keyCode, int shift) override;
 
     // ---- toolbar and menus ------------------------------------------------
     void OnSSPanelTopButtonClick(platform::ToolbarButton& button);
@@ -239,7 +241,6 @@ protected:
     void OnFormLoad() override;
     void OnFormActivate() override;
     void OnFormResize() override;
-    void OnFormKeyDown(int& keyCode, int shift) override;
     void OnFormUnload(int& cancel) override;
     void paintEvent(QPaintEvent* e) override;
 

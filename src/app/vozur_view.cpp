@@ -155,16 +155,12 @@ void VozurForm::CmdZoomOut()
 
 void VozurForm::MoveControls(int32_t oldx, int32_t oldy, int32_t newx, int32_t newy)
 {
-    const double dx = double(oldx) - newx;
-    const double dy = double(oldy) - newy;
+    // The canvas keeps its overlays in plan units, so they stay over the plan
+    // points they mark when the origin moves: no shift is needed here (a
+    // shift by the origin's change is what keeps them in place where
+    // overlays sit at fixed pixels).
+    (void)oldx, (void)oldy, (void)newx, (void)newy;
     platform::PictureBox& c = *mainCanvas;
-    for (int i = 0; c.hasOverlay(QStringLiteral("LineShape"), i); ++i) {
-        platform::OverlayLine& l = c.OverlayLineItem(QStringLiteral("LineShape"), i);
-        l.X1 += dx;
-        l.X2 += dx;
-        l.Y1 += dy;
-        l.Y2 += dy;
-    }
     if (handleCount > 0)
         for (int i = 0; c.hasOverlay(QStringLiteral("MarkObj"), i); ++i)
             c.Label(QStringLiteral("MarkObj"), i).Visible = true;
@@ -173,21 +169,6 @@ void VozurForm::MoveControls(int32_t oldx, int32_t oldy, int32_t newx, int32_t n
             c.Label(QStringLiteral("SheetLabel"), i).Visible = false;
         for (int i = 0; c.hasOverlay(QStringLiteral("LineShape"), i); ++i)
             c.OverlayLineItem(QStringLiteral("LineShape"), i).Visible = false;
-        for (int i = 0; c.hasOverlay(QStringLiteral("SheetLabel"), i); ++i) {
-            platform::OverlayLabel& l = c.Label(QStringLiteral("SheetLabel"), i);
-            l.Left += dx;
-            l.Top += dy;
-        }
-    }
-    platform::OverlayShape& r = c.Shape(QStringLiteral("rectShape"));
-    r.Left += dx;
-    r.Top += dy;
-    for (int i = 0; i <= 1; ++i) {
-        if (c.hasOverlay(QStringLiteral("SizeLabel"), i)) {
-            platform::OverlayLabel& l = c.Label(QStringLiteral("SizeLabel"), i);
-            l.Left += dx;
-            l.Top += dy;
-        }
     }
     c.Refresh();
 }

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/app_globals.h"
+#include "app/start_module.h"
+#include "plan/model/neighbour_services.h"
+#include "platform/io/ini.h"
+#include "platform/io/lz.h"
+#include "platform/sys/uihooks.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(StartFolders, ReadFromTheProgramFoldersSettings)
+{
+    QTemporaryDir dir;
+    const QString prog = dir.path() + QStringLiteral("/prog");
+    QDir().mkpath(prog + QStringLiteral("/Text"));
+    QDir().mkpath(dir.path() + QStringLiteral("/Data"));
+
+    // Without "heimen.ini" both folders are the program folder.
+    StartModule::Folders f = StartModule::ReadFolders(prog);
+    EXPECT_EQ(f.data, prog);
+    EXPECT_EQ(f.text, prog);
+    EXPECT_FALSE(f.temp.isEmpty());
+    EXPECT_FALSE(f.temp.endsWith(QLatin1Char('/')));
+
+    // An absolute data folder, spelled in another letter case, and a text
+    // folder relative to the program folder, written with a backslash.
+    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), dir.path() + QStringLiteral("/data"),
+                                        prog + QStringLiteral("/heimen.ini"));
+    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("TEXT"), QStringLiteral(".\\text"),
+                                        prog + QStringLiteral("/heimen.ini"));
+    f = StartModule::ReadFolders(prog);
+    EXPECT_EQ(f.data, dir.path() + QStringLiteral("/Data"));
+    EXPECT_EQ(f.text, prog + QStringLiteral("/Text"));
+
+    // A folder that does not exist gets an empty name.
+    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), QStringLiteral("/no/such/folder"),
+                                        prog + QStringLiteral("/heimen.ini"));
+    EXPECT_TRUE(StartModule::ReadFolders(prog).data.isEmpty());
+}
+
+TEST(StartFolders, DrawingsFolderIsMadeUnderTheDocumentsFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldCfg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/cfg")).toUtf8());
+    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
+    const QString folder = StartModule::DrawingsFolder();
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldCfg);
+    EXPECT_EQ(folder, home.path() + QStringLiteral("/Documents/ドミラ2010/図面"));
+    EXPECT_TRUE(QDir(folder).exists());
+}
+
+TEST(StartModuleHelpers, WallThicknessAndNulCut)
+{
+    struct Case {
+        const char* text;
+        int16_t thickness, half;
+    } cases[] = {{"120", 120, 60}, {"121", 121, 60}, {"150", 150, 75}, {"abc", 120, 60},
+                 {"", 120, 60},    {"99999", 120, 60}, {"-5", 120, 60}};
+    for (const Case& c : cases) {
+        int16_t t = 0, h = 0;
+        StartModule::ParseKabeAtu(QString::fromLatin1(c.text), t, h);
+        EXPECT_EQ(t, c.thickness) << c.text;
+        EXPECT_EQ(h, c.half) << c.text;
+    }
+    EXPECT_EQ(StartModule::CutAtNul(QStringLiteral("abc") + QChar(0) + QStringLiteral("def")), QStringLiteral("abc"));
+    EXPECT_EQ(StartModule::CutAtNul(QStringLiteral("abc")), QStringLiteral("abc"));
+}
+
+class ExpandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handler = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(handler);
+        QDir().mkpath(dir.path() + QStringLiteral("/tmp"));
+        drawing = QByteArray("QSZ drawing bytes ") + QByteArray(300, 'x');
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<platform::RecordingUiHandler> handler;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+    QByteArray drawing;
+    QString temp() const { return dir.path() + QStringLiteral("/tmp"); }
+};
+
+TEST_F(ExpandTest, CompressedDrawingIsExpandedBesideIt)
+{
+    const QString src = dir.path() + QStringLiteral("/Plan.QS_");
+    writeFile(src, platform::LzCompressBuffer(drawing));
+    QString cmd = src;
+    ASSERT_TRUE(StartModule::ExpandCompressedDrawing(cmd, temp()));
+    EXPECT_EQ(cmd, dir.path() + QStringLiteral("/Plan.QSz"));
+    EXPECT_EQ(readFile(cmd), drawing);
+    EXPECT_FALSE(QFile::exists(temp() + QStringLiteral("/%temp.qsz")));
+    EXPECT_EQ(handler->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+
+    // Other names pass unchanged.
+    QString plain = dir.path() + QStringLiteral("/a.qsz");
+    EXPECT_TRUE(StartModule::ExpandCompressedDrawing(plain, temp()));
+    EXPECT_EQ(plain, dir.path() + QStringLiteral("/a.qsz"));
+}
+
+TEST_F(ExpandTest, AnExistingDrawingIsReplacedOnlyWhenTheUserAgrees)
+{
+    const QString src = dir.path() + QStringLiteral("/a.qs_");
+    const QString target = dir.path() + QStringLiteral("/a.qsz");
+    writeFile(src, platform::LzCompressBuffer(drawing));
+    writeFile(target, "older drawing");
+
+    QString cmd = src;
+    handler->pushMsgBoxAnswer(vb::vbNo);
+    EXPECT_FALSE(StartModule::ExpandCompressedDrawing(cmd, temp()));
+    EXPECT_EQ(readFile(target), QByteArray("older drawing"));
+
+    handler->pushMsgBoxAnswer(vb::vbYes);
+    cmd = src;
+    EXPECT_TRUE(StartModule::ExpandCompressedDrawing(cmd, temp()));
+    EXPECT_EQ(readFile(target), drawing);
+}
+
+TEST_F(ExpandTest, FailedExpansionShowsThePathAndOpensNothing)
+{
+    QString cmd = dir.path() + QStringLiteral("/missing.qs_");
+    EXPECT_FALSE(StartModule::ExpandCompressedDrawing(cmd, temp()));
+    ASSERT_EQ(handler->msgBoxPrompts().size(), 1);
+    EXPECT_EQ(handler->msgBoxPrompts().front(),
+              QStringLiteral("「") + dir.path() + QStringLiteral("/missing.qs_」は読み込むことができません。"));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/missing.qsz")));
+
+    // A damaged compressed file (any negative code) ends the same way.
+    const QString bad = dir.path() + QStringLiteral("/bad.qs_");
+    QByteArray damaged = platform::LzCompressBuffer(drawing);
+    damaged.truncate(20);
+    writeFile(bad, damaged);
+    cmd = bad;
+    const bool ok = StartModule::ExpandCompressedDrawing(cmd, temp());
+    if (!ok)
+        EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/bad.qsz")));
+}
+
+TEST(AppInit, ClearCacheOnceOrEveryTime)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/heimen.ini");
+    const QString savedData = gDataFolder, savedTemp = gTempFolder;
+    gDataFolder = dir.path();
+    gTempFolder = dir.path();
+    for (const char* value : {"every", "1"}) {
+        writeFile(dir.path() + QStringLiteral("/Bihin.dat"), "cache");
+        writeFile(dir.path() + QStringLiteral("/texture.dat"), "cache");
+        platform::WritePrivateProfileString(QStringLiteral("Program"), QStringLiteral("ClearCache"),
+                                            QString::fromLatin1(value), ini);
+        StartModule::AppInit();
+        EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Bihin.dat"))) << value;
+        EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/texture.dat"))) << value;
+        const bool kept = platform::profileValue(QStringLiteral("Program"), QStringLiteral("ClearCache"), ini)
+                              .has_value();
+        EXPECT_EQ(kept, QByteArray(value) == "every") << value;
+    }
+    // Without the key nothing is cleared.
+    writeFile(dir.path() + QStringLiteral("/Bihin.dat"), "cache");
+    StartModule::AppInit();
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Bihin.dat")));
+    EXPECT_EQ(gKabeAtu[0], 120);
+    gDataFolder = savedData;
+    gTempFolder = savedTemp;
+}

@@ -1,0 +1,136 @@
+#include "plan_window_fixture.h"
+
+#include "app/toolbar_table.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/menu.h"
+
+using platform::tbrPressed;
+using platform::tbrUnpressed;
+
+TEST(ToolbarTable, ReleaseAfterEachKey)
+{
+    const QStringList sheet = {QStringLiteral("kDispRoomInfo"), QStringLiteral("kDispRoomSpec")};
+    ToolbarRelease r = ReleaseAfterClick(QStringLiteral("kInputRoom"));
+    EXPECT_EQ(r.keys, sheet);
+    EXPECT_TRUE(r.endAreaZoom);
+    r = ReleaseAfterClick(QStringLiteral("kDummy"));
+    EXPECT_EQ(r.keys, sheet);
+    r = ReleaseAfterClick(QStringLiteral("kDispRoomInfo"));
+    EXPECT_EQ(r.keys.size(), 15);
+    EXPECT_FALSE(r.keys.contains(QStringLiteral("kDummy")));
+    EXPECT_TRUE(r.endAreaZoom);
+    r = ReleaseAfterClick(QStringLiteral("kInputSeinou"));
+    EXPECT_EQ(r.keys.size(), 17);
+    EXPECT_FALSE(r.endAreaZoom);
+    for (const char* k : {"kPointMove", "kHojyosen", "kInputHoui"}) {
+        r = ReleaseAfterClick(QString::fromLatin1(k));
+        EXPECT_TRUE(r.allGroupButtons) << k;
+        EXPECT_TRUE(r.endAreaZoom) << k;
+    }
+    for (const char* k : {"kNewFile", "kOpenFile"}) {
+        r = ReleaseAfterClick(QString::fromLatin1(k));
+        EXPECT_TRUE(r.keys.isEmpty());
+        EXPECT_TRUE(r.endAreaZoom) << k;
+    }
+    for (const char* k : {"kSaveFile", "kDispFit", "kZoomUp", "kRedraw", "kGaiyou", "kPers", "kMitumori", "kinputroom"}) {
+        r = ReleaseAfterClick(QString::fromLatin1(k));
+        EXPECT_TRUE(r.keys.isEmpty()) << k;
+        EXPECT_FALSE(r.endAreaZoom) << k;
+        EXPECT_FALSE(r.allGroupButtons) << k;
+    }
+}
+
+TEST_F(PlanWindowTest, ToolbarAfterStartUp)
+{
+    QStringList group;
+    for (int i = 1; i <= form->SSPanelTop->ButtonCount(); ++i) {
+        platform::ToolbarButton& b = form->SSPanelTop->Buttons(i);
+        if (b.Style() == platform::tbrButtonGroup && b.Visible() && b.Key() != QLatin1String("kDispRoomInfo"))
+            group << b.Key();
+    }
+    EXPECT_EQ(group, (QStringList{"kSelect", "kInputRoom", "kInputTategu", "kInputKabe", "kInputKaidan",
+                                  "kInputBihin", "kInputKiso", "kInputYane", "kSunpou"}));
+    EXPECT_EQ(form->button(QStringLiteral("kSunpou")).ToolTipText(), QStringLiteral("寸法"));
+    EXPECT_FALSE(form->button(QStringLiteral("kGaikou")).Visible());
+    EXPECT_FALSE(form->button(QStringLiteral("kLine")).Visible());
+    EXPECT_FALSE(form->button(QStringLiteral("kInputHoui")).Visible());
+    EXPECT_TRUE(form->mnu(QStringLiteral("mnuShikichi")).Visible());
+    EXPECT_EQ(form->mnu(QStringLiteral("mnuDispSunpou")).Caption(), QStringLiteral("自動寸法表示"));
+}
+
+TEST_F(PlanWindowTest, ToolbarDispatchStartsCommands)
+{
+    struct Case {
+        const char* key;
+        int cmd;
+    } cases[] = {{"kSelect", 0}, {"kInputRoom", 1}, {"kInputTategu", 5}, {"kInputKabe", 16},
+                 {"kInputKaidan", 27}, {"kInputBihin", 17}, {"kInputKiso", 25}, {"kSunpou", 75}};
+    for (const Case& c : cases) {
+        form->PressButton(QString::fromLatin1(c.key));
+        EXPECT_EQ(form->curCmd, c.cmd) << c.key;
+        EXPECT_EQ(form->cmdStep, 0) << c.key;
+        EXPECT_EQ(form->button(QString::fromLatin1(c.key)).Value(), tbrPressed) << c.key;
+        EXPECT_TRUE(form->SSPanelTop->isEnabled());
+    }
+    // The menu items press the same buttons.
+    form->mnu(QStringLiteral("mnuInputRoom")).trigger();
+    EXPECT_EQ(form->curCmd, 1);
+    EXPECT_EQ(form->button(QStringLiteral("kInputRoom")).Value(), tbrPressed);
+    form->mnu(QStringLiteral("mnuSelect")).trigger();
+    EXPECT_EQ(form->curCmd, 0);
+}
+
+TEST_F(PlanWindowTest, SheetDisplayAndInputButtonsReleaseEachOther)
+{
+    form->PressButton(QStringLiteral("kInputRoom"));
+    form->PressButton(QStringLiteral("kDispRoomInfo"));
+    EXPECT_EQ(form->curCmd, 22);
+    EXPECT_FALSE(form->gridDispFlag);
+    EXPECT_EQ(form->button(QStringLiteral("kInputRoom")).Value(), tbrUnpressed);
+    form->PressButton(QStringLiteral("kSelect"));
+    EXPECT_EQ(form->button(QStringLiteral("kDispRoomInfo")).Value(), tbrUnpressed);
+}
+
+TEST_F(PlanWindowTest, AreaZoomButtonAndOtherButtons)
+{
+    form->PressButton(QStringLiteral("kAreaZoom"));
+    EXPECT_EQ(form->areaZoomMode, 1);
+    // "kInputSeinou" only releases buttons: the area zoom keeps running.
+    form->RunButton(QStringLiteral("kInputSeinou"));
+    EXPECT_EQ(form->areaZoomMode, 1);
+    // An input button ends it.
+    form->PressButton(QStringLiteral("kInputRoom"));
+    EXPECT_EQ(form->areaZoomMode, 0);
+    EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), tbrUnpressed);
+    // Clicking the check button twice starts and ends it.
+    auto& b = form->button(QStringLiteral("kAreaZoom"));
+    form->SSPanelTop->clickButton(b);
+    EXPECT_EQ(form->areaZoomMode, 1);
+    form->SSPanelTop->clickButton(b);
+    EXPECT_EQ(form->areaZoomMode, 0);
+}
+
+TEST_F(PlanWindowTest, RedrawButtonRedrawsEvenWhileSuppressed)
+{
+    form->gDrawLevel = -3;
+    form->RunButton(QStringLiteral("kRedraw"));
+    EXPECT_EQ(form->gDrawLevel, 0);
+    EXPECT_FALSE(rec.calls.isEmpty());
+    // So does the View menu's 再表示.
+    rec.calls.clear();
+    form->gDrawLevel = -1;
+    form->mnu(QStringLiteral("mnuRedraw")).trigger();
+    EXPECT_FALSE(rec.calls.isEmpty());
+}
+
+TEST_F(PlanWindowTest, ADisabledButtonDoesNothing)
+{
+    auto& b = form->button(QStringLiteral("kInputRoom"));
+    b.setEnabled(false);
+    form->curCmd = 0;
+    form->OnSSPanelTopButtonClick(b);
+    EXPECT_EQ(form->curCmd, 0);
+    // The hidden wall-change button is enabled for the menu's click only.
+    form->mnu(QStringLiteral("mnuChangeKabeAttr")).trigger();
+    EXPECT_FALSE(form->button(QStringLiteral("kKabeChange")).Enabled());
+}

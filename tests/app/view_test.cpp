@@ -1,0 +1,243 @@
+#include "plan_window_fixture.h"
+
+#include "app/menu_rules.h"
+#include "app/view_math.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+
+TEST(ViewMath, FitScaleSteps)
+{
+    struct Case {
+        int32_t dx, dy, w, h, extra, scale;
+    } cases[] = {
+        {-60000, -60000, 604, 404, 4, 4}, // empty box: inverted, negative quotients
+        {0, 0, 604, 404, 4, 4},           // quotient 0 -> 4
+        {600, 0, 604, 404, 4, 4},         // quotient 1 -> 5 -> 4
+        {1200, 0, 604, 404, 4, 6},        // quotient 2 -> 6
+        {600 * 36, 0, 604, 404, 4, 40},
+        {600 * 37, 0, 604, 404, 4, 41},
+        {600 * 1000, 0, 604, 404, 4, 41},
+        {0, 400 * 10, 604, 404, 4, 14},   // the larger quotient wins
+        {600 * 3, 0, 604, 404, 2, 4},     // area zoom adds 2: 5 becomes 4
+        {600 * 4, 0, 604, 404, 2, 6},
+        {600 * 3, 0, 4, 4, 4, 41},        // no inner pixels: no division
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewMath::FitScale(c.dx, c.dy, c.w, c.h, c.extra), c.scale) << c.dx << " " << c.dy;
+}
+
+TEST(ViewMath, ScrollAndSnap)
+{
+    EXPECT_EQ(ViewMath::CentredOrigin(30000, -30000, 2400), -1200);
+    EXPECT_EQ(ViewMath::CentredOrigin(0, 9001, 11400), -1199);   // nearest(-2399)/2 truncates
+    EXPECT_EQ(ViewMath::ScrollValueFor(-8100), -4050);
+    EXPECT_EQ(ViewMath::ScrollValueFor(-1e9), -30000);
+    EXPECT_EQ(ViewMath::ScrollValueFor(1e9), 30000);
+    EXPECT_EQ(ViewMath::ZoomedOrigin(-4050, 604, 27, 23), -6892);
+    EXPECT_EQ(ViewMath::ZoomScrollValue(-6892, 13800), -3446);
+    EXPECT_EQ(ViewMath::ZoomScrollValue(-70000, 13800), -30000);
+    EXPECT_EQ(ViewMath::ZoomScrollValue(59000, 13800), 30000 - 6900);
+    // Grid snap: module 910, pitch 455, origin 0.
+    EXPECT_EQ(ViewMath::SnapToGrid(-100, 0, 910, 455), 0);
+    EXPECT_EQ(ViewMath::SnapToGrid(300, 0, 910, 455), 455);
+    EXPECT_EQ(ViewMath::SnapToGrid(-300, 0, 910, 455), -455);
+    EXPECT_EQ(ViewMath::SnapToGrid(1000, 100, 910, 910), 1010);
+    // Redraw scale units: 27 on 1004 pixels; -1 gives half a unit per pixel.
+    EXPECT_EQ(ViewMath::ScaleExtent(1004, 27), 27000);
+    EXPECT_EQ(ViewMath::UnitsPerPixel(27000, 1004), 27);
+    EXPECT_EQ(ViewMath::ScaleExtent(1004, -1), 500);
+    EXPECT_EQ(ViewMath::UnitsPerPixel(500, 1004), 0);
+    EXPECT_EQ(ViewMath::UnitsPerPixel(500, 4), 0);
+}
+
+TEST_F(PlanWindowTest, InitScreenCentresThePlanOrigin)
+{
+    auto& c = *form->mainCanvas;
+    EXPECT_EQ(c.ScaleWidth(), 16200);
+    EXPECT_EQ(c.ScaleHeight(), 10800);
+    EXPECT_EQ(c.ScaleLeft(), -8100);
+    EXPECT_EQ(c.ScaleTop(), -5400);
+    EXPECT_EQ(form->HScroll1->Value(), -4050);
+    EXPECT_EQ(form->VScroll1->Value(), -2700);
+}
+
+TEST_F(PlanWindowTest, FitTheCurrentStorey)
+{
+    auto& c = *form->mainCanvas;
+    // An empty storey: scale 4 centred on the plan origin.
+    form->CmdDispFit();
+    EXPECT_EQ(gViewScaleX, 4);
+    EXPECT_EQ(c.ScaleLeft(), -1200);
+    EXPECT_EQ(c.ScaleTop(), -800);
+    EXPECT_FALSE(form->button(QStringLiteral("kZoomUp")).Enabled());
+
+    add(1, ObjKind::Room, 0, {{0, 0}, {9000, 0}, {9000, 6000}, {0, 6000}});
+    // A room of storey 2 does not count on storey 1; a hidden one neither.
+    add(2, ObjKind::Room, 0, {{-50000, -50000}});
+    const int16_t hidden = add(1, ObjKind::Room, 0, {{40000, 40000}});
+    gDrawNode[hidden].Kind |= KindFlag::Hidden;
+    form->CmdDispFit();
+    EXPECT_EQ(gViewScaleX, 19);
+    EXPECT_EQ(gViewScaleY, 19);
+    EXPECT_EQ(c.ScaleWidth(), 600 * 19);
+    EXPECT_EQ(c.ScaleLeft(), -1200);
+    EXPECT_EQ(c.ScaleTop(), -800);
+    EXPECT_EQ(form->HScroll1->Value(), -600);
+    EXPECT_EQ(form->VScroll1->Value(), -400);
+    EXPECT_FALSE(rec.calls.isEmpty());   // the fit redraws
+}
+
+TEST_F(PlanWindowTest, ZoomStepsAndTheirLimits)
+{
+    auto& c = *form->mainCanvas;
+    form->CmdZoomIn();   // 27 -> 23 about the centre
+    EXPECT_EQ(gViewScaleX, 23);
+    EXPECT_EQ(c.ScaleLeft(), -6892);
+    EXPECT_EQ(form->HScroll1->Value(), -3446);
+
+    gViewScaleX = gViewScaleY = 6;
+    form->CmdZoomIn();
+    EXPECT_EQ(gViewScaleX, 2);
+    form->CmdZoomIn();
+    EXPECT_EQ(gViewScaleX, 2);   // below 6: refused
+    EXPECT_FALSE(form->button(QStringLiteral("kZoomUp")).Enabled());
+
+    gViewScaleX = gViewScaleY = 44;
+    form->CmdZoomOut();
+    EXPECT_EQ(gViewScaleX, 48);
+    form->CmdZoomOut();
+    EXPECT_EQ(gViewScaleX, 48);
+    EXPECT_FALSE(form->button(QStringLiteral("kZoomDown")).Enabled());
+    EXPECT_TRUE(form->button(QStringLiteral("kZoomUp")).Enabled());
+
+    // The View menu uses its own bounds: exactly 40 and 10 disable.
+    for (const auto& [scale, in, out] : {std::tuple{40.0, true, false}, std::tuple{10.0, false, true},
+                                         std::tuple{27.0, true, true}}) {
+        gViewScaleX = scale;
+        form->OnMnuDispClick();
+        EXPECT_EQ(form->mnu(QStringLiteral("mnuZoomIn")).Enabled(), in) << scale;
+        EXPECT_EQ(form->mnu(QStringLiteral("mnuZoomOut")).Enabled(), out) << scale;
+    }
+}
+
+TEST_F(PlanWindowTest, AreaZoomStatesAndRectangle)
+{
+    form->PressButton(QStringLiteral("kAreaZoom"));
+    EXPECT_EQ(form->areaZoomMode, 1);
+    // A rectangle dragged from lower right to upper left.
+    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, 3000.4, 2000.6);
+    EXPECT_EQ(form->areaZoomMode, 2);
+    form->OnMainCanvasMouseMove(0, 0, 1000, 500);
+    EXPECT_TRUE(form->mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible);
+    EXPECT_EQ(form->mainCanvas->Shape(QStringLiteral("ZoomShape")).Width, 2001);
+    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, -3000, -2000);
+    EXPECT_EQ(form->areaZoomMode, 1);   // stays on for the next rectangle
+    const double scaleA = gViewScaleX;
+    const double leftA = form->mainCanvas->ScaleLeft();
+    EXPECT_EQ(scaleA, 12);   // 6000 / 600 + 2
+    EXPECT_EQ(form->gDispChangeFlag, 0);   // set by the zoom, cleared by its redraw
+
+    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, -3000, -2000);
+    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, 3000, 2001);
+    EXPECT_EQ(gViewScaleX, scaleA);
+    EXPECT_EQ(form->mainCanvas->ScaleLeft(), leftA);
+
+    // Right button after the first corner drops it; before it ends the mode.
+    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, 0, 0);
+    form->OnMainCanvasMouseDown(platform::vbRightButton, 0, 0, 0);
+    EXPECT_EQ(form->areaZoomMode, 1);
+    form->OnMainCanvasMouseDown(platform::vbRightButton, 0, 0, 0);
+    EXPECT_EQ(form->areaZoomMode, 0);
+    EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), platform::tbrUnpressed);
+
+    // A zero-size rectangle zooms to scale 4 centred on its point.
+    form->ZoomToRect({1000, 1000}, {1000, 1000});
+    EXPECT_EQ(gViewScaleX, 4);
+    EXPECT_EQ(form->mainCanvas->ScaleLeft(), 1000 - 1200);
+}
+
+TEST_F(PlanWindowTest, ScrollingMovesTheOriginAndTheOverlays)
+{
+    auto& c = *form->mainCanvas;
+    form->curCmd = 1;
+    form->DrawRect({0, 0}, {1000, 1000});
+    form->HScroll1->setValue(100);
+    EXPECT_EQ(c.ScaleLeft(), 200);
+    // The overlays stay over the plan points they mark.
+    EXPECT_EQ(c.Shape(QStringLiteral("rectShape")).Left, 0);
+    form->VScroll1->setValue(-10);
+    EXPECT_EQ(c.ScaleTop(), -20);
+    EXPECT_FALSE(rec.calls.isEmpty());
+}
+
+TEST(MenuRules, EditMenuEnabling)
+{
+    EditMenuCounts c;
+    c.rooms = 1;
+    c.fittings = 1;
+    c.curCmd = 0;
+    EditMenuState s = ComputeEditMenuState(c);
+    EXPECT_TRUE(s.delete1);
+    EXPECT_TRUE(s.copy2);
+    EXPECT_TRUE(s.editRoomName);
+    EXPECT_TRUE(s.tateguChange);
+    EXPECT_FALSE(s.bihinChange);
+    EXPECT_TRUE(s.roomConnect);
+    EXPECT_TRUE(s.allSelect);
+    EXPECT_TRUE(s.pointMove);
+
+    EditMenuCounts st;
+    st.stairs = 1;
+    st.curCmd = 22;
+    s = ComputeEditMenuState(st);
+    EXPECT_TRUE(s.copy1);
+    EXPECT_FALSE(s.delete1);
+    EXPECT_FALSE(s.copy2);
+    EXPECT_FALSE(s.pointMove);
+    EXPECT_FALSE(s.allSelect);
+    st.northMark = true;
+    EXPECT_FALSE(ComputeEditMenuState(st).copy1);
+
+    EditMenuCounts w;
+    w.walls = 1;   // walls on another storey count
+    w.canUndo = true;
+    w.hasCopyData = true;
+    w.fixtures = 1;
+    w.rooms = 2;
+    s = ComputeEditMenuState(w);
+    EXPECT_TRUE(s.delete1);
+    EXPECT_TRUE(s.undo1);
+    EXPECT_TRUE(s.paste);
+    EXPECT_TRUE(s.bihinChange);
+    EXPECT_TRUE(s.changeColor);
+    EXPECT_FALSE(s.editRoomName);
+    EXPECT_FALSE(s.tateguChange);
+    for (int cmd : {0, 1, 2, 5, 8, 9, 10, 12, 13, 14, 15, 16, 17, 21, 23, 24, 28, 29, 30, 38, 39, 53})
+        EXPECT_TRUE(PointMoveAllowed(cmd)) << cmd;
+    for (int cmd : {-1, 3, 4, 22, 25, 34, 75})
+        EXPECT_FALSE(PointMoveAllowed(cmd)) << cmd;
+    EXPECT_FALSE(ComputeViewMenuState(27, 25).inputKai);
+    EXPECT_TRUE(ComputeViewMenuState(27, 0).inputKai);
+}
+
+TEST_F(PlanWindowTest, EditMenuCountsTheSelection)
+{
+    const int16_t room = add(1, ObjKind::Room);
+    const int16_t wall3 = add(9, ObjKind::Kabe);
+    form->OnMnuEditClick();
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuDelete1")).Enabled());
+    CommonETCModule::AddToSelection(wall3);   // a wall of storey 3 selected
+    form->OnMnuEditClick();
+    EXPECT_TRUE(form->mnu(QStringLiteral("mnuDelete1")).Enabled());
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuEditRoomName")).Enabled());
+    CommonETCModule::AddToSelection(room);
+    form->OnMnuEditClick();
+    EXPECT_TRUE(form->mnu(QStringLiteral("mnuEditRoomName")).Enabled());
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
+
+    form->curKai = 2;
+    form->OnMnuInputClick();
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuInput1Kai")).Checked());
+    EXPECT_TRUE(form->mnu(QStringLiteral("mnuInput2Kai")).Checked());
+}
