@@ -40,9 +40,9 @@ namespace {
 
 // The sections in the order the writer puts them; markers are negative.
 constexpr int16_t kWriteOrder[] = {
-    0,  8,  2,  3,  5,  9,  10, 11, 13, 15, 17, 20, 22, 73, 25, 27, 24, 35, 28, 29,
-    32, 34, 33, 31, 36, 40, 38, 39, 42, 59, 43, -1, -2, 37, -3, 53, 54, 52, 58, 55,
-    -4, 60, -5, 67, -6, -7, -8, 68, -9, 69, 70, 71, 72, -10, 74, 75, 76, -11,
+    0,  8,  2,  3,  5,  9,  10, 11, 13, 6,  15, 17, 20, 22, 73, 25, 27, 24, 35, 28,
+    29, 32, 34, 33, 31, 36, 40, 38, 39, 42, 59, 43, -1, -2, 37, -3, 53, 54, 52, 58,
+    55, -4, 60, -5, 67, -6, -7, -8, 68, -9, 69, 70, 71, 72, -10, 74, 75, 76, -11,
 };
 
 // The version from which a reader continues past marker -k.
@@ -777,8 +777,12 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
     const bool rowsFromDatabase = loadSheetRowsFromDatabase();
     BinaryWriter out;
     try {
+        // A read-only drawing is not replaced, also for a user whom the
+        // file system would let write it anyway.
         const QFileInfo target(path);
-        if (target.exists() && (!target.isFile() || !target.isWritable()))
+        const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (target.exists() &&
+            (!target.isFile() || !target.isWritable() || !(target.permissions() & writeBits)))
             throw vb::RuntimeError(vb::ErrPathFileAccess);
         out = BinaryWriter::createFile(path);
         const auto writeHeader = [&] {
