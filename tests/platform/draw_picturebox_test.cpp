@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -200,6 +201,15 @@ TEST(DrawPictureBox, GdiAndPictureDrawingMix)
     EXPECT_EQ(dc.GetPixel(70, 70), kWhite);
     pb.Cls();
     EXPECT_EQ(dc.GetPixel(5, 5), kWhite);
+    // Painting on the image with a painter of one's own, between calls.
+    pb.Line(0, 0, 10, 0, kRed);
+    {
+        QPainter own(&pb.Image());
+        ASSERT_TRUE(own.isActive());
+        own.fillRect(QRect(20, 20, 2, 2), Qt::black);
+    }
+    EXPECT_EQ(pb.Point(20, 20), static_cast<std::int64_t>(kBlack));
+    EXPECT_EQ(pb.Point(5, 0), static_cast<std::int64_t>(kRed));
 }
 
 TEST(DrawPictureBox, DeviceContextFollowsTheProperties)

@@ -186,7 +186,9 @@ private:
     std::unique_ptr<CanvasData> c_;
 };
 
-// A canvas on an image the caller owns (offscreen plan images, tests).
+// A canvas on an image the caller owns (offscreen plan images, tests). The
+// image may be read at any time; before painting on it with a QPainter of
+// one's own, call hDC().GdiFlush().
 class ImageCanvas : public Canvas {
 public:
     explicit ImageCanvas(QImage* image);

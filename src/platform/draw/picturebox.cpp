@@ -72,7 +72,7 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent), d(std::make_unique<Im
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     canvasDc().setUpdateWidget(this);
-    Image(); // sizes the image and the twips scale
+    syncImage(); // sizes the image and the twips scale
 }
 
 PictureBox::~PictureBox()
@@ -83,7 +83,7 @@ PictureBox::~PictureBox()
 
 // The image follows the widget size (also before the widget is shown, when
 // Qt holds the resize event back). Content is kept at the top left.
-QImage& PictureBox::Image()
+QImage& PictureBox::syncImage()
 {
     const QSize want(std::max(1, width()), std::max(1, height()));
     if (d->image.size() != want) {
@@ -101,13 +101,22 @@ QImage& PictureBox::Image()
     return d->image;
 }
 
-QSize PictureBox::canvasPixelSize() { return Image().size(); }
+// Handed out for reading or for painting with a QPainter of one's own, so
+// the DC's painter is closed first.
+QImage& PictureBox::Image()
+{
+    QImage& im = syncImage();
+    canvasDc().GdiFlush();
+    return im;
+}
+
+QSize PictureBox::canvasPixelSize() { return syncImage().size(); }
 
 void PictureBox::canvasChanged() { update(); }
 
 void PictureBox::canvasClear(COLORREF rgb)
 {
-    Image();
+    syncImage();
     canvasDc().GdiFlush();
     d->image.fill(toQRgb(rgb));
 }
@@ -155,7 +164,7 @@ void PictureBox::UnloadOverlay(const QString& array, int index)
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
-    Image();
+    syncImage();
     if (!d->autoRedraw && onPaint && !d->inPaint) {
         d->inPaint = true;
         onPaint();
@@ -232,7 +241,7 @@ void PictureBox::paintEvent(QPaintEvent*)
 void PictureBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Image();
+    syncImage();
     if (onResize)
         onResize();
 }

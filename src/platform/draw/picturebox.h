@@ -64,7 +64,9 @@ public:
     using Canvas::setFont;
     using QWidget::setFont;
 
-    // The persistent image (the AutoRedraw bitmap); it follows the widget size.
+    // The persistent image (the AutoRedraw bitmap); it follows the widget
+    // size. The DC's painter is closed on the way, so a QPainter of one's own
+    // may paint on it (until the next drawing call).
     QImage& Image();
     bool AutoRedraw() const;
     void setAutoRedraw(bool on);
@@ -103,6 +105,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    QImage& syncImage();
     std::unique_ptr<Impl> d;
 };
 
