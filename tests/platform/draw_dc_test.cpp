@@ -729,7 +729,8 @@ TEST(DrawDc, DrawTextMeasuresWrapsAndAligns)
     GdiRect one{0, 60, 64, 80};
     dc.DrawText(cut, one, DT_WORDBREAK | DT_WORD_ELLIPSIS | DT_MODIFYSTRING);
     EXPECT_LT(cut.size(), 15);
-    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
+    EXPECT_LE(dc.textExtent(cut).cx, 64);
 }
 
 TEST(DrawDc, BlitsCombineSourceAndDestination)

@@ -1938,14 +1938,21 @@ int Dc::DrawText(QString& text, GdiRect& rect, unsigned format)
         // Lines below the rectangle are dropped; the last kept one ends in
         // an ellipsis, and so does any line wider than the rectangle.
         const int fit = std::max(1, lineH > 0 ? height / lineH : 1);
+        // The shortest cut that leaves room for "..." (the ellipsis the
+        // Windows call writes).
+        const QString dots = QStringLiteral("...");
+        auto withDots = [&](QString l) {
+            while (!l.isEmpty() && fm.horizontalAdvance(l + dots) > width)
+                l.chop(1);
+            return l + dots;
+        };
         if (lines.size() > fit) {
             lines = lines.mid(0, fit);
-            lines.last() = fm.elidedText(lines.last() + QStringLiteral("\u2026\u2026\u2026"),
-                                         Qt::ElideRight, width);
+            lines.last() = withDots(lines.last());
         }
         for (QString& l : lines) {
             if (fm.horizontalAdvance(l) > width)
-                l = fm.elidedText(l, Qt::ElideRight, width);
+                l = withDots(l);
         }
         if (format & DT_MODIFYSTRING)
             text = lines.join(QLatin1String("\r\n"));
