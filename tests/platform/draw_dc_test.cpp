@@ -571,7 +571,12 @@ TEST(DrawDc, ClipRegionLimitsDrawingAndFillRgnPaints)
     dc.MoveToEx(0, 5);
     dc.LineTo(30, 5);
     EXPECT_EQ(dc.GetPixel(9, 5), 0xFFFFFFFFu); // outside the clip reads as invalid
+    GdiRect box;
+    EXPECT_EQ(dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, (GdiRect{10, 0, 20, 30}));
     dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(dc.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, (GdiRect{0, 0, 30, 30}));
     EXPECT_EQ(dc.GetPixel(9, 5), kWhite);
     EXPECT_EQ(dc.GetPixel(10, 5), kBlack);
     EXPECT_EQ(dc.GetPixel(19, 5), kBlack);

@@ -1752,6 +1752,25 @@ int Dc::IntersectClipRect(int left, int top, int right, int bottom)
     return ExtSelectClipRgn(&r, RGN_AND);
 }
 
+int Dc::GetClipBox(GdiRect* box) const
+{
+    const QPaintDevice* t = d->target();
+    const QRect device = t ? QRect(0, 0, t->width(), t->height()) : QRect();
+    const QRect r = d->st.clip ? d->st.clip->boundingRect() : device;
+    if (box) {
+        if (r.isEmpty())
+            *box = GdiRect{};
+        else
+            *box = GdiRect{r.left() - d->st.vpOrg.x, r.top() - d->st.vpOrg.y, r.right() + 1 - d->st.vpOrg.x,
+                           r.bottom() + 1 - d->st.vpOrg.y};
+    }
+    if (!t)
+        return RGN_ERROR;
+    if (r.isEmpty())
+        return NULLREGION;
+    return d->st.clip ? regionKind(*d->st.clip) : SIMPLEREGION;
+}
+
 bool Dc::FillRgn(const Region& rgn, const Brush& brush)
 {
     if (rgn.isNull() || isNull())

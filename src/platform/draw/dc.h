@@ -387,6 +387,9 @@ public:
     int SelectClipRgn(const Region* rgn);
     int ExtSelectClipRgn(const Region* rgn, int mode);
     int IntersectClipRect(int left, int top, int right, int bottom);
+    // The clip's bounding box in logical coordinates (the whole device when
+    // there is no clip).
+    int GetClipBox(GdiRect* box) const;
     bool FillRgn(const Region& rgn, const Brush& brush);
     bool PaintRgn(const Region& rgn);
     bool FrameRgn(const Region& rgn, const Brush& brush, int w, int h);
