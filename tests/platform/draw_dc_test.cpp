@@ -311,6 +311,24 @@ TEST(DrawDc, ArcRunsCounterClockwiseByDefaultAndClockwiseWhenAsked)
     EXPECT_GT(inkIn(cw, false, true), 20);
 }
 
+TEST(DrawDc, PieAndChordFillTheirSlices)
+{
+    for (bool pie : {true, false}) {
+        QImage im = blank(41, 41);
+        Dc dc(&im);
+        dc.SelectPen(NullPen());
+        dc.SelectBrush(CreateSolidBrush(kRed));
+        // The quarter from the ray to the right to the ray upwards.
+        if (pie)
+            dc.Pie(0, 0, 41, 41, 40, 20, 20, 0);
+        else
+            dc.Chord(0, 0, 41, 41, 40, 20, 20, 0);
+        EXPECT_EQ(dc.GetPixel(32, 8), kRed) << pie;   // near the arc
+        EXPECT_EQ(dc.GetPixel(8, 32), kWhite) << pie; // the opposite quarter
+        EXPECT_EQ(dc.GetPixel(25, 15) == kRed, pie) << pie; // beside the centre: only the pie
+    }
+}
+
 TEST(DrawDc, RegionsKeepLeftAndTopEdgesAndLeaveOutRightAndBottom)
 {
     const GdiPoint square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
