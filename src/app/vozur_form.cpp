@@ -2,6 +2,7 @@
 #include "app/vozur_form.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -679,6 +680,9 @@ void VozurForm::OnFormUnload(int& cancel)
     } catch (...) {
     }
     StartModule::EmptyHook();
+    // No window is left: the program ends (hiding a window does not end the
+    // event loop by itself).
+    QCoreApplication::quit();
 }
 
 void VozurForm::OnMnuExitClick() { unloadForm(platform::vbFormCode); }

@@ -137,6 +137,7 @@ public:
     int16_t SaveIfNeed(const QString& prefix);   // -1: the caller stops
     void OnFormPaint();
     void OnImage1Click(int16_t index);
+    void OnFormActivate() override;
     // The window previews every key of its controls.
     void OnFormKeyDown(int& keyCode, int shift) override;
 
@@ -239,7 +240,6 @@ public:
 
 protected:
     void OnFormLoad() override;
-    void OnFormActivate() override;
     void OnFormResize() override;
     void OnFormUnload(int& cancel) override;
     void paintEvent(QPaintEvent* e) override;

@@ -1,0 +1,154 @@
+// Start-up with a drawing on the command line, through the real plan
+// drawing and drawing file services.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/app_globals.h"
+#include "app/plan_services.h"
+#include "app/start_module.h"
+#include "app/vozur_form.h"
+#include "plan/model/file_io.h"
+#include "plan/model/neighbour_services.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/picturebox.h"
+#include "platform/io/ini.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "sample_house.h"
+
+namespace {
+
+// A program folder whose "heimen.ini" points at the build's data folder.
+QString makeProgramFolder(const QTemporaryDir& dir)
+{
+    const QString prog = dir.path() + QStringLiteral("/prog");
+    QDir().mkpath(prog);
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), QDir::cleanPath(data),
+                                        prog + QStringLiteral("/heimen.ini"));
+    return prog;
+}
+
+int darkPixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (qGray(img.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+class OpenDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        setPlanServices(nullptr);
+        saved = QDir::currentPath();
+    }
+    void TearDown() override
+    {
+        VozurForm::unload();
+        QCoreApplication::processEvents();
+        QDir::setCurrent(saved);
+        gCmdFile.clear();
+    }
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+    QTemporaryDir dir;
+    QString saved;
+};
+
+TEST_F(OpenDrawingTest, DrawingOnTheCommandLineIsOpenedFittedAndSelected)
+{
+    SampleHouse::Build();
+    const QString path = dir.path() + QStringLiteral("/my house.qsz");
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(path, false), 0);
+    FileIOModule::InitDrawingData();
+
+    StartModule::StartOptions opt;
+    opt.programFolder = makeProgramFolder(dir);
+    opt.singleInstance = false;
+    opt.show = false;
+    ASSERT_EQ(StartModule::Main(path, opt), -1);
+    VozurForm& f = VozurForm::instance();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("ドミラ2010 - my house.qsz"));
+    EXPECT_EQ(f.curCmd, 0);
+    EXPECT_EQ(f.button(QStringLiteral("kSelect")).Value(), platform::tbrPressed);
+    EXPECT_EQ(Drawlinks[1].Count, 12);
+    EXPECT_GE(gViewScaleX, 6);
+    EXPECT_LE(gViewScaleX, 41);
+    // The rooms and walls of storey 1 are on the canvas.
+    f.mainCanvas->resize(800, 600);
+    f.CmdDispFit();
+    EXPECT_GT(darkPixels(f.mainCanvas->Image()), 200);
+    EXPECT_EQ(f.gDrawLevel, 0);
+    // The drawing is unchanged: closing asks nothing.
+    f.show();
+    f.unloadForm();
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+TEST_F(OpenDrawingTest, WithoutADrawingTheRoomInputStarts)
+{
+    // The drawings folder comes from the documents folder: keep it in the test folder.
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    StartModule::StartOptions opt;
+    opt.programFolder = makeProgramFolder(dir);
+    opt.singleInstance = false;
+    opt.show = false;
+    ASSERT_EQ(StartModule::Main(QString(), opt), -1);
+    qputenv("HOME", oldHome);
+    VozurForm& f = VozurForm::instance();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("ドミラ2010 - 新規"));
+    EXPECT_EQ(f.curCmd, 1);
+    EXPECT_EQ(f.button(QStringLiteral("kInputRoom")).Value(), platform::tbrPressed);
+    EXPECT_TRUE(gVozurFolder.endsWith(QStringLiteral("ドミラ2010/図面")));
+    EXPECT_EQ(QDir::currentPath(), gVozurFolder);
+    EXPECT_EQ(gAppTitle, QStringLiteral("ドミラ2010"));
+}
+
+// Saves a picture of the plan window when VOZUR_SCREENSHOT names a file
+// (run under a real display, e.g. xvfb-run with QT_QPA_PLATFORM=xcb).
+TEST_F(OpenDrawingTest, Screenshot)
+{
+    const QString out = qEnvironmentVariable("VOZUR_SCREENSHOT");
+    if (out.isEmpty())
+        GTEST_SKIP() << "VOZUR_SCREENSHOT not set";
+    QString arg;
+    if (!qEnvironmentVariableIsSet("VOZUR_SCREENSHOT_EMPTY")) {
+        SampleHouse::Build();
+        arg = dir.path() + QStringLiteral("/house.qsz");
+        ASSERT_EQ(FileIOModule::WriteDrawingFile(arg, false), 0);
+    } else {
+        qputenv("HOME", dir.path().toUtf8());
+    }
+    StartModule::StartOptions opt;
+    opt.programFolder = makeProgramFolder(dir);
+    opt.singleInstance = false;
+    opt.show = false;
+    ASSERT_EQ(StartModule::Main(arg, opt), -1);
+    VozurForm& f = VozurForm::instance();
+    f.resize(1280, 860);
+    f.show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    f.OnFormActivate();
+    if (!arg.isEmpty()) {
+        f.CmdDispFit();
+        f.CmdChangeKai(1, -1);
+    }
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(out));
+}
