@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "model/model_fixture.h"
+#include "draw/fresh_records.h"
 #include "plan/geometry/plan_draw.h"
 #include "plan/geometry/view_mapping.h"
 #include "platform/draw/picturebox.h"
@@ -80,6 +81,13 @@ protected:
         while (bottom + 1 < canvas->Image().height() && pixel(px, bottom + 1) == colour)
             ++bottom;
         return pixel(px, py) == colour ? bottom - top + 1 : 0;
+    }
+
+    // Elements start from default records (the tables keep old contents).
+    static int16_t makeElement(int16_t list, int16_t kind, int16_t code = 0)
+    {
+        return freshElement([](int16_t l, int16_t k, int16_t c) { return ModelTest::makeElement(l, k, c); }, list,
+                            kind, code);
     }
 
     static int16_t withPoints(int16_t n, std::vector<PlanPoint> pts)

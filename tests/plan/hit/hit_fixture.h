@@ -1,5 +1,6 @@
 #pragma once
 #include "model/model_fixture.h"
+#include "draw/fresh_records.h"
 #include "plan/geometry/hit_test.h"
 #include "plan/geometry/plan_draw.h"
 #include "plan/geometry/view_mapping.h"
@@ -13,6 +14,13 @@ protected:
         gViewScaleX = gViewScaleY = 27.0;
     }
     void TearDown() override { gViewScaleX = gViewScaleY = 27.0; }
+
+    // Elements start from default records (the tables keep old contents).
+    static int16_t makeElement(int16_t list, int16_t kind, int16_t code = 0)
+    {
+        return freshElement([](int16_t l, int16_t k, int16_t c) { return ModelTest::makeElement(l, k, c); }, list,
+                            kind, code);
+    }
 
     static int16_t withPoints(int16_t n, std::vector<PlanPoint> pts)
     {
