@@ -1,7 +1,9 @@
 // Cleaning the edge list: splitting at crossings, cancelling shared edges,
 // removing repeated, short and tagged edges, merging collinear ones.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "plan/geometry/edge_list.h"
 #include "plan/geometry/edge_list_internal.h"
@@ -50,51 +52,310 @@ inline void splitAt(int i, PlanPoint X)
 
 } // namespace
 
+// --- splitting ---------------------------------------------------------------
+//
+// The split examines every ordered pair of edges of the frame. A pair can only
+// act when the two edges come within a few millimetres of each other (every
+// step needs a point on both edges within 3 mm, or an end of one within 2 mm
+// of the other), and edges only ever get shorter while the split runs. So a
+// grid of the frame's edges gives, for each sweep of an edge, the partners
+// worth examining; they are examined in slot order with the very same steps,
+// and the pairs left out are exactly pairs the steps would pass over. With
+// coordinates beyond 2^24 mm the distance arithmetic is no longer exact in
+// double precision, so such frames take the plain sweep.
+
+namespace {
+
+constexpr int32_t kSplitMargin = 32;      // well above the 8 mm reach of the steps
+constexpr int32_t kExactCoord = 1 << 24;
+
+struct Box {
+    int32_t x0, y0, x1, y1;
+};
+
+inline Box boxOf(const GaisyuEdge& e)
+{
+    return {std::min(e.sx, e.ex), std::min(e.sy, e.ey), std::max(e.sx, e.ex), std::max(e.sy, e.ey)};
+}
+
+inline bool boxesMeet(const Box& a, const Box& b, int32_t m)
+{
+    return a.x0 - m <= b.x1 && b.x0 - m <= a.x1 && a.y0 - m <= b.y1 && b.y0 - m <= a.y1;
+}
+
+class EdgeGrid {
+public:
+    void build(int F, int count)
+    {
+        const GaisyuEdgeList& L = gGaisyuEdges;
+        int64_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (int i = F; i < count; ++i) {
+            const Box b = boxOf(L.edges[std::size_t(i)]);
+            x0 = std::min<int64_t>(x0, b.x0);
+            y0 = std::min<int64_t>(y0, b.y0);
+            x1 = std::max<int64_t>(x1, b.x1);
+            y1 = std::max<int64_t>(y1, b.y1);
+        }
+        const int n = std::max(1, count - F);
+        const double area = double(x1 - x0 + 1) * double(y1 - y0 + 1);
+        cell_ = std::max<int64_t>(64, int64_t(std::sqrt(area / n)) + 1);
+        ox_ = x0;
+        oy_ = y0;
+        nx_ = int(std::min<int64_t>(1024, (x1 - x0) / cell_ + 1));
+        ny_ = int(std::min<int64_t>(1024, (y1 - y0) / cell_ + 1));
+        const std::size_t cells = std::size_t(nx_) * std::size_t(ny_);
+        if (cells_.size() < cells)
+            cells_.resize(cells);
+        for (std::size_t c = 0; c < cells; ++c)
+            cells_[c].clear();
+        big_.clear();
+        seen_.assign(std::size_t(L.capacity) + 1, 0);
+        stamp_ = 0;
+        for (int i = F; i < count; ++i)
+            insert(i);
+    }
+
+    void insert(int i)
+    {
+        const Box b = boxOf(gGaisyuEdges.edges[std::size_t(i)]);
+        const int cx0 = cx(b.x0), cx1 = cx(b.x1), cy0 = cy(b.y0), cy1 = cy(b.y1);
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 64) { // long diagonals: looked at always
+            big_.push_back(int16_t(i));
+            return;
+        }
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x)
+                cells_[std::size_t(y) * std::size_t(nx_) + std::size_t(x)].push_back(int16_t(i));
+    }
+
+    // Slots in [F, lim) whose cells meet the box widened by the margin, in
+    // slot order.
+    void query(const Box& b, int F, int lim, std::vector<int16_t>& out)
+    {
+        out.clear();
+        if (seen_.size() < std::size_t(gGaisyuEdges.capacity) + 1)
+            seen_.resize(std::size_t(gGaisyuEdges.capacity) + 1, 0);
+        if (++stamp_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            stamp_ = 1;
+        }
+        auto take = [&](int16_t j) {
+            if (j >= F && j < lim && seen_[std::size_t(j)] != stamp_) {
+                seen_[std::size_t(j)] = stamp_;
+                out.push_back(j);
+            }
+        };
+        const int cx0 = cx(int64_t(b.x0) - kSplitMargin), cx1 = cx(int64_t(b.x1) + kSplitMargin);
+        const int cy0 = cy(int64_t(b.y0) - kSplitMargin), cy1 = cy(int64_t(b.y1) + kSplitMargin);
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x)
+                for (int16_t j : cells_[std::size_t(y) * std::size_t(nx_) + std::size_t(x)])
+                    take(j);
+        for (int16_t j : big_)
+            take(j);
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    int cx(int64_t x) const { return int(std::clamp<int64_t>((x - ox_) / cell_, 0, nx_ - 1)); }
+    int cy(int64_t y) const { return int(std::clamp<int64_t>((y - oy_) / cell_, 0, ny_ - 1)); }
+
+    int64_t ox_ = 0, oy_ = 0, cell_ = 1;
+    int nx_ = 1, ny_ = 1;
+    std::vector<std::vector<int16_t>> cells_;
+    std::vector<int16_t> big_;
+    std::vector<uint32_t> seen_;
+    uint32_t stamp_ = 0;
+};
+
+// Axis-parallel edges (1 horizontal, 2 vertical, 0 other or zero length).
+// Within the exact coordinate range the line arithmetic on them comes out
+// as whole numbers, so the same answers follow from integer tests.
+inline int axisOf(const GaisyuEdge& e)
+{
+    if (e.sy == e.ey)
+        return e.sx != e.ex ? 1 : 0;
+    return e.sx == e.ex ? 2 : 0;
+}
+
+// Between the ends, or strictly within tol of one (tol >= 1).
+inline bool alongWithin(int32_t p, int32_t a, int32_t b, int32_t tol)
+{
+    const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
+    return lo - tol < p && p < hi + tol;
+}
+
+inline bool onSegment(PlanPoint p, const GaisyuEdge& e, int axis, int32_t tol)
+{
+    if (axis == 1)
+        return std::abs(p.y - e.sy) <= tol && alongWithin(p.x, e.sx, e.ex, tol);
+    if (axis == 2)
+        return std::abs(p.x - e.sx) <= tol && alongWithin(p.y, e.sy, e.ey, tol);
+    return IsPointOnSegment(p, e.start(), e.end(), tol);
+}
+
+inline bool nearEnd32(PlanPoint p, const GaisyuEdge& e, int32_t m)
+{
+    return (std::abs(p.x - e.sx) <= m && std::abs(p.y - e.sy) <= m) ||
+           (std::abs(p.x - e.ex) <= m && std::abs(p.y - e.ey) <= m);
+}
+
+// Step 1 of the split: a crossing X of i and j on both. X lies on the line
+// of an axis-parallel edge, so only its position along it is tested.
+inline bool crossingOnBoth(const GaisyuEdge& a, int ax, const GaisyuEdge& b, int bx, PlanPoint& X)
+{
+    if (ax != 0 && bx != 0) {
+        if (ax == bx)
+            return false; // parallel
+        if (ax == 1) {
+            X = {b.sx, a.sy};
+            return alongWithin(X.x, a.sx, a.ex, 3) && alongWithin(X.y, b.sy, b.ey, 3);
+        }
+        X = {a.sx, b.sy};
+        return alongWithin(X.y, a.sy, a.ey, 3) && alongWithin(X.x, b.sx, b.ex, 3);
+    }
+    return IntersectLines(a.start(), a.end(), b.start(), b.end(), X) && onSegment(X, a, ax, 3) &&
+           onSegment(X, b, bx, 3);
+}
+
+// The three steps of the split for the pair (i, j) with integer tests for
+// axis-parallel edges (frames within the exact range only). Returns true
+// when edge i was split at a crossing (the sweep of i starts again).
+inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
+{
+    auto split = [&](int k, PlanPoint X) {
+        splitAt(k, X);
+        grid.insert(gGaisyuEdges.count - 1);
+    };
+    for (;;) {
+        const GaisyuEdge& ei = edgeAt(i);
+        const GaisyuEdge& ej = edgeAt(j);
+        PlanPoint X;
+        if (!crossingOnBoth(ei, axisOf(ei), ej, axisOf(ej), X))
+            break;
+        bool splitJ = false;
+        if (!nearEnd32(X, ej, 4)) {
+            split(j, X);
+            splitJ = true;
+        }
+        if (!nearEnd32(X, edgeAt(i), 4)) {
+            split(i, X);
+            return true;
+        }
+        if (!splitJ)
+            break;
+        // the pair again
+    }
+    for (int k = 0; k < 2; ++k) {
+        const GaisyuEdge& ej = edgeAt(j);
+        const PlanPoint p = k == 0 ? ej.start() : ej.end();
+        const GaisyuEdge& ei = edgeAt(i);
+        if (onSegment(p, ei, axisOf(ei), 2) && !nearEnd32(p, ei, 5))
+            split(i, p);
+    }
+    return false;
+}
+
+// The three steps of the split for the pair (i, j). Returns true when edge i
+// was split at a crossing (the sweep of i starts again).
+inline bool splitPair(int i, int j, EdgeGrid* grid)
+{
+    auto split = [&](int k, PlanPoint X) {
+        splitAt(k, X);
+        if (grid)
+            grid->insert(gGaisyuEdges.count - 1);
+    };
+    for (;;) {
+        const GaisyuEdge ei = edgeAt(i);
+        const GaisyuEdge ej = edgeAt(j);
+        PlanPoint X;
+        if (IntersectLines(ei.start(), ei.end(), ej.start(), ej.end(), X) &&
+            IsPointOnSegment(X, ei.start(), ei.end(), 3) && IsPointOnSegment(X, ej.start(), ej.end(), 3)) {
+            bool splitJ = false;
+            if (!nearEnd(X, ej, 4)) {
+                split(j, X);
+                splitJ = true;
+            }
+            if (!nearEnd(X, edgeAt(i), 4)) {
+                split(i, X);
+                return true;
+            }
+            if (splitJ)
+                continue; // the pair again
+        }
+        break;
+    }
+    {
+        const PlanPoint s = edgeAt(j).start();
+        const GaisyuEdge ei = edgeAt(i);
+        if (IsPointOnSegment(s, ei.start(), ei.end(), 2) && !nearEnd(s, ei, 5))
+            split(i, s);
+    }
+    {
+        const PlanPoint t = edgeAt(j).end();
+        const GaisyuEdge ei = edgeAt(i);
+        if (IsPointOnSegment(t, ei.start(), ei.end(), 2) && !nearEnd(t, ei, 5))
+            split(i, t);
+    }
+    return false;
+}
+
+bool frameFitsExactRange(int F, int count)
+{
+    for (int i = F; i < count; ++i) {
+        const GaisyuEdge& e = edgeAt(i);
+        for (int32_t v : {e.sx, e.sy, e.ex, e.ey})
+            if (v <= -(kExactCoord - 64) || v >= kExactCoord - 64)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SplitEdgesAtCrossings()
 {
     GaisyuEdgeList& L = gGaisyuEdges;
     const int F = L.frameStart();
     const int E = L.count;
-    int i = F;
-    while (i < L.count) {
-    restart:
-        const int lim = L.count;
-        for (int j = F; j < lim; ++j) {
-        again:
-            {
-                const GaisyuEdge ei = edgeAt(i);
-                const GaisyuEdge ej = edgeAt(j);
-                PlanPoint X;
-                if (IntersectLines(ei.start(), ei.end(), ej.start(), ej.end(), X) &&
-                    IsPointOnSegment(X, ei.start(), ei.end(), 3) &&
-                    IsPointOnSegment(X, ej.start(), ej.end(), 3)) {
-                    bool splitJ = false;
-                    if (!nearEnd(X, ej, 4)) {
-                        splitAt(j, X);
-                        splitJ = true;
+    if (E - F < 24 || !frameFitsExactRange(F, E)) {
+        int i = F;
+        while (i < L.count) {
+            bool again = true;
+            while (again) {
+                again = false;
+                const int lim = L.count;
+                for (int j = F; j < lim; ++j) {
+                    if (splitPair(i, j, nullptr)) {
+                        again = true;
+                        break;
                     }
-                    if (!nearEnd(X, edgeAt(i), 4)) {
-                        splitAt(i, X);
-                        goto restart;
-                    }
-                    if (splitJ)
-                        goto again;
                 }
             }
-            {
-                const PlanPoint s = edgeAt(j).start();
-                const GaisyuEdge ei = edgeAt(i);
-                if (IsPointOnSegment(s, ei.start(), ei.end(), 2) && !nearEnd(s, ei, 5))
-                    splitAt(i, s);
-            }
-            {
-                const PlanPoint t = edgeAt(j).end();
-                const GaisyuEdge ei = edgeAt(i);
-                if (IsPointOnSegment(t, ei.start(), ei.end(), 2) && !nearEnd(t, ei, 5))
-                    splitAt(i, t);
-            }
+            ++i;
         }
-        ++i;
+    } else {
+        static EdgeGrid grid;
+        static std::vector<int16_t> cand;
+        grid.build(F, E);
+        int i = F;
+        while (i < L.count) {
+            bool again = true;
+            while (again) {
+                again = false;
+                const int lim = L.count;
+                grid.query(boxOf(edgeAt(i)), F, lim, cand);
+                for (int16_t j : cand) {
+                    if (!boxesMeet(boxOf(edgeAt(i)), boxOf(edgeAt(j)), kSplitMargin))
+                        continue;
+                    if (splitPairExactRange(i, j, grid)) {
+                        again = true;
+                        break;
+                    }
+                }
+            }
+            ++i;
+        }
     }
     RemoveShortEdges(3);
     return L.count != E;
@@ -113,27 +374,181 @@ void RemoveShortEdges(int32_t t)
     }
 }
 
+// --- cancelling and thinning ---------------------------------------------------
+//
+// Both run the slot-by-slot procedure itself; what is fast is the question
+// "which edge of the frame, in slot order from here, is opposite or equal to
+// this one": the edges do not change while these run (they are only removed,
+// the last edge moving into the freed slot), so each edge's partners are
+// found once through a hash of start points, and the procedure follows the
+// slots the partners occupy as edges move.
+
+namespace {
+
+// Edges of the frame by identity (their slot at entry), with their partners.
+class PartnerIndex {
+public:
+    // t: the tolerance of "within"; opposite: whether reversed partners count.
+    void build(int F, int count, int32_t t, bool withOpposite)
+    {
+        F_ = F;
+        const int n = count - F;
+        idAt_.resize(std::size_t(n));
+        slotOf_.resize(std::size_t(n));
+        alive_.assign(std::size_t(n), 1);
+        first_.assign(std::size_t(n) + 1, 0);
+        partners_.clear();
+        for (int k = 0; k < n; ++k) {
+            idAt_[std::size_t(k)] = k;
+            slotOf_[std::size_t(k)] = F + k;
+        }
+        // Hash of start points: cells of 16 mm, a point within t - 1 of
+        // another lies in a neighbouring cell at most (t <= 16).
+        std::size_t size = 64;
+        while (size < std::size_t(n) * 2)
+            size <<= 1;
+        head_.assign(size, -1);
+        next_.assign(std::size_t(n), -1);
+        keyOf_.resize(std::size_t(n));
+        for (int k = 0; k < n; ++k) {
+            const GaisyuEdge& e = edgeAt(F + k);
+            const uint64_t key = cellKey(e.sx >> 4, e.sy >> 4);
+            keyOf_[std::size_t(k)] = key;
+            const std::size_t h = hash(key) & (size - 1);
+            next_[std::size_t(k)] = head_[h];
+            head_[h] = k;
+        }
+        for (int k = 0; k < n; ++k) {
+            first_[std::size_t(k)] = int(partners_.size());
+            const GaisyuEdge& e = edgeAt(F + k);
+            collect(k, e.sx, e.sy, t, [&](int b) { return same(e, edgeAt(F + b), t); });
+            if (withOpposite)
+                collect(k, e.ex, e.ey, t, [&](int b) { return opposite(e, edgeAt(F + b), t); });
+            // A partner found both ways stays once.
+            std::sort(partners_.begin() + first_[std::size_t(k)], partners_.end());
+            partners_.erase(std::unique(partners_.begin() + first_[std::size_t(k)], partners_.end()),
+                            partners_.end());
+        }
+        first_[std::size_t(n)] = int(partners_.size());
+    }
+
+    int idAt(int slot) const { return idAt_[std::size_t(slot - F_)]; }
+    int slotOf(int id) const { return slotOf_[std::size_t(id)]; }
+    bool alive(int id) const { return alive_[std::size_t(id)] != 0; }
+
+    // The smallest slot >= from, below count and other than skip, holding a
+    // partner of the edge with this identity; -1 when none.
+    int nextPartner(int id, int from, int skip, int count) const
+    {
+        int best = -1;
+        for (int p = first_[std::size_t(id)]; p < first_[std::size_t(id) + 1]; ++p) {
+            const int b = partners_[std::size_t(p)];
+            if (!alive_[std::size_t(b)])
+                continue;
+            const int s = slotOf_[std::size_t(b)];
+            if (s >= from && s < count && s != skip && (best == -1 || s < best))
+                best = s;
+        }
+        return best;
+    }
+
+    bool hasPartner(int id) const { return nextPartner(id, F_, -1, gGaisyuEdges.count) != -1; }
+
+    // The list's removals, keeping track of who stands where.
+    void remove(int i)
+    {
+        const int last = gGaisyuEdges.count - 1;
+        const int gone = idAt(i);
+        alive_[std::size_t(gone)] = 0;
+        if (i != last) {
+            const int moved = idAt(last);
+            idAt_[std::size_t(i - F_)] = moved;
+            slotOf_[std::size_t(moved)] = i;
+        }
+        removeEdge(i);
+    }
+
+    void removeBoth(int i, int j)
+    {
+        const int c = gGaisyuEdges.count;
+        const int last = c - 1, second = c - 2, nc = c - 2;
+        alive_[std::size_t(idAt(i))] = 0;
+        alive_[std::size_t(idAt(j))] = 0;
+        const bool iFree = i < nc, jFree = j < nc;
+        if (iFree && jFree) {
+            const int es = idAt(second), el = idAt(last);
+            idAt_[std::size_t(j - F_)] = es;
+            slotOf_[std::size_t(es)] = j;
+            idAt_[std::size_t(i - F_)] = el;
+            slotOf_[std::size_t(el)] = i;
+        } else if (iFree || jFree) {
+            const int slot = iFree ? i : j;
+            const int from = (second != i && second != j) ? second : last;
+            const int m = idAt(from);
+            idAt_[std::size_t(slot - F_)] = m;
+            slotOf_[std::size_t(m)] = slot;
+        }
+        removePair(i, j);
+    }
+
+private:
+    static uint64_t cellKey(int32_t cx, int32_t cy) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy); }
+    static std::size_t hash(uint64_t k)
+    {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        k ^= k >> 33;
+        return std::size_t(k);
+    }
+
+    template <typename Match>
+    void collect(int k, int32_t x, int32_t y, int32_t t, Match match)
+    {
+        const int32_t cx0 = int32_t((int64_t(x) - (t - 1)) >> 4), cx1 = int32_t((int64_t(x) + (t - 1)) >> 4);
+        const int32_t cy0 = int32_t((int64_t(y) - (t - 1)) >> 4), cy1 = int32_t((int64_t(y) + (t - 1)) >> 4);
+        for (int32_t cy = cy0; cy <= cy1; ++cy)
+            for (int32_t cx = cx0; cx <= cx1; ++cx) {
+                const uint64_t key = cellKey(cx, cy);
+                for (int b = head_[hash(key) & (head_.size() - 1)]; b != -1; b = next_[std::size_t(b)])
+                    if (b != k && keyOf_[std::size_t(b)] == key && match(b))
+                        partners_.push_back(b);
+            }
+    }
+
+    int F_ = 0;
+    std::vector<int> idAt_, slotOf_, first_, partners_, head_, next_;
+    std::vector<uint64_t> keyOf_;
+    std::vector<uint8_t> alive_;
+};
+
+} // namespace
+
 void CancelSharedEdges()
 {
     GaisyuEdgeList& L = gGaisyuEdges;
     const int F = L.frameStart();
+    static PartnerIndex idx;
+    idx.build(F, L.count, 5, true);
     int i = F;
     while (i < L.count) {
-        int j = F;
-        while (j < L.count) {
-            if (j != i && opposite(edgeAt(i), edgeAt(j), 5)) {
-                removePair(i, j);
+        int from = F;
+        for (;;) {
+            const int j = idx.nextPartner(idx.idAt(i), from, i, L.count);
+            if (j == -1)
+                break;
+            if (opposite(edgeAt(i), edgeAt(j), 5)) {
+                idx.removeBoth(i, j);
                 if (i < L.count) {
-                    j = F;
+                    from = F;
                     continue;
                 }
                 break;
             }
-            if (j != i && same(edgeAt(i), edgeAt(j), 5)) {
-                removeEdge(j);
-                continue;
-            }
-            ++j;
+            // equal within 5
+            idx.remove(j);
+            if (i >= L.count) // i was the last slot and now stands in slot j
+                break;
+            from = j;
         }
         ++i;
     }
@@ -161,17 +576,12 @@ void RemoveRepeatedEdges()
 {
     GaisyuEdgeList& L = gGaisyuEdges;
     const int F = L.frameStart();
+    static PartnerIndex idx;
+    idx.build(F, L.count, 5, false);
     int a = F;
     while (a < L.count) {
-        bool found = false;
-        for (int b = F; b < L.count; ++b) {
-            if (b != a && same(edgeAt(a), edgeAt(b), 5)) {
-                found = true;
-                break;
-            }
-        }
-        if (found)
-            removeEdge(a);
+        if (idx.hasPartner(idx.idAt(a)))
+            idx.remove(a);
         else
             ++a;
     }

@@ -254,7 +254,6 @@ void MakeYaneJoinLines()
         int a = 0;
         while (a < Lst.count) {
             int c = 0;
-            bool advanceA = true;
             while (c < Lst.count) {
                 if (c == a) {
                     ++c;
@@ -269,16 +268,16 @@ void MakeYaneJoinLines()
                         c = 0;
                         continue;
                     }
-                    advanceA = false;
                     break;
                 }
                 if (near(ea.sx, ea.sy, ec.sx, ec.sy, 3) && near(ea.ex, ea.ey, ec.ex, ec.ey, 3)) {
                     detail::removeEdge(c);
+                    if (a >= Lst.count) // a was last and now stands in slot c
+                        break;
                     continue;
                 }
                 ++c;
             }
-            (void)advanceA;
             ++a;
         }
     }

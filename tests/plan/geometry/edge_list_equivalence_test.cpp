@@ -1,0 +1,164 @@
+// The optimised cleaning operations leave the list slot for slot as the
+// plain procedures do, on random storeys with the awkward cases mixed in:
+// ends a few millimetres off, overlapping collinear edges, slanted edges,
+// repeated, reversed and zero-length edges, and frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "edge_list_reference.h"
+#include "plan/geometry/edge_list.h"
+#include "room_layouts.h"
+
+using namespace GaisyuModule;
+
+namespace {
+
+std::vector<GaisyuEdge> snapshot()
+{
+    return std::vector<GaisyuEdge>(gGaisyuEdges.edges.begin(), gGaisyuEdges.edges.begin() + gGaisyuEdges.count);
+}
+
+void restore(const GaisyuEdgeList& saved) { gGaisyuEdges = saved; }
+
+// Fills the list with a messy storey; some edges below a pushed frame.
+void fillMessy(uint32_t seed, bool withFrame)
+{
+    std::mt19937 rng(seed);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    InitEdgeList();
+    const auto layout = room_layouts::makeLayout(seed, uni(3, 9), uni(3, 9), 0.5, 0.2);
+    int16_t tag = 0;
+    bool framed = false;
+    for (const auto& room : layout.rooms) {
+        auto r = room;
+        for (auto& p : r) {
+            if (uni(0, 9) == 0) { // an end a few millimetres off
+                p.x += uni(-7, 7);
+                p.y += uni(-7, 7);
+            }
+        }
+        if (uni(0, 4) == 0)
+            AddPolygonEdgesReversed(r, int16_t(r.size()), tag);
+        else
+            AddPolygonEdges(r, int16_t(r.size()), tag);
+        ++tag;
+        if (withFrame && !framed && gGaisyuEdges.count > 20) {
+            PushEdgeFrame();
+            framed = true;
+        }
+    }
+    const int extra = uni(0, 25);
+    for (int k = 0; k < extra && gGaisyuEdges.count > 0; ++k) {
+        const GaisyuEdge e = gGaisyuEdges.edges[std::size_t(uni(0, gGaisyuEdges.count - 1))];
+        switch (uni(0, 5)) {
+        case 0: // repeated
+            AddEdge(e.start(), e.end(), 99);
+            break;
+        case 1: // reversed, a little off
+            AddEdge({e.ex + uni(-4, 4), e.ey + uni(-4, 4)}, {e.sx + uni(-4, 4), e.sy}, 98);
+            break;
+        case 2: // collinear overlap
+            AddEdge({(e.sx + e.ex) / 2, (e.sy + e.ey) / 2}, {e.ex + (e.ex - e.sx) / 3, e.ey + (e.ey - e.sy) / 3}, 97);
+            break;
+        case 3: // slanted across
+            AddEdge({e.sx - uni(0, 2000), e.sy - uni(0, 2000)}, {e.ex + uni(0, 2000), e.ey + uni(0, 2000)}, 96);
+            break;
+        case 4: // zero length
+            AddEdge(e.start(), e.start(), 95);
+            break;
+        default: // an end on the edge, 2 mm off its line
+            AddEdge({(e.sx + e.ex) / 2 + (e.sy != e.ey ? 2 : 0), (e.sy + e.ey) / 2 + (e.sy == e.ey ? 2 : 0)},
+                    {(e.sx + e.ex) / 2 + uni(-900, 900), (e.sy + e.ey) / 2 + uni(-900, 900)}, 94);
+            break;
+        }
+    }
+}
+
+template <typename Ref, typename Fast>
+void expectSame(uint32_t seed, bool withFrame, Ref ref, Fast fast, const char* what)
+{
+    fillMessy(seed, withFrame);
+    const GaisyuEdgeList start = gGaisyuEdges;
+    const auto r1 = ref();
+    const auto want = snapshot();
+    restore(start);
+    const auto r2 = fast();
+    const auto got = snapshot();
+    ASSERT_EQ(r1, r2) << what << " seed " << seed;
+    ASSERT_EQ(want.size(), got.size()) << what << " seed " << seed;
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(want[i], got[i]) << what << " seed " << seed << " slot " << i;
+}
+
+} // namespace
+
+TEST(EdgeListEquivalence, SplitMatchesThePlainSweep)
+{
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        expectSame(
+            seed, seed % 3 == 0, [] { return edge_ref::SplitEdgesAtCrossings(); },
+            [] { return SplitEdgesAtCrossings(); }, "split");
+    }
+}
+
+TEST(EdgeListEquivalence, CancelAndThinningMatchThePlainSweeps)
+{
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        const bool frame = seed % 3 == 0;
+        // On raw edges and on split edges (where equal and opposite pieces abound).
+        for (bool split : {false, true}) {
+            auto prep = [split] {
+                if (split)
+                    edge_ref::SplitEdgesAtCrossings();
+            };
+            expectSame(
+                seed, frame,
+                [&] {
+                    prep();
+                    edge_ref::CancelSharedEdges();
+                    return 0;
+                },
+                [&] {
+                    prep();
+                    CancelSharedEdges();
+                    return 0;
+                },
+                "cancel");
+            expectSame(
+                seed, frame,
+                [&] {
+                    prep();
+                    edge_ref::RemoveRepeatedEdges();
+                    return 0;
+                },
+                [&] {
+                    prep();
+                    RemoveRepeatedEdges();
+                    return 0;
+                },
+                "repeated");
+        }
+    }
+}
+
+TEST(EdgeListEquivalence, OfEqualEdgesOneRemains)
+{
+    // Whatever slots the equal edges stand in (the examined one last
+    // included), exactly one of them survives the cancel.
+    for (int order = 0; order < 6; ++order) {
+        InitEdgeList();
+        std::vector<std::pair<PlanPoint, PlanPoint>> e{{{0, 0}, {100, 0}}, {{1, 1}, {101, -1}}, {{-2, 0}, {99, 2}}};
+        std::vector<std::pair<PlanPoint, PlanPoint>> others{{{0, 50}, {100, 50}}, {{500, 0}, {600, 0}}};
+        std::mt19937 rng{uint32_t(order)};
+        auto all = e;
+        all.insert(all.end(), others.begin(), others.end());
+        std::shuffle(all.begin(), all.end(), rng);
+        for (auto& [a, b] : all)
+            AddEdge(a, b, 0);
+        CancelSharedEdges();
+        EXPECT_EQ(gGaisyuEdges.count, 3) << order;
+    }
+}
