@@ -305,6 +305,35 @@ TEST(DrawPictureBox, OverlaysPaintOverTheImage)
     EXPECT_EQ(shot.pixel(50, 80) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST(DrawPictureBox, XorOverlayLinesShowOnAnyBackgroundAndLeaveTheImage)
+{
+    PictureBox pb;
+    pb.resize(40, 20);
+    pb.setScaleMode(vbPixels);
+    pb.Line(0, 10, 19, 19, kBlack, Canvas::LineBox::BF); // left half black
+    OverlayLine& band = pb.OverlayLineItem(QStringLiteral("LineShape"), 0);
+    band.X1 = 0;
+    band.Y1 = 15;
+    band.X2 = 39;
+    band.Y2 = 15;
+    band.BorderColor = 0x0000FFFF; // yellow
+    band.DrawMode = R2_XORPEN;
+    const QImage shot = pb.grab().toImage();
+    EXPECT_EQ(shot.pixel(5, 15) & 0xFFFFFF, qRgb(255, 255, 0) & 0xFFFFFF);  // on black
+    EXPECT_EQ(shot.pixel(30, 15) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);   // on white
+    EXPECT_EQ(pixel(pb, 30, 15), kWhite);
+    // A dotted band leaves gaps; an invisible one nothing.
+    band.BorderStyle = 3;
+    const QImage dotted = pb.grab().toImage();
+    int ink = 0;
+    for (int x = 20; x < 39; ++x)
+        ink += (dotted.pixel(x, 15) & 0xFFFFFF) != 0xFFFFFFu;
+    EXPECT_GT(ink, 3);
+    EXPECT_LT(ink, 17);
+    band.Visible = false;
+    EXPECT_EQ(pb.grab().toImage().pixel(30, 15) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST(DrawPictureBox, PaintPictureStretchesWithARasterOp)
 {
     PictureBox pb;

@@ -1419,6 +1419,33 @@ bool Dc::Ellipse(int left, int top, int right, int bottom)
     return d->draw(&s, &s);
 }
 
+bool Dc::RoundRect(int left, int top, int right, int bottom, int w, int h)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    left = clampCoord(left);
+    right = clampCoord(right);
+    top = clampCoord(top);
+    bottom = clampCoord(bottom);
+    const double rx = std::clamp(std::abs(clampCoord(w)) / 2.0, 0.0, (right - left) / 2.0);
+    const double ry = std::clamp(std::abs(clampCoord(h)) / 2.0, 0.0, (bottom - top) / 2.0);
+    QPainterPath p;
+    p.addRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), rx, ry);
+    if (d->inPath) {
+        d->path.addPath(p);
+        d->figureOpen = false;
+        return true;
+    }
+    if (isNull())
+        return false;
+    Shape s;
+    s.path = &p;
+    s.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
+    return d->draw(&s, &s);
+}
+
 namespace {
 enum class ArcKind { Arc, ArcTo, Pie, Chord };
 }

@@ -359,6 +359,8 @@ public:
     bool PolyPolygon(const GdiPoint* points, const int* counts, int polyCount);
     bool Rectangle(int left, int top, int right, int bottom);
     bool Ellipse(int left, int top, int right, int bottom);
+    // Corners rounded by ellipses of width w and height h.
+    bool RoundRect(int left, int top, int right, int bottom, int w, int h);
     // The arc runs from the ray towards (xs, ys) to the ray towards (xe, ye)
     // in the arc direction (counter-clockwise on screen by default).
     bool Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include <QFontMetrics>
@@ -20,32 +21,6 @@ inline QRgb toQRgb(COLORREF c)
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-Qt::PenStyle qtPenStyle(int borderStyle)
-{
-    switch (borderStyle) {
-    case 0: return Qt::NoPen;
-    case 2: return Qt::DashLine;
-    case 3: return Qt::DotLine;
-    case 4: return Qt::DashDotLine;
-    case 5: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
-    }
-}
-
-Qt::BrushStyle qtFillStyle(int fillStyle)
-{
-    switch (fillStyle) {
-    case 0: return Qt::SolidPattern;
-    case 2: return Qt::HorPattern;
-    case 3: return Qt::VerPattern;
-    case 4: return Qt::BDiagPattern;
-    case 5: return Qt::FDiagPattern;
-    case 6: return Qt::CrossPattern;
-    case 7: return Qt::DiagCrossPattern;
-    default: return Qt::NoBrush;
-    }
-}
-
 struct OverlayKey {
     QString array;
     int index;
@@ -60,6 +35,8 @@ struct OverlayKey {
 
 struct PictureBox::Impl {
     QImage image;
+    QImage frame; // the image with the overlays, for showing
+    Dc frameDc;
     bool autoRedraw = true;
     bool inPaint = false;
     std::map<OverlayKey, OverlayShape> shapes;
@@ -162,6 +139,139 @@ void PictureBox::UnloadOverlay(const QString& array, int index)
 
 // ---- events
 
+namespace {
+
+inline int toInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1.0e8, 1.0e8)));
+}
+
+COLORREF plainRgb(COLORREF c)
+{
+    return vb::isSystemColor(c) ? (vb::fromQColor(vb::toQColor(c)) & 0xFFFFFFu) : (c & 0xFFFFFFu);
+}
+
+// Border styles of shape and line controls: 0 transparent, 1 solid, 2 dash,
+// 3 dot, 4 dash-dot, 5 dash-dot-dot, 6 inside solid.
+Pen controlPen(int borderStyle, int borderWidth, COLORREF color)
+{
+    if (borderStyle <= 0 || borderStyle > 6)
+        return NullPen();
+    const int style = borderStyle == 6 ? PS_SOLID : borderStyle - 1;
+    return CreatePen(style, std::clamp(borderWidth, 1, 8192), plainRgb(color));
+}
+
+Brush controlBrush(int fillStyle, COLORREF color)
+{
+    static constexpr int hatch[] = {HS_HORIZONTAL, HS_VERTICAL, HS_BDIAGONAL, HS_FDIAGONAL, HS_CROSS, HS_DIAGCROSS};
+    if (fillStyle == 0)
+        return CreateSolidBrush(plainRgb(color));
+    if (fillStyle >= 2 && fillStyle <= 7)
+        return CreateHatchBrush(hatch[fillStyle - 2], plainRgb(color));
+    return NullBrush();
+}
+
+int validRop(int mode) { return mode >= R2_BLACK && mode <= R2_WHITE ? mode : R2_COPYPEN; }
+
+} // namespace
+
+bool PictureBox::hasVisibleOverlays() const
+{
+    for (const auto& [key, s] : d->shapes)
+        if (s.Visible)
+            return true;
+    for (const auto& [key, l] : d->lines)
+        if (l.Visible)
+            return true;
+    for (const auto& [key, l] : d->labels)
+        if (l.Visible)
+            return true;
+    return false;
+}
+
+// Overlays go on a copy of the image through a device context, so that
+// their draw modes are raster ops on the pixels (XOR rubber bands show on
+// any background and leave the image itself alone).
+void PictureBox::paintOverlays(Dc& dc)
+{
+    auto pix = [&](double x, double y) {
+        const QPointF q = toPixel(x, y);
+        return QPoint(toInt(q.x()), toInt(q.y()));
+    };
+    dc.SetBkMode(TRANSPARENT);
+    for (const auto& entry : d->shapes) {
+        const OverlayShape& s = entry.second;
+        if (!s.Visible)
+            continue;
+        const QPoint a = pix(s.Left, s.Top), b = pix(s.Left + s.Width, s.Top + s.Height);
+        int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+        int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
+        if (s.Shape == 1 || s.Shape == 3 || s.Shape == 5) {
+            const int side = std::min(r - l, btm - t);
+            l += (r - l - side) / 2;
+            t += (btm - t - side) / 2;
+            r = l + side;
+            btm = t + side;
+        }
+        const int corner = std::min(r - l, btm - t) / 3;
+        auto outline = [&](int right, int bottom) {
+            if (s.Shape == 2 || s.Shape == 3)
+                dc.Ellipse(l, t, right, bottom);
+            else if (s.Shape == 4 || s.Shape == 5)
+                dc.RoundRect(l, t, right, bottom, corner, corner);
+            else
+                dc.Rectangle(l, t, right, bottom);
+        };
+        dc.SetROP2(validRop(s.DrawMode));
+        if (s.BackStyle == 1) {
+            dc.SelectPen(NullPen());
+            dc.SelectBrush(CreateSolidBrush(plainRgb(s.BackColor)));
+            outline(r + 1, btm + 1); // a null pen fills one pixel short
+        }
+        dc.SelectPen(controlPen(s.BorderStyle, s.BorderWidth, s.BorderColor));
+        dc.SelectBrush(controlBrush(s.FillStyle, s.FillColor));
+        outline(r, btm);
+    }
+    for (const auto& [key, ln] : d->lines) {
+        if (!ln.Visible)
+            continue;
+        dc.SetROP2(validRop(ln.DrawMode));
+        dc.SelectPen(controlPen(ln.BorderStyle, ln.BorderWidth, ln.BorderColor));
+        const QPoint a = pix(ln.X1, ln.Y1), b = pix(ln.X2, ln.Y2);
+        dc.MoveToEx(a.x(), a.y());
+        dc.LineTo(b.x(), b.y());
+    }
+    dc.SetROP2(R2_COPYPEN);
+    bool anyLabel = false;
+    for (const auto& [key, lb] : d->labels)
+        anyLabel = anyLabel || lb.Visible;
+    if (!anyLabel)
+        return;
+    QPainter* p = dc.painter();
+    if (!p)
+        return;
+    for (const auto& [key, lb] : d->labels) {
+        if (!lb.Visible)
+            continue;
+        const QRect r = QRect(pix(lb.Left, lb.Top), pix(lb.Left + lb.Width, lb.Top + lb.Height) - QPoint(1, 1)).normalized();
+        if (lb.BackStyle == 1)
+            p->fillRect(r, QColor::fromRgb(toQRgb(lb.BackColor)));
+        if (lb.BorderStyle == 1) {
+            p->setPen(QPen(Qt::black, 0));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        p->setFont(FontFromPoints(lb.Font.Name, lb.Font.Size, lb.Font.Bold, lb.Font.Italic, lb.Font.Underline,
+                                  lb.Font.Strikethrough));
+        p->setPen(QColor::fromRgb(toQRgb(lb.ForeColor)));
+        const int align = (lb.Alignment == 1 ? Qt::AlignRight : lb.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
+                          Qt::AlignTop | Qt::TextWordWrap;
+        p->drawText(r, align, lb.Caption);
+    }
+}
+
 void PictureBox::paintEvent(QPaintEvent*)
 {
     syncImage();
@@ -172,70 +282,24 @@ void PictureBox::paintEvent(QPaintEvent*)
     }
     canvasDc().GdiFlush();
     QPainter p(this);
-    p.drawImage(0, 0, d->image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    auto px = [&](double x, double y) { return toPixel(x, y); };
-    for (const auto& [key, s] : d->shapes) {
-        if (!s.Visible)
-            continue;
-        QRectF r(px(s.Left, s.Top), px(s.Left + s.Width, s.Top + s.Height));
-        r = r.normalized();
-        if (s.Shape == 1 || s.Shape == 3 || s.Shape == 5) {
-            const double side = std::min(r.width(), r.height());
-            r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-        }
-        QPen pen(QColor::fromRgb(toQRgb(s.BorderColor)), std::max(1, s.BorderWidth), qtPenStyle(s.BorderStyle));
-        if (s.BorderWidth <= 1)
-            pen.setWidth(0);
-        r.adjust(0, 0, -1, -1);
-        QPainterPath shape;
-        if (s.Shape == 2 || s.Shape == 3)
-            shape.addEllipse(r);
-        else if (s.Shape == 4 || s.Shape == 5)
-            shape.addRoundedRect(r, std::min(r.width(), r.height()) / 6, std::min(r.width(), r.height()) / 6);
-        else
-            shape.addRect(r);
-        if (s.DrawMode == R2_XORPEN || s.DrawMode == R2_NOT || s.DrawMode == R2_NOTXORPEN)
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        else
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (s.BackStyle == 1)
-            p.fillPath(shape, QColor::fromRgb(toQRgb(s.BackColor)));
-        const Qt::BrushStyle fs = qtFillStyle(s.FillStyle);
-        if (fs != Qt::NoBrush)
-            p.fillPath(shape, QBrush(QColor::fromRgb(toQRgb(s.FillColor)), fs));
-        p.strokePath(shape, pen);
+    if (!hasVisibleOverlays()) {
+        p.drawImage(0, 0, d->image);
+        return;
     }
-    for (const auto& [key, l] : d->lines) {
-        if (!l.Visible)
-            continue;
-        QPen pen(QColor::fromRgb(toQRgb(l.BorderColor)), std::max(1, l.BorderWidth), qtPenStyle(l.BorderStyle));
-        if (l.BorderWidth <= 1)
-            pen.setWidth(0);
-        if (l.DrawMode == R2_XORPEN || l.DrawMode == R2_NOT || l.DrawMode == R2_NOTXORPEN)
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        else
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setPen(pen);
-        p.drawLine(px(l.X1, l.Y1), px(l.X2, l.Y2));
+    if (d->frame.size() != d->image.size() || d->frame.format() != d->image.format()) {
+        d->frameDc.setTarget(nullptr);
+        d->frame = QImage(d->image.size(), d->image.format());
     }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (const auto& [key, l] : d->labels) {
-        if (!l.Visible)
-            continue;
-        const QRectF r = QRectF(px(l.Left, l.Top), px(l.Left + l.Width, l.Top + l.Height)).normalized();
-        if (l.BackStyle == 1)
-            p.fillRect(r, QColor::fromRgb(toQRgb(l.BackColor)));
-        if (l.BorderStyle == 1) {
-            p.setPen(QPen(Qt::black, 0));
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-        }
-        p.setFont(FontFromPoints(l.Font.Name, l.Font.Size, l.Font.Bold, l.Font.Italic, l.Font.Underline, l.Font.Strikethrough));
-        p.setPen(QColor::fromRgb(toQRgb(l.ForeColor)));
-        const int align = (l.Alignment == 1 ? Qt::AlignRight : l.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-                          Qt::AlignTop | Qt::TextWordWrap;
-        p.drawText(r, align, l.Caption);
+    if (d->frame.isNull()) {
+        p.drawImage(0, 0, d->image);
+        return;
     }
+    d->frameDc.setTarget(nullptr); // the copy below needs the frame unpainted
+    std::memcpy(d->frame.bits(), d->image.constBits(), static_cast<size_t>(d->image.sizeInBytes()));
+    d->frameDc.setTarget(&d->frame);
+    paintOverlays(d->frameDc);
+    d->frameDc.GdiFlush();
+    p.drawImage(0, 0, d->frame);
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event)

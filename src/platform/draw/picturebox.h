@@ -106,6 +106,8 @@ protected:
 
 private:
     QImage& syncImage();
+    bool hasVisibleOverlays() const;
+    void paintOverlays(Dc& dc);
     std::unique_ptr<Impl> d;
 };
 
