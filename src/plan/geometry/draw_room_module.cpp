@@ -129,4 +129,6 @@ void DrawTatamiLines(platform::PictureBox& canvas, int16_t layout, PlanPoint q, 
     }
 }
 
+void UpdateRoomLabel(int16_t) {}
+
 } // namespace RoomModule

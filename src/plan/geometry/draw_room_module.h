@@ -15,4 +15,7 @@ namespace RoomModule {
 void DrawRoomInnerLines(platform::PictureBox& canvas, int16_t node);
 // Layout 0-7 laid from the side q->r with module m.
 void DrawTatamiLines(platform::PictureBox& canvas, int16_t layout, PlanPoint q, PlanPoint r, int32_t m);
+// Rebuilds the room's label text and area value. Pending: the estimate
+// subsystem computes them; until then the label is left as it is.
+void UpdateRoomLabel(int16_t node);
 } // namespace RoomModule

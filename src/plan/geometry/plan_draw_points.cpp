@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "plan/geometry/draw_room_module.h"
 #include "plan/geometry/draw_tategu_module.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ int32_t addLong(int32_t a, int32_t b)
         throw vb::RuntimeError(vb::ErrOverflow);
     return int32_t(s);
 }
+
+std::function<void()> gPlanRedraw;
 
 double turnAt(PlanVec in, PlanVec out) { return CommonModule::Cross2D(in, out); }
 
@@ -124,6 +128,27 @@ int16_t GetRoofHatchStyle(int16_t node)
 int16_t GetTateguInfo(const TateguRec& rec)
 {
     return TateguModule::MakeTateguTypeCode(rec.TypeCode, rec.MetalFlag == 0 ? kTrue : kFalse, rec.PanelCount);
+}
+
+void SetPlanRedraw(std::function<void()> redraw) { gPlanRedraw = std::move(redraw); }
+
+void SetRoomAttributes(int16_t node, int16_t styleIndex, int32_t colour, int16_t labelMode, int16_t flags)
+{
+    CommonModule::BumpChangeStamp(StampTag::Room);
+    DrawNode& n = gDrawNode[node];
+    if (n.RecIndex < 0)
+        throw vb::RuntimeError(vb::ErrSubscript);
+    RoomRec& r = gRoomRec[n.RecIndex];
+    const int16_t before = r.LabelMode;
+    r.FillStyle = styleIndex < 7 ? styleIndex : vb::CInt(8.0 * styleIndex - 49);
+    r.Color = colour;
+    r.LabelMode = labelMode;
+    r.Flags = flags;
+    n.Code = flags;
+    if (labelMode != before)
+        RoomModule::UpdateRoomLabel(node);
+    if (gPlanRedraw)
+        gPlanRedraw();
 }
 
 } // namespace CommonVozurModule

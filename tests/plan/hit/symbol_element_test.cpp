@@ -204,3 +204,29 @@ TEST_F(HitTest, PointListOperations)
     yr.EaveEnd = {999, 1000};
     EXPECT_EQ(GetRoofHatchStyle(roof), 0);
 }
+
+TEST_F(HitTest, RoomAttributes)
+{
+    int redraws = 0;
+    SetPlanRedraw([&] { ++redraws; });
+    const int16_t n = withPoints(makeElement(1, ObjKind::Room), rect(0, 0, 10, 10));
+    RoomRec& r = gRoomRec[gDrawNode[n].RecIndex];
+    const int32_t stamp = gChangeStamp[2];
+    struct Case {
+        int16_t index, stored;
+    } cases[] = {{3, 3}, {7, 7}, {8, 15}, {9, 23}};
+    for (const Case& c : cases) {
+        SetRoomAttributes(n, c.index, 0x123456, 1, 0x4B);
+        EXPECT_EQ(r.FillStyle, c.stored);
+    }
+    EXPECT_EQ(r.Color, 0x123456);
+    EXPECT_EQ(r.Flags, 0x4B);
+    EXPECT_EQ(gDrawNode[n].Code, 0x4B);
+    EXPECT_EQ(gChangeStamp[2], stamp + 4);
+    EXPECT_EQ(redraws, 4);
+    const int16_t wall = withPoints(makeElement(7, ObjKind::Polygon), rect(0, 0, 10, 10));
+    gDrawNode[wall].RecIndex = -1;
+    EXPECT_THROW(SetRoomAttributes(wall, 1, 0, 0, 0), vb::RuntimeError);
+    EXPECT_EQ(gChangeStamp[2], stamp + 5);
+    SetPlanRedraw({});
+}
