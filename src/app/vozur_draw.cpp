@@ -132,7 +132,11 @@ void VozurForm::DrawVozur()
     // Nothing the redraw calls may redraw the plan again.
     if (drawing_)
         return;
-    drawing_ = true;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(drawing_);
     PictureBox& c = *mainCanvas;
     PlanServices& ps = planServices();
     c.setAutoRedraw(true);
@@ -140,12 +144,16 @@ void VozurForm::DrawVozur()
     // Canvas set-up.
     const int W = c.width();
     const int H = c.height();
+    // One test on the horizontal scale decides both sides.
     step([&] {
-        c.setScaleWidth(ViewMath::ScaleExtent(W, gViewScaleX));
-        c.setScaleHeight(ViewMath::ScaleExtent(H, gViewScaleX > 0 ? gViewScaleY : gViewScaleY));
+        if (gViewScaleX > 0) {
+            c.setScaleWidth((W - 4) * gViewScaleX);
+            c.setScaleHeight((H - 4) * gViewScaleY);
+        } else {
+            c.setScaleWidth((W - 4) / (1.0 - gViewScaleX));
+            c.setScaleHeight((H - 4) / (1.0 - gViewScaleY));
+        }
     });
-    if (!(gViewScaleX > 0))
-        step([&] { c.setScaleHeight((H - 4) / (1.0 - gViewScaleY)); });
     gDxAPI = ViewMath::UnitsPerPixel(c.ScaleWidth(), W);
     gDyAPI = ViewMath::UnitsPerPixel(c.ScaleHeight(), H);
     if (gViewScaleX > 0) {
@@ -245,7 +253,6 @@ void VozurForm::DrawVozur()
     if (gDebug)
         FileIOModule::CheckDrawLinks();
     c.Refresh();
-    drawing_ = false;
 }
 
 void VozurForm::drawGrid(PictureBox& c)
@@ -260,18 +267,20 @@ void VozurForm::drawGrid(PictureBox& c)
         const double Rn = std::nearbyint(R);
         const int32_t fine = rgb(230, 230, 230);
         const int32_t coarse = rgb(200, 200, 200);
-        // A pitch below one pixel would only paint the canvas grey.
-        const double minStep = std::max(1e-9, std::abs(gViewScaleX));
-        if (gGridPitch >= minStep)
+        // A step of 0 or less would never end, and more lines than pixels
+        // only paint the canvas grey: such a grid is left out.
+        const double limit = 4.0 * std::max(c.width(), c.height()) + 16;
+        auto drawable = [&](double stepMm, double span) { return stepMm > 0 && span / stepMm < limit; };
+        if (drawable(gGridPitch, R - L))
             for (double x = OnXGrid(L); x <= R; x += gGridPitch)
                 c.Line(x, T, x, Bn, fine);
-        if (gModule > 0)
+        if (drawable(gModule, R - L))
             for (double x = std::floor((L - gGridOriginX) / gModule) * gModule + gGridOriginX; x <= R; x += gModule)
                 c.Line(x, T, x, Bn, coarse);
-        if (gGridPitch >= minStep)
+        if (drawable(gGridPitch, B - T))
             for (double y = OnYGrid(T); y <= B; y += gGridPitch)
                 c.Line(L, y, Rn, y, fine);
-        if (gModule > 0)
+        if (drawable(gModule, B - T))
             for (double y = std::floor((T - gGridOriginY) / gModule) * gModule + gGridOriginY; y <= B; y += gModule)
                 c.Line(L, y, Rn, y, coarse);
     }

@@ -188,6 +188,26 @@ TEST_F(PlanWindowTest, GridFollowsTheSnapMode)
         form->DrawVozur();
         EXPECT_EQ(greyPixels(), 0) << mode;
     }
+    // A pitch of 0 (a damaged grid table) does not hang the redraw.
+    form->snapMode = 0;
+    const double pitch = gGridPitch;
+    gGridPitch = 0;
+    form->DrawVozur();
+    gGridPitch = pitch;
+}
+
+TEST_F(PlanWindowTest, ScaleUnitsOfTheRedraw)
+{
+    form->mainCanvas->setGeometry(0, 0, 1004, 404);
+    gViewScaleX = gViewScaleY = 27;
+    form->DrawVozur();
+    EXPECT_EQ(form->mainCanvas->ScaleWidth(), 27000);
+    EXPECT_EQ(gDxAPI, 27);
+    gViewScaleX = gViewScaleY = -1;
+    form->DrawVozur();
+    EXPECT_EQ(form->mainCanvas->ScaleWidth(), 500);
+    EXPECT_EQ(gDxAPI, 0);
+    gViewScaleX = gViewScaleY = 27;
 }
 
 TEST_F(PlanWindowTest, SmallDrawingRoutines)
