@@ -8,6 +8,8 @@
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
+#include "plan/geometry/polygon_debug.h"
+#include "plan/geometry/polygon_debug_switch.h"
 #include "plan/geometry/polygon_offset.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
@@ -149,6 +151,11 @@ int16_t chainEdges(PlanPoint p, int16_t start, int16_t kind, int16_t code, PlanP
         const int32_t cnt = node.PointCount;
         if (cnt < 1 || !node.Points.inRange(cnt - 1))
             return false;
+        if (!curves && polygonDebugMode()) {
+            uint32_t green = 0x00FF00;
+            platform::PictureBox* canvas = nullptr;
+            GaisyuModule::DebugDrawPolygon({node.Points.data(), std::size_t(cnt)}, int16_t(cnt), green, canvas, 0);
+        }
         if (curves && isCurve(node)) {
             if (CommonVozurModule::IsNearBezierCurve(node.Points, p, best)) {
                 result = n;
