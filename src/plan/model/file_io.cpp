@@ -722,6 +722,31 @@ void resetToEmpty()
 
 void showCritical(const QString& text) { vb::MsgBox(text, vb::vbCritical); }
 
+// The read of an opened drawing: reset, sections, checks, completion.
+int16_t readDrawing(BinaryReader& in, int16_t showMessages)
+{
+    try {
+        FileIOModule::ResetFileSections();
+        FileIOModule::InitDrawingData();
+        gGaiyouFlag = -1;
+        gFileVersion = 1;
+        SectionTables tables;
+        ReadState st;
+        readSections(in, tables, st);
+        in = BinaryReader();   // close the file
+        validateStore();
+        completeRead(st);
+        return -1;
+    } catch (const std::exception&) {
+        in = BinaryReader();
+        resetToEmpty();
+        gFileFlags = -1;
+        if (showMessages)
+            showCritical(QStringLiteral("読み込みに失敗しました"));
+        return 0;
+    }
+}
+
 } // namespace
 
 namespace FileIOModule {
@@ -892,26 +917,14 @@ int16_t ReadDrawingFile(const QString& path, int16_t showMessages)
             showCritical(QStringLiteral("「") + path + QStringLiteral("」を開くことができません"));
         return 0;
     }
-    try {
-        ResetFileSections();
-        InitDrawingData();
-        gGaiyouFlag = -1;
-        gFileVersion = 1;
-        SectionTables tables;
-        ReadState st;
-        readSections(in, tables, st);
-        in = BinaryReader();   // close the file
-        validateStore();
-        completeRead(st);
-        return -1;
-    } catch (const std::exception&) {
-        in = BinaryReader();
-        resetToEmpty();
-        gFileFlags = -1;
-        if (showMessages)
-            showCritical(QStringLiteral("読み込みに失敗しました"));
-        return 0;
-    }
+    return readDrawing(in, showMessages);
+}
+
+int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages)
+{
+    gFileFlags = -1;
+    BinaryReader in = BinaryReader::fromBytes(bytes);
+    return readDrawing(in, showMessages);
 }
 
 void WriteSettingPair(BinaryWriter& out, int32_t key, const QString& text)

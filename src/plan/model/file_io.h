@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include <QByteArray>
 #include <QString>
 
 #include "platform/vb/array.h"
@@ -40,6 +41,8 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup);
 // to its end and completed. A file that cannot be opened leaves the store as
 // it was; any other failure leaves an empty drawing.
 int16_t ReadDrawingFile(const QString& path, int16_t showMessages);
+// The same read from bytes held in memory.
+int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages);
 
 // Smallest recorded position (1-based) greater than pos; 2147483647 when none.
 int32_t FindNextSectionStart(int32_t pos, const SectionTables& t);

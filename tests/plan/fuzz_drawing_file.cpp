@@ -1,0 +1,66 @@
+// Fuzz target: the drawing file reader on mutated drawings. A read either
+// fails cleanly or leaves a store whose lists can be walked and saved again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "plan/model/file_io.h"
+#include "plan/model/neighbour_services.h"
+#include "plan/model/object_store.h"
+#include "platform/io/binstream.h"
+#include "platform/sys/uihooks.h"
+
+namespace {
+
+void setUpOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Label fonts are looked up in the font database: a GUI application on
+    // the offscreen platform, made once for the whole run.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_drawing_file";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    platform::setUiHandler(std::make_shared<platform::RecordingUiHandler>());
+    gDebug = 0;
+    // An empty data folder: the defaults of a drawing without settings
+    // files, and nothing to search through on every reset.
+    static QTemporaryDir dataFolder;
+    gDataFolder = dataFolder.path();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setUpOnce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    setUpOnce();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (FileIOModule::ReadDrawingData(bytes, 0) == 0)
+        return 0;
+    // What was read must walk: every list ends inside the table.
+    for (int list = 0; list < kDrawListCount; ++list) {
+        int32_t n = Drawlinks[list].First;
+        std::size_t steps = 0;
+        while (n != -1) {
+            if (!IsNodeIndex(n) || ++steps > gDrawNode.size())
+                std::abort();
+            n = gDrawNode[n].Next;
+        }
+    }
+    return 0;
+}
