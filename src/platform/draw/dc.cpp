@@ -357,10 +357,10 @@ Region CreatePolyPolygonRgn(const GdiPoint* points, const int* counts, int polyC
     // One outline: every figure starts from and returns to the first point,
     // so the joining segments run both ways and cancel under either rule.
     std::vector<GdiPoint> all;
-    int k = 0;
+    std::int64_t k = 0; // points used so far
     for (int i = 0; i < polyCount; ++i) {
         const int n = counts[i];
-        if (n < 0 || n > (1 << 24))
+        if (n < 0 || n > (1 << 24) || k + n > (1 << 26))
             return Region();
         if (n >= 3) {
             const size_t start = all.size();
@@ -1284,9 +1284,9 @@ bool Dc::PolyPolyline(const GdiPoint* points, const int* counts, int polyCount)
 {
     if (!points || !counts || polyCount <= 0)
         return false;
-    int k = 0;
+    std::int64_t k = 0;
     for (int i = 0; i < polyCount; ++i) {
-        if (counts[i] < 0)
+        if (counts[i] < 0 || k + counts[i] > (1 << 26))
             return false;
         if (counts[i] >= 2)
             Polyline(points + k, counts[i]);
@@ -1323,10 +1323,10 @@ bool Dc::PolyPolygon(const GdiPoint* points, const int* counts, int polyCount)
     if (!points || !counts || polyCount <= 0)
         return false;
     QPainterPath p;
-    int k = 0;
+    std::int64_t k = 0;
     for (int i = 0; i < polyCount; ++i) {
         const int n = counts[i];
-        if (n < 0)
+        if (n < 0 || k + n > (1 << 26))
             return false;
         if (n >= 2) {
             p.moveTo(clampCoord(points[k].x), clampCoord(points[k].y));
