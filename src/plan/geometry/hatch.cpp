@@ -55,6 +55,28 @@ Bounds extendedBounds(const PointArray& pts, int16_t n, int32_t s)
 
 void removeClip(platform::PictureBox& canvas) { canvas.hDC().SelectClipRgn(nullptr); }
 
+// The canvas's visible area in its user units, one step wider each way.
+// Line work outside it cannot show, so the loops below start and stop at
+// its grid positions: a huge polygon or a far zoom costs no more than the
+// window's worth of lines.
+struct Visible {
+    double x1, y1, x2, y2;
+};
+
+Visible visibleArea(const platform::PictureBox& canvas, double step)
+{
+    const double l = canvas.ScaleLeft(), t = canvas.ScaleTop();
+    const double r = l + canvas.ScaleWidth(), b = t + canvas.ScaleHeight();
+    return {std::min(l, r) - step, std::min(t, b) - step, std::max(l, r) + step, std::max(t, b) + step};
+}
+
+// The grid value start + k*s (k >= 0) at or just below lo; start itself
+// when lo lies before it.
+double firstFrom(double start, double lo, double s)
+{
+    return lo > start ? start + std::floor((lo - start) / s) * s : start;
+}
+
 } // namespace
 
 namespace CommonVozurModule {
@@ -75,29 +97,47 @@ void HatchFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16
     const Bounds b = extendedBounds(pts, n, std::max(spacing, 1));
     const int64_t c = colour & 0xFFFFFF;
     const double W = b.x2 - b.x1, H = b.y2 - b.y1;
+    const Visible v = visibleArea(canvas, s);
+    // The part of the bounds on the canvas (for the diagonal ranges).
+    const double ya = std::max(b.y1, v.y1), yb = std::min(b.y2, v.y2);
+    const double xa = std::max(b.x1, v.x1), xb = std::min(b.x2, v.x2);
     if (style == 7)
         canvas.Line(b.x1, b.y1, b.x2, b.y2, c, platform::PictureBox::LineBox::BF);
     if (style == 0 || style == 4)
-        for (double y = b.y1; y <= b.y2; y += s)
+        for (double y = firstFrom(b.y1, v.y1, s); y <= std::min(b.y2, v.y2); y += s)
             canvas.Line(b.x1, y, b.x2, y, c);
     if (style == 1 || style == 4)
-        for (double x = b.x1; x <= b.x2; x += s)
+        for (double x = firstFrom(b.x1, v.x1, s); x <= std::min(b.x2, v.x2); x += s)
             canvas.Line(x, b.y1, x, b.y2, c);
     if (style == 3 || style == 5) {
-        if (H < W)
-            for (double x = b.x1; x <= b.x2 + H; x += s)
+        if (H < W) {
+            // The line from (x, y1) to (x - H, y2) is at x - (y - y1) at height y.
+            const double hi = std::min(b.x2 + H, v.x2 + (yb - b.y1));
+            for (double x = firstFrom(b.x1, v.x1 + (ya - b.y1), s); x <= hi; x += s)
                 canvas.Line(x, b.y1, x - H, b.y2, c);
-        else
-            for (double y = b.y1; y <= b.y2 + W; y += s)
+        } else {
+            const double hi = std::min(b.y2 + W, v.y2 + (xb - b.x1));
+            for (double y = firstFrom(b.y1, v.y1 + (xa - b.x1), s); y <= hi; y += s)
                 canvas.Line(b.x1, y, b.x2, y - W, c);
+        }
     }
     if (style == 2 || style == 5) {
-        if (H < W)
-            for (double x = b.x1; x <= b.x2 + H; x += s)
+        if (H < W) {
+            // From (x, y2) to (x - H, y1): at height y it is at x - (y2 - y).
+            const double hi = std::min(b.x2 + H, v.x2 + (b.y2 - ya));
+            for (double x = firstFrom(b.x1, v.x1 + (b.y2 - yb), s); x <= hi; x += s)
                 canvas.Line(x, b.y2, x - H, b.y1, c);
-        else
-            for (double y = b.y2 + W; y >= b.y1; y -= s)
+        } else {
+            // From (x1, y - W) to (x2, y): at x it is at y - W + (x - x1).
+            const double top = b.y2 + W;
+            const double hiY = v.y2 + W - (xa - b.x1);
+            const double loY = std::max(b.y1, v.y1 + W - (xb - b.x1));
+            double y = top;
+            if (hiY < top)
+                y = top - std::ceil((top - hiY) / s) * s;
+            for (; y >= loY; y -= s)
                 canvas.Line(b.x1, y - W, b.x2, y, c);
+        }
     }
     removeClip(canvas);
 }
@@ -121,13 +161,14 @@ void PatternFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int
         canvas.Line(x1, y1, x2, y2, c, platform::PictureBox::LineBox::BF);
     };
     auto square = [&](double x, double y) { box(x - e, y - e, x + e, y + e); };
+    const Visible v = visibleArea(canvas, 2.0 * r);
     if (kind >= 0 && kind <= 6) {
-        for (double y = b.y1; y <= b.y2; y += r) {
+        for (double y = firstFrom(b.y1, v.y1, r); y <= std::min(b.y2, v.y2); y += r) {
             if (kind == 1 || kind == 6) {
                 box(b.x1 - e, y - e, b.x2 + e, y + e);
                 box(b.x1 - e, y + h - e, b.x2 + e, y + h + e);
             }
-            for (double x = b.x1; x <= b.x2; x += r) {
+            for (double x = firstFrom(b.x1, v.x1, r); x <= std::min(b.x2, v.x2); x += r) {
                 switch (kind) {
                 case 0:
                     square(x, y);
@@ -188,10 +229,11 @@ void DrawGridPattern(platform::PictureBox& canvas, int16_t node, int32_t colour)
     PlanPoint mn, mx;
     CommonETCModule::GetPointsBounds(obj.Points, obj.PointCount, mn, mx);
     const int64_t c = colour & 0xFFFFFF;
-    for (int64_t y = int64_t(mn.y / 400) * 400; y <= int64_t(mx.y) + 400; y += 400)
-        canvas.Line(mn.x, double(y), mx.x, double(y), c);
-    for (int64_t x = int64_t(mn.x / 400) * 400; x <= int64_t(mx.x) + 400; x += 400)
-        canvas.Line(double(x), mn.y, double(x), mx.y, c);
+    const Visible v = visibleArea(canvas, 400);
+    for (double y = firstFrom(double(mn.y / 400) * 400, v.y1, 400); y <= std::min(double(mx.y) + 400, v.y2); y += 400)
+        canvas.Line(mn.x, y, mx.x, y, c);
+    for (double x = firstFrom(double(mn.x / 400) * 400, v.x1, 400); x <= std::min(double(mx.x) + 400, v.x2); x += 400)
+        canvas.Line(x, mn.y, x, mx.y, c);
 }
 
 void DrawDirectionArrow(platform::PictureBox& canvas, PlanPoint p, PlanPoint q, int32_t colour, bool full,

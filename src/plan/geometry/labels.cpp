@@ -9,11 +9,9 @@
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 
-namespace VozurForm {
-int16_t gDispTateguKosyouFlag = 0;
-}
-
 namespace {
+
+const int16_t* gTateguNameSwitch = nullptr;
 
 const QChar kFieldMark(1);
 const QString kLabelFace = QStringLiteral("ＭＳ Ｐゴシック");
@@ -72,6 +70,8 @@ void defaultFont(const platform::PictureBox& canvas, platform::StdFont& font, co
 } // namespace
 
 namespace CommonVozurModule {
+
+void SetTateguNameSwitch(const int16_t* flag) { gTateguNameSwitch = flag; }
 
 QString FontToFieldText(const QString& visible, const platform::StdFont& font, int32_t colour)
 {
@@ -220,7 +220,7 @@ bool DrawObjectLabel(platform::PictureBox& canvas, int16_t list, int32_t textCol
 void DrawTateguNames(platform::PictureBox& canvas, int16_t list, int32_t textColour, int32_t backColour,
                      int32_t baseSize, int16_t layer)
 {
-    if (VozurForm::gDispTateguKosyouFlag == 0)
+    if (!gTateguNameSwitch || *gTateguNameSwitch == 0)
         return;
     const DrawLink* head = Drawlinks.find(list);
     if (!head)

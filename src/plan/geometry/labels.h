@@ -11,12 +11,12 @@ class PictureBox;
 struct StdFont;
 }
 
-namespace VozurForm {
-// Show the fitting names on the plan (registry "DispTateguKosyou").
-extern int16_t gDispTateguKosyouFlag;
-}
-
 namespace CommonVozurModule {
+
+// The plan window's switch "show the fitting names" (its public
+// gDispTateguKosyouFlag) as the fitting-name drawing reads it: the plan
+// window registers the address of its flag; nullptr (the default) reads as off.
+void SetTateguNameSwitch(const int16_t* flag);
 
 // Room labels of a list. textColour 0: each label's own colour. layer -1:
 // all layers. Returns false when a label's font suffix is malformed (the

@@ -108,11 +108,12 @@ TEST_F(LabelTest, FittingNamesNeedTheSwitchAndTheLayer)
     t.NameText = QStringLiteral("WD1");
     t.NameDisplay = 1;
     canvas->setDrawMode(7);
-    VozurForm::gDispTateguKosyouFlag = 0;
+    int16_t show = 0;
+    SetTateguNameSwitch(&show);
     DrawTateguNames(*canvas, 4, 0, 0x00FFFF, 26, -1);
     EXPECT_EQ(countColour(kWhite), 200 * 120);
     EXPECT_EQ(canvas->DrawMode(), 7);
-    VozurForm::gDispTateguKosyouFlag = -1;
+    show = -1;
     gNodeLayer[f] = 2;
     DrawTateguNames(*canvas, 4, 0, 0x00FFFF, 26, 3);
     EXPECT_EQ(countColour(kWhite), 200 * 120);
@@ -120,5 +121,5 @@ TEST_F(LabelTest, FittingNamesNeedTheSwitchAndTheLayer)
     EXPECT_GT(countColour(0x00FFFF), 10);
     EXPECT_GT(countColour(kBlack), 5);
     EXPECT_EQ(canvas->DrawMode(), 13);
-    VozurForm::gDispTateguKosyouFlag = 0;
+    SetTateguNameSwitch(nullptr);
 }
