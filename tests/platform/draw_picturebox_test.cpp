@@ -334,6 +334,26 @@ TEST(DrawPictureBox, XorOverlayLinesShowOnAnyBackgroundAndLeaveTheImage)
     EXPECT_EQ(pb.grab().toImage().pixel(30, 15) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST(DrawPictureBox, PaintHandlerRedrawsWithoutAskingForMorePaints)
+{
+    PictureBox pb;
+    pb.resize(30, 30);
+    pb.setScaleMode(vbPixels);
+    pb.setAutoRedraw(false);
+    int paints = 0;
+    pb.onPaint = [&] {
+        ++paints;
+        pb.Line(0, 5, 29, 5, kRed);
+        pb.hDC().SetPixel(3, 3, kBlack);
+    };
+    const QImage shot = pb.grab().toImage();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(shot.pixel(10, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(3, 3) & 0xFFFFFF, 0u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 1);
+}
+
 TEST(DrawPictureBox, PaintPictureStretchesWithARasterOp)
 {
     PictureBox pb;

@@ -89,7 +89,11 @@ QImage& PictureBox::Image()
 
 QSize PictureBox::canvasPixelSize() { return syncImage().size(); }
 
-void PictureBox::canvasChanged() { update(); }
+void PictureBox::canvasChanged()
+{
+    if (!d->inPaint)
+        update();
+}
 
 void PictureBox::canvasClear(COLORREF rgb)
 {
@@ -276,8 +280,11 @@ void PictureBox::paintEvent(QPaintEvent*)
 {
     syncImage();
     if (!d->autoRedraw && onPaint && !d->inPaint) {
+        // What the handler draws shows in this paint: no further repaints.
         d->inPaint = true;
+        canvasDc().setUpdateWidget(nullptr);
         onPaint();
+        canvasDc().setUpdateWidget(this);
         d->inPaint = false;
     }
     canvasDc().GdiFlush();
