@@ -70,6 +70,43 @@ Visible visibleArea(const platform::PictureBox& canvas, double step)
     return {std::min(l, r) - step, std::min(t, b) - step, std::max(l, r) + step, std::max(t, b) + step};
 }
 
+// A line cut to the visible area (Liang-Barsky), so that far end points
+// never reach the device's integer coordinates.
+void visibleLine(platform::PictureBox& canvas, const Visible& v, double x1, double y1, double x2, double y2,
+                 int64_t c)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - v.x1, v.x2 - x1, y1 - v.y1, v.y2 - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return;
+    }
+    canvas.Line(x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy, c);
+}
+
+void visibleBox(platform::PictureBox& canvas, const Visible& v, double x1, double y1, double x2, double y2,
+                int64_t c)
+{
+    x1 = std::max(x1, v.x1);
+    y1 = std::max(y1, v.y1);
+    x2 = std::min(x2, v.x2);
+    y2 = std::min(y2, v.y2);
+    if (x1 <= x2 && y1 <= y2)
+        canvas.Line(x1, y1, x2, y2, c, platform::PictureBox::LineBox::BF);
+}
+
 // The grid value start + k*s (k >= 0) at or just below lo; start itself
 // when lo lies before it.
 double firstFrom(double start, double lo, double s)
@@ -102,23 +139,23 @@ void HatchFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16
     const double ya = std::max(b.y1, v.y1), yb = std::min(b.y2, v.y2);
     const double xa = std::max(b.x1, v.x1), xb = std::min(b.x2, v.x2);
     if (style == 7)
-        canvas.Line(b.x1, b.y1, b.x2, b.y2, c, platform::PictureBox::LineBox::BF);
+        visibleBox(canvas, v, b.x1, b.y1, b.x2, b.y2, c);
     if (style == 0 || style == 4)
         for (double y = firstFrom(b.y1, v.y1, s); y <= std::min(b.y2, v.y2); y += s)
-            canvas.Line(b.x1, y, b.x2, y, c);
+            visibleLine(canvas, v, b.x1, y, b.x2, y, c);
     if (style == 1 || style == 4)
         for (double x = firstFrom(b.x1, v.x1, s); x <= std::min(b.x2, v.x2); x += s)
-            canvas.Line(x, b.y1, x, b.y2, c);
+            visibleLine(canvas, v, x, b.y1, x, b.y2, c);
     if (style == 3 || style == 5) {
         if (H < W) {
             // The line from (x, y1) to (x - H, y2) is at x - (y - y1) at height y.
             const double hi = std::min(b.x2 + H, v.x2 + (yb - b.y1));
             for (double x = firstFrom(b.x1, v.x1 + (ya - b.y1), s); x <= hi; x += s)
-                canvas.Line(x, b.y1, x - H, b.y2, c);
+                visibleLine(canvas, v, x, b.y1, x - H, b.y2, c);
         } else {
             const double hi = std::min(b.y2 + W, v.y2 + (xb - b.x1));
             for (double y = firstFrom(b.y1, v.y1 + (xa - b.x1), s); y <= hi; y += s)
-                canvas.Line(b.x1, y, b.x2, y - W, c);
+                visibleLine(canvas, v, b.x1, y, b.x2, y - W, c);
         }
     }
     if (style == 2 || style == 5) {
@@ -126,7 +163,7 @@ void HatchFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16
             // From (x, y2) to (x - H, y1): at height y it is at x - (y2 - y).
             const double hi = std::min(b.x2 + H, v.x2 + (b.y2 - ya));
             for (double x = firstFrom(b.x1, v.x1 + (b.y2 - yb), s); x <= hi; x += s)
-                canvas.Line(x, b.y2, x - H, b.y1, c);
+                visibleLine(canvas, v, x, b.y2, x - H, b.y1, c);
         } else {
             // From (x1, y - W) to (x2, y): at x it is at y - W + (x - x1).
             const double top = b.y2 + W;
@@ -136,7 +173,7 @@ void HatchFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16
             if (hiY < top)
                 y = top - std::ceil((top - hiY) / s) * s;
             for (; y >= loY; y -= s)
-                canvas.Line(b.x1, y - W, b.x2, y, c);
+                visibleLine(canvas, v, b.x1, y - W, b.x2, y, c);
         }
     }
     removeClip(canvas);
@@ -157,11 +194,9 @@ void PatternFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int
     const double d = 2.0 * e;
     const Bounds b = extendedBounds(pts, n, r);
     const int64_t c = colour & 0xFFFFFF;
-    auto box = [&](double x1, double y1, double x2, double y2) {
-        canvas.Line(x1, y1, x2, y2, c, platform::PictureBox::LineBox::BF);
-    };
-    auto square = [&](double x, double y) { box(x - e, y - e, x + e, y + e); };
     const Visible v = visibleArea(canvas, 2.0 * r);
+    auto box = [&](double x1, double y1, double x2, double y2) { visibleBox(canvas, v, x1, y1, x2, y2, c); };
+    auto square = [&](double x, double y) { box(x - e, y - e, x + e, y + e); };
     if (kind >= 0 && kind <= 6) {
         for (double y = firstFrom(b.y1, v.y1, r); y <= std::min(b.y2, v.y2); y += r) {
             if (kind == 1 || kind == 6) {
@@ -231,9 +266,9 @@ void DrawGridPattern(platform::PictureBox& canvas, int16_t node, int32_t colour)
     const int64_t c = colour & 0xFFFFFF;
     const Visible v = visibleArea(canvas, 400);
     for (double y = firstFrom(double(mn.y / 400) * 400, v.y1, 400); y <= std::min(double(mx.y) + 400, v.y2); y += 400)
-        canvas.Line(mn.x, y, mx.x, y, c);
+        visibleLine(canvas, v, mn.x, y, mx.x, y, c);
     for (double x = firstFrom(double(mn.x / 400) * 400, v.x1, 400); x <= std::min(double(mx.x) + 400, v.x2); x += 400)
-        canvas.Line(x, mn.y, x, mx.y, c);
+        visibleLine(canvas, v, x, mn.y, x, mx.y, c);
 }
 
 void DrawDirectionArrow(platform::PictureBox& canvas, PlanPoint p, PlanPoint q, int32_t colour, bool full,

@@ -222,3 +222,25 @@ TEST_F(PassTest, WallBandWithFaceLines)
     CommonVozurModule::DrawObjectOutline(*canvas, r, 0);
     EXPECT_EQ(verticalRun(64, 20, uint32_t(gKabeColor) & 0xFFFFFF), 1);
 }
+
+TEST_F(FillTest, HugePolygonsCostOnlyTheVisibleLineWork)
+{
+    // A site-sized outline far larger than the window, at a fine spacing:
+    // only the lines that can reach the canvas are drawn (no hang).
+    PointArray p(3);
+    p[0] = {-2000000000, -2000000000};
+    p[1] = {2000000000, -2000000000};
+    p[2] = {2000000000, 2000000000};
+    p[3] = {-2000000000, 2000000000};
+    for (int16_t style : {0, 1, 2, 3, 4, 5}) {
+        canvas->Cls();
+        float sx = 27, sy = 27;
+        CommonVozurModule::HatchFillPolygon(*canvas, p, 4, style, 54, 0xFF0000, 0, sx, sy);
+        EXPECT_GT(countColour(0xFF0000), 1000) << style;
+    }
+    int32_t spacing = 0;
+    float sx = 27, sy = 27;
+    canvas->Cls();
+    CommonVozurModule::PatternFillPolygon(*canvas, p, 4, 1, spacing, 0xFF0000, 0, sx, sy);
+    EXPECT_GT(countColour(0xFF0000), 1000);
+}
