@@ -1096,6 +1096,11 @@ void ResetFileSections()
     gExtraTextA.clear();
     gExtraTextB.clear();
 
+    ClearKeptSections();
+}
+
+void ClearKeptSections()
+{
     gFaceMarkCapacity = 0;
     gFaceMarkCount = 0;
     gFaceMarkBytes.clear();

@@ -71,6 +71,10 @@ int16_t HashFontName(const QString& name);
 // (design outline, grid, texture table, settings sections, section bytes kept
 // for later subsystems) back to its state for a new drawing.
 void ResetFileSections();
+// Empties only what is held for later subsystems (the kept section bytes and
+// the face marks). The drawing reset must call it, or a new drawing would
+// save the previous drawing's sheet document and saved views.
+void ClearKeptSections();
 
 } // namespace FileIOModule
 
