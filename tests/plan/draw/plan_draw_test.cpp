@@ -398,3 +398,66 @@ TEST_F(PlanDrawTest, RemodelFittingStaysGrayWhileStairTurnsRed)
     EXPECT_EQ(rec.calls[1].colour, int32_t(kGray));  // judged by the group head's sheet
     EXPECT_EQ(rec.calls[2].colour, int32_t(kRed));
 }
+
+TEST_F(PlanDrawTest, VisibleRoofCopyTakesItsPlaneFromTheQueryLink)
+{
+    setCanvas(200, 200, 20, 0, 0);
+    const int16_t plane = withPoints(makeElement(10, ObjKind::YanePlane), rect(400, 400, 3600, 3600));
+    YanePlaneRec& rec = gYaneRec[gDrawNode[plane].RecIndex];
+    rec.EaveStart = {400, 3600};
+    rec.EaveEnd = {400, 400}; // runs down: horizontal hatch lines
+    const int16_t copy = withPoints(makeElement(13, ObjKind::YanePlane), rect(400, 400, 3600, 3600));
+    gDrawNode[copy].QueryLink = plane;
+    gDrawNode[copy].RecIndex = -1;
+    draw(copy);
+    // Horizontal hatch: some row inside is blue all along.
+    int fullRows = 0;
+    for (int y = 30; y < 170; ++y) {
+        int blue = 0;
+        for (int x = 30; x < 170; ++x)
+            blue += pixel(x, y) == 0xFF0000u;
+        fullRows += blue > 130;
+    }
+    EXPECT_GT(fullRows, 5);
+}
+
+TEST_F(PlanDrawTest, EavesOutlinesAndRoofItemColours)
+{
+    const int16_t e = withPoints(makeElement(10, ObjKind::Noki), rect(540, 540, 4860, 4860));
+    canvas->setDrawStyle(2);
+    draw(e);
+    EXPECT_EQ(pixel(100, 20), 0xFF0000u); // blue, the caller's dotted style
+    gDrawNode[e].Generated = -1;
+    canvas->setDrawStyle(0);
+    draw(e);
+    EXPECT_EQ(pixel(100, 20), 0xFFFF00u);
+
+    Recorder rec;
+    const int16_t ch = withPoints(makeElement(12, ObjKind::Entotu, 1), {{0, 0}, {500, 0}});
+    const int16_t dm = withPoints(makeElement(12, ObjKind::Douma, 1), {{0, 0}, {500, 0}});
+    canvas->setDrawStyle(2);
+    draw(ch);
+    draw(dm);
+    gHighlightAllMode = 1;
+    draw(ch);
+    gHighlightAllMode = 0;
+    ASSERT_EQ(rec.calls.size(), 3u);
+    EXPECT_EQ(rec.calls[0].colour, int32_t(kBlack)); // the chimney ignores gray
+    EXPECT_EQ(rec.calls[1].colour, int32_t(kGray));
+    EXPECT_EQ(rec.calls[2].colour, int32_t(kRed));
+}
+
+TEST_F(PlanDrawTest, XorFeedbackReachesTheSymbolDrawers)
+{
+    Recorder rec;
+    const int16_t part = withPoints(makeElement(11, ObjKind::Buhin), {{0, 0}, {500, 0}});
+    const int16_t stair = withPoints(makeElement(1, ObjKind::Kaidan), rect(0, 0, 900, 900));
+    const int16_t dim = withPoints(makeElement(1, ObjKind::Sunpou), {{0, 0}, {900, 0}, {0, 300}});
+    for (int16_t n : {part, stair, dim}) {
+        canvas->setDrawMode(7);
+        draw(n);
+    }
+    ASSERT_EQ(rec.calls.size(), 3u);
+    for (const HandOver& h : rec.calls)
+        EXPECT_EQ(h.drawMode, 7) << h.service;
+}
