@@ -22,9 +22,3 @@ int16_t GetNextKaidanPartShape(int16_t node)
 }
 
 } // namespace KaidanModule
-
-namespace SunpouModule {
-
-void DrawSunpouElement(platform::PictureBox& canvas, int16_t) { NotifySymbolHandOver("SunpouModule::DrawSunpouElement", canvas, 0); }
-
-} // namespace SunpouModule

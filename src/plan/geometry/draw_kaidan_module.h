@@ -16,9 +16,3 @@ void DrawKaidan(platform::PictureBox& canvas, PointArray& pts, int16_t& count, i
 // ring; -1 when the node belongs to no group.
 int16_t GetNextKaidanPartShape(int16_t node);
 } // namespace KaidanModule
-
-namespace SunpouModule {
-// One dimension line with its own colours. Pending: the dimension subsystem
-// draws it.
-void DrawSunpouElement(platform::PictureBox& canvas, int16_t node);
-} // namespace SunpouModule

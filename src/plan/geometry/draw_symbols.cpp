@@ -3,6 +3,7 @@
 // own subsystems.
 #include "plan/geometry/draw_bihin_module.h"
 #include "plan/geometry/draw_kaidan_module.h"
+#include "plan/geometry/draw_sunpou_module.h"
 #include "plan/geometry/draw_tategu_module.h"
 #include "plan/geometry/plan_draw.h"
 #include "plan/geometry/plan_draw_kinds.h"

@@ -69,30 +69,12 @@ namespace {
 
 int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-// Walks a list from a node; fn returns true to stop.
-template <typename Fn>
-void walkFrom(int16_t n, Fn fn)
-{
-    int32_t guard = int32_t(gDrawNode.size());
-    while (IsNodeIndex(n) && guard-- > 0) {
-        const int16_t next = gDrawNode[n].Next;
-        if (fn(n, gDrawNode[n]))
-            return;
-        n = next;
-    }
-}
-
-int16_t firstOf(int16_t list)
-{
-    const DrawLink* h = Drawlinks.find(list);
-    return h ? h->First : int16_t(-1);
-}
 
 template <typename Pred>
 int16_t firstHolding(int16_t start, PlanPoint p, Pred pred)
 {
     int16_t found = -1;
-    walkFrom(start, [&](int16_t n, const DrawNode& node) {
+    WalkFrom(start, [&](int16_t n, const DrawNode& node) {
         if (pred(n, node) && PointInOutline(node.Points, node.PointCount, p.x, p.y)) {
             found = n;
             return true;
@@ -145,7 +127,7 @@ int16_t chainEdges(PlanPoint p, int16_t start, int16_t kind, int16_t code, PlanP
 {
     int32_t best = tolerance >= 1 ? tolerance : PixelsToMm(10);
     int16_t result = -1;
-    walkFrom(start, [&](int16_t n, const DrawNode& node) {
+    WalkFrom(start, [&](int16_t n, const DrawNode& node) {
         if (!PassesLayer(n, layer) || (code != -1 && node.Code != code) || !IsKindOf(node, kind))
             return false;
         const int32_t cnt = node.PointCount;
@@ -185,7 +167,7 @@ namespace CommonVozurModule {
 
 int16_t HitTestObjectInLayer(PlanPoint p, int16_t list)
 {
-    return firstHolding(firstOf(list), p, [](int16_t n, const DrawNode& node) {
+    return firstHolding(FirstOf(list), p, [](int16_t n, const DrawNode& node) {
         const int16_t* l = gNodeLayer.find(n);
         return l && *l == gCurLayer && node.PointCount > 2 && (node.Kind & KindFlag::Hidden) == 0;
     });
@@ -218,7 +200,7 @@ int16_t HitTestListRegion(PlanPoint p, int16_t list, int16_t code)
 
 int16_t HitTestListRegionOfKind(PlanPoint p, int16_t list, int16_t kind, int16_t code)
 {
-    return firstHolding(firstOf(list), p, [&](int16_t, const DrawNode& node) {
+    return firstHolding(FirstOf(list), p, [&](int16_t, const DrawNode& node) {
         return IsKindOf(node, kind) && node.Generated == 0 && node.Code == code;
     });
 }
@@ -251,7 +233,7 @@ int16_t HitTestEdges(PlanPoint p, int16_t list, int32_t tolerance, int16_t layer
     // An end within one pixel's worth of millimetres counts as level.
     const int32_t dead = std::max<int32_t>(1, RoundToLong(gViewScaleX));
     int16_t result = -1;
-    walkFrom(firstOf(list), [&](int16_t n, const DrawNode& node) {
+    WalkFrom(FirstOf(list), [&](int16_t n, const DrawNode& node) {
         if ((node.Kind & KindFlag::Hidden) || node.PointCount != 2 || !PassesLayer(n, layer) ||
             !node.Points.inRange(1))
             return false;
@@ -268,7 +250,7 @@ int16_t HitTestEdges(PlanPoint p, int16_t list, int32_t tolerance, int16_t layer
 int16_t HitTestEdgesOfKind(PlanPoint p, int16_t list, int16_t kind, int16_t code, PlanPoint& edgeStart,
                            PlanPoint& edgeEnd, int32_t tolerance, int16_t layer)
 {
-    return chainEdges(p, firstOf(list), kind, code, edgeStart, edgeEnd, tolerance, layer, true);
+    return chainEdges(p, FirstOf(list), kind, code, edgeStart, edgeEnd, tolerance, layer, true);
 }
 
 int16_t HitTestChainEdges(PlanPoint p, int16_t startNode, int16_t kind, int16_t code, PlanPoint& edgeStart,
@@ -281,7 +263,7 @@ int16_t HitTestEdgesInList(PlanPoint p, int16_t list, int16_t kind, int16_t laye
 {
     int32_t best = PixelsToMm(5);
     int16_t result = -1;
-    walkFrom(firstOf(list), [&](int16_t n, const DrawNode& node) {
+    WalkFrom(FirstOf(list), [&](int16_t n, const DrawNode& node) {
         if (node.Kind != kind || !PassesLayer(n, layer) || node.PointCount < 2 || !node.Points.inRange(1))
             return false;
         const int64_t d = edgeDistance(p, node.Points[0], node.Points[1], 0);
@@ -299,7 +281,7 @@ int16_t HitTestDimensionChain(PlanPoint p, int16_t startNode, int16_t layer)
 {
     int32_t best = PixelsToMm(10);
     int16_t result = -1;
-    walkFrom(startNode, [&](int16_t n, const DrawNode& node) {
+    WalkFrom(startNode, [&](int16_t n, const DrawNode& node) {
         if (!PassesLayer(n, layer) || !IsKindOf(node, ObjKind::Sunpou) || node.PointCount < 3 ||
             !node.Points.inRange(2))
             return false;
@@ -327,7 +309,7 @@ int16_t HitTestDimensionChain(PlanPoint p, int16_t startNode, int16_t layer)
 
 int16_t HitTestDimensionList(PlanPoint p, int16_t list, int16_t layer)
 {
-    return HitTestDimensionChain(p, firstOf(list), layer);
+    return HitTestDimensionChain(p, FirstOf(list), layer);
 }
 
 int16_t HitTestYaneLine(PlanPoint p, int16_t code, int16_t type, PlanPoint& edgeStart, PlanPoint& edgeEnd)
@@ -371,7 +353,7 @@ int16_t PickObjectInList(PlanPoint p, int16_t list, int16_t tolerance)
 {
     auto pick = [&](int16_t l, auto typeOk) {
         int16_t found = -1;
-        walkFrom(firstOf(l), [&](int16_t n, const DrawNode& node) {
+        WalkFrom(FirstOf(l), [&](int16_t n, const DrawNode& node) {
             if (!IsKindOf(node, ObjKind::Kabe) || node.PointCount < 1 || !node.Points.inRange(0))
                 return false;
             const KabeRec* rec = gKabeRec.find(node.RecIndex);
@@ -406,7 +388,7 @@ int16_t PickObjectAt(PlanPoint p, int16_t list)
 int16_t FindNextObjectOfKindAndCode(int16_t node, int16_t kind, int16_t code)
 {
     int16_t found = -1;
-    walkFrom(node, [&](int16_t n, const DrawNode& obj) {
+    WalkFrom(node, [&](int16_t n, const DrawNode& obj) {
         if (IsKindOf(obj, kind) && obj.Code == code) {
             found = n;
             return true;
@@ -418,7 +400,7 @@ int16_t FindNextObjectOfKindAndCode(int16_t node, int16_t kind, int16_t code)
 
 int16_t FindObjectOfKindAndCode(int16_t list, int16_t kind, int16_t code)
 {
-    return FindNextObjectOfKindAndCode(firstOf(list), kind, code);
+    return FindNextObjectOfKindAndCode(FirstOf(list), kind, code);
 }
 
 int16_t FindObjectOfKind(const DrawLink& selectChain, int16_t kind)

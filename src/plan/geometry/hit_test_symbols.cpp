@@ -14,23 +14,6 @@ using namespace HitTestDetail;
 
 namespace {
 
-template <typename Fn>
-void walkFrom(int16_t n, Fn fn)
-{
-    int32_t guard = int32_t(gDrawNode.size());
-    while (IsNodeIndex(n) && guard-- > 0) {
-        const int16_t next = gDrawNode[n].Next;
-        if (fn(n, gDrawNode[n]))
-            return;
-        n = next;
-    }
-}
-
-int16_t firstOf(int16_t list)
-{
-    const DrawLink* h = Drawlinks.find(list);
-    return h ? h->First : int16_t(-1);
-}
 
 bool inOutline(const PointArray& outline, PlanPoint p)
 {
@@ -70,7 +53,7 @@ int16_t PointInQuadRegion(PlanPoint p, PlanPoint a, PlanPoint b, int32_t width, 
 int16_t HitTestFixture(PlanPoint p, int16_t list, int16_t lowestCategory, int16_t categoryLimit, int16_t layer)
 {
     int16_t found = -1;
-    walkFrom(firstOf(list), [&](int16_t n, const DrawNode& node) {
+    WalkFrom(FirstOf(list), [&](int16_t n, const DrawNode& node) {
         if (!PassesLayer(n, layer) || !IsKindOf(node, ObjKind::Bihin) || node.PointCount < 2 ||
             !node.Points.inRange(1))
             return false;
@@ -94,7 +77,7 @@ int16_t HitTestFixture(PlanPoint p, int16_t list, int16_t lowestCategory, int16_
 int16_t HitTestPartObject(PlanPoint p, int16_t storey, int16_t layer)
 {
     int16_t found = -1;
-    walkFrom(firstOf(11), [&](int16_t n, const DrawNode& node) {
+    WalkFrom(FirstOf(11), [&](int16_t n, const DrawNode& node) {
         if (!IsKindOf(node, ObjKind::Buhin))
             return false;
         if (storey != -1 && layer != -1) {
@@ -114,7 +97,7 @@ int16_t HitTestPartObject(PlanPoint p, int16_t storey, int16_t layer)
 int16_t HitTestRoofItemChain(PlanPoint p, int16_t startNode, int16_t storey)
 {
     int16_t found = -1;
-    walkFrom(startNode, [&](int16_t n, const DrawNode& node) {
+    WalkFrom(startNode, [&](int16_t n, const DrawNode& node) {
         if (node.PointCount < 2 || !node.Points.inRange(1))
             return false;
         const PlanPoint a = node.Points[0], b = node.Points[1];
@@ -172,6 +155,6 @@ int16_t HitTestRoofItemChain(PlanPoint p, int16_t startNode, int16_t storey)
     return found;
 }
 
-int16_t HitTestList12(PlanPoint p, int16_t storey) { return HitTestRoofItemChain(p, firstOf(12), storey); }
+int16_t HitTestList12(PlanPoint p, int16_t storey) { return HitTestRoofItemChain(p, FirstOf(12), storey); }
 
 } // namespace CommonVozurModule

@@ -1,0 +1,13 @@
+#pragma once
+// Dimension services the plan drawing calls (the dimension subsystem owns them).
+#include <cstdint>
+
+namespace platform {
+class PictureBox;
+}
+
+namespace SunpouModule {
+// One dimension line with its own colours. Pending: the dimension subsystem
+// draws it.
+void DrawSunpouElement(platform::PictureBox& canvas, int16_t node);
+} // namespace SunpouModule
