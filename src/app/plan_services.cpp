@@ -102,8 +102,6 @@ int32_t PlanServices::WriteDrawingFile(const QString& path, bool keepModified)
     return FileIOModule::WriteDrawingFile(path, keepModified);
 }
 
-void SetDispTateguKosyouFlag(int16_t on) { VozurForm::gDispTateguKosyouFlag = on; }
-
 // ---- the object in use -----------------------------------------------------------
 namespace {
 PlanServices& defaultServices()

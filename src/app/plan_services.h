@@ -71,9 +71,6 @@ PlanServices& planServices();
 // Installs another object (tests); nullptr puts the default back.
 void setPlanServices(PlanServices* services);
 
-// The fitting call-name switch that the label drawer reads.
-void SetDispTateguKosyouFlag(int16_t on);
-
 // Tells the user once that a command of a subsystem that is not built yet was
 // asked for (message box), or notes a start-up service that is not built
 // (standard error, once per name).

@@ -18,6 +18,7 @@
 #include "app/toolbar_table.h"
 #include "app/view_math.h"
 #include "app/version_form.h"
+#include "plan/geometry/labels.h"
 #include "plan/geometry/plan_draw.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
@@ -56,9 +57,11 @@ VozurForm::VozurForm()
     gridDispFlag = true;
     curBihin = -1;
     prevBihin = -1;
+    // The fitting-name drawing reads the window's switch.
+    CommonVozurModule::SetTateguNameSwitch(&gDispTateguKosyouFlag);
 }
 
-VozurForm::~VozurForm() = default;
+VozurForm::~VozurForm() { CommonVozurModule::SetTateguNameSwitch(nullptr); }
 
 void VozurForm::buildControls()
 {
@@ -74,6 +77,13 @@ void VozurForm::buildControls()
     mainCanvas->onMouseDown = [this](int b, int s, double x, double y) { OnMainCanvasMouseDown(b, s, x, y); };
     mainCanvas->onMouseMove = [this](int b, int s, double x, double y) { OnMainCanvasMouseMove(b, s, x, y); };
     mainCanvas->onMouseUp = [this](int b, int s, double x, double y) { OnMainCanvasMouseUp(b, s, x, y); };
+    // The rubber-band rectangle and the zoom rectangle: dotted, hidden until used.
+    for (const char* name : {"rectShape", "ZoomShape"}) {
+        platform::OverlayShape& r = mainCanvas->Shape(QString::fromLatin1(name));
+        r.Visible = false;
+        r.BorderStyle = 3;
+        r.FillStyle = 1;
+    }
 
     HScroll1 = new platform::HScrollBar(this);
     VScroll1 = new platform::VScrollBar(this);
@@ -480,7 +490,6 @@ void VozurForm::OnFormLoad()
                                           QStringLiteral("DispHeimenSunpou"), QStringLiteral("-1"));
     gDispSunpouFlag = vb::Val(sunpou) != 0 ? -1 : 0;
     gDispTateguKosyouFlag = 0;
-    SetDispTateguKosyouFlag(0);
     // 6.
     setCaption(gAppTitle + QStringLiteral(" 平面図"));
     // 8.

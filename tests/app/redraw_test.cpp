@@ -257,3 +257,89 @@ TEST_F(PlanWindowTest, RedrawDoesNotRunInsideItself)
     EXPECT_EQ(re.depth, 1);
     setPlanServices(&rec);
 }
+
+TEST_F(PlanWindowTest, InputFeedback)
+{
+    auto& c = *form->mainCanvas;
+    // Box command: the rubber band only at step 1.
+    form->curCmd = 1;
+    form->cmdStep = 0;
+    form->DrawVozur();
+    EXPECT_FALSE(c.Shape(QStringLiteral("rectShape")).Visible);
+    form->cmdStep = 1;
+    form->inputPt1 = {1000, 2000};
+    form->inputPt2 = {-500, 500};
+    form->DrawVozur();
+    const platform::OverlayShape& r = c.Shape(QStringLiteral("rectShape"));
+    EXPECT_TRUE(r.Visible);
+    EXPECT_EQ(r.Left, -500);
+    EXPECT_EQ(r.Top, 500);
+    EXPECT_EQ(r.Width, 1500);
+    EXPECT_EQ(r.Height, 1500);
+
+    // Polyline: three points and three line shapes; command 38 beyond step 1 closes it.
+    form->curCmd = 38;
+    form->cmdStep = 2;
+    form->polyPts.redim(2);
+    form->polyPts[0] = {0, 0};
+    form->polyPts[1] = {100, 0};
+    form->polyPts[2] = {100, 100};
+    form->polyPtCount = 3;
+    form->lineShapeCount = 3;
+    form->DrawVozur();
+    const auto& l0 = c.OverlayLineItem(QStringLiteral("LineShape"), 0);
+    const auto& l1 = c.OverlayLineItem(QStringLiteral("LineShape"), 1);
+    const auto& l2 = c.OverlayLineItem(QStringLiteral("LineShape"), 2);
+    EXPECT_EQ(std::tuple(l0.X1, l0.Y1, l0.X2, l0.Y2), std::tuple(0.0, 0.0, 100.0, 0.0));
+    EXPECT_EQ(std::tuple(l1.X1, l1.Y1, l1.X2, l1.Y2), std::tuple(100.0, 0.0, 100.0, 100.0));
+    EXPECT_EQ(std::tuple(l2.X1, l2.Y1, l2.X2, l2.Y2), std::tuple(100.0, 100.0, 0.0, 0.0));
+
+    // Commands 69 and up let their operation object redraw itself.
+    struct Op : OperationObject {
+        int redraws = 0;
+        void Redraw() override { ++redraws; }
+    };
+    auto op = std::make_shared<Op>();
+    form->opObject = op;
+    form->curCmd = 75;
+    form->DrawVozur();
+    EXPECT_EQ(op->redraws, 1);
+    form->curCmd = 0;
+    form->DrawVozur();
+    EXPECT_EQ(op->redraws, 1);
+    // Without an operation object the call is skipped.
+    form->opObject.reset();
+    form->curCmd = 75;
+    form->DrawVozur();
+
+    // Height marks: command 10 at step 13 prints two numbered values.
+    form->curCmd = 10;
+    form->cmdStep = 13;
+    form->heightMarks[0] = {0, 2500, 0};
+    form->heightMarks[1] = {1000, 3000, 1000};
+    form->DrawVozur();
+    EXPECT_EQ(c.ForeColor(), 0xFF0000u);
+    form->cmdStep = 40;   // beyond the four marks: no more than four are shown
+    form->DrawVozur();
+}
+
+TEST_F(PlanWindowTest, OtherCommandViews)
+{
+    const int16_t room = add(1, ObjKind::Room);
+    const int16_t k18 = add(7, 18);
+    const int16_t roofWindow = add(12, ObjKind::RoofWind, 1);
+    form->curCmd = 31;
+    form->DrawVozur();
+    EXPECT_EQ(rec.calls, (QStringList{QStringLiteral("obj %1 -1 s2 c0").arg(room), QStringLiteral("obj %1 -1 s0 c0").arg(k18),
+                                      QStringLiteral("labels 1 7e7e7e -1"), QStringLiteral("names 4 7e7e7e -1")}));
+    rec.calls.clear();
+    form->curCmd = 40;
+    form->DrawVozur();
+    EXPECT_EQ(rec.calls.filter(QStringLiteral("obj %1 -1 s2 c").arg(roofWindow)).size(), 1);
+    EXPECT_EQ(rec.calls.first(), QStringLiteral("list 1 -1 s2 c0"));
+    rec.calls.clear();
+    form->curCmd = 41;
+    form->DrawVozur();
+    EXPECT_TRUE(rec.calls.filter(QStringLiteral("obj %1 ").arg(roofWindow)).isEmpty());
+    EXPECT_TRUE(rec.calls.contains(QStringLiteral("labels 1 7e7e7e -1")));
+}
