@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "plan/model/file_io.h"
@@ -16,6 +17,14 @@
 #include "platform/sys/uihooks.h"
 
 namespace {
+
+QString gWorkFolder;
+
+QByteArray slurp(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 void setUpOnce()
 {
@@ -36,6 +45,8 @@ void setUpOnce()
     // files, and nothing to search through on every reset.
     static QTemporaryDir dataFolder;
     gDataFolder = dataFolder.path();
+    static QTemporaryDir work;
+    gWorkFolder = work.path();
 }
 
 } // namespace
@@ -62,5 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             n = gDrawNode[n].Next;
         }
     }
+    // What was read saves, reads back, and saves to the same bytes.
+    const QString a = gWorkFolder + QStringLiteral("/a.qsz");
+    const QString b = gWorkFolder + QStringLiteral("/b.qsz");
+    if (FileIOModule::WriteDrawingFile(a, false) != 0)
+        std::abort();
+    if (FileIOModule::ReadDrawingFile(a, 0) != -1)
+        std::abort();
+    if (FileIOModule::WriteDrawingFile(b, false) != 0 || slurp(a) != slurp(b))
+        std::abort();
     return 0;
 }
