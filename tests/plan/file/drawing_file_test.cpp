@@ -386,3 +386,18 @@ TEST_F(DrawingRoundTrip, WriteIntoMissingFolderReportsTheError)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("書き込みに失敗しました。")));
 }
+
+TEST_F(DrawingRoundTrip, FlagsWordMarksRemodelDrawings)
+{
+    gRemodelMode = 1;
+    const QString p = path(QStringLiteral("remodel.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(p, false), 0);
+    EXPECT_EQ(gFileFlags, 0x6000);
+    const QByteArray f = slurp(p);
+    const int32_t dirPos = le32(f, 2 + 19 * 4);
+    const int32_t flagsPos = le32(f, dirPos + 3 + 8 * 4);   // section 28
+    EXPECT_EQ(le16(f, flagsPos + 1), 0x6000);
+    gRemodelMode = 0;
+    ASSERT_EQ(FileIOModule::ReadDrawingFile(p, -1), -1);
+    EXPECT_EQ(gFileFlags, 0x6000);
+}

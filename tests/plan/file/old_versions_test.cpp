@@ -288,3 +288,43 @@ TEST_F(OldVersions, InteriorTexturesBeforeVersion32AreFoundByTrial)
     EXPECT_EQ(gNaikanEtcTex[2], QStringLiteral("c"));
     EXPECT_EQ(gGaiyouFlag, 9);
 }
+
+TEST_F(OldVersions, OlderOutlineInitSettingsAndFaceMarks)
+{
+    gGaiyou.Text[15] = QStringLiteral("keep");
+    FileBuilder b;
+    b.i16(17).i16(30);
+    const int32_t dir = b.directory();
+    b.i16(26).texts(14, QStringLiteral("o")).f32(4).f32(600).f32(9000).f32(6200).f32(3000).f32(400).f32(0);
+    b.texts(9).i16(1).i16(2).i16(3).i16(2700).i16(150).i16(6);
+    b.i16(44);
+    // Initial settings of the older layout: a, b, then the record.
+    b.i16(16).i16(1).i16(0).text(QStringLiteral("旧.bsd")).i16(2).i16(1);
+    b.i16(1).i32(2).i32(0).i16(5).i16(6);
+    for (int i = 0; i < 10; ++i)
+        b.i16(int16_t(i));
+    b.i16(1).i32(1).i32(0).i16(1).text(QStringLiteral("a")).i32(2).text(QStringLiteral("b")).i16(3);
+    b.raw(QByteArray(12, 0)).text(QStringLiteral("c"));
+    b.i16(30).frame(1, 1).raw(QByteArray(64, '\x09'));
+    b.i16(61).i16(1).i16(1).i16(-1).raw(QByteArray(128, '\x04'));
+    b.patchLong(dir + 4 * 11, b.pos1());   // section 31
+    b.i16(31).i16(0).i16(0).text(QString());
+    b.patchLong(dir + 4 * 2, b.pos1());    // section 22 ends it
+    b.i16(22).f32(1.0f).i16(-11);
+    ASSERT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("o26.qsz"), b.bytes()), -1), -1);
+
+    EXPECT_EQ(gGaiyou.Text[13], QStringLiteral("o"));
+    EXPECT_EQ(gGaiyou.Text[15], QString());   // a read starts from the reset outline
+    EXPECT_EQ(gGaiyou.Siyou[4], 3000.0f);
+    EXPECT_EQ(gGaiyou.Gaiheki, (std::array<int16_t, 3>{2700, 150, 6}));
+    EXPECT_EQ(gInitSettingRec.FileName, QStringLiteral("旧.bsd"));
+    EXPECT_EQ(gInitSettingRec.Kouhou, 2);
+    EXPECT_EQ(gInitSettingRec.ListA.vector(), (std::vector<int16_t>{5, 6}));
+    EXPECT_EQ(gInitSettingRec.Values[9], 9);
+    EXPECT_EQ(gInitSettingRec.Entries.size(), 1u);
+    EXPECT_EQ(gFaceMarkCapacity, 1);
+    EXPECT_EQ(gFaceMarkCount, 1);
+    EXPECT_EQ(gFaceMarkBytes, QByteArray(128, '\x04'));
+    EXPECT_TRUE(KeptSectionOf(31).Present);
+    EXPECT_EQ(gNorthAngle, 1.0f);
+}
