@@ -154,9 +154,10 @@ void VozurForm::buildStatusTools()
     SSRibbon3->setToolTip(QStringLiteral("FL変更"));
     SSRibbon3->hide();
     auto* pitch = new platform::Label(miniToolOnStatusBar, QStringLiteral("グリッド"));
+    pitch->QLabel::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(pitch, 50);
     Label1 = new platform::Label(miniToolOnStatusBar, QStringLiteral("910"));
-    Label1->setAlignment(platform::vbRightJustify);
+    Label1->QLabel::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setToolTip(QStringLiteral("グリッドピッチ"));
     place(Label1, 50);
     SSRibbon1 = new platform::SSRibbon(miniToolOnStatusBar, QStringLiteral("G"));

@@ -12,6 +12,9 @@
 #include "app/plan_services.h"
 #include "app/start_module.h"
 #include "app/vozur_form.h"
+#include "app/work_form.h"
+#include "platform/io/lz.h"
+#include "platform/ui/menu.h"
 #include "plan/model/file_io.h"
 #include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
@@ -151,4 +154,52 @@ TEST_F(OpenDrawingTest, Screenshot)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(f.grab().save(out));
+}
+
+TEST_F(OpenDrawingTest, CompressedDrawingThatCannotBeExpandedEndsTheStart)
+{
+    StartModule::StartOptions opt;
+    opt.programFolder = makeProgramFolder(dir);
+    opt.singleInstance = false;
+    opt.show = false;
+    const QString path = dir.path() + QStringLiteral("/gone.qs_");
+    EXPECT_EQ(StartModule::Main(path, opt), 1);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("「") + path + QStringLiteral("」は読み込むことができません。")});
+    EXPECT_EQ(VozurForm::existing(), nullptr);
+}
+
+TEST_F(OpenDrawingTest, CompressedDrawingIsOpenedUnderItsExpandedName)
+{
+    SampleHouse::Build(2, 1, 1);
+    const QString plain = dir.path() + QStringLiteral("/small.tmp");
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(plain, false), 0);
+    FileIOModule::InitDrawingData();
+    const QString packed = dir.path() + QStringLiteral("/small.qs_");
+    ASSERT_GT(platform::LzCompressFile(plain, packed), 0);
+    StartModule::StartOptions opt;
+    opt.programFolder = makeProgramFolder(dir);
+    opt.singleInstance = false;
+    opt.show = false;
+    ASSERT_EQ(StartModule::Main(packed, opt), -1);
+    EXPECT_EQ(gCmdFile, dir.path() + QStringLiteral("/small.qsz"));
+    EXPECT_EQ(VozurForm::instance().windowTitle(), QStringLiteral("ドミラ2010 - small.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 2);
+}
+
+TEST_F(OpenDrawingTest, DebugAloneShowsTheWorkWindowAndStartsANewDrawing)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    StartModule::StartOptions opt;
+    opt.programFolder = makeProgramFolder(dir);
+    opt.singleInstance = false;
+    opt.show = false;
+    ASSERT_EQ(StartModule::Main(QStringLiteral("-DEBUG"), opt), -1);
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(gDebug, -1);
+    ASSERT_NE(WorkForm::existing(), nullptr);
+    EXPECT_TRUE(WorkForm::existing()->isVisible());
+    EXPECT_TRUE(VozurForm::instance().mnu(QStringLiteral("mnuDebugCad")).Visible());
+    WorkForm::existing()->hide();
+    gDebug = 0;
 }
