@@ -64,10 +64,6 @@ void removePair(int i, int j)
     L.count = int16_t(nc);
 }
 
-bool near(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t t)
-{
-    return std::llabs(int64_t(ax) - bx) < t && std::llabs(int64_t(ay) - by) < t;
-}
 
 } // namespace detail
 

@@ -66,7 +66,7 @@ inline void splitAt(int i, PlanPoint X)
 
 namespace {
 
-constexpr int32_t kSplitMargin = 32;      // well above the 8 mm reach of the steps
+constexpr int32_t kSplitMargin = 16;      // above the 8 mm reach of the steps
 constexpr int32_t kExactCoord = 1 << 24;
 
 struct Box {
@@ -218,11 +218,71 @@ inline bool crossingOnBoth(const GaisyuEdge& a, int ax, const GaisyuEdge& b, int
            onSegment(X, b, bx, 3);
 }
 
+// True when no step of the split can act on the pair (i, j): their boxes
+// are apart, or for axis-parallel edges, the lines of parallel edges lie
+// more than 2 mm apart or the crossing of perpendicular edges falls more
+// than 3 mm beyond either edge (which also keeps every end of j off i).
+inline bool cannotMeet(const GaisyuEdge& a, const GaisyuEdge& b)
+{
+    const int ax = axisOf(a), bx = axisOf(b);
+    if (ax == 1 && bx == 1)
+        return std::abs(a.sy - b.sy) > 2 || !boxesMeet(boxOf(a), boxOf(b), kSplitMargin);
+    if (ax == 2 && bx == 2)
+        return std::abs(a.sx - b.sx) > 2 || !boxesMeet(boxOf(a), boxOf(b), kSplitMargin);
+    if (ax == 1 && bx == 2)
+        return !alongWithin(b.sx, a.sx, a.ex, 3) || !alongWithin(a.sy, b.sy, b.ey, 3);
+    if (ax == 2 && bx == 1)
+        return !alongWithin(a.sx, b.sx, b.ex, 3) || !alongWithin(b.sy, a.sy, a.ey, 3);
+    return !boxesMeet(boxOf(a), boxOf(b), kSplitMargin);
+}
+
 // The three steps of the split for the pair (i, j) with integer tests for
 // axis-parallel edges (frames within the exact range only). Returns true
 // when edge i was split at a crossing (the sweep of i starts again).
 inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
 {
+    {
+        const GaisyuEdge& ei = edgeAt(i);
+        const GaisyuEdge& ej = edgeAt(j);
+        const int ai = axisOf(ei), aj = axisOf(ej);
+        if (ai != 0 && aj != 0) {
+            // Both axis-parallel: the same steps, spelled out. X, when the
+            // edges are perpendicular, is their corner point (exact).
+            if (ai != aj) {
+                const PlanPoint X = ai == 1 ? PlanPoint{ej.sx, ei.sy} : PlanPoint{ei.sx, ej.sy};
+                const bool crosses = ai == 1
+                                         ? alongWithin(X.x, ei.sx, ei.ex, 3) && alongWithin(X.y, ej.sy, ej.ey, 3)
+                                         : alongWithin(X.y, ei.sy, ei.ey, 3) && alongWithin(X.x, ej.sx, ej.ex, 3);
+                if (crosses) {
+                    const bool nearJ = nearEnd32(X, ej, 4);
+                    const bool nearI = nearEnd32(X, ei, 4);
+                    if (!nearJ) {
+                        splitAt(j, X);
+                        grid.insert(gGaisyuEdges.count - 1);
+                    }
+                    if (!nearI) {
+                        splitAt(i, X);
+                        grid.insert(gGaisyuEdges.count - 1);
+                        return true;
+                    }
+                    // After a split of j the pair again finds X at j's end:
+                    // nothing more in this step.
+                }
+            }
+            // Ends of j on i (i unchanged here, j possibly ending at X now).
+            for (int k = 0; k < 2; ++k) {
+                const GaisyuEdge& cj = edgeAt(j);
+                const PlanPoint p = k == 0 ? cj.start() : cj.end();
+                const GaisyuEdge& ci = edgeAt(i);
+                const int a = axisOf(ci);
+                if (onSegment(p, ci, a, 2) && !nearEnd32(p, ci, 5)) {
+                    splitAt(i, p);
+                    grid.insert(gGaisyuEdges.count - 1);
+                }
+            }
+            return false;
+        }
+    }
     auto split = [&](int k, PlanPoint X) {
         splitAt(k, X);
         grid.insert(gGaisyuEdges.count - 1);
@@ -340,13 +400,28 @@ bool SplitEdgesAtCrossings()
         grid.build(F, E);
         int i = F;
         while (i < L.count) {
+            // Partners of i. When a split shortens i and its sweep starts
+            // again, the earlier partners still cover it (its box only
+            // shrinks inside the box they were gathered for), and the pieces
+            // appended since are later slots, so they just follow in order.
+            Box asked = boxOf(edgeAt(i));
+            int gathered = L.count;
+            grid.query(asked, F, gathered, cand);
             bool again = true;
             while (again) {
                 again = false;
                 const int lim = L.count;
-                grid.query(boxOf(edgeAt(i)), F, lim, cand);
+                const Box now = boxOf(edgeAt(i));
+                if (now.x0 < asked.x0 || now.y0 < asked.y0 || now.x1 > asked.x1 || now.y1 > asked.y1) {
+                    asked = now;
+                    grid.query(asked, F, lim, cand);
+                } else {
+                    for (int k = gathered; k < lim; ++k)
+                        cand.push_back(int16_t(k));
+                }
+                gathered = lim;
                 for (int16_t j : cand) {
-                    if (!boxesMeet(boxOf(edgeAt(i)), boxOf(edgeAt(j)), kSplitMargin))
+                    if (cannotMeet(edgeAt(i), edgeAt(j)))
                         continue;
                     if (splitPairExactRange(i, j, grid)) {
                         again = true;
@@ -424,10 +499,8 @@ public:
             collect(k, e.sx, e.sy, t, [&](int b) { return same(e, edgeAt(F + b), t); });
             if (withOpposite)
                 collect(k, e.ex, e.ey, t, [&](int b) { return opposite(e, edgeAt(F + b), t); });
-            // A partner found both ways stays once.
-            std::sort(partners_.begin() + first_[std::size_t(k)], partners_.end());
-            partners_.erase(std::unique(partners_.begin() + first_[std::size_t(k)], partners_.end()),
-                            partners_.end());
+            // (A partner found both ways, possible for edges under 10 mm,
+            // is listed twice; the search takes the smallest slot anyway.)
         }
         first_[std::size_t(n)] = int(partners_.size());
     }

@@ -1,5 +1,7 @@
 #pragma once
 // Slot primitives of the edge list shared by its operations.
+#include <cstdint>
+
 #include "plan/geometry/edge_list.h"
 
 namespace GaisyuModule::detail {
@@ -13,6 +15,10 @@ void removeEdge(int i);
 // freed slot below the new count.
 void removePair(int i, int j);
 // |dx| < t and |dy| < t.
-bool near(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t t);
+inline bool near(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t t)
+{
+    const int64_t dx = int64_t(ax) - bx, dy = int64_t(ay) - by;
+    return dx < t && -dx < t && dy < t && -dy < t;
+}
 
 } // namespace GaisyuModule::detail

@@ -1,10 +1,15 @@
 #include "plan/geometry/polygon_offset.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
+#include <cstdlib>
 
 #include "plan/geometry/edge_list.h"
 #include "plan/geometry/edge_list_internal.h"
 #include "plan/geometry/polygon_debug.h"
+#include "plan/geometry/polygon_debug_switch.h"
 #include "plan/geometry/polygon_math.h"
 #include "platform/vb/error.h"
 
@@ -35,11 +40,12 @@ void removeEdgesByRegion(const PlanRegion& R, int16_t tag, bool inside, bool deb
 {
     GaisyuEdgeList& L = gGaisyuEdges;
     const RegionBox box = R.bounds();
+    debugMark = debugMark && tag == -1 && polygonDebugMode();
     int i = L.frameStart();
     while (i < L.count) {
         const GaisyuEdge& e = L.edges[std::size_t(i)];
         const PlanPoint M = midpoint(e);
-        if (debugMark && tag == -1)
+        if (debugMark)
             DebugDrawPoint(M.x, M.y, 0xFF);
         if (tag != -1 && e.tag == tag) {
             ++i;
@@ -99,7 +105,91 @@ PlanRegion CreateOffsetPolygonRgn(std::span<const PlanPoint> pts, int16_t n, int
     return CreatePolygonRgn(std::span<const PlanPoint>(R.data(), R.size()), m, kRgnWinding);
 }
 
+namespace {
+
+inline bool nearPt(PlanPoint a, PlanPoint b, int32_t t) { return detail::near(a.x, a.y, b.x, b.y, t); }
+
+// A polygon whose own edges the outline procedure would leave as they are
+// (no split, nothing cancelled, no edge inside the polygon shrunk by 4 mm)
+// and chain back into the same cycle (every vertex a corner, no two
+// vertices within 1 mm) has itself as its one outline loop. The region is
+// then the offset polygon's, whichever vertex the chaining starts at.
+bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n)
+{
+    using namespace GaisyuMath;
+    const int cnt = int(clampCount(pts, n));
+    if (cnt < 5 || cnt > 64 || gGaisyuEdges.frameTop >= 4 || gGaisyuEdges.count > INT16_MAX - cnt)
+        return false;
+    struct Ed {
+        PlanPoint s, e;
+    };
+    Ed ed[64];
+    for (int k = 0; k < cnt; ++k)
+        ed[k] = {pts[std::size_t(k == 0 ? cnt - 1 : k - 1)], pts[std::size_t(k)]};
+    auto nearEnd = [](PlanPoint p, const Ed& e, int32_t m) {
+        return (std::llabs(int64_t(p.x) - e.s.x) <= m && std::llabs(int64_t(p.y) - e.s.y) <= m) ||
+               (std::llabs(int64_t(p.x) - e.e.x) <= m && std::llabs(int64_t(p.y) - e.e.y) <= m);
+    };
+    for (int a = 0; a < cnt; ++a) {
+        // No short edge (the split ends by removing those), no two
+        // vertices within 1 mm, every vertex a corner.
+        if (nearPt(ed[a].s, ed[a].e, 3))
+            return false;
+        for (int b = a + 1; b < cnt; ++b)
+            if (nearPt(pts[std::size_t(a)], pts[std::size_t(b)], 2))
+                return false;
+        double ux, uy, vx, vy;
+        UnitDirection(ed[a].s, ed[a].e, ux, uy);
+        const Ed& nx = ed[(a + 1) % cnt];
+        UnitDirection(nx.s, nx.e, vx, vy);
+        if (std::fabs(Cross2D(ux, uy, vx, vy)) < 0.001)
+            return false;
+    }
+    for (int i = 0; i < cnt; ++i) {
+        for (int j = 0; j < cnt; ++j) {
+            if (i == j)
+                continue;
+            const Ed& ei = ed[i];
+            const Ed& ej = ed[j];
+            // No step of the split would act on the pair.
+            PlanPoint X;
+            if (IntersectLines(ei.s, ei.e, ej.s, ej.e, X) && IsPointOnSegment(X, ei.s, ei.e, 3) &&
+                IsPointOnSegment(X, ej.s, ej.e, 3) && (!nearEnd(X, ej, 4) || !nearEnd(X, ei, 4)))
+                return false;
+            for (PlanPoint p : {ej.s, ej.e})
+                if (IsPointOnSegment(p, ei.s, ei.e, 2) && !nearEnd(p, ei, 5))
+                    return false;
+            // Nothing opposite or equal to cancel.
+            if ((nearPt(ei.s, ej.e, 5) && nearPt(ei.e, ej.s, 5)) || (nearPt(ei.s, ej.s, 5) && nearPt(ei.e, ej.e, 5)))
+                return false;
+        }
+    }
+    // No edge inside the polygon shrunk by 4 mm.
+    const PlanRegion R4 = CreateOffsetPolygonRgn(pts, n, 4);
+    for (int k = 0; k < cnt; ++k) {
+        const GaisyuEdge e{ed[k].s.x, ed[k].s.y, ed[k].e.x, ed[k].e.y, 0};
+        if (R4.contains(midpoint(e)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 PlanRegion CreateOutlineOffsetRgn(std::span<const PlanPoint> pts, int16_t n, int16_t d)
+{
+    if (n <= 4)
+        return CreateOffsetPolygonRgn(pts, n, d);
+    if (outlineIsThePolygon(pts, n)) {
+        const std::size_t cnt = clampCount(pts, n);
+        std::vector<PlanPoint> off(cnt);
+        OffsetPolygon(pts.first(cnt), off, int16_t(cnt), d);
+        return CreatePolygonRgn(off, int16_t(cnt), kRgnWinding);
+    }
+    return detail::CreateOutlineOffsetRgnByEdges(pts, n, d);
+}
+
+PlanRegion detail::CreateOutlineOffsetRgnByEdges(std::span<const PlanPoint> pts, int16_t n, int16_t d)
 {
     if (n <= 4)
         return CreateOffsetPolygonRgn(pts, n, d);
@@ -135,9 +225,46 @@ PlanRegion CreateOutlineOffsetRgn(std::span<const PlanPoint> pts, int16_t n, int
     return result;
 }
 
+// Whether any midpoint of the current frame (of an edge the filter would
+// test) lies in the polygon's box widened by the farthest an offset corner
+// can move: a corner moves by d across its side and at most d / tan(half
+// the corner) along it, and corners sharper than |cos| 0.999 move across
+// only, so along it at most 44.7 d; outline loops of a polygon of more than
+// four vertices have their corners on its sides or within 8 mm of them. When
+// no midpoint lies in that box, the inside filter cannot remove anything.
+static bool midpointNearPolygon(std::span<const PlanPoint> pts, int16_t n, int16_t d, int16_t tag)
+{
+    const std::size_t cnt = clampCount(pts, n);
+    if (cnt == 0)
+        return true; // let the filter itself decide
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (std::size_t k = 0; k < cnt; ++k) {
+        x0 = std::min<int64_t>(x0, pts[k].x);
+        y0 = std::min<int64_t>(y0, pts[k].y);
+        x1 = std::max<int64_t>(x1, pts[k].x);
+        y1 = std::max<int64_t>(y1, pts[k].y);
+    }
+    const int64_t m = 16 + 46 * int64_t(std::abs(int32_t(d)));
+    x0 -= m, y0 -= m, x1 += m, y1 += m;
+    const GaisyuEdgeList& L = gGaisyuEdges;
+    for (int i = L.frameStart(); i < L.count; ++i) {
+        const GaisyuEdge& e = L.edges[std::size_t(i)];
+        if (tag != -1 && e.tag == tag)
+            continue;
+        const PlanPoint M = midpoint(e);
+        if (M.x >= x0 && M.x <= x1 && M.y >= y0 && M.y <= y1)
+            return true;
+    }
+    return false;
+}
+
 void RemoveEdgesInsidePolygon(std::span<const PlanPoint> pts, int16_t n, int16_t offset, int16_t tag)
 {
     const int16_t d = offset != 0 ? offset : gGaisyuEdges.insideOffset;
+    // Outside debug mode (which marks every midpoint) a polygon far from
+    // every edge needs no region.
+    if (!polygonDebugMode() && !midpointNearPolygon(pts, n, d, tag))
+        return;
     const PlanRegion R = CreateOutlineOffsetRgn(pts, n, d);
     removeEdgesByRegion(R, tag, true, true);
 }

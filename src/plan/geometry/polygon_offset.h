@@ -26,4 +26,10 @@ void RemoveEdgesInsidePolygon(std::span<const PlanPoint> pts, int16_t n, int16_t
 // The same for midpoints outside (offset 0: minus the inside offset).
 void RemoveEdgesOutsidePolygon(std::span<const PlanPoint> pts, int16_t n, int16_t offset, int16_t tag);
 
+namespace detail {
+// The outline region the long way, through the edge list (always): the
+// reference for the shortcut CreateOutlineOffsetRgn takes for clean polygons.
+PlanRegion CreateOutlineOffsetRgnByEdges(std::span<const PlanPoint> pts, int16_t n, int16_t d);
+} // namespace detail
+
 } // namespace GaisyuModule

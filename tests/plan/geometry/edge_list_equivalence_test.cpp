@@ -162,3 +162,58 @@ TEST(EdgeListEquivalence, OfEqualEdgesOneRemains)
         EXPECT_EQ(gGaisyuEdges.count, 3) << order;
     }
 }
+
+#include "plan/geometry/polygon_offset.h"
+
+TEST(EdgeListEquivalence, OutlineRegionShortcutMatchesTheEdgeRoute)
+{
+    std::mt19937 rng{7u};
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<PlanPoint> p;
+        switch (trial % 4) {
+        case 0: { // an L, either orientation
+            const int w = uni(200, 3000), h = uni(200, 3000), k = uni(10, w - 10), g = uni(10, h - 10);
+            p = {{0, 0}, {w, 0}, {w, g}, {k, g}, {k, h}, {0, h}};
+            break;
+        }
+        case 1: { // a star (simple) with jitter
+            const int n = uni(5, 12);
+            for (int i = 0; i < n; ++i) {
+                const double a = 6.283185307 * i / n;
+                const int r = uni(300, 2000);
+                p.push_back({int(r * std::cos(a)), int(r * std::sin(a))});
+            }
+            break;
+        }
+        case 2: { // random points: usually self-crossing
+            const int n = uni(5, 9);
+            for (int i = 0; i < n; ++i)
+                p.push_back({uni(0, 2000), uni(0, 2000)});
+            break;
+        }
+        default: { // an L with a nearly straight vertex or a tiny step
+            const int w = uni(500, 3000);
+            p = {{0, 0}, {w / 2, uni(0, 1)}, {w, 0}, {w, 800}, {uni(1, 4), 800}, {0, 800 + uni(0, 3)}};
+            break;
+        }
+        }
+        if (trial % 8 >= 4)
+            std::reverse(p.begin(), p.end());
+        for (int16_t d : {int16_t(4), int16_t(-4), int16_t(10), int16_t(0)}) {
+            InitEdgeList();
+            const PlanRegion fast = CreateOutlineOffsetRgn(p, int16_t(p.size()), d);
+            const PlanRegion slow = detail::CreateOutlineOffsetRgnByEdges(p, int16_t(p.size()), d);
+            ASSERT_EQ(fast.isNull(), slow.isNull()) << trial;
+            if (fast.isNull())
+                continue;
+            EXPECT_EQ(fast.bounds(), slow.bounds()) << trial;
+            const RegionBox b = slow.bounds();
+            for (int y = b.top - 3; y <= b.bottom + 3; y += std::max(1, (b.bottom - b.top) / 37))
+                for (int x = b.left - 3; x <= b.right + 3; x += std::max(1, (b.right - b.left) / 41))
+                    ASSERT_EQ(fast.contains(x, y), slow.contains(x, y)) << trial << " at " << x << "," << y;
+            EXPECT_EQ(gGaisyuEdges.count, 0);
+        }
+    }
+    FreeEdgeList();
+}
