@@ -1040,6 +1040,9 @@ void ReadNodeTable(BinaryReader& in, const SectionTables& t)
         readNode(in, table[n]);
         ++n;
     }
+    // The last record must end where the next section starts.
+    if (end <= in.size() && in.vbLoc() != end)
+        damaged();
     table.redimPreserve(n - 1);
     if (n == 0)
         table.redim(0);   // keep one slot, as a reset table has
