@@ -97,6 +97,13 @@ void BM_RedrawStorey(benchmark::State& state)
         benchmark::DoNotOptimize(canvas.Image().constBits());
     }
     state.counters["elements"] = 1000;
+    // How much of the canvas the storey covers (a blank result would be a fault).
+    const QImage& img = canvas.Image();
+    int64_t inked = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            inked += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    state.counters["inked%"] = 100.0 * double(inked) / (double(img.width()) * img.height());
 }
 BENCHMARK(BM_RedrawStorey)->Unit(benchmark::kMillisecond);
 
