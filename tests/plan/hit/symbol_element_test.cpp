@@ -4,6 +4,7 @@
 #include "plan/geometry/plan_draw_points.h"
 #include "plan/geometry/plan_extent.h"
 #include "plan/geometry/plan_geometry.h"
+#include "plan/model/storey_levels.h"
 
 using namespace CommonVozurModule;
 
@@ -229,4 +230,25 @@ TEST_F(HitTest, RoomAttributes)
     EXPECT_THROW(SetRoomAttributes(wall, 1, 0, 0, 0), vb::RuntimeError);
     EXPECT_EQ(gChangeStamp[2], stamp + 5);
     SetPlanRedraw({});
+}
+
+TEST_F(HitTest, PartObjectStoreyBands)
+{
+    const int16_t p = withPoints(makeElement(11, ObjKind::Buhin), {{0, 0}, {1000, 0}});
+    BuhinRec& r = gBuhinRec[gDrawNode[p].RecIndex];
+    const int32_t b1 = CommonETCModule::GetStoreyBaseLevel(1), b2 = CommonETCModule::GetStoreyBaseLevel(2);
+    ASSERT_LT(b1, b2);
+    int16_t layer = -1;
+    r.Height = b1;
+    EXPECT_EQ(IsPartObjectOnStorey(p, 1, layer), -1);
+    EXPECT_EQ(layer, 0); // -1 is taken as layer 0 and written back
+    r.Height = b2;
+    EXPECT_EQ(IsPartObjectOnStorey(p, 1, layer), 0);
+    EXPECT_EQ(IsPartObjectOnStorey(p, 2, layer), -1);
+    r.Height = CommonETCModule::GetStoreyBaseLevel(3) + 9999;
+    EXPECT_EQ(IsPartObjectOnStorey(p, 3, layer), -1);
+    r.Height += 1;
+    EXPECT_EQ(IsPartObjectOnStorey(p, 3, layer), 0);
+    gDrawNode[p].RecIndex = -1;
+    EXPECT_EQ(IsPartObjectOnStorey(p, 1, layer), 0);
 }
