@@ -250,12 +250,28 @@ inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
             // edges are perpendicular, is their corner point (exact).
             if (ai != aj) {
                 const PlanPoint X = ai == 1 ? PlanPoint{ej.sx, ei.sy} : PlanPoint{ei.sx, ej.sy};
-                const bool crosses = ai == 1
-                                         ? alongWithin(X.x, ei.sx, ei.ex, 3) && alongWithin(X.y, ej.sy, ej.ey, 3)
-                                         : alongWithin(X.y, ei.sy, ei.ey, 3) && alongWithin(X.x, ej.sx, ej.ex, 3);
-                if (crosses) {
-                    const bool nearJ = nearEnd32(X, ej, 4);
-                    const bool nearI = nearEnd32(X, ei, 4);
+                // X lies on both lines: near an end means within 4 along it.
+                const int32_t xi = ai == 1 ? X.x : X.y;   // X along i
+                const int32_t xj = ai == 1 ? X.y : X.x;   // X along j
+                const int32_t i0 = ai == 1 ? ei.sx : ei.sy, i1 = ai == 1 ? ei.ex : ei.ey;
+                const int32_t j0 = ai == 1 ? ej.sy : ej.sx, j1 = ai == 1 ? ej.ey : ej.ex;
+                const bool crosses = alongWithin(xi, i0, i1, 3) && alongWithin(xj, j0, j1, 3);
+                // An end of j on i (within 2 across, 2 along) would make X
+                // cross both: without a crossing nothing can act.
+                if (!crosses)
+                    return false;
+                {
+                    const bool nearJ = std::abs(xj - j0) <= 4 || std::abs(xj - j1) <= 4;
+                    const bool nearI = std::abs(xi - i0) <= 4 || std::abs(xi - i1) <= 4;
+                    if (nearI) {
+                        // An end of j on i would lie within 4 of i's end
+                        // along it and within 2 across: near that end.
+                        if (!nearJ) {
+                            splitAt(j, X);
+                            grid.insert(gGaisyuEdges.count - 1);
+                        }
+                        return false;
+                    }
                     if (!nearJ) {
                         splitAt(j, X);
                         grid.insert(gGaisyuEdges.count - 1);
