@@ -6,6 +6,7 @@
 #include "app/plan_services.h"
 #include "app/view_math.h"
 #include "app/vozur_form.h"
+#include "plan/geometry/arcs.h"
 #include "plan/geometry/columns.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/drawing_reset.h"
@@ -1089,7 +1090,8 @@ void VozurForm::drawFeedback(PictureBox& c)
         if (st == 2) {
             c.setDrawMode(7);
             c.setForeColor(0xFFFF);
-            NotePendingService("Geom2Module::DrawChordArc");
+            step([&] { Geom2Module::DrawChordArc(c, inputPt1, inputPt2, arcBulge); });
+            c.Refresh();
         }
     }
     if (cmd == 22) {

@@ -343,3 +343,22 @@ TEST_F(PlanWindowTest, OtherCommandViews)
     EXPECT_TRUE(rec.calls.filter(QStringLiteral("obj %1 ").arg(roofWindow)).isEmpty());
     EXPECT_TRUE(rec.calls.contains(QStringLiteral("labels 1 7e7e7e -1")));
 }
+
+TEST_F(PlanWindowTest, BulgedSideIsDrawnInExclusiveOr)
+{
+    form->curCmd = 53;
+    form->cmdStep = 2;
+    form->inputPt1 = {-3000, 0};
+    form->inputPt2 = {3000, 0};
+    form->arcBulge = 1500;
+    form->DrawVozur();
+    // Yellow in XOR mode over white paper leaves blue.
+    const QImage& img = form->mainCanvas->Image();
+    int blue = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == qRgb(0, 0, 255))
+                ++blue;
+    EXPECT_GT(blue, 50);
+    EXPECT_EQ(form->mainCanvas->DrawMode(), 7);
+}
