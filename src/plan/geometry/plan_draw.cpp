@@ -98,15 +98,26 @@ using namespace PlanDrawDetail;
 
 namespace {
 
-// Columns drawn by the storey column walk go through the element drawing;
-// the hit tests and edge finders need the fast length table.
-const bool kColumnDrawerInstalled = [] {
+// The hit tests and edge finders need the fast length table (the table is
+// constant-initialised, so filling it during static initialisation is safe).
+const bool kHypotReady = [] {
     CommonModule::InitHypotTable();
+    return true;
+}();
+
+// Columns drawn by the storey column walk go through the element drawing.
+// Installed at the first drawing call, not during static initialisation
+// (the drawer's holder in the column module may not be constructed yet).
+void installColumnDrawer()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     GeomModule::SetColumnDrawer([](platform::PictureBox& canvas, int16_t node) {
         CommonVozurModule::DrawObject(canvas, node, -1);
     });
-    return true;
-}();
+}
 
 bool passesLayer(int16_t node, int16_t layer)
 {
@@ -161,6 +172,7 @@ int32_t WallPenWidth()
 
 void DrawObject(platform::PictureBox& canvas, int16_t index, int16_t inGroup)
 {
+    installColumnDrawer();
     if (!IsNodeIndex(index))
         return;
     {
@@ -210,6 +222,7 @@ int16_t GetLastInChain(int16_t node)
 
 void DrawDrawList(platform::PictureBox& canvas, int16_t list, int16_t layer)
 {
+    installColumnDrawer();
     const DrawLink* head = Drawlinks.find(list);
     if (!head)
         return;
