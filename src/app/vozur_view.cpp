@@ -13,6 +13,12 @@
 #include "platform/vb/numeric.h"
 
 namespace {
+// The view's top-left corner stays where the scroll bars can reach it.
+double clampOrigin(double v)
+{
+    return std::clamp(v, 2.0 * ViewMath::kScrollMin, 2.0 * ViewMath::kScrollMax);
+}
+
 // Widens the box by the points of every node of a list (hidden nodes left out).
 void addListBounds(int16_t list, PlanPoint& mn, PlanPoint& mx)
 {
@@ -101,8 +107,8 @@ void VozurForm::ZoomToBox(PlanPoint mn, PlanPoint mx, int32_t extra, bool change
     const double vh = (h - 4) * double(s);
     mainCanvas->setScaleWidth(vw);
     mainCanvas->setScaleHeight(vh);
-    mainCanvas->setScaleLeft(ViewMath::CentredOrigin(mn.x, mx.x, vw));
-    mainCanvas->setScaleTop(ViewMath::CentredOrigin(mn.y, mx.y, vh));
+    mainCanvas->setScaleLeft(clampOrigin(ViewMath::CentredOrigin(mn.x, mx.x, vw)));
+    mainCanvas->setScaleTop(clampOrigin(ViewMath::CentredOrigin(mn.y, mx.y, vh)));
     const int16_t hv = ViewMath::ScrollValueFor(mainCanvas->ScaleLeft());
     const int16_t vv = ViewMath::ScrollValueFor(mainCanvas->ScaleTop());
     if (hv != HScroll1->Value())
@@ -127,8 +133,8 @@ void VozurForm::ZoomStep(double delta)
     const double vh = (h - 4) * gViewScaleY;
     mainCanvas->setScaleWidth(vw);
     mainCanvas->setScaleHeight(vh);
-    const double left = ViewMath::ZoomedOrigin(HScroll1->Value(), w, s, s + delta);
-    const double top = ViewMath::ZoomedOrigin(VScroll1->Value(), h, s, s + delta);
+    const double left = clampOrigin(ViewMath::ZoomedOrigin(HScroll1->Value(), w, s, s + delta));
+    const double top = clampOrigin(ViewMath::ZoomedOrigin(VScroll1->Value(), h, s, s + delta));
     mainCanvas->setScaleLeft(left);
     mainCanvas->setScaleTop(top);
     HScroll1->setValue(ViewMath::ZoomScrollValue(left, vw, HScroll1->Min(), HScroll1->Max()));

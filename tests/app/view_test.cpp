@@ -151,6 +151,11 @@ TEST_F(PlanWindowTest, AreaZoomStatesAndRectangle)
     EXPECT_EQ(form->areaZoomMode, 0);
     EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), platform::tbrUnpressed);
 
+    // A rectangle far out keeps the view's corner within the scroll range.
+    form->ZoomToRect({200000, 200000}, {201000, 201000});
+    EXPECT_EQ(form->mainCanvas->ScaleLeft(), 60000);
+    EXPECT_EQ(form->HScroll1->Value(), 30000);
+
     // A zero-size rectangle zooms to scale 4 centred on its point.
     form->ZoomToRect({1000, 1000}, {1000, 1000});
     EXPECT_EQ(gViewScaleX, 4);
