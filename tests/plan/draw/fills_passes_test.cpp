@@ -244,3 +244,19 @@ TEST_F(FillTest, HugePolygonsCostOnlyTheVisibleLineWork)
     CommonVozurModule::PatternFillPolygon(*canvas, p, 4, 1, spacing, 0xFF0000, 0, sx, sy);
     EXPECT_GT(countColour(0xFF0000), 1000);
 }
+
+TEST_F(PassTest, WallBandOverAnUnderlayAndInRemodelMode)
+{
+    setCanvas(128, 128, 10, 0, 0);
+    const int16_t r = room(1, rect(200, 200, 1080, 1080), 6, kWhite, 0, 0);
+    gShitazuDrawn = -1;
+    canvas->setDrawStyle(2);
+    CommonVozurModule::DrawObjectOutline(*canvas, r, 0);
+    EXPECT_EQ(verticalRun(64, 20, platform::RgbColor(50, 50, 50)), 3);
+    gShitazuDrawn = 0;
+    canvas->setDrawStyle(0);
+    canvas->Cls();
+    gRemodelMode = -1;
+    CommonVozurModule::DrawObjectOutline(*canvas, r, 0);
+    EXPECT_EQ(verticalRun(64, 20, 0xC8C8C8), 13);
+}
