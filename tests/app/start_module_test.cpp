@@ -64,13 +64,17 @@ TEST(StartFolders, DrawingsFolderIsMadeUnderTheDocumentsFolder)
 {
     QTemporaryDir home;
     const QByteArray oldHome = qgetenv("HOME");
+    const bool hadCfg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     const QByteArray oldCfg = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/cfg")).toUtf8());
     QDir().mkpath(home.path() + QStringLiteral("/Documents"));
     const QString folder = StartModule::DrawingsFolder();
     qputenv("HOME", oldHome);
-    qputenv("XDG_CONFIG_HOME", oldCfg);
+    if (hadCfg)
+        qputenv("XDG_CONFIG_HOME", oldCfg);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(folder, home.path() + QStringLiteral("/Documents/ドミラ2010/図面"));
     EXPECT_TRUE(QDir(folder).exists());
 }
