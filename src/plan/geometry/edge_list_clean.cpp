@@ -98,7 +98,7 @@ public:
         }
         const int n = std::max(1, count - F);
         const double area = double(x1 - x0 + 1) * double(y1 - y0 + 1);
-        cell_ = std::max<int64_t>(64, int64_t(std::sqrt(area / n)) + 1);
+        cell_ = std::max<int64_t>(64, int64_t(0.5 * std::sqrt(area / n)) + 1);
         ox_ = x0;
         oy_ = y0;
         nx_ = int(std::min<int64_t>(1024, (x1 - x0) / cell_ + 1));

@@ -120,6 +120,9 @@ bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n)
     const int cnt = int(clampCount(pts, n));
     if (cnt < 5 || cnt > 64 || gGaisyuEdges.frameTop >= 4 || gGaisyuEdges.count > INT16_MAX - cnt)
         return false;
+    for (int k = 0; k < cnt; ++k) // where the distance arithmetic is exact
+        if (std::abs(pts[std::size_t(k)].x) > (1 << 24) || std::abs(pts[std::size_t(k)].y) > (1 << 24))
+            return false;
     struct Ed {
         PlanPoint s, e;
     };
@@ -151,6 +154,12 @@ bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n)
                 continue;
             const Ed& ei = ed[i];
             const Ed& ej = ed[j];
+            // Every test below needs the two edges within 8 mm of each other.
+            if (std::min(ei.s.x, ei.e.x) - 16 > std::max(ej.s.x, ej.e.x) ||
+                std::min(ej.s.x, ej.e.x) - 16 > std::max(ei.s.x, ei.e.x) ||
+                std::min(ei.s.y, ei.e.y) - 16 > std::max(ej.s.y, ej.e.y) ||
+                std::min(ej.s.y, ej.e.y) - 16 > std::max(ei.s.y, ei.e.y))
+                continue;
             // No step of the split would act on the pair.
             PlanPoint X;
             if (IntersectLines(ei.s, ei.e, ej.s, ej.e, X) && IsPointOnSegment(X, ei.s, ei.e, 3) &&
