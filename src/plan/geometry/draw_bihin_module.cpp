@@ -9,13 +9,13 @@
 
 namespace BihinModule {
 
-void DrawBihinSymbol(platform::PictureBox& canvas, int16_t&, int32_t, int32_t, int32_t, int32_t, int32_t& colour,
+void DrawBihinSymbol(platform::Canvas& canvas, int16_t&, int32_t, int32_t, int32_t, int32_t, int32_t& colour,
                      int32_t&, int32_t&, int16_t&)
 {
     NotifySymbolHandOver("BihinModule::DrawBihinSymbol", canvas, colour);
 }
 
-void DrawBihinLineSymbol(platform::PictureBox& canvas, PlanPoint&, PlanPoint&, BuhinRec&, int32_t& colour)
+void DrawBihinLineSymbol(platform::Canvas& canvas, PlanPoint&, PlanPoint&, BuhinRec&, int32_t& colour)
 {
     NotifySymbolHandOver("BihinModule::DrawBihinLineSymbol", canvas, colour);
 }

@@ -7,15 +7,15 @@
 
 struct BuhinRec;
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 namespace BihinModule {
 // Plan symbol of a placed fixture. Pending: the fixture subsystem draws it.
-void DrawBihinSymbol(platform::PictureBox& canvas, int16_t& code, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void DrawBihinSymbol(platform::Canvas& canvas, int16_t& code, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                      int32_t& colour, int32_t& width, int32_t& depth, int16_t& refSide);
 // Symbol of a part object along its segment. Pending as above.
-void DrawBihinLineSymbol(platform::PictureBox& canvas, PlanPoint& p1, PlanPoint& p2, BuhinRec& rec, int32_t& colour);
+void DrawBihinLineSymbol(platform::Canvas& canvas, PlanPoint& p1, PlanPoint& p2, BuhinRec& rec, int32_t& colour);
 // Corners 0-3 of the fixture's plan outline: the box of width x depth
 // standing on the segment p1->p2, on the other side when refSide has &H4,
 // corner order turned round for a negative width. Empty for a zero segment.

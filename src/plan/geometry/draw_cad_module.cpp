@@ -4,11 +4,11 @@
 
 #include <QStringList>
 
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 
 namespace CADModule {
 
-void DrawTextAt(platform::PictureBox& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
+void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                 double& outX, double& outY)
 {
     const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
@@ -55,7 +55,7 @@ int16_t GetElementEntry(int16_t, int16_t& type, int32_t& record, int16_t& flags,
 }
 
 void GetPartExtent(int16_t, PlanPoint&, PlanPoint&) {}
-void FillPathPolygon(platform::PictureBox&, int32_t, const Matrix3&, float, int16_t, int32_t, int16_t) {}
+void FillPathPolygon(platform::Canvas&, int32_t, const Matrix3&, float, int16_t, int32_t, int16_t) {}
 void LoadImageElementBitmap(int32_t) {}
 
 } // namespace CADModule

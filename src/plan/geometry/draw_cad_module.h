@@ -10,7 +10,7 @@
 #include "platform/vb/array.h"
 
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 namespace CADModule {
@@ -18,7 +18,7 @@ namespace CADModule {
 // font and colour: horizontal by the code's low two bits (0 left, 1 right,
 // 2 centred), vertical by (code / 8 rounded) And 3 (0 centred, 1 top,
 // 2 bottom). out receives the position after the last line.
-void DrawTextAt(platform::PictureBox& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
+void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                 double& outX, double& outY);
 
 // ---- sheet parts drawn as plan symbols --------------------------------------
@@ -38,7 +38,7 @@ int16_t GetPartElementCount(int16_t part);
 int16_t GetElementEntry(int16_t entry, int16_t& type, int32_t& record, int16_t& flags, int16_t part);
 void GetPartExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
 // Paints a polyline element through the matrix (part units to pixels).
-void FillPathPolygon(platform::PictureBox& canvas, int32_t record, const Matrix3& m, float widthFactor,
+void FillPathPolygon(platform::Canvas& canvas, int32_t record, const Matrix3& m, float widthFactor,
                      int16_t thin, int32_t colour, int16_t printing);
 void LoadImageElementBitmap(int32_t record);
 

@@ -6,7 +6,7 @@ SymbolHandOverObserver gObserver;
 
 void SetSymbolHandOverObserver(SymbolHandOverObserver observer) { gObserver = std::move(observer); }
 
-void NotifySymbolHandOver(const char* service, platform::PictureBox& canvas, int32_t colour)
+void NotifySymbolHandOver(const char* service, platform::Canvas& canvas, int32_t colour)
 {
     if (gObserver)
         gObserver(service, canvas, colour);

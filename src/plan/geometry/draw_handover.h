@@ -9,9 +9,9 @@
 #include <functional>
 
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
-using SymbolHandOverObserver = std::function<void(const char* service, platform::PictureBox& canvas, int32_t colour)>;
+using SymbolHandOverObserver = std::function<void(const char* service, platform::Canvas& canvas, int32_t colour)>;
 void SetSymbolHandOverObserver(SymbolHandOverObserver observer);
-void NotifySymbolHandOver(const char* service, platform::PictureBox& canvas, int32_t colour);
+void NotifySymbolHandOver(const char* service, platform::Canvas& canvas, int32_t colour);

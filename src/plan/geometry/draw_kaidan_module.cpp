@@ -5,7 +5,7 @@
 
 namespace KaidanModule {
 
-void DrawKaidan(platform::PictureBox& canvas, PointArray&, int16_t&, int16_t&, int16_t&, int32_t& colour, int16_t&,
+void DrawKaidan(platform::Canvas& canvas, PointArray&, int16_t&, int16_t&, int16_t&, int32_t& colour, int16_t&,
                 int16_t&, int16_t&, int16_t&)
 {
     NotifySymbolHandOver("KaidanModule::DrawKaidan", canvas, colour);

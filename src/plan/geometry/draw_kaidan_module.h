@@ -5,12 +5,12 @@
 #include "plan/model/plan_types.h"
 
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 namespace KaidanModule {
 // A stair piece in plan by its shape. Pending: the stairs subsystem draws it.
-void DrawKaidan(platform::PictureBox& canvas, PointArray& pts, int16_t& count, int16_t& code, int16_t& sideA,
+void DrawKaidan(platform::Canvas& canvas, PointArray& pts, int16_t& count, int16_t& code, int16_t& sideA,
                 int32_t& colour, int16_t& steps, int16_t& options, int16_t& nextShape, int16_t& flag);
 // Shape (low four bits of the code) of the next piece on the node's group
 // ring; -1 when the node belongs to no group.

@@ -7,11 +7,11 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 
 namespace PlanDrawDetail {
 
-void DrawRoofPlane(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawRoofPlane(platform::Canvas& canvas, int16_t index, bool gray)
 {
     const DrawNode& node = gDrawNode[index];
     const int16_t count = node.PointCount;
@@ -25,7 +25,7 @@ void DrawRoofPlane(platform::PictureBox& canvas, int16_t index, bool gray)
         canvas.setDrawStyle(platform::vbSolid);
         colour = gDottedLineColor;
     }
-    CommonETCModule::ToViewPoints(canvas, node.Points, count, gViewScaleX, gViewScaleY);
+    CommonETCModule::ToViewPointsAt(canvas.ScaleLeft(), canvas.ScaleTop(), node.Points, count, gViewScaleX, gViewScaleY);
     if (!gray) {
         const int16_t planeNode = node.List == 13 ? node.QueryLink : index;
         const YanePlaneRec& plane = gYaneRec[gDrawNode[planeNode].RecIndex];
@@ -57,7 +57,7 @@ void DrawRoofPlane(platform::PictureBox& canvas, int16_t index, bool gray)
     DrawClosedPolyline(canvas, node, colour);
 }
 
-void DrawEavesOutline(platform::PictureBox& canvas, int16_t index)
+void DrawEavesOutline(platform::Canvas& canvas, int16_t index)
 {
     const DrawNode& node = gDrawNode[index];
     canvas.setDrawMode(platform::R2_COPYPEN);
@@ -65,7 +65,7 @@ void DrawEavesOutline(platform::PictureBox& canvas, int16_t index)
     DrawClosedPolyline(canvas, node, node.Generated != 0 ? 0xFFFF00 : 0xFF0000);
 }
 
-void DrawRoofLine(platform::PictureBox& canvas, int16_t index)
+void DrawRoofLine(platform::Canvas& canvas, int16_t index)
 {
     const DrawNode& node = gDrawNode[index];
     const YaneLineRec& rec = gYaneLineRec[node.RecIndex];
@@ -88,7 +88,7 @@ void DrawRoofLine(platform::PictureBox& canvas, int16_t index)
     canvas.Line(a.x + ox, a.y + oy, b.x + ox, b.y + oy, colour);
 }
 
-void DrawRoofItem(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawRoofItem(platform::Canvas& canvas, int16_t index, bool gray)
 {
     const DrawNode& node = gDrawNode[index];
     RequirePoints(node, 2);

@@ -9,7 +9,7 @@
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/neighbour_services.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 
 namespace PlanDrawDetail {
 
@@ -24,7 +24,7 @@ platform::Brush floorBrush(int p, int32_t colour)
 
 } // namespace
 
-void DrawRoom(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawRoom(platform::Canvas& canvas, int16_t index, bool gray)
 {
     const DrawNode& node = gDrawNode[index];
     const RoomRec& rec = gRoomRec[node.RecIndex];
@@ -38,7 +38,7 @@ void DrawRoom(platform::PictureBox& canvas, int16_t index, bool gray)
     {
         DcGuard guard(canvas);
         platform::Dc& dc = guard.dc();
-        CommonETCModule::ToViewPoints(canvas, node.Points, count, gViewScaleX, gViewScaleY);
+        CommonETCModule::ToViewPointsAt(canvas.ScaleLeft(), canvas.ScaleTop(), node.Points, count, gViewScaleX, gViewScaleY);
         if (!gray) {
             const platform::Region rgn = platform::CreatePolygonRgn(gViewPoints.data(), count, platform::WINDING);
             dc.FillRgn(rgn, platform::CreateSolidBrush(kPlanWhite));
@@ -82,7 +82,7 @@ void DrawRoom(platform::PictureBox& canvas, int16_t index, bool gray)
     canvas.setDrawMode(platform::R2_COPYPEN);
 }
 
-void DrawSiteObject(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawSiteObject(platform::Canvas& canvas, int16_t index, bool gray)
 {
     const DrawNode& node = gDrawNode[index];
     const int16_t count = node.PointCount;
@@ -97,7 +97,7 @@ void DrawSiteObject(platform::PictureBox& canvas, int16_t index, bool gray)
             canvas.setDrawMode(gHighlightAllMode == 2 ? platform::R2_COPYPEN : platform::R2_MASKPEN);
             DcGuard guard(canvas);
             platform::Dc& dc = guard.dc();
-            CommonETCModule::ToViewPoints(canvas, node.Points, count, gViewScaleX, gViewScaleY);
+            CommonETCModule::ToViewPointsAt(canvas.ScaleLeft(), canvas.ScaleTop(), node.Points, count, gViewScaleX, gViewScaleY);
             auto fillPath = [&](const platform::Brush& b) {
                 BuildOutlinePath(dc, count, true);
                 dc.SelectBrush(b);
@@ -134,7 +134,7 @@ void DrawSiteObject(platform::PictureBox& canvas, int16_t index, bool gray)
         }
     }
     if (node.Code > 0) {
-        CommonETCModule::ToViewPoints(canvas, node.Points, count, gViewScaleX, gViewScaleY);
+        CommonETCModule::ToViewPointsAt(canvas.ScaleLeft(), canvas.ScaleTop(), node.Points, count, gViewScaleX, gViewScaleY);
         if (!gray) {
             if (selected) {
                 DcGuard guard(canvas);

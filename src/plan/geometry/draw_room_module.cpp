@@ -7,7 +7,7 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::vector<Seg> layoutSegments(int16_t layout)
 
 namespace RoomModule {
 
-void DrawRoomInnerLines(platform::PictureBox& canvas, int16_t node)
+void DrawRoomInnerLines(platform::Canvas& canvas, int16_t node)
 {
     if (!IsNodeIndex(node))
         return;
@@ -99,7 +99,7 @@ void DrawRoomInnerLines(platform::PictureBox& canvas, int16_t node)
     DrawTatamiLines(canvas, layout, n.Points[s], n.Points[(s + 1) % 4], m);
 }
 
-void DrawTatamiLines(platform::PictureBox& canvas, int16_t layout, PlanPoint q, PlanPoint r, int32_t m)
+void DrawTatamiLines(platform::Canvas& canvas, int16_t layout, PlanPoint q, PlanPoint r, int32_t m)
 {
     const double dx = double(r.x) - q.x, dy = double(r.y) - q.y;
     const double L = std::sqrt(dx * dx + dy * dy);

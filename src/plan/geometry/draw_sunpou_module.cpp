@@ -4,7 +4,7 @@
 
 namespace SunpouModule {
 
-void DrawSunpouElement(platform::PictureBox& canvas, int16_t)
+void DrawSunpouElement(platform::Canvas& canvas, int16_t)
 {
     NotifySymbolHandOver("SunpouModule::DrawSunpouElement", canvas, 0);
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 namespace SunpouModule {
 // One dimension line with its own colours. Pending: the dimension subsystem
 // draws it.
-void DrawSunpouElement(platform::PictureBox& canvas, int16_t node);
+void DrawSunpouElement(platform::Canvas& canvas, int16_t node);
 } // namespace SunpouModule

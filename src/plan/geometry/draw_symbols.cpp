@@ -9,11 +9,11 @@
 #include "plan/geometry/plan_draw_kinds.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 
 namespace PlanDrawDetail {
 
-void DrawFitting(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawFitting(platform::Canvas& canvas, int16_t index, bool gray)
 {
     DrawNode& node = gDrawNode[index];
     int16_t rec = node.RecIndex;
@@ -32,7 +32,7 @@ void DrawFitting(platform::PictureBox& canvas, int16_t index, bool gray)
                                    node.Points[1].y, node.Code, t.PanelCount, colour, t.Options, t.Width, rec);
 }
 
-void DrawFixture(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawFixture(platform::Canvas& canvas, int16_t index, bool gray)
 {
     DrawNode& node = gDrawNode[index];
     BihinRec& rec = gBihinRec[node.RecIndex];
@@ -52,7 +52,7 @@ void DrawFixture(platform::PictureBox& canvas, int16_t index, bool gray)
                                  node.Points[1].y, colour, rec.Width, rec.Depth, side);
 }
 
-void DrawPartObject(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawPartObject(platform::Canvas& canvas, int16_t index, bool gray)
 {
     DrawNode& node = gDrawNode[index];
     BuhinRec& rec = gBuhinRec[node.RecIndex];
@@ -64,7 +64,7 @@ void DrawPartObject(platform::PictureBox& canvas, int16_t index, bool gray)
     BihinModule::DrawBihinLineSymbol(canvas, p1, p2, rec, colour);
 }
 
-void DrawStairPiece(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawStairPiece(platform::Canvas& canvas, int16_t index, bool gray)
 {
     DrawNode& node = gDrawNode[index];
     KaidanRec& rec = gKaidanRec[node.RecIndex];
@@ -90,7 +90,7 @@ void DrawStairPiece(platform::PictureBox& canvas, int16_t index, bool gray)
                              flag);
 }
 
-void DrawDimension(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawDimension(platform::Canvas& canvas, int16_t index, bool gray)
 {
     if (gray)
         return;

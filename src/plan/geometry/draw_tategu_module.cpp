@@ -7,7 +7,7 @@
 
 namespace TateguModule {
 
-void DrawTateguSymbol(platform::PictureBox& canvas, int16_t, int32_t, int32_t, int32_t, int32_t, int16_t&, int16_t,
+void DrawTateguSymbol(platform::Canvas& canvas, int16_t, int32_t, int32_t, int32_t, int32_t, int16_t&, int16_t,
                       int32_t& colour, int16_t, int16_t, int16_t&)
 {
     NotifySymbolHandOver("TateguModule::DrawTateguSymbol", canvas, colour);

@@ -8,6 +8,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "plan/model/wall_class.h"
+#include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"
 
 namespace PlanDrawDetail {
@@ -22,7 +23,7 @@ int32_t storeyHeightOfList(int16_t list)
 
 } // namespace
 
-void DrawWallFamily(platform::PictureBox& canvas, int16_t index, bool gray)
+void DrawWallFamily(platform::Canvas& canvas, int16_t index, bool gray)
 {
     const DrawNode& node = gDrawNode[index];
     const int16_t r = node.RecIndex;
@@ -58,7 +59,10 @@ void DrawWallFamily(platform::PictureBox& canvas, int16_t index, bool gray)
 
     const PlanPoint p0 = node.Points[0], p1 = node.Points[1];
     if (type == 3 || (type >= 5 && type <= 10)) {
-        Geom2Module::DrawColumnSymbol(canvas, type, p0.x, p0.y, p1.x, p1.y, platform::COLORREF(colour));
+        // The column symbol drawer works on picture boxes; other targets
+        // get no column marks until it takes any canvas.
+        if (auto* box = dynamic_cast<platform::PictureBox*>(&canvas))
+            Geom2Module::DrawColumnSymbol(*box, type, p0.x, p0.y, p1.x, p1.y, platform::COLORREF(colour));
         return;
     }
 
@@ -82,7 +86,7 @@ void DrawWallFamily(platform::PictureBox& canvas, int16_t index, bool gray)
 
     DcGuard guard(canvas);
     platform::Dc& dc = guard.dc();
-    CommonETCModule::ToViewPoints(canvas, node.Points, 2, gViewScaleX, gViewScaleY);
+    CommonETCModule::ToViewPointsAt(canvas.ScaleLeft(), canvas.ScaleTop(), node.Points, 2, gViewScaleX, gViewScaleY);
     BuildOutlinePath(dc, 2, false);
     if (havePen)
         dc.SelectPen(GeometricPen(cap, platform::PS_JOIN_ROUND, band, penColour));
@@ -97,7 +101,7 @@ void DrawWallFamily(platform::PictureBox& canvas, int16_t index, bool gray)
     }
 }
 
-void DrawStoreyPerimeter(platform::PictureBox& canvas, int16_t index)
+void DrawStoreyPerimeter(platform::Canvas& canvas, int16_t index)
 {
     const DrawNode& node = gDrawNode[index];
     canvas.setDrawMode(platform::R2_COPYPEN);
@@ -108,7 +112,7 @@ void DrawStoreyPerimeter(platform::PictureBox& canvas, int16_t index)
     DrawClosedPolyline(canvas, node, -1);
 }
 
-void DrawFoundationLine(platform::PictureBox& canvas, int16_t index)
+void DrawFoundationLine(platform::Canvas& canvas, int16_t index)
 {
     const DrawNode& node = gDrawNode[index];
     RequirePoints(node, 2);

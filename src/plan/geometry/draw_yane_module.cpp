@@ -4,17 +4,17 @@
 
 namespace YaneModule {
 
-void DrawDouma(platform::PictureBox& canvas, PlanPoint&, PlanPoint&, DoumaRec&, int32_t& colour)
+void DrawDouma(platform::Canvas& canvas, PlanPoint&, PlanPoint&, DoumaRec&, int32_t& colour)
 {
     NotifySymbolHandOver("YaneModule::DrawDouma", canvas, colour);
 }
 
-void DrawEntotu(platform::PictureBox& canvas, PlanPoint&, PlanPoint&, EntotuRec&, int32_t& colour)
+void DrawEntotu(platform::Canvas& canvas, PlanPoint&, PlanPoint&, EntotuRec&, int32_t& colour)
 {
     NotifySymbolHandOver("YaneModule::DrawEntotu", canvas, colour);
 }
 
-void DrawRoofWindow(platform::PictureBox& canvas, PlanPoint&, PlanPoint&, RoofWindRec&, int32_t& colour,
+void DrawRoofWindow(platform::Canvas& canvas, PlanPoint&, PlanPoint&, RoofWindRec&, int32_t& colour,
                     RoofWindTextRec&)
 {
     NotifySymbolHandOver("YaneModule::DrawRoofWindow", canvas, colour);

@@ -10,15 +10,15 @@ struct EntotuRec;
 struct RoofWindRec;
 struct RoofWindTextRec;
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 namespace YaneModule {
 // Plan symbols of dormers, chimneys and roof windows. Pending: the roof
 // subsystem draws them.
-void DrawDouma(platform::PictureBox& canvas, PlanPoint& p1, PlanPoint& p2, DoumaRec& rec, int32_t& colour);
-void DrawEntotu(platform::PictureBox& canvas, PlanPoint& p1, PlanPoint& p2, EntotuRec& rec, int32_t& colour);
-void DrawRoofWindow(platform::PictureBox& canvas, PlanPoint& p1, PlanPoint& p2, RoofWindRec& rec, int32_t& colour,
+void DrawDouma(platform::Canvas& canvas, PlanPoint& p1, PlanPoint& p2, DoumaRec& rec, int32_t& colour);
+void DrawEntotu(platform::Canvas& canvas, PlanPoint& p1, PlanPoint& p2, EntotuRec& rec, int32_t& colour);
+void DrawRoofWindow(platform::Canvas& canvas, PlanPoint& p1, PlanPoint& p2, RoofWindRec& rec, int32_t& colour,
                     RoofWindTextRec& text);
 // The storey whose height range holds the roof element's base height.
 // Pending: answers 0 (no storey) until the roof subsystem supplies it.

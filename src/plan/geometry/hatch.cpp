@@ -6,7 +6,7 @@
 #include "plan/geometry/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
 
@@ -17,7 +17,7 @@ struct Bounds {
 };
 
 // The polygon as the canvas's clip path (replacing any clip).
-void selectClipPath(platform::PictureBox& canvas, const PointArray& pts, int16_t n, float sx, float sy)
+void selectClipPath(platform::Canvas& canvas, const PointArray& pts, int16_t n, float sx, float sy)
 {
     platform::Dc& dc = canvas.hDC();
     const double left = canvas.ScaleLeft(), top = canvas.ScaleTop();
@@ -53,7 +53,7 @@ Bounds extendedBounds(const PointArray& pts, int16_t n, int32_t s)
     return {lo(mn.x), lo(mn.y), hi(mx.x), hi(mx.y)};
 }
 
-void removeClip(platform::PictureBox& canvas) { canvas.hDC().SelectClipRgn(nullptr); }
+void removeClip(platform::Canvas& canvas) { canvas.hDC().SelectClipRgn(nullptr); }
 
 // The canvas's visible area in its user units, one step wider each way.
 // Line work outside it cannot show, so the loops below start and stop at
@@ -63,7 +63,7 @@ struct Visible {
     double x1, y1, x2, y2;
 };
 
-Visible visibleArea(const platform::PictureBox& canvas, double step)
+Visible visibleArea(const platform::Canvas& canvas, double step)
 {
     const double l = canvas.ScaleLeft(), t = canvas.ScaleTop();
     const double r = l + canvas.ScaleWidth(), b = t + canvas.ScaleHeight();
@@ -72,7 +72,7 @@ Visible visibleArea(const platform::PictureBox& canvas, double step)
 
 // A line cut to the visible area (Liang-Barsky), so that far end points
 // never reach the device's integer coordinates.
-void visibleLine(platform::PictureBox& canvas, const Visible& v, double x1, double y1, double x2, double y2,
+void visibleLine(platform::Canvas& canvas, const Visible& v, double x1, double y1, double x2, double y2,
                  int64_t c)
 {
     double t0 = 0, t1 = 1;
@@ -96,7 +96,7 @@ void visibleLine(platform::PictureBox& canvas, const Visible& v, double x1, doub
     canvas.Line(x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy, c);
 }
 
-void visibleBox(platform::PictureBox& canvas, const Visible& v, double x1, double y1, double x2, double y2,
+void visibleBox(platform::Canvas& canvas, const Visible& v, double x1, double y1, double x2, double y2,
                 int64_t c)
 {
     x1 = std::max(x1, v.x1);
@@ -104,7 +104,7 @@ void visibleBox(platform::PictureBox& canvas, const Visible& v, double x1, doubl
     x2 = std::min(x2, v.x2);
     y2 = std::min(y2, v.y2);
     if (x1 <= x2 && y1 <= y2)
-        canvas.Line(x1, y1, x2, y2, c, platform::PictureBox::LineBox::BF);
+        canvas.Line(x1, y1, x2, y2, c, platform::Canvas::LineBox::BF);
 }
 
 // The grid value start + k*s (k >= 0) at or just below lo; start itself
@@ -118,7 +118,7 @@ double firstFrom(double start, double lo, double s)
 
 namespace CommonVozurModule {
 
-void HatchFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16_t n, int16_t style,
+void HatchFillPolygon(platform::Canvas& canvas, const PointArray& pts, int16_t n, int16_t style,
                       int32_t spacing, int32_t colour, int32_t, float& scaleX, float& scaleY)
 {
     fixScales(scaleX, scaleY);
@@ -179,7 +179,7 @@ void HatchFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16
     removeClip(canvas);
 }
 
-void PatternFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int16_t n, int16_t kind,
+void PatternFillPolygon(platform::Canvas& canvas, const PointArray& pts, int16_t n, int16_t kind,
                         int32_t& spacing, int32_t colour, int32_t, float& scaleX, float& scaleY)
 {
     fixScales(scaleX, scaleY);
@@ -254,7 +254,7 @@ void PatternFillPolygon(platform::PictureBox& canvas, const PointArray& pts, int
     removeClip(canvas);
 }
 
-void DrawGridPattern(platform::PictureBox& canvas, int16_t node, int32_t colour)
+void DrawGridPattern(platform::Canvas& canvas, int16_t node, int32_t colour)
 {
     if (!IsNodeIndex(node))
         return;
@@ -271,7 +271,7 @@ void DrawGridPattern(platform::PictureBox& canvas, int16_t node, int32_t colour)
         visibleLine(canvas, v, x, mn.y, x, mx.y, c);
 }
 
-void DrawDirectionArrow(platform::PictureBox& canvas, PlanPoint p, PlanPoint q, int32_t colour, bool full,
+void DrawDirectionArrow(platform::Canvas& canvas, PlanPoint p, PlanPoint q, int32_t colour, bool full,
                         int16_t drawMode, float s)
 {
     PlanVec u;
@@ -292,7 +292,7 @@ void DrawDirectionArrow(platform::PictureBox& canvas, PlanPoint p, PlanPoint q, 
     canvas.setDrawMode(platform::R2_COPYPEN);
 }
 
-void DrawPatternSwatch(platform::PictureBox& box, int16_t code, int32_t fillColour, int32_t backColour)
+void DrawPatternSwatch(platform::Canvas& box, int16_t code, int32_t fillColour, int32_t backColour)
 {
     const int32_t W = RoundToLong(box.ScaleWidth()), H = RoundToLong(box.ScaleHeight());
     PointArray poly(3);

@@ -7,7 +7,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ bool fieldsToFont(const QStringList& f, float size, platform::StdFont& font, int
     return true;
 }
 
-void defaultFont(const platform::PictureBox& canvas, platform::StdFont& font, const QString& face)
+void defaultFont(const platform::Canvas& canvas, platform::StdFont& font, const QString& face)
 {
     font.Name = face;
     font.Size = CommonVozurModule::GetFontScale(canvas, 10.0f);
@@ -98,7 +98,7 @@ QString GetPlainText(const QString& text)
     return visible.split(QStringLiteral("\r\n")).join(QLatin1Char(' '));
 }
 
-float GetFontScale(const platform::PictureBox& canvas, float points)
+float GetFontScale(const platform::Canvas& canvas, float points)
 {
     const double v = double(points) / 72.0 * 144000.0 / 56.7;
     double t = 0;
@@ -111,7 +111,7 @@ float GetFontScale(const platform::PictureBox& canvas, float points)
     return r < 1 ? 1.0f : r;
 }
 
-bool ApplyTextFont(const platform::PictureBox& canvas, const QString& text, QString& visible, platform::StdFont& font,
+bool ApplyTextFont(const platform::Canvas& canvas, const QString& text, QString& visible, platform::StdFont& font,
                    int32_t& colour)
 {
     int16_t pos = 0;
@@ -132,7 +132,7 @@ bool ApplyTextFont(const platform::PictureBox& canvas, const QString& text, QStr
     return false;
 }
 
-bool SetFontFromText(platform::PictureBox& canvas, const QString& text)
+bool SetFontFromText(platform::Canvas& canvas, const QString& text)
 {
     QString visible;
     int32_t colour = 0;
@@ -142,7 +142,7 @@ bool SetFontFromText(platform::PictureBox& canvas, const QString& text)
     return ok;
 }
 
-void LoadRoomFontSetting(const platform::PictureBox& canvas, platform::StdFont& font, int32_t& colour)
+void LoadRoomFontSetting(const platform::Canvas& canvas, platform::StdFont& font, int32_t& colour)
 {
     if (!gRoomFont.isEmpty()) {
         const QStringList f = gRoomFont.split(QLatin1Char(','));
@@ -155,7 +155,7 @@ void LoadRoomFontSetting(const platform::PictureBox& canvas, platform::StdFont& 
     colour = 0;
 }
 
-bool DrawObjectLabel(platform::PictureBox& canvas, int16_t list, int32_t textColour, int32_t, int32_t baseSize,
+bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour, int32_t, int32_t baseSize,
                      int16_t layer)
 {
     const DrawLink* head = Drawlinks.find(list);
@@ -217,7 +217,7 @@ bool DrawObjectLabel(platform::PictureBox& canvas, int16_t list, int32_t textCol
     return allRead;
 }
 
-void DrawTateguNames(platform::PictureBox& canvas, int16_t list, int32_t textColour, int32_t backColour,
+void DrawTateguNames(platform::Canvas& canvas, int16_t list, int32_t textColour, int32_t backColour,
                      int32_t baseSize, int16_t layer)
 {
     if (!gTateguNameSwitch || *gTateguNameSwitch == 0)

@@ -6,8 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+// Callers pass a picture box (or a printer or image canvas): the complete
+// types let a PictureBox& bind to the Canvas& parameters.
+#include "platform/draw/picturebox.h"
+
 namespace platform {
-class PictureBox;
+class Canvas;
 struct StdFont;
 }
 
@@ -21,22 +25,22 @@ void SetTateguNameSwitch(const int16_t* flag);
 // Room labels of a list. textColour 0: each label's own colour. layer -1:
 // all layers. Returns false when a label's font suffix is malformed (the
 // labels before it stay drawn; that label is drawn in the default font).
-bool DrawObjectLabel(platform::PictureBox& canvas, int16_t list, int32_t textColour, int32_t backColour,
+bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour, int32_t backColour,
                      int32_t baseSize, int16_t layer);
 // Fitting names of a list with a halo in backColour (merge pen).
-void DrawTateguNames(platform::PictureBox& canvas, int16_t list, int32_t textColour, int32_t backColour,
+void DrawTateguNames(platform::Canvas& canvas, int16_t list, int32_t textColour, int32_t backColour,
                      int32_t baseSize, int16_t layer);
 
 // ---- label texts with a font suffix ---------------------------------------
 QString FontToFieldText(const QString& visible, const platform::StdFont& font, int32_t colour);
 QStringList SplitFieldCodes(const QString& text, int16_t& position);
 QString GetPlainText(const QString& text);
-float GetFontScale(const platform::PictureBox& canvas, float points);
+float GetFontScale(const platform::Canvas& canvas, float points);
 // False for a malformed suffix (fewer than seven fields, or a field that does
 // not read): then the default font and colour 0 are applied.
-bool ApplyTextFont(const platform::PictureBox& canvas, const QString& text, QString& visible,
+bool ApplyTextFont(const platform::Canvas& canvas, const QString& text, QString& visible,
                    platform::StdFont& font, int32_t& colour);
-bool SetFontFromText(platform::PictureBox& canvas, const QString& text);
-void LoadRoomFontSetting(const platform::PictureBox& canvas, platform::StdFont& font, int32_t& colour);
+bool SetFontFromText(platform::Canvas& canvas, const QString& text);
+void LoadRoomFontSetting(const platform::Canvas& canvas, platform::StdFont& font, int32_t& colour);
 
 } // namespace CommonVozurModule

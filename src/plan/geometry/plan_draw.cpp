@@ -13,6 +13,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/neighbour_services.h"
+#include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
 
@@ -27,7 +28,7 @@ int16_t gPlanPicGaikouFlag = 0;
 
 namespace PlanDrawDetail {
 
-DcGuard::DcGuard(platform::PictureBox& canvas)
+DcGuard::DcGuard(platform::Canvas& canvas)
     : canvas_(canvas), dc_(canvas.hDC()), pen_(dc_.currentPen()), brush_(dc_.currentBrush()),
       rop_(dc_.GetROP2()), bk_(dc_.GetBkMode())
 {
@@ -59,7 +60,7 @@ void BuildOutlinePath(platform::Dc& dc, int16_t count, bool closed)
     dc.EndPath();
 }
 
-void DrawClosedPolyline(platform::PictureBox& canvas, const DrawNode& node, int64_t colour)
+void DrawClosedPolyline(platform::Canvas& canvas, const DrawNode& node, int64_t colour)
 {
     const int32_t n = node.PointCount;
     if (n < 1)
@@ -135,7 +136,7 @@ int16_t roomSheetId(const DrawNode& n)
     return r ? r->SheetId : int16_t(0);
 }
 
-void drawKind(platform::PictureBox& canvas, int16_t index, const DrawNode& node, bool gray)
+void drawKind(platform::Canvas& canvas, int16_t index, const DrawNode& node, bool gray)
 {
     switch (node.Kind & KindFlag::KindMask) {
     case ObjKind::Room: DrawRoom(canvas, index, gray); break;
@@ -170,7 +171,7 @@ int32_t WallPenWidth()
     return RoundToLong(gKabeAtu[0] / sx) | 1;
 }
 
-void DrawObject(platform::PictureBox& canvas, int16_t index, int16_t inGroup)
+void DrawObject(platform::Canvas& canvas, int16_t index, int16_t inGroup)
 {
     installColumnDrawer();
     if (!IsNodeIndex(index))
@@ -220,7 +221,7 @@ int16_t GetLastInChain(int16_t node)
     return node;
 }
 
-void DrawDrawList(platform::PictureBox& canvas, int16_t list, int16_t layer)
+void DrawDrawList(platform::Canvas& canvas, int16_t list, int16_t layer)
 {
     installColumnDrawer();
     const DrawLink* head = Drawlinks.find(list);
@@ -253,7 +254,7 @@ void DrawDrawList(platform::PictureBox& canvas, int16_t list, int16_t layer)
     }
 }
 
-void DrawFixtureList(platform::PictureBox& canvas, int16_t list, int16_t filter, int16_t layer)
+void DrawFixtureList(platform::Canvas& canvas, int16_t list, int16_t filter, int16_t layer)
 {
     const DrawLink* head = Drawlinks.find(list);
     if (!head)
@@ -284,7 +285,7 @@ void DrawFixtureList(platform::PictureBox& canvas, int16_t list, int16_t filter,
     }
 }
 
-void DrawObjectOutline(platform::PictureBox& canvas, int16_t node, int16_t force)
+void DrawObjectOutline(platform::Canvas& canvas, int16_t node, int16_t force)
 {
     if (!IsNodeIndex(node))
         return;
@@ -308,7 +309,7 @@ void DrawObjectOutline(platform::PictureBox& canvas, int16_t node, int16_t force
 
     DcGuard guard(canvas);
     platform::Dc& dc = guard.dc();
-    CommonETCModule::ToViewPoints(canvas, obj.Points, count, gViewScaleX, gViewScaleY);
+    CommonETCModule::ToViewPointsAt(canvas.ScaleLeft(), canvas.ScaleTop(), obj.Points, count, gViewScaleX, gViewScaleY);
     BuildOutlinePath(dc, count, true);
     dc.SetMiterLimit(2.0f);
     dc.SelectPen(GeometricPen(platform::PS_ENDCAP_SQUARE, platform::PS_JOIN_MITER, width, colour));
@@ -333,7 +334,7 @@ void DrawObjectOutline(platform::PictureBox& canvas, int16_t node, int16_t force
         }
         PointArray off(count - 1);
         std::copy(dst.begin(), dst.end(), off.begin());
-        CommonETCModule::ToViewPoints(canvas, off, count, gViewScaleX, gViewScaleY);
+        CommonETCModule::ToViewPointsAt(canvas.ScaleLeft(), canvas.ScaleTop(), off, count, gViewScaleX, gViewScaleY);
         BuildOutlinePath(dc, count, true);
         dc.StrokePath();
         dc.AbortPath();

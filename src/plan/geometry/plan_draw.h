@@ -13,8 +13,12 @@
 
 #include "plan/model/plan_types.h"
 
+// Callers pass a picture box (or a printer or image canvas): the complete
+// types let a PictureBox& bind to the Canvas& parameters.
+#include "platform/draw/picturebox.h"
+
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 // ---- the drawing context ---------------------------------------------------
@@ -44,7 +48,7 @@ namespace CommonVozurModule {
 // along GroupNext), anything else the node alone. Hidden nodes draw nothing.
 // A failure inside one element's drawing (bad record index, short point
 // list) ends that element quietly.
-void DrawObject(platform::PictureBox& canvas, int16_t index, int16_t inGroup);
+void DrawObject(platform::Canvas& canvas, int16_t index, int16_t inGroup);
 
 // Wall pen width in pixels: wall thickness / gViewScaleX rounded (halves to
 // even), lowest bit set. Always odd and at least 1.
@@ -56,12 +60,12 @@ int16_t GetLastInChain(int16_t node);
 // The rooms of a list in their passes (thin rooms, then the others, type-13
 // rooms again on top; in remodel mode rooms without estimate rows first).
 // layer -1: every layer.
-void DrawDrawList(platform::PictureBox& canvas, int16_t list, int16_t layer);
+void DrawDrawList(platform::Canvas& canvas, int16_t list, int16_t layer);
 
 // The fixtures (kind 5) of a list, filtered by catalogue category.
-void DrawFixtureList(platform::PictureBox& canvas, int16_t list, int16_t filter, int16_t layer);
+void DrawFixtureList(platform::Canvas& canvas, int16_t list, int16_t filter, int16_t layer);
 
 // The wall band of a room outline with its two face lines.
-void DrawObjectOutline(platform::PictureBox& canvas, int16_t node, int16_t force);
+void DrawObjectOutline(platform::Canvas& canvas, int16_t node, int16_t force);
 
 } // namespace CommonVozurModule

@@ -7,7 +7,7 @@
 #include "platform/draw/dc.h"
 
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 namespace PlanDrawDetail {
@@ -18,7 +18,7 @@ namespace PlanDrawDetail {
 // device context follows the canvas's DrawMode.
 class DcGuard {
 public:
-    explicit DcGuard(platform::PictureBox& canvas);
+    explicit DcGuard(platform::Canvas& canvas);
     ~DcGuard();
     DcGuard(const DcGuard&) = delete;
     DcGuard& operator=(const DcGuard&) = delete;
@@ -27,7 +27,7 @@ public:
     void syncRop();
 
 private:
-    platform::PictureBox& canvas_;
+    platform::Canvas& canvas_;
     platform::Dc& dc_;
     platform::Pen pen_;
     platform::Brush brush_;
@@ -39,26 +39,26 @@ private:
 // view points filled by ToViewPoints.
 void BuildOutlinePath(platform::Dc& dc, int16_t count, bool closed);
 // The closed polyline in millimetres with the canvas's own Line.
-void DrawClosedPolyline(platform::PictureBox& canvas, const DrawNode& node, int64_t colour);
+void DrawClosedPolyline(platform::Canvas& canvas, const DrawNode& node, int64_t colour);
 // Geometric solid pen (odd widths are the caller's business).
 platform::Pen GeometricPen(int endCap, int join, int32_t width, int32_t colour);
 // Throws error 9 when the node has fewer than n points.
 void RequirePoints(const DrawNode& node, int n);
 
-void DrawRoom(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawSiteObject(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawWallFamily(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawStoreyPerimeter(platform::PictureBox& canvas, int16_t index);
-void DrawFoundationLine(platform::PictureBox& canvas, int16_t index);
-void DrawRoofPlane(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawEavesOutline(platform::PictureBox& canvas, int16_t index);
-void DrawRoofLine(platform::PictureBox& canvas, int16_t index);
-void DrawRoofItem(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawFitting(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawFixture(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawPartObject(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawStairPiece(platform::PictureBox& canvas, int16_t index, bool gray);
-void DrawDimension(platform::PictureBox& canvas, int16_t index, bool gray);
+void DrawRoom(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawSiteObject(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawWallFamily(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawStoreyPerimeter(platform::Canvas& canvas, int16_t index);
+void DrawFoundationLine(platform::Canvas& canvas, int16_t index);
+void DrawRoofPlane(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawEavesOutline(platform::Canvas& canvas, int16_t index);
+void DrawRoofLine(platform::Canvas& canvas, int16_t index);
+void DrawRoofItem(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawFitting(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawFixture(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawPartObject(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawStairPiece(platform::Canvas& canvas, int16_t index, bool gray);
+void DrawDimension(platform::Canvas& canvas, int16_t index, bool gray);
 
 bool IsSelected(const DrawNode& node);
 bool IsRemodel();

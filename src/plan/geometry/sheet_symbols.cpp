@@ -12,9 +12,22 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 
 namespace {
+
+// World-to-device mapping of any canvas: its scale origin and its device
+// pixels per scale unit.
+void viewMatrix(const platform::Canvas& canvas, Matrix3& m)
+{
+    double kx = 1, ky = 1;
+    try {
+        kx = canvas.ScaleX(1.0, canvas.ScaleMode(), platform::vbPixels);
+        ky = canvas.ScaleY(1.0, canvas.ScaleMode(), platform::vbPixels);
+    } catch (const vb::RuntimeError&) {
+    }
+    CommonModule::MakeViewMatrixScaled(canvas.ScaleLeft(), canvas.ScaleTop(), kx, ky, m);
+}
 
 PlanPoint apply(const Matrix3& m, double x, double y)
 {
@@ -26,7 +39,7 @@ PlanPoint apply(const Matrix3& m, double x, double y)
 
 // The image element rotated like the vector elements of the same symbol and
 // stretched into the transformed box.
-void drawImage(platform::PictureBox& canvas, int32_t record, const Matrix3& m2, double kx, double ky,
+void drawImage(platform::Canvas& canvas, int32_t record, const Matrix3& m2, double kx, double ky,
                double scaleX, double scaleY, double cosine, double sine, uint32_t rop)
 {
     CADModule::LoadImageElementBitmap(record);
@@ -72,19 +85,19 @@ void drawImage(platform::PictureBox& canvas, int32_t record, const Matrix3& m2, 
 
 namespace CommonVozurModule {
 
-void MakePartSymbolMatrix(const platform::PictureBox& canvas, int32_t x0, int32_t y0, int32_t anchorX,
+void MakePartSymbolMatrix(const platform::Canvas& canvas, int32_t x0, int32_t y0, int32_t anchorX,
                           int32_t anchorY, double scaleX, double scaleY, double cosine, double sine, int32_t posX,
                           int32_t posY, Matrix3& m)
 {
     Matrix3 m0, m1;
     CommonModule::SetIdentityMatrix(m0);
-    CommonModule::MakeViewMatrix(canvas, m0);
+    viewMatrix(canvas, m0);
     CommonModule::SetIdentityMatrix(m1);
     ComposePlacementMatrix(x0, y0, anchorX, anchorY, scaleX, scaleY, cosine, sine, posX, posY, m1);
     MultiplyMatrix3(m1, m0, m);
 }
 
-void DrawPartSymbol(platform::PictureBox& canvas, int16_t part, int32_t anchorX, int32_t anchorY, double scaleX,
+void DrawPartSymbol(platform::Canvas& canvas, int16_t part, int32_t anchorX, int32_t anchorY, double scaleX,
                     double scaleY, double cosine, double sine, int32_t posX, int32_t posY, int32_t& colour,
                     uint32_t rop, int16_t thin)
 {
@@ -102,7 +115,7 @@ void DrawPartSymbol(platform::PictureBox& canvas, int16_t part, int32_t anchorX,
         mn = {0, 0};
     Matrix3 m0;
     CommonModule::SetIdentityMatrix(m0);
-    CommonModule::MakeViewMatrix(canvas, m0);
+    viewMatrix(canvas, m0);
     const double kx = m0[0][0], ky = m0[1][1];
     Matrix3 m2;
     MakePartSymbolMatrix(canvas, mn.x, mn.y, anchorX, anchorY, scaleX, scaleY, cosine, sine, posX, posY, m2);
@@ -150,7 +163,7 @@ void DrawPartSymbol(platform::PictureBox& canvas, int16_t part, int32_t anchorX,
     dc.SetROP2(previousRop);
 }
 
-void DrawPartSymbolInMode(platform::PictureBox& canvas, int16_t part, int32_t anchorX, int32_t anchorY,
+void DrawPartSymbolInMode(platform::Canvas& canvas, int16_t part, int32_t anchorX, int32_t anchorY,
                           double scaleX, double scaleY, double cosine, double sine, int32_t posX, int32_t posY,
                           int32_t& colour, int16_t thin)
 {

@@ -188,7 +188,7 @@ TEST_F(PassTest, FixtureCategories)
     struct Recorder {
         int calls = 0;
     } rec;
-    SetSymbolHandOverObserver([&](const char*, platform::PictureBox&, int32_t) { ++rec.calls; });
+    SetSymbolHandOverObserver([&](const char*, platform::Canvas&, int32_t) { ++rec.calls; });
     auto fixture = [&](int16_t code) {
         const int16_t n = withPoints(makeElement(1, ObjKind::Bihin, code), {{0, 0}, {900, 0}});
         gBihinSub.redimPreserve(std::max<int32_t>(gBihinSub.ubound(), gDrawNode[n].RecIndex));

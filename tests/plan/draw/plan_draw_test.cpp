@@ -22,7 +22,7 @@ class Recorder {
 public:
     Recorder()
     {
-        SetSymbolHandOverObserver([this](const char* s, platform::PictureBox& c, int32_t colour) {
+        SetSymbolHandOverObserver([this](const char* s, platform::Canvas& c, int32_t colour) {
             calls.push_back({s, colour, c.DrawMode(), c.DrawStyle(), c.DrawWidth(), c.ForeColor()});
         });
     }
