@@ -489,6 +489,7 @@ public:
         alive_.assign(std::size_t(n), 1);
         first_.assign(std::size_t(n) + 1, 0);
         partners_.clear();
+        sameEnd_.clear();
         for (int k = 0; k < n; ++k) {
             idAt_[std::size_t(k)] = k;
             slotOf_[std::size_t(k)] = F + k;
@@ -513,6 +514,7 @@ public:
             first_[std::size_t(k)] = int(partners_.size());
             const GaisyuEdge& e = edgeAt(F + k);
             collect(k, e.sx, e.sy, t, [&](int b) { return same(e, edgeAt(F + b), t); });
+            sameEnd_.push_back(int(partners_.size())); // partners before this are equal ones
             if (withOpposite)
                 collect(k, e.ex, e.ey, t, [&](int b) { return opposite(e, edgeAt(F + b), t); });
             // (A partner found both ways, possible for edges under 10 mm,
@@ -541,7 +543,14 @@ public:
         return best;
     }
 
-    bool hasPartner(int id) const { return nextPartner(id, F_, -1, gGaisyuEdges.count) != -1; }
+    // Whether an equal edge (within the tolerance) is still in the frame.
+    bool hasEqualPartner(int id) const
+    {
+        for (int p = first_[std::size_t(id)]; p < sameEnd_[std::size_t(id)]; ++p)
+            if (alive_[std::size_t(partners_[std::size_t(p)])])
+                return true;
+        return false;
+    }
 
     // The list's removals, keeping track of who stands where.
     void remove(int i)
@@ -605,10 +614,40 @@ private:
     }
 
     int F_ = 0;
-    std::vector<int> idAt_, slotOf_, first_, partners_, head_, next_;
+    std::vector<int> idAt_, slotOf_, first_, partners_, sameEnd_, head_, next_;
     std::vector<uint64_t> keyOf_;
     std::vector<uint8_t> alive_;
 };
+
+} // namespace
+
+// The thinning and the cancel both use tolerance 5 and usually run one after
+// the other on the same frame: the cancel takes over the thinning's index
+// when the frame still holds exactly what the thinning left.
+namespace {
+
+PartnerIndex gPartners;
+
+struct LeftByThinning {
+    bool valid = false;
+    int F = 0;
+    std::vector<GaisyuEdge> edges;
+} gLeft;
+
+void rememberFrame(int F)
+{
+    const GaisyuEdgeList& L = gGaisyuEdges;
+    gLeft.valid = true;
+    gLeft.F = F;
+    gLeft.edges.assign(L.edges.begin() + F, L.edges.begin() + L.count);
+}
+
+bool frameAsRemembered(int F)
+{
+    const GaisyuEdgeList& L = gGaisyuEdges;
+    return gLeft.valid && gLeft.F == F && int(gLeft.edges.size()) == L.count - F &&
+           std::equal(gLeft.edges.begin(), gLeft.edges.end(), L.edges.begin() + F);
+}
 
 } // namespace
 
@@ -616,8 +655,10 @@ void CancelSharedEdges()
 {
     GaisyuEdgeList& L = gGaisyuEdges;
     const int F = L.frameStart();
-    static PartnerIndex idx;
-    idx.build(F, L.count, 5, true);
+    PartnerIndex& idx = gPartners;
+    if (!frameAsRemembered(F))
+        idx.build(F, L.count, 5, true);
+    gLeft.valid = false;
     int i = F;
     while (i < L.count) {
         int from = F;
@@ -665,15 +706,16 @@ void RemoveRepeatedEdges()
 {
     GaisyuEdgeList& L = gGaisyuEdges;
     const int F = L.frameStart();
-    static PartnerIndex idx;
-    idx.build(F, L.count, 5, false);
+    PartnerIndex& idx = gPartners;
+    idx.build(F, L.count, 5, true);
     int a = F;
     while (a < L.count) {
-        if (idx.hasPartner(idx.idAt(a)))
+        if (idx.hasEqualPartner(idx.idAt(a)))
             idx.remove(a);
         else
             ++a;
     }
+    rememberFrame(F);
 }
 
 void RemoveDuplicateEdges(int32_t t)

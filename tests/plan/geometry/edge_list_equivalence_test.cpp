@@ -127,6 +127,22 @@ TEST(EdgeListEquivalence, CancelAndThinningMatchThePlainSweeps)
                     return 0;
                 },
                 "cancel");
+            // The usual outline sequence: thinning, then cancel.
+            expectSame(
+                seed, frame,
+                [&] {
+                    prep();
+                    edge_ref::RemoveRepeatedEdges();
+                    edge_ref::CancelSharedEdges();
+                    return 0;
+                },
+                [&] {
+                    prep();
+                    RemoveRepeatedEdges();
+                    CancelSharedEdges();
+                    return 0;
+                },
+                "repeated+cancel");
             expectSame(
                 seed, frame,
                 [&] {
