@@ -1,9 +1,9 @@
 #pragma once
 // Plan element drawing: the one drawing entry for every element kind, the
 // drawing context its callers set up, and the list passes that decide which
-// element lies on top. The target is a picture box whose user scale is plan
-// millimetres; the printer and sheet renderers draw through a picture box
-// too (gHighlightAllMode 2 tells them apart).
+// element lies on top. The target is any canvas (the plan window's picture
+// box, an image, the printer) whose user scale is plan millimetres; the
+// print and sheet renderers set gHighlightAllMode 2 around their drawing.
 //
 // Gray drawing is requested by setting the canvas's DrawStyle to 2 before
 // the call; DrawObject puts DrawStyle back as it found it. Raster
