@@ -153,7 +153,17 @@ public:
                     take(j);
         for (int16_t j : big_)
             take(j);
-        std::sort(out.begin(), out.end());
+        if (out.size() > 32) {
+            std::sort(out.begin(), out.end());
+            return;
+        }
+        for (std::size_t k = 1; k < out.size(); ++k) { // short lists: insertion
+            const int16_t v = out[k];
+            std::size_t m = k;
+            for (; m > 0 && out[m - 1] > v; --m)
+                out[m] = out[m - 1];
+            out[m] = v;
+        }
     }
 
 private:
