@@ -237,3 +237,36 @@ TEST(LineEnds, Markers)
     LineModule::DrawLineEndMarker(c4.pb, 9, 500, 500, 1, 0);
     EXPECT_EQ(c4.darkAll(), 0);
 }
+
+#include "plan/geometry/polygon_debug.h"
+
+TEST(DebugDrawing, OnlyInDebugModeAndInvertedAgainstTheStandardOrientation)
+{
+    const std::vector<PlanPoint> reversed{{100, 100}, {100, 900}, {900, 900}, {900, 100}};
+    Canvas cv;
+    platform::PictureBox* canvas = nullptr;
+    uint32_t colour = 0xFF;
+    const int16_t oldDebug = gDebug;
+    gDebug = 0;
+    GaisyuModule::DebugDrawPolygon(reversed, 4, colour, canvas, 0);
+    EXPECT_EQ(colour, 0xFFu);
+    EXPECT_EQ(canvas, nullptr);
+
+    gDebug = -1;
+    GaisyuModule::SetDebugPlanCanvas(&cv.pb);
+    GaisyuModule::DebugDrawPolygon(reversed, 4, colour, canvas, -1);
+    EXPECT_EQ(colour, 0xFFFF00u);
+    EXPECT_EQ(canvas, &cv.pb); // the plan canvas, in the caller's variable
+    EXPECT_GT(cv.dark(0, 0, 300, 300) + [&] {
+        // cyan is light: count non-white pixels instead
+        int n = 0;
+        const QImage& img = cv.pb.Image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    ++n;
+        return n;
+    }(), 0);
+    GaisyuModule::SetDebugPlanCanvas(nullptr);
+    gDebug = oldDebug;
+}
