@@ -64,9 +64,14 @@ void DrawColumnSymbol(platform::PictureBox& canvas, int16_t type, int32_t cx, in
     const double sx = viewScaleX(canvas), sy = viewScaleY(canvas);
     if (!(sx > 0) || !(sy > 0))
         return;
-    const int32_t x = toLong((cx - canvas.ScaleLeft()) / sx);
-    const int32_t y = toLong((cy - canvas.ScaleTop()) / sy);
+    const double fx = (cx - canvas.ScaleLeft()) / sx, fy = (cy - canvas.ScaleTop()) / sy;
+    if (!(std::fabs(fx) < 1e8 && std::fabs(fy) < 1e8))
+        return; // far off the canvas: nothing to see, and no device overflow
+    const int32_t x = toLong(fx);
+    const int32_t y = toLong(fy);
     const double cosA = dx / L, sinA = dy / L;
+    if (!(55 / sx < 30000 && 150 / sx < 30000))
+        return; // a symbol wider than any device
     const int16_t m = toInt(55 / sx);
     const double local[4][2] = {{double(-m), double(-m)}, {double(m), double(-m)}, {double(m), double(m)}, {double(-m), double(m)}};
     platform::GdiPoint c[4];

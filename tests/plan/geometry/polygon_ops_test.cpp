@@ -213,3 +213,26 @@ TEST_F(PolygonOpsTest, FindEdgeContainingSegment)
     EXPECT_EQ(FindEdgeContainingSegment({100, 0}, {200, 0}, 1), -1);
     EXPECT_EQ(FindEdgeContainingSegment({0, 600}, {0, 700}, 0), 1);
 }
+
+TEST_F(PolygonOpsTest, ExtremeCoordinatesGiveResultsOrErrorsNeverOverflow)
+{
+    const int32_t M = INT32_MAX, m = INT32_MIN;
+    const Poly huge{{m, m}, {M, m}, {M, M}, {m, M}};
+    AddPolygonEdges(huge, 4, 1);
+    AddPolygonEdges(rect(0, 0, 1000, 1000), 4, 2);
+    AddEdge({m, 0}, {M, 0}, 3);
+    AddEdge({0, m}, {0, M}, 3);
+    SplitEdgesAtCrossings();
+    CancelSharedEdges();
+    RemoveRepeatedEdges();
+    RemoveDuplicateEdges(5);
+    MergeJoinedEdges(2);
+    while (GetEdgeCount() > 0)
+        chain();
+    // Offsets beyond 32 bits are the overflow error; regions test safely.
+    EXPECT_THROW(offset(huge, -10), vb::RuntimeError);
+    const PlanRegion r = PlanRegion::fromPolygon(huge);
+    EXPECT_TRUE(r.contains(0, 0));
+    EXPECT_FALSE(r.contains(M, 0));
+    EXPECT_TRUE(r.contains(m, m));
+}
