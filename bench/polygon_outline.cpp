@@ -83,15 +83,24 @@ void BM_ClipperUnion(benchmark::State& state)
 }
 BENCHMARK(BM_ClipperUnion)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
+// Keeps each benchmark's time per iteration for the ratios: the median of
+// the repetitions when there are several (--benchmark_repetitions), which
+// steadies the ratio on a busy machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, bool> median;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                times[name] = r.GetAdjustedRealTime();
+                median[name] = true;
+            } else if (r.run_type == Run::RT_Iteration && !median[name]) {
+                times[name] = r.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -107,7 +116,15 @@ int main(int argc, char** argv)
     const double per = reporter.times["BM_StoreyPerimeter"];
     const double outl = reporter.times["BM_StoreyOutline"];
     if (clip > 0 && per > 0 && outl > 0) {
-        std::printf("\n%d rooms, %d edges\n", int(layout().rooms.size()), layout().edges);
+        // The edge count the cleaning works on once the rooms' sides are cut
+        // at each other's corners.
+        GaisyuModule::InitEdgeList();
+        for (const auto& room : layout().rooms)
+            GaisyuModule::AddPolygonEdges(room, int16_t(room.size()), 1);
+        GaisyuModule::SplitEdgesAtCrossings();
+        const int split = GaisyuModule::GetEdgeCount();
+        GaisyuModule::FreeEdgeList();
+        std::printf("\n%d rooms, %d edges (%d after splitting)\n", int(layout().rooms.size()), layout().edges, split);
         std::printf("perimeter / Clipper union: %.3f (%.1f us vs %.1f us)\n", per / clip, per, clip);
         std::printf("outline   / Clipper union: %.3f (%.1f us vs %.1f us)\n", outl / clip, outl, clip);
         std::printf("outline + perimeter / Clipper union: %.3f\n", (per + outl) / clip);
