@@ -504,8 +504,8 @@ public:
             idAt_[std::size_t(k)] = k;
             slotOf_[std::size_t(k)] = F + k;
         }
-        // Hash of start points: cells of 16 mm, a point within t - 1 of
-        // another lies in a neighbouring cell at most (t <= 16).
+        // Hash of start points: cells of 64 mm, a point within t - 1 of
+        // another lies in a neighbouring cell at most (t <= 64).
         std::size_t size = 64;
         while (size < std::size_t(n) * 2)
             size <<= 1;
@@ -514,7 +514,7 @@ public:
         keyOf_.resize(std::size_t(n));
         for (int k = 0; k < n; ++k) {
             const GaisyuEdge& e = edgeAt(F + k);
-            const uint64_t key = cellKey(e.sx >> 4, e.sy >> 4);
+            const uint64_t key = cellKey(e.sx >> 6, e.sy >> 6);
             keyOf_[std::size_t(k)] = key;
             const std::size_t h = hash(key) & (size - 1);
             next_[std::size_t(k)] = head_[h];
@@ -612,8 +612,8 @@ private:
     template <typename Match>
     void collect(int k, int32_t x, int32_t y, int32_t t, Match match)
     {
-        const int32_t cx0 = int32_t((int64_t(x) - (t - 1)) >> 4), cx1 = int32_t((int64_t(x) + (t - 1)) >> 4);
-        const int32_t cy0 = int32_t((int64_t(y) - (t - 1)) >> 4), cy1 = int32_t((int64_t(y) + (t - 1)) >> 4);
+        const int32_t cx0 = int32_t((int64_t(x) - (t - 1)) >> 6), cx1 = int32_t((int64_t(x) + (t - 1)) >> 6);
+        const int32_t cy0 = int32_t((int64_t(y) - (t - 1)) >> 6), cy1 = int32_t((int64_t(y) + (t - 1)) >> 6);
         for (int32_t cy = cy0; cy <= cy1; ++cy)
             for (int32_t cx = cx0; cx <= cx1; ++cx) {
                 const uint64_t key = cellKey(cx, cy);
