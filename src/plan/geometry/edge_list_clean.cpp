@@ -13,6 +13,11 @@ namespace GaisyuModule {
 
 using namespace GaisyuMath;
 using detail::near;
+using detail::alongWithin;
+using detail::axisOf;
+using detail::crossingOnBoth;
+using detail::nearEnd32;
+using detail::onSegment;
 using detail::removeEdge;
 using detail::removePair;
 
@@ -177,56 +182,6 @@ private:
     std::vector<uint32_t> seen_;
     uint32_t stamp_ = 0;
 };
-
-// Axis-parallel edges (1 horizontal, 2 vertical, 0 other or zero length).
-// Within the exact coordinate range the line arithmetic on them comes out
-// as whole numbers, so the same answers follow from integer tests.
-inline int axisOf(const GaisyuEdge& e)
-{
-    if (e.sy == e.ey)
-        return e.sx != e.ex ? 1 : 0;
-    return e.sx == e.ex ? 2 : 0;
-}
-
-// Between the ends, or strictly within tol of one (tol >= 1).
-inline bool alongWithin(int32_t p, int32_t a, int32_t b, int32_t tol)
-{
-    const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
-    return lo - tol < p && p < hi + tol;
-}
-
-inline bool onSegment(PlanPoint p, const GaisyuEdge& e, int axis, int32_t tol)
-{
-    if (axis == 1)
-        return std::abs(p.y - e.sy) <= tol && alongWithin(p.x, e.sx, e.ex, tol);
-    if (axis == 2)
-        return std::abs(p.x - e.sx) <= tol && alongWithin(p.y, e.sy, e.ey, tol);
-    return IsPointOnSegment(p, e.start(), e.end(), tol);
-}
-
-inline bool nearEnd32(PlanPoint p, const GaisyuEdge& e, int32_t m)
-{
-    return (std::abs(p.x - e.sx) <= m && std::abs(p.y - e.sy) <= m) ||
-           (std::abs(p.x - e.ex) <= m && std::abs(p.y - e.ey) <= m);
-}
-
-// Step 1 of the split: a crossing X of i and j on both. X lies on the line
-// of an axis-parallel edge, so only its position along it is tested.
-inline bool crossingOnBoth(const GaisyuEdge& a, int ax, const GaisyuEdge& b, int bx, PlanPoint& X)
-{
-    if (ax != 0 && bx != 0) {
-        if (ax == bx)
-            return false; // parallel
-        if (ax == 1) {
-            X = {b.sx, a.sy};
-            return alongWithin(X.x, a.sx, a.ex, 3) && alongWithin(X.y, b.sy, b.ey, 3);
-        }
-        X = {a.sx, b.sy};
-        return alongWithin(X.y, a.sy, a.ey, 3) && alongWithin(X.x, b.sx, b.ex, 3);
-    }
-    return IntersectLines(a.start(), a.end(), b.start(), b.end(), X) && onSegment(X, a, ax, 3) &&
-           onSegment(X, b, bx, 3);
-}
 
 // True when no step of the split can act on the pair (i, j): their boxes
 // are apart, or for axis-parallel edges, the lines of parallel edges lie

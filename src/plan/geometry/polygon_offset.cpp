@@ -160,13 +160,15 @@ bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n)
                 std::min(ei.s.y, ei.e.y) - 16 > std::max(ej.s.y, ej.e.y) ||
                 std::min(ej.s.y, ej.e.y) - 16 > std::max(ei.s.y, ei.e.y))
                 continue;
-            // No step of the split would act on the pair.
+            // No step of the split would act on the pair (the split's own
+            // tests, integer ones for axis-parallel edges).
+            const GaisyuEdge gi{ei.s.x, ei.s.y, ei.e.x, ei.e.y, 0}, gj{ej.s.x, ej.s.y, ej.e.x, ej.e.y, 0};
+            const int ai = detail::axisOf(gi), aj = detail::axisOf(gj);
             PlanPoint X;
-            if (IntersectLines(ei.s, ei.e, ej.s, ej.e, X) && IsPointOnSegment(X, ei.s, ei.e, 3) &&
-                IsPointOnSegment(X, ej.s, ej.e, 3) && (!nearEnd(X, ej, 4) || !nearEnd(X, ei, 4)))
+            if (detail::crossingOnBoth(gi, ai, gj, aj, X) && (!nearEnd(X, ej, 4) || !nearEnd(X, ei, 4)))
                 return false;
             for (PlanPoint p : {ej.s, ej.e})
-                if (IsPointOnSegment(p, ei.s, ei.e, 2) && !nearEnd(p, ei, 5))
+                if (detail::onSegment(p, gi, ai, 2) && !nearEnd(p, ei, 5))
                     return false;
             // Nothing opposite or equal to cancel.
             if ((nearPt(ei.s, ej.e, 5) && nearPt(ei.e, ej.s, 5)) || (nearPt(ei.s, ej.s, 5) && nearPt(ei.e, ej.e, 5)))
