@@ -73,7 +73,11 @@ Folders ReadFolders(const QString& programFolder)
 
 QString DrawingsFolder()
 {
-    const QString docs = CommonModule::GetDocumentsFolder(WorkForm::existing());
+    QString docs = CommonModule::GetDocumentsFolder(WorkForm::existing());
+    // A fresh account may have no documents folder yet: take the platform's
+    // answer (home when none is set) so the drawings folder can be made.
+    if (docs.isEmpty())
+        docs = platform::documentsFolder();
     if (docs.isEmpty())
         return QString();
     const QString folder = joinPath(docs, kProgramTitle + QStringLiteral("/図面"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plan/geometry/view_mapping.h"
+#include "plan/model/file_io.h"
 #include "plan/model/module_settings.h"
 #include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
@@ -121,6 +122,8 @@ void InitDrawingData()
     if (gBihinCategoryDisp.ubound() < 999)
         gBihinCategoryDisp.redimPreserve(999);
     gBihinCategoryDisp[4] = -1;
+    // Sections held as bytes for later subsystems belong to the old drawing.
+    ClearKeptSections();
 }
 
 } // namespace FileIOModule

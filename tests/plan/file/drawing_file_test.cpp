@@ -252,6 +252,22 @@ TEST_F(DrawingRoundTrip, OmittedSheetSectionLeavesItsMarkersTogether)
     EXPECT_EQ(gOmitSheetSection, 0);
 }
 
+TEST_F(DrawingRoundTrip, NewDrawingForgetsTheSectionsKeptFromTheLastOne)
+{
+    buildHouse();
+    const QString p = path(QStringLiteral("kept.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(p, false), 0);
+    ASSERT_TRUE(FileIOModule::ReadDrawingFile(p, false));
+    ASSERT_TRUE(KeptSectionOf(37).Present);
+
+    FileIOModule::InitDrawingData();
+    for (int16_t tag : {31, 37, 40, 42, 52, 55})
+        EXPECT_FALSE(KeptSectionOf(tag).Present) << "section " << tag;
+    const QString fresh = path(QStringLiteral("fresh.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(fresh, false), 0);
+    EXPECT_FALSE(slurp(fresh).contains(QByteArray("sheet chunks")));
+}
+
 TEST_F(DrawingRoundTrip, DerivedRoofLinesAreFreedAndTheFileStaysStable)
 {
     buildHouse();
