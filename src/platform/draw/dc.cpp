@@ -2126,7 +2126,7 @@ bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
             auto* dl = reinterpret_cast<QRgb*>(d.img->scanLine(yy));
             const auto* sl = reinterpret_cast<const QRgb*>(s.constScanLine(yy - y));
             for (int xx = rc.left(); xx <= rc.right(); ++xx) {
-                std::uint32_t out;
+                std::uint32_t out = 0;
                 applyRop3(rop, sl[xx - x], dl[xx], out);
                 dl[xx] = 0xFF000000u | (out & 0xFFFFFFu);
             }
