@@ -78,7 +78,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         curCmd = 22;
         gridDispFlag = false;
         changeTargetType = -1;
-        // The specification palette and the rebuild of the walls belong to
+        // The finish-change palette (仕様) and the rebuild of the walls belong to
         // the editing and geometry subsystems.
         NotePendingService("SiyouSetForm");
         gDispChangeFlag = -1;

@@ -27,7 +27,7 @@ QString homeFolder()
 }
 
 // An XDG base directory: the variable when it holds an absolute path (the
-// rule of the base directory specification), else the default under home.
+// rule of the XDG base directories), else the default under home.
 QString xdgBase(const char* variable, const QString& fallback)
 {
     QString v = qEnvironmentVariable(variable);
