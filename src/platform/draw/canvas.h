@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "platform/draw/dc.h"
+#include "platform/draw/vb_units.h"
 
 class QImage;
 class QPaintDevice;
@@ -34,17 +35,6 @@ constexpr int vbInches = 5;
 constexpr int vbMillimeters = 6;
 constexpr int vbCentimeters = 7;
 constexpr int vbHimetric = 8;
-// Twips per screen pixel, everywhere (96 dots per inch).
-constexpr int kTwipsPerPixel = 15;
-
-// Mouse button and shift codes as the event handlers receive them.
-constexpr int vbLeftButton = 1;
-constexpr int vbRightButton = 2;
-constexpr int vbMiddleButton = 4;
-constexpr int vbShiftMask = 1;
-constexpr int vbCtrlMask = 2;
-constexpr int vbAltMask = 4;
-
 // DrawStyle / BorderStyle values (solid 0, dash 1, dot 2, dash-dot 3,
 // dash-dot-dot 4, transparent 5, inside solid 6).
 constexpr int vbSolid = 0;

@@ -317,45 +317,11 @@ void PictureBox::resizeEvent(QResizeEvent* event)
         onResize();
 }
 
-static int vbButton(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton: return vbLeftButton;
-    case Qt::RightButton: return vbRightButton;
-    case Qt::MiddleButton: return vbMiddleButton;
-    default: return 0;
-    }
-}
-
-static int vbButtons(Qt::MouseButtons b)
-{
-    int r = 0;
-    if (b & Qt::LeftButton)
-        r |= vbLeftButton;
-    if (b & Qt::RightButton)
-        r |= vbRightButton;
-    if (b & Qt::MiddleButton)
-        r |= vbMiddleButton;
-    return r;
-}
-
-static int vbShift(Qt::KeyboardModifiers m)
-{
-    int r = 0;
-    if (m & Qt::ShiftModifier)
-        r |= vbShiftMask;
-    if (m & Qt::ControlModifier)
-        r |= vbCtrlMask;
-    if (m & Qt::AltModifier)
-        r |= vbAltMask;
-    return r;
-}
-
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
     if (onMouseDown) {
         const QPointF s = fromPixel(event->position().x(), event->position().y());
-        onMouseDown(vbButton(event->button()), vbShift(event->modifiers()), s.x(), s.y());
+        onMouseDown(vbMouseButtons(event->button()), vbShiftState(event->modifiers()), s.x(), s.y());
     }
 }
 
@@ -363,7 +329,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event)
 {
     if (onMouseMove) {
         const QPointF s = fromPixel(event->position().x(), event->position().y());
-        onMouseMove(vbButtons(event->buttons()), vbShift(event->modifiers()), s.x(), s.y());
+        onMouseMove(vbMouseButtons(event->buttons()), vbShiftState(event->modifiers()), s.x(), s.y());
     }
 }
 
@@ -371,7 +337,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
     if (onMouseUp) {
         const QPointF s = fromPixel(event->position().x(), event->position().y());
-        onMouseUp(vbButton(event->button()), vbShift(event->modifiers()), s.x(), s.y());
+        onMouseUp(vbMouseButtons(event->button()), vbShiftState(event->modifiers()), s.x(), s.y());
     }
     if (onClick && rect().contains(event->position().toPoint()))
         onClick();

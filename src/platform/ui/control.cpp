@@ -13,18 +13,6 @@
 
 namespace platform {
 
-int vbShiftState(Qt::KeyboardModifiers m)
-{
-    int s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= vbShiftMask;
-    if (m & Qt::ControlModifier)
-        s |= vbCtrlMask;
-    if (m & Qt::AltModifier)
-        s |= vbAltMask;
-    return s;
-}
-
 int vbKeyCode(const QKeyEvent& e)
 {
     const int k = e.key();
@@ -90,18 +78,6 @@ QCursor cursorForMousePointer(int pointer, const QCursor& customIcon)
 }
 
 namespace {
-
-int vbButtons(Qt::MouseButtons b)
-{
-    int r = 0;
-    if (b & Qt::LeftButton)
-        r |= vbLeftButton;
-    if (b & Qt::RightButton)
-        r |= vbRightButton;
-    if (b & Qt::MiddleButton)
-        r |= vbMiddleButton;
-    return r;
-}
 
 // Translates the Qt events of one widget into the control's VB events.
 class EventBridge : public QObject {
@@ -207,7 +183,7 @@ private:
         if (QWidget* child = w->childAt(e->position().toPoint()); child && !child->testAttribute(Qt::WA_TransparentForMouseEvents))
             return false;
         const QPointF p = w->mapTo(control_->controlWidget(), e->position().toPoint());
-        const int button = e->type() == QEvent::MouseMove ? vbButtons(e->buttons()) : vbButtons(e->button());
+        const int button = e->type() == QEvent::MouseMove ? vbMouseButtons(e->buttons()) : vbMouseButtons(e->button());
         handler(button, vbShiftState(e->modifiers()), float(pixelsToTwips(p.x())), float(pixelsToTwips(p.y())));
         return false;
     }

@@ -16,13 +16,13 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/draw/vb_units.h"
+
 class QWidget;
 class QKeyEvent;
 
 namespace platform {
 
-// The button and shift codes (vbLeftButton, vbShiftMask ...) are declared with
-// the picture box, in platform/draw/picturebox.h.
 
 enum MousePointerConstants {
     vbDefault = 0, vbArrow = 1, vbCrosshair = 2, vbIbeam = 3, vbIconPointer = 4,
@@ -42,8 +42,6 @@ enum KeyCodeConstants {
 
 // The VB key code of a Qt key event (0 when the key has none).
 int vbKeyCode(const QKeyEvent& e);
-// Modifier state as VB's shift argument.
-int vbShiftState(Qt::KeyboardModifiers m);
 // Cursor for a MousePointer value; 99 uses the custom icon, unknown values the
 // default arrow.
 QCursor cursorForMousePointer(int pointer, const QCursor& customIcon = QCursor());

@@ -453,11 +453,7 @@ void Form::mousePressEvent(QMouseEvent* e)
 
 void Form::mouseMoveEvent(QMouseEvent* e)
 {
-    int b = 0;
-    if (e->buttons() & Qt::LeftButton) b |= vbLeftButton;
-    if (e->buttons() & Qt::RightButton) b |= vbRightButton;
-    if (e->buttons() & Qt::MiddleButton) b |= vbMiddleButton;
-    OnFormMouseMove(b, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
+    OnFormMouseMove(vbMouseButtons(e->buttons()), vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
                     float(pixelsToTwips(e->position().y())));
 }
 

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <climits>
 
-// kTwipsPerPixel itself is declared once, with the picture box.
-#include "platform/draw/picturebox.h"
+#include "platform/draw/vb_units.h"
 
 namespace platform {
 
