@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "plan/geometry/plan_draw.h"
 #include "plan/geometry/polygon_math.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 #include "platform/vb/error.h"
 
 namespace Geom2Module {
@@ -29,20 +30,6 @@ int16_t toInt(double v)
     return int16_t(r);
 }
 
-// Plan millimetres per device pixel of the plan canvas: its scale spans its
-// outer size less the 2-pixel border on each side.
-double viewScaleX(const platform::PictureBox& canvas)
-{
-    const int w = canvas.width() - 4;
-    return w > 0 ? canvas.ScaleWidth() / w : 0;
-}
-
-double viewScaleY(const platform::PictureBox& canvas)
-{
-    const int h = canvas.height() - 4;
-    return h > 0 ? canvas.ScaleHeight() / h : 0;
-}
-
 } // namespace
 
 int16_t IsHasiraType(int16_t type, int16_t excludeStructural)
@@ -54,14 +41,14 @@ int16_t IsHasiraType(int16_t type, int16_t excludeStructural)
     return 0;
 }
 
-void DrawColumnSymbol(platform::PictureBox& canvas, int16_t type, int32_t cx, int32_t cy, int32_t ex, int32_t ey,
+void DrawColumnSymbol(platform::Canvas& canvas, int16_t type, int32_t cx, int32_t cy, int32_t ex, int32_t ey,
                       uint32_t colour)
 {
     const double dx = double(ex) - cx, dy = double(ey) - cy;
     const double L = std::sqrt(dx * dx + dy * dy);
     if (L < 0.001)
         return;
-    const double sx = viewScaleX(canvas), sy = viewScaleY(canvas);
+    const double sx = gViewScaleX, sy = gViewScaleY;
     if (!(sx > 0) || !(sy > 0))
         return;
     const double fx = (cx - canvas.ScaleLeft()) / sx, fy = (cy - canvas.ScaleTop()) / sy;
@@ -126,7 +113,7 @@ namespace {
 
 ColumnDrawer gColumnDrawer;
 
-void defaultDraw(platform::PictureBox& canvas, int16_t n)
+void defaultDraw(platform::Canvas& canvas, int16_t n)
 {
     const DrawNode& node = gDrawNode[n];
     if (node.PointCount < 2 || node.Points.size() < 2)
@@ -173,7 +160,7 @@ void threeStoreyColumns(std::vector<int16_t>& out)
     collect(Drawlinks[7].First, [](const DrawNode& node) { return kabeType(node) == 9; }, out);
 }
 
-void drawAll(platform::PictureBox& canvas, const std::vector<int16_t>& nodes)
+void drawAll(platform::Canvas& canvas, const std::vector<int16_t>& nodes)
 {
     for (int16_t n : nodes) {
         if (gColumnDrawer)
@@ -214,26 +201,26 @@ std::vector<int16_t> StoreyColumnNodes(int16_t storey, int16_t porchOnly)
     return out;
 }
 
-void DrawStoreyColumns(platform::PictureBox& canvas, int16_t storey, int16_t porchOnly)
+void DrawStoreyColumns(platform::Canvas& canvas, int16_t storey, int16_t porchOnly)
 {
     drawAll(canvas, StoreyColumnNodes(storey, porchOnly));
 }
 
-void DrawListColumns(platform::PictureBox& canvas, int16_t head, int16_t porchOnly)
+void DrawListColumns(platform::Canvas& canvas, int16_t head, int16_t porchOnly)
 {
     std::vector<int16_t> out;
     listColumns(head, porchOnly, out);
     drawAll(canvas, out);
 }
 
-void DrawListThroughColumns(platform::PictureBox& canvas, int16_t head)
+void DrawListThroughColumns(platform::Canvas& canvas, int16_t head)
 {
     std::vector<int16_t> out;
     throughColumns(head, out);
     drawAll(canvas, out);
 }
 
-void DrawGroundThreeStoreyColumns(platform::PictureBox& canvas)
+void DrawGroundThreeStoreyColumns(platform::Canvas& canvas)
 {
     std::vector<int16_t> out;
     threeStoreyColumns(out);

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 namespace Geom2Module {
@@ -18,7 +18,9 @@ int16_t IsHasiraType(int16_t type, int16_t excludeStructural);
 
 // One 110 mm column symbol at (cx, cy) turned towards (ex, ey), drawn on the
 // canvas's device context in the colour (which stays the fore colour).
-void DrawColumnSymbol(platform::PictureBox& canvas, int16_t type, int32_t cx, int32_t cy, int32_t ex,
+// Millimetres become pixels through gViewScaleX/Y, so any target works (the
+// plan canvas, an offscreen image, the printer).
+void DrawColumnSymbol(platform::Canvas& canvas, int16_t type, int32_t cx, int32_t cy, int32_t ex,
                       int32_t ey, uint32_t colour);
 
 } // namespace Geom2Module
@@ -28,15 +30,15 @@ namespace GeomModule {
 // How one column element is drawn (alone, not with its group). The plan
 // object drawing installs its element drawer here; until then the column's
 // symbol is drawn from its first two points in the canvas's fore colour.
-using ColumnDrawer = std::function<void(platform::PictureBox& canvas, int16_t node)>;
+using ColumnDrawer = std::function<void(platform::Canvas& canvas, int16_t node)>;
 void SetColumnDrawer(ColumnDrawer drawer);
 
 // The nodes the storey's column drawing draws, in drawing order.
 std::vector<int16_t> StoreyColumnNodes(int16_t storey, int16_t porchOnly);
 
-void DrawStoreyColumns(platform::PictureBox& canvas, int16_t storey, int16_t porchOnly);
-void DrawListColumns(platform::PictureBox& canvas, int16_t head, int16_t porchOnly);
-void DrawListThroughColumns(platform::PictureBox& canvas, int16_t head);
-void DrawGroundThreeStoreyColumns(platform::PictureBox& canvas);
+void DrawStoreyColumns(platform::Canvas& canvas, int16_t storey, int16_t porchOnly);
+void DrawListColumns(platform::Canvas& canvas, int16_t head, int16_t porchOnly);
+void DrawListThroughColumns(platform::Canvas& canvas, int16_t head);
+void DrawGroundThreeStoreyColumns(platform::Canvas& canvas);
 
 } // namespace GeomModule

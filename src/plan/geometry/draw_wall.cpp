@@ -9,7 +9,6 @@
 #include "plan/model/storeys.h"
 #include "plan/model/wall_class.h"
 #include "platform/draw/canvas.h"
-#include "platform/draw/picturebox.h"
 
 namespace PlanDrawDetail {
 
@@ -59,10 +58,7 @@ void DrawWallFamily(platform::Canvas& canvas, int16_t index, bool gray)
 
     const PlanPoint p0 = node.Points[0], p1 = node.Points[1];
     if (type == 3 || (type >= 5 && type <= 10)) {
-        // The column symbol drawer works on picture boxes; other targets
-        // get no column marks until it takes any canvas.
-        if (auto* box = dynamic_cast<platform::PictureBox*>(&canvas))
-            Geom2Module::DrawColumnSymbol(*box, type, p0.x, p0.y, p1.x, p1.y, platform::COLORREF(colour));
+        Geom2Module::DrawColumnSymbol(canvas, type, p0.x, p0.y, p1.x, p1.y, platform::COLORREF(colour));
         return;
     }
 

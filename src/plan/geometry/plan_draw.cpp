@@ -115,7 +115,7 @@ void installColumnDrawer()
     if (installed)
         return;
     installed = true;
-    GeomModule::SetColumnDrawer([](platform::PictureBox& canvas, int16_t node) {
+    GeomModule::SetColumnDrawer([](platform::Canvas& canvas, int16_t node) {
         CommonVozurModule::DrawObject(canvas, node, -1);
     });
 }

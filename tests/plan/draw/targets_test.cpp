@@ -55,3 +55,23 @@ TEST_F(TargetTest, DeviceCanvasTakesTheSameDrawing)
     EXPECT_GT(red, 500);
     EXPECT_EQ(qRed(page.pixel(100, 20)), 0); // the black outline
 }
+
+TEST_F(TargetTest, ColumnDrawsOnAnImageCanvas)
+{
+    // A porch column at 5 mm a pixel: its 110 mm square is 22 pixels wide,
+    // outlined in black and white inside.
+    const int16_t c = wall(7, {500, 500}, {600, 500}, 3);
+    QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    platform::ImageCanvas ic(&img);
+    ic.Scale(0, 0, 1000, 1000);
+    gViewScaleX = gViewScaleY = 5.0;
+    CommonVozurModule::DrawObject(ic, c, -1);
+    ic.hDC().GdiFlush();
+    auto black = [&](int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0; };
+    EXPECT_TRUE(black(89, 100));   // left side
+    EXPECT_TRUE(black(111, 100));  // right side
+    EXPECT_TRUE(black(100, 89));   // top side
+    EXPECT_EQ(img.pixel(100, 100) & 0xFFFFFF, 0xFFFFFFu); // filled white
+    EXPECT_EQ(img.pixel(80, 100) & 0xFFFFFF, QColor(Qt::gray).rgb() & 0xFFFFFF); // nothing outside
+}

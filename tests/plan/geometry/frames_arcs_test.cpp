@@ -8,6 +8,7 @@
 #include "plan/geometry/frames.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/line_ends.h"
+#include "plan/geometry/plan_draw.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
@@ -163,6 +164,8 @@ TEST(Columns, TypeTest)
 
 TEST(Columns, SymbolDrawing)
 {
+    // The symbol converts with the plan view scale: the canvas's 5 mm a pixel.
+    gViewScaleX = gViewScaleY = 5.0;
     Canvas cv;
     DrawColumnSymbol(cv.pb, 6, 500, 500, 500, 500, 0xFF);
     EXPECT_EQ(cv.darkAll(), 0);
@@ -174,6 +177,7 @@ TEST(Columns, SymbolDrawing)
     DrawColumnSymbol(c2.pb, 6, 500, 500, 600, 500, 0);
     EXPECT_GT(c2.dark(97, 97, 103, 103), 0);      // diagonals cross the centre
     EXPECT_EQ(c2.pb.ForeColor(), 0u);
+    gViewScaleX = gViewScaleY = 27.0;
 }
 
 TEST(Columns, StoreyWalks)
@@ -203,7 +207,7 @@ TEST(Columns, StoreyWalks)
     EXPECT_EQ(GeomModule::StoreyColumnNodes(1, 0), (std::vector<int16_t>{three, through}));
     EXPECT_TRUE(GeomModule::StoreyColumnNodes(4, 0).empty());
     std::vector<int16_t> drawn;
-    GeomModule::SetColumnDrawer([&](platform::PictureBox&, int16_t n) { drawn.push_back(n); });
+    GeomModule::SetColumnDrawer([&](platform::Canvas&, int16_t n) { drawn.push_back(n); });
     Canvas cv;
     GeomModule::DrawStoreyColumns(cv.pb, 3, 0);
     GeomModule::SetColumnDrawer(nullptr);
