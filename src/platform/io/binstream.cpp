@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/io/file_errors.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 
@@ -23,25 +24,6 @@ namespace {
 
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kWriteChunk = 64 * 1024;
-
-[[noreturn]] void throwOpenError(const QString& path, const QFileDevice& f)
-{
-    QFileInfo info(path);
-    if (!info.exists())
-        throw vb::RuntimeError(vb::ErrFileNotFound);
-    if (f.error() == QFileDevice::PermissionsError)
-        throw vb::RuntimeError(vb::ErrPermissionDenied);
-    throw vb::RuntimeError(vb::ErrPathFileAccess);
-}
-
-[[noreturn]] void throwWriteError(const QFileDevice& f)
-{
-    switch (f.error()) {
-    case QFileDevice::ResourceError: throw vb::RuntimeError(vb::ErrDiskFull);
-    case QFileDevice::PermissionsError: throw vb::RuntimeError(vb::ErrPermissionDenied);
-    default: throw vb::RuntimeError(vb::ErrDeviceIO);
-    }
-}
 
 QString trimPadding(QString s)
 {
@@ -88,7 +70,7 @@ BinaryReader BinaryReader::openFile(const QString& path)
 {
     auto f = std::make_unique<QFile>(path);
     if (QFileInfo(path).isDir() || !f->open(QIODevice::ReadOnly))
-        throwOpenError(path, *f);
+        io_detail::throwOpenError(path, *f);
     BinaryReader r;
     r.size_ = f->size();
     r.file_ = std::move(f);
@@ -328,19 +310,8 @@ BinaryWriter& BinaryWriter::operator=(BinaryWriter&& o) noexcept
 
 BinaryWriter BinaryWriter::createFile(const QString& path)
 {
-    QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        throw vb::RuntimeError(vb::ErrPathNotFound);
-    if (info.isDir())
-        throw vb::RuntimeError(vb::ErrPathFileAccess);
-    auto f = std::make_unique<QSaveFile>(path);
-    if (!f->open(QIODevice::WriteOnly)) {
-        if (f->error() == QFileDevice::PermissionsError || !QFileInfo(info.absolutePath()).isWritable())
-            throw vb::RuntimeError(vb::ErrPermissionDenied);
-        throw vb::RuntimeError(vb::ErrPathFileAccess);
-    }
     BinaryWriter w;
-    w.file_ = std::move(f);
+    w.file_ = io_detail::openSaveFile(path);
     w.buf_ = std::make_unique<char[]>(std::size_t(kWriteChunk));
     w.bufCap_ = kWriteChunk;
     w.open_ = true;
@@ -377,7 +348,7 @@ void BinaryWriter::flushBuffer()
             throw vb::RuntimeError(vb::ErrBadFileNameOrNumber);
         if (file_->write(buf_.get(), bufLen_) != bufLen_) {
             error_ = true;
-            throwWriteError(*file_);
+            io_detail::throwWriteError(file_->error());
         }
         filePos_ += bufLen_;
     }
@@ -476,7 +447,7 @@ void BinaryWriter::seek(qint64 p)
             qint64 k = std::min<qint64>(p - filePos_, zeros.size());
             if (file_->write(zeros.constData(), k) != k) {
                 error_ = true;
-                throwWriteError(*file_);
+                io_detail::throwWriteError(file_->error());
             }
             filePos_ += k;
         }
@@ -484,7 +455,7 @@ void BinaryWriter::seek(qint64 p)
     }
     if (!file_->seek(p)) {
         error_ = true;
-        throwWriteError(*file_);
+        io_detail::throwWriteError(file_->error());
     }
     filePos_ = p;
 }
@@ -519,15 +490,13 @@ void BinaryWriter::commit()
     }
     open_ = false;
     if (error_ || !file_->commit())
-        throwWriteError(*file_);
+        io_detail::throwWriteError(file_->error());
 }
 
 void BinaryWriter::cancel()
 {
-    if (file_ && open_) {
-        file_->cancelWriting();
-        file_->commit(); // with writing cancelled this only removes the temporary file
-    }
+    if (file_ && open_)
+        io_detail::discardSaveFile(*file_);
     open_ = false;
     bufLen_ = 0;
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/io/file_errors.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -27,31 +28,6 @@ bool isBlank(char c)
 bool isLineEnd(char c)
 {
     return c == '\r' || c == '\n';
-}
-
-[[noreturn]] void throwWriteError(QFileDevice::FileError e)
-{
-    switch (e) {
-    case QFileDevice::ResourceError: throw vb::RuntimeError(vb::ErrDiskFull);
-    case QFileDevice::PermissionsError: throw vb::RuntimeError(vb::ErrPermissionDenied);
-    default: throw vb::RuntimeError(vb::ErrDeviceIO);
-    }
-}
-
-std::unique_ptr<QSaveFile> openSaveFile(const QString& path)
-{
-    QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        throw vb::RuntimeError(vb::ErrPathNotFound);
-    if (info.isDir())
-        throw vb::RuntimeError(vb::ErrPathFileAccess);
-    auto f = std::make_unique<QSaveFile>(path);
-    if (!f->open(QIODevice::WriteOnly)) {
-        if (f->error() == QFileDevice::PermissionsError || !QFileInfo(info.absolutePath()).isWritable())
-            throw vb::RuntimeError(vb::ErrPermissionDenied);
-        throw vb::RuntimeError(vb::ErrPathFileAccess);
-    }
-    return f;
 }
 
 } // namespace
@@ -76,13 +52,9 @@ TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 
 TextReader TextReader::openFile(const QString& path)
 {
-    QFileInfo info(path);
-    if (!info.exists())
-        throw vb::RuntimeError(vb::ErrFileNotFound);
     QFile f(path);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly))
-        throw vb::RuntimeError(f.error() == QFileDevice::PermissionsError ? vb::ErrPermissionDenied
-                                                                          : vb::ErrPathFileAccess);
+    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+        io_detail::throwOpenError(path, f);
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw vb::RuntimeError(vb::ErrDeviceIO);
@@ -312,7 +284,7 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept
 TextWriter TextWriter::createFile(const QString& path)
 {
     TextWriter w;
-    w.file_ = openSaveFile(path);
+    w.file_ = io_detail::openSaveFile(path);
     w.open_ = true;
     return w;
 }
@@ -323,8 +295,7 @@ TextWriter TextWriter::appendFile(const QString& path)
     if (QFileInfo(path).isFile()) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw vb::RuntimeError(f.error() == QFileDevice::PermissionsError ? vb::ErrPermissionDenied
-                                                                              : vb::ErrPathFileAccess);
+            io_detail::throwOpenError(path, f);
         old = f.readAll();
     }
     TextWriter w = createFile(path);
@@ -349,7 +320,7 @@ void TextWriter::put(const QByteArray& bytes)
     column_ = lastEnd >= 0 ? int(bytes.size() - lastEnd - 1) : column_ + int(bytes.size());
     if (!memory_ && out_.size() >= kFlushAt) {
         if (file_->write(out_) != out_.size())
-            throwWriteError(file_->error());
+            io_detail::throwWriteError(file_->error());
         out_.clear();
     }
 }
@@ -449,22 +420,19 @@ void TextWriter::commit()
         throw vb::RuntimeError(vb::ErrBadFileNameOrNumber);
     open_ = false;
     if (file_->write(out_) != out_.size()) {
-        QFileDevice::FileError e = file_->error();
-        file_->cancelWriting();
-        file_->commit();
-        throwWriteError(e);
+        const QFileDevice::FileError e = file_->error();
+        io_detail::discardSaveFile(*file_);
+        io_detail::throwWriteError(e);
     }
     out_.clear();
     if (!file_->commit())
-        throwWriteError(file_->error());
+        io_detail::throwWriteError(file_->error());
 }
 
 void TextWriter::cancel()
 {
-    if (file_ && open_) {
-        file_->cancelWriting();
-        file_->commit();
-    }
+    if (file_ && open_)
+        io_detail::discardSaveFile(*file_);
     open_ = false;
     out_.clear();
 }
