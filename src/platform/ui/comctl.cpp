@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/event_wiring.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
 
@@ -1168,20 +1169,7 @@ Slider::Slider(QWidget* parent, Qt::Orientation orientation) : QSlider(orientati
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(1);
     setPageStep(5);
-    connect(this, &QAbstractSlider::valueChanged, this, [this](int) {
-        if (quiet_)
-            return;
-        if (isSliderDown()) {
-            if (Scroll)
-                Scroll();
-        } else if (Change) {
-            Change();
-        }
-    });
-    connect(this, &QAbstractSlider::sliderReleased, this, [this] {
-        if (Change)
-            Change();
-    });
+    ui_detail::connectScrollEvents(this, quiet_, Scroll, Change);
 }
 
 void Slider::setValue(int v)

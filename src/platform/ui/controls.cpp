@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/ui/event_wiring.h"
 #include "platform/vb/error.h"
 
 namespace platform {
@@ -72,15 +73,14 @@ void Label::setBorderStyle(int style)
 
 void Label::mousePressEvent(QMouseEvent* e)
 {
-    pressed_ = e->button() == Qt::LeftButton;
+    ui_detail::notePress(*e, pressed_);
     QLabel::mousePressEvent(e);
     e->accept(); // a label's click is its own, not its container's
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
+    const bool click = ui_detail::releaseMakesClick(*this, *e, pressed_);
     QLabel::mouseReleaseEvent(e);
     e->accept();
     if (click && Click)
@@ -99,16 +99,12 @@ void Label::mouseDoubleClickEvent(QMouseEvent* e)
 CommandButton::CommandButton(QWidget* parent, const QString& caption) : QPushButton(caption, parent), Control(this)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (Click)
-            Click();
-    });
+    ui_detail::connectClicked(this, Click);
 }
 
 void CommandButton::setPicture(const QPixmap& picture)
 {
-    setIcon(QIcon(picture));
-    setIconSize(picture.size());
+    ui_detail::setButtonPicture(this, picture);
 }
 
 void CommandButton::setValue(bool on)
@@ -472,14 +468,7 @@ ListBox::ListBox(QWidget* parent, int multiSelect) : QListWidget(parent), Contro
     setSelectionMode(multiSelect == 1 ? QAbstractItemView::MultiSelection
                      : multiSelect == 2 ? QAbstractItemView::ExtendedSelection
                                         : QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int) {
-        if (!quiet_ && Click)
-            Click();
-    });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
-        if (DblClick)
-            DblClick();
-    });
+    ui_detail::connectListEvents(this, quiet_, Click, DblClick);
     hookEvents(viewport());
 }
 
@@ -606,20 +595,7 @@ ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(
     applyRange();
     setSingleStep(1);
     setPageStep(1);
-    connect(this, &QAbstractSlider::valueChanged, this, [this](int) {
-        if (quiet_)
-            return;
-        if (isSliderDown()) {
-            if (Scroll)
-                Scroll();
-        } else if (Change) {
-            Change();
-        }
-    });
-    connect(this, &QAbstractSlider::sliderReleased, this, [this] {
-        if (Change)
-            Change();
-    });
+    ui_detail::connectScrollEvents(this, quiet_, Scroll, Change);
 }
 
 void ScrollBar::applyRange()
@@ -728,14 +704,13 @@ void ImageBox::paintEvent(QPaintEvent*)
 
 void ImageBox::mousePressEvent(QMouseEvent* e)
 {
-    pressed_ = e->button() == Qt::LeftButton;
+    ui_detail::notePress(*e, pressed_);
     e->accept();
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
+    const bool click = ui_detail::releaseMakesClick(*this, *e, pressed_);
     if (click && Click)
         Click();
 }

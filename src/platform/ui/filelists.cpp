@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 
+#include "platform/ui/event_wiring.h"
 #include "platform/vb/error.h"
 
 namespace platform {
@@ -29,14 +30,7 @@ QString cleanFolder(const QString& path)
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), Control(this)
 {
     hookEvents(viewport());
-    connect(this, &QListWidget::currentRowChanged, this, [this](int) {
-        if (!quiet_ && Click)
-            Click();
-    });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
-        if (DblClick)
-            DblClick();
-    });
+    ui_detail::connectListEvents(this, quiet_, Click, DblClick);
     path_ = QDir::currentPath();
 }
 

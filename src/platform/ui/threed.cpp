@@ -10,6 +10,7 @@
 #include <QSplitterHandle>
 #include <QVBoxLayout>
 
+#include "platform/ui/event_wiring.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
 
@@ -182,14 +183,13 @@ void SSPanel::paintEvent(QPaintEvent*)
 
 void SSPanel::mousePressEvent(QMouseEvent* e)
 {
-    pressed_ = e->button() == Qt::LeftButton;
+    ui_detail::notePress(*e, pressed_);
     e->accept();
 }
 
 void SSPanel::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
+    const bool click = ui_detail::releaseMakesClick(*this, *e, pressed_);
     if (click && Click)
         Click();
 }
@@ -204,16 +204,12 @@ void SSPanel::mouseDoubleClickEvent(QMouseEvent* e)
 SSCommand::SSCommand(QWidget* parent, const QString& caption) : QPushButton(caption, parent), Control(this)
 {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (Click)
-            Click();
-    });
+    ui_detail::connectClicked(this, Click);
 }
 
 void SSCommand::setPicture(const QPixmap& picture)
 {
-    setIcon(QIcon(picture));
-    setIconSize(picture.size());
+    ui_detail::setButtonPicture(this, picture);
 }
 
 // ---- SSRibbon ----------------------------------------------------------------------------
