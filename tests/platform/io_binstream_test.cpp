@@ -9,26 +9,11 @@
 #include "platform/io/binstream.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
+#include "support/test_helpers.h"
 
 using namespace platform;
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // One record of every field kind, as the drawing files mix them.
 void writeRecord(BinaryWriter& w)

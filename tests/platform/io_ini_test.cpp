@@ -9,16 +9,11 @@
 #include "platform/vb/cp932.h"
 
 #include <sys/stat.h>
+#include "support/test_helpers.h"
 
 using namespace platform;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/io/lz.h"
+#include "support/test_helpers.h"
 
 using namespace platform;
 
@@ -16,14 +17,6 @@ namespace {
 QString fixture(const QString& name)
 {
     return QStringLiteral(VOZUR_TEST_DATA "/fixtures/lz/") + name;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
 }
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -59,10 +52,10 @@ TEST(IoLz, ExpandsCheckedInFixture)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("out.qsz");
-    const QByteArray original = readFile(fixture("sample.qsz"));
+    const QByteArray original = readAll(fixture("sample.qsz"));
     ASSERT_FALSE(original.isEmpty());
     EXPECT_EQ(LzCopyFile(fixture("sample.qs_"), out), original.size());
-    EXPECT_EQ(readFile(out), original);
+    EXPECT_EQ(readAll(out), original);
 }
 
 TEST(IoLz, ExpandsFilesMadeByMscompress)
@@ -88,14 +81,14 @@ TEST(IoLz, ExpandsFilesMadeByMscompress)
         p.start(tool, {path});
         ASSERT_TRUE(p.waitForFinished(30000));
         ASSERT_EQ(p.exitCode(), 0);
-        const QByteArray packed = readFile(path + "_");
+        const QByteArray packed = readAll(path + "_");
         ASSERT_TRUE(IsLzCompressed(packed));
         QByteArray out;
         EXPECT_EQ(LzExpandBuffer(packed, out), c.data.size());
         EXPECT_EQ(out, c.data);
         const QString dest = dir.filePath(QString(c.name) + ".out");
         EXPECT_EQ(LzCopyFile(path + "_", dest), c.data.size());
-        EXPECT_EQ(readFile(dest), c.data);
+        EXPECT_EQ(readAll(dest), c.data);
     }
 }
 
@@ -107,7 +100,7 @@ TEST(IoLz, PlainFileIsCopiedUnchanged)
     for (const QByteArray& data : cases) {
         writeFile(dir.filePath("in"), data);
         EXPECT_EQ(LzCopyFile(dir.filePath("in"), dir.filePath("out")), data.size());
-        EXPECT_EQ(readFile(dir.filePath("out")), data);
+        EXPECT_EQ(readAll(dir.filePath("out")), data);
     }
 }
 
@@ -147,7 +140,7 @@ TEST(IoLz, OwnCompressorOutputExpandsWithMsexpand)
 
 TEST(IoLz, DamagedInputGivesErrorsNotOverruns)
 {
-    const QByteArray good = readFile(fixture("sample.qs_"));
+    const QByteArray good = readAll(fixture("sample.qs_"));
     ASSERT_GT(good.size(), kLzHeaderSize + 10);
     QByteArray out;
 
@@ -192,9 +185,9 @@ TEST(IoLz, FileErrorsUseTheLzCodes)
     EXPECT_EQ(LzCopyFile(fixture("sample.qs_"), dir.filePath("no/such/out")), LZERROR_BADOUTHANDLE);
     // A failed expansion leaves an existing destination as it was.
     writeFile(dir.filePath("keep"), "old content");
-    writeFile(dir.filePath("cut.qs_"), readFile(fixture("sample.qs_")).left(100));
+    writeFile(dir.filePath("cut.qs_"), readAll(fixture("sample.qs_")).left(100));
     EXPECT_EQ(LzCopyFile(dir.filePath("cut.qs_"), dir.filePath("keep")), LZERROR_READ);
-    EXPECT_EQ(readFile(dir.filePath("keep")), QByteArray("old content"));
+    EXPECT_EQ(readAll(dir.filePath("keep")), QByteArray("old content"));
     // Only the destination is left in the folder: no temporary files.
     EXPECT_EQ(LzCopyFile(fixture("sample.qs_"), dir.filePath("keep")), 9004);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
@@ -210,7 +203,7 @@ TEST(IoLz, CompressFileAndExpandedName)
     EXPECT_EQ(n, QFileInfo(dir.filePath("_temp.qs_")).size());
     EXPECT_EQ(LzExpandedName(dir.filePath("_temp.qs_")), dir.filePath("_temp.qsp"));
     EXPECT_EQ(LzCopyFile(dir.filePath("_temp.qs_"), dir.filePath("back.qsp")), data.size());
-    EXPECT_EQ(readFile(dir.filePath("back.qsp")), data);
+    EXPECT_EQ(readAll(dir.filePath("back.qsp")), data);
 
     // Case of the restored letter follows the name.
     writeFile(dir.filePath("PLAN.QS_"), LzCompressBuffer("x", 'z'));

@@ -10,18 +10,9 @@
 #include "platform/io/ini.h"
 #include "platform/io/registry.h"
 #include "platform/vb/error.h"
+#include "support/test_helpers.h"
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Points the store at a fresh folder for each test.
 class RegistryTest : public ::testing::Test {

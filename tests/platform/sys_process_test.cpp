@@ -7,16 +7,11 @@
 #include <QTimer>
 
 #include "platform/sys/process.h"
+#include "support/test_helpers.h"
 
 using namespace platform;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeScript(const QString& path, const QByteArray& body)
 {
@@ -53,11 +48,11 @@ TEST(SysProcess, ExitCodesAndArgumentsPassedAsGiven)
     QStringList shArgs = {"-c", "printf '%s\\n' \"$@\" > \"$0\"", out};
     shArgs += args;
     EXPECT_EQ(RunAndWait("sh", shArgs), 0);
-    EXPECT_EQ(QString::fromUtf8(readFile(out)), args.join('\n') + '\n');
+    EXPECT_EQ(QString::fromUtf8(readAll(out)), args.join('\n') + '\n');
 
     // Working folder.
     EXPECT_EQ(RunAndWait("sh", {"-c", "pwd > here.txt"}, dir.path()), 0);
-    EXPECT_EQ(readFile(dir.filePath("here.txt")).trimmed(), dir.path().toLocal8Bit());
+    EXPECT_EQ(readAll(dir.filePath("here.txt")).trimmed(), dir.path().toLocal8Bit());
 }
 
 TEST(SysProcess, StillActiveWhileRunningAndEventsFlowWhileWaiting)
@@ -133,9 +128,9 @@ TEST(SysProcess, OpenWithDesktopAcceptsOnlyFilesAndWebAddresses)
         EXPECT_FALSE(why.isEmpty());
     }
     // The detached opener runs on its own; wait for its three lines.
-    for (int i = 0; i < 100 && readFile(log).count('\n') < 3; ++i)
+    for (int i = 0; i < 100 && readAll(log).count('\n') < 3; ++i)
         QThread::msleep(20);
-    EXPECT_EQ(QString::fromUtf8(readFile(log)),
+    EXPECT_EQ(QString::fromUtf8(readAll(log)),
               "https://example.com/a%20b?x=1\nhttp://example.com\n" + doc.fileName() + "\n");
 }
 

@@ -14,20 +14,11 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/error.h"
+#include "support/test_helpers.h"
 
 using namespace platform;
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QPixmap solid(QColor c)
 {

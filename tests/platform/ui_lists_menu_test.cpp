@@ -8,20 +8,11 @@
 #include "platform/ui/filelists.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/error.h"
+#include "support/test_helpers.h"
 
 using namespace platform;
 
 namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void touch(const QString& path)
 {

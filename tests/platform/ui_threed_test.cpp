@@ -12,22 +12,9 @@
 
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
+#include "support/test_helpers.h"
 
 using namespace platform;
-
-namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(UiSSPanel, FloodPercentIsClamped)
 {

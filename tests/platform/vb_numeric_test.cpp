@@ -9,21 +9,7 @@
 #include "platform/vb/clock.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
-
-namespace {
-
-template <typename F>
-int errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+#include "support/test_helpers.h"
 
 TEST(VbNumeric, CIntAndCLngRoundHalvesToEven)
 {

@@ -2,19 +2,9 @@
 
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "support/test_helpers.h"
 
 namespace {
-
-template <typename F>
-int errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString u(const char16_t* s) { return QString::fromUtf16(s); }
 
