@@ -166,6 +166,51 @@ QRect pathBounds(const QPainterPath& p)
     return p.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+Shape pointsShape(const QPoint* pts, int n, bool closed)
+{
+    Shape s;
+    s.pts = pts;
+    s.n = n;
+    s.closed = closed;
+    s.bounds = pointsBounds(pts, n);
+    return s;
+}
+
+Shape pathShape(const QPainterPath& p, QRect bounds)
+{
+    Shape s;
+    s.path = &p;
+    s.bounds = bounds;
+    return s;
+}
+
+Shape pathShape(const QPainterPath& p) { return pathShape(p, pathBounds(p)); }
+
+// The corners of a box in either order, put in order and into the
+// coordinate range.
+void orderBox(int& left, int& top, int& right, int& bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    left = clampCoord(left);
+    right = clampCoord(right);
+    top = clampCoord(top);
+    bottom = clampCoord(bottom);
+}
+
+// A DC setting: stores the value when the setting accepts it and returns
+// the one before.
+template <typename T>
+T exchangeIf(T& setting, T value, bool accepted)
+{
+    const T old = setting;
+    if (accepted)
+        setting = value;
+    return old;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- objects
@@ -953,6 +998,30 @@ struct Dc::Impl {
         }
         path.lineTo(to);
     }
+    // A closed figure drawn while a path is recorded.
+    void pathAddClosed(const QPainterPath& p)
+    {
+        path.addPath(p);
+        figureOpen = false;
+    }
+    void pathAddPolygon(const QPoint* q, int n)
+    {
+        path.moveTo(q[0]);
+        for (int i = 1; i < n; ++i)
+            path.lineTo(q[i]);
+        path.closeSubpath();
+        figureOpen = false;
+    }
+    // Hands over the path EndPath finished; false when there is none.
+    bool takeReadyPath(QPainterPath& out)
+    {
+        if (!pathReady)
+            return false;
+        pathReady = false;
+        out = std::move(path);
+        path = QPainterPath();
+        return true;
+    }
 
     const QPoint* toPoints(const GdiPoint* p, int n)
     {
@@ -1136,78 +1205,34 @@ const Pen& Dc::currentPen() const { return d->st.pen; }
 const Brush& Dc::currentBrush() const { return d->st.brush; }
 const LogFont& Dc::currentFont() const { return d->st.font; }
 
-int Dc::SetROP2(int mode)
-{
-    const int old = d->st.rop2;
-    if (mode >= R2_BLACK && mode <= R2_WHITE)
-        d->st.rop2 = mode;
-    return old;
-}
+int Dc::SetROP2(int mode) { return exchangeIf(d->st.rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE); }
 int Dc::GetROP2() const { return d->st.rop2; }
-int Dc::SetBkMode(int mode)
-{
-    const int old = d->st.bkMode;
-    if (mode == OPAQUE || mode == TRANSPARENT)
-        d->st.bkMode = mode;
-    return old;
-}
+int Dc::SetBkMode(int mode) { return exchangeIf(d->st.bkMode, mode, mode == OPAQUE || mode == TRANSPARENT); }
 int Dc::GetBkMode() const { return d->st.bkMode; }
-COLORREF Dc::SetBkColor(COLORREF color)
-{
-    const COLORREF old = d->st.bkColor;
-    d->st.bkColor = color & 0xFFFFFF;
-    return old;
-}
+COLORREF Dc::SetBkColor(COLORREF color) { return exchangeIf(d->st.bkColor, color & 0xFFFFFF, true); }
 COLORREF Dc::GetBkColor() const { return d->st.bkColor; }
-COLORREF Dc::SetTextColor(COLORREF color)
-{
-    const COLORREF old = d->st.textColor;
-    d->st.textColor = color & 0xFFFFFF;
-    return old;
-}
+COLORREF Dc::SetTextColor(COLORREF color) { return exchangeIf(d->st.textColor, color & 0xFFFFFF, true); }
 COLORREF Dc::GetTextColor() const { return d->st.textColor; }
-int Dc::SetPolyFillMode(int mode)
-{
-    const int old = d->st.polyFill;
-    if (mode == ALTERNATE || mode == WINDING)
-        d->st.polyFill = mode;
-    return old;
-}
+int Dc::SetPolyFillMode(int mode) { return exchangeIf(d->st.polyFill, mode, mode == ALTERNATE || mode == WINDING); }
 int Dc::GetPolyFillMode() const { return d->st.polyFill; }
 int Dc::SetArcDirection(int direction)
 {
-    const int old = d->st.arcDir;
-    if (direction == AD_CLOCKWISE || direction == AD_COUNTERCLOCKWISE)
-        d->st.arcDir = direction;
-    return old;
+    return exchangeIf(d->st.arcDir, direction, direction == AD_CLOCKWISE || direction == AD_COUNTERCLOCKWISE);
 }
 int Dc::GetArcDirection() const { return d->st.arcDir; }
-unsigned Dc::SetTextAlign(unsigned align)
-{
-    const unsigned old = d->st.textAlign;
-    d->st.textAlign = align;
-    return old;
-}
+unsigned Dc::SetTextAlign(unsigned align) { return exchangeIf(d->st.textAlign, align, true); }
 unsigned Dc::GetTextAlign() const { return d->st.textAlign; }
 float Dc::SetMiterLimit(float limit)
 {
-    const float old = d->st.miterLimit;
-    if (limit >= 1.0f && std::isfinite(limit))
-        d->st.miterLimit = limit;
-    return old;
+    return exchangeIf(d->st.miterLimit, limit, limit >= 1.0f && std::isfinite(limit));
 }
 int Dc::SetStretchBltMode(int mode)
 {
-    const int old = d->st.stretchMode;
-    if (mode >= BLACKONWHITE && mode <= HALFTONE)
-        d->st.stretchMode = mode;
-    return old;
+    return exchangeIf(d->st.stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE);
 }
 GdiPoint Dc::SetViewportOrgEx(int x, int y)
 {
-    const GdiPoint old = d->st.vpOrg;
-    d->st.vpOrg = GdiPoint{clampCoord(x), clampCoord(y)};
-    return old;
+    return exchangeIf(d->st.vpOrg, GdiPoint{clampCoord(x), clampCoord(y)}, true);
 }
 GdiPoint Dc::GetViewportOrgEx() const { return d->st.vpOrg; }
 
@@ -1233,10 +1258,7 @@ bool Dc::LineTo(int x, int y)
     }
     if (isNull())
         return false;
-    Shape s;
-    s.pts = seg;
-    s.n = 2;
-    s.bounds = pointsBounds(seg, 2);
+    const Shape s = pointsShape(seg, 2, false);
     return d->draw(nullptr, &s);
 }
 
@@ -1253,10 +1275,7 @@ bool Dc::Polyline(const GdiPoint* points, int count)
     }
     if (isNull())
         return false;
-    Shape s;
-    s.pts = q;
-    s.n = count;
-    s.bounds = pointsBounds(q, count);
+    const Shape s = pointsShape(q, count, false);
     return d->draw(nullptr, &s);
 }
 
@@ -1301,20 +1320,12 @@ bool Dc::Polygon(const GdiPoint* points, int count)
         return false;
     const QPoint* q = d->toPoints(points, count);
     if (d->inPath) {
-        d->path.moveTo(q[0]);
-        for (int i = 1; i < count; ++i)
-            d->path.lineTo(q[i]);
-        d->path.closeSubpath();
-        d->figureOpen = false;
+        d->pathAddPolygon(q, count);
         return true;
     }
     if (isNull())
         return false;
-    Shape s;
-    s.pts = q;
-    s.n = count;
-    s.closed = true;
-    s.bounds = pointsBounds(q, count);
+    const Shape s = pointsShape(q, count, true);
     return d->draw(&s, &s);
 }
 
@@ -1337,35 +1348,21 @@ bool Dc::PolyPolygon(const GdiPoint* points, const int* counts, int polyCount)
         k += n;
     }
     if (d->inPath) {
-        d->path.addPath(p);
-        d->figureOpen = false;
+        d->pathAddClosed(p);
         return true;
     }
     if (isNull())
         return false;
-    Shape s;
-    s.path = &p;
-    s.bounds = pathBounds(p);
+    const Shape s = pathShape(p);
     return d->draw(&s, &s);
 }
 
 bool Dc::Rectangle(int left, int top, int right, int bottom)
 {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    left = clampCoord(left);
-    right = clampCoord(right);
-    top = clampCoord(top);
-    bottom = clampCoord(bottom);
+    orderBox(left, top, right, bottom);
     const QPoint outline[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
     if (d->inPath) {
-        d->path.moveTo(outline[0]);
-        for (int i = 1; i < 4; ++i)
-            d->path.lineTo(outline[i]);
-        d->path.closeSubpath();
-        d->figureOpen = false;
+        d->pathAddPolygon(outline, 4);
         return true;
     }
     if (isNull())
@@ -1381,68 +1378,43 @@ bool Dc::Rectangle(int left, int top, int right, int bottom)
                              {right - 1, top + in},
                              {right - 1, bottom - 1},
                              {left + in, bottom - 1}};
-    Shape f;
-    f.pts = inner;
-    f.n = 4;
-    f.closed = true;
-    f.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
-    Shape s;
-    s.pts = outline;
-    s.n = 4;
-    s.closed = true;
-    s.bounds = f.bounds;
+    const QRect box(QPoint(left, top), QPoint(right, bottom));
+    Shape f = pointsShape(inner, 4, true);
+    f.bounds = box;
+    Shape s = pointsShape(outline, 4, true);
+    s.bounds = box;
     return d->draw(&f, &s);
 }
 
 bool Dc::Ellipse(int left, int top, int right, int bottom)
 {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    left = clampCoord(left);
-    right = clampCoord(right);
-    top = clampCoord(top);
-    bottom = clampCoord(bottom);
+    orderBox(left, top, right, bottom);
     QPainterPath p;
     p.addEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
     if (d->inPath) {
-        d->path.addPath(p);
-        d->figureOpen = false;
+        d->pathAddClosed(p);
         return true;
     }
     if (isNull())
         return false;
-    Shape s;
-    s.path = &p;
-    s.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
+    const Shape s = pathShape(p, QRect(QPoint(left, top), QPoint(right, bottom)));
     return d->draw(&s, &s);
 }
 
 bool Dc::RoundRect(int left, int top, int right, int bottom, int w, int h)
 {
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    left = clampCoord(left);
-    right = clampCoord(right);
-    top = clampCoord(top);
-    bottom = clampCoord(bottom);
+    orderBox(left, top, right, bottom);
     const double rx = std::clamp(std::abs(clampCoord(w)) / 2.0, 0.0, (right - left) / 2.0);
     const double ry = std::clamp(std::abs(clampCoord(h)) / 2.0, 0.0, (bottom - top) / 2.0);
     QPainterPath p;
     p.addRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), rx, ry);
     if (d->inPath) {
-        d->path.addPath(p);
-        d->figureOpen = false;
+        d->pathAddClosed(p);
         return true;
     }
     if (isNull())
         return false;
-    Shape s;
-    s.path = &p;
-    s.bounds = QRect(QPoint(left, top), QPoint(right, bottom));
+    const Shape s = pathShape(p, QRect(QPoint(left, top), QPoint(right, bottom)));
     return d->draw(&s, &s);
 }
 
@@ -1500,9 +1472,7 @@ static bool arcShape(Dc::Impl& d, ArcKind kind, int l, int t, int r, int b, int 
     }
     if (isNullDc)
         return false;
-    Shape s;
-    s.path = &p;
-    s.bounds = pathBounds(p);
+    const Shape s = pathShape(p);
     if (kind == ArcKind::Pie || kind == ArcKind::Chord)
         return d.draw(&s, &s);
     return d.draw(nullptr, &s);
@@ -1670,42 +1640,26 @@ bool Dc::AbortPath()
 
 bool Dc::StrokePath()
 {
-    if (!d->pathReady)
+    QPainterPath p;
+    if (!d->takeReadyPath(p) || isNull())
         return false;
-    d->pathReady = false;
-    const QPainterPath p = std::move(d->path);
-    d->path = QPainterPath();
-    if (isNull())
-        return false;
-    Shape s;
-    s.path = &p;
-    s.bounds = pathBounds(p);
+    const Shape s = pathShape(p);
     return d->draw(nullptr, &s);
 }
 
 bool Dc::FillPath()
 {
-    if (!d->pathReady)
+    QPainterPath p;
+    if (!d->takeReadyPath(p) || isNull())
         return false;
-    d->pathReady = false;
-    const QPainterPath p = std::move(d->path);
-    d->path = QPainterPath();
-    if (isNull())
-        return false;
-    Shape s;
-    s.path = &p;
-    s.bounds = pathBounds(p);
+    const Shape s = pathShape(p);
     return d->draw(&s, nullptr);
 }
 
 bool Dc::StrokeAndFillPath()
 {
-    if (!d->pathReady)
-        return false;
-    d->pathReady = false;
-    QPainterPath p = std::move(d->path);
-    d->path = QPainterPath();
-    if (isNull())
+    QPainterPath p;
+    if (!d->takeReadyPath(p) || isNull())
         return false;
     // The outline closes open figures as the fill does.
     QPainterPath closed;
@@ -1713,22 +1667,16 @@ bool Dc::StrokeAndFillPath()
         closed.addPolygon(poly);
         closed.closeSubpath();
     }
-    Shape f;
-    f.path = &p;
-    f.bounds = pathBounds(p);
-    Shape s;
-    s.path = &closed;
-    s.bounds = f.bounds;
+    const Shape f = pathShape(p);
+    const Shape s = pathShape(closed, f.bounds);
     return d->draw(&f, &s);
 }
 
 bool Dc::SelectClipPath(int mode)
 {
-    if (!d->pathReady)
+    QPainterPath p;
+    if (!d->takeReadyPath(p))
         return false;
-    d->pathReady = false;
-    QPainterPath p = std::move(d->path);
-    d->path = QPainterPath();
     p.setFillRule(d->st.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     QPaintDevice* t = d->target();
     const QRect device = t ? QRect(0, 0, t->width(), t->height()) : QRect();
@@ -2149,6 +2097,17 @@ constexpr int kMaxBlit = 32768;
 
 inline bool blitSize(int v) { return v >= -kMaxBlit && v <= kMaxBlit; }
 
+// A negative source extent takes the pixels before the start, mirrored:
+// the start and extent become the plain rectangle, true means mirror.
+inline bool takeMirror(int& start, int& extent)
+{
+    if (extent >= 0)
+        return false;
+    start += extent + 1;
+    extent = -extent;
+    return true;
+}
+
 bool stretchPut(Dc::Impl& d, int x, int y, int w, int h, QImage src, std::uint32_t rop)
 {
     if (src.isNull() || w == 0 || h == 0 || !blitSize(w) || !blitSize(h))
@@ -2216,17 +2175,7 @@ bool Dc::StretchBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, int sw,
     src.d->endPainter();
     sx = clampCoord(sx);
     sy = clampCoord(sy);
-    bool mx = false, my = false;
-    if (sw < 0) {
-        sx += sw + 1;
-        sw = -sw;
-        mx = true;
-    }
-    if (sh < 0) {
-        sy += sh + 1;
-        sh = -sh;
-        my = true;
-    }
+    const bool mx = takeMirror(sx, sw), my = takeMirror(sy, sh);
     QImage s = sourceRect(*src.d->img, sx + src.d->st.vpOrg.x, sy + src.d->st.vpOrg.y, sw, sh);
     if (mx || my)
         s = s.mirrored(mx, my);
@@ -2249,17 +2198,7 @@ int Dc::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh
     QImage view = dibView(bits, info, rows);
     if (view.isNull())
         return 0;
-    bool mx = false, my = false;
-    if (sw < 0) {
-        sx += sw + 1;
-        sw = -sw;
-        mx = true;
-    }
-    if (sh < 0) {
-        sy += sh + 1;
-        sh = -sh;
-        my = true;
-    }
+    const bool mx = takeMirror(sx, sw), my = takeMirror(sy, sh);
     // Bottom-up DIBs count source rows from the bottom.
     QImage s;
     if (info.height < 0) {
@@ -2363,17 +2302,7 @@ bool Dc::DrawImage(int x, int y, int w, int h, const QImage& src, int sx, int sy
         return false;
     sx = clampCoord(sx);
     sy = clampCoord(sy);
-    bool mx = false, my = false;
-    if (sw < 0) {
-        sx += sw + 1;
-        sw = -sw;
-        mx = true;
-    }
-    if (sh < 0) {
-        sy += sh + 1;
-        sh = -sh;
-        my = true;
-    }
+    const bool mx = takeMirror(sx, sw), my = takeMirror(sy, sh);
     QImage s = sourceRect(src, sx, sy, sw, sh);
     if (mx || my)
         s = s.mirrored(mx, my);
