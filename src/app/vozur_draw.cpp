@@ -111,6 +111,51 @@ void step(F&& f)
     }
 }
 
+// The context layers several views share, each element drawn alone.
+
+// Stairs of a list in gray lines.
+void drawStairsGray(PictureBox& c, int16_t list)
+{
+    PlanServices& ps = planServices();
+    walkList(list, [&](int16_t n, const DrawNode& node) {
+        if (IsKindOf(node, ObjKind::Kaidan)) {
+            c.setDrawStyle(2);
+            ps.DrawObject(c, n, -1);
+        }
+    });
+}
+
+// Every wall-family element of a list in the given line style.
+void drawWalls(PictureBox& c, int16_t list, int style)
+{
+    PlanServices& ps = planServices();
+    c.setDrawStyle(style);
+    walkList(list, [&](int16_t n, const DrawNode& node) {
+        if (IsKindOf(node, ObjKind::Kabe))
+            ps.DrawObject(c, n, -1);
+    });
+}
+
+// Columns and type-1 walls of a list in solid lines, over the gray walls.
+void drawColumnsSolid(PictureBox& c, int16_t list)
+{
+    PlanServices& ps = planServices();
+    c.setDrawStyle(0);
+    walkList(list, [&](int16_t n, const DrawNode& node) {
+        if (IsKindOf(node, ObjKind::Kabe) && isColumnOrType1(node))
+            ps.DrawObject(c, n, -1);
+    });
+}
+
+// Every fitting of a list in light gray dotted lines.
+void drawFittingsGray(PictureBox& c, int16_t list)
+{
+    PlanServices& ps = planServices();
+    c.setForeColor(rgb(200, 200, 200));
+    c.setDrawStyle(2);
+    walkList(list, [&](int16_t n, const DrawNode&) { ps.DrawObject(c, n, -1); });
+}
+
 } // namespace
 
 bool VozurForm::passesLayer(int16_t node, int16_t layer) const
@@ -418,21 +463,8 @@ void VozurForm::drawEditingView(PictureBox& c)
             c.setDrawStyle(2);
             ps.DrawDrawList(c, lr, -1);
         });
-        step([&] {
-            walkList(lr, [&](int16_t n, const DrawNode& node) {
-                if (IsKindOf(node, ObjKind::Kaidan)) {
-                    c.setDrawStyle(2);
-                    draw(n);
-                }
-            });
-        });
-        step([&] {
-            c.setDrawStyle(2);
-            walkList(lw, [&](int16_t n, const DrawNode& node) {
-                if (IsKindOf(node, ObjKind::Kabe))
-                    draw(n);
-            });
-        });
+        step([&] { drawStairsGray(c, lr); });
+        step([&] { drawWalls(c, lw, 2); });
         step([&] {
             c.setForeColor(rgb(200, 200, 200));
             c.setDrawStyle(2);
@@ -441,13 +473,7 @@ void VozurForm::drawEditingView(PictureBox& c)
                     draw(n);
             });
         });
-        step([&] {
-            c.setDrawStyle(0);
-            walkList(lw, [&](int16_t n, const DrawNode& node) {
-                if (IsKindOf(node, ObjKind::Kabe) && isColumnOrType1(node))
-                    draw(n);
-            });
-        });
+        step([&] { drawColumnsSolid(c, lw); });
         step([&] {
             c.setDrawStyle(2);
             ps.DrawFixtureList(c, lr, 0, -1);
@@ -710,13 +736,7 @@ void VozurForm::drawWallView(PictureBox& c)
                 }
             });
         });
-        step([&] {
-            c.setDrawStyle(cmd == 20 ? 0 : 2);
-            walkList(W, [&](int16_t n, const DrawNode& node) {
-                if (IsKindOf(node, ObjKind::Kabe))
-                    draw(n);
-            });
-        });
+        step([&] { drawWalls(c, W, cmd == 20 ? 0 : 2); });
         step([&] {
             c.setForeColor(rgb(200, 200, 200));
             c.setDrawStyle(2);
@@ -725,13 +745,7 @@ void VozurForm::drawWallView(PictureBox& c)
                     draw(n);
             });
         });
-        step([&] {
-            c.setDrawStyle(0);
-            walkList(W, [&](int16_t n, const DrawNode& node) {
-                if (IsKindOf(node, ObjKind::Kabe) && isColumnOrType1(node))
-                    draw(n);
-            });
-        });
+        step([&] { drawColumnsSolid(c, W); });
         if (cmd == 20)
             step([&] {
                 walkList(W, [&](int16_t n, const DrawNode& node) {
@@ -800,33 +814,10 @@ void VozurForm::drawCommand40View(PictureBox& c)
         c.setDrawStyle(2);
         ps.DrawDrawList(c, R, -1);
     });
-    step([&] {
-        walkList(R, [&](int16_t n, const DrawNode& node) {
-            if (IsKindOf(node, ObjKind::Kaidan)) {
-                c.setDrawStyle(2);
-                draw(n);
-            }
-        });
-    });
-    step([&] {
-        c.setDrawStyle(2);
-        walkList(W, [&](int16_t n, const DrawNode& node) {
-            if (IsKindOf(node, ObjKind::Kabe))
-                draw(n);
-        });
-    });
-    step([&] {
-        c.setForeColor(rgb(200, 200, 200));
-        c.setDrawStyle(2);
-        walkList(F, [&](int16_t n, const DrawNode&) { draw(n); });
-    });
-    step([&] {
-        c.setDrawStyle(0);
-        walkList(W, [&](int16_t n, const DrawNode& node) {
-            if (IsKindOf(node, ObjKind::Kabe) && isColumnOrType1(node))
-                draw(n);
-        });
-    });
+    step([&] { drawStairsGray(c, R); });
+    step([&] { drawWalls(c, W, 2); });
+    step([&] { drawFittingsGray(c, F); });
+    step([&] { drawColumnsSolid(c, W); });
     step([&] {
         c.setDrawStyle(2);
         ps.DrawFixtureList(c, R, 0, level);
@@ -861,11 +852,7 @@ void VozurForm::drawCommand41View(PictureBox& c)
         c.setDrawStyle(2);
         DrawSameType(Drawlinks[W].First, ObjKind::Kabe);
     });
-    step([&] {
-        c.setForeColor(rgb(200, 200, 200));
-        c.setDrawStyle(2);
-        walkList(F, [&](int16_t n, const DrawNode&) { draw(n); });
-    });
+    step([&] { drawFittingsGray(c, F); });
     step([&] {
         c.setDrawStyle(0);
         walkList(W, [&](int16_t n, const DrawNode& node) {
