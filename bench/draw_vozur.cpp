@@ -2,13 +2,11 @@
 // elements on a 1920 x 1080 canvas, in the select command.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include "../tests/app/sample_house.h"
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
 #include "platform/draw/picturebox.h"
-#include "platform/sys/uihooks.h"
+#include "window_bench_main.h"
 
 static void BM_DrawVozur(benchmark::State& state)
 {
@@ -46,11 +44,5 @@ BENCHMARK(BM_DrawVozurRoofView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::ScopedUiHandler ui(std::make_shared<platform::RecordingUiHandler>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

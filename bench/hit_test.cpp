@@ -6,39 +6,21 @@
 
 #include "plan/geometry/hit_test.h"
 #include "plan/geometry/plan_draw.h"
-#include "plan/geometry/view_mapping.h"
-#include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
-#include "plan/model/object_store.h"
+#include "plan_store_setup.h"
 
 namespace {
 
-int16_t link(int16_t list, int16_t kind, std::initializer_list<PlanPoint> pts)
-{
-    const int16_t n = CommonETCModule::AddDrawLink(list);
-    DrawNode& d = gDrawNode[n];
-    d.Kind = kind;
-    d.Points.redim(int32_t(pts.size()) - 1);
-    int32_t i = 0;
-    for (const PlanPoint& p : pts)
-        d.Points[i++] = p;
-    d.PointCount = int16_t(pts.size());
-    return n;
-}
-
 void build()
 {
-    gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
-    FileIOModule::InitDrawingData();
-    CommonModule::InitHypotTable();
+    InitBenchDrawing();
     gViewScaleX = gViewScaleY = 27.0;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int32_t> pos(0, 60000), len(300, 4000);
     for (int i = 0; i < 2000; ++i) {
         const int32_t x = pos(rng), y = pos(rng);
-        const int16_t w = (i % 2) ? link(7, ObjKind::Kabe, {{x, y}, {x + len(rng), y}})
-                                  : link(7, ObjKind::Kabe, {{x, y}, {x, y + len(rng)}});
+        const int16_t w = (i % 2) ? LinkNode(7, ObjKind::Kabe, {{x, y}, {x + len(rng), y}})
+                                  : LinkNode(7, ObjKind::Kabe, {{x, y}, {x, y + len(rng)}});
         const int16_t k = FileIOModule::AllocKabeRec();
         gKabeRec[k].Owner = w;
         gDrawNode[w].RecIndex = k;
@@ -47,7 +29,7 @@ void build()
     // it ends last in the list.
     for (int i = 0; i < 2000; ++i) {
         const int32_t x = (i % 50) * 1000, y = (i / 50) * 1000;
-        link(2, ObjKind::Room, {{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x + 500, y + 1500}, {x, y + 1000}});
+        LinkNode(2, ObjKind::Room, {{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x + 500, y + 1500}, {x, y + 1000}});
     }
 }
 

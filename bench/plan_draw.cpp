@@ -7,45 +7,27 @@
 #include <QApplication>
 
 #include "plan/geometry/plan_draw.h"
-#include "plan/geometry/view_mapping.h"
-#include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
-#include "plan/model/object_store.h"
+#include "plan_store_setup.h"
 #include "platform/draw/picturebox.h"
 
 namespace {
 
-int16_t link(int16_t list, int16_t kind, std::initializer_list<PlanPoint> pts)
-{
-    const int16_t n = CommonETCModule::AddDrawLink(list);
-    DrawNode& d = gDrawNode[n];
-    d.Kind = kind;
-    d.Points.redim(int32_t(pts.size()) - 1);
-    int32_t i = 0;
-    for (const PlanPoint& p : pts)
-        d.Points[i++] = p;
-    d.PointCount = int16_t(pts.size());
-    return n;
-}
-
 void buildStorey()
 {
-    gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
-    FileIOModule::InitDrawingData();
-    CommonModule::InitHypotTable();
+    InitBenchDrawing();
     constexpr int32_t s = 2000;
     for (int j = 0; j < 10; ++j)
         for (int i = 0; i < 25; ++i) {
             const int32_t x = i * s, y = j * s;
-            const int16_t n = link(1, ObjKind::Room, {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}});
+            const int16_t n = LinkNode(1, ObjKind::Room, {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}});
             gDrawNode[n].RecIndex = FileIOModule::AllocRoomRec(n);
             RoomRec& r = gRoomRec[gDrawNode[n].RecIndex];
             r.FillStyle = int16_t((i + j) % 8);
             r.Color = 0x80C0E0;
             r.SheetId = 1;
-            const int16_t w1 = link(7, ObjKind::Kabe, {{x, y}, {x + s, y}});
-            const int16_t w2 = link(7, ObjKind::Kabe, {{x, y}, {x, y + s}});
+            const int16_t w1 = LinkNode(7, ObjKind::Kabe, {{x, y}, {x + s, y}});
+            const int16_t w2 = LinkNode(7, ObjKind::Kabe, {{x, y}, {x, y + s}});
             for (int16_t w : {w1, w2}) {
                 const int16_t k = FileIOModule::AllocKabeRec();
                 gKabeRec[k].Owner = w;
@@ -56,7 +38,7 @@ void buildStorey()
         }
     for (int i = 0; i < 150; ++i) {
         const int32_t x = (i % 25) * s + 400, y = (i / 25) * s;
-        const int16_t n = link(4, ObjKind::Tategu, {{x, y}, {x + 900, y}});
+        const int16_t n = LinkNode(4, ObjKind::Tategu, {{x, y}, {x + 900, y}});
         const int16_t r = FileIOModule::AllocTateguRec();
         gTateguRec[r].Owner = n;
         gTateguRec[r].SheetId = 1;
@@ -64,7 +46,7 @@ void buildStorey()
     }
     for (int i = 0; i < 100; ++i) {
         const int32_t x = (i % 25) * s + 300, y = (i / 25) * s + 300;
-        const int16_t n = link(1, ObjKind::Bihin, {{x, y}, {x + 800, y}});
+        const int16_t n = LinkNode(1, ObjKind::Bihin, {{x, y}, {x + 800, y}});
         gDrawNode[n].Code = 5;
         const int16_t r = FileIOModule::AllocBihinRec();
         gBihinRec[r].Owner = n;

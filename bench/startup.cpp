@@ -2,7 +2,6 @@
 // three storeys named on the command line.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -10,7 +9,7 @@
 #include "app/start_module.h"
 #include "app/vozur_form.h"
 #include "plan/model/file_io.h"
-#include "platform/sys/uihooks.h"
+#include "window_bench_main.h"
 
 static void BM_StartToShownPlanWindow(benchmark::State& state)
 {
@@ -41,11 +40,5 @@ BENCHMARK(BM_StartToShownPlanWindow)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::ScopedUiHandler ui(std::make_shared<platform::RecordingUiHandler>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }
