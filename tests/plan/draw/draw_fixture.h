@@ -6,18 +6,15 @@
 
 #include <QImage>
 
-#include "model/model_fixture.h"
-#include "draw/fresh_records.h"
+#include "draw/element_fixture.h"
 #include "plan/geometry/plan_draw.h"
-#include "plan/geometry/view_mapping.h"
 #include "platform/draw/picturebox.h"
 
-class DrawTest : public ModelTest {
+class DrawTest : public ElementTest {
 protected:
     void SetUp() override
     {
-        ModelTest::SetUp();
-        CommonModule::InitHypotTable();
+        ElementTest::SetUp();
         gHighlightAllMode = 0;
         gShitazuDrawn = 0;
         gRemodelMode = 0;
@@ -83,26 +80,6 @@ protected:
         return pixel(px, py) == colour ? bottom - top + 1 : 0;
     }
 
-    // Elements start from default records (the tables keep old contents).
-    static int16_t makeElement(int16_t list, int16_t kind, int16_t code = 0)
-    {
-        return freshElement([](int16_t l, int16_t k, int16_t c) { return ModelTest::makeElement(l, k, c); }, list,
-                            kind, code);
-    }
-
-    static int16_t withPoints(int16_t n, std::vector<PlanPoint> pts)
-    {
-        DrawNode& d = gDrawNode[n];
-        d.Points.redim(int32_t(pts.size()) - 1);
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            d.Points[int32_t(i)] = pts[i];
-        d.PointCount = int16_t(pts.size());
-        return n;
-    }
-    static std::vector<PlanPoint> rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-    {
-        return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
-    }
     int16_t room(int16_t list, std::vector<PlanPoint> pts, int16_t fill = 6, int32_t colour = 0xFFFFFF,
                  int16_t code = 0, int16_t sheet = 1)
     {
@@ -112,15 +89,6 @@ protected:
         r.Color = colour;
         r.SheetId = sheet;
         r.Flags = code;
-        return n;
-    }
-    int16_t wall(int16_t list, PlanPoint a, PlanPoint b, int16_t type = 0, int32_t height = 0)
-    {
-        const int16_t n = withPoints(makeElement(list, ObjKind::Kabe), {a, b});
-        KabeRec& r = gKabeRec[gDrawNode[n].RecIndex];
-        r.LineType = type;
-        r.Heights1.redim(2);
-        r.Heights1[0] = height;
         return n;
     }
     void draw(int16_t n, int16_t inGroup = -1) { CommonVozurModule::DrawObject(*canvas, n, inGroup); }
