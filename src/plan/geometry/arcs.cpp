@@ -2,21 +2,13 @@
 
 #include <cmath>
 
-#include "plan/geometry/polygon_math.h"
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
 
 namespace Geom2Module {
 
 namespace {
-
-int32_t toLong(double v)
-{
-    int32_t r;
-    if (!GaisyuMath::roundToLong(v, r))
-        throw vb::RuntimeError(vb::ErrOverflow);
-    return r;
-}
 
 int32_t checkedDiff(int32_t a, int32_t b)
 {
@@ -40,7 +32,7 @@ PlanPoint projectOnLine(PlanPoint p, PlanPoint a, PlanPoint b)
     }
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double t = ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / (dx * dx + dy * dy);
-    return {toLong(a.x + t * dx), toLong(a.y + t * dy)};
+    return {vb::CLng(a.x + t * dx), vb::CLng(a.y + t * dy)};
 }
 
 } // namespace
@@ -54,9 +46,9 @@ bool ArcFromChord(PlanPoint P, PlanPoint Q, float b, PlanPoint& centre, float& r
     const double nx = -dy / c, ny = dx / c;
     const float R = float(((c / 2) * (c / 2) + double(b) * b) / (2 * std::fabs(double(b))));
     const int64_t sx = int64_t(P.x) + Q.x, sy = int64_t(P.y) + Q.y;
-    const int32_t mx = toLong(double(sx) / 2), my = toLong(double(sy) / 2);
+    const int32_t mx = vb::CLng(double(sx) / 2), my = vb::CLng(double(sy) / 2);
     const double t = b >= 0 ? double(b) - R : double(b) + R;
-    centre = {toLong(mx + t * nx), toLong(my + t * ny)};
+    centre = {vb::CLng(mx + t * nx), vb::CLng(my + t * ny)};
     radius = R;
     return true;
 }
@@ -69,14 +61,14 @@ void DrawChordArc(platform::PictureBox& canvas, PlanPoint P, PlanPoint Q, float 
     const float kx = float(canvas.ScaleWidth() / w), ky = float(canvas.ScaleHeight() / h);
     if (!(std::fabs(kx) > 0) || !(std::fabs(ky) > 0))
         return;
-    const PlanPoint p{toLong((P.x - canvas.ScaleLeft()) / kx), toLong((P.y - canvas.ScaleTop()) / ky)};
-    const PlanPoint q{toLong((Q.x - canvas.ScaleLeft()) / kx), toLong((Q.y - canvas.ScaleTop()) / ky)};
+    const PlanPoint p{vb::CLng((P.x - canvas.ScaleLeft()) / kx), vb::CLng((P.y - canvas.ScaleTop()) / ky)};
+    const PlanPoint q{vb::CLng((Q.x - canvas.ScaleLeft()) / kx), vb::CLng((Q.y - canvas.ScaleTop()) / ky)};
     PlanPoint centre{0, 0};
     float r = 0;
     if (!ArcFromChord(p, q, b / kx, centre, r))
         return; // centre and radius 0: an empty box, nothing drawn
-    const int32_t left = toLong(centre.x - double(r)), top = toLong(centre.y - double(r));
-    const int32_t right = toLong(centre.x + double(r)), bottom = toLong(centre.y + double(r));
+    const int32_t left = vb::CLng(centre.x - double(r)), top = vb::CLng(centre.y - double(r));
+    const int32_t right = vb::CLng(centre.x + double(r)), bottom = vb::CLng(centre.y + double(r));
     platform::Dc& dc = canvas.hDC();
     if (b > 0)
         dc.Arc(left, top, right, bottom, p.x, p.y, q.x, q.y);

@@ -3,34 +3,14 @@
 #include <cmath>
 
 #include "plan/geometry/plan_draw.h"
-#include "plan/geometry/polygon_math.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/canvas.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
 
 namespace Geom2Module {
-
-namespace {
-
-int32_t toLong(double v)
-{
-    int32_t r;
-    if (!GaisyuMath::roundToLong(v, r))
-        throw vb::RuntimeError(vb::ErrOverflow);
-    return r;
-}
-
-int16_t toInt(double v)
-{
-    const int32_t r = toLong(v);
-    if (r < INT16_MIN || r > INT16_MAX)
-        throw vb::RuntimeError(vb::ErrOverflow);
-    return int16_t(r);
-}
-
-} // namespace
 
 int16_t IsHasiraType(int16_t type, int16_t excludeStructural)
 {
@@ -54,20 +34,20 @@ void DrawColumnSymbol(platform::Canvas& canvas, int16_t type, int32_t cx, int32_
     const double fx = (cx - canvas.ScaleLeft()) / sx, fy = (cy - canvas.ScaleTop()) / sy;
     if (!(std::fabs(fx) < 1e8 && std::fabs(fy) < 1e8))
         return; // far off the canvas: nothing to see, and no device overflow
-    const int32_t x = toLong(fx);
-    const int32_t y = toLong(fy);
+    const int32_t x = vb::CLng(fx);
+    const int32_t y = vb::CLng(fy);
     const double cosA = dx / L, sinA = dy / L;
     if (!(55 / sx < 30000 && 150 / sx < 30000))
         return; // a symbol wider than any device
-    const int16_t m = toInt(55 / sx);
+    const int16_t m = vb::CInt(55 / sx);
     const double local[4][2] = {{double(-m), double(-m)}, {double(m), double(-m)}, {double(m), double(m)}, {double(-m), double(m)}};
     platform::GdiPoint c[4];
     for (int i = 0; i < 4; ++i) {
         const double u = local[i][0], v = local[i][1];
         // Each product sum truncated toward zero before the centre is added.
-        c[i] = {toLong(std::trunc(u * cosA - v * sinA)) + x, toLong(std::trunc(u * sinA + v * cosA)) + y};
+        c[i] = {vb::CLng(std::trunc(u * cosA - v * sinA)) + x, vb::CLng(std::trunc(u * sinA + v * cosA)) + y};
     }
-    const int16_t w = std::max<int16_t>(1, toInt(canvas.ScaleX(0.1, platform::vbMillimeters, platform::vbPixels)));
+    const int16_t w = std::max<int16_t>(1, vb::CInt(canvas.ScaleX(0.1, platform::vbMillimeters, platform::vbPixels)));
     canvas.setForeColor(colour);
     platform::Dc& dc = canvas.hDC();
     const bool pushed = CommonModule::PushPen(dc, platform::PS_SOLID, int32_t(colour), w);
@@ -90,7 +70,7 @@ void DrawColumnSymbol(platform::Canvas& canvas, int16_t type, int32_t cx, int32_
         dc.LineTo(c[3].x, c[3].y);
     }
     auto circle = [&](double R) {
-        const int16_t r = toInt(R / sx);
+        const int16_t r = vb::CInt(R / sx);
         dc.Arc(x - r, y - r, x + r, y + r, x + r, y, x + r, y);
     };
     if (type == 5 || type == 9)

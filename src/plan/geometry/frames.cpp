@@ -5,6 +5,7 @@
 #include "plan/geometry/polygon_math.h"
 #include "plan/model/neighbour_services.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
 
 namespace Geom2Module {
 
@@ -19,24 +20,16 @@ double diff(int32_t a, int32_t b)
     return double(d);
 }
 
-int32_t toLong(double v)
-{
-    int32_t r;
-    if (!GaisyuMath::roundToLong(v, r))
-        throw vb::RuntimeError(vb::ErrOverflow);
-    return r;
-}
-
 int32_t acrossOf(PlanPoint P, PlanPoint O, double cosA, double sinA)
 {
     const double dx = diff(P.x, O.x), dy = diff(P.y, O.y);
-    return toLong(-sinA * dx + cosA * dy);
+    return vb::CLng(-sinA * dx + cosA * dy);
 }
 
 int32_t alongOf(PlanPoint P, PlanPoint O, double cosA, double sinA)
 {
     const double dx = diff(P.x, O.x), dy = diff(P.y, O.y);
-    return toLong(cosA * dx + sinA * dy);
+    return vb::CLng(cosA * dx + sinA * dy);
 }
 
 } // namespace

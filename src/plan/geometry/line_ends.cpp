@@ -6,6 +6,7 @@
 #include "plan/geometry/polygon_math.h"
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
 
 namespace LineModule {
 
@@ -13,19 +14,11 @@ namespace {
 
 constexpr double kHeadLength = 375; // 50 x 7.5 scale units
 
-int32_t toLong(double v)
-{
-    int32_t r;
-    if (!GaisyuMath::roundToLong(v, r))
-        throw vb::RuntimeError(vb::ErrOverflow);
-    return r;
-}
-
 } // namespace
 
 int32_t ArrowHalfWidth(platform::PictureBox& canvas)
 {
-    return toLong(canvas.ScaleX(5, platform::vbPoints, -1) * 5 / 6);
+    return vb::CLng(canvas.ScaleX(5, platform::vbPoints, -1) * 5 / 6);
 }
 
 void DrawLineEndMarker(platform::PictureBox& canvas, int16_t kind, int32_t x, int32_t y, double cosD, double sinD)
@@ -43,7 +36,7 @@ void DrawLineEndMarker(platform::PictureBox& canvas, int16_t kind, int32_t x, in
     PlanPoint p[3];
     for (int i = 0; i < 3; ++i) {
         const double u = local[i][0], v = local[i][1];
-        p[i] = {toLong(u * cosD - v * sinD + x), toLong(v * cosD + u * sinD + y)};
+        p[i] = {vb::CLng(u * cosD - v * sinD + x), vb::CLng(v * cosD + u * sinD + y)};
     }
     if (kind == 2) {
         canvas.Line(p[0].x, p[0].y, x, y);
@@ -68,12 +61,12 @@ void DrawLineWithEnds(platform::PictureBox& canvas, int32_t x1, int32_t y1, int3
         DrawLineEndMarker(canvas, startKind, x1, y1, -cosA, -sinA);
         DrawLineEndMarker(canvas, endKind, x2, y2, cosA, sinA);
         if (startKind == 3) {
-            x1 = toLong(x1 + kHeadLength * cosA);
-            y1 = toLong(y1 + kHeadLength * sinA);
+            x1 = vb::CLng(x1 + kHeadLength * cosA);
+            y1 = vb::CLng(y1 + kHeadLength * sinA);
         }
         if (endKind == 3) {
-            x2 = toLong(x2 - kHeadLength * cosA);
-            y2 = toLong(y2 - kHeadLength * sinA);
+            x2 = vb::CLng(x2 - kHeadLength * cosA);
+            y2 = vb::CLng(y2 - kHeadLength * sinA);
         }
         canvas.setDrawStyle(style);
     }
@@ -88,7 +81,7 @@ void FillPolygonPath(platform::PictureBox& canvas, const PlanPoint* pts, int16_t
     for (int i = 0; i < n; ++i) {
         const double px = canvas.ScaleX(pts[i].x - canvas.ScaleLeft(), canvas.ScaleMode(), platform::vbPixels);
         const double py = canvas.ScaleY(pts[i].y - canvas.ScaleTop(), canvas.ScaleMode(), platform::vbPixels);
-        dev[std::size_t(i)] = {toLong(px), toLong(py)};
+        dev[std::size_t(i)] = {vb::CLng(px), vb::CLng(py)};
     }
     platform::Dc& dc = canvas.hDC();
     dc.BeginPath();
