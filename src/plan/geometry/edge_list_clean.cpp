@@ -62,16 +62,21 @@ inline void splitAt(int i, PlanPoint X)
 // The split examines every ordered pair of edges of the frame. A pair can only
 // act when the two edges come within a few millimetres of each other (every
 // step needs a point on both edges within 3 mm, or an end of one within 2 mm
-// of the other), and edges only ever get shorter while the split runs. So a
-// grid of the frame's edges gives, for each sweep of an edge, the partners
-// worth examining; they are examined in slot order with the very same steps,
-// and the pairs left out are exactly pairs the steps would pass over. With
-// coordinates beyond 2^24 mm the distance arithmetic is no longer exact in
-// double precision, so such frames take the plain sweep.
+// of the other). The split only cuts edges: the slots keep their edges, each
+// piece appended lies on the edge it was cut from, and a cut end stays within
+// a few millimetres of the edge it was on. So the edges of the frame at entry
+// are paired once with the edges near them, and every piece takes the
+// neighbours of the edge it came from; each sweep examines those partners in
+// slot order with the very same steps, and the pairs left out are exactly
+// pairs the steps would pass over. Should a piece ever leave the reach kept
+// for its edge, the sweeps from there on examine every slot. With coordinates
+// beyond 2^24 mm the distance arithmetic is no longer exact in double
+// precision, so such frames take the plain sweep.
 
 namespace {
 
-constexpr int32_t kSplitMargin = 16;      // above the 8 mm reach of the steps
+constexpr int32_t kSplitMargin = 16; // above the 8 mm reach of the steps
+constexpr int32_t kPieceSlack = 8;   // how far a piece may stray from its edge's box
 constexpr int32_t kExactCoord = 1 << 24;
 
 struct Box {
@@ -88,99 +93,199 @@ inline bool boxesMeet(const Box& a, const Box& b, int32_t m)
     return a.x0 - m <= b.x1 && b.x0 - m <= a.x1 && a.y0 - m <= b.y1 && b.y0 - m <= a.y1;
 }
 
-class EdgeGrid {
+inline bool boxWithin(const Box& a, const Box& outer)
+{
+    return a.x0 >= outer.x0 && a.y0 >= outer.y0 && a.x1 <= outer.x1 && a.y1 <= outer.y1;
+}
+
+inline void insertionSort(int16_t* v, std::size_t n)
+{
+    for (std::size_t k = 1; k < n; ++k) {
+        const int16_t x = v[k];
+        std::size_t m = k;
+        for (; m > 0 && v[m - 1] > x; --m)
+            v[m] = v[m - 1];
+        v[m] = x;
+    }
+}
+
+// Partners of the split, by the edge each slot descends from (its origin,
+// an edge of the frame at entry). Frames within the exact range only.
+class SplitNeighbours {
 public:
-    void build(int F, int count)
+    void build(int F, int E)
     {
-        const GaisyuEdgeList& L = gGaisyuEdges;
-        int64_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-        for (int i = F; i < count; ++i) {
-            const Box b = boxOf(L.edges[std::size_t(i)]);
-            x0 = std::min<int64_t>(x0, b.x0);
-            y0 = std::min<int64_t>(y0, b.y0);
-            x1 = std::max<int64_t>(x1, b.x1);
-            y1 = std::max<int64_t>(y1, b.y1);
+        F_ = F;
+        drifted_ = false;
+        const int n = E - F;
+        reach_.resize(std::size_t(n));
+        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+        for (int o = 0; o < n; ++o) {
+            const Box b = boxOf(edgeAt(F + o));
+            // The reach a piece may not leave, and half the pairing margin.
+            constexpr int32_t w = kPieceSlack + kSplitMargin / 2;
+            reach_[std::size_t(o)] = {b.x0 - w, b.y0 - w, b.x1 + w, b.y1 + w};
+            x0 = std::min(x0, b.x0 - w);
+            y0 = std::min(y0, b.y0 - w);
+            x1 = std::max(x1, b.x1 + w);
+            y1 = std::max(y1, b.y1 + w);
         }
-        const int n = std::max(1, count - F);
-        const double area = double(x1 - x0 + 1) * double(y1 - y0 + 1);
-        cell_ = std::max<int64_t>(64, int64_t(0.5 * std::sqrt(area / n)) + 1);
+        originOf_.resize(std::size_t(n));
+        pieceNext_.assign(std::size_t(n), -1);
+        pieceHead_.assign(std::size_t(n), -1);
+        pieceTail_.assign(std::size_t(n), -1);
+        for (int o = 0; o < n; ++o)
+            originOf_[std::size_t(o)] = int16_t(o);
+
+        // Pairs of edges whose widened boxes meet, each found once: in the
+        // grid cell holding the low corner of the boxes' overlap.
+        const double area = (double(x1) - x0 + 1) * (double(y1) - y0 + 1);
+        const double want = std::max(64.0, kCellScale * std::sqrt(area / std::max(1, n)));
+        shift_ = 6;
+        while (shift_ < 30 && double(int64_t(1) << (shift_ + 1)) <= want)
+            ++shift_;
         ox_ = x0;
         oy_ = y0;
-        nx_ = int(std::min<int64_t>(1024, (x1 - x0) / cell_ + 1));
-        ny_ = int(std::min<int64_t>(1024, (y1 - y0) / cell_ + 1));
+        nx_ = int(std::min<int64_t>(1024, ((int64_t(x1) - x0) >> shift_) + 1));
+        ny_ = int(std::min<int64_t>(1024, ((int64_t(y1) - y0) >> shift_) + 1));
         const std::size_t cells = std::size_t(nx_) * std::size_t(ny_);
-        if (cells_.size() < cells)
-            cells_.resize(cells);
-        for (std::size_t c = 0; c < cells; ++c)
-            cells_[c].clear();
+        cellStart_.assign(cells + 1, 0);
         big_.clear();
-        seen_.assign(std::size_t(L.capacity) + 1, 0);
-        stamp_ = 0;
-        for (int i = F; i < count; ++i)
-            insert(i);
-    }
-
-    void insert(int i)
-    {
-        const Box b = boxOf(gGaisyuEdges.edges[std::size_t(i)]);
-        const int cx0 = cx(b.x0), cx1 = cx(b.x1), cy0 = cy(b.y0), cy1 = cy(b.y1);
-        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 64) { // long diagonals: looked at always
-            big_.push_back(int16_t(i));
-            return;
-        }
-        for (int y = cy0; y <= cy1; ++y)
-            for (int x = cx0; x <= cx1; ++x)
-                cells_[std::size_t(y) * std::size_t(nx_) + std::size_t(x)].push_back(int16_t(i));
-    }
-
-    // Slots in [F, lim) whose cells meet the box widened by the margin, in
-    // slot order.
-    void query(const Box& b, int F, int lim, std::vector<int16_t>& out)
-    {
-        out.clear();
-        if (seen_.size() < std::size_t(gGaisyuEdges.capacity) + 1)
-            seen_.resize(std::size_t(gGaisyuEdges.capacity) + 1, 0);
-        if (++stamp_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0);
-            stamp_ = 1;
-        }
-        auto take = [&](int16_t j) {
-            if (j >= F && j < lim && seen_[std::size_t(j)] != stamp_) {
-                seen_[std::size_t(j)] = stamp_;
-                out.push_back(j);
+        for (int o = 0; o < n; ++o) {
+            const Box& b = reach_[std::size_t(o)];
+            const int cx0 = cx(b.x0), cx1 = cx(b.x1), cy0 = cy(b.y0), cy1 = cy(b.y1);
+            if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 64) { // long diagonals: paired with all
+                big_.push_back(int16_t(o));
+                continue;
             }
-        };
-        const int cx0 = cx(int64_t(b.x0) - kSplitMargin), cx1 = cx(int64_t(b.x1) + kSplitMargin);
-        const int cy0 = cy(int64_t(b.y0) - kSplitMargin), cy1 = cy(int64_t(b.y1) + kSplitMargin);
-        for (int y = cy0; y <= cy1; ++y)
-            for (int x = cx0; x <= cx1; ++x)
-                for (int16_t j : cells_[std::size_t(y) * std::size_t(nx_) + std::size_t(x)])
-                    take(j);
-        for (int16_t j : big_)
-            take(j);
-        if (out.size() > 32) {
-            std::sort(out.begin(), out.end());
-            return;
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x)
+                    ++cellStart_[std::size_t(y) * std::size_t(nx_) + std::size_t(x) + 1];
         }
-        for (std::size_t k = 1; k < out.size(); ++k) { // short lists: insertion
-            const int16_t v = out[k];
-            std::size_t m = k;
-            for (; m > 0 && out[m - 1] > v; --m)
-                out[m] = out[m - 1];
-            out[m] = v;
+        for (std::size_t c = 0; c < cells; ++c)
+            cellStart_[c + 1] += cellStart_[c];
+        cellItems_.resize(std::size_t(cellStart_[cells]));
+        fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+        isBig_.assign(std::size_t(n), 0);
+        for (int16_t o : big_)
+            isBig_[std::size_t(o)] = 1;
+        for (int o = 0; o < n; ++o) {
+            if (isBig_[std::size_t(o)])
+                continue;
+            const Box& b = reach_[std::size_t(o)];
+            const int cx0 = cx(b.x0), cx1 = cx(b.x1), cy0 = cy(b.y0), cy1 = cy(b.y1);
+            for (int y = cy0; y <= cy1; ++y)
+                for (int x = cx0; x <= cx1; ++x)
+                    cellItems_[std::size_t(fill_[std::size_t(y) * std::size_t(nx_) + std::size_t(x)]++)] = int16_t(o);
         }
+        pairs_.clear();
+        for (int y = 0; y < ny_; ++y)
+            for (int x = 0; x < nx_; ++x) {
+                const std::size_t c = std::size_t(y) * std::size_t(nx_) + std::size_t(x);
+                const int16_t* it = cellItems_.data() + cellStart_[c];
+                const int m = cellStart_[c + 1] - cellStart_[c];
+                for (int p = 0; p < m; ++p) {
+                    const Box& a = reach_[std::size_t(it[p])];
+                    for (int q = p + 1; q < m; ++q) {
+                        const Box& b = reach_[std::size_t(it[q])];
+                        if (!boxesMeet(a, b, 0))
+                            continue;
+                        if (cx(std::max(a.x0, b.x0)) != x || cy(std::max(a.y0, b.y0)) != y)
+                            continue; // counted in another cell
+                        pairs_.push_back({it[p], it[q]});
+                    }
+                }
+            }
+        for (int16_t g : big_)
+            for (int o = 0; o < n; ++o)
+                if (o != g && !(isBig_[std::size_t(o)] && o < g) && boxesMeet(reach_[std::size_t(g)], reach_[std::size_t(o)], 0))
+                    pairs_.push_back({g, int16_t(o)});
+
+        // Neighbour lists (each edge its own neighbour too), in slot order.
+        first_.assign(std::size_t(n) + 1, 0);
+        for (int o = 0; o < n; ++o)
+            first_[std::size_t(o) + 1] = 1;
+        for (const auto& pr : pairs_) {
+            ++first_[std::size_t(pr.a) + 1];
+            ++first_[std::size_t(pr.b) + 1];
+        }
+        for (int o = 0; o < n; ++o)
+            first_[std::size_t(o) + 1] += first_[std::size_t(o)];
+        nbr_.resize(std::size_t(first_[std::size_t(n)]));
+        fill_.assign(first_.begin(), first_.end() - 1);
+        for (int o = 0; o < n; ++o)
+            nbr_[std::size_t(fill_[std::size_t(o)]++)] = int16_t(F + o);
+        for (const auto& pr : pairs_) {
+            nbr_[std::size_t(fill_[std::size_t(pr.a)]++)] = int16_t(F + pr.b);
+            nbr_[std::size_t(fill_[std::size_t(pr.b)]++)] = int16_t(F + pr.a);
+        }
+        for (int o = 0; o < n; ++o) {
+            int16_t* v = nbr_.data() + first_[std::size_t(o)];
+            const std::size_t m = std::size_t(first_[std::size_t(o) + 1] - first_[std::size_t(o)]);
+            if (m > 32)
+                std::sort(v, v + m);
+            else
+                insertionSort(v, m);
+        }
+    }
+
+    bool drifted() const { return drifted_; }
+
+    // Edge k was cut (piece appended in the last slot).
+    void cut(int k)
+    {
+        const int piece = gGaisyuEdges.count - 1;
+        const int16_t o = originOf_[std::size_t(k - F_)];
+        originOf_.push_back(o);
+        pieceNext_.push_back(-1);
+        if (pieceTail_[std::size_t(o)] == -1)
+            pieceHead_[std::size_t(o)] = int16_t(piece);
+        else
+            pieceNext_[std::size_t(pieceTail_[std::size_t(o)] - F_)] = int16_t(piece);
+        pieceTail_[std::size_t(o)] = int16_t(piece);
+        // Pieces stay within their edge's box widened by the slack (the
+        // reach less half the pairing margin).
+        const Box& w = reach_[std::size_t(o)];
+        constexpr int32_t h = kSplitMargin / 2;
+        const Box r{w.x0 + h, w.y0 + h, w.x1 - h, w.y1 - h};
+        if (!boxWithin(boxOf(edgeAt(k)), r) || !boxWithin(boxOf(edgeAt(piece)), r))
+            drifted_ = true;
+    }
+
+    // The slots below lim that may act with slot i, in slot order.
+    void candidates(int i, int lim, std::vector<int16_t>& out)
+    {
+        const int o = originOf_[std::size_t(i - F_)];
+        const int16_t* b = nbr_.data() + first_[std::size_t(o)];
+        const int16_t* e = nbr_.data() + first_[std::size_t(o) + 1];
+        out.assign(b, e); // edges of the frame at entry: all below lim
+        const std::size_t n0 = out.size();
+        for (const int16_t* p = b; p != e; ++p)
+            for (int s = pieceHead_[std::size_t(*p - F_)]; s != -1 && s < lim; s = pieceNext_[std::size_t(s - F_)])
+                out.push_back(int16_t(s));
+        if (out.size() - n0 > 1)
+            insertionSort(out.data() + n0, out.size() - n0);
     }
 
 private:
-    int cx(int64_t x) const { return int(std::clamp<int64_t>((x - ox_) / cell_, 0, nx_ - 1)); }
-    int cy(int64_t y) const { return int(std::clamp<int64_t>((y - oy_) / cell_, 0, ny_ - 1)); }
+    static constexpr double kCellScale = 1.0;
+    struct Pair {
+        int16_t a, b;
+    };
+    // (Every box lies within the grid's extent: no clamping below 0.)
+    int cx(int32_t x) const { return int(std::min<int64_t>((int64_t(x) - ox_) >> shift_, nx_ - 1)); }
+    int cy(int32_t y) const { return int(std::min<int64_t>((int64_t(y) - oy_) >> shift_, ny_ - 1)); }
 
-    int64_t ox_ = 0, oy_ = 0, cell_ = 1;
+    int F_ = 0;
+    bool drifted_ = false;
+    int64_t ox_ = 0, oy_ = 0;
+    int shift_ = 6;
     int nx_ = 1, ny_ = 1;
-    std::vector<std::vector<int16_t>> cells_;
-    std::vector<int16_t> big_;
-    std::vector<uint32_t> seen_;
-    uint32_t stamp_ = 0;
+    std::vector<Box> reach_;
+    std::vector<int> cellStart_, fill_, first_;
+    std::vector<int16_t> cellItems_, big_, nbr_, originOf_, pieceNext_, pieceHead_, pieceTail_;
+    std::vector<uint8_t> isBig_;
+    std::vector<Pair> pairs_;
 };
 
 // True when no step of the split can act on the pair (i, j): their boxes
@@ -204,7 +309,7 @@ inline bool cannotMeet(const GaisyuEdge& a, const GaisyuEdge& b)
 // The three steps of the split for the pair (i, j) with integer tests for
 // axis-parallel edges (frames within the exact range only). Returns true
 // when edge i was split at a crossing (the sweep of i starts again).
-inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
+inline bool splitPairExactRange(int i, int j, SplitNeighbours& nb)
 {
     {
         const GaisyuEdge& ei = edgeAt(i);
@@ -233,17 +338,17 @@ inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
                         // along it and within 2 across: near that end.
                         if (!nearJ) {
                             splitAt(j, X);
-                            grid.insert(gGaisyuEdges.count - 1);
+                            nb.cut(j);
                         }
                         return false;
                     }
                     if (!nearJ) {
                         splitAt(j, X);
-                        grid.insert(gGaisyuEdges.count - 1);
+                        nb.cut(j);
                     }
                     if (!nearI) {
                         splitAt(i, X);
-                        grid.insert(gGaisyuEdges.count - 1);
+                        nb.cut(i);
                         return true;
                     }
                     // After a split of j the pair again finds X at j's end:
@@ -258,7 +363,7 @@ inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
                 const int a = axisOf(ci);
                 if (onSegment(p, ci, a, 2) && !nearEnd32(p, ci, 5)) {
                     splitAt(i, p);
-                    grid.insert(gGaisyuEdges.count - 1);
+                    nb.cut(i);
                 }
             }
             return false;
@@ -266,7 +371,7 @@ inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
     }
     auto split = [&](int k, PlanPoint X) {
         splitAt(k, X);
-        grid.insert(gGaisyuEdges.count - 1);
+        nb.cut(k);
     };
     for (;;) {
         const GaisyuEdge& ei = edgeAt(i);
@@ -299,13 +404,9 @@ inline bool splitPairExactRange(int i, int j, EdgeGrid& grid)
 
 // The three steps of the split for the pair (i, j). Returns true when edge i
 // was split at a crossing (the sweep of i starts again).
-inline bool splitPair(int i, int j, EdgeGrid* grid)
+inline bool splitPair(int i, int j)
 {
-    auto split = [&](int k, PlanPoint X) {
-        splitAt(k, X);
-        if (grid)
-            grid->insert(gGaisyuEdges.count - 1);
-    };
+    auto split = [&](int k, PlanPoint X) { splitAt(k, X); };
     for (;;) {
         const GaisyuEdge ei = edgeAt(i);
         const GaisyuEdge ej = edgeAt(j);
@@ -367,7 +468,7 @@ bool SplitEdgesAtCrossings()
                 again = false;
                 const int lim = L.count;
                 for (int j = F; j < lim; ++j) {
-                    if (splitPair(i, j, nullptr)) {
+                    if (splitPair(i, j)) {
                         again = true;
                         break;
                     }
@@ -376,38 +477,36 @@ bool SplitEdgesAtCrossings()
             ++i;
         }
     } else {
-        static EdgeGrid grid;
+        static SplitNeighbours nb;
         static std::vector<int16_t> cand;
-        grid.build(F, E);
+        nb.build(F, E);
         int i = F;
         while (i < L.count) {
-            // Partners of i. When a split shortens i and its sweep starts
-            // again, the earlier partners still cover it (its box only
-            // shrinks inside the box they were gathered for), and the pieces
-            // appended since are later slots, so they just follow in order.
-            Box asked = boxOf(edgeAt(i));
-            int gathered = L.count;
-            grid.query(asked, F, gathered, cand);
             bool again = true;
             while (again) {
                 again = false;
                 const int lim = L.count;
-                const Box now = boxOf(edgeAt(i));
-                if (now.x0 < asked.x0 || now.y0 < asked.y0 || now.x1 > asked.x1 || now.y1 > asked.y1) {
-                    asked = now;
-                    grid.query(asked, F, lim, cand);
-                } else {
-                    for (int k = gathered; k < lim; ++k)
-                        cand.push_back(int16_t(k));
-                }
-                gathered = lim;
-                for (int16_t j : cand) {
-                    if (cannotMeet(edgeAt(i), edgeAt(j)))
-                        continue;
-                    if (splitPairExactRange(i, j, grid)) {
+                // The partners in slot order; once a piece strayed from its
+                // edge, every slot after the last partner examined.
+                bool every = nb.drifted();
+                if (!every)
+                    nb.candidates(i, lim, cand);
+                std::size_t k = 0;
+                int j = F - 1;
+                for (;;) {
+                    if (!every) {
+                        if (k == cand.size())
+                            break;
+                        j = cand[k++];
+                    } else if (++j >= lim) {
+                        break;
+                    }
+                    // (An edge never acts on itself: its ends are its ends.)
+                    if (j != i && !cannotMeet(edgeAt(i), edgeAt(j)) && splitPairExactRange(i, j, nb)) {
                         again = true;
                         break;
                     }
+                    every = every || nb.drifted();
                 }
             }
             ++i;
