@@ -382,38 +382,41 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
     return int(int32_t(acc));
 }
 
+namespace {
+
+// Calls f with each key line of the section, in file order; nothing when the
+// file or the section is missing.
+template <class F>
+void forEachKeyLine(const QString& section, const QString& fileName, F&& f)
+{
+    auto d = load(resolvePath(fileName));
+    if (!d)
+        return;
+    const Section* s = d->findSection(section);
+    if (!s)
+        return;
+    for (int i = s->header + 1; i < s->end; ++i) {
+        const Line& l = d->lines[std::size_t(i)];
+        if (l.kind == Line::Key)
+            f(l);
+    }
+}
+
+} // namespace
+
 QStringList GetPrivateProfileSection(const QString& section, const QString& fileName)
 {
     QStringList out;
-    auto d = load(resolvePath(fileName));
-    if (!d)
-        return out;
-    const Section* s = d->findSection(section);
-    if (!s)
-        return out;
-    for (int i = s->header + 1; i < s->end; ++i) {
-        const Line& l = d->lines[std::size_t(i)];
-        if (l.kind != Line::Key)
-            continue;
+    forEachKeyLine(section, fileName, [&](const Line& l) {
         out << (l.hasEquals ? l.name + u'=' + vb::fromCp932(l.value) : l.name);
-    }
+    });
     return out;
 }
 
 QStringList GetPrivateProfileKeys(const QString& section, const QString& fileName)
 {
     QStringList out;
-    auto d = load(resolvePath(fileName));
-    if (!d)
-        return out;
-    const Section* s = d->findSection(section);
-    if (!s)
-        return out;
-    for (int i = s->header + 1; i < s->end; ++i) {
-        const Line& l = d->lines[std::size_t(i)];
-        if (l.kind == Line::Key)
-            out << l.name;
-    }
+    forEachKeyLine(section, fileName, [&](const Line& l) { out << l.name; });
     return out;
 }
 
