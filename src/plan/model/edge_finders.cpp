@@ -59,6 +59,25 @@ bool roundedEdge(PlanPoint P, PlanPoint Q, int32_t x, int32_t y, int16_t side, b
     return true;
 }
 
+// The nearest rounded edge so far; best starts at the tolerance. An edge in
+// span and on the asked side takes its place when strictly nearer.
+struct NearestRoundedEdge {
+    int32_t best;
+    PlanPoint& p;
+    PlanPoint& q;
+
+    bool offer(PlanPoint P, PlanPoint Q, int32_t x, int32_t y, int32_t spanTol, int16_t side, bool fast)
+    {
+        int32_t dist = 0;
+        if (!inSpan(P, Q, x, y, spanTol) || !roundedEdge(P, Q, x, y, side, fast, dist) || dist >= best)
+            return false;
+        best = dist;
+        p = P;
+        q = Q;
+        return true;
+    }
+};
+
 } // namespace
 
 namespace CommonETCModule {
@@ -111,23 +130,15 @@ int16_t FindObjectEdgeNearPoint(int16_t storey, int32_t x, int32_t y, int16_t si
     if (storey < 1 || storey > 3)
         return -1;
     const int32_t tol = tolerance(f);
-    int32_t best = tol;
+    NearestRoundedEdge nearest{tol, p, q};
     int32_t guard = int32_t(gDrawNode.size());
     for (int16_t n = Drawlinks[6 + storey].First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
         const DrawNode& node = gDrawNode[n];
         if (!IsKindOf(node, ObjKind::Kabe) || node.Code != 0 || !passesLayer(n, layer) || node.PointCount < 2 ||
             !node.Points.inRange(1))
             continue;
-        const PlanPoint P = node.Points[0], Q = node.Points[1];
-        int32_t dist = 0;
-        if (!inSpan(P, Q, x, y, tol) || !roundedEdge(P, Q, x, y, side, false, dist))
-            continue;
-        if (dist < best) {
-            best = dist;
-            p = P;
-            q = Q;
+        if (nearest.offer(node.Points[0], node.Points[1], x, y, tol, side, false))
             result = n;
-        }
     }
     return result;
 }
@@ -140,19 +151,11 @@ int16_t FindEdgeForFitting(int16_t node, int32_t x, int32_t y, int16_t side, int
     const int32_t cnt = obj.PointCount;
     if (cnt < 1 || !obj.Points.inRange(cnt - 1))
         return -1;
-    int32_t best = tolerance(f);
+    NearestRoundedEdge nearest{tolerance(f), p, q};
     int16_t result = -1;
     for (int32_t i = 0; i < cnt; ++i) {
-        const PlanPoint P = obj.Points[i], Q = obj.Points[(i + 1) % cnt];
-        int32_t dist = 0;
-        if (!inSpan(P, Q, x, y, 0) || !roundedEdge(P, Q, x, y, side, true, dist))
-            continue;
-        if (dist < best) {
-            best = dist;
-            p = P;
-            q = Q;
+        if (nearest.offer(obj.Points[i], obj.Points[(i + 1) % cnt], x, y, 0, side, true))
             result = int16_t(i);
-        }
     }
     return result;
 }
@@ -162,7 +165,7 @@ int16_t FindEdgeInList(int16_t list, int32_t x, int32_t y, int16_t side, int16_t
     const DrawLink* head = Drawlinks.find(list);
     if (!head)
         return -1;
-    int32_t best = tolerance(f);
+    NearestRoundedEdge nearest{tolerance(f), p, q};
     int16_t result = -1;
     int32_t guard = int32_t(gDrawNode.size());
     for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
@@ -173,16 +176,8 @@ int16_t FindEdgeInList(int16_t list, int32_t x, int32_t y, int16_t side, int16_t
         if (cnt < 1 || !node.Points.inRange(cnt - 1))
             continue;
         for (int32_t i = 0; i < cnt; ++i) {
-            const PlanPoint P = node.Points[i], Q = node.Points[(i + 1) % cnt];
-            int32_t dist = 0;
-            if (!inSpan(P, Q, x, y, 0) || !roundedEdge(P, Q, x, y, side, false, dist))
-                continue;
-            if (dist < best) {
-                best = dist;
-                p = P;
-                q = Q;
+            if (nearest.offer(node.Points[i], node.Points[(i + 1) % cnt], x, y, 0, side, false))
                 result = n;
-            }
         }
     }
     return result;
