@@ -33,22 +33,7 @@ bool PointInOutline(const PointArray& pts, int32_t n, int32_t x, int32_t y)
     }
     if (x < x0 || x >= x1 || y < y0 || y >= y1)
         return false;
-    int winding = 0;
-    PlanPoint a = p[n - 1];
-    for (int32_t i = 0; i < n; ++i) {
-        const PlanPoint b = p[i];
-        const bool up = a.y <= y && y < b.y;
-        const bool down = b.y <= y && y < a.y;
-        if (up || down) {
-            // Crossing strictly right of the point: left borders inside.
-            const __int128 lhs = __int128(int64_t(a.x) - x) * (int64_t(b.y) - a.y) +
-                                 __int128(int64_t(y) - a.y) * (int64_t(b.x) - a.x);
-            if (up ? lhs > 0 : lhs < 0)
-                winding += up ? 1 : -1;
-        }
-        a = b;
-    }
-    return winding != 0;
+    return OutlineWinding(p, std::size_t(n), x, y) != 0;
 }
 
 bool PassesLayer(int16_t node, int16_t layer)

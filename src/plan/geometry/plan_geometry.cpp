@@ -17,6 +17,27 @@ int32_t RoundToLong(double v)
     return int32_t(r);
 }
 
+int OutlineWinding(const PlanPoint* p, std::size_t n, int32_t x, int32_t y)
+{
+    if (n == 0)
+        return 0;
+    int winding = 0;
+    PlanPoint a = p[n - 1];
+    for (std::size_t i = 0; i < n; ++i) {
+        const PlanPoint b = p[i];
+        const bool up = a.y <= y && y < b.y;
+        const bool down = b.y <= y && y < a.y;
+        if (up || down) {
+            const __int128 lhs = __int128(int64_t(a.x) - x) * (int64_t(b.y) - a.y) +
+                                 __int128(int64_t(y) - a.y) * (int64_t(b.x) - a.x);
+            if (up ? lhs > 0 : lhs < 0)
+                winding += up ? 1 : -1;
+        }
+        a = b;
+    }
+    return winding;
+}
+
 namespace {
 
 const double kPi = std::atan(1.0) * 4;

@@ -3,6 +3,7 @@
 // corner offsets and polygon measures, with the system's tolerances, rounding
 // (halves to even) and sign conventions. Plan y grows downwards, so "left"
 // of a direction is as seen on the screen.
+#include <cstddef>
 #include <cstdint>
 
 #include "plan/model/plan_types.h"
@@ -22,6 +23,12 @@ struct PlanVec {
 // Round to the nearest integer, halves to even; out-of-range values saturate
 // and NaN gives 0, so no conversion is undefined.
 int32_t RoundToLong(double v);
+
+// Winding number of the closed outline p[0..n-1] around (x, y) by GDI's
+// boundary rule: half-open in y, crossings counted strictly right of the
+// point, so left borders are inside and right borders outside; horizontal
+// sides never count.
+int OutlineWinding(const PlanPoint* p, std::size_t n, int32_t x, int32_t y);
 
 namespace CommonModule {
 bool PointsEqual(PlanPoint p, PlanPoint q);

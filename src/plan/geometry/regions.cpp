@@ -8,6 +8,7 @@
 #include <QPolygonF>
 #include <QRegion>
 
+#include "plan/geometry/plan_geometry.h"
 #include "platform/draw/dc.h"
 
 struct PlanRegion::Node {
@@ -25,26 +26,7 @@ using Node = PlanRegion::Node;
 
 bool polygonContains(const Node& n, int32_t x, int32_t y)
 {
-    const auto& p = n.pts;
-    const std::size_t cnt = p.size();
-    int winding = 0;
-    PlanPoint a = p[cnt - 1];
-    for (std::size_t i = 0; i < cnt; ++i) {
-        const PlanPoint b = p[i];
-        // Half-open in y (top vertex in, bottom out); horizontal sides never count.
-        const bool up = a.y <= y && y < b.y;
-        const bool down = b.y <= y && y < a.y;
-        if (up || down) {
-            // Crossing strictly right of the point: left borders are inside,
-            // right borders outside.
-            const __int128 lhs = __int128(int64_t(a.x) - x) * (int64_t(b.y) - a.y) +
-                                 __int128(int64_t(y) - a.y) * (int64_t(b.x) - a.x);
-            const bool right = up ? lhs > 0 : lhs < 0;
-            if (right)
-                winding += up ? 1 : -1;
-        }
-        a = b;
-    }
+    const int winding = OutlineWinding(n.pts.data(), n.pts.size(), x, y);
     return n.fillMode == kRgnAlternate ? (winding & 1) != 0 : winding != 0;
 }
 
