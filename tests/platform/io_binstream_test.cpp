@@ -28,6 +28,19 @@ void writeRecord(BinaryWriter& w)
     w.writeBoolean(true);
 }
 
+// Reads the fields of one such record, discarding them.
+void skipRecord(BinaryReader& r)
+{
+    r.readInteger();
+    r.readLong();
+    r.readSingle();
+    r.readDouble();
+    r.readByte();
+    r.readText();
+    r.readFixedText(4);
+    r.readBoolean();
+}
+
 const QByteArray kRecordBytes = QByteArray::fromHex(
     "3412"                 // Integer
     "feffffff"             // Long
@@ -97,16 +110,7 @@ TEST(BinStream, TruncatedDataFailsCleanly)
     for (qsizetype cut = 0; cut < kRecordBytes.size(); ++cut) {
         QByteArray part = kRecordBytes.left(cut);
         BinaryReader r = BinaryReader::fromBytes(part);
-        int error = errorOf([&] {
-            r.readInteger();
-            r.readLong();
-            r.readSingle();
-            r.readDouble();
-            r.readByte();
-            r.readText();
-            r.readFixedText(4);
-            r.readBoolean();
-        });
+        int error = errorOf([&] { skipRecord(r); });
         EXPECT_EQ(error, vb::ErrInputPastEnd) << "cut at " << cut;
 
         // The quiet mode: zeros, a flag, and the reader stays at the end.
@@ -254,14 +258,7 @@ TEST_F(BinFileTest, TruncatedFileOnDisk)
     int records = 0;
     int error = errorOf([&] {
         for (;;) {
-            r.readInteger();
-            r.readLong();
-            r.readSingle();
-            r.readDouble();
-            r.readByte();
-            r.readText();
-            r.readFixedText(4);
-            r.readBoolean();
+            skipRecord(r);
             ++records;
         }
     });
