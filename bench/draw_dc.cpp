@@ -80,7 +80,8 @@ void drawScene(Dc& dc, const Scene& s, int rop)
     dc.GdiFlush();
 }
 
-void BM_PlanRedrawCopyPen(benchmark::State& state)
+// The scene redrawn on a cleared full-HD image in one raster operation.
+void planRedraw(benchmark::State& state, int rop)
 {
     app();
     const Scene s = makeScene();
@@ -88,24 +89,15 @@ void BM_PlanRedrawCopyPen(benchmark::State& state)
     Dc dc(&im);
     for (auto _ : state) {
         im.fill(0xFFFFFFFFu);
-        drawScene(dc, s, R2_COPYPEN);
+        drawScene(dc, s, rop);
         benchmark::DoNotOptimize(im.constBits());
     }
 }
+
+void BM_PlanRedrawCopyPen(benchmark::State& state) { planRedraw(state, R2_COPYPEN); }
 BENCHMARK(BM_PlanRedrawCopyPen)->Unit(benchmark::kMillisecond);
 
-void BM_PlanRedrawXor(benchmark::State& state)
-{
-    app();
-    const Scene s = makeScene();
-    QImage im(1920, 1080, QImage::Format_RGB32);
-    Dc dc(&im);
-    for (auto _ : state) {
-        im.fill(0xFFFFFFFFu);
-        drawScene(dc, s, R2_XORPEN);
-        benchmark::DoNotOptimize(im.constBits());
-    }
-}
+void BM_PlanRedrawXor(benchmark::State& state) { planRedraw(state, R2_XORPEN); }
 BENCHMARK(BM_PlanRedrawXor)->Unit(benchmark::kMillisecond);
 
 void BM_PolygonRegionHitTest(benchmark::State& state)
