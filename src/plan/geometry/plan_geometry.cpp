@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "plan/geometry/polygon_math.h"
+
 int32_t RoundToLong(double v)
 {
     if (std::isnan(v))
@@ -52,18 +54,6 @@ double lineValue(PlanPoint a, PlanPoint b, PlanPoint p)
 double lengthOf(double x, double y) { return std::sqrt(x * x + y * y); }
 
 int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
-// Exact conversion of a double that must fit; false when it does not.
-bool toLong(double v, int32_t& out)
-{
-    if (!std::isfinite(v))
-        return false;
-    const double r = std::nearbyint(v);
-    if (r > 2147483647.0 || r < -2147483648.0)
-        return false;
-    out = int32_t(r);
-    return true;
-}
 
 int32_t count(const PointArray& pts, int16_t n)
 {
@@ -356,17 +346,10 @@ void ProjectPointOnLineThrough(float& x, float& y, PlanPoint a, PlanPoint b)
     ProjectPointOnLineF(la, lb, lc, x, y);
 }
 
+// The polygon engine inlines the same formula in its loops.
 bool IntersectLines(PlanPoint p, PlanPoint q, PlanPoint r, PlanPoint s, PlanPoint& out)
 {
-    const double den = (double(q.x) - p.x) * (double(r.y) - s.y) - (double(r.x) - s.x) * (double(q.y) - p.y);
-    if (!(std::fabs(den) > 0.001))
-        return false;
-    const double t = ((double(s.x) - p.x) * r.y + (double(p.x) - r.x) * s.y + (double(r.x) - s.x) * p.y) / den;
-    int32_t x, y;
-    if (!toLong(p.x + t * (double(q.x) - p.x), x) || !toLong(p.y + t * (double(q.y) - p.y), y))
-        return false;
-    out = {x, y};
-    return true;
+    return GaisyuMath::IntersectLines(p, q, r, s, out);
 }
 
 void OffsetCornerPoint(PlanPoint p, PlanPoint q, PlanPoint r, double t, double u, PlanPoint& out)
