@@ -1,30 +1,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "model_fixture.h"
+#include "master_db_fixture.h"
 #include "plan/model/area_table.h"
 #include "platform/sys/database.h"
 
 namespace {
 
-class AreaTableTest : public ModelTest {
+class AreaTableTest : public MasterDbTest {
 protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(sourceDataFolder() + QStringLiteral("/sql/qs_Engine3.mfl.sql"));
-        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-        platform::Database db;
-        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("area-setup"), platform::Database::OpenMode::Create));
-        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
-    }
     void TearDown() override
     {
-        gMasterDBPath.clear();
+        MasterDbTest::TearDown();
         gGaiyou = GaiyouRec{};
     }
     void exec(const QString& sql, const QVariantList& params = {})
@@ -42,7 +29,6 @@ protected:
             return {QStringLiteral("<none>"), 0};
         return {r.rows[0][0].toString(), r.rows[0][1].toInt()};
     }
-    QTemporaryDir dir;
 };
 
 } // namespace

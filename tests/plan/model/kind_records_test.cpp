@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "model_fixture.h"
+#include "master_db_fixture.h"
 #include "platform/sys/database.h"
 #include "platform/vb/numeric.h"
 
@@ -169,22 +169,8 @@ TEST_F(KindRecordsTest, PartObjectSheetPartCountsOnlyVisibleObjects)
 }
 
 // Releases with estimate rows, against a database made from the checked-in script.
-class EstimateRowsTest : public ModelTest {
+class EstimateRowsTest : public MasterDbTest {
 protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(sourceDataFolder() + QStringLiteral("/sql/qs_Engine3.mfl.sql"));
-        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
-        platform::Database db;
-        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("estimate-rows-setup"), platform::Database::OpenMode::Create));
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
-    }
-    void TearDown() override { gMasterDBPath.clear(); }
 
     static void addRow(int kind, int sheetNo)
     {
@@ -202,7 +188,6 @@ protected:
             .toInt();
     }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(EstimateRowsTest, WallOfLineType2DeletesBothRowSets)

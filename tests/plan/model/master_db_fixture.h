@@ -1,0 +1,28 @@
+#pragma once
+// A fresh store and an estimate master database made from the checked-in
+// script in a temporary folder; gMasterDBPath points at it.
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "model_fixture.h"
+#include "platform/sys/database.h"
+
+class MasterDbTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
+        QFile sql(sourceDataFolder() + QStringLiteral("/sql/qs_Engine3.mfl.sql"));
+        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+        QString script = QString::fromUtf8(sql.readAll());
+        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
+        platform::Database db;
+        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("master-db-setup"), platform::Database::OpenMode::Create));
+        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
+    }
+    void TearDown() override { gMasterDBPath.clear(); }
+
+    QTemporaryDir dir;
+};
