@@ -52,9 +52,6 @@ using namespace HitTestDetail;
 
 namespace {
 
-int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
-
-
 template <typename Pred>
 int16_t firstHolding(int16_t start, PlanPoint p, Pred pred)
 {
@@ -73,25 +70,7 @@ int16_t firstHolding(int16_t start, PlanPoint p, Pred pred)
 // within the edge's span on its main axis. -1 when not measured.
 int64_t edgeDistance(PlanPoint p, PlanPoint a, PlanPoint b, int32_t deadZone)
 {
-    int sa, sb;
-    if (std::llabs(int64_t(b.y) - a.y) < std::llabs(int64_t(b.x) - a.x)) {
-        int64_t qa = int64_t(a.x) - p.x, qb = int64_t(b.x) - p.x;
-        if (deadZone > 0) {
-            qa /= deadZone;
-            qb /= deadZone;
-        }
-        sa = sign(qa);
-        sb = sign(qb);
-    } else {
-        int64_t qa = int64_t(a.y) - p.y, qb = int64_t(b.y) - p.y;
-        if (deadZone > 0) {
-            qa /= deadZone;
-            qb /= deadZone;
-        }
-        sa = sign(qa);
-        sb = sign(qb);
-    }
-    if (sa == sb)
+    if (!EdgeSpansPoint(a, b, p.x, p.y, deadZone))
         return -1;
     double la, lb, lc;
     CommonETCModule::LineEquation(a, b, la, lb, lc);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -38,6 +39,18 @@ int OutlineWinding(const PlanPoint* p, std::size_t n, int32_t x, int32_t y)
         a = b;
     }
     return winding;
+}
+
+bool EdgeSpansPoint(PlanPoint a, PlanPoint b, int32_t x, int32_t y, int32_t coarse)
+{
+    const bool onX = std::llabs(int64_t(a.x) - b.x) > std::llabs(int64_t(a.y) - b.y);
+    int64_t qa = onX ? int64_t(a.x) - x : int64_t(a.y) - y;
+    int64_t qb = onX ? int64_t(b.x) - x : int64_t(b.y) - y;
+    if (coarse > 0) {
+        qa /= coarse;
+        qb /= coarse;
+    }
+    return (qa > 0) - (qa < 0) != (qb > 0) - (qb < 0);
 }
 
 namespace {

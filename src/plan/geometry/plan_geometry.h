@@ -30,6 +30,12 @@ int32_t RoundToLong(double v);
 // sides never count.
 int OutlineWinding(const PlanPoint* p, std::size_t n, int32_t x, int32_t y);
 
+// Whether (x, y) lies within the span of the edge a-b on the edge's longer
+// axis: its ends' offsets from the point have different signs. With coarse
+// > 0 the offsets are divided by it first (truncating), a dead zone at the
+// ends.
+bool EdgeSpansPoint(PlanPoint a, PlanPoint b, int32_t x, int32_t y, int32_t coarse);
+
 namespace CommonModule {
 bool PointsEqual(PlanPoint p, PlanPoint q);
 int16_t CountPointOccurrences(const PointArray& pts, int16_t n, PlanPoint p);

@@ -12,25 +12,10 @@
 
 namespace {
 
-int sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
-
 int32_t tolerance(int16_t f)
 {
     const int32_t t = RoundToLong(gViewScaleX / 10.0 * f);
     return t < 1 ? 1 : t;
-}
-
-// Span test on the edge's longer axis; coarse divides by tol first.
-bool inSpan(PlanPoint P, PlanPoint Q, int32_t x, int32_t y, int32_t tol)
-{
-    const bool onX = std::llabs(int64_t(P.x) - Q.x) > std::llabs(int64_t(P.y) - Q.y);
-    int64_t q = onX ? int64_t(Q.x) - x : int64_t(Q.y) - y;
-    int64_t p = onX ? int64_t(P.x) - x : int64_t(P.y) - y;
-    if (tol > 0) {
-        q /= tol;
-        p /= tol;
-    }
-    return sign(q) != sign(p);
 }
 
 bool sideOk(int16_t side, double D) { return side == 0 || (side == 1 && D <= 0) || (side == 2 && D >= 0); }
@@ -69,7 +54,7 @@ struct NearestRoundedEdge {
     bool offer(PlanPoint P, PlanPoint Q, int32_t x, int32_t y, int32_t spanTol, int16_t side, bool fast)
     {
         int32_t dist = 0;
-        if (!inSpan(P, Q, x, y, spanTol) || !roundedEdge(P, Q, x, y, side, fast, dist) || dist >= best)
+        if (!EdgeSpansPoint(P, Q, x, y, spanTol) || !roundedEdge(P, Q, x, y, side, fast, dist) || dist >= best)
             return false;
         best = dist;
         p = P;
@@ -98,7 +83,7 @@ int16_t FindEdgeNearPoint(int16_t firstNode, int32_t x, int32_t y, int16_t side,
             continue;
         for (int32_t i = 0; i < cnt; ++i) {
             const PlanPoint P = node.Points[i], Q = node.Points[(i + 1) % cnt];
-            if (!inSpan(P, Q, x, y, tol))
+            if (!EdgeSpansPoint(P, Q, x, y, tol))
                 continue;
             double a, b, c;
             LineEquation(P, Q, a, b, c);
