@@ -109,6 +109,42 @@ inline void insertionSort(int16_t* v, std::size_t n)
     }
 }
 
+// An edge as the split's tests on axis-parallel pairs see it: its axis
+// (axisOf), the coordinate of its line and its extent along it.
+struct AxisRec {
+    int32_t axis, c, lo, hi;
+};
+
+inline AxisRec axisRecOf(const GaisyuEdge& e)
+{
+    const int a = axisOf(e);
+    if (a == 1)
+        return {1, e.sy, std::min(e.sx, e.ex), std::max(e.sx, e.ex)};
+    if (a == 2)
+        return {2, e.sx, std::min(e.sy, e.ey), std::max(e.sy, e.ey)};
+    return {0, 0, 0, 0};
+}
+
+// For two axis-parallel edges: true when no step of the split acts on the
+// pair (i, j) as they stand. Perpendicular edges act only through a crossing
+// (X within 3 beyond both) that is not within 4 of an end of both along
+// them; parallel ones only through an end of j on i (lines within 2) that
+// is more than 5 from both ends of i along it.
+inline bool axisPairInert(const AxisRec& i, const AxisRec& j)
+{
+    if (i.axis != j.axis) {
+        if (!(i.lo - 3 < j.c && j.c < i.hi + 3 && j.lo - 3 < i.c && i.c < j.hi + 3))
+            return true;
+        const bool nearI = j.c <= i.lo + 4 || j.c >= i.hi - 4;
+        const bool nearJ = i.c <= j.lo + 4 || i.c >= j.hi - 4;
+        return nearI && nearJ;
+    }
+    if (std::abs(i.c - j.c) > 2)
+        return true;
+    const auto inside = [&](int32_t a) { return i.lo + 5 < a && a < i.hi - 5; };
+    return !inside(j.lo) && !inside(j.hi);
+}
+
 // Partners of the split, by the edge each slot descends from (its origin,
 // an edge of the frame at entry). Frames within the exact range only.
 class SplitNeighbours {
@@ -134,8 +170,11 @@ public:
         pieceNext_.assign(std::size_t(n), -1);
         pieceHead_.assign(std::size_t(n), -1);
         pieceTail_.assign(std::size_t(n), -1);
-        for (int o = 0; o < n; ++o)
+        recs_.resize(std::size_t(n));
+        for (int o = 0; o < n; ++o) {
             originOf_[std::size_t(o)] = int16_t(o);
+            recs_[std::size_t(o)] = axisRecOf(edgeAt(F + o));
+        }
 
         // Pairs of edges whose widened boxes meet, each found once: in the
         // grid cell holding the low corner of the boxes' overlap.
@@ -230,6 +269,7 @@ public:
     }
 
     bool drifted() const { return drifted_; }
+    const AxisRec& rec(int slot) const { return recs_[std::size_t(slot - F_)]; }
 
     // Edge k was cut (piece appended in the last slot).
     void cut(int k)
@@ -237,6 +277,8 @@ public:
         const int piece = gGaisyuEdges.count - 1;
         const int16_t o = originOf_[std::size_t(k - F_)];
         originOf_.push_back(o);
+        recs_[std::size_t(k - F_)] = axisRecOf(edgeAt(k));
+        recs_.push_back(axisRecOf(edgeAt(piece)));
         pieceNext_.push_back(-1);
         if (pieceTail_[std::size_t(o)] == -1)
             pieceHead_[std::size_t(o)] = int16_t(piece);
@@ -282,6 +324,7 @@ private:
     int shift_ = 6;
     int nx_ = 1, ny_ = 1;
     std::vector<Box> reach_;
+    std::vector<AxisRec> recs_; // of every slot of the frame
     std::vector<int> cellStart_, fill_, first_;
     std::vector<int16_t> cellItems_, big_, nbr_, originOf_, pieceNext_, pieceHead_, pieceTail_;
     std::vector<uint8_t> isBig_;
@@ -502,7 +545,13 @@ bool SplitEdgesAtCrossings()
                         break;
                     }
                     // (An edge never acts on itself: its ends are its ends.)
-                    if (j != i && !cannotMeet(edgeAt(i), edgeAt(j)) && splitPairExactRange(i, j, nb)) {
+                    if (j == i)
+                        continue;
+                    const AxisRec& ri = nb.rec(i);
+                    const AxisRec& rj = nb.rec(j);
+                    if (ri.axis != 0 && rj.axis != 0 ? axisPairInert(ri, rj) : cannotMeet(edgeAt(i), edgeAt(j)))
+                        continue;
+                    if (splitPairExactRange(i, j, nb)) {
                         again = true;
                         break;
                     }

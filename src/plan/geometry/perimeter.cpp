@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "plan/geometry/edge_list.h"
 #include "plan/geometry/edge_list_internal.h"
@@ -69,11 +70,13 @@ void roomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n, Take take, boo
     SplitEdgesAtCrossings();
     RemoveRepeatedEdges();
     CancelSharedEdges();
+    std::vector<PolygonRef> taken;
     forEachNode(L, [&](int16_t i) {
         const DrawNode& node = gDrawNode[i];
         if (take(node))
-            RemoveEdgesInsidePolygon(pointsOf(node), countOf(node), 0, -1);
+            taken.push_back({pointsOf(node), countOf(node)});
     });
+    RemoveEdgesInsidePolygons(taken);
     while (gGaisyuEdges.count > 0) {
         ChainEdgesToPolygon(P, n);
         if (n >= 4)
@@ -176,11 +179,13 @@ void MakeStoreyPerimeter(int16_t L, int16_t W)
     SplitEdgesAtCrossings();
     RemoveRepeatedEdges();
     CancelSharedEdges();
+    std::vector<PolygonRef> walled;
     forEachNode(L, [&](int16_t i) {
         const DrawNode& node = gDrawNode[i];
         if (walledRoom(node))
-            RemoveEdgesInsidePolygon(pointsOf(node), countOf(node), 0, -1);
+            walled.push_back({pointsOf(node), countOf(node)});
     });
+    RemoveEdgesInsidePolygons(walled);
 
     int16_t e = -1;
     forEachNode(W, [&](int16_t i) {

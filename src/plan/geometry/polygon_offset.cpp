@@ -243,11 +243,19 @@ PlanRegion detail::CreateOutlineOffsetRgnByEdges(std::span<const PlanPoint> pts,
 // only, so along it at most 44.7 d; outline loops of a polygon of more than
 // four vertices have their corners on its sides or within 8 mm of them. When
 // no midpoint lies in that box, the inside filter cannot remove anything.
-static bool midpointNearPolygon(std::span<const PlanPoint> pts, int16_t n, int16_t d, int16_t tag)
+namespace {
+
+struct MidBox {
+    int64_t x0, y0, x1, y1;
+};
+
+// The polygon's box widened by the farthest an offset corner can move; an
+// empty polygon gives no box (the filter itself then decides).
+bool midpointBox(std::span<const PlanPoint> pts, int16_t n, int16_t d, MidBox& b)
 {
     const std::size_t cnt = clampCount(pts, n);
     if (cnt == 0)
-        return true; // let the filter itself decide
+        return false;
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
     for (std::size_t k = 0; k < cnt; ++k) {
         x0 = std::min<int64_t>(x0, pts[k].x);
@@ -256,14 +264,24 @@ static bool midpointNearPolygon(std::span<const PlanPoint> pts, int16_t n, int16
         y1 = std::max<int64_t>(y1, pts[k].y);
     }
     const int64_t m = 16 + 46 * int64_t(std::abs(int32_t(d)));
-    x0 -= m, y0 -= m, x1 += m, y1 += m;
+    b = {x0 - m, y0 - m, x1 + m, y1 + m};
+    return true;
+}
+
+} // namespace
+
+static bool midpointNearPolygon(std::span<const PlanPoint> pts, int16_t n, int16_t d, int16_t tag)
+{
+    MidBox b;
+    if (!midpointBox(pts, n, d, b))
+        return true; // let the filter itself decide
     const GaisyuEdgeList& L = gGaisyuEdges;
     for (int i = L.frameStart(); i < L.count; ++i) {
         const GaisyuEdge& e = L.edges[std::size_t(i)];
         if (tag != -1 && e.tag == tag)
             continue;
         const PlanPoint M = midpoint(e);
-        if (M.x >= x0 && M.x <= x1 && M.y >= y0 && M.y <= y1)
+        if (M.x >= b.x0 && M.x <= b.x1 && M.y >= b.y0 && M.y <= b.y1)
             return true;
     }
     return false;
@@ -278,6 +296,36 @@ void RemoveEdgesInsidePolygon(std::span<const PlanPoint> pts, int16_t n, int16_t
         return;
     const PlanRegion R = CreateOutlineOffsetRgn(pts, n, d);
     removeEdgesByRegion(R, tag, true, true);
+}
+
+void RemoveEdgesInsidePolygons(std::span<const PolygonRef> polys)
+{
+    // Edges are only removed from here on, so a polygon whose box holds no
+    // midpoint of the frame as it stands now removes nothing later either.
+    // (Debug mode marks every midpoint of every polygon's pass: no skipping.)
+    const int16_t d = gGaisyuEdges.insideOffset;
+    const bool screen = !polygonDebugMode();
+    thread_local std::vector<PlanPoint> mids;
+    mids.clear();
+    if (screen) {
+        const GaisyuEdgeList& L = gGaisyuEdges;
+        for (int i = L.frameStart(); i < L.count; ++i)
+            mids.push_back(midpoint(L.edges[std::size_t(i)]));
+        std::sort(mids.begin(), mids.end(), [](PlanPoint a, PlanPoint b) { return a.x < b.x; });
+    }
+    for (const PolygonRef& p : polys) {
+        MidBox b;
+        if (screen && midpointBox(p.pts, p.n, d, b)) {
+            auto it = std::lower_bound(mids.begin(), mids.end(), b.x0,
+                                       [](PlanPoint m, int64_t x) { return m.x < x; });
+            bool near = false;
+            for (; it != mids.end() && it->x <= b.x1 && !near; ++it)
+                near = it->y >= b.y0 && it->y <= b.y1;
+            if (!near)
+                continue;
+        }
+        RemoveEdgesInsidePolygon(p.pts, p.n, 0, -1);
+    }
 }
 
 void RemoveEdgesOutsidePolygon(std::span<const PlanPoint> pts, int16_t n, int16_t offset, int16_t tag)

@@ -23,6 +23,14 @@ PlanRegion CreateOutlineOffsetRgn(std::span<const PlanPoint> pts, int16_t n, int
 // offset by offset (0: the list's inside offset); tag -1 tests every edge,
 // another tag keeps the edges carrying it.
 void RemoveEdgesInsidePolygon(std::span<const PlanPoint> pts, int16_t n, int16_t offset, int16_t tag);
+// RemoveEdgesInsidePolygon (pts, n, 0, -1) for each polygon in turn, the
+// same removals in the same order; polygons far from every edge of the
+// frame are passed over without building their regions.
+struct PolygonRef {
+    std::span<const PlanPoint> pts;
+    int16_t n = 0;
+};
+void RemoveEdgesInsidePolygons(std::span<const PolygonRef> polys);
 // The same for midpoints outside (offset 0: minus the inside offset).
 void RemoveEdgesOutsidePolygon(std::span<const PlanPoint> pts, int16_t n, int16_t offset, int16_t tag);
 
