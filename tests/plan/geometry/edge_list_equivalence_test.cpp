@@ -233,3 +233,122 @@ TEST(EdgeListEquivalence, OutlineRegionShortcutMatchesTheEdgeRoute)
     }
     FreeEdgeList();
 }
+
+namespace {
+
+// A large storey: the exact grid of the outline benchmark (T-junctions,
+// shared walls, closets), or the same with ends pulled up to `jitter` mm off
+// (slanted pieces, lines a millimetre or two apart, cut ends that stray).
+void fillStorey(uint32_t seed, int jitter, bool withFrame)
+{
+    std::mt19937 rng(seed * 7919u);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    InitEdgeList();
+    if (withFrame) {
+        AddPolygonEdges(std::vector<PlanPoint>{{0, 0}, {500, 0}, {500, 500}, {0, 500}}, 4, 50);
+        PushEdgeFrame();
+    }
+    const auto layout = room_layouts::makeLayout(seed, uni(8, 16), uni(8, 16), 0.5, 0.1);
+    int16_t tag = 1;
+    for (auto room : layout.rooms) {
+        for (auto& p : room)
+            if (jitter > 0 && uni(0, 3) == 0) {
+                p.x += uni(-jitter, jitter);
+                p.y += uni(-jitter, jitter);
+            }
+        AddPolygonEdges(room, int16_t(room.size()), tag++);
+    }
+}
+
+} // namespace
+
+TEST(EdgeListEquivalence, SplitOfLargeStoreysMatchesThePlainSweep)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        for (int jitter : {0, 2, 9}) {
+            fillStorey(seed, jitter, seed % 4 == 0);
+            const GaisyuEdgeList start = gGaisyuEdges;
+            const bool r1 = edge_ref::SplitEdgesAtCrossings();
+            const auto want = snapshot();
+            restore(start);
+            const bool r2 = SplitEdgesAtCrossings();
+            const auto got = snapshot();
+            ASSERT_EQ(r1, r2) << "seed " << seed << " jitter " << jitter;
+            ASSERT_EQ(want.size(), got.size()) << "seed " << seed << " jitter " << jitter;
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(want[i], got[i]) << "seed " << seed << " jitter " << jitter << " slot " << i;
+        }
+    }
+    FreeEdgeList();
+}
+
+TEST(EdgeListEquivalence, RoomFiltersTogetherMatchOneByOne)
+{
+    // The outline's filter pass over all rooms removes the same edges in the
+    // same order as the rooms' filters run one after the other.
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        const auto layout = room_layouts::makeLayout(seed, 4 + int(seed % 9), 4 + int(seed % 7), 0.5, 0.2);
+        InitEdgeList();
+        for (const auto& room : layout.rooms)
+            AddPolygonEdges(room, int16_t(room.size()), 1);
+        if (seed % 3 == 0) // a stray edge across the storey, and one far off
+            AddEdge({-500, 700}, {40000, 900}, 9);
+        AddEdge({900000, 0}, {901000, 0}, 9);
+        SplitEdgesAtCrossings();
+        RemoveRepeatedEdges();
+        CancelSharedEdges();
+        const GaisyuEdgeList start = gGaisyuEdges;
+        for (const auto& room : layout.rooms)
+            RemoveEdgesInsidePolygon(room, int16_t(room.size()), 0, -1);
+        const auto want = snapshot();
+        restore(start);
+        std::vector<PolygonRef> refs;
+        for (const auto& room : layout.rooms)
+            refs.push_back({room, int16_t(room.size())});
+        RemoveEdgesInsidePolygons(refs);
+        const auto got = snapshot();
+        ASSERT_EQ(want.size(), got.size()) << "seed " << seed;
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(want[i], got[i]) << "seed " << seed << " slot " << i;
+    }
+    FreeEdgeList();
+}
+
+TEST(EdgeListEquivalence, SplitWhereCutEndsCreepAwayFromTheEdge)
+{
+    // Each cut of a long edge ends on the next short edge's end, a millimetre
+    // or two off the piece's line: the pieces creep well away from the long
+    // edge's line. Clear squares elsewhere make the frame a large one.
+    for (int variant = 0; variant < 4; ++variant) {
+        InitEdgeList();
+        if (variant & 1)
+            AddEdge({10000, 0}, {0, 0}, 1);
+        else
+            AddEdge({0, 0}, {10000, 0}, 1);
+        for (int k = 1; k <= 16; ++k) {
+            // Shallow, so that their lines cross the long edge far off them.
+            const PlanPoint end{100 * k, k == 1 ? 2 : k + 1};
+            const PlanPoint far{end.x + 600, end.y + 100};
+            if (variant & 2)
+                AddEdge(far, end, 2);
+            else
+                AddEdge(end, far, 2);
+        }
+        for (int s = 0; s < 8; ++s) {
+            const int x = 20000 + 3000 * s;
+            AddPolygonEdges(std::vector<PlanPoint>{{x, 0}, {x + 1000, 0}, {x + 1000, 1000}, {x, 1000}}, 4, 3);
+        }
+        const GaisyuEdgeList start = gGaisyuEdges;
+        const bool r1 = edge_ref::SplitEdgesAtCrossings();
+        const auto want = snapshot();
+        restore(start);
+        const bool r2 = SplitEdgesAtCrossings();
+        const auto got = snapshot();
+        ASSERT_EQ(r1, r2) << variant;
+        ASSERT_EQ(want.size(), got.size()) << variant;
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(want[i], got[i]) << variant << " slot " << i;
+    }
+    FreeEdgeList();
+}
