@@ -240,7 +240,9 @@ public:
                 if (o != g && !(isBig_[std::size_t(o)] && o < g) && boxesMeet(reach_[std::size_t(g)], reach_[std::size_t(o)], 0))
                     pairs_.push_back({g, int16_t(o)});
 
-        // Neighbour lists (each edge its own neighbour too), in slot order.
+        // Neighbour lists (each edge its own neighbour too), in slot order:
+        // gathered in any order, then handed over edge by edge in slot order
+        // (the relation is symmetric), which sorts every list.
         first_.assign(std::size_t(n) + 1, 0);
         for (int o = 0; o < n; ++o)
             first_[std::size_t(o) + 1] = 1;
@@ -250,22 +252,21 @@ public:
         }
         for (int o = 0; o < n; ++o)
             first_[std::size_t(o) + 1] += first_[std::size_t(o)];
-        nbr_.resize(std::size_t(first_[std::size_t(n)]));
+        loose_.resize(std::size_t(first_[std::size_t(n)]));
         fill_.assign(first_.begin(), first_.end() - 1);
         for (int o = 0; o < n; ++o)
-            nbr_[std::size_t(fill_[std::size_t(o)]++)] = int16_t(F + o);
+            loose_[std::size_t(fill_[std::size_t(o)]++)] = int16_t(o);
         for (const auto& pr : pairs_) {
-            nbr_[std::size_t(fill_[std::size_t(pr.a)]++)] = int16_t(F + pr.b);
-            nbr_[std::size_t(fill_[std::size_t(pr.b)]++)] = int16_t(F + pr.a);
+            loose_[std::size_t(fill_[std::size_t(pr.a)]++)] = pr.b;
+            loose_[std::size_t(fill_[std::size_t(pr.b)]++)] = pr.a;
         }
-        for (int o = 0; o < n; ++o) {
-            int16_t* v = nbr_.data() + first_[std::size_t(o)];
-            const std::size_t m = std::size_t(first_[std::size_t(o) + 1] - first_[std::size_t(o)]);
-            if (m > 32)
-                std::sort(v, v + m);
-            else
-                insertionSort(v, m);
-        }
+        nbr_.resize(loose_.size());
+        fill_.assign(first_.begin(), first_.end() - 1);
+        for (int o = 0; o < n; ++o)
+            for (int p = first_[std::size_t(o)]; p < first_[std::size_t(o) + 1]; ++p) {
+                const int q = loose_[std::size_t(p)];
+                nbr_[std::size_t(fill_[std::size_t(q)]++)] = int16_t(F + o);
+            }
     }
 
     bool drifted() const { return drifted_; }
@@ -310,7 +311,7 @@ public:
     }
 
 private:
-    static constexpr double kCellScale = 1.0;
+    static constexpr double kCellScale = 2.0;
     struct Pair {
         int16_t a, b;
     };
@@ -326,7 +327,7 @@ private:
     std::vector<Box> reach_;
     std::vector<AxisRec> recs_; // of every slot of the frame
     std::vector<int> cellStart_, fill_, first_;
-    std::vector<int16_t> cellItems_, big_, nbr_, originOf_, pieceNext_, pieceHead_, pieceTail_;
+    std::vector<int16_t> cellItems_, big_, nbr_, loose_, originOf_, pieceNext_, pieceHead_, pieceTail_;
     std::vector<uint8_t> isBig_;
     std::vector<Pair> pairs_;
 };
