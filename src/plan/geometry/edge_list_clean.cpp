@@ -295,19 +295,19 @@ public:
             drifted_ = true;
     }
 
-    // The slots below lim that may act with slot i, in slot order.
-    void candidates(int i, int lim, std::vector<int16_t>& out)
+    // The slots below lim that may act with slot i, in slot order: edges of
+    // the frame at entry (all below lim) in [first, last), then pieces.
+    void candidates(int i, int lim, const int16_t*& first, const int16_t*& last, std::vector<int16_t>& pieces)
     {
         const int o = originOf_[std::size_t(i - F_)];
-        const int16_t* b = nbr_.data() + first_[std::size_t(o)];
-        const int16_t* e = nbr_.data() + first_[std::size_t(o) + 1];
-        out.assign(b, e); // edges of the frame at entry: all below lim
-        const std::size_t n0 = out.size();
-        for (const int16_t* p = b; p != e; ++p)
+        first = nbr_.data() + first_[std::size_t(o)];
+        last = nbr_.data() + first_[std::size_t(o) + 1];
+        pieces.clear();
+        for (const int16_t* p = first; p != last; ++p)
             for (int s = pieceHead_[std::size_t(*p - F_)]; s != -1 && s < lim; s = pieceNext_[std::size_t(s - F_)])
-                out.push_back(int16_t(s));
-        if (out.size() - n0 > 1)
-            insertionSort(out.data() + n0, out.size() - n0);
+                pieces.push_back(int16_t(s));
+        if (pieces.size() > 1)
+            insertionSort(pieces.data(), pieces.size());
     }
 
 private:
@@ -530,15 +530,24 @@ bool SplitEdgesAtCrossings()
             while (again) {
                 again = false;
                 const int lim = L.count;
-                // The partners in slot order; once a piece strayed from its
-                // edge, every slot after the last partner examined.
-                bool every = nb.drifted();
-                if (!every)
-                    nb.candidates(i, lim, cand);
+                // The partners in slot order (edges of the frame at entry,
+                // then pieces); once a piece strayed from its edge, every
+                // slot after the last partner examined.
+                int phase = nb.drifted() ? 2 : 0;
+                const int16_t* p = nullptr;
+                const int16_t* last = nullptr;
+                if (phase == 0)
+                    nb.candidates(i, lim, p, last, cand);
                 std::size_t k = 0;
                 int j = F - 1;
                 for (;;) {
-                    if (!every) {
+                    if (phase == 0) {
+                        if (p == last) {
+                            phase = 1;
+                            continue;
+                        }
+                        j = *p++;
+                    } else if (phase == 1) {
                         if (k == cand.size())
                             break;
                         j = cand[k++];
@@ -556,7 +565,8 @@ bool SplitEdgesAtCrossings()
                         again = true;
                         break;
                     }
-                    every = every || nb.drifted();
+                    if (nb.drifted())
+                        phase = 2;
                 }
             }
             ++i;

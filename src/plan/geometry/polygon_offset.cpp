@@ -323,6 +323,11 @@ void RemoveEdgesInsidePolygons(std::span<const PolygonRef> polys)
                 near = it->y >= b.y0 && it->y <= b.y1;
             if (!near)
                 continue;
+            // Near an edge as the frame stood: the region decides (whether
+            // an edge near it is still there only saves building it).
+            const PlanRegion R = CreateOutlineOffsetRgn(p.pts, p.n, d);
+            removeEdgesByRegion(R, -1, true, false);
+            continue;
         }
         RemoveEdgesInsidePolygon(p.pts, p.n, 0, -1);
     }
