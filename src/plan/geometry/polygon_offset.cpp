@@ -73,6 +73,24 @@ void OffsetPolygon(std::span<const PlanPoint> src, std::span<PlanPoint> dst, int
         const PlanPoint P = src[std::size_t(i)];
         const PlanPoint pred = src[std::size_t(i == 0 ? n - 1 : i - 1)];
         const PlanPoint succ = src[std::size_t(i == n - 1 ? 0 : i + 1)];
+        {
+            // A right-angled corner between axis-parallel sides: cos is 0,
+            // the along shift is d and the unit vector of u is a signed unit,
+            // so the double arithmetic below gives these whole numbers.
+            const int64_t ux = int64_t(pred.x) - P.x, uy = int64_t(pred.y) - P.y;
+            const int64_t vx = int64_t(succ.x) - P.x, vy = int64_t(succ.y) - P.y;
+            if (((ux == 0) != (uy == 0)) && ((vx == 0) != (vy == 0)) && ((ux == 0) != (vx == 0))) {
+                const int64_t hx = GaisyuMath::sgn(ux), hy = GaisyuMath::sgn(uy);
+                // The sign of the cross product (one of its terms is 0).
+                const int64_t cross = hx * GaisyuMath::sgn(vy) - hy * GaisyuMath::sgn(vx);
+                const int64_t s = cross >= 0 ? -int64_t(d16) : int64_t(d16);
+                const int64_t x = P.x + s * hx + d16 * hy, y = P.y + s * hy - d16 * hx;
+                if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX)
+                    throw vb::RuntimeError(vb::ErrOverflow);
+                dst[std::size_t(i)] = {int32_t(x), int32_t(y)};
+                continue;
+            }
+        }
         const double ux = double(pred.x) - P.x, uy = double(pred.y) - P.y;
         const double vx = double(succ.x) - P.x, vy = double(succ.y) - P.y;
         const double Lu = std::sqrt(ux * ux + uy * uy), Lv = std::sqrt(vx * vx + vy * vy);

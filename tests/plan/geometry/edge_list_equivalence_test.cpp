@@ -352,3 +352,72 @@ TEST(EdgeListEquivalence, SplitWhereCutEndsCreepAwayFromTheEdge)
     }
     FreeEdgeList();
 }
+
+namespace {
+
+// The offset of every vertex the long way, in double precision.
+std::vector<PlanPoint> plainOffset(const std::vector<PlanPoint>& src, int16_t d16)
+{
+    const int n = int(src.size());
+    std::vector<PlanPoint> dst(src.size());
+    const double d = d16;
+    for (int i = 0; i < n; ++i) {
+        const PlanPoint P = src[std::size_t(i)];
+        const PlanPoint pred = src[std::size_t(i == 0 ? n - 1 : i - 1)];
+        const PlanPoint succ = src[std::size_t(i == n - 1 ? 0 : i + 1)];
+        const double ux = double(pred.x) - P.x, uy = double(pred.y) - P.y;
+        const double vx = double(succ.x) - P.x, vy = double(succ.y) - P.y;
+        const double Lu = std::sqrt(ux * ux + uy * uy), Lv = std::sqrt(vx * vx + vy * vy);
+        const double cosT = Lu * Lv >= 0.001 ? (ux * vx + uy * vy) / (Lu * Lv) : -1.0;
+        double s = 0;
+        if (!(std::fabs(cosT) > 0.999))
+            s = d / std::sqrt((1 - cosT) / (1 + cosT));
+        if (ux * vy - uy * vx >= 0)
+            s = -s;
+        if (Lu >= 0.001) {
+            const double hx = ux / Lu, hy = uy / Lu;
+            dst[std::size_t(i)] = {int32_t(std::nearbyint(P.x + s * hx + d * hy)),
+                                   int32_t(std::nearbyint(P.y + s * hy - d * hx))};
+        } else if (i > 0) {
+            dst[std::size_t(i)] = dst[std::size_t(i - 1)];
+        }
+    }
+    return dst;
+}
+
+} // namespace
+
+TEST(EdgeListEquivalence, OffsetOfRightAngledCornersMatchesTheLongWay)
+{
+    std::mt19937 rng{11u};
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int trial = 0; trial < 400; ++trial) {
+        // A staircase of axis-parallel sides, some corners straight or
+        // doubling back, now and then a slanted side, either orientation.
+        std::vector<PlanPoint> p{{0, 0}};
+        const int n = uni(3, 12);
+        for (int k = 1; k < n; ++k) {
+            PlanPoint q = p.back();
+            const int step = uni(-3000, 3000);
+            if (uni(0, 9) == 0) {
+                q.x += step;
+                q.y += uni(-3000, 3000);
+            } else if (k % 2 == 0) {
+                q.x += step;
+            } else {
+                q.y += step;
+            }
+            if (q.x != p.back().x || q.y != p.back().y)
+                p.push_back(q);
+        }
+        if (trial % 2 == 1)
+            std::reverse(p.begin(), p.end());
+        for (int16_t d : {int16_t(4), int16_t(-4), int16_t(250), int16_t(-1000), int16_t(0)}) {
+            std::vector<PlanPoint> got(p.size());
+            OffsetPolygon(p, got, int16_t(p.size()), d);
+            const auto want = plainOffset(p, d);
+            for (std::size_t k = 0; k < p.size(); ++k)
+                ASSERT_EQ(want[k], got[k]) << "trial " << trial << " d " << d << " vertex " << k;
+        }
+    }
+}
