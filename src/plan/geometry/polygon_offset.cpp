@@ -132,7 +132,7 @@ inline bool nearPt(PlanPoint a, PlanPoint b, int32_t t) { return detail::near(a.
 // and chain back into the same cycle (every vertex a corner, no two
 // vertices within 1 mm) has itself as its one outline loop. The region is
 // then the offset polygon's, whichever vertex the chaining starts at.
-bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n)
+bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n, PlanRegion& R4)
 {
     using namespace GaisyuMath;
     const int cnt = int(clampCount(pts, n));
@@ -194,7 +194,7 @@ bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n)
         }
     }
     // No edge inside the polygon shrunk by 4 mm.
-    const PlanRegion R4 = CreateOffsetPolygonRgn(pts, n, 4);
+    R4 = CreateOffsetPolygonRgn(pts, n, 4);
     for (int k = 0; k < cnt; ++k) {
         const GaisyuEdge e{ed[k].s.x, ed[k].s.y, ed[k].e.x, ed[k].e.y, 0};
         if (R4.contains(midpoint(e)))
@@ -209,7 +209,12 @@ PlanRegion CreateOutlineOffsetRgn(std::span<const PlanPoint> pts, int16_t n, int
 {
     if (n <= 4)
         return CreateOffsetPolygonRgn(pts, n, d);
-    if (outlineIsThePolygon(pts, n)) {
+    PlanRegion R4;
+    if (outlineIsThePolygon(pts, n, R4)) {
+        // No vertex repeats here, so the test's own region is the answer for
+        // the usual inside offset.
+        if (d == 4)
+            return R4;
         const std::size_t cnt = clampCount(pts, n);
         std::vector<PlanPoint> off(cnt);
         OffsetPolygon(pts.first(cnt), off, int16_t(cnt), d);
