@@ -149,7 +149,9 @@ inline bool axisPairInert(const AxisRec& i, const AxisRec& j)
 // an edge of the frame at entry). Frames within the exact range only.
 class SplitNeighbours {
 public:
-    void build(int F, int E)
+    // False when the frame's edges crowd so close together that the pairs
+    // would take more memory than they save (the plain sweep then).
+    bool build(int F, int E)
     {
         F_ = F;
         drifted_ = false;
@@ -218,6 +220,7 @@ public:
                     cellItems_[std::size_t(fill_[std::size_t(y) * std::size_t(nx_) + std::size_t(x)]++)] = int16_t(o);
         }
         pairs_.clear();
+        const std::size_t maxPairs = 64 * std::size_t(n) + 4096;
         for (int y = 0; y < ny_; ++y)
             for (int x = 0; x < nx_; ++x) {
                 const std::size_t c = std::size_t(y) * std::size_t(nx_) + std::size_t(x);
@@ -234,11 +237,16 @@ public:
                         pairs_.push_back({it[p], it[q]});
                     }
                 }
+                if (pairs_.size() > maxPairs)
+                    return false;
             }
-        for (int16_t g : big_)
+        for (int16_t g : big_) {
             for (int o = 0; o < n; ++o)
                 if (o != g && !(isBig_[std::size_t(o)] && o < g) && boxesMeet(reach_[std::size_t(g)], reach_[std::size_t(o)], 0))
                     pairs_.push_back({g, int16_t(o)});
+            if (pairs_.size() > maxPairs)
+                return false;
+        }
 
         // Neighbour lists (each edge its own neighbour too), in slot order:
         // gathered in any order, then handed over edge by edge in slot order
@@ -267,6 +275,7 @@ public:
                 const int q = loose_[std::size_t(p)];
                 nbr_[std::size_t(fill_[std::size_t(q)]++)] = int16_t(F + o);
             }
+        return true;
     }
 
     bool drifted() const { return drifted_; }
@@ -504,7 +513,8 @@ bool SplitEdgesAtCrossings()
     GaisyuEdgeList& L = gGaisyuEdges;
     const int F = L.frameStart();
     const int E = L.count;
-    if (E - F < 24 || !frameFitsExactRange(F, E)) {
+    static SplitNeighbours nb;
+    if (E - F < 24 || !frameFitsExactRange(F, E) || !nb.build(F, E)) {
         int i = F;
         while (i < L.count) {
             bool again = true;
@@ -521,9 +531,7 @@ bool SplitEdgesAtCrossings()
             ++i;
         }
     } else {
-        static SplitNeighbours nb;
         static std::vector<int16_t> cand;
-        nb.build(F, E);
         int i = F;
         while (i < L.count) {
             bool again = true;

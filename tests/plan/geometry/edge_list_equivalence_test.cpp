@@ -421,3 +421,31 @@ TEST(EdgeListEquivalence, OffsetOfRightAngledCornersMatchesTheLongWay)
         }
     }
 }
+
+TEST(EdgeListEquivalence, SplitOfEdgesPiledOnOneSpotMatchesThePlainSweep)
+{
+    // Hundreds of nearly equal edges, every one near every other: more
+    // pairs than the partner lists take.
+    std::mt19937 rng{5u};
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    InitEdgeList();
+    for (int k = 0; k < 260; ++k) {
+        const int y = uni(0, 2); // parallel: they do not cross each other
+        const PlanPoint a{uni(0, 3), y}, b{1000 + uni(0, 3), y};
+        if (k % 2 == 0)
+            AddEdge(a, b, int16_t(k));
+        else
+            AddEdge(b, a, int16_t(k));
+    }
+    const GaisyuEdgeList start = gGaisyuEdges;
+    const bool r1 = edge_ref::SplitEdgesAtCrossings();
+    const auto want = snapshot();
+    restore(start);
+    const bool r2 = SplitEdgesAtCrossings();
+    const auto got = snapshot();
+    ASSERT_EQ(r1, r2);
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(want[i], got[i]) << "slot " << i;
+    FreeEdgeList();
+}
