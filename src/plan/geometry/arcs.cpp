@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "platform/draw/picturebox.h"
+#include <QPointF>
+
+#include "platform/draw/canvas.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
@@ -53,16 +55,20 @@ bool ArcFromChord(PlanPoint P, PlanPoint Q, float b, PlanPoint& centre, float& r
     return true;
 }
 
-void DrawChordArc(platform::PictureBox& canvas, PlanPoint P, PlanPoint Q, float b)
+void DrawChordArc(platform::Canvas& canvas, PlanPoint P, PlanPoint Q, float b)
 {
-    const int w = canvas.width() - 4, h = canvas.height() - 4;
-    if (w <= 0 || h <= 0)
+    // Scale units per device pixel, from the canvas's own mapping, so the arc
+    // lands where the canvas draws its lines on a picture box, an image or paper.
+    const QPointF o = canvas.toPixel(canvas.ScaleLeft(), canvas.ScaleTop());
+    const QPointF e = canvas.toPixel(canvas.ScaleLeft() + canvas.ScaleWidth(), canvas.ScaleTop() + canvas.ScaleHeight());
+    if (!(std::fabs(e.x() - o.x()) >= 1) || !(std::fabs(e.y() - o.y()) >= 1))
         return;
-    const float kx = float(canvas.ScaleWidth() / w), ky = float(canvas.ScaleHeight() / h);
+    const float kx = float(canvas.ScaleWidth() / (e.x() - o.x()));
+    const float ky = float(canvas.ScaleHeight() / (e.y() - o.y()));
     if (!(std::fabs(kx) > 0) || !(std::fabs(ky) > 0))
         return;
-    const PlanPoint p{vb::CLng((P.x - canvas.ScaleLeft()) / kx), vb::CLng((P.y - canvas.ScaleTop()) / ky)};
-    const PlanPoint q{vb::CLng((Q.x - canvas.ScaleLeft()) / kx), vb::CLng((Q.y - canvas.ScaleTop()) / ky)};
+    const PlanPoint p{vb::CLng((P.x - canvas.ScaleLeft()) / kx + o.x()), vb::CLng((P.y - canvas.ScaleTop()) / ky + o.y())};
+    const PlanPoint q{vb::CLng((Q.x - canvas.ScaleLeft()) / kx + o.x()), vb::CLng((Q.y - canvas.ScaleTop()) / ky + o.y())};
     PlanPoint centre{0, 0};
     float r = 0;
     if (!ArcFromChord(p, q, b / kx, centre, r))
@@ -76,7 +82,7 @@ void DrawChordArc(platform::PictureBox& canvas, PlanPoint P, PlanPoint Q, float 
         dc.Arc(left, top, right, bottom, q.x, q.y, p.x, p.y);
 }
 
-void DrawArcPolygon(platform::PictureBox& canvas, const ArcOutline& o)
+void DrawArcPolygon(platform::Canvas& canvas, const ArcOutline& o)
 {
     const int n = std::min<int>(o.Count < 0 ? 0 : o.Count, int(std::min(o.Points.size(), o.Flags.size())));
     for (int c = 0; c < n; ++c) {
@@ -91,7 +97,7 @@ void DrawArcPolygon(platform::PictureBox& canvas, const ArcOutline& o)
             canvas.Line(o.Points[b].x, o.Points[b].y, o.Points[c].x, o.Points[c].y);
         }
     }
-    canvas.Refresh();
+    // Drawing on a picture box already schedules its repaint.
 }
 
 } // namespace Geom2Module

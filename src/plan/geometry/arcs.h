@@ -8,7 +8,7 @@
 #include "plan/geometry/polygon_point.h"
 
 namespace platform {
-class PictureBox;
+class Canvas;
 }
 
 // Points with one flag each: a flag above 0 marks the middle point of an arc
@@ -25,8 +25,8 @@ namespace Geom2Module {
 // below 0.0001.
 bool ArcFromChord(PlanPoint P, PlanPoint Q, float bulge, PlanPoint& centre, float& radius);
 // Draws the arc (plan units) on the canvas with its device context's pen.
-void DrawChordArc(platform::PictureBox& canvas, PlanPoint P, PlanPoint Q, float bulge);
+void DrawChordArc(platform::Canvas& canvas, PlanPoint P, PlanPoint Q, float bulge);
 // Draws the closed outline, then refreshes the canvas.
-void DrawArcPolygon(platform::PictureBox& canvas, const ArcOutline& outline);
+void DrawArcPolygon(platform::Canvas& canvas, const ArcOutline& outline);
 
 } // namespace Geom2Module

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "plan/geometry/polygon_math.h"
-#include "platform/draw/picturebox.h"
+#include "platform/draw/canvas.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
@@ -16,12 +16,12 @@ constexpr double kHeadLength = 375; // 50 x 7.5 scale units
 
 } // namespace
 
-int32_t ArrowHalfWidth(platform::PictureBox& canvas)
+int32_t ArrowHalfWidth(platform::Canvas& canvas)
 {
     return vb::CLng(canvas.ScaleX(5, platform::vbPoints, -1) * 5 / 6);
 }
 
-void DrawLineEndMarker(platform::PictureBox& canvas, int16_t kind, int32_t x, int32_t y, double cosD, double sinD)
+void DrawLineEndMarker(platform::Canvas& canvas, int16_t kind, int32_t x, int32_t y, double cosD, double sinD)
 {
     if (kind == 1) {
         canvas.setFillStyle(platform::vbFSSolid);
@@ -46,7 +46,7 @@ void DrawLineEndMarker(platform::PictureBox& canvas, int16_t kind, int32_t x, in
     }
 }
 
-void DrawLineWithEnds(platform::PictureBox& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void DrawLineWithEnds(platform::Canvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                       int16_t startKind, int16_t endKind)
 {
     if (startKind == 0 && endKind == 0) {
@@ -73,7 +73,7 @@ void DrawLineWithEnds(platform::PictureBox& canvas, int32_t x1, int32_t y1, int3
     canvas.Line(x1, y1, x2, y2);
 }
 
-void FillPolygonPath(platform::PictureBox& canvas, const PlanPoint* pts, int16_t n, uint32_t colour)
+void FillPolygonPath(platform::Canvas& canvas, const PlanPoint* pts, int16_t n, uint32_t colour)
 {
     if (!pts || n <= 0)
         return;

@@ -12,6 +12,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
+#include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"
 
 using namespace Geom2Module;
@@ -116,6 +117,30 @@ TEST(ChordArc, CentreAndRadius)
     EXPECT_EQ(c.x, 2);
     ASSERT_TRUE(ArcFromChord({3, 0}, {4, 0}, 0.5f, c, r));
     EXPECT_EQ(c.x, 4);
+}
+
+TEST(ChordArc, DrawsOnAnImageCanvasAtItsOwnScale)
+{
+    // 200 pixels span 0..1000: the apex of bulge 250 on (100,500)-(900,500)
+    // is at plan y 750, pixel (100, 150); the canvas is not a picture box.
+    QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    platform::ImageCanvas ic(&img);
+    ic.Scale(0, 0, 1000, 1000);
+    ic.setForeColor(0);
+    DrawChordArc(ic, {100, 500}, {900, 500}, 250);
+    ic.hDC().GdiFlush();
+    int nearApex = 0, opposite = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (std::abs(x - 100) <= 2 && std::abs(y - 150) <= 2)
+                    ++nearApex;
+                if (y < 95)
+                    ++opposite;
+            }
+    EXPECT_GT(nearApex, 0);
+    EXPECT_EQ(opposite, 0);
 }
 
 TEST(ChordArc, Drawing)
