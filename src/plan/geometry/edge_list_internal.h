@@ -76,4 +76,37 @@ inline bool crossingOnBoth(const GaisyuEdge& a, int ax, const GaisyuEdge& b, int
            onSegment(X, b, bx, 3);
 }
 
+// Small steps shared by the cleaning sweeps and their plain reference versions.
+inline GaisyuEdge& edgeAt(int i) { return gGaisyuEdges.edges[std::size_t(i)]; }
+
+// |dx| <= m and |dy| <= m against the start or the end of e.
+inline bool nearEnd(PlanPoint p, const GaisyuEdge& e, int32_t m)
+{
+    const bool s = std::llabs(int64_t(p.x) - e.sx) <= m && std::llabs(int64_t(p.y) - e.sy) <= m;
+    const bool t = std::llabs(int64_t(p.x) - e.ex) <= m && std::llabs(int64_t(p.y) - e.ey) <= m;
+    return s || t;
+}
+
+inline bool opposite(const GaisyuEdge& a, const GaisyuEdge& b, int32_t t)
+{
+    return near(a.sx, a.sy, b.ex, b.ey, t) && near(a.ex, a.ey, b.sx, b.sy, t);
+}
+
+inline bool same(const GaisyuEdge& a, const GaisyuEdge& b, int32_t t)
+{
+    return near(a.sx, a.sy, b.sx, b.sy, t) && near(a.ex, a.ey, b.ex, b.ey, t);
+}
+
+// Piece X -> end appended with e's tag, e keeps its start and ends at X.
+inline void splitAt(int i, PlanPoint X)
+{
+    GaisyuEdge piece = edgeAt(i);
+    piece.sx = X.x;
+    piece.sy = X.y;
+    appendEdge(piece); // may reallocate: index again below
+    GaisyuEdge& e = edgeAt(i);
+    e.ex = X.x;
+    e.ey = X.y;
+}
+
 } // namespace GaisyuModule::detail

@@ -16,42 +16,11 @@ using namespace GaisyuMath;
 using GaisyuModule::detail::near;
 using GaisyuModule::detail::removeEdge;
 using GaisyuModule::detail::removePair;
-
-namespace {
-
-inline GaisyuEdge& edgeAt(int i) { return gGaisyuEdges.edges[std::size_t(i)]; }
-
-// |dx| <= m and |dy| <= m against the start or the end of e.
-inline bool nearEnd(PlanPoint p, const GaisyuEdge& e, int32_t m)
-{
-    const bool s = std::llabs(int64_t(p.x) - e.sx) <= m && std::llabs(int64_t(p.y) - e.sy) <= m;
-    const bool t = std::llabs(int64_t(p.x) - e.ex) <= m && std::llabs(int64_t(p.y) - e.ey) <= m;
-    return s || t;
-}
-
-inline bool opposite(const GaisyuEdge& a, const GaisyuEdge& b, int32_t t)
-{
-    return near(a.sx, a.sy, b.ex, b.ey, t) && near(a.ex, a.ey, b.sx, b.sy, t);
-}
-
-inline bool same(const GaisyuEdge& a, const GaisyuEdge& b, int32_t t)
-{
-    return near(a.sx, a.sy, b.sx, b.sy, t) && near(a.ex, a.ey, b.ex, b.ey, t);
-}
-
-// Piece X -> end appended with e's tag, e keeps its start and ends at X.
-inline void splitAt(int i, PlanPoint X)
-{
-    GaisyuEdge piece = edgeAt(i);
-    piece.sx = X.x;
-    piece.sy = X.y;
-    GaisyuModule::detail::appendEdge(piece); // may reallocate: index again below
-    GaisyuEdge& e = edgeAt(i);
-    e.ex = X.x;
-    e.ey = X.y;
-}
-
-} // namespace
+using GaisyuModule::detail::edgeAt;
+using GaisyuModule::detail::nearEnd;
+using GaisyuModule::detail::opposite;
+using GaisyuModule::detail::same;
+using GaisyuModule::detail::splitAt;
 
 bool SplitEdgesAtCrossings()
 {
