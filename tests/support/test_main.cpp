@@ -1,12 +1,32 @@
 // Test entry point: a QApplication exists for every test (offscreen), so
 // widgets, fonts and images work the same as in the program.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // ctest runs tests in parallel processes: each gets its own settings,
+    // state, cache and runtime folders, so scratch files such as the expanded
+    // drawing never cross between tests (the program itself runs once per user).
+    QTemporaryDir xdg(QDir::tempPath() + QStringLiteral("/vozur-test-XXXXXX"));
+    if (xdg.isValid()) {
+        const struct { const char* var; const char* sub; } dirs[] = {
+            {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"},
+            {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}};
+        for (const auto& d : dirs) {
+            const QString path = xdg.path() + QLatin1Char('/') + QLatin1String(d.sub);
+            QDir().mkpath(path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv(d.var, QFile::encodeName(path));
+        }
+    }
+
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
