@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "plan/geometry/hit_test.h"
-#include "plan/geometry/plan_draw.h"
+#include "plan/hit/hit_test.h"
+#include "plan/draw/plan_draw.h"
 #include "plan/model/kind_records.h"
 #include "plan_store_setup.h"
 

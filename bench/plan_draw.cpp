@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "plan/geometry/plan_draw.h"
+#include "plan/draw/plan_draw.h"
 #include "plan/model/kind_records.h"
 #include "plan_store_setup.h"
 #include "platform/draw/picturebox.h"

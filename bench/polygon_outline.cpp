@@ -8,10 +8,10 @@
 
 #include <polyclipping/clipper.hpp>
 
-#include "../tests/plan/geometry/room_layouts.h"
-#include "plan/geometry/edge_list.h"
+#include "../tests/plan/polygons/room_layouts.h"
+#include "plan/polygons/edge_list.h"
 #include "plan/geometry/layer_codes.h"
-#include "plan/geometry/perimeter.h"
+#include "plan/polygons/perimeter.h"
 #include "plan/model/object_store.h"
 
 namespace {

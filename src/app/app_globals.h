@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "plan/geometry/plan_draw.h"
+#include "plan/draw/plan_draw.h"
 
 // The program title: the section of the program folder's "heimen.ini", the
 // default application title and the name the running instance answers to.

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "plan/geometry/columns.h"
-#include "plan/geometry/labels.h"
-#include "plan/geometry/plan_draw.h"
+#include "plan/draw/columns.h"
+#include "plan/draw/labels.h"
+#include "plan/draw/plan_draw.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/file_io.h"

@@ -7,7 +7,7 @@
 #include "app/view_math.h"
 #include "app/vozur_form.h"
 #include "plan/geometry/arcs.h"
-#include "plan/geometry/columns.h"
+#include "plan/draw/columns.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plan/geometry/polygon_math.h"
+#include "plan/polygons/polygon_math.h"
 #include "plan/model/neighbour_services.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

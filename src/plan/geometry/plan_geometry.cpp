@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "plan/geometry/polygon_math.h"
+#include "plan/polygons/polygon_math.h"
 
 int32_t RoundToLong(double v)
 {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "plan/geometry/plan_draw.h"
+#include "plan/draw/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
-#include "plan/geometry/polygon_offset.h"
+#include "plan/polygons/polygon_offset.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/object_store.h"
 

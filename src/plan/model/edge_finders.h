@@ -4,7 +4,7 @@
 // the roof code.
 #include <cstdint>
 
-#include "plan/geometry/regions.h"
+#include "plan/polygons/regions.h"
 #include "plan/model/plan_types.h"
 
 namespace CommonETCModule {

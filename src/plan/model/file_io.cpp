@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include "plan/geometry/edge_list.h"
+#include "plan/polygons/edge_list.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"

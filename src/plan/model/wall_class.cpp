@@ -3,7 +3,7 @@
 #include <span>
 
 #include "plan/geometry/plan_geometry.h"
-#include "plan/geometry/polygon_offset.h"
+#include "plan/polygons/polygon_offset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"

@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "draw/element_fixture.h"
-#include "plan/geometry/plan_draw.h"
+#include "plan/draw/plan_draw.h"
 #include "platform/draw/picturebox.h"
 
 class DrawTest : public ElementTest {

@@ -1,9 +1,9 @@
 // Hatch and tile fills, the list passes and the wall band, with small golden
 // images where the look itself is the point.
 #include "draw_fixture.h"
-#include "plan/geometry/hatch.h"
-#include "plan/geometry/draw_handover.h"
-#include "plan/geometry/plan_draw_part_attr.h"
+#include "plan/draw/hatch.h"
+#include "plan/draw/draw_handover.h"
+#include "plan/draw/plan_draw_part_attr.h"
 
 namespace {
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;

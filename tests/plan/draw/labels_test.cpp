@@ -1,7 +1,7 @@
 // Room labels and fitting names with their halos, and the font suffix of
 // label texts.
 #include "draw_fixture.h"
-#include "plan/geometry/labels.h"
+#include "plan/draw/labels.h"
 #include "platform/draw/fonts.h"
 
 using namespace CommonVozurModule;

@@ -1,7 +1,7 @@
 // Palette placement beside the plan canvas.
 #include <gtest/gtest.h>
 
-#include "plan/geometry/plan_draw_palette.h"
+#include "plan/draw/plan_draw_palette.h"
 #include "platform/ui/form.h"
 
 TEST(PalettePlacement, ClientSizeAndScreenPoints)

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "model/model_fixture.h"
-#include "plan/geometry/plan_draw_part_attr.h"
+#include "plan/draw/plan_draw_part_attr.h"
 
 using PartAttrTest = ModelTest;
 

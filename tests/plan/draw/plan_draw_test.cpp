@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "draw_fixture.h"
-#include "plan/geometry/draw_handover.h"
+#include "plan/draw/draw_handover.h"
 #include "plan/model/storey_levels.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Placement of sheet parts drawn as plan symbols.
 #include "draw_fixture.h"
-#include "plan/geometry/sheet_symbols.h"
+#include "plan/draw/sheet_symbols.h"
 
 using SheetSymbolTest = DrawTest;
 

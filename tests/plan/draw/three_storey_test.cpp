@@ -2,7 +2,7 @@
 // way the plan redraw does it, compared with small golden images: normal,
 // gray (the element lists drawn over an underlay) and highlighted.
 #include "draw_fixture.h"
-#include "plan/geometry/labels.h"
+#include "plan/draw/labels.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QImage>
 
 #include "plan/geometry/arcs.h"
-#include "plan/geometry/columns.h"
+#include "plan/draw/columns.h"
 #include "plan/geometry/frames.h"
 #include "plan/geometry/layer_codes.h"
-#include "plan/geometry/line_ends.h"
-#include "plan/geometry/plan_draw.h"
+#include "plan/draw/line_ends.h"
+#include "plan/draw/plan_draw.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
@@ -267,7 +267,7 @@ TEST(LineEnds, Markers)
     EXPECT_EQ(c4.darkAll(), 0);
 }
 
-#include "plan/geometry/polygon_debug.h"
+#include "plan/polygons/polygon_debug.h"
 
 TEST(DebugDrawing, OnlyInDebugModeAndInvertedAgainstTheStandardOrientation)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "draw/element_fixture.h"
-#include "plan/geometry/hit_test.h"
-#include "plan/geometry/plan_draw.h"
+#include "plan/hit/hit_test.h"
+#include "plan/draw/plan_draw.h"
 
 class HitTest : public ElementTest {
 protected:

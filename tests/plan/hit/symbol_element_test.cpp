@@ -1,8 +1,8 @@
 // Picks of placed symbols, the small element tests, the plan extent and the
 // shape centroid.
 #include "hit_fixture.h"
-#include "plan/geometry/plan_draw_points.h"
-#include "plan/geometry/plan_extent.h"
+#include "plan/draw/plan_draw_points.h"
+#include "plan/draw/plan_extent.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/storey_levels.h"
 

@@ -1,0 +1,260 @@
+#include "plan/draw/labels.h"
+
+#include <cmath>
+
+#include "sheets/document/cad_module.h"
+#include "plan/draw/plan_draw.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/neighbour_services.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/canvas.h"
+
+namespace {
+
+const int16_t* gTateguNameSwitch = nullptr;
+
+const QChar kFieldMark(1);
+const QString kLabelFace = QStringLiteral("ＭＳ Ｐゴシック");
+
+bool passesLayer(int16_t node, int16_t layer)
+{
+    if (layer == -1)
+        return true;
+    const int16_t* l = gNodeLayer.find(node);
+    return l && *l == layer;
+}
+
+bool readTruth(const QString& s, bool& ok)
+{
+    const QString t = s.trimmed();
+    ok = true;
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    const double v = t.toDouble(&ok);
+    return ok && v != 0;
+}
+
+// The seven suffix fields into a font and colour; false when one does not read.
+bool fieldsToFont(const QStringList& f, float size, platform::StdFont& font, int32_t& colour)
+{
+    if (f.size() < 7)
+        return false;
+    bool ok[5];
+    const bool bold = readTruth(f[2], ok[0]);
+    const bool italic = readTruth(f[3], ok[1]);
+    const bool strike = readTruth(f[4], ok[2]);
+    const bool under = readTruth(f[5], ok[3]);
+    const qlonglong c = f[6].trimmed().toLongLong(&ok[4]);
+    for (bool b : ok)
+        if (!b)
+            return false;
+    font.Name = f[0];
+    font.Size = size;
+    font.Bold = bold;
+    font.Italic = italic;
+    font.Strikethrough = strike;
+    font.Underline = under;
+    colour = int32_t(uint32_t(c));
+    return true;
+}
+
+void defaultFont(const platform::Canvas& canvas, platform::StdFont& font, const QString& face)
+{
+    font.Name = face;
+    font.Size = CommonVozurModule::GetFontScale(canvas, 10.0f);
+    font.Bold = font.Italic = font.Strikethrough = font.Underline = false;
+}
+
+} // namespace
+
+namespace CommonVozurModule {
+
+void SetTateguNameSwitch(const int16_t* flag) { gTateguNameSwitch = flag; }
+
+QString FontToFieldText(const QString& visible, const platform::StdFont& font, int32_t colour)
+{
+    auto tf = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+    return visible + kFieldMark +
+           QStringList{font.Name, QString::number(font.Size), tf(font.Bold), tf(font.Italic), tf(font.Strikethrough),
+                       tf(font.Underline), QString::number(colour)}
+               .join(QLatin1Char(','));
+}
+
+QStringList SplitFieldCodes(const QString& text, int16_t& position)
+{
+    const int p = text.indexOf(kFieldMark);
+    position = int16_t(p < 0 || p >= INT16_MAX ? 0 : p + 1);
+    if (p < 0)
+        return QStringList{QString()};
+    return text.mid(p + 1).split(QLatin1Char(','));
+}
+
+QString GetPlainText(const QString& text)
+{
+    const int p = text.indexOf(kFieldMark);
+    const QString visible = p < 0 ? text : text.left(p);
+    return visible.split(QStringLiteral("\r\n")).join(QLatin1Char(' '));
+}
+
+float GetFontScale(const platform::Canvas& canvas, float points)
+{
+    const double v = double(points) / 72.0 * 144000.0 / 56.7;
+    double t = 0;
+    try {
+        t = canvas.ScaleX(v, canvas.ScaleMode(), platform::vbTwips);
+    } catch (...) {
+        t = 0;
+    }
+    const float r = float(t / 20.0);
+    return r < 1 ? 1.0f : r;
+}
+
+bool ApplyTextFont(const platform::Canvas& canvas, const QString& text, QString& visible, platform::StdFont& font,
+                   int32_t& colour)
+{
+    int16_t pos = 0;
+    const QStringList f = SplitFieldCodes(text, pos);
+    if (pos <= 0) {
+        visible = text;
+        defaultFont(canvas, font, kLabelFace);
+        colour = 0;
+        return true;
+    }
+    visible = text.left(pos - 1);
+    bool ok = false;
+    const float size = f.size() > 1 ? f[1].trimmed().toFloat(&ok) : 0.0f;
+    if (ok && fieldsToFont(f, GetFontScale(canvas, size), font, colour))
+        return true;
+    defaultFont(canvas, font, kLabelFace);
+    colour = 0;
+    return false;
+}
+
+bool SetFontFromText(platform::Canvas& canvas, const QString& text)
+{
+    QString visible;
+    int32_t colour = 0;
+    platform::StdFont font = canvas.Font();
+    const bool ok = ApplyTextFont(canvas, text, visible, font, colour);
+    canvas.setFont(font);
+    return ok;
+}
+
+void LoadRoomFontSetting(const platform::Canvas& canvas, platform::StdFont& font, int32_t& colour)
+{
+    if (!gRoomFont.isEmpty()) {
+        const QStringList f = gRoomFont.split(QLatin1Char(','));
+        bool ok = false;
+        const float size = f.size() > 1 ? f[1].trimmed().toFloat(&ok) : 0.0f;
+        if (ok && fieldsToFont(f, size, font, colour))
+            return;
+    }
+    defaultFont(canvas, font, kLabelFace);
+    colour = 0;
+}
+
+bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour, int32_t, int32_t baseSize,
+                     int16_t layer)
+{
+    const DrawLink* head = Drawlinks.find(list);
+    if (!head)
+        return true;
+    bool allRead = true;
+    const double sx = gViewScaleX, sy = gViewScaleY;
+    if (sx > 0)
+        canvas.Font().Size = baseSize / sx * 10;
+    canvas.setForeColor(platform::COLORREF(textColour));
+    canvas.setDrawMode(platform::R2_COPYPEN);
+    int32_t guard = int32_t(gDrawNode.size());
+    for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
+        const DrawNode& node = gDrawNode[n];
+        if (!IsKindOf(node, ObjKind::Room) || !passesLayer(n, layer))
+            continue;
+        const RoomRec* rec = gRoomRec.find(node.RecIndex);
+        if (!rec || node.RecIndex < 0 || rec->LabelMode == 3)
+            continue;
+        QString text = rec->LabelText;
+        int32_t colour = textColour;
+        platform::StdFont font = canvas.Font();
+        if (text.contains(kFieldMark)) {
+            int32_t own = 0;
+            QString visible;
+            if (!ApplyTextFont(canvas, text, visible, font, own))
+                allRead = false;
+            text = visible;
+            colour = textColour == 0 ? own : textColour;
+        } else {
+            QString face = kLabelFace;
+            if (text.startsWith(QLatin1Char('@'))) {
+                face = QLatin1Char('@') + kLabelFace;
+                text = text.mid(1);
+            }
+            defaultFont(canvas, font, face);
+        }
+        canvas.setFont(font);
+        // Halo: the text four times, one pixel off diagonally, in white.
+        canvas.setForeColor(0xFFFFFF);
+        const double W = canvas.TextWidth(text), H = canvas.TextHeight(text);
+        const PlanPoint at = rec->LabelPos;
+        double ox = 0, oy = 0;
+        auto block = [&](double dx, double dy) {
+            const PlanPoint a{int32_t(std::lround(at.x + dx)), int32_t(std::lround(at.y + dy))};
+            const PlanPoint b{int32_t(std::lround(at.x + dx + W)), int32_t(std::lround(at.y + dy + H))};
+            CADModule::DrawTextAt(canvas, text, a, b, 2, ox, oy);
+        };
+        block(-sx, -sy);
+        block(sx, -sy);
+        block(-sx, sy);
+        block(sx, sy);
+        canvas.setForeColor(platform::COLORREF(colour));
+        block(0, 0);
+    }
+    platform::StdFont end = canvas.Font();
+    defaultFont(canvas, end, QStringLiteral("ＭＳ ゴシック"));
+    canvas.setFont(end);
+    return allRead;
+}
+
+void DrawTateguNames(platform::Canvas& canvas, int16_t list, int32_t textColour, int32_t backColour,
+                     int32_t baseSize, int16_t layer)
+{
+    if (!gTateguNameSwitch || *gTateguNameSwitch == 0)
+        return;
+    const DrawLink* head = Drawlinks.find(list);
+    if (!head)
+        return;
+    const double sx = gViewScaleX, sy = gViewScaleY;
+    if (sx > 0)
+        canvas.Font().Size = baseSize / sx * 8;
+    auto walk = [&](auto fn) {
+        int32_t guard = int32_t(gDrawNode.size());
+        for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
+            const DrawNode& node = gDrawNode[n];
+            if (!IsKindOf(node, ObjKind::Tategu) || !passesLayer(n, layer) || node.RecIndex < 0)
+                continue;
+            const TateguRec* rec = gTateguRec.find(node.RecIndex);
+            if (rec && rec->NameDisplay != 0)
+                fn(*rec);
+        }
+    };
+    auto print = [&](const TateguRec& r, double dx, double dy) {
+        canvas.setCurrentX(r.NamePos.x + dx);
+        canvas.setCurrentY(r.NamePos.y + dy);
+        canvas.Print(r.NameText, false);
+    };
+    canvas.setForeColor(platform::COLORREF(backColour));
+    canvas.setDrawMode(platform::R2_MERGEPEN);
+    walk([&](const TateguRec& r) {
+        print(r, -sx, -sy);
+        print(r, sx, -sy);
+        print(r, -sx, sy);
+        print(r, sx, sy);
+    });
+    canvas.setForeColor(platform::COLORREF(textColour));
+    canvas.setDrawMode(platform::R2_COPYPEN);
+    walk([&](const TateguRec& r) { print(r, 0, 0); });
+}
+
+} // namespace CommonVozurModule

@@ -1,0 +1,154 @@
+#include "plan/draw/plan_draw_points.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "estimate/rooms/room_module.h"
+#include "elements/fittings/tategu_module.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+#include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
+
+namespace {
+
+int32_t fixToLong(double v)
+{
+    const double t = std::trunc(v);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0))
+        throw vb::RuntimeError(vb::ErrOverflow);
+    return int32_t(t);
+}
+
+int32_t addLong(int32_t a, int32_t b)
+{
+    const int64_t s = int64_t(a) + b;
+    if (s < INT32_MIN || s > INT32_MAX)
+        throw vb::RuntimeError(vb::ErrOverflow);
+    return int32_t(s);
+}
+
+std::function<void()> gPlanRedraw;
+
+double turnAt(PlanVec in, PlanVec out) { return CommonModule::Cross2D(in, out); }
+
+PlanVec dir(PlanPoint a, PlanPoint b)
+{
+    PlanVec u;
+    CommonETCModule::UnitDirection(a, b, u);
+    return u;
+}
+
+} // namespace
+
+namespace CommonVozurModule {
+
+void RotateTranslatePoints(PointArray& pts, int16_t n, double sine, double cosine, int32_t dx, int32_t dy)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        PlanPoint& p = pts[i];
+        const double x = p.x, y = p.y;
+        const int32_t nx = addLong(fixToLong(x * cosine - y * sine), dx);
+        const int32_t ny = addLong(fixToLong(x * sine + y * cosine), dy);
+        p = {nx, ny};
+    }
+}
+
+void ReversePoints(PointArray& pts, int16_t n)
+{
+    for (int32_t i = 0; i < n / 2; ++i)
+        std::swap(pts[i], pts[n - 1 - i]);
+}
+
+int16_t SimplifyPolyline(PointArray& pts, int16_t n)
+{
+    // Make point 0 a corner.
+    while (n > 0) {
+        const PlanVec in = dir(pts[n - 1], pts[0]);
+        if (in.x == 0 && in.y == 0) {
+            --n;
+            continue;
+        }
+        int32_t b = 1;
+        while (b < n && pts[b] == pts[0])
+            ++b;
+        const PlanVec out = b < n ? dir(pts[0], pts[b]) : PlanVec{};
+        if (std::fabs(turnAt(in, out)) < 0.001) {
+            pts[0] = pts[n - 1];
+            --n;
+            continue;
+        }
+        break;
+    }
+    if (n <= 0)
+        return 0;
+    int32_t w = 0;
+    PlanVec in = dir(pts[n - 1], pts[0]);
+    for (int32_t b = 0; b < n; ++b) {
+        const PlanVec out = dir(pts[b], pts[(b + 1) % n]);
+        if (std::fabs(turnAt(in, out)) >= 0.001) {
+            pts[w++] = pts[b];
+            in = out;
+        }
+    }
+    return int16_t(w);
+}
+
+int16_t CountObjectsInList(int16_t list, int16_t kind)
+{
+    const DrawLink* head = Drawlinks.find(list);
+    if (!head)
+        return 0;
+    int16_t count = 0;
+    int32_t guard = int32_t(gDrawNode.size());
+    for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next)
+        if (IsKindOf(gDrawNode[n], kind) && count < INT16_MAX)
+            ++count;
+    return count;
+}
+
+int16_t GetRoofHatchStyle(int16_t node)
+{
+    if (!IsNodeIndex(node))
+        return 0;
+    int16_t n = node;
+    if (gDrawNode[n].List == 13)
+        n = gDrawNode[n].QueryLink;
+    if (!IsNodeIndex(n))
+        return 0;
+    const YanePlaneRec* r = gYaneRec.find(gDrawNode[n].RecIndex);
+    if (!r || gDrawNode[n].RecIndex < 0)
+        return 0;
+    const int64_t ax = std::llabs(int64_t(r->EaveEnd.x) - r->EaveStart.x);
+    const int64_t ay = std::llabs(int64_t(r->EaveEnd.y) - r->EaveStart.y);
+    return ax >= ay ? 1 : 0;
+}
+
+int16_t GetTateguInfo(const TateguRec& rec)
+{
+    return TateguModule::MakeTateguTypeCode(rec.TypeCode, rec.MetalFlag == 0 ? kTrue : kFalse, rec.PanelCount);
+}
+
+void SetPlanRedraw(std::function<void()> redraw) { gPlanRedraw = std::move(redraw); }
+
+void SetRoomAttributes(int16_t node, int16_t styleIndex, int32_t colour, int16_t labelMode, int16_t flags)
+{
+    CommonModule::BumpChangeStamp(StampTag::Room);
+    DrawNode& n = gDrawNode[node];
+    if (n.RecIndex < 0)
+        throw vb::RuntimeError(vb::ErrSubscript);
+    RoomRec& r = gRoomRec[n.RecIndex];
+    const int16_t before = r.LabelMode;
+    r.FillStyle = styleIndex < 7 ? styleIndex : vb::CInt(8.0 * styleIndex - 49);
+    r.Color = colour;
+    r.LabelMode = labelMode;
+    r.Flags = flags;
+    n.Code = flags;
+    if (labelMode != before)
+        RoomModule::UpdateRoomLabel(node);
+    if (gPlanRedraw)
+        gPlanRedraw();
+}
+
+} // namespace CommonVozurModule

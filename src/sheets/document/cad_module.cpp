@@ -1,0 +1,61 @@
+#include "sheets/document/cad_module.h"
+
+#include <cmath>
+
+#include <QStringList>
+
+#include "platform/draw/canvas.h"
+
+namespace CADModule {
+
+void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
+                double& outX, double& outY)
+{
+    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    double total = 0;
+    QList<double> heights;
+    for (const QString& l : lines) {
+        const double h = canvas.TextHeight(l.isEmpty() ? QStringLiteral(" ") : l);
+        heights.append(h);
+        total += h;
+    }
+    const int h = align & 3;
+    const int v = int(std::nearbyint(align / 8.0)) & 3;
+    const double x1 = std::min(p1.x, p2.x), x2 = std::max(p1.x, p2.x);
+    const double y1 = std::min(p1.y, p2.y), y2 = std::max(p1.y, p2.y);
+    double y = v == 1 ? y1 : v == 2 ? y2 - total : (y1 + y2 - total) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double w = canvas.TextWidth(lines[i]);
+        const double x = h == 1 ? x2 - w : h == 2 ? (x1 + x2 - w) / 2 : x1;
+        canvas.setCurrentX(x);
+        canvas.setCurrentY(y);
+        canvas.Print(lines[i], false);
+        y += heights[i];
+    }
+    outX = canvas.CurrentX();
+    outY = canvas.CurrentY();
+}
+
+} // namespace CADModule
+
+namespace CADModule {
+
+vb::Array<CadLineRec> gCadLine;
+vb::Array<CadImageRec> gCadImage;
+
+int16_t SelectPart(int16_t) { return -1; }
+int16_t GetPartElementCount(int16_t) { return 0; }
+
+int16_t GetElementEntry(int16_t, int16_t& type, int32_t& record, int16_t& flags, int16_t)
+{
+    type = 0;
+    record = -1;
+    flags = 0;
+    return 0;
+}
+
+void GetPartExtent(int16_t, PlanPoint&, PlanPoint&) {}
+void FillPathPolygon(platform::Canvas&, int32_t, const Matrix3&, float, int16_t, int32_t, int16_t) {}
+void LoadImageElementBitmap(int32_t) {}
+
+} // namespace CADModule
