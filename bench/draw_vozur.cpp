@@ -4,6 +4,7 @@
 
 #include "../tests/app/sample_house.h"
 #include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
 #include "app/vozur_form.h"
 #include "platform/draw/picturebox.h"
 #include "window_bench_main.h"

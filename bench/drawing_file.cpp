@@ -10,7 +10,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
 #include "plan/model/object_store.h"
 #include "platform/sys/uihooks.h"
 

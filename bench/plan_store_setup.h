@@ -7,7 +7,7 @@
 
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
 #include "plan/model/object_store.h"
 
 // An empty drawing with the program's data folder and the length table.

@@ -1,15 +1,21 @@
 #pragma once
-// Process-wide values that start-up sets and the plan side reads. The folder
-// globals (gDataFolder, gTextFolder, gTempFolder, gVozurFolder, gDebug,
-// gRoomFont, gKabeAtu) live with the plan model's neighbour services.
+// Process-wide values that start-up sets and every subsystem reads.
+#include <array>
 #include <cstdint>
 
 #include <QString>
 
-#include "plan/draw/plan_draw.h"
-
 // The program title: the section of the program folder's "heimen.ini", the
 // default application title and the name the running instance answers to.
+// ---- folders and switches ----
+extern int16_t gDebug;            // -1 in debug mode
+extern QString gDataFolder;       // data folder, no trailing separator
+extern QString gTextFolder;
+extern QString gTempFolder;       // temporary folder, no trailing separator
+extern QString gVozurFolder;      // drawings folder
+extern QString gRoomFont;
+extern std::array<int16_t, 2> gKabeAtu;   // wall thickness and its half (120, 60)
+
 inline const QString kProgramTitle = QStringLiteral("ドミラ2010");
 
 extern QString gAppTitle;          // caption prefix and message box title
@@ -19,7 +25,7 @@ extern int16_t gNoTateguModel;     // "-abo": leave fitting models out of 3D
 extern QString gJyousuuExpr;       // tatami-count formula
 extern int16_t gTateguModifyOption; // [Tategu] WModify
 extern int16_t gBihinModifyOption;  // [Bihin] SModify
-// gViewScaleX, gViewScaleY: plan mm per canvas pixel (plan/geometry/plan_draw.h).
+// gViewScaleX, gViewScaleY: plan mm per canvas pixel (plan/draw/plan_draw.h).
 extern double gDxAPI;              // whole plan units per pixel, set by each redraw
 extern double gDyAPI;
 extern QString gNaikanKabeTexture; // wall texture of the interior models

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
 #include "app/command_line.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
@@ -16,7 +17,9 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
 #include "plan/model/grid_table.h"
-#include "plan/model/neighbour_services.h"
+#include "estimate/design_outline.h"
+#include "estimate/sheet_module.h"
+#include "model3d/builders/naikan_module.h"
 #include "plan/model/settings_files.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"

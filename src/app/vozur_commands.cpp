@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 #include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
 #include "app/menu_rules.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
-#include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 #include "plan/geometry/layer_codes.h"

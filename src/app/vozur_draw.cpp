@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
 #include "app/plan_services.h"
 #include "app/view_math.h"
 #include "app/vozur_form.h"
@@ -12,7 +13,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "model3d/builders/naikan_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 #include "platform/draw/picturebox.h"

@@ -22,7 +22,7 @@
 #include "plan/draw/plan_draw.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
-#include "plan/model/neighbour_services.h"
+#include "model3d/builders/naikan_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/settings_files.h"
 #include "plan/model/exterior_textures.h"

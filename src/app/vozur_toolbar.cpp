@@ -9,7 +9,7 @@
 #include "app/plan_services.h"
 #include "app/toolbar_table.h"
 #include "app/vozur_form.h"
-#include "plan/model/neighbour_services.h"
+#include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
 #include "platform/io/folders.h"
 #include "platform/sys/process.h"

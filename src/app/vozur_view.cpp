@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
 #include "app/plan_services.h"
 #include "app/view_math.h"
 #include "app/vozur_form.h"

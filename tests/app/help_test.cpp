@@ -5,7 +5,7 @@
 
 #include "app/start_module.h"
 #include "app/version_form.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
 #include "platform/io/ini.h"
 #include "platform/sys/single_instance.h"
 #include "platform/ui/comctl.h"

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
 #include "app/plan_services.h"
 #include "app/start_module.h"
 #include "app/vozur_form.h"
@@ -16,7 +17,6 @@
 #include "platform/io/lz.h"
 #include "platform/ui/menu.h"
 #include "plan/model/file_io.h"
-#include "plan/model/neighbour_services.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/ini.h"

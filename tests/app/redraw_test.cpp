@@ -5,6 +5,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "plan/draw/plan_draw.h"
 
 TEST_F(PlanWindowTest, EditingViewOrderOnTheFirstStorey)
 {

@@ -8,7 +8,6 @@
 
 #include "app/app_globals.h"
 #include "app/start_module.h"
-#include "plan/model/neighbour_services.h"
 #include "platform/io/ini.h"
 #include "platform/io/lz.h"
 #include "platform/sys/uihooks.h"

@@ -5,6 +5,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "plan/draw/plan_draw.h"
 
 TEST(ViewMath, FitScaleSteps)
 {

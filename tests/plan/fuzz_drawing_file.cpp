@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "plan/model/file_io.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
 #include "plan/model/object_store.h"
 #include "platform/io/binstream.h"
 #include "platform/sys/uihooks.h"

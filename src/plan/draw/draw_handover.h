@@ -1,7 +1,7 @@
 #pragma once
 // The symbol drawers of fittings, fixtures, part objects, roof items, stairs
 // and dimensions belong to their own subsystems. Until those are built the
-// plan drawing hands over to the entry points declared in draw_*_module.h,
+// plan drawing hands over to the entry points declared in the owning subsystems' *_module.h files,
 // which draw nothing. An observer may watch each hand-over (the service name
 // and the colour handed over), so the drawing context the plan drawing sets
 // up before a hand-over can be checked.

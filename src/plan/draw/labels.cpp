@@ -5,7 +5,7 @@
 #include "sheets/document/cad_module.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/canvas.h"
 

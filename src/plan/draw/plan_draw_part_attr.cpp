@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
+#include "elements/fixtures/bihin_module.h"
+#include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/settings_files.h"
 #include "platform/io/folders.h"

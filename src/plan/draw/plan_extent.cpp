@@ -6,7 +6,8 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_debug.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
+#include "plan/draw/plan_draw.h"
 #include "plan/model/object_store.h"
 
 namespace CommonVozurModule {

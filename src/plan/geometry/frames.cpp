@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "plan/polygons/polygon_math.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 

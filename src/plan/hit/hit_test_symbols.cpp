@@ -8,7 +8,6 @@
 #include "plan/hit/hit_test_detail.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
 
 using namespace HitTestDetail;
 

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QFileInfo>
 
-#include "plan/model/neighbour_services.h"
+#include "estimate/design_outline.h"
 #include "platform/sys/database.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
-#include "plan/model/neighbour_services.h"
+#include "elements/fixtures/bihin_module.h"
+#include "elements/structure/dimensions/sunpou_module.h"
+#include "elements/structure/roofs/yane_module.h"
+#include "estimate/sheet_module.h"
+#include "model3d/builders/naikan_module.h"
+#include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

@@ -5,7 +5,9 @@
 
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
+#include "elements/fixtures/bihin_module.h"
+#include "model3d/store/td_mark_module.h"
 #include "platform/sys/uihooks.h"
 
 vb::Array<DrawNode> gDrawNode(100);

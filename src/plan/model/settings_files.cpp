@@ -5,7 +5,8 @@
 #include <QStorageInfo>
 
 #include "plan/model/area_table.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
+#include "estimate/design_outline.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/io/lz.h"

@@ -6,7 +6,10 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "elements/fixtures/bihin_module.h"
+#include "elements/structure/stairs/kaidan_module.h"
+#include "estimate/design_outline.h"
+#include "model3d/builders/naikan_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 

@@ -10,7 +10,7 @@
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/perimeter_join.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "model3d/store/td_mark_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 

@@ -59,3 +59,10 @@ void FillPathPolygon(platform::Canvas&, int32_t, const Matrix3&, float, int16_t,
 void LoadImageElementBitmap(int32_t) {}
 
 } // namespace CADModule
+
+int16_t gSheetViewFlag = 0;
+
+namespace CADModule {
+void ResetSheetDocumentGlobals() {}
+void ReleasePart(int16_t) {}
+} // namespace CADModule

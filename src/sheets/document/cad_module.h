@@ -55,4 +55,11 @@ struct CadImageRec {
 };
 extern vb::Array<CadLineRec> gCadLine;
 extern vb::Array<CadImageRec> gCadImage;
+
+// Sheet document globals and parts the drawing reset releases. Not built
+// yet: there are no sheet parts to release.
+void ResetSheetDocumentGlobals();
+void ReleasePart(int16_t partIndex);
 } // namespace CADModule
+
+extern int16_t gSheetViewFlag;

@@ -12,6 +12,7 @@
 #include "platform/io/ini.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/numeric.h"
+#include "elements/structure/roofs/yane_module.h"
 
 namespace {
 

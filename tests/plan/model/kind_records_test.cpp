@@ -5,6 +5,8 @@
 #include "master_db_fixture.h"
 #include "platform/sys/database.h"
 #include "platform/vb/numeric.h"
+#include "model3d/builders/naikan_module.h"
+#include "elements/structure/roofs/yane_module.h"
 
 class KindRecordsTest : public ModelTest {};
 

@@ -6,7 +6,10 @@
 
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
+#include "elements/fixtures/bihin_module.h"
+#include "elements/structure/dimensions/sunpou_module.h"
+#include "estimate/design_outline.h"
 #include "plan/model/object_store.h"
 
 inline QString sourceDataFolder() { return QStringLiteral(VOZUR_SOURCE_DIR "/data"); }

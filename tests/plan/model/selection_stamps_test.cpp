@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "print/printer_module.h"
 
 using Ids = std::vector<int16_t>;
 

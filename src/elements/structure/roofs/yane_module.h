@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "plan/model/plan_types.h"
+#include "platform/vb/array.h"
 
 struct DoumaRec;
 struct EntotuRec;
@@ -12,6 +13,16 @@ struct RoofWindTextRec;
 namespace platform {
 class Canvas;
 }
+
+struct YaneAttrRec {
+    int32_t Value1 = 0;
+    int32_t Value2 = 0;
+    int16_t Value3 = 0;
+    int32_t Value4 = 0;
+    bool operator==(const YaneAttrRec&) const = default;
+};
+extern vb::Array<YaneAttrRec> gYaneAttr;    // beside the eaves-outline records
+extern vb::Array<YaneAttrRec> gYaneAttrB;   // beside the roof-plane records
 
 namespace YaneModule {
 // Plan symbols of dormers, chimneys and roof windows. Pending: the roof
@@ -23,4 +34,9 @@ void DrawRoofWindow(platform::Canvas& canvas, PlanPoint& p1, PlanPoint& p2, Roof
 // The storey whose height range holds the roof element's base height.
 // Pending: answers 0 (no storey) until the roof subsystem supplies it.
 int16_t GetYaneFloorNo(int16_t node);
+// Roof attribute tables beside the eaves-outline and roof-plane records.
+void InitYaneAttrTable(int16_t n);
+void InitYaneAttrTableB(int16_t n);
+void ResetYaneAttr(int16_t r);
+void ResetYaneAttrB(int16_t r);
 } // namespace YaneModule

@@ -15,4 +15,9 @@ void DrawKaidan(platform::Canvas& canvas, PointArray& pts, int16_t& count, int16
 // Shape (low four bits of the code) of the next piece on the node's group
 // ring; -1 when the node belongs to no group.
 int16_t GetNextKaidanPartShape(int16_t node);
+// Floor level at a plan point: the storey's base level (0 on storey 1) plus,
+// for the room found under the point (or the given room), its floor height
+// and its layer value. roomOut receives the room used (-1 none).
+int32_t GetFloorLevelAt(PlanPoint p, int16_t roomList, int16_t storey, int16_t& roomOut,
+                        int16_t layer, int16_t excludeMask, int16_t givenRoom);
 } // namespace KaidanModule

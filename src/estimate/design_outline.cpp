@@ -1,0 +1,16 @@
+#include "estimate/design_outline.h"
+
+#include "platform/vb/error.h"
+
+GaiyouRec gGaiyou;
+int16_t gGaiyouFlag = 0;
+vb::Array<QString> gAreaTexts(10);
+QString gMasterDBPath;
+InitSettingRec gInitSettingRec;
+
+float& gFloorLevel(int k)
+{
+    if (k < 0 || k > 3)
+        throw vb::RuntimeError(vb::ErrSubscript);
+    return gGaiyou.Siyou[std::size_t(5 - k)];
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Interior tables beside the room and fixture records: the interior model's
+// per-room and per-fixture values and the ceiling polygons.
+#include <array>
+#include <cstdint>
+
+#include <QString>
+
+#include "plan/model/plan_types.h"
+#include "platform/vb/array.h"
+
+struct NaikanBihinRec {
+    int16_t HeightMode = 0;      // 0 floor, 1 ceiling, 2 ground, 3 storey level
+    int32_t Offset = 0;
+    int32_t OwnHeight = 0;       // 0: the definition's height
+    QString Text;
+    bool operator==(const NaikanBihinRec&) const = default;
+};
+struct NaikanRoomRec {
+    int16_t Value1 = 0;
+    int16_t Value2 = 0;
+    int16_t Value3 = 0;
+    std::array<int16_t, 10> Extra{};   // 20 bytes of further fields
+    bool operator==(const NaikanRoomRec&) const = default;
+};
+struct CeilingEntry {
+    int16_t Value = 0;
+    vb::Array<PointArray> Polygons;
+    bool operator==(const CeilingEntry&) const = default;
+};
+extern vb::Array<NaikanBihinRec> gNaikanBihin;
+extern vb::Array<NaikanRoomRec> gNaikanRooms;
+extern vb::Array<CeilingEntry> gNaikanCeilings;
+
+namespace NaikanModule {
+void EmptyHook(int16_t r);
+void InitRoomInterior(int16_t r);
+void InitFixtureInterior(int16_t r);
+void ResizeFixtureInteriorTable(int16_t n);
+void ResizeRoomInteriorTables(int16_t n);
+void ResetCeilingTable(int16_t n);
+} // namespace NaikanModule

@@ -1,0 +1,6 @@
+#include "model3d/store/td_mark_module.h"
+
+namespace TDMarkModule {
+void DeleteElementMarks(int16_t) {}
+void ClearMarks() {}
+} // namespace TDMarkModule

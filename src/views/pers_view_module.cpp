@@ -1,0 +1,5 @@
+#include "views/pers_view_module.h"
+
+namespace PersViewModule {
+void InitPersViews() {}
+} // namespace PersViewModule
