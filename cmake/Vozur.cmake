@@ -42,3 +42,21 @@ function(vozur_add_fuzz)
     endif()
   endif()
 endfunction()
+
+# vozur_add_suite_tests(target [PREFIX prefix])
+# One ctest entry per test suite of a GoogleTest binary: a suite's tests share
+# one process, so the run is not dominated by process start-up, and suites
+# still run in parallel. The list is made after each build of the binary.
+function(vozur_add_suite_tests target)
+  cmake_parse_arguments(S "" "PREFIX" "" ${ARGN})
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${target}>" -D "OUT=${out}" -D "PREFIX=${S_PREFIX}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/list_suites.cmake
+    BYPRODUCTS ${out} VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE ${include_file}
+    "if(EXISTS \"${out}\")\n  include(\"${out}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()

@@ -10,7 +10,7 @@
 #include "plan/draw/line_ends.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/neighbour_services.h"
+#include "app/app_globals.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"
@@ -209,6 +209,7 @@ TEST(Columns, StoreyWalks)
 {
     ResetObjectStore();
     gCurLayer = 1;
+    gKabeRec.resetHeader();
     gKabeRec.Rec.redim(9);
     auto column = [](int16_t list, int16_t type, int16_t code = 0) {
         const int16_t n = CommonETCModule::AddDrawLink(list);
