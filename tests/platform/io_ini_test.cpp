@@ -247,3 +247,24 @@ TEST_F(IniTest, DamagedContentNeverFails)
     EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("d"), path, 4), QStringLiteral("aァ"));
     EXPECT_NO_THROW(GetPrivateProfileSectionNames(path));
 }
+
+TEST_F(IniTest, SectionHeaderFollowedByACommentKeepsItsName)
+{
+    // In CP932 each of these ends in the byte of ']'.
+    for (const char* c : {"評", "転", "望", "余", "ゾ"}) {
+        const QString ch = QString::fromUtf8(c);
+        ASSERT_TRUE(vb::toCp932(ch).endsWith(']')) << c;
+        const QString name = QStringLiteral("設定") + ch;
+        QString path = dir.filePath(QStringLiteral("comment.ini"));
+        writeAll(path, vb::toCp932(QStringLiteral("[%1]  ; %2の説明\r\nK=v\r\n[%1x] ;%2\r\nK=w\r\n").arg(name, ch)));
+        clearProfileCache();
+        EXPECT_EQ(GetPrivateProfileSectionNames(path), (QStringList{name, name + u'x'})) << c;
+        EXPECT_EQ(GetPrivateProfileString(name, QStringLiteral("K"), QStringLiteral("missing"), path), QStringLiteral("v")) << c;
+        EXPECT_EQ(GetPrivateProfileString(name + u'x', QStringLiteral("K"), QStringLiteral("missing"), path), QStringLiteral("w")) << c;
+        // A write goes into that section instead of adding another one of the name.
+        ASSERT_TRUE(WritePrivateProfileString(name, QStringLiteral("K"), QStringLiteral("2"), path));
+        EXPECT_EQ(GetPrivateProfileSectionNames(path).size(), 2) << c;
+        EXPECT_EQ(GetPrivateProfileString(name, QStringLiteral("K"), QString(), path), QStringLiteral("2")) << c;
+        EXPECT_TRUE(readAll(path).startsWith(vb::toCp932(QStringLiteral("[%1]  ; %2の説明\r\nK=2\r\n").arg(name, ch)))) << c;
+    }
+}

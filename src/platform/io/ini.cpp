@@ -101,18 +101,21 @@ Line parseLine(QByteArray raw)
         return l;
     }
     if (*b == '[') {
-        // ']' and '=' are single-byte and never the trail byte of a CP932 pair.
-        const char* close = e;
-        while (close > b + 1 && close[-1] != ']')
-            --close;
-        if (close > b + 1) {
+        // The name ends at the first ']' that is a character of its own: the
+        // trail byte of a double-byte character may be ']' (評, ゾ), and a
+        // comment may follow the header.
+        const char* close = b + 1;
+        while (close < e && *close != ']')
+            close += vb::isCp932LeadByte(uint8_t(*close)) && close + 1 < e ? 2 : 1;
+        if (close < e) {
             l.kind = Line::Section;
-            l.name = vb::fromCp932(trimmed(b + 1, close - 1)).trimmed();
+            l.name = vb::fromCp932(trimmed(b + 1, close)).trimmed();
             l.key = l.name.toCaseFolded();
             return l;
         }
     }
     l.kind = Line::Key;
+    // '=' is below the range of trail bytes, so a byte search finds it.
     const char* eq = b;
     while (eq < e && *eq != '=')
         ++eq;

@@ -10,6 +10,8 @@
 // - a missing file, section or key gives the default (trailing blanks of the
 //   default removed, as the system function does); a present key with an
 //   empty value gives "" - profileValue() tells the two apart;
+// - a section name ends at the first ']' (what follows, such as a comment,
+//   is ignored), found by character: a CP932 trail byte may equal ']';
 // - files are CP932; writes keep every other line (comments, order, other
 //   sections), create the file and section when needed and replace the file
 //   atomically (temporary file + rename).
