@@ -268,3 +268,21 @@ TEST_F(IniTest, SectionHeaderFollowedByACommentKeepsItsName)
         EXPECT_TRUE(readAll(path).startsWith(vb::toCp932(QStringLiteral("[%1]  ; %2の説明\r\nK=2\r\n").arg(name, ch)))) << c;
     }
 }
+
+TEST_F(IniTest, RefusesNamesTheFileCannotHold)
+{
+    // Not in CP932; the last is in it only one way (it would read back as "∥").
+    const char* names[] = {"ü", "한국", "😀", "名前é", "‖"};
+    ASSERT_NE(vb::fromCp932(vb::toCp932(QStringLiteral("‖"))), QStringLiteral("‖"));
+    ASSERT_NE(vb::toCp932(QStringLiteral("‖")), QByteArray("?"));
+    const QByteArray before = readAll(file);
+    for (const char* n : names) {
+        const QString name = QString::fromUtf8(n);
+        EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), name, QStringLiteral("x"), file)) << n;
+        EXPECT_FALSE(WritePrivateProfileString(name, QStringLiteral("Key"), QStringLiteral("x"), file)) << n;
+        EXPECT_EQ(readAll(file), before) << n;
+    }
+    // A name that comes back the same is written.
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("ドミラ～①"), QStringLiteral("∥"), QStringLiteral("x"), file));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ドミラ～①"), QStringLiteral("∥"), QString(), file), QStringLiteral("x"));
+}

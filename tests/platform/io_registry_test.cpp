@@ -120,3 +120,23 @@ TEST_F(RegistryTest, BadNamesAreRefused)
     EXPECT_EQ(vb::settingsFilePath(QStringLiteral("../Evil")), dir.path() + QStringLiteral("/vozur/.._evil.ini"));
     EXPECT_EQ(vb::settingsFilePath(QStringLiteral("..")), dir.path() + QStringLiteral("/vozur/_...ini"));
 }
+
+TEST_F(RegistryTest, NamesTheStoreCannotHoldAreRefused)
+{
+    const QString app = QStringLiteral("TAMRIX2");
+    vb::SaveSetting(app, QStringLiteral("Vozur"), QStringLiteral("Kept"), QStringLiteral("1"));
+    const QByteArray before = readAll(vb::settingsFilePath(app));
+    for (const char* n : {"ü", "한국", "😀", "寸法é", "‖"}) {
+        const QString name = QString::fromUtf8(n);
+        EXPECT_EQ(errorOf([&] { vb::SaveSetting(app, QStringLiteral("Vozur"), name, QStringLiteral("v")); }),
+                  vb::ErrInvalidCall)
+            << n;
+        EXPECT_EQ(errorOf([&] { vb::SaveSetting(app, name, QStringLiteral("Key"), QStringLiteral("v")); }),
+                  vb::ErrInvalidCall)
+            << n;
+        EXPECT_EQ(readAll(vb::settingsFilePath(app)), before) << n;
+    }
+    // Values are not names: any text comes back.
+    vb::SaveSetting(app, QStringLiteral("Vozur"), QStringLiteral("Kept"), QStringLiteral("ü 😀 ‖"));
+    EXPECT_EQ(vb::GetSetting(app, QStringLiteral("Vozur"), QStringLiteral("Kept")), QStringLiteral("ü 😀 ‖"));
+}

@@ -331,6 +331,13 @@ std::shared_ptr<IniData> loadForEdit(const QString& path)
     return parse(QByteArray());
 }
 
+// True when the name comes back unchanged from the file: CP932 has every
+// character of it, and none only one way.
+bool fileCanHold(const QString& name)
+{
+    return vb::fromCp932(vb::toCp932(name)) == name;
+}
+
 } // namespace
 
 std::optional<QString> profileValue(const QString& section, const QString& key,
@@ -445,6 +452,10 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
     if (k.isEmpty() || k.contains(u'=') || k.startsWith(u';') || k.startsWith(u'['))
         return false;
     if (section.trimmed().isEmpty() || section.contains(u']'))
+        return false;
+    // A name written as "?" would never be found again; the key would be
+    // added once more on every write.
+    if (!fileCanHold(k) || !fileCanHold(section.trimmed()))
         return false;
     QString path = resolvePath(fileName);
     auto d = loadForEdit(path);

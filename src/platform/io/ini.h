@@ -54,7 +54,10 @@ QStringList GetPrivateProfileSectionNames(const QString& fileName);
 // Sets key = value in section (first matching key replaced, else added at the
 // end of the first matching section, else a new section at the end). Returns
 // false (file unchanged) when the file cannot be written or the section, key
-// or value holds a line break, or the key is empty or holds '='.
+// or value holds a line break, the key is empty or holds '=', the section
+// holds ']', or the section or key name has a character that CP932 cannot
+// hold (it would be written as "?" and never found again). Such characters
+// in the value become "?".
 bool WritePrivateProfileString(const QString& section, const QString& key,
                                const QString& value, const QString& fileName);
 // Removes the first matching key of the section (true also when nothing to do).

@@ -91,6 +91,13 @@ bool validName(const QString& s)
     return !s.trimmed().isEmpty() && !s.contains(u'\n') && !s.contains(u'\r');
 }
 
+// The store keeps names in CP932; one it cannot hold would be saved as "?".
+bool storableName(const QString& s)
+{
+    const QString name = s.trimmed();
+    return vb::fromCp932(vb::toCp932(name)) == name;
+}
+
 } // namespace
 
 QString settingsFilePath(const QString& appName)
@@ -120,6 +127,12 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     if (!validName(appName) || !validName(section) || !validName(key) || key.contains(u'=')
         || key.trimmed().startsWith(u';') || key.trimmed().startsWith(u'[') || section.contains(u']'))
         throw RuntimeError(ErrInvalidCall);
+    for (const QString* name : {&section, &key})
+        if (!storableName(*name))
+            throw RuntimeError(ErrInvalidCall,
+                               QStringLiteral("The setting name \"%1\" has a character the settings file cannot "
+                                              "hold (CP932)")
+                                   .arg(*name));
     if (!platform::WritePrivateProfileString(section, key, encodeValue(value), settingsFilePath(appName)))
         throw RuntimeError(ErrPathFileAccess);
 }

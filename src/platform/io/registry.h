@@ -15,8 +15,9 @@ namespace vb {
 // missing.
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue = QString());
-// Throws vb::RuntimeError(5) for an empty name or a key holding '=' or a line
-// break, and 75 when the store cannot be written.
+// Throws vb::RuntimeError(5) for an empty name, a key holding '=' or a line
+// break, or a section or key name with a character that CP932 cannot hold
+// (values may hold any text), and 75 when the store cannot be written.
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value);
 // Removes a key, a whole section, or (section empty) every setting of the
