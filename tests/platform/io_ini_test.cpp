@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/io/ini.h"
+#include "platform/io/registry.h"
 #include "platform/vb/cp932.h"
 
 #include <sys/stat.h>
@@ -285,4 +293,96 @@ TEST_F(IniTest, RefusesNamesTheFileCannotHold)
     // A name that comes back the same is written.
     ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("ドミラ～①"), QStringLiteral("∥"), QStringLiteral("x"), file));
     EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ドミラ～①"), QStringLiteral("∥"), QString(), file), QStringLiteral("x"));
+}
+
+// Writes 200 keys of its own into section "S" and finds them all. Alone it
+// uses a file of its own. The test below runs it in two processes at once on
+// one shared file (VOZUR_INI_SHARED), one writer through the profile calls,
+// the other (VOZUR_INI_WRITER=R) through the settings calls.
+TEST(IniSharedFile, WriterKeepsAllItsKeys)
+{
+    constexpr int kKeys = 200;
+    const QString shared = qEnvironmentVariable("VOZUR_INI_SHARED");
+    const QString who = qEnvironmentVariable("VOZUR_INI_WRITER", QStringLiteral("A"));
+    QTemporaryDir own;
+    const QString path = shared.isEmpty() ? own.filePath(QStringLiteral("vozur/shared.ini")) : shared;
+    QDir().mkpath(QFileInfo(path).path());
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    // The settings store of application "shared" is that file.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QFileInfo(QFileInfo(path).path()).path()));
+    ASSERT_EQ(vb::settingsFilePath(QStringLiteral("shared")), QFileInfo(path).absoluteFilePath());
+    if (!shared.isEmpty()) {
+        // Start together: say ready, wait for the go.
+        QFile ready(shared + QStringLiteral(".ready.") + who);
+        ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+        ready.close();
+        for (int i = 0; i < 6000 && !QFileInfo::exists(shared + QStringLiteral(".go")); ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(QFileInfo::exists(shared + QStringLiteral(".go")));
+    }
+    for (int i = 0; i < kKeys; ++i) {
+        const QString key = who + QString::number(i);
+        if (who == u"R")
+            vb::SaveSetting(QStringLiteral("shared"), QStringLiteral("S"), key, QString::number(i));
+        else
+            ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), key, QString::number(i), path)) << i;
+    }
+    for (int i = 0; i < kKeys; ++i)
+        EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), who + QString::number(i), QString(), path),
+                  QString::number(i));
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+TEST(IniSharedFile, TwoProcessesWritingAtOnceKeepEveryKey)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString shared = dir.filePath(QStringLiteral("vozur/shared.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(shared).path()));
+    const QString writers[] = {QStringLiteral("A"), QStringLiteral("R")};
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (const QString& who : writers) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VOZUR_INI_SHARED"), shared);
+        env.insert(QStringLiteral("VOZUR_INI_WRITER"), who);
+        for (const char* v : {"GTEST_FILTER", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_OUTPUT"})
+            env.remove(QString::fromLatin1(v));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=IniSharedFile.WriterKeepsAllItsKeys")});
+        ASSERT_TRUE(p->waitForStarted(30000));
+        procs.push_back(std::move(p));
+    }
+    auto bothReady = [&] {
+        for (const QString& who : writers)
+            if (!QFileInfo::exists(shared + QStringLiteral(".ready.") + who))
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 6000 && !bothReady(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(bothReady());
+    QFile go(shared + QStringLiteral(".go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    for (auto& p : procs) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    clearProfileCache();
+    const QStringList keys = GetPrivateProfileKeys(QStringLiteral("S"), shared);
+    EXPECT_EQ(keys.size(), 400);
+    QStringList lost;
+    for (const QString& who : writers)
+        for (int i = 0; i < 200; ++i)
+            if (GetPrivateProfileString(QStringLiteral("S"), who + QString::number(i), QString(), shared)
+                != QString::number(i))
+                lost << who + QString::number(i);
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " lost: " << lost.join(u' ').toStdString();
+    // No temporary or lock files are left beside it.
+    EXPECT_EQ(QDir(QFileInfo(shared).path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("shared.ini"), QStringLiteral("shared.ini.go"),
+                           QStringLiteral("shared.ini.ready.A"), QStringLiteral("shared.ini.ready.R")}));
 }

@@ -3,7 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QFile>
 #include <QFileInfo>
@@ -319,16 +324,158 @@ bool save(const QString& path, const IniData& d)
     return true;
 }
 
-// A private copy of the file to edit; an empty one when nothing is at the
-// path; nullptr when something is there that cannot be read (it must not be
-// replaced by a file holding only the new key).
-std::shared_ptr<IniData> loadForEdit(const QString& path)
+// An exclusive advisory lock on the file at a path, held while it is read,
+// changed and replaced. Writers replace the file by renaming a new one over
+// it, so the lock is taken on the file the path names and taken again when
+// the path has come to name another file while this one waited.
+class EditLock {
+public:
+    enum class State { Locked, Missing, Unavailable };
+
+    EditLock(const QString& path, bool create)
+        : path_(QFile::encodeName(path))
+    {
+        for (int attempt = 0; attempt < 10000; ++attempt) {
+            struct stat before {};
+            if (::stat(path_.constData(), &before) == 0 && !S_ISREG(before.st_mode))
+                return; // a folder, device or pipe is no settings file
+            int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+            bool created = false;
+            if (create) {
+                fd_ = ::open(path_.constData(), flags | O_CREAT | O_EXCL, 0666);
+                created = fd_ >= 0;
+                if (fd_ < 0 && errno != EEXIST)
+                    return;
+            }
+            if (fd_ < 0)
+                fd_ = ::open(path_.constData(), flags);
+            if (fd_ < 0) {
+                if (errno != ENOENT)
+                    return;
+                struct stat link {};
+                if (::lstat(path_.constData(), &link) == 0)
+                    return; // a link to nothing
+                if (!create) {
+                    state_ = State::Missing;
+                    return;
+                }
+                continue; // removed between the two opens
+            }
+            int r;
+            do
+                r = ::flock(fd_, LOCK_EX);
+            while (r != 0 && errno == EINTR);
+            // A file system without locks still gets the write, unguarded.
+            struct stat held {};
+            struct stat now {};
+            if (::fstat(fd_, &held) == 0 && S_ISREG(held.st_mode)
+                && ::stat(path_.constData(), &now) == 0 && now.st_dev == held.st_dev
+                && now.st_ino == held.st_ino) {
+                state_ = State::Locked;
+                created_ = created;
+                dev_ = held.st_dev;
+                ino_ = held.st_ino;
+                return;
+            }
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    ~EditLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+
+    EditLock(const EditLock&) = delete;
+    EditLock& operator=(const EditLock&) = delete;
+
+    State state() const { return state_; }
+
+    // The whole file as it is now; nullopt when it cannot be read.
+    std::optional<QByteArray> read() const
+    {
+        QByteArray out;
+        char buf[65536];
+        for (off_t at = 0;;) {
+            ssize_t n = ::pread(fd_, buf, sizeof buf, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                return out;
+            out.append(buf, qsizetype(n));
+            at += n;
+        }
+    }
+
+    // Removes the file if the path still names the locked one.
+    bool remove() const
+    {
+        struct stat now {};
+        if (::stat(path_.constData(), &now) != 0 || now.st_dev != dev_ || now.st_ino != ino_)
+            return true;
+        return ::unlink(path_.constData()) == 0;
+    }
+
+    // An empty file made to hold the lock for a write that failed goes again.
+    void dropIfCreated() const
+    {
+        struct stat held {};
+        if (created_ && ::fstat(fd_, &held) == 0 && held.st_size == 0)
+            remove();
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    State state_ = State::Unavailable;
+    bool created_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+};
+
+enum class Edit { Unchanged, Changed };
+
+// Applies edit to the file's current content under the lock and writes the
+// result. Another process may have changed the file since it was last read,
+// so the content is read again under the lock, never taken from the cache.
+// Without a lock (a file this user cannot open for writing) an edit that
+// changes nothing still succeeds, as no write is needed.
+template <class F>
+bool editFile(const QString& path, bool create, F&& edit)
 {
-    if (auto d = load(path))
-        return std::make_shared<IniData>(*d);
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-        return nullptr;
-    return parse(QByteArray());
+    EditLock lock(path, create);
+    if (lock.state() == EditLock::State::Missing) {
+        IniData empty = *parse(QByteArray());
+        return edit(empty) == Edit::Unchanged;
+    }
+    if (lock.state() == EditLock::State::Unavailable) {
+        auto current = load(path);
+        if (!current) {
+            // Something that cannot be read must not be replaced by a file
+            // holding only the new key.
+            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                return false;
+            current = parse(QByteArray());
+        }
+        IniData copy = *current;
+        return edit(copy) == Edit::Unchanged;
+    }
+    auto bytes = lock.read();
+    if (!bytes)
+        return false;
+    std::shared_ptr<IniData> d = parse(*bytes);
+    if (edit(*d) == Edit::Unchanged) {
+        lock.dropIfCreated();
+        return true;
+    }
+    if (save(path, *d))
+        return true;
+    lock.dropIfCreated();
+    return false;
 }
 
 // True when the name comes back unchanged from the file: CP932 has every
@@ -449,73 +596,83 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
         return false;
     // Names that would read back as something else are refused.
     QString k = key.trimmed();
+    QString sectionName = section.trimmed();
     if (k.isEmpty() || k.contains(u'=') || k.startsWith(u';') || k.startsWith(u'['))
         return false;
-    if (section.trimmed().isEmpty() || section.contains(u']'))
+    if (sectionName.isEmpty() || section.contains(u']'))
         return false;
     // A name written as "?" would never be found again; the key would be
     // added once more on every write.
-    if (!fileCanHold(k) || !fileCanHold(section.trimmed()))
+    if (!fileCanHold(k) || !fileCanHold(sectionName))
         return false;
-    QString path = resolvePath(fileName);
-    auto d = loadForEdit(path);
-    if (!d)
-        return false;
-    QByteArray valueBytes = vb::toCp932(value);
-
-    const Section* s = d->findSection(section);
-    if (s) {
-        int index = -1;
-        if (const Line* l = d->findKey(*s, key, &index)) {
-            QByteArray raw = vb::toCp932(l->name) + '=' + valueBytes;
-            if (raw == l->raw)
-                return true; // nothing changes: leave the file alone
-            d->lines[std::size_t(index)] = parseLine(raw);
-            return save(path, *d);
+    const QByteArray valueBytes = vb::toCp932(value);
+    return editFile(resolvePath(fileName), true, [&](IniData& d) {
+        const Section* s = d.findSection(section);
+        if (s) {
+            int index = -1;
+            if (const Line* l = d.findKey(*s, key, &index)) {
+                QByteArray raw = vb::toCp932(l->name) + '=' + valueBytes;
+                if (raw == l->raw)
+                    return Edit::Unchanged; // leave the file alone
+                d.lines[std::size_t(index)] = parseLine(raw);
+                return Edit::Changed;
+            }
+            // After the section's last non-blank line, so blank separators stay.
+            int at = s->end;
+            while (at > s->header + 1 && d.lines[std::size_t(at - 1)].kind == Line::Blank)
+                --at;
+            d.lines.insert(d.lines.begin() + at, parseLine(vb::toCp932(k) + '=' + valueBytes));
+            return Edit::Changed;
         }
-        // After the section's last non-blank line, so blank separators stay.
-        int at = s->end;
-        while (at > s->header + 1 && d->lines[std::size_t(at - 1)].kind == Line::Blank)
-            --at;
-        d->lines.insert(d->lines.begin() + at, parseLine(vb::toCp932(k) + '=' + valueBytes));
-        return save(path, *d);
-    }
-    if (!d->lines.empty())
-        d->endsWithEol = true;
-    d->lines.push_back(parseLine('[' + vb::toCp932(section.trimmed()) + ']'));
-    d->lines.push_back(parseLine(vb::toCp932(k) + '=' + valueBytes));
-    d->endsWithEol = true;
-    return save(path, *d);
+        d.lines.push_back(parseLine('[' + vb::toCp932(sectionName) + ']'));
+        d.lines.push_back(parseLine(vb::toCp932(k) + '=' + valueBytes));
+        d.endsWithEol = true;
+        return Edit::Changed;
+    });
 }
 
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& fileName)
 {
-    QString path = resolvePath(fileName);
-    auto current = load(path);
-    if (!current)
-        return true;
-    const Section* s = current->findSection(section);
-    int index = -1;
-    if (!s || !current->findKey(*s, key, &index))
-        return true;
-    auto d = std::make_shared<IniData>(*current);
-    d->lines.erase(d->lines.begin() + index);
-    return save(path, *d);
+    return editFile(resolvePath(fileName), false, [&](IniData& d) {
+        const Section* s = d.findSection(section);
+        int index = -1;
+        if (!s || !d.findKey(*s, key, &index))
+            return Edit::Unchanged;
+        d.lines.erase(d.lines.begin() + index);
+        return Edit::Changed;
+    });
 }
 
 bool DeletePrivateProfileSection(const QString& section, const QString& fileName)
 {
+    return editFile(resolvePath(fileName), false, [&](IniData& d) {
+        if (!d.findSection(section))
+            return Edit::Unchanged;
+        QString k = folded(section);
+        // From the last to the first, so earlier indexes stay valid.
+        for (auto it = d.sections.rbegin(); it != d.sections.rend(); ++it)
+            if (it->header >= 0 && it->key == k)
+                d.lines.erase(d.lines.begin() + it->header, d.lines.begin() + it->end);
+        return Edit::Changed;
+    });
+}
+
+bool DeleteProfileFile(const QString& fileName)
+{
     QString path = resolvePath(fileName);
-    auto current = load(path);
-    if (!current || !current->findSection(section))
-        return true;
-    auto d = std::make_shared<IniData>(*current);
-    QString k = folded(section);
-    // From the last to the first, so earlier indexes stay valid.
-    for (auto it = d->sections.rbegin(); it != d->sections.rend(); ++it)
-        if (it->header >= 0 && it->key == k)
-            d->lines.erase(d->lines.begin() + it->header, d->lines.begin() + it->end);
-    return save(path, *d);
+    bool ok;
+    {
+        EditLock lock(path, false);
+        switch (lock.state()) {
+        case EditLock::State::Missing: ok = true; break;
+        case EditLock::State::Locked: ok = lock.remove(); break;
+        case EditLock::State::Unavailable:
+        default: ok = !QFileInfo::exists(path) || QFile::remove(path); break;
+        }
+    }
+    QMutexLocker lock(&cacheMutex());
+    cache().remove(path);
+    return ok;
 }
 
 void clearProfileCache()

@@ -14,7 +14,11 @@
 //   is ignored), found by character: a CP932 trail byte may equal ']';
 // - files are CP932; writes keep every other line (comments, order, other
 //   sections), create the file and section when needed and replace the file
-//   atomically (temporary file + rename).
+//   atomically (temporary file + rename);
+// - each change reads the file afresh and replaces it under an exclusive
+//   advisory lock (flock) on the file, so processes and threads writing the
+//   same file at once lose none of each other's keys. Readers take no lock:
+//   they see the old file or the new one, never a mix.
 // File names may use `\` as separator and may differ in letter case from the
 // file on disk. Parsed files are cached by path, modification time, size and
 // inode, so an edit by any means is seen at the next call.
@@ -64,6 +68,8 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& fileName);
 // Removes every section of that name with its lines.
 bool DeletePrivateProfileSection(const QString& section, const QString& fileName);
+// Removes the whole file (true also when there is none).
+bool DeleteProfileFile(const QString& fileName);
 
 // Forgets the cached parses (tests; after writing an INI file by other means
 // within the same second and size).

@@ -1,6 +1,5 @@
 #include "platform/io/registry.h"
 
-#include <QFile>
 #include <QSet>
 
 #include "platform/io/folders.h"
@@ -144,7 +143,7 @@ void DeleteSetting(const QString& appName, const QString& section, const QString
     QString file = settingsFilePath(appName);
     bool ok = true;
     if (section.trimmed().isEmpty())
-        ok = !QFile::exists(file) || QFile::remove(file);
+        ok = platform::DeleteProfileFile(file);
     else if (key.trimmed().isEmpty())
         ok = platform::DeletePrivateProfileSection(section, file);
     else
