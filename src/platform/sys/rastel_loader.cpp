@@ -1,6 +1,7 @@
 #include "platform/sys/rastel_loader.h"
 
 #include <dlfcn.h>
+#include <cstring>
 #include <filesystem>
 #include <QFile>
 #include "platform/vb/error.h"
@@ -252,12 +253,19 @@ int32_t GetDesktopFolder(void* window, char* path, int32_t pathSize)
     return RASTEL_ENTRY(GetDesktopFolder)(window, path, pathSize);
 }
 
+QString DocumentsFolder(void* window, SpecialFolderRoutine routine)
+{
+    // Zeroed: the routine may report success without writing (the folder
+    // could not be located), and the text then is empty.
+    char path[4096] = {};
+    if (routine(window, 5, path, int32_t(sizeof path)) == 0)
+        return QString();
+    return QFile::decodeName(QByteArray(path, qsizetype(::strnlen(path, sizeof path))));
+}
+
 QString DocumentsFolder(void* window)
 {
-    char path[4096];
-    if (GetSpecialFolder(window, 5, path, int32_t(sizeof path)) == 0)
-        return QString();
-    return QFile::decodeName(path);
+    return DocumentsFolder(window, &GetSpecialFolder);
 }
 
 } // namespace rastel

@@ -63,9 +63,12 @@ int32_t GetSpecialFolder(void* window, int32_t folder, char* path, int32_t pathS
 int32_t GetDesktopFolder(void* window, char* path, int32_t pathSize);
 
 // The user's documents folder through GetSpecialFolder (identifier 5):
-// empty when the lookup fails. Throws like the routines when the library
-// or the entry is missing.
+// empty when the lookup fails or reports success without writing. Throws
+// like the routines when the library or the entry is missing.
 QString DocumentsFolder(void* window = nullptr);
+// The same through another routine of GetSpecialFolder's signature.
+using SpecialFolderRoutine = int32_t (*)(void* window, int32_t folder, char* path, int32_t pathSize);
+QString DocumentsFolder(void* window, SpecialFolderRoutine routine);
 
 } // namespace rastel
 } // namespace platform
