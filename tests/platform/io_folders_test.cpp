@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include "platform/io/folders.h"
+#include "platform/vb/error.h"
+#include "test_child.h"
 
 using namespace platform;
 
@@ -152,17 +154,83 @@ TEST(Folders, PrivateTempFolderIsOnlyForTheUser)
     EXPECT_EQ(privateTempFolder(), usual);
     EXPECT_EQ(modeOf(usual), 0700u);
 
-    // The usual name open to others (or a link): a fresh private folder instead.
+    // The usual name open to others (or a link): the one folder of the user
+    // under the cache folder instead, the same at every call.
+    const QString cache = dir.path() + QStringLiteral("/cache");
+    env.set("XDG_CACHE_HOME", cache);
     ::chmod(QFile::encodeName(usual).constData(), 0777);
     env.set("XDG_RUNTIME_DIR", QString());
     QString other = privateTempFolder();
-    EXPECT_NE(other, usual);
-    EXPECT_TRUE(other.startsWith(usual + u'-'));
+    EXPECT_EQ(QFileInfo(other).path(), cache + QStringLiteral("/vozur"));
+    EXPECT_TRUE(QFileInfo(other).fileName().startsWith(QStringLiteral("tmp-"))) << qPrintable(other);
     EXPECT_EQ(modeOf(other), 0700u);
-    EXPECT_EQ(privateTempFolder(), other); // the same one for the rest of the run
+    EXPECT_EQ(privateTempFolder(), other);
     EXPECT_EQ(modeOf(usual), 0777u);       // left alone, not repaired
 
     QDir(usual).removeRecursively();
     ASSERT_EQ(::symlink(QFile::encodeName(runtime).constData(), QFile::encodeName(usual).constData()), 0);
     EXPECT_EQ(privateTempFolder(), other);
+    // Nothing else was made beside the usual name.
+    EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(usual).fileName()});
+
+    // That one is checked like the others: open to others, it is not used.
+    ::chmod(QFile::encodeName(other).constData(), 0755);
+    try {
+        privateTempFolder();
+        ADD_FAILURE() << "a folder open to others was used";
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.number(), vb::ErrPathFileAccess);
+    }
+    EXPECT_EQ(modeOf(other), 0755u);
+}
+
+TEST(Folders, PrivateTempFolderIsOneFolderForAllProcesses)
+{
+    if (testchild::childRole() == u"temp") {
+        try {
+            testchild::childSay(QStringLiteral("folder ") + privateTempFolder());
+        } catch (const vb::RuntimeError& e) {
+            testchild::childSay(QStringLiteral("error %1").arg(e.number()));
+        }
+        return;
+    }
+    // No runtime folder, and the usual name in the system temporary folder
+    // taken: every process of the user must still meet in one folder.
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + QStringLiteral("/tmp");
+    const QString cache = dir.path() + QStringLiteral("/cache");
+    const QString usual = tmp + QStringLiteral("/vozur-") + QString::number(::geteuid());
+    QDir().mkpath(usual);
+    ::chmod(QFile::encodeName(usual).constData(), 0777);
+    const testchild::Env childEnv{{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp}, {"XDG_CACHE_HOME", cache}};
+
+    testchild::Child a, b;
+    a.start(QStringLiteral("temp"), childEnv);
+    b.start(QStringLiteral("temp"), childEnv);
+    ASSERT_TRUE(a.finish());
+    ASSERT_TRUE(b.finish());
+    const QStringList saidA = a.said(), saidB = b.said();
+    ASSERT_EQ(saidA.size(), 1);
+    ASSERT_TRUE(saidA[0].startsWith(QStringLiteral("folder "))) << qPrintable(saidA[0]);
+    EXPECT_EQ(saidB, saidA);
+    const QString folder = saidA[0].mid(7);
+    EXPECT_TRUE(folder.startsWith(cache + u'/')) << qPrintable(folder);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    struct stat sb {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &sb), 0);
+    EXPECT_EQ(sb.st_uid, ::geteuid());
+
+    // This process, with the same environment, meets them there too.
+    EnvGuard env;
+    for (const auto& [name, value] : childEnv)
+        env.set(qPrintable(name), value ? *value : QString());
+    EXPECT_EQ(privateTempFolder(), folder);
+
+    // No folder left behind per run.
+    const auto entries = [](const QString& path) {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(entries(tmp), QStringList{QFileInfo(usual).fileName()});
+    EXPECT_EQ(entries(cache + QStringLiteral("/vozur")), QStringList{QFileInfo(folder).fileName()});
 }

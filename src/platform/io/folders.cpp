@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTextStream>
 
 #include "platform/vb/error.h"
@@ -65,17 +65,14 @@ bool makePrivate(const QByteArray& path)
     return isPrivateFolder(path);
 }
 
-QMutex& tempMutex()
+// The host name as a folder name: a home folder shared between machines
+// must not give two machines one socket and lock folder.
+QString hostTag()
 {
-    static QMutex m;
-    return m;
-}
-
-// The folder made with a random name when the usual one was taken.
-QString& fallbackTemp()
-{
-    static QString s;
-    return s;
+    QString tag;
+    for (QChar c : QSysInfo::machineHostName())
+        tag += (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'-' || c == u'_')) ? c : QChar(u'_');
+    return tag.isEmpty() ? QStringLiteral("localhost") : tag;
 }
 
 QString choosePrivateTemp()
@@ -90,17 +87,13 @@ QString choosePrivateTemp()
     QString p = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/vozur-") + uid;
     if (makePrivate(QFile::encodeName(p)))
         return p;
-    // The usual name is taken by someone else: a fresh folder of our own,
-    // kept for the rest of the run.
-    QMutexLocker lock(&tempMutex());
-    QString& fallback = fallbackTemp();
-    if (!fallback.isEmpty() && fallback.startsWith(p + u'-') && isPrivateFolder(QFile::encodeName(fallback)))
-        return fallback;
-    QByteArray templ = QFile::encodeName(p + QStringLiteral("-XXXXXX"));
-    if (char* made = ::mkdtemp(templ.data())) {
-        fallback = QFile::decodeName(QByteArray(made));
-        return fallback;
-    }
+    // The usual name is taken by someone else. Every process of the user
+    // must still find the same folder (the single-instance lock, chain.dat
+    // shared with the launcher), so no random name: one below the user's own
+    // cache folder, where nobody else can put anything.
+    p = ownFolder(xdgBase("XDG_CACHE_HOME", QStringLiteral(".cache"))) + QStringLiteral("/tmp-") + hostTag();
+    if (makePrivate(QFile::encodeName(p)))
+        return p;
     throw vb::RuntimeError(vb::ErrPathFileAccess);
 }
 

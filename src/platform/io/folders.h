@@ -13,9 +13,10 @@ QString programFolder();
 // ~/Documents.
 QString documentsFolder();
 // A private temporary folder of this user, created with mode 0700: under
-// $XDG_RUNTIME_DIR, else "vozur-<uid>" in the system temporary folder. An
-// existing folder that is not owned by the user, is a link or is open to
-// others is not used (vb::RuntimeError(75) when no safe folder can be had).
+// $XDG_RUNTIME_DIR, else "vozur-<uid>" in the system temporary folder, else
+// "tmp-<host>" in the cache folder. An existing folder that is not owned by
+// the user, is a link or is open to others is not used. Every process of the
+// user gets the same folder (vb::RuntimeError(75) when no safe one can be had).
 QString privateTempFolder();
 // $XDG_CONFIG_HOME/vozur, $XDG_STATE_HOME/vozur, $XDG_CACHE_HOME/vozur
 // (defaults ~/.config, ~/.local/state, ~/.cache), created when missing.

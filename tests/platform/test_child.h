@@ -1,0 +1,141 @@
+#pragma once
+// A second real process for a test: the test binary runs again with only the
+// current test selected and VOZUR_TEST_CHILD naming the part it plays. The
+// test asks childRole() first; in the child it takes that part, reports with
+// childSay() and returns. The test start-up gives every process its own XDG
+// folders, so the child re-applies the environment the parent chose.
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testchild {
+
+inline constexpr char kRoleVar[] = "VOZUR_TEST_CHILD";
+inline constexpr char kEnvVar[] = "VOZUR_TEST_CHILD_ENV";
+inline constexpr char kPrefix[] = "@child ";
+
+using Env = std::vector<std::pair<QString, std::optional<QString>>>;  // nullopt unsets
+
+// The child's part, empty in the parent. Applies the parent's environment.
+inline QString childRole()
+{
+    const QString role = qEnvironmentVariable(kRoleVar);
+    if (role.isEmpty())
+        return role;
+    // Lines "NAME=value" or "NAME" (unset), one per variable.
+    for (const QString& line : qEnvironmentVariable(kEnvVar).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            qunsetenv(qPrintable(line));
+        else
+            qputenv(qPrintable(line.left(eq)), QFile::encodeName(line.mid(eq + 1)));
+    }
+    return role;
+}
+
+inline void childSay(const QString& text)
+{
+    std::printf("%s%s\n", kPrefix, text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+class Child {
+public:
+    // Starts the test binary on the running test, playing `role`.
+    void start(const QString& role, const Env& env = {}, const QStringList& extraArgs = {})
+    {
+        const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        QStringList lines;
+        for (const auto& [name, value] : env)
+            lines << (value ? name + u'=' + *value : name);
+        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+        // The child's own scratch folders land here, so even a killed child
+        // leaves nothing behind.
+        pe.insert(QStringLiteral("TMPDIR"), scratch_.path());
+        pe.insert(QString::fromLatin1(kRoleVar), role);
+        pe.insert(QString::fromLatin1(kEnvVar), lines.join(u'\n'));
+        process_.setProcessEnvironment(pe);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QCoreApplication::applicationFilePath(),
+                       QStringList{QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(t->test_suite_name()),
+                                                                              QString::fromUtf8(t->name()))}
+                           + extraArgs);
+        ASSERT_TRUE(process_.waitForStarted(10000)) << qPrintable(process_.errorString());
+    }
+
+    // Waits until the child said `text` (true) or the time ran out or it
+    // ended without saying it (false).
+    bool waitFor(const QString& text, int timeoutMs = 30000)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            collect();
+            if (said_.contains(text))
+                return true;
+            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning)
+                return false;
+            process_.waitForReadyRead(50);
+        }
+    }
+
+    // Waits for the end; true when the child ended normally with status 0.
+    bool finish(int timeoutMs = 30000)
+    {
+        if (!process_.waitForFinished(timeoutMs)) {
+            process_.kill();
+            process_.waitForFinished();
+            return false;
+        }
+        collect();
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+    // Everything the child said so far, in order.
+    QStringList said()
+    {
+        collect();
+        return said_;
+    }
+
+    ~Child()
+    {
+        if (process_.state() != QProcess::NotRunning)
+            kill();
+    }
+
+private:
+    void collect()
+    {
+        pending_ += process_.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending_.indexOf('\n')) >= 0) {
+            const QByteArray line = pending_.left(nl);
+            pending_.remove(0, nl + 1);
+            if (line.startsWith(kPrefix))
+                said_ << QString::fromUtf8(line.mid(qsizetype(sizeof kPrefix) - 1));
+        }
+    }
+
+    QTemporaryDir scratch_;
+    QProcess process_;
+    QByteArray pending_;
+    QStringList said_;
+};
+
+} // namespace testchild
