@@ -236,7 +236,8 @@ int Main(const QString& commandLine, const StartOptions& options)
                 vb::MsgBox(QStringLiteral("複数の図面を起動することはできません。"), vb::vbExclamation, kProgramTitle);
                 return 0;
             }
-            if (r == platform::SingleInstance::StartResult::Failed)
+            // Without a lock or a socket the program still runs, alone.
+            if (r == platform::SingleInstance::StartResult::Failed || !instance->isListening())
                 std::fprintf(stderr, "vozur: %s\n", qPrintable(instance->errorString()));
             QObject::connect(instance, &platform::SingleInstance::messageReceived, &work,
                              [](const platform::LocalMessage& m) {

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
 
 #include "platform/sys/single_instance.h"
+#include "test_child.h"
 
 using namespace platform;
 
@@ -23,6 +29,42 @@ void pumpEvents(int ms)
     const QDeadlineTimer t(ms);
     while (!t.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+constexpr char kNameVar[] = "VOZUR_TEST_INSTANCE";
+
+// The part of a first instance in a child process, "first:<busy>:<serve>"
+// with an optional ":spawn": take the start-up check, then stay busy (no
+// events) for <busy> ms, then serve messages for <serve> ms. With ":spawn"
+// it first starts a long-running program of its own and names its pid.
+void playFirst(const QString& role)
+{
+    const QStringList parts = role.split(u':');
+    ASSERT_GE(parts.size(), 3);
+    SingleInstance inst(qEnvironmentVariable(kNameVar));
+    QObject::connect(&inst, &SingleInstance::messageReceived, [](const LocalMessage& m) {
+        testchild::childSay(QStringLiteral("got %1 %2").arg(m.kind, QString::fromUtf8(m.payload)));
+    });
+    const auto r = inst.start();
+    testchild::childSay(r == SingleInstance::StartResult::Primary     ? QStringLiteral("primary")
+                        : r == SingleInstance::StartResult::Secondary ? QStringLiteral("secondary")
+                                                                      : QStringLiteral("failed"));
+    if (parts.size() > 3 && parts[3] == u"spawn") {
+        qint64 pid = 0;
+        ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("60")}, QString(), &pid));
+        testchild::childSay(QStringLiteral("spawned %1").arg(pid));
+    }
+    QThread::msleep(parts[1].toULong());
+    testchild::childSay(QStringLiteral("serving"));
+    pumpEvents(parts[2].toInt());
+    testchild::childSay(QStringLiteral("done"));
+}
+
+// A first instance in another process, on the same private folder.
+void startFirst(testchild::Child& child, const QString& name, int busyMs, int serveMs, bool spawn = false)
+{
+    child.start(QStringLiteral("first:%1:%2%3").arg(busyMs).arg(serveMs).arg(spawn ? ":spawn" : ""),
+                {{kNameVar, name}, {"XDG_RUNTIME_DIR", qEnvironmentVariable("XDG_RUNTIME_DIR")}});
 }
 
 } // namespace
@@ -151,4 +193,82 @@ TEST(SysSingleInstance, NoServerStaleSocketAndGarbage)
     EXPECT_FALSE(QFileInfo::exists(p));
     // Odd names stay inside the private folder.
     EXPECT_EQ(QFileInfo(LocalServerPath("../x/見積")).absolutePath(), QFileInfo(path).absolutePath());
+}
+
+TEST(SysSingleInstanceProcesses, ASecondStartWhileTheFirstIsBusyIsNotAFirst)
+{
+    if (const QString role = testchild::childRole(); !role.isEmpty())
+        return playFirst(role);
+    const QString name = uniqueName("busy");
+    // The first has just started and does not serve events for a while
+    // (loading, a modal question).
+    testchild::Child first;
+    startFirst(first, name, 2500, 1000);
+    ASSERT_TRUE(first.waitFor(QStringLiteral("primary"))) << qPrintable(first.said().join(u'|'));
+
+    SingleInstance second(name);
+    EXPECT_EQ(second.start({"open", QStringLiteral("家.qsz").toUtf8()}), SingleInstance::StartResult::Secondary);
+    EXPECT_TRUE(second.delivered());
+    EXPECT_FALSE(second.isListening());
+    EXPECT_FALSE(second.holdsLock());
+    EXPECT_TRUE(first.waitFor(QStringLiteral("got open 家.qsz")));
+
+    // Nor is any later start while the first runs.
+    SingleInstance third(name);
+    EXPECT_EQ(third.start({"activate", {}}, 0), SingleInstance::StartResult::Secondary);
+    EXPECT_FALSE(third.isListening());
+
+    // When the first ends, its socket goes with it and the next start is the first.
+    ASSERT_TRUE(first.finish()) << qPrintable(first.said().join(u'|'));
+    EXPECT_FALSE(QFileInfo::exists(LocalServerPath(name)));
+    SingleInstance next(name);
+    int count = 0;
+    QObject::connect(&next, &SingleInstance::messageReceived, [&](const LocalMessage&) { ++count; });
+    ASSERT_EQ(next.start(), SingleInstance::StartResult::Primary) << qPrintable(next.errorString());
+    EXPECT_TRUE(SingleInstance::send(name, {"activate", {}}));
+    EXPECT_EQ(count, 1);
+}
+
+TEST(SysSingleInstanceProcesses, AMessageToAFirstBusyBeyondTheWaitArrivesLater)
+{
+    if (const QString role = testchild::childRole(); !role.isEmpty())
+        return playFirst(role);
+    const QString name = uniqueName("late");
+    testchild::Child first;
+    startFirst(first, name, 1500, 1000);
+    ASSERT_TRUE(first.waitFor(QStringLiteral("primary")));
+    SingleInstance second(name);
+    EXPECT_EQ(second.start({"activate", {}}, 300), SingleInstance::StartResult::Secondary);
+    EXPECT_FALSE(second.delivered());
+    EXPECT_FALSE(second.errorString().isEmpty());
+    // The message waits on its socket until the first serves events again.
+    EXPECT_TRUE(first.waitFor(QStringLiteral("got activate ")));
+    EXPECT_TRUE(first.finish());
+    EXPECT_EQ(first.said().count(QStringLiteral("got activate ")), 1);
+}
+
+TEST(SysSingleInstanceProcesses, AFirstThatDiesLeavesTheNameFree)
+{
+    if (const QString role = testchild::childRole(); !role.isEmpty())
+        return playFirst(role);
+    const QString name = uniqueName("dies");
+    // Killed while a program it started runs on: the lock must not live on
+    // in that program, and the socket left behind must not count.
+    testchild::Child first;
+    startFirst(first, name, 0, 60000, true);
+    ASSERT_TRUE(first.waitFor(QStringLiteral("serving"))) << qPrintable(first.said().join(u'|'));
+    qint64 spawned = 0;
+    for (const QString& line : first.said())
+        if (line.startsWith(QStringLiteral("spawned ")))
+            spawned = line.mid(8).toLongLong();
+    ASSERT_GT(spawned, 0);
+    first.kill();
+    EXPECT_TRUE(QFileInfo::exists(LocalServerPath(name)));
+
+    SingleInstance next(name);
+    const auto r = next.start({"activate", {}}, 1000);
+    ::kill(pid_t(spawned), SIGKILL);
+    ASSERT_EQ(r, SingleInstance::StartResult::Primary) << qPrintable(next.errorString());
+    EXPECT_TRUE(next.isListening());
+    EXPECT_TRUE(SingleInstance::send(name, {"activate", {}}));
 }

@@ -1,16 +1,21 @@
 #include "platform/sys/single_instance.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#ifdef __linux__
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include <QThread>
 
 #include "platform/io/folders.h"
 #include "platform/vb/error.h"
@@ -37,16 +42,16 @@ uint32_t readU32(const char* p)
 // already see to that, this is the second lock.
 bool peerIsSameUser(QLocalSocket* socket)
 {
-#ifdef __linux__
     ucred cred{};
     socklen_t len = sizeof(cred);
     if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == getuid();
-#else
-    Q_UNUSED(socket);
-    return true;
-#endif
+}
+
+QString errnoText(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
 }
 
 // Waits for `done` while letting events through, up to the deadline.
@@ -126,6 +131,14 @@ QString LocalServerPath(const QString& name)
     return privateTempFolder() + QLatin1Char('/') + safe + QStringLiteral(".sock");
 }
 
+QString LocalLockPath(const QString& name)
+{
+    QString path = LocalServerPath(name);
+    if (path.endsWith(QLatin1String(".sock")))
+        path.chop(5);
+    return path + QStringLiteral(".lock");
+}
+
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), name_(name)
 {
@@ -133,8 +146,12 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
+    // The socket goes while the lock is still ours, so it can never take a
+    // later instance's socket with it.
     if (server_)
         server_->close();  // removes the socket file
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
 }
 
 QString SingleInstance::serverPath() const
@@ -146,12 +163,56 @@ QString SingleInstance::serverPath() const
     }
 }
 
+QString SingleInstance::lockPath() const
+{
+    try {
+        return LocalLockPath(name_);
+    } catch (const vb::RuntimeError&) {
+        return {};
+    }
+}
+
 bool SingleInstance::isListening() const
 {
     return server_ && server_->isListening();
 }
 
-bool SingleInstance::listen()
+SingleInstance::Lock SingleInstance::takeLock()
+{
+    if (lockFd_ >= 0)
+        return Lock::Taken;
+    const QString path = lockPath();
+    if (path.isEmpty()) {
+        error_ = QStringLiteral("no private folder for the instance lock");
+        return Lock::Error;
+    }
+    // The file stays in place for good: removing it would let a process that
+    // opened it before the removal and one that opens it after both lock.
+    // Close-on-exec, so programs we start do not keep holding it after we end.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error_ = QStringLiteral("%1: %2").arg(path, errnoText(errno));
+        return Lock::Error;
+    }
+    int r;
+    do
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK) {
+            error_ = QStringLiteral("another instance is running");
+            return Lock::HeldElsewhere;
+        }
+        error_ = QStringLiteral("%1: %2").arg(path, errnoText(e));
+        return Lock::Error;
+    }
+    lockFd_ = fd;
+    return Lock::Taken;
+}
+
+bool SingleInstance::listenLocked()
 {
     if (isListening())
         return true;
@@ -165,40 +226,53 @@ bool SingleInstance::listen()
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     }
+    // We hold the lock: whatever lies at the path was left by an instance
+    // that has ended.
+    QLocalServer::removeServer(path);
     if (server_->listen(path))
         return true;
-    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
-        // Left over from a crashed instance, unless somebody answers on it.
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            error_ = QStringLiteral("another instance is listening");
-            return false;
-        }
-        QLocalServer::removeServer(path);
-        if (server_->listen(path))
-            return true;
-    }
     error_ = server_->errorString();
     return false;
 }
 
-SingleInstance::StartResult SingleInstance::start(const LocalMessage& message)
+bool SingleInstance::listen()
 {
-    const QString path = serverPath();
-    if (path.isEmpty()) {
-        error_ = QStringLiteral("no private folder for the local socket");
-        return StartResult::Failed;
-    }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (send(name_, message, 2000))
-            return StartResult::Secondary;
-        if (listen())
+    if (isListening())
+        return true;
+    if (takeLock() != Lock::Taken)
+        return false;
+    return listenLocked();
+}
+
+SingleInstance::StartResult SingleInstance::start(const LocalMessage& message, int waitMs)
+{
+    delivered_ = false;
+    const QDeadlineTimer deadline(std::max(0, waitMs));
+    for (;;) {
+        switch (takeLock()) {
+        case Lock::Taken:
+            // Primary even when the socket fails: the lock alone keeps others out.
+            listenLocked();
             return StartResult::Primary;
-        // Lost a race with another starting instance: it listens now.
+        case Lock::Error:
+            return StartResult::Failed;
+        case Lock::HeldElsewhere:
+            break;
+        }
+        // The holder may not listen yet, or be busy: try again until the
+        // deadline. A message written but not yet acknowledged stays queued
+        // on its socket and is read when the holder serves events again.
+        QString why;
+        if (send(name_, message, std::max(1, int(deadline.remainingTime())), &why)) {
+            delivered_ = true;
+            return StartResult::Secondary;
+        }
+        if (deadline.hasExpired()) {
+            error_ = QStringLiteral("another instance is running and did not answer (%1)").arg(why);
+            return StartResult::Secondary;
+        }
+        QThread::msleep(50);
     }
-    return StartResult::Failed;
 }
 
 bool SingleInstance::send(const QString& name, const LocalMessage& message, int timeoutMs, QString* errorString)

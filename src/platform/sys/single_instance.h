@@ -42,7 +42,14 @@ private:
 // are reduced to letters, digits, '.', '-' and '_' (others become '_'); a
 // name that is already an absolute path is used as it is (tests).
 QString LocalServerPath(const QString& name);
+// The instance lock file of a server name: its socket path with ".lock" in
+// place of ".sock" (an absolute name gets ".lock" appended).
+QString LocalLockPath(const QString& name);
 
+// Which process is the running instance is decided by an exclusive lock on
+// "<name>.lock" beside the socket, held while the object lives (the system
+// drops it when the process ends, crash included). Only the holder listens;
+// the socket carries messages only.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -50,16 +57,26 @@ public:
     ~SingleInstance() override;
 
     enum class StartResult {
-        Primary,     // no other instance: we now listen
-        Secondary,   // another instance answered; the message was sent to it
-        Failed,      // could neither listen nor reach another instance
+        Primary,     // we hold the lock (and listen unless errorString() says why not)
+        Secondary,   // another instance holds it; see delivered()
+        Failed,      // no lock file could be had: nothing decided
     };
-    // The start-up check: sends `message` to a running instance, else
-    // becomes the listening instance (clearing a stale socket first).
-    StartResult start(const LocalMessage& message = {QStringLiteral("activate"), {}});
+    // How long a second instance keeps trying to hand its message over: the
+    // first may still be starting up and not yet serve its socket.
+    static constexpr int kDefaultWaitMs = 5000;
+    // The start-up check: takes the lock, or hands `message` to the
+    // instance that holds it (retrying up to waitMs while it does not answer;
+    // takes the lock after all when that instance ends meanwhile).
+    StartResult start(const LocalMessage& message = {QStringLiteral("activate"), {}},
+                      int waitMs = kDefaultWaitMs);
+    // Takes the lock and listens; false when another instance holds the lock.
     bool listen();
     bool isListening() const;
+    bool holdsLock() const { return lockFd_ >= 0; }
+    // After start() gave Secondary: the other instance acknowledged the message.
+    bool delivered() const { return delivered_; }
     QString serverPath() const;
+    QString lockPath() const;
     QString errorString() const { return error_; }
 
     // Sends one message to the server `name` and waits for its
@@ -72,11 +89,16 @@ signals:
     void messageReceived(const platform::LocalMessage& message);
 
 private:
+    enum class Lock { Taken, HeldElsewhere, Error };
+    Lock takeLock();
+    bool listenLocked();
     void onNewConnection();
 
     QString name_;
     QString error_;
     QLocalServer* server_ = nullptr;
+    int lockFd_ = -1;
+    bool delivered_ = false;
 };
 
 } // namespace platform
