@@ -5,11 +5,13 @@
 
 #include "app/command_line.h"
 #include "app/start_module.h"
+#include "platform/sys/translations.h"
 #include "platform/sys/uihooks.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::InstallQtTranslations();
     platform::ScopedUiHandler ui(std::make_shared<platform::GuiUiHandler>());
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int code = StartModule::Main(StartModule::JoinArguments(args));
