@@ -85,10 +85,10 @@ void VozurForm::buildControls()
         r.FillStyle = 1;
     }
 
+    // The bars show with the window: a window that is never activated (shown
+    // behind another) still scrolls.
     HScroll1 = new platform::HScrollBar(this);
     VScroll1 = new platform::VScrollBar(this);
-    HScroll1->hide();
-    VScroll1->hide();
     HScroll1->setSmallChange(100);
     HScroll1->setLargeChange(1000);
     VScroll1->setSmallChange(100);
