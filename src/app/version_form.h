@@ -1,5 +1,7 @@
 #pragma once
 // The version window: program version and the notice against copying.
+#include <QImage>
+
 #include "platform/ui/form.h"
 
 namespace platform {
@@ -12,6 +14,10 @@ public:
     VersionForm();
     // major.minor.revision in plain digits.
     static QString VersionText(int major, int minor, int revision);
+    // The window's picture: the program's artwork with its title, the version
+    // and the notice, the size of the window.
+    static QImage MakePicture(const QString& version, const QString& notice);
+
     platform::Label* Label1 = nullptr;   // version
     platform::Label* Label3 = nullptr;   // "平面図ﾊﾞｰｼﾞｮﾝ："
     platform::Label* Label4 = nullptr;   // covers the window; a click closes it
@@ -19,6 +25,12 @@ public:
 
 protected:
     void OnFormLoad() override;
+    void OnFormKeyDown(int& keyCode, int shift) override;
+    void OnFormKeyPress(int& keyAscii) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage picture_;
 };
 
 // The program's version.
