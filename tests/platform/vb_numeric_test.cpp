@@ -307,6 +307,49 @@ TEST(VbNumeric, FormatNumberCodes)
     EXPECT_EQ(vb::Format(QStringLiteral("ab"), QStringLiteral("@@@@")), QStringLiteral("  ab"));
 }
 
+// Values at the ends of the Single and Double ranges under the codes that
+// scale them ("%" by a hundred, "," by a thousandth): the scaling moves the
+// decimal point of the printed digits, so nothing overflows to infinity.
+TEST(VbNumeric, FormatScalesValuesAtTheEndsOfTheRange)
+{
+    const auto digits = [](const char* lead, int zeros, const char* tail) {
+        return QString::fromLatin1(lead) + QString(zeros, u'0') + QString::fromLatin1(tail);
+    };
+    struct Case {
+        double v;
+        bool single; // formatted as a Single (7 digits)
+        const char* fmt;
+        QString expected;
+    };
+    const double dmax = std::numeric_limits<double>::max();
+    const float fmax = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {3.0e38, true, "0%", digits("3", 40, "%")},
+        {fmax, true, "0%", digits("3402823", 34, "%")},
+        {-fmax, true, "0%", digits("-3402823", 34, "%")},
+        {fmax, true, "0.0E+00%", QStringLiteral("3.4E+40%")},
+        {fmax, true, "0%%", digits("3402823", 36, "%%")},
+        {1e307, false, "0%", digits("1", 309, "%")},
+        {1e307, false, "0.00%", digits("1", 309, ".00%")},
+        {dmax, false, "0%", digits("179769313486232", 296, "%")},
+        {-dmax, false, "0%;(0%)", digits("(179769313486232", 296, "%)")},
+        {dmax, false, "0.0E+00%", QStringLiteral("1.8E+310%")},
+        {1e307, false, "#,##0%", QString(103, u'X').replace(u'X', QStringLiteral(",000")).prepend(u'1') + u'%'},
+        {5e-324, false, "0%", QStringLiteral("0%")},
+        {5e-324, false, "0.0E+00%", QStringLiteral("4.9E-322%")},
+        {1e-300, false, "0,", QStringLiteral("0")},
+        {dmax, false, "0,,,", digits("179769313486232", 285, "")},
+        {0.0, false, "0%", QStringLiteral("0%")},
+        {0.0005, false, "0.0%", QStringLiteral("0.1%")},
+        {0.125, true, "0%", QStringLiteral("13%")},
+    };
+    for (const Case& c : cases) {
+        const QString fmt = QString::fromLatin1(c.fmt);
+        const QString got = c.single ? vb::Format(float(c.v), fmt) : vb::Format(c.v, fmt);
+        EXPECT_EQ(got, c.expected) << c.v << " with " << c.fmt << (c.single ? " as Single" : "");
+    }
+}
+
 TEST(VbNumeric, FormatDateCodes)
 {
     const QDateTime t(QDate(2026, 3, 7), QTime(14, 5, 9));

@@ -1,5 +1,6 @@
 #include "platform/vb/numeric.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cfloat>
@@ -393,17 +394,22 @@ Decimal toDecimal(double v, int precision)
     }
     char buf[64];
     std::to_chars_result r;
-    if (precision <= 7)
+    // A Single rounds as a Single; a value beyond its range keeps its Double.
+    if (precision <= 7 && std::isfinite(float(v)) && float(v) != 0.0f)
         r = std::to_chars(buf, buf + sizeof buf, float(v), std::chars_format::scientific, precision - 1);
     else
         r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
-    std::string s(buf, r.ptr);
+    const std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
+    const auto e = s.find('e');
+    if (e == std::string::npos) {
+        d.digits = "0";
+        return d;
+    }
     std::size_t pos = 0;
     if (s[0] == '-') {
         d.negative = true;
         pos = 1;
     }
-    const auto e = s.find('e');
     for (std::size_t k = pos; k < e; ++k)
         if (s[k] != '.')
             d.digits += s[k];
@@ -614,16 +620,17 @@ Pattern parsePattern(const QString& f)
     return p;
 }
 
-// Digits of |v| rounded half away from zero at `frac` decimals, as the integer
-// part and the fraction (exactly `frac` digits), from the printed decimal.
-void roundedDigits(double v, int precision, int frac, std::string& ip, std::string& fp)
+// Digits of |d| rounded half away from zero at `frac` decimals, as the integer
+// part and the fraction (exactly `frac` digits).
+void roundedDigits(const Decimal& d, int frac, std::string& ip, std::string& fp)
 {
-    const Decimal d = toDecimal(v, precision);
     // Place the digits around the decimal point.
     const int pointPos = d.digits == "0" ? 1 : d.exponent + 1; // digits before point
     std::string digits = d.digits == "0" ? std::string("0") : d.digits;
     std::string intPart, fracPart;
-    if (pointPos <= 0) {
+    if (pointPos <= 0 && -pointPos > frac) {
+        intPart = "0"; // every shown digit is a zero and nothing rounds up
+    } else if (pointPos <= 0) {
         intPart = "0";
         fracPart = std::string(std::size_t(-pointPos), '0') + digits;
     } else if (int(digits.size()) <= pointPos) {
@@ -672,40 +679,45 @@ bool allZero(const std::string& a, const std::string& b)
     return true;
 }
 
+// |v| as the pattern shows it: "%" multiplies by a hundred and a scaling ","
+// divides by a thousand, both by moving the decimal point of the printed
+// digits, so the largest Single or Double never overflows to infinity.
+Decimal scaledDecimal(const Pattern& p, double v, int precision)
+{
+    Decimal d = toDecimal(std::fabs(v), precision);
+    if (d.digits == "0")
+        return d;
+    const std::int64_t e = std::int64_t(d.exponent) + 2 * std::int64_t(p.percent) - 3 * std::int64_t(p.scaleThousands);
+    // The bound only keeps the digit arithmetic in range; no format reaches it.
+    constexpr std::int64_t kLimit = 1 << 24;
+    d.exponent = int(std::clamp<std::int64_t>(e, -kLimit, kLimit));
+    return d;
+}
+
 QString applyPattern(const Pattern& p, double v, int precision, bool withSign)
 {
     QString out;
     if (withSign)
         out += u'-';
-    double x = std::fabs(v);
-    for (int k = 0; k < p.percent; ++k)
-        x *= 100.0;
-    for (int k = 0; k < p.scaleThousands; ++k)
-        x /= 1000.0;
+    const Decimal x = scaledDecimal(p, v, precision);
 
     std::string ip, fp;
     int exponent = 0;
     if (p.scientific) {
         const int lead = std::max(1, p.intPlaces);
-        const Decimal d = toDecimal(x, precision);
-        exponent = d.digits == "0" ? 0 : d.exponent - (lead - 1);
-        // The mantissa from the printed digits, so no power of ten overflows.
-        const auto mantissa = [&](int leadDigits) {
-            std::string ms = d.digits;
-            if (int(ms.size()) < leadDigits)
-                ms.append(std::size_t(leadDigits - int(ms.size())), '0');
-            ms.insert(std::size_t(leadDigits), 1, '.');
-            double m = 0.0;
-            std::from_chars(ms.data(), ms.data() + ms.size(), m);
-            return m;
-        };
-        roundedDigits(d.digits == "0" ? 0.0 : mantissa(lead), precision, p.fracMax, ip, fp);
-        if (d.digits != "0" && int(ip.size()) > lead) { // rounding carried into a new digit
+        const bool zero = x.digits == "0";
+        exponent = zero ? 0 : x.exponent - (lead - 1);
+        // The mantissa is the same digits with `lead` of them before the point.
+        Decimal m = x;
+        m.exponent = zero ? 0 : lead - 1;
+        roundedDigits(m, p.fracMax, ip, fp);
+        if (!zero && int(ip.size()) > lead) { // rounding carried into a new digit
             ++exponent;
-            roundedDigits(mantissa(lead) / 10.0, precision, p.fracMax, ip, fp);
+            --m.exponent;
+            roundedDigits(m, p.fracMax, ip, fp);
         }
     } else {
-        roundedDigits(x, precision, p.fracMax, ip, fp);
+        roundedDigits(x, p.fracMax, ip, fp);
     }
     if (ip == "0")
         ip.clear();
@@ -808,15 +820,11 @@ QString formatNumber(double v, const QString& fmtIn, int precision)
 
     // Which section: decided on the value as it rounds in the first section.
     const auto roundsToZero = [&](const Pattern& p) {
-        std::string ip, fp;
-        double x = std::fabs(v);
-        for (int k = 0; k < p.percent; ++k)
-            x *= 100.0;
-        for (int k = 0; k < p.scaleThousands; ++k)
-            x /= 1000.0;
+        const Decimal x = scaledDecimal(p, v, precision);
         if (p.scientific)
-            return x == 0.0;
-        roundedDigits(x, precision, p.fracMax, ip, fp);
+            return x.digits == "0";
+        std::string ip, fp;
+        roundedDigits(x, p.fracMax, ip, fp);
         return allZero(ip, fp);
     };
     if (v < 0 && secs.size() >= 2 && !secs[1].isEmpty()) {
