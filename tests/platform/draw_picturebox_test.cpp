@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -352,6 +355,92 @@ TEST(DrawPictureBox, PaintHandlerRedrawsWithoutAskingForMorePaints)
     EXPECT_EQ(shot.pixel(3, 3) & 0xFFFFFF, 0u);
     QCoreApplication::processEvents();
     EXPECT_EQ(paints, 1);
+}
+
+// Image() hands out the picture's image, and its owner may put another one
+// in its place. The device context taken before keeps drawing on it: every
+// drawing path finds the new format and size (ASan catches a write past the
+// pixels of a narrower format).
+TEST(DrawPictureBox, DeviceContextFollowsAReplacedImage)
+{
+    const auto white = [](int w, int h, QImage::Format f) {
+        QImage im(w, h, QImage::Format_RGB32);
+        im.fill(Qt::white);
+        return im.convertToFormat(f);
+    };
+    struct Replacement {
+        const char* name;
+        QImage image;
+    };
+    const Replacement replacements[] = {
+        {"24-bit, same size", white(40, 40, QImage::Format_RGB888)},
+        {"8-bit palette", white(40, 40, QImage::Format_Indexed8)},
+        {"1-bit", white(40, 40, QImage::Format_MonoLSB)},
+        {"8-bit grey, larger", white(64, 64, QImage::Format_Grayscale8)},
+        {"16-bit, smaller", white(12, 12, QImage::Format_RGB16)},
+        {"64-bit", white(40, 40, QImage::Format_RGBA64)},
+    };
+    constexpr COLORREF kXorOnWhite = kWhite ^ kRed;
+    struct Drawing {
+        const char* name;
+        std::function<void(Dc&)> draw;
+        COLORREF at55; // the pixel (5, 5) afterwards
+    };
+    const Drawing drawings[] = {
+        {"FillRect", [](Dc& dc) { dc.FillRect(GdiRect{2, 2, 8, 8}, CreateSolidBrush(kRed)); }, kRed},
+        {"SetPixel", [](Dc& dc) { dc.SetPixel(5, 5, kRed); }, kRed},
+        {"XOR line",
+         [](Dc& dc) {
+             dc.SetROP2(R2_XORPEN);
+             dc.SelectPen(CreatePen(PS_SOLID, 1, kRed));
+             dc.MoveToEx(0, 5);
+             dc.LineTo(39, 5);
+         },
+         kXorOnWhite},
+        {"XOR box",
+         [](Dc& dc) {
+             dc.SetROP2(R2_XORPEN);
+             dc.SelectPen(NullPen());
+             dc.SelectBrush(CreateSolidBrush(kRed));
+             dc.Rectangle(0, 0, 40, 40);
+         },
+         kXorOnWhite},
+        {"Ellipse",
+         [](Dc& dc) {
+             dc.SelectPen(NullPen());
+             dc.SelectBrush(CreateSolidBrush(kRed));
+             dc.Ellipse(0, 0, 11, 11);
+         },
+         kRed},
+        {"BitBlt",
+         [](Dc& dc) {
+             Dc mem = Dc::createDibSection(40, 40);
+             mem.FillRect(GdiRect{0, 0, 40, 40}, CreateSolidBrush(kRed));
+             dc.BitBlt(0, 0, 40, 40, mem, 0, 0, SRCCOPY);
+         },
+         kRed},
+        {"GetDIBits",
+         [](Dc& dc) {
+             std::vector<std::uint32_t> rows(40 * 40, 0xDEADBEEFu);
+             EXPECT_GT(dc.GetDIBits(0, 40, rows.data(), rows.size() * 4, DibInfo{40, -40, 32}), 0);
+             EXPECT_EQ(rows[5 * 40 + 5], 0xFFFFFFu);
+         },
+         kWhite},
+    };
+    for (const Replacement& r : replacements) {
+        for (const Drawing& dr : drawings) {
+            SCOPED_TRACE(std::string(r.name) + ", " + dr.name);
+            PictureBox pb;
+            pb.resize(40, 40);
+            pb.setScaleMode(vbPixels);
+            Dc& dc = pb.hDC();
+            pb.Image() = r.image;
+            dr.draw(dc);
+            EXPECT_EQ(dc.GetPixel(5, 5), dr.at55);
+            EXPECT_EQ(pb.Image().size(), QSize(40, 40));
+            EXPECT_EQ(pixel(pb, 5, 5), dr.at55);
+        }
+    }
 }
 
 TEST(DrawPictureBox, PaintPictureStretchesWithARasterOp)

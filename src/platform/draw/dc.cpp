@@ -109,6 +109,12 @@ inline std::int32_t clampCoord(std::int64_t v)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(1 << 26), 1 << 26));
 }
 
+// The image formats drawn on directly: one 32-bit word a pixel.
+bool isPixelFormat(QImage::Format f)
+{
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
 bool isGeometric(const Pen& p)
 {
     return (p.style & PS_TYPE_MASK) == PS_GEOMETRIC && p.width > 1;
@@ -551,6 +557,21 @@ struct Dc::Impl {
         }
     }
 
+    // The image's owner may have put another image in its place since the
+    // last call (PictureBox::Image() hands out a reference), of any format
+    // and size. Pixels are read and written here as 32-bit words, so another
+    // format is converted in place first; sizes are always read afresh.
+    bool pixelsReady()
+    {
+        if (!img || img->isNull())
+            return false;
+        if (!isPixelFormat(img->format())) {
+            endPainter();
+            *img = img->convertToFormat(QImage::Format_RGB32);
+        }
+        return !img->isNull();
+    }
+
     QPainter* ensurePainter()
     {
         if (ext) {
@@ -566,7 +587,7 @@ struct Dc::Impl {
             QPaintDevice* t = target();
             if (!t || failed)
                 return nullptr;
-            if (img && img->isNull())
+            if (img && !pixelsReady())
                 return nullptr;
             if (!painter.begin(t)) {
                 failed = !img; // an image may get valid later; a device will not
@@ -900,7 +921,7 @@ struct Dc::Impl {
         if (rop == R2_NOP)
             return true;
         if (img) {
-            if (img->isNull())
+            if (!pixelsReady())
                 return false;
             if (!fill && stroke && stroke->pts && rop != R2_COPYPEN && thinSolidLines()) {
                 rasterLines(*stroke, rop);
@@ -959,7 +980,7 @@ struct Dc::Impl {
             touched();
             return;
         }
-        if (img->isNull())
+        if (!pixelsReady())
             return;
         r &= img->rect();
         const QRgb fg = toQRgb(brush.color);
@@ -1142,12 +1163,7 @@ void Dc::setTarget(QImage* image)
     d->dev = nullptr;
     d->failed = false;
     d->img = image;
-    if (image && !image->isNull()) {
-        const auto f = image->format();
-        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
-            f != QImage::Format_ARGB32_Premultiplied)
-            *image = image->convertToFormat(QImage::Format_RGB32);
-    }
+    d->pixelsReady();
 }
 
 void Dc::GdiFlush()
@@ -1502,7 +1518,7 @@ COLORREF Dc::SetPixel(int x, int y, COLORREF color)
     if (d->st.clip && !d->st.clip->contains(QPoint(dx, dy)))
         return kInvalidColor;
     if (d->img) {
-        if (!d->img->rect().contains(dx, dy))
+        if (!d->pixelsReady() || !d->img->rect().contains(dx, dy))
             return kInvalidColor;
         reinterpret_cast<QRgb*>(d->img->scanLine(dy))[dx] = toQRgb(color);
         d->touched();
@@ -1519,7 +1535,7 @@ COLORREF Dc::SetPixel(int x, int y, COLORREF color)
 COLORREF Dc::GetPixel(int x, int y)
 {
     const int dx = d->st.vpOrg.x + clampCoord(x), dy = d->st.vpOrg.y + clampCoord(y);
-    if (!d->img || !d->img->rect().contains(dx, dy))
+    if (!d->pixelsReady() || !d->img->rect().contains(dx, dy))
         return kInvalidColor;
     if (d->st.clip && !d->st.clip->contains(QPoint(dx, dy)))
         return kInvalidColor;
@@ -2059,7 +2075,7 @@ bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
         d.touched();
         return true;
     }
-    if (d.img->isNull())
+    if (!d.pixelsReady())
         return false;
     QRegion r(dest & d.img->rect());
     if (d.st.clip)
@@ -2271,7 +2287,7 @@ int Dc::SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startS
 
 int Dc::GetDIBits(int startScan, int scanLines, void* bits, std::size_t bufferBytes, const DibInfo& info)
 {
-    if (!d->img || d->img->isNull() || !bits || info.bitCount != 32 || info.width <= 0 ||
+    if (!d->pixelsReady() || !bits || info.bitCount != 32 || info.width <= 0 ||
         info.width > 32768 || startScan < 0 || scanLines <= 0)
         return 0;
     const int rows = d->img->height();

@@ -279,7 +279,8 @@ public:
     Dc();
     // Draws on the image (kept by pointer, must outlive the Dc). Images not in
     // Format_RGB32 / Format_ARGB32 / Format_ARGB32_Premultiplied are
-    // converted in place.
+    // converted in place, here and whenever the owner has put an image of
+    // another format in its place (which it may do after GdiFlush).
     explicit Dc(QImage* image);
     // Draws on any paint device (a printer, a PDF writer): raster operations
     // other than copying are drawn as copy pen. The painter on such a device
