@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -756,6 +757,122 @@ TEST(DrawDc, DrawTextMeasuresWrapsAndAligns)
     EXPECT_LE(dc.textExtent(cut).cx, 64);
 }
 
+// Rectangles reaching to the ends of the int range, and more lines than an
+// int of pixels holds: measures saturate, drawing lands where it should.
+TEST(DrawDc, DrawTextAtTheEndsOfTheCoordinateRange)
+{
+    QImage im = blank(40, 40);
+    Dc dc(&im);
+    LogFont lf;
+    lf.height = -16;
+    dc.SelectFont(lf);
+    dc.SetBkMode(TRANSPARENT);
+    QString text = QStringLiteral("図面");
+    const int lineH = dc.textExtent(text).cy;
+
+    GdiRect measure{INT32_MAX - 5, INT32_MAX - 1, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(dc.DrawText(text, measure, DT_SINGLELINE | DT_CALCRECT), lineH);
+    EXPECT_EQ(measure.right, INT32_MAX);
+    EXPECT_EQ(measure.bottom, INT32_MAX);
+
+    // Off the device at either end: nothing drawn.
+    GdiRect farDown{0, INT32_MIN, 40, INT32_MIN};
+    dc.DrawText(text, farDown, DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP);
+    GdiRect farLeft{INT32_MIN, 0, INT32_MIN, 40};
+    dc.DrawText(text, farLeft, DT_RIGHT | DT_NOCLIP);
+    GdiRect farRight{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    dc.DrawText(text, farRight, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+    dc.GdiFlush();
+    EXPECT_EQ(countNot(im, 0xFFFFFFFF), 0);
+
+    // Centred in the whole range: the text sits on the origin.
+    GdiRect all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    dc.DrawText(text, all, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    dc.GdiFlush();
+    EXPECT_GT(countNot(im, 0xFFFFFFFF), 10);
+    EXPECT_EQ(im.pixel(30, 30) | 0xFF000000u, 0xFFFFFFFFu);
+
+    // Lines whose total height is beyond an int.
+    LogFont tall;
+    tall.height = -10000;
+    dc.SelectFont(tall);
+    QString many(250000, u'\n');
+    GdiRect r{0, 0, 10, 10};
+    EXPECT_EQ(dc.DrawText(many, r, DT_CALCRECT), INT32_MAX);
+    EXPECT_EQ(r.bottom, INT32_MAX);
+}
+
+// The escapement is any int; the most negative one turns the text as the
+// same angle within a turn does.
+TEST(DrawDc, TextTurnsAtAnyEscapement)
+{
+    const auto inkWith = [](std::int32_t escapement) {
+        QImage im = blank(60, 60);
+        Dc dc(&im);
+        LogFont lf;
+        lf.height = -16;
+        lf.escapement = escapement;
+        dc.SelectFont(lf);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(30, 30, QStringLiteral("図面"));
+        dc.GdiFlush();
+        QRect ink;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                if ((im.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    // INT32_MIN is -848 tenths of a degree short of whole turns.
+    const QRect most = inkWith(INT32_MIN);
+    const QRect same = inkWith(-848);
+    ASSERT_FALSE(same.isEmpty());
+    EXPECT_NEAR(most.left(), same.left(), 1);
+    EXPECT_NEAR(most.top(), same.top(), 1);
+    EXPECT_NEAR(most.right(), same.right(), 1);
+    EXPECT_NEAR(most.bottom(), same.bottom(), 1);
+    EXPECT_FALSE(inkWith(INT32_MAX).isEmpty());
+}
+
+// Regions keep to the coordinate range, so their boxes, tests and moves
+// never overflow, whatever the viewport origin.
+TEST(DrawDc, RegionsStayInTheCoordinateRange)
+{
+    const Region box = CreateRectRgn(0, 0, 5, 5);
+    EXPECT_FALSE(RectInRegion(box, GdiRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}));
+    EXPECT_TRUE(RectInRegion(box, GdiRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+
+    // Moving out of the range fails and leaves the region.
+    Region moved = CreateRectRgn(0, 0, 5, 5);
+    EXPECT_EQ(OffsetRgn(moved, 1 << 25, 0), SIMPLEREGION);
+    EXPECT_EQ(OffsetRgn(moved, 1 << 25, 0), RGN_ERROR);
+    EXPECT_EQ(OffsetRgn(moved, INT32_MAX, INT32_MAX), RGN_ERROR);
+    EXPECT_EQ(OffsetRgn(moved, INT32_MIN, INT32_MIN), RGN_ERROR);
+    GdiRect b;
+    EXPECT_EQ(GetRgnBox(moved, &b), SIMPLEREGION);
+    EXPECT_EQ(b, (GdiRect{1 << 25, 0, (1 << 25) + 5, 5}));
+
+    // An ellipse at the end of the int range covers nothing.
+    const Region far = CreateEllipticRgn(INT32_MAX - 100, INT32_MAX - 100, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(GetRgnBox(far, &b), NULLREGION);
+
+    QImage im = blank(10, 10);
+    Dc dc(&im);
+    for (const GdiPoint org : {GdiPoint{INT32_MIN, INT32_MIN}, GdiPoint{INT32_MAX, INT32_MAX}}) {
+        dc.SetViewportOrgEx(org.x, org.y);
+        for (const Region* clip : {&box, static_cast<const Region*>(&moved), &far}) {
+            dc.SelectClipRgn(clip);
+            dc.GetClipBox(&b);
+            EXPECT_LE(b.left, b.right);
+        }
+    }
+    dc.SetViewportOrgEx(0, 0);
+    dc.SelectClipRgn(&box);
+    GdiRect clipBox;
+    EXPECT_EQ(dc.GetClipBox(&clipBox), SIMPLEREGION);
+    EXPECT_EQ(clipBox, (GdiRect{0, 0, 5, 5}));
+}
+
 TEST(DrawDc, BlitsCombineSourceAndDestination)
 {
     Dc mem = Dc::createDibSection(16, 16);
@@ -840,6 +957,52 @@ TEST(DrawDc, SetDibitsToDeviceReadsBottomUpRowsFromTheBottom)
     EXPECT_EQ(im2.pixel(1, 1) & 0xFF, 4u);
     EXPECT_EQ(im2.pixel(1, 2) & 0xFF, 3u);
     EXPECT_EQ(im2.pixel(1, 3) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Offsets and sizes anywhere in the int range: rows are placed without
+// overflow and what lands off the device is simply not seen.
+TEST(DrawDc, SetDibitsToDeviceTakesAnyOffsetAndSize)
+{
+    const std::uint32_t rows[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004};
+    const QImage white = blank(6, 6);
+    struct Case {
+        const char* name;
+        int x, y, w, h, sx, sy;
+        int dibHeight;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"source column far left", 0, 0, 1, 4, INT32_MIN, 0, -4, 0},
+        {"source row far below, top-down", 0, 0, 1, 4, 0, INT32_MAX, -4, 0},
+        {"source row far above, top-down", 0, 0, 1, 4, 0, INT32_MIN, -4, 0},
+        {"source row far below, bottom-up", 0, 0, 1, 4, 0, INT32_MAX, 4, 0},
+        {"source row far above, bottom-up", 0, 0, 1, 4, 0, INT32_MIN, 4, 0},
+        {"destination far right and down", INT32_MAX, INT32_MAX, 1, 4, 0, 0, -4, 4},
+        {"destination far left and up", INT32_MIN, INT32_MIN, 1, 4, 0, 0, 4, 4},
+        {"bottom-up rows at the foot of a huge band", 0, 0, INT32_MAX, INT32_MAX, 0, 0, 4, 4},
+        {"huge band reaching down from far above", 0, INT32_MIN, 1, INT32_MAX, 0, 0, -4, 4},
+    };
+    for (const Case& c : cases) {
+        QImage im = white;
+        Dc dc(&im);
+        EXPECT_EQ(dc.SetDIBitsToDevice(c.x, c.y, c.w, c.h, c.sx, c.sy, 0, 4, rows, sizeof rows,
+                                       DibInfo{1, c.dibHeight, 32}),
+                  c.drawn)
+            << c.name;
+        EXPECT_EQ(im, white) << c.name;
+    }
+    // A destination taller than the DIB: top-down rows from its top,
+    // bottom-up rows at its foot.
+    QImage im = white;
+    Dc dc(&im);
+    EXPECT_EQ(dc.SetDIBitsToDevice(1, 0, 1, 6, 0, 0, 0, 4, rows, sizeof rows, DibInfo{1, -4, 32}), 4);
+    EXPECT_EQ(dc.SetDIBitsToDevice(3, 0, 1, 6, 0, 0, 0, 4, rows, sizeof rows, DibInfo{1, 4, 32}), 4);
+    EXPECT_EQ(im.pixel(1, 0) & 0xFF, 1u);
+    EXPECT_EQ(im.pixel(1, 3) & 0xFF, 4u);
+    EXPECT_EQ(im.pixel(1, 4) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(im.pixel(3, 1) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(im.pixel(3, 2) & 0xFF, 4u);
+    EXPECT_EQ(im.pixel(3, 5) & 0xFF, 1u);
 }
 
 TEST(DrawDc, GetDibitsReadsRowsBackEitherWay)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -446,6 +447,9 @@ Region CreateEllipticRgn(int left, int top, int right, int bottom)
     const std::int64_t w = static_cast<std::int64_t>(right) - left, h = static_cast<std::int64_t>(bottom) - top;
     if (w <= 0 || h <= 0 || w > 2 * kRegionLimit || h > 2 * kRegionLimit)
         return Region(QRegion());
+    // Like every region, it lies within the coordinate range.
+    if (left != clampCoord(left) || top != clampCoord(top) || right != clampCoord(right) || bottom != clampCoord(bottom))
+        return Region(QRegion());
     return Region(QRegion(QRect(left, top, static_cast<int>(w), static_cast<int>(h)), QRegion::Ellipse));
 }
 
@@ -475,9 +479,12 @@ bool RectInRegion(const Region& rgn, const GdiRect& r)
 {
     if (rgn.isNull())
         return false;
-    const QRect q(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
-                  QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
-    return q.isValid() && rgn.qregion().intersects(q);
+    // Regions lie within the coordinate range, so the rectangle is taken there.
+    const int l = clampCoord(std::min(r.left, r.right)), rr = clampCoord(std::max(r.left, r.right));
+    const int t = clampCoord(std::min(r.top, r.bottom)), b = clampCoord(std::max(r.top, r.bottom));
+    if (rr <= l || b <= t)
+        return false;
+    return rgn.qregion().intersects(QRect(QPoint(l, t), QPoint(rr - 1, b - 1)));
 }
 
 int GetRgnBox(const Region& rgn, GdiRect* box)
@@ -499,7 +506,16 @@ int OffsetRgn(Region& rgn, int dx, int dy)
     if (rgn.isNull())
         return RGN_ERROR;
     QRegion r = rgn.qregion();
-    r.translate(clampCoord(dx), clampCoord(dy));
+    // A move that would take the region out of the coordinate range fails
+    // and leaves it where it is.
+    const QRect b = r.boundingRect();
+    if (!b.isEmpty()) {
+        const auto inRange = [](std::int64_t v) { return v == clampCoord(v); };
+        if (!inRange(std::int64_t(b.left()) + dx) || !inRange(std::int64_t(b.right()) + 1 + dx) ||
+            !inRange(std::int64_t(b.top()) + dy) || !inRange(std::int64_t(b.bottom()) + 1 + dy))
+            return RGN_ERROR;
+    }
+    r.translate(dx, dy);
     rgn = Region(r);
     return regionKind(r);
 }
@@ -1837,7 +1853,7 @@ bool Dc::TextOut(int x, int y, const QString& text)
         return false;
     QTransform t = QTransform::fromTranslate(d->st.vpOrg.x + pos.x, d->st.vpOrg.y + pos.y);
     if (d->st.font.escapement % 3600 != 0)
-        t.rotate(-d->st.font.escapement / 10.0);
+        t.rotate(-(d->st.font.escapement / 10.0)); // negated as a double: INT_MIN has no int negative
     p->setTransform(t * d->baseOf(*p));
     if (d->st.bkMode == OPAQUE)
         p->fillRect(QRect(dx, base - asc, w, asc + desc), QColor::fromRgb(toQRgb(d->st.bkColor)));
@@ -1927,8 +1943,14 @@ int Dc::DrawText(QString& text, GdiRect& rect, unsigned format)
 {
     const QFontMetrics fm(d->font());
     const int lineH = fm.height();
-    const int width = std::max(0, rect.right - rect.left);
-    const int height = std::max(0, rect.bottom - rect.top);
+    // The rectangle may span the whole coordinate range: extents in 64 bits,
+    // measured lengths held to what an int carries.
+    const auto toInt = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+    };
+    const int width = toInt(std::max<std::int64_t>(0, std::int64_t(rect.right) - rect.left));
+    const int height = toInt(std::max<std::int64_t>(0, std::int64_t(rect.bottom) - rect.top));
     QString src = text;
     src.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     src.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -1970,11 +1992,11 @@ int Dc::DrawText(QString& text, GdiRect& rect, unsigned format)
     int maxW = 0;
     for (const QString& l : lines)
         maxW = std::max(maxW, fm.horizontalAdvance(l));
-    const int total = lineH * static_cast<int>(lines.size());
+    const int total = toInt(std::int64_t(lineH) * lines.size());
     if (format & DT_CALCRECT) {
         if (!(format & DT_WORDBREAK) || maxW > width)
-            rect.right = rect.left + maxW;
-        rect.bottom = rect.top + total;
+            rect.right = toInt(std::int64_t(rect.left) + maxW);
+        rect.bottom = toInt(std::int64_t(rect.top) + total);
         return total;
     }
     if (isNull())
@@ -1982,31 +2004,38 @@ int Dc::DrawText(QString& text, GdiRect& rect, unsigned format)
     QPainter* p = d->ensurePainter();
     if (!p)
         return 0;
-    int y = rect.top;
+    // Drawn within the coordinate range (nothing shows beyond it), with
+    // line positions in 64 bits.
+    const int left = clampCoord(rect.left), right = std::max(left, clampCoord(rect.right));
+    const int top = clampCoord(rect.top), bottom = std::max(top, clampCoord(rect.bottom));
+    std::int64_t y = top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER)
-            y = rect.top + (height - lineH) / 2;
+            y = top + (std::int64_t(bottom - top) - lineH) / 2;
         else if (format & DT_BOTTOM)
-            y = rect.bottom - lineH;
+            y = std::int64_t(bottom) - lineH;
     }
     p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y) * d->baseOf(*p));
     const bool clipIt = !(format & DT_NOCLIP);
     if (clipIt) {
         p->save();
-        p->setClipRect(QRect(rect.left, rect.top, width, height), Qt::IntersectClip);
+        p->setClipRect(QRect(left, top, right - left, bottom - top), Qt::IntersectClip);
     }
     p->setFont(d->font());
     for (const QString& l : lines) {
+        if (y > (1 << 27))
+            break; // this line and the rest lie beyond the coordinate range
         const int w = fm.horizontalAdvance(l);
-        int x = rect.left;
+        std::int64_t x = left;
         if (format & DT_CENTER)
-            x = rect.left + (width - w) / 2;
+            x = left + (std::int64_t(right - left) - w) / 2;
         else if (format & DT_RIGHT)
-            x = rect.right - w;
+            x = std::int64_t(right) - w;
+        const int cx = clampCoord(x), cy = clampCoord(y);
         if (d->st.bkMode == OPAQUE)
-            p->fillRect(QRect(x, y, w, lineH), QColor::fromRgb(toQRgb(d->st.bkColor)));
+            p->fillRect(QRect(cx, cy, std::min(w, 1 << 28), lineH), QColor::fromRgb(toQRgb(d->st.bkColor)));
         p->setPen(QColor::fromRgb(toQRgb(d->st.textColor)));
-        DrawFaceText(*p, d->font(), QPointF(x, y + fm.ascent()), l, d->fontVertical);
+        DrawFaceText(*p, d->font(), QPointF(cx, cy + fm.ascent()), l, d->fontVertical);
         y += lineH;
     }
     if (clipIt)
@@ -2232,7 +2261,7 @@ int Dc::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh
 int Dc::SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startScan, int scanLines,
                           const void* bits, std::size_t bufferBytes, const DibInfo& info)
 {
-    if (isNull() || w <= 0 || h <= 0 || scanLines <= 0 || startScan < 0 || info.height == 0 ||
+    if (isNull() || w <= 0 || h <= 0 || sx < 0 || scanLines <= 0 || startScan < 0 || info.height == 0 ||
         info.height < -32768 || info.height > 32768 || info.width <= 0 || info.width > 32768)
         return 0;
     const int rows = std::abs(info.height);
@@ -2244,44 +2273,41 @@ int Dc::SetDIBitsToDevice(int x, int y, int w, int h, int sx, int sy, int startS
     const QImage buf = dibView(bits, info, scanLines);
     if (buf.isNull())
         return 0;
-    // Copy row by row: DIB row r (counted top-down for top-down DIBs, from the
-    // bottom otherwise) is in the buffer when startScan <= r < startScan + n.
-    const int cols = std::min(w, info.width - sx);
-    if (sx < 0 || cols <= 0)
+    const int cols = static_cast<int>(std::min<std::int64_t>(w, std::int64_t(info.width) - sx));
+    if (cols <= 0)
         return 0;
-    int drawn = 0;
-    QImage band(cols, h, QImage::Format_RGB32);
+    // Buffer row b is DIB row startScan + b. Destination row k (from the top)
+    // shows DIB row sy + k of a top-down DIB, and row sy + h - 1 - k of a
+    // bottom-up one (whose rows count from the bottom). Offsets and sizes may
+    // be anything, so rows are placed in 64 bits.
+    const auto destRow = [&](int b) {
+        const std::int64_t dibRow = std::int64_t(startScan) + b;
+        return info.height < 0 ? dibRow - sy : std::int64_t(sy) + h - 1 - dibRow;
+    };
+    std::int64_t first = std::numeric_limits<std::int64_t>::max(), last = -1;
+    for (int b = 0; b < scanLines; ++b) {
+        const std::int64_t k = destRow(b);
+        if (k >= 0 && k < h) {
+            first = std::min(first, k);
+            last = std::max(last, k);
+        }
+    }
+    if (last < 0)
+        return 0;
+    // The rows present are consecutive: one band of them.
+    QImage band(cols, static_cast<int>(last - first + 1), QImage::Format_RGB32);
     if (band.isNull())
         return 0;
-    QRegion have;
-    for (int k = 0; k < h; ++k) {
-        int dibRow, bufRow;
-        if (info.height < 0) {
-            dibRow = sy + k;
-            bufRow = dibRow - startScan;
-        } else {
-            // k counts from the top of the destination; bottom-up rows from sy.
-            // The buffer holds bottom-up rows, the lowest first.
-            dibRow = sy + (h - 1 - k);
-            bufRow = dibRow - startScan;
-        }
-        if (bufRow < 0 || bufRow >= scanLines || dibRow < 0 || dibRow >= rows)
+    int drawn = 0;
+    for (int b = 0; b < scanLines; ++b) {
+        const std::int64_t k = destRow(b);
+        if (k < first || k > last)
             continue;
-        std::memcpy(band.scanLine(k), buf.constScanLine(bufRow) + static_cast<size_t>(sx) * 4,
+        std::memcpy(band.scanLine(static_cast<int>(k - first)), buf.constScanLine(b) + static_cast<size_t>(sx) * 4,
                     static_cast<size_t>(cols) * 4);
-        have += QRect(0, k, cols, 1);
         ++drawn;
     }
-    if (!drawn)
-        return 0;
-    // Only the rows present are put on the device.
-    const std::optional<QRegion> oldClip = d->st.clip;
-    QRegion devHave = have.translated(x + d->st.vpOrg.x, y + d->st.vpOrg.y);
-    d->st.clip = oldClip ? (*oldClip & devHave) : devHave;
-    d->applyClip();
-    putImage(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, band, SRCCOPY);
-    d->st.clip = oldClip;
-    d->applyClip();
+    putImage(*d, clampCoord(x) + d->st.vpOrg.x, clampCoord(std::int64_t(y) + first) + d->st.vpOrg.y, band, SRCCOPY);
     return drawn;
 }
 
