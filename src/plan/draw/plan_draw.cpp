@@ -177,24 +177,35 @@ void DrawObject(platform::Canvas& canvas, int16_t index, int16_t inGroup)
     installColumnDrawer();
     if (!IsNodeIndex(index))
         return;
-    {
-        const DrawNode& node = gDrawNode[index];
-        if (inGroup == 0 && node.GroupNext != -1) {
-            if (node.GroupHead == -1) {
-                // Walk the ring once; the guard stops a ring that never closes.
-                int16_t n = index;
-                int32_t guard = int32_t(gDrawNode.size());
-                do {
-                    DrawObject(canvas, n, -1);
-                    n = gDrawNode[n].GroupNext;
-                } while (n != index && IsNodeIndex(n) && --guard > 0);
-            } else if (IsNodeIndex(node.GroupHead) && node.GroupHead != index) {
-                DrawObject(canvas, node.GroupHead, 0);
-            } else {
-                DrawObject(canvas, index, -1);
+    if (inGroup == 0 && gDrawNode[index].GroupNext != -1) {
+        // Find the head as the group entry would by recursing along the head
+        // links, but in a loop at most once round the table: links from a
+        // damaged file may form a circle, and then the element draws alone.
+        int16_t head = index;
+        int32_t guard = int32_t(gDrawNode.size());
+        for (;;) {
+            const DrawNode& node = gDrawNode[head];
+            const bool deadEnd = node.GroupHead != -1 && (!IsNodeIndex(node.GroupHead) || node.GroupHead == head);
+            if (node.GroupNext == -1 || deadEnd) {
+                DrawObject(canvas, head, -1); // not in a group, or a head link that leads nowhere
+                return;
             }
-            return;
+            if (node.GroupHead == -1)
+                break;
+            if (--guard <= 0) {
+                DrawObject(canvas, index, -1);
+                return;
+            }
+            head = node.GroupHead;
         }
+        // Walk the ring once; the guard stops a ring that never closes.
+        int16_t n = head;
+        guard = int32_t(gDrawNode.size());
+        do {
+            DrawObject(canvas, n, -1);
+            n = gDrawNode[n].GroupNext;
+        } while (n != head && IsNodeIndex(n) && --guard > 0);
+        return;
     }
     const int style = canvas.DrawStyle();
     const DrawNode& node = gDrawNode[index];

@@ -154,6 +154,41 @@ TEST_F(PlanDrawTest, GroupIsDrawnFromItsHead)
     EXPECT_EQ(pixel(100, 180), kBlack);
 }
 
+// Head links read from a file may go round in a circle. Highlighting (the
+// group entry) then draws the element alone instead of recursing until the
+// stack runs out; head links that do reach a head still draw its group.
+TEST_F(PlanDrawTest, HighlightedGroupWithCircularHeadLinksDrawsTheElementAlone)
+{
+    struct Case {
+        const char* name;
+        std::vector<int16_t> heads;  // GroupHead of walls 0.. (an index into the walls, or -1)
+        std::vector<bool> red;       // which walls show red after highlighting wall 0
+    };
+    const Case cases[] = {
+        {"two nodes naming each other", {1, 0}, {true, false}},
+        {"three nodes in a circle", {1, 2, 0}, {true, false, false}},
+        {"a chain that reaches a head", {1, 2, -1}, {true, true, true}},
+    };
+    const int32_t ys[] = {540, 2700, 4860};
+    for (const Case& c : cases) {
+        canvas->Cls();
+        std::vector<int16_t> walls;
+        for (size_t i = 0; i < c.heads.size(); ++i)
+            walls.push_back(wall(7, {540, ys[i]}, {4860, ys[i]}));
+        for (size_t i = 0; i < walls.size(); ++i) {
+            gDrawNode[walls[i]].GroupNext = walls[(i + 1) % walls.size()];
+            gDrawNode[walls[i]].GroupHead = c.heads[i] < 0 ? int16_t(-1) : walls[size_t(c.heads[i])];
+        }
+        gHighlightAllMode = 1;
+        draw(walls[0], 0);
+        gHighlightAllMode = 0;
+        for (size_t i = 0; i < walls.size(); ++i)
+            EXPECT_EQ(pixel(100, ys[i] / 27), c.red[i] ? kRed : kWhite) << c.name << ", wall " << i;
+        for (int16_t w : walls)
+            CommonETCModule::DeleteDrawObject(w);
+    }
+}
+
 TEST_F(PlanDrawTest, BadRecordEndsOnlyThatElement)
 {
     const int16_t w = wall(7, {540, 2700}, {4860, 2700});
