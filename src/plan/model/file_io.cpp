@@ -390,90 +390,123 @@ void readDirectory(BinaryReader& in, SectionTables& t)
     t.DirectoryRead = true;
 }
 
-// Reads sections up to the end of the stream. False when the stream ended at
-// a tag that ends an older file; throws on a damaged file.
+// Reads one section whose tag was just read. False when the tag carries no
+// section of its own (a marker, the end tag or a tag that ends older files);
+// throws on a damaged file.
+bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
+{
+    if (DrawingFileSections::ReadTableSection(in, tag))
+        return true;
+    if (tag == 60 && gFileVersion < 32) {
+        DrawingFileSections::ReadInteriorTexturesOld(in, t);
+        return true;
+    }
+    if (DrawingFileSections::ReadSettingsSection(in, tag, st)) {
+        if (tag == 54 && gFileVersion >= 34)
+            FileIOModule::SkipObsoleteSection(in, 54, t);
+        return true;
+    }
+    if (isKeptSection(tag)) {
+        readKeptSection(in, tag, t);
+        return true;
+    }
+    switch (tag) {
+    case 0: readHeader(in, t); return true;
+    case 6: DrawingFileSections::ReadNodeTable(in, t); return true;
+    case 17: gFileVersion = in.readInteger(); return true;
+    case 20: readDirectory(in, t); return true;
+    case 28: gFileFlags = in.readInteger(); return true;
+    case 33: DrawingFileSections::ReadDrawLinks(in); return true;
+    case 70: DrawingFileSections::ReadStoreyLayers(in); return true;
+    // older forms
+    case 1: {
+        in.requireCount(16, 4);
+        for (int i = 0; i < 16; ++i) {
+            const int16_t first = in.readInteger(), count = in.readInteger();
+            if (i < 15)
+                Drawlinks[i] = DrawLink{first, count};
+        }
+        Drawlinks[15] = DrawLink{};
+        return true;
+    }
+    case 4: readOldTategu(in); return true;
+    case 7: readOldBihin(in); return true;
+    case 14:
+    case 23:
+    case 50: readOldKabe(in, tag); return true;
+    case 16: readOldInitSetting(in); return true;
+    case 18: readOldNoki(in); return true;
+    case 26: DrawingFileSections::ReadGaiyouOld(in); return true;
+    case 30: readOldFaceMarks30(in); return true;
+    case 61: readOldFaceMarks61(in); return true;
+    case 41: {
+        const int32_t* at = t.Directory.find(23);
+        if (!at || *at == 0)
+            damaged();
+        seekForward(in, *at);
+        return true;
+    }
+    case 44: return true;
+    case 46: case 47: case 48: case 56:
+    case 62: case 63: case 64: case 65: case 66:
+        FileIOModule::SkipObsoleteSection(in, tag, t);
+        return true;
+    default: return false;
+    }
+}
+
+// Sections that hold part of the drawing itself, as opposed to the file's
+// bookkeeping (positions, version, flags) and the tags without a payload.
+bool holdsDrawing(int16_t tag)
+{
+    switch (tag) {
+    case 0: case 17: case 20: case 28: case 41: case 44:
+    case 46: case 47: case 48: case 56:
+    case 62: case 63: case 64: case 65: case 66:
+        return false;
+    default:
+        return tag > 0;
+    }
+}
+
+// Reads sections up to the end of the stream; throws on a damaged file. A
+// file of every version begins with its header table, and a stream that ends
+// before any section of the drawing was read is not a drawing at all (an
+// empty, zero-filled or foreign file must not open as an empty drawing that
+// the next save would write over it).
 void readSections(BinaryReader& in, SectionTables& t, ReadState& st)
 {
-    bool seenLow[20] = {};
+    if (in.atEnd() || in.readInteger() != 0)
+        damaged();
+    readHeader(in, t);
+    st.HadSection[0] = true;
+    bool seenLow[20] = {true};
+    bool drawingRead = false;
     for (;;) {
         if (in.atEnd()) {
             if (gFileVersion >= kDrawingFileVersion)
                 damaged();   // a current file always ends with tag -11
-            return;
+            break;
         }
         const int16_t tag = in.readInteger();
         if (gFileVersion < 18) {
             if (tag < 0)
-                return;
+                break;
             if (tag < 20) {
                 if (seenLow[tag])
-                    return;
+                    break;
                 seenLow[tag] = true;
             }
         }
         if (tag >= 0 && tag <= 82)
             st.HadSection[tag] = true;
 
-        if (DrawingFileSections::ReadTableSection(in, tag))
+        if (readSection(in, tag, t, st)) {
+            drawingRead = drawingRead || holdsDrawing(tag);
             continue;
-        if (tag == 60 && gFileVersion < 32) {
-            DrawingFileSections::ReadInteriorTexturesOld(in, t);
-            continue;
-        }
-        if (DrawingFileSections::ReadSettingsSection(in, tag, st)) {
-            if (tag == 54 && gFileVersion >= 34)
-                FileIOModule::SkipObsoleteSection(in, 54, t);
-            continue;
-        }
-        if (isKeptSection(tag)) {
-            readKeptSection(in, tag, t);
-            continue;
-        }
-        switch (tag) {
-        case 0: readHeader(in, t); continue;
-        case 6: DrawingFileSections::ReadNodeTable(in, t); continue;
-        case 17: gFileVersion = in.readInteger(); continue;
-        case 20: readDirectory(in, t); continue;
-        case 28: gFileFlags = in.readInteger(); continue;
-        case 33: DrawingFileSections::ReadDrawLinks(in); continue;
-        case 70: DrawingFileSections::ReadStoreyLayers(in); continue;
-        // older forms
-        case 1: {
-            in.requireCount(16, 4);
-            for (int i = 0; i < 16; ++i) {
-                const int16_t first = in.readInteger(), count = in.readInteger();
-                if (i < 15)
-                    Drawlinks[i] = DrawLink{first, count};
-            }
-            Drawlinks[15] = DrawLink{};
-            continue;
-        }
-        case 4: readOldTategu(in); continue;
-        case 7: readOldBihin(in); continue;
-        case 14:
-        case 23:
-        case 50: readOldKabe(in, tag); continue;
-        case 16: readOldInitSetting(in); continue;
-        case 18: readOldNoki(in); continue;
-        case 26: DrawingFileSections::ReadGaiyouOld(in); continue;
-        case 30: readOldFaceMarks30(in); continue;
-        case 61: readOldFaceMarks61(in); continue;
-        case 41: {
-            const int32_t* at = t.Directory.find(23);
-            if (!at || *at == 0)
-                damaged();
-            seekForward(in, *at);
-            continue;
-        }
-        case 44: continue;
-        case 46: case 47: case 48: case 56:
-        case 62: case 63: case 64: case 65: case 66:
-            FileIOModule::SkipObsoleteSection(in, tag, t);
-            continue;
-        default: break;
         }
         if (tag == -11)
-            return;
+            break;
         if (tag <= -1 && tag >= -10) {
             if (gFileVersion >= kMarkerVersion[-tag])
                 continue;
@@ -481,8 +514,10 @@ void readSections(BinaryReader& in, SectionTables& t, ReadState& st)
         // A tag that ends older files; in a current file it means damage.
         if (gFileVersion >= kDrawingFileVersion)
             damaged();
-        return;
+        break;
     }
+    if (!drawingRead)
+        damaged();
 }
 
 // ---- completion and conversions -----------------------------------------------------

@@ -38,8 +38,10 @@ namespace FileIOModule {
 int32_t WriteDrawingFile(const QString& path, bool isBackup);
 
 // Reads the drawing at path into the store. True (-1) when the file was read
-// to its end and completed. A file that cannot be opened leaves the store as
-// it was; any other failure leaves an empty drawing.
+// to its end and completed. A file must begin with the header table and hold
+// at least one section of the drawing; anything else (an empty or foreign
+// file, a lone end tag) fails. A file that cannot be opened leaves the store
+// as it was; any other failure leaves an empty drawing.
 int16_t ReadDrawingFile(const QString& path, int16_t showMessages);
 // The same read from bytes held in memory.
 int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages);

@@ -1,9 +1,11 @@
 // Save and read of whole drawings: round trips, the container layout and the
 // failures the user sees.
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 
 #include "file/drawing_file_fixture.h"
+#include "file/foreign_files.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
@@ -377,6 +379,47 @@ TEST_F(DrawingRoundTrip, DamagedFilesFailAndLeaveAnEmptyDrawing)
         EXPECT_EQ(gRoomRec.Max, 0);
         EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
         EXPECT_FALSE(KeptSectionOf(37).Present);
+    }
+}
+
+TEST_F(DrawingRoundTrip, FilesThatAreNotDrawingsFail)
+{
+    for (const ForeignFile& c : ForeignFiles::All()) {
+        SCOPED_TRACE(c.kind);
+        ui->calls.clear();
+        buildHouse();
+        const QString p = put(QStringLiteral("foreign.qsz"), c.bytes);
+        EXPECT_EQ(FileIOModule::ReadDrawingFile(p, -1), 0);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("読み込みに失敗しました")});
+        for (int l = 1; l < 16; ++l)
+            EXPECT_EQ(Drawlinks[l], DrawLink{}) << l;
+        EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
+        EXPECT_EQ(FileIOModule::ReadDrawingData(c.bytes, 0), 0);
+    }
+    // The smallest drawings still read: a header and one section, of the
+    // oldest version and of the current one.
+    ui->calls.clear();
+    const QByteArray oldest = ForeignFiles::WithHeader(ForeignFiles::Words({38, 7, -11}));
+    EXPECT_EQ(FileIOModule::ReadDrawingData(oldest, -1), -1);
+    EXPECT_EQ(gFileVersion, 1);
+    EXPECT_EQ(gGaiyouFlag, 7);
+    const QByteArray current = ForeignFiles::WithHeader(ForeignFiles::Words({17, 36, 38, 5, -11}));
+    EXPECT_EQ(FileIOModule::ReadDrawingData(current, -1), -1);
+    EXPECT_EQ(gGaiyouFlag, 5);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// The reader's fuzz seeds: those named "not_drawing_" must fail, the
+// drawings must read, so each seed starts the fuzzer where its name says.
+TEST_F(DrawingRoundTrip, FuzzSeedsReadAsTheirNamesSay)
+{
+    const QDir corpus(QStringLiteral(VOZUR_SOURCE_DIR "/tests/plan/fuzz_corpus"));
+    const QStringList seeds = corpus.entryList(QDir::Files);
+    ASSERT_GE(seeds.size(), 8);
+    for (const QString& name : seeds) {
+        SCOPED_TRACE(name.toStdString());
+        const bool foreign = name.startsWith(QLatin1String("not_drawing_"));
+        EXPECT_EQ(FileIOModule::ReadDrawingFile(corpus.filePath(name), 0), foreign ? 0 : -1);
     }
 }
 

@@ -36,10 +36,11 @@ class OldVersions : public DrawingFileTest {};
 
 TEST_F(OldVersions, StreamEndsOfOlderFilesAreSuccesses)
 {
-    // Only the end tag: an empty drawing of version 1 without a flags word.
+    // A header and one section: a drawing of version 1 without a flags word.
     {
         FileBuilder b;
-        b.i16(-11);
+        b.header();
+        b.i16(38).i16(-1).i16(-11);
         EXPECT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("end.qsz"), b.bytes()), -1), -1);
         EXPECT_EQ(gFileVersion, 1);
         EXPECT_EQ(gFileFlags, -1);
@@ -60,6 +61,7 @@ TEST_F(OldVersions, StreamEndsOfOlderFilesAreSuccesses)
         SCOPED_TRACE(c.name);
         ui->calls.clear();
         FileBuilder b;
+        b.header();
         b.i16(17).i16(c.version);
         b.i16(38).i16(7);
         b.i16(c.stop);
@@ -74,6 +76,7 @@ TEST_F(OldVersions, StreamEndsOfOlderFilesAreSuccesses)
     }
     // A marker whose version is reached is passed.
     FileBuilder b;
+    b.header();
     b.i16(17).i16(18).i16(-1).i16(22).f32(45.0f).i16(-11);
     EXPECT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("m.qsz"), b.bytes()), -1), -1);
     EXPECT_EQ(gNorthAngle, 45.0f);
@@ -153,6 +156,7 @@ TEST_F(OldVersions, OlderFittingFixtureEavesAndListSections)
 TEST_F(OldVersions, Tag41ContinuesAtTheSiteSection)
 {
     FileBuilder b;
+    b.header();
     const int32_t dir = (b.i16(17).i16(30), b.directory());
     b.i16(41);
     b.i16(22).f32(90.0f);   // passed over
@@ -165,6 +169,7 @@ TEST_F(OldVersions, Tag41ContinuesAtTheSiteSection)
 
     // Without a recorded section 43 the read fails.
     FileBuilder c;
+    c.header();
     c.i16(17).i16(30).i16(41).i16(-11);
     EXPECT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("t41b.qsz"), c.bytes()), -1), 0);
     EXPECT_EQ(messages().value(0), QStringLiteral("読み込みに失敗しました"));
@@ -173,6 +178,7 @@ TEST_F(OldVersions, Tag41ContinuesAtTheSiteSection)
 TEST_F(OldVersions, ObsoleteSectionsAreSkippedThroughTheDirectory)
 {
     FileBuilder b;
+    b.header();
     b.i16(17).i16(30);
     const int32_t dir = b.directory();
     b.patchLong(dir + 4 * 27, b.pos1());   // section 47
@@ -293,6 +299,7 @@ TEST_F(OldVersions, OlderOutlineInitSettingsAndFaceMarks)
 {
     gGaiyou.Text[15] = QStringLiteral("keep");
     FileBuilder b;
+    b.header();
     b.i16(17).i16(30);
     const int32_t dir = b.directory();
     b.i16(26).texts(14, QStringLiteral("o")).f32(4).f32(600).f32(9000).f32(6200).f32(3000).f32(400).f32(0);

@@ -11,10 +11,11 @@
 
 namespace {
 
-// A current file: version 36, the body, the end tag.
+// A current file: header, version 36, the body, the end tag.
 QByteArray current(const std::function<void(FileBuilder&)>& body)
 {
     FileBuilder b;
+    b.header();
     b.i16(17).i16(36);
     body(b);
     b.i16(-11);
@@ -186,6 +187,7 @@ TEST_F(Sections, LyingCountsFailWithoutHugeTables)
 TEST_F(Sections, SheetDocumentWithoutRecordedEndIsDroppedAndTheReadGoesOn)
 {
     FileBuilder b;
+    b.header();
     b.i16(17).i16(30).i16(37).i16(38).i16(3).i16(-11);
     ASSERT_EQ(read(b.bytes()), -1);
     EXPECT_FALSE(KeptSectionOf(37).Present);
