@@ -1,0 +1,159 @@
+// The drawing file commands as a user meets them: a program started on a
+// file, then New, Open and Save from the File menu, with the dialogs answered
+// by the recording handler; what counts is the file left on disk.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/app_globals.h"
+#include "app/plan_services.h"
+#include "app/start_module.h"
+#include "app/vozur_form.h"
+#include "plan/file/foreign_files.h"
+#include "plan/model/file_io.h"
+#include "plan/model/neighbour_services.h"
+#include "plan/model/object_store.h"
+#include "platform/io/ini.h"
+#include "platform/io/lz.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+#include "sample_house.h"
+
+namespace {
+
+using Kind = platform::RecordingUiHandler::Kind;
+
+const QString kFailed = QStringLiteral("読み込みに失敗しました");
+const QString kNewCaption = QStringLiteral("ドミラ2010 - 新規");
+const QString kNewerVersion = QStringLiteral("新しいバージョンの図面ファイルです。\r\n"
+                                             "誤って上書きしてしまわないために、新規ファイルとして扱いますか？");
+
+QByteArray slurp(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        setPlanServices(nullptr);
+        saved = QDir::currentPath();
+        // A start without a drawing makes the drawings folder below the
+        // documents folder: keep it in the test folder.
+        oldHome = qgetenv("HOME");
+        qputenv("HOME", dir.path().toUtf8());
+        drawings = dir.path() + QStringLiteral("/drawings");
+        QDir().mkpath(drawings);
+    }
+    void TearDown() override
+    {
+        close();
+        QDir::setCurrent(saved);
+        qputenv("HOME", oldHome);
+        gCmdFile.clear();
+    }
+
+    QString path(const QString& name) const { return drawings + QLatin1Char('/') + name; }
+
+    QString put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    }
+
+    // A house of cols x 1 rooms on storey 1 with a design outline, saved.
+    QString writeHouse(const QString& name, int cols, const QString& owner = QStringLiteral("山田邸"))
+    {
+        FileIOModule::ResetFileSections();
+        SampleHouse::Build(cols, 1, 1);
+        gGaiyou.Text[0] = owner;
+        gGaiyou.Siyou[4] = 2900.0f;
+        EXPECT_EQ(FileIOModule::WriteDrawingFile(path(name), false), 0);
+        FileIOModule::ResetFileSections();
+        FileIOModule::InitDrawingData();
+        return path(name);
+    }
+
+    // Starts the program as the launcher does, with the given command line.
+    VozurForm* start(const QString& commandLine, int expected = -1)
+    {
+        const QString prog = dir.path() + QStringLiteral("/prog");
+        QDir().mkpath(prog);
+        const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+        platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), QDir::cleanPath(data),
+                                            prog + QStringLiteral("/heimen.ini"));
+        StartModule::StartOptions opt;
+        opt.programFolder = prog;
+        opt.singleInstance = false;
+        opt.show = false;
+        EXPECT_EQ(StartModule::Main(commandLine, opt), expected);
+        VozurForm* f = VozurForm::existing();
+        if (f)
+            f->show();
+        return f;
+    }
+
+    void close()
+    {
+        if (VozurForm* f = VozurForm::existing())
+            f->hide();   // closed without the save question
+        VozurForm::unload();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList prompts() const { return ui->msgBoxPrompts(); }
+
+    // The file dialogs shown so far, save dialogs marked.
+    QList<platform::FileDialogRequest> fileDialogs() const
+    {
+        QList<platform::FileDialogRequest> r;
+        for (const auto& c : ui->calls)
+            if (c.kind == Kind::FileDialog)
+                r << c.fileDialog;
+        return r;
+    }
+
+    QStringList folderEntries() const { return QDir(drawings).entryList(QDir::Files | QDir::Hidden); }
+
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+    QTemporaryDir dir;
+    QString drawings;
+    QString saved;
+    QByteArray oldHome;
+};
+
+// A file that is not a drawing must not become an empty drawing under its
+// name: Save would write over it.
+TEST_F(FileCommandsTest, FileThatIsNotADrawingOpensUnnamedAndSaveAsksForAName)
+{
+    for (const ForeignFile& c : ForeignFiles::All()) {
+        SCOPED_TRACE(c.kind);
+        ui->calls.clear();
+        const QString p = put(QStringLiteral("plan.qsz"), c.bytes);
+        VozurForm* f = start(p);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(prompts(), QStringList{kFailed});
+        EXPECT_EQ(f->windowTitle(), kNewCaption);
+        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        ASSERT_EQ(fileDialogs().size(), 1);   // cancelled
+        EXPECT_TRUE(fileDialogs()[0].save);
+        EXPECT_EQ(slurp(p), c.bytes);
+        close();
+    }
+}
