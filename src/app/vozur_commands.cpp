@@ -9,9 +9,12 @@
 #include "app/menu_rules.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "plan/model/area_table.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
+#include "plan/model/settings_files.h"
 #include "plan/model/storeys.h"
 #include "plan/geometry/layer_codes.h"
 #include "platform/draw/picturebox.h"
@@ -19,6 +22,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
+#include "platform/vb/error.h"
 
 // ---- command engine ----------------------------------------------------------
 
@@ -296,22 +300,59 @@ void VozurForm::CmdNewFile()
     DrawVozur();
 }
 
-void VozurForm::OpenDrawingFile(const QString&, const QString&, const QString&)
+bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, const QString& title)
 {
-    if (SaveIfNeed(QString()))
-        return;
-    platform::CommonDialog dlg;
-    dlg.Filter = QStringLiteral("図面データ (*.qsz)|*.qsz");
-    dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
-    dlg.Flags = platform::OFN_FILEMUSTEXIST | platform::OFN_HIDEREADONLY;
-    if (!dlg.ShowOpen() || dlg.FileName.isEmpty())
-        return;
-    const platform::FileDialogResult res{true, dlg.FileName, {}, 1};
-    if (!planServices().ReadDrawingFile(res.fileName, true))
-        return;
-    fileName = res.fileName;
-    CheckVersion();
-    CommonETCModule::ApplyCurrentGrid();
-    CmdDispFit();
-    PressButton(QStringLiteral("kSelect"));
+    if (SaveIfNeed(prefix))
+        return false;
+    if (!name.isEmpty()) {
+        fileName = name;
+    } else {
+        platform::CommonDialog dlg;
+        dlg.DialogTitle = title;
+        dlg.Filter = QStringLiteral("図面データ (*.qsz)|*.qsz");
+        dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
+        dlg.FileName = fileName;
+        dlg.Flags = platform::OFN_HIDEREADONLY;
+        if (!dlg.ShowOpen() || dlg.FileName.isEmpty())
+            return false;
+        fileName = dlg.FileName;
+    }
+    try {
+        CancelCommand(curCmd);
+        PressButton(QStringLiteral("kSelect"));
+        if (planServices().ReadDrawingFile(fileName, true)) {
+            CheckVersion();
+            NotePendingService("Gaiyo::SaveDefaultSheets");
+            NotePendingService("PrinterModule::CalcStoreyExtents");
+        } else {
+            // The store was emptied or kept: either way it is not the file's
+            // drawing, so a save must not go to that name.
+            fileName.clear();
+            setCaption(gAppTitle + QStringLiteral(" - 新規"));
+            try {
+                CommonModule::RefreshDesignSummary();
+            } catch (const vb::RuntimeError&) {
+            }
+        }
+        CommonETCModule::ApplyCurrentGrid();
+        gDispChangeFlag = -1;
+        CmdDispFit();
+        refreshAreaTable();
+    } catch (const vb::RuntimeError&) {
+    }
+    return true;
+}
+
+void VozurForm::CmdOpenFileByName(const QString& name)
+{
+    OpenDrawingFile(name, QStringLiteral("読み込む前に"), QString());
+}
+
+void VozurForm::refreshAreaTable()
+{
+    try {
+        QString area = QStringLiteral("0.00");
+        CommonVozurModule::UpdateAreaTable(area);
+    } catch (const vb::RuntimeError&) {
+    }
 }

@@ -219,7 +219,10 @@ public:
     bool CmdFileSave();
     bool CmdFileSaveAs();
     void CmdNewFile();
-    void OpenDrawingFile(const QString& a, const QString& b, const QString& c);
+    // Asks to save, then reads the named file or one chosen in the dialog.
+    // False when the question or the dialog was cancelled.
+    bool OpenDrawingFile(const QString& name, const QString& prefix, const QString& title);
+    void CmdOpenFileByName(const QString& name);
     void CheckVersion();
     void SetCaptionFromFile();
 
@@ -267,6 +270,7 @@ private:
     bool passesLayer(int16_t node, int16_t layer) const;
     void layoutControls();
     void startCommand(int16_t cmd, bool redraw = true);
+    void refreshAreaTable();
     void ZoomToBox(PlanPoint mn, PlanPoint mx, int32_t extra, bool changed);
     void ZoomStep(double delta);
 

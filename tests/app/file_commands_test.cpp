@@ -157,3 +157,44 @@ TEST_F(FileCommandsTest, FileThatIsNotADrawingOpensUnnamedAndSaveAsksForAName)
         close();
     }
 }
+
+TEST_F(FileCommandsTest, FailedOpenLeavesAnUnnamedDrawingSoSaveCannotOverwriteThePreviousOne)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 3);
+    const QByteArray houseBytes = slurp(house);
+    const QString notes = put(QStringLiteral("notes.qsz"), QByteArrayLiteral("not a drawing\n"));
+    VozurForm* f = start(house);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+    ASSERT_EQ(Drawlinks[1].Count, 3);
+
+    // Cancelling the dialog changes nothing.
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    ASSERT_EQ(fileDialogs().size(), 1);
+    EXPECT_FALSE(fileDialogs()[0].save);
+    EXPECT_EQ(fileDialogs()[0].filter, QStringLiteral("図面データ (*.qsz)|*.qsz"));
+    EXPECT_EQ(fileDialogs()[0].fileName, house);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 3);
+
+    f->curCmd = 1;
+    ui->pushFileAnswer({true, notes, {}, 1});
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    EXPECT_EQ(prompts(), QStringList{kFailed});
+    EXPECT_EQ(f->windowTitle(), kNewCaption);
+    EXPECT_EQ(f->curCmd, 0);   // the select command, as after a good read
+    EXPECT_EQ(Drawlinks[1].Count, 0);
+
+    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    ASSERT_EQ(fileDialogs().size(), 3);   // a name is asked for; cancelled
+    EXPECT_TRUE(fileDialogs()[2].save);
+    EXPECT_EQ(slurp(house), houseBytes);
+    EXPECT_EQ(slurp(notes), QByteArrayLiteral("not a drawing\n"));
+
+    // The drawing opens again under its name.
+    ui->pushFileAnswer({true, house, {}, 1});
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 3);
+    EXPECT_EQ(prompts().size(), 1);
+}
