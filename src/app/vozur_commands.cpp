@@ -261,7 +261,24 @@ void VozurForm::SetCaptionFromFile()
         setCaption(gAppTitle + QStringLiteral(" - ") + QFileInfo(fileName).fileName());
 }
 
-void VozurForm::CheckVersion() { SetCaptionFromFile(); }
+void VozurForm::CheckVersion()
+{
+    // A drawing of a newer format would lose what this program does not know
+    // when it is saved over: offer to treat it as a new, unnamed drawing.
+    if (gFileVersion > kDrawingFileVersion) {
+        const int answer = vb::MsgBox(QStringLiteral("新しい") + QStringLiteral("バージョンの図面ファイルです。")
+                                          + QStringLiteral("\r\n")
+                                          + QStringLiteral("誤って上書きしてしまわないために、新規ファイルとして扱いますか？"),
+                                      vb::vbExclamation | vb::vbYesNo, gAppTitle);
+        if (answer == vb::vbYes) {
+            setCaption(gAppTitle + QStringLiteral(" - ") + QStringLiteral("新規（") + QFileInfo(fileName).fileName()
+                       + QStringLiteral("）"));
+            fileName.clear();
+            return;
+        }
+    }
+    SetCaptionFromFile();
+}
 
 bool VozurForm::CmdFileSave()
 {

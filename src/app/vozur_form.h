@@ -223,6 +223,7 @@ public:
     // False when the question or the dialog was cancelled.
     bool OpenDrawingFile(const QString& name, const QString& prefix, const QString& title);
     void CmdOpenFileByName(const QString& name);
+    // The caption after a read; a drawing of a newer format may be taken as new.
     void CheckVersion();
     void SetCaptionFromFile();
 

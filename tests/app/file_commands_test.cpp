@@ -41,6 +41,25 @@ QByteArray slurp(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The version word of a drawing file: section 17's position is header entry 17.
+int16_t versionOf(const QByteArray& file)
+{
+    const auto at = [&](qsizetype i) { return uint32_t(uint8_t(file.at(i))); };
+    const qsizetype e = 2 + 17 * 4;
+    const qsizetype pos = qsizetype(at(e) | at(e + 1) << 8 | at(e + 2) << 16 | at(e + 3) << 24);
+    return int16_t(at(pos + 1) | at(pos + 2) << 8);
+}
+
+QByteArray withVersion(QByteArray file, int16_t version)
+{
+    const qsizetype e = 2 + 17 * 4;
+    const auto at = [&](qsizetype i) { return uint32_t(uint8_t(file.at(i))); };
+    const qsizetype pos = qsizetype(at(e) | at(e + 1) << 8 | at(e + 2) << 16 | at(e + 3) << 24);
+    file[pos + 1] = char(version & 0xFF);
+    file[pos + 2] = char(version >> 8);
+    return file;
+}
+
 } // namespace
 
 class FileCommandsTest : public ::testing::Test {
@@ -197,4 +216,63 @@ TEST_F(FileCommandsTest, FailedOpenLeavesAnUnnamedDrawingSoSaveCannotOverwriteTh
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
     EXPECT_EQ(Drawlinks[1].Count, 3);
     EXPECT_EQ(prompts().size(), 1);
+}
+
+TEST_F(FileCommandsTest, NewerVersionIsOfferedAsANewDrawing)
+{
+    const QString house = writeHouse(QStringLiteral("base.qsz"), 2);
+    const QByteArray base = slurp(house);
+    ASSERT_EQ(versionOf(base), 36);
+    const struct {
+        const char* name;
+        int16_t version;
+        int answer;              // 0: no question expected
+        const char* caption;
+        bool saveAsksForName;
+    } cases[] = {
+        {"current version", 36, 0, "ドミラ2010 - v.qsz", false},
+        {"older version", 20, 0, "ドミラ2010 - v.qsz", false},
+        {"newer, taken as new", 37, vb::vbYes, "ドミラ2010 - 新規（v.qsz）", true},
+        {"newer, kept under its name", 37, vb::vbNo, "ドミラ2010 - v.qsz", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->calls.clear();
+        const QByteArray bytes = withVersion(base, c.version);
+        const QString p = put(QStringLiteral("v.qsz"), bytes);
+        if (c.answer)
+            ui->pushMsgBoxAnswer(c.answer);
+        VozurForm* f = start(p);
+        ASSERT_NE(f, nullptr);
+        if (c.answer) {
+            ASSERT_EQ(prompts(), QStringList{kNewerVersion});
+            EXPECT_EQ(ui->calls[0].msgBox.buttons, vb::vbExclamation | vb::vbYesNo);
+        } else {
+            EXPECT_TRUE(prompts().isEmpty());
+        }
+        EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(Drawlinks[1].Count, 2);   // the drawing is there either way
+
+        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        EXPECT_EQ(fileDialogs().size(), c.saveAsksForName ? 1 : 0);
+        if (c.saveAsksForName)
+            EXPECT_EQ(slurp(p), bytes);   // the newer file is left alone
+        else
+            EXPECT_EQ(versionOf(slurp(p)), 36);
+        close();
+    }
+
+    // The same question for a drawing opened from the menu.
+    ui->calls.clear();
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    const QString p = put(QStringLiteral("v.qsz"), withVersion(base, 37));
+    ui->pushFileAnswer({true, p, {}, 1});
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    EXPECT_EQ(prompts(), QStringList{kNewerVersion});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - 新規（v.qsz）"));
+    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    EXPECT_EQ(fileDialogs().size(), 2);
+    EXPECT_EQ(versionOf(slurp(p)), 37);
 }
