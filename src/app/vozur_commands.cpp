@@ -309,11 +309,24 @@ void VozurForm::CmdNewFile()
 {
     if (SaveIfNeed(QString()))
         return;
-    CancelCommand(curCmd);
+    PressButton(QStringLiteral("kInputRoom"));
+    // Everything of the previous drawing goes, its design outline, grid and
+    // settings sections included, as before a read.
+    FileIOModule::ResetFileSections();
     FileIOModule::InitDrawingData();
+    NotePendingService("BihinModule::LoadBihinTxt");
+    if (KaisuBtn[1])
+        KaisuBtn[1]->setValue(true);
+    if (curKai != 1)
+        CmdChangeKai(1, -1);
+    NotePendingService("ShitazuModule::ShowShitazu");
+    gDispChangeFlag = -1;
+    DrawVozur();
     fileName.clear();
-    InitScreen();
     SetCaptionFromFile();
+    CommonETCModule::ApplyCurrentGrid();
+    InitScreen();
+    refreshAreaTable();
     DrawVozur();
 }
 

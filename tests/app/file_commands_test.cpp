@@ -276,3 +276,39 @@ TEST_F(FileCommandsTest, NewerVersionIsOfferedAsANewDrawing)
     EXPECT_EQ(fileDialogs().size(), 2);
     EXPECT_EQ(versionOf(slurp(p)), 37);
 }
+
+TEST_F(FileCommandsTest, NewDrawingForgetsTheOutlineStoreyAndCommandOfThePreviousOne)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 3, QStringLiteral("山田邸"));
+    const QByteArray houseBytes = slurp(house);
+    VozurForm* f = start(house);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(gGaiyou.Text[0], QStringLiteral("山田邸"));
+    f->KaisuBtn[2]->click();
+    ASSERT_EQ(f->curKai, 2);
+    ASSERT_EQ(f->curCmd, 0);
+
+    f->mnu(QStringLiteral("mnuNewFile")).trigger();
+    EXPECT_TRUE(prompts().isEmpty());   // the drawing was not changed
+    EXPECT_EQ(f->windowTitle(), kNewCaption);
+    EXPECT_EQ(Drawlinks[1].Count, 0);
+    EXPECT_EQ(f->curKai, 1);
+    EXPECT_TRUE(f->KaisuBtn[1]->Value());
+    EXPECT_FALSE(f->KaisuBtn[2]->Value());
+    EXPECT_EQ(f->curCmd, 1);
+    EXPECT_EQ(f->button(QStringLiteral("kInputRoom")).Value(), platform::tbrPressed);
+    EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
+    EXPECT_EQ(gGaiyou.Siyou[4], 3400.0f);
+
+    // Save asks for a name, and what it writes has none of the old outline.
+    const QString fresh = path(QStringLiteral("fresh.qsz"));
+    ui->pushFileAnswer({true, fresh, {}, 1});
+    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    ASSERT_EQ(fileDialogs().size(), 1);
+    EXPECT_TRUE(fileDialogs()[0].save);
+    EXPECT_EQ(slurp(house), houseBytes);
+    gGaiyou.Text[0] = QStringLiteral("x");
+    ASSERT_EQ(FileIOModule::ReadDrawingFile(fresh, 0), -1);
+    EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
+    EXPECT_EQ(gGaiyou.Siyou[4], 3400.0f);
+}
