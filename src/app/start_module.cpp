@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "app/app_globals.h"
 #include "plan/draw/plan_draw.h"
@@ -16,6 +17,7 @@
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
+#include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
 #include "estimate/design_outline.h"
 #include "estimate/sheet_module.h"
@@ -133,6 +135,14 @@ bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder)
         vb::MsgBox(failed, vb::vbCritical, gAppTitle);
         return false;
     }
+    // What came out must read as a drawing before it may take a drawing's
+    // name (and perhaps replace one). The reader tells the user when it does
+    // not; the program goes on with a new drawing, writing nothing.
+    if (!FileIOModule::ReadDrawingFile(temp, -1)) {
+        KillFileQuiet(temp);
+        cmdFile.clear();
+        return true;
+    }
     QString target = source;
     target[target.size() - 1] = QLatin1Char('z');
     if (QFileInfo::exists(target)) {
@@ -140,22 +150,30 @@ bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder)
                                           + QStringLiteral("」は既にあります。展開した図面で置き換えますか?"),
                                       vb::vbQuestion | vb::vbYesNo | vb::vbDefaultButton2, gAppTitle);
         if (answer != vb::vbYes) {
+            // The user asked for this drawing: open the one that is there.
             KillFileQuiet(temp);
-            return false;
+            cmdFile = target;
+            return true;
         }
     }
-    // Copy beside the target first (the temporary folder may be another file
-    // system), then rename over it.
-    const QString part = target + QStringLiteral(".part");
-    KillFileQuiet(part);
-    bool ok = QFile::copy(temp, part);
-    if (ok) {
-        QFile::remove(target);
-        ok = QFile::rename(part, target);
+    // Written beside the target and renamed over it (the temporary folder may
+    // be another file system), so the old drawing stays whole until the new
+    // one is complete.
+    bool ok = false;
+    {
+        QFile in(temp);
+        QSaveFile out(target);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+            ok = true;
+            while (ok && !in.atEnd()) {
+                const QByteArray chunk = in.read(1 << 16);
+                ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+            }
+            ok = ok && out.commit();
+        }
     }
     KillFileQuiet(temp);
     if (!ok) {
-        KillFileQuiet(part);
         vb::MsgBox(failed, vb::vbCritical, gAppTitle);
         return false;
     }

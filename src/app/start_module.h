@@ -38,8 +38,10 @@ QString DrawingsFolder();
 // Expands a ".qs_" drawing (any letter case) into "%temp.qsz" of the
 // temporary folder and moves it beside the compressed file, under the same
 // name ending in "z". An existing drawing of that name is replaced only when
-// the user agrees. Returns true with cmdFile naming the expanded drawing;
-// false (after its message) when start-up must end. Other names pass as they are.
+// the user agrees; otherwise that drawing is the one opened. Returns true
+// with cmdFile naming the drawing to open ("" when what was expanded is not
+// a drawing: nothing is written and the reader has told the user); false
+// (after its message) when start-up must end. Other names pass as they are.
 bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder);
 
 // The application initialisation (folder caches, formulas, grid table,

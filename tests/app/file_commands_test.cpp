@@ -312,3 +312,73 @@ TEST_F(FileCommandsTest, NewDrawingForgetsTheOutlineStoreyAndCommandOfThePreviou
     EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
     EXPECT_EQ(gGaiyou.Siyou[4], 3400.0f);
 }
+
+// A compressed drawing beside a drawing of the expanded name.
+TEST_F(FileCommandsTest, CompressedDrawingBesideAnExistingOne)
+{
+    const QString plain = writeHouse(QStringLiteral("packed.tmp"), 4);
+    const QByteArray packedPlain = slurp(plain);
+    const QString packed = path(QStringLiteral("plan.qs_"));
+    ASSERT_GT(platform::LzCompressFile(plain, packed), 0);
+    QFile::remove(plain);
+    const QString existing = writeHouse(QStringLiteral("plan.qsz"), 2);
+    const QByteArray existingBytes = slurp(existing);
+    const QString question = QStringLiteral("「") + existing
+                             + QStringLiteral("」は既にあります。展開した図面で置き換えますか?");
+    const QStringList files{QStringLiteral("plan.qs_"), QStringLiteral("plan.qsz")};
+
+    // No (the default button): the drawing that is there opens, untouched.
+    VozurForm* f = start(packed);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(prompts(), QStringList{question});
+    EXPECT_EQ(ui->calls[0].msgBox.buttons & vb::vbDefaultButton2, vb::vbDefaultButton2);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 2);
+    EXPECT_EQ(slurp(existing), existingBytes);
+    EXPECT_EQ(folderEntries(), files);
+    close();
+
+    // Yes: the expanded drawing takes its place.
+    ui->calls.clear();
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    f = start(packed);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(prompts(), QStringList{question});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 4);
+    EXPECT_EQ(slurp(existing), packedPlain);
+    EXPECT_EQ(folderEntries(), files);
+}
+
+// What a ".qs_" holds must be a drawing before it is put beside it, let alone
+// over a drawing of that name.
+TEST_F(FileCommandsTest, CompressedFileThatIsNotADrawingWritesNothing)
+{
+    const QString existing = writeHouse(QStringLiteral("old.qsz"), 2);
+    const QByteArray existingBytes = slurp(existing);
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"plain text", "memo.qs_", QByteArrayLiteral("間取りメモ\n")},
+        {"packed random bytes", "noise.qs_", platform::LzCompressBuffer(ForeignFiles::Random(700, 5), 'z')},
+        {"packed text beside a drawing", "old.qs_", platform::LzCompressBuffer(QByteArrayLiteral("memo"), 'z')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->calls.clear();
+        const QString p = put(QString::fromLatin1(c.file), c.bytes);
+        const QStringList before = folderEntries();
+        VozurForm* f = start(p);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(prompts(), QStringList{kFailed});
+        EXPECT_EQ(f->windowTitle(), kNewCaption);
+        EXPECT_EQ(folderEntries(), before);
+        EXPECT_EQ(slurp(existing), existingBytes);
+        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        EXPECT_EQ(fileDialogs().size(), 1);   // a name is asked for
+        close();
+        QFile::remove(p);
+    }
+}

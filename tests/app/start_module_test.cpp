@@ -8,9 +8,11 @@
 
 #include "app/app_globals.h"
 #include "app/start_module.h"
+#include "plan/model/file_io.h"
 #include "platform/io/ini.h"
 #include "platform/io/lz.h"
 #include "platform/sys/uihooks.h"
+#include "sample_house.h"
 
 namespace {
 
@@ -102,7 +104,13 @@ protected:
         handler = std::make_shared<platform::RecordingUiHandler>();
         scoped = std::make_unique<platform::ScopedUiHandler>(handler);
         QDir().mkpath(dir.path() + QStringLiteral("/tmp"));
-        drawing = QByteArray("QSZ drawing bytes ") + QByteArray(300, 'x');
+        // Only a drawing is put in place: a small one, as its bytes.
+        SampleHouse::Build(2, 1, 1);
+        const QString plain = dir.path() + QStringLiteral("/plain.tmp");
+        ASSERT_EQ(FileIOModule::WriteDrawingFile(plain, false), 0);
+        drawing = readFile(plain);
+        QFile::remove(plain);
+        FileIOModule::InitDrawingData();
     }
     QTemporaryDir dir;
     std::shared_ptr<platform::RecordingUiHandler> handler;
@@ -135,15 +143,20 @@ TEST_F(ExpandTest, AnExistingDrawingIsReplacedOnlyWhenTheUserAgrees)
     writeFile(src, platform::LzCompressBuffer(drawing));
     writeFile(target, "older drawing");
 
+    // No: the drawing that is there is the one to open.
     QString cmd = src;
     handler->pushMsgBoxAnswer(vb::vbNo);
-    EXPECT_FALSE(StartModule::ExpandCompressedDrawing(cmd, temp()));
+    EXPECT_TRUE(StartModule::ExpandCompressedDrawing(cmd, temp()));
+    EXPECT_EQ(cmd, target);
     EXPECT_EQ(readFile(target), QByteArray("older drawing"));
+    EXPECT_FALSE(QFile::exists(temp() + QStringLiteral("/%temp.qsz")));
 
     handler->pushMsgBoxAnswer(vb::vbYes);
     cmd = src;
     EXPECT_TRUE(StartModule::ExpandCompressedDrawing(cmd, temp()));
     EXPECT_EQ(readFile(target), drawing);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("a.qs_"), QStringLiteral("a.qsz")}));
 }
 
 TEST_F(ExpandTest, FailedExpansionShowsThePathAndOpensNothing)
