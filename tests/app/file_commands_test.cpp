@@ -16,7 +16,7 @@
 #include "app/vozur_form.h"
 #include "plan/file/foreign_files.h"
 #include "plan/model/file_io.h"
-#include "plan/model/neighbour_services.h"
+#include "estimate/design_outline.h"
 #include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/io/lz.h"
