@@ -1,24 +1,636 @@
 #include "elements/fittings/tategu_module.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include <QStringList>
+
+#include "app/app_globals.h"
 #include "plan/draw/draw_handover.h"
+#include "plan/draw/plan_draw.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/geometry/view_mapping.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/canvas.h"
 #include "platform/vb/numeric.h"
+
+using platform::COLORREF;
+using platform::Dc;
+using platform::GdiPoint;
 
 namespace TateguModule {
 
-void DrawTateguSymbol(platform::Canvas& canvas, int16_t, int32_t, int32_t, int32_t, int32_t, int16_t&, int16_t,
-                      int32_t& colour, int16_t, int16_t, int16_t&)
+// ---------------------------------------------------------------- values --
+
+int16_t MakeTateguTypeCode(int16_t kind, int16_t woodFlag, int16_t maisu)
 {
-    NotifySymbolHandOver("TateguModule::DrawTateguSymbol", canvas, colour);
+    const int32_t n = int32_t(maisu) - 1;
+    // floor for the quarter, the remainder with the dividend's sign.
+    const int32_t quarter = n >= 0 ? n / 4 : -((-n + 3) / 4);
+    const int32_t rem = n % 4;
+    const int32_t v = 256 * quarter + rem + 8 * int32_t(kind) + (woodFlag != 0 ? 4 : 0) + 1;
+    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
+        return 0;
+    return int16_t(v);
 }
 
-int16_t MakeTateguTypeCode(int16_t kind, int16_t flag, int16_t number)
+namespace {
+QString NameLine(const QString& name, int index)
 {
-    const int32_t n = int32_t(number) - 1;
-    const int32_t hi = int32_t(std::floor(double(n) / 4.0));
-    const int32_t v = hi * 256 + ((n & 3) | (int32_t(kind) * 8)) + (flag == 0 ? 1 : 5);
-    return vb::CInt(double(v));
+    if (name.isEmpty())
+        return QString();
+    const QStringList parts = (name + QChar(10) + QChar(10)).split(QChar(10));
+    return parts.value(index);
+}
+} // namespace
+
+QString GetTateguNameLine1(const QString& name) { return NameLine(name, 0); }
+
+QString GetTateguNameLine2(const QString& name) { return NameLine(name, 1); }
+
+QString JoinTateguName(const QString& line1, const QString& line2) { return line1 + QChar(10) + line2; }
+
+namespace {
+// A slope number must begin the text; "4.tdp" reads as 4.
+bool ReadSlope(const QString& text, double& slope)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    int i = 0;
+    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))
+        ++i;
+    if (i < t.size() && t[i] == QLatin1Char('.'))
+        ++i;
+    if (i >= t.size() || !t[i].isDigit() || t[i].unicode() > 127)
+        return false;
+    slope = double(float(vb::Val(t)));
+    return std::isfinite(slope);
+}
+
+bool StoreRounded(double v, int32_t& out)
+{
+    if (!std::isfinite(v))
+        return false;
+    const double r = vb::RoundEven(v);
+    if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
+        return false;
+    out = int32_t(r);
+    return true;
+}
+} // namespace
+
+void GetTateguOpeningTopHeights(int16_t node, int32_t& topHeight1, int32_t& topHeight2)
+{
+    if (!IsNodeIndex(node))
+        return;
+    const DrawNode& n = gDrawNode[node];
+    const TateguRec* rec = gTateguRec.find(n.RecIndex);
+    if (!rec)
+        return;
+    const QString model = GetTateguNameLine1(rec->Name);
+    if (!model.endsWith(QStringLiteral(".tdp"), Qt::CaseSensitive)) {
+        topHeight1 = rec->Height;
+        topHeight2 = rec->Height;
+        return;
+    }
+    const QStringList parts = model.split(QLatin1Char('_'));
+    const QString tag = parts.value(0);
+    double divisor = 0;
+    if (tag == QLatin1String("FD1") || tag == QLatin1String("FD3"))
+        divisor = 10;
+    else if (tag == QLatin1String("FD2") || tag == QLatin1String("FD4"))
+        divisor = 20;
+    else
+        return;
+    double slope = 0;
+    if (parts.size() < 2 || !ReadSlope(parts[1], slope) || n.PointCount < 2 || !n.Points.inRange(1)) {
+        // A tag without a slope number: a level top.
+        topHeight1 = rec->Height;
+        topHeight2 = rec->Height;
+        return;
+    }
+    const int32_t L = CommonModule::Distance(n.Points[0], n.Points[1]);
+    const double T = gKabeAtu[0];
+    int32_t h2 = 0;
+    if (!StoreRounded(rec->Height - slope / divisor * (double(L) - T), h2))
+        return;
+    topHeight1 = rec->Height;
+    topHeight2 = h2;
+}
+
+// ------------------------------------------------------------ the frame --
+
+namespace {
+
+struct Frame {
+    int32_t ox = 0, oy = 0;
+    double cosA = 1, sinA = 0;
+    float SymLen = 0;
+    int32_t sx = 1, sy = 1;
+    double shift = 0;
+    int32_t penWidth = 1;
+};
+Frame gFrame;
+
+// What the set-up computes for the kinds of one symbol. The work lists of
+// the kinds are local arrays, zeroed at every call.
+struct Symbol {
+    Dc* dc = nullptr;
+    double ratioX = 1, ratioY = 1;
+    int32_t T = 0, hw = 0, inset = 0, insetA = 0, insetB = 0, thickPx = 3;
+    int16_t maisu = 0;
+    int16_t flag = 0;
+    COLORREF color = 0;
+    platform::LogBrush logBrush;
+};
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr int kSolidPenStyle = platform::PS_GEOMETRIC | platform::PS_ENDCAP_SQUARE | platform::PS_JOIN_MITER;
+constexpr int kDotPenStyle = kSolidPenStyle | platform::PS_DOT;
+
+int32_t Sat32(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (v >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(v);
+}
+
+// round(x), halves to even, saturated to 32 bits.
+int32_t R(double v) { return Sat32(vb::RoundEven(v)); }
+
+GdiPoint P(double u, double v) { return GdiPoint{R(u), R(v)}; }
+
+double DeviceDistance(const GdiPoint& a, const GdiPoint& b)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+platform::Pen SolidPen(const Symbol& s)
+{
+    return platform::ExtCreatePen(kSolidPenStyle, gFrame.penWidth, s.logBrush);
+}
+
+platform::Pen DotPen(const Symbol& s)
+{
+    return platform::ExtCreatePen(kDotPenStyle, gFrame.penWidth, s.logBrush);
+}
+
+// Paints the outline white inside and strokes it with the current pen.
+void WhiteBox(Dc& dc, const GdiPoint* pts, int count)
+{
+    dc.BeginPath();
+    dc.Polyline(pts, count);
+    dc.EndPath();
+    const platform::Brush previous = dc.SelectBrush(platform::CreateSolidBrush(kWhite));
+    dc.StrokeAndFillPath();
+    dc.AbortPath();
+    dc.SelectBrush(previous);
+}
+
+// The opening blanked white between the insets across the wall; selects
+// solidPen and returns the pen to restore.
+platform::Pen OpeningBox(Symbol& s)
+{
+    std::array<GdiPoint, 4> pts{P(s.insetA, -s.hw), P(s.insetA, s.hw), P(double(gFrame.SymLen) - s.insetB, s.hw),
+                                P(double(gFrame.SymLen) - s.insetB, -s.hw)};
+    TransformSymbolPoints(pts.data(), 4);
+    const platform::Pen previous = s.dc->SelectPen(SolidPen(s));
+    WhiteBox(*s.dc, pts.data(), 4);
+    return previous;
+}
+
+// The swing arc about the hinge h with radius r between the closed end c and
+// the open end o, so that it covers the swing area in every mirror case.
+void SwingArc(Dc& dc, const GdiPoint& h, double r, const GdiPoint& c, const GdiPoint& o)
+{
+    dc.SetArcDirection(platform::AD_COUNTERCLOCKWISE);
+    const int32_t l = R(h.x - r), t = R(h.y - r), rr = R(h.x + r), b = R(h.y + r);
+    if (gFrame.sx * gFrame.sy > 0)
+        dc.Arc(l, t, rr, b, c.x, c.y, o.x, o.y);
+    else
+        dc.Arc(l, t, rr, b, o.x, o.y, c.x, c.y);
+}
+
+// ---- symbol kinds 0 and 1: sliding windows ----
+
+void DrawSlidingSymbol(Symbol& s, int16_t kind)
+{
+    Dc& dc = *s.dc;
+    const float SymLen = gFrame.SymLen;
+    const int16_t maisu = s.maisu;
+    const int16_t flag = s.flag;
+    std::array<float, 11> XS{};
+    std::array<float, 11> YS{};
+    std::array<GdiPoint, 21> PTS{};
+    XS[0] = float(s.insetA);
+    XS[1] = SymLen - float(s.insetB);
+    // The storm-shutter box is one leaf long; without leaves there is none.
+    const bool hasBox = maisu > 0;
+    if (hasBox)
+        XS[2] = SymLen + SymLen / float(maisu);
+    YS[0] = float(-s.hw);
+    YS[1] = kind == 0 ? float(s.hw + 1) : float(80.0 / s.ratioX + s.hw);
+    YS[2] = float(s.hw);
+    YS[3] = float(80.0 / s.ratioX + s.hw);
+
+    PTS[0] = P(XS[0], YS[0]);
+    PTS[1] = P(XS[0], YS[1]);
+    PTS[2] = P(XS[1], YS[1]);
+    PTS[3] = P(XS[1], YS[0]);
+    const bool rolling = (flag & kFlagAmadoType) != 0;
+    if (rolling) {
+        const double v = kind == 0 ? double(YS[3]) : double(YS[1]) + 4;
+        PTS[4] = P(XS[0], v);
+        PTS[5] = P(XS[1], v);
+    } else {
+        PTS[4] = P(XS[2], YS[2]);
+        PTS[5] = P(XS[2], YS[3]);
+        PTS[6] = P(kind == 0 ? double(XS[1]) : double(XS[1]) + 1, YS[3]);
+    }
+    TransformSymbolPoints(PTS.data(), 7);
+
+    const platform::Pen solidPen = SolidPen(s);
+    const platform::Pen dotPen = DotPen(s);
+    const platform::Pen previous = dc.SelectPen(solidPen);
+    WhiteBox(dc, PTS.data(), 4);
+
+    if (flag & kFlagAmado) {
+        if (rolling) {
+            dc.SelectPen(dotPen);
+            DrawDcLine(dc, PTS[4], PTS[5]);
+            dc.SelectPen(solidPen);
+        } else if (hasBox) {
+            DrawDcLine(dc, PTS[4], PTS[5]);
+            DrawDcLine(dc, PTS[5], PTS[6]);
+        }
+    }
+
+    if (flag & kFlagKousi) {
+        for (int i = 0; i < 3; ++i) {
+            PTS[std::size_t(2 * i)] = P(XS[0], s.hw + 3 + i);
+            PTS[std::size_t(2 * i + 1)] = P(XS[1], s.hw + 3 + i);
+        }
+        TransformSymbolPoints(PTS.data(), 6);
+        dc.SelectPen(dotPen);
+        DrawDcLine(dc, PTS[0], PTS[1]);
+        DrawDcLine(dc, PTS[4], PTS[5]);
+        dc.SelectPen(solidPen);
+        DrawDcLine(dc, PTS[2], PTS[3]);
+    }
+
+    const double openLen = double(SymLen) - double(s.insetB + s.insetA);
+    const double v0 = -4.0 - s.hw, v1 = s.hw + 8.0;
+    auto divisions = [&](int32_t n, bool useFloor) {
+        if (n <= 1)
+            return;
+        std::vector<GdiPoint> pts(std::size_t(2 * (n - 1)));
+        for (int32_t i = 0; i < n - 1; ++i) {
+            const float x = (SymLen - float(s.insetB + s.insetA)) * float(i + 1) / float(n) + float(s.insetA);
+            const int32_t u = useFloor ? Sat32(std::floor(double(x))) : R(x);
+            pts[std::size_t(2 * i)] = GdiPoint{u, R(v0)};
+            pts[std::size_t(2 * i + 1)] = GdiPoint{u, R(v1)};
+        }
+        TransformSymbolPoints(pts.data(), int16_t(pts.size()));
+        for (std::size_t i = 0; i + 1 < pts.size(); i += 2)
+            DrawDcLine(dc, pts[i], pts[i + 1]);
+    };
+
+    if (kind == 0) {
+        // Variants 5 to 8 draw like 1 to 4.
+        const int32_t n = ((int32_t(maisu) - 1) % 4) + 1;
+        divisions(n, true);
+    } else {
+        const int32_t openPx = R(openLen);
+        PTS[0] = P(XS[0], s.hw);
+        PTS[1] = P(XS[1], s.hw);
+        TransformSymbolPoints(PTS.data(), 2);
+        DrawDcLine(dc, PTS[0], PTS[1]);
+        divisions(maisu, false);
+
+        const double railM = vb::RoundEven(-s.hw / 4.0), railP = vb::RoundEven(s.hw / 4.0);
+        const double a = s.insetA, t = s.thickPx, end = double(SymLen) - s.insetB;
+        std::vector<GdiPoint> sash;
+        if (maisu == 2) {
+            const double h = openPx / 2;
+            sash = {P(a, railM), P(h + a + t, railM), P(h + a - t, railP), P(end, railP)};
+        } else if (maisu == 3) {
+            const double third = openPx / 3.0;
+            sash = {P(a, railM), P(third + a + t, railM), P(third + a - t, 0), P(2.0 * openPx / 3.0 + a + t, 0),
+                    P(2.0 * openPx / 3.0 + a - t, railP), P(double(SymLen) - s.inset, railP)};
+        } else if (maisu == 4) {
+            const double q = openPx / 4.0;
+            sash = {P(a, railM),         P(q + a + t, railM),         P(q + a - t, railP),
+                    P(2.0 * q + a, railP), P(2.0 * q + a, railP),      P(3.0 * q + a + t, railP),
+                    P(3.0 * q + a - t, railM), P(end, railM)};
+        }
+        if (!sash.empty()) {
+            TransformSymbolPoints(sash.data(), int16_t(sash.size()));
+            for (std::size_t i = 0; i + 1 < sash.size(); i += 2)
+                DrawDcLine(dc, sash[i], sash[i + 1]);
+        }
+    }
+    dc.SelectPen(previous);
+}
+
+// ---- symbol kinds 5, 6 and 7: swing doors ----
+
+void DrawSwingSymbol(Symbol& s, int16_t kind)
+{
+    Dc& dc = *s.dc;
+    const float SymLen = gFrame.SymLen;
+    const platform::Pen previous = OpeningBox(s);
+    const platform::Pen solidPen = dc.currentPen();
+    const int16_t maisu = s.maisu;
+    const double hw = s.hw, a = s.insetA, b = s.insetB;
+
+    if (kind == 5 || kind == 6) {
+        const float d = SymLen - float(s.insetB + s.insetA);
+        std::array<GdiPoint, 3> pts{P(double(SymLen) - b, hw), P(a, hw), GdiPoint{}};
+        if (maisu == 2)
+            pts[2] = P((double(SymLen) - b) - 0.707 * d, hw + 0.707 * d);
+        else
+            pts[2] = P(double(SymLen) - b, double(d) + hw);
+        TransformSymbolPoints(pts.data(), 3);
+        DrawDcLine(dc, pts[0], pts[2]);
+        SwingArc(dc, pts[0], DeviceDistance(pts[0], pts[1]), pts[1], pts[2]);
+        dc.SelectPen(previous);
+        return;
+    }
+
+    // Kind 7: variants outside 1..6 have no leaves, only the opening box.
+    if (maisu < 1 || maisu > 6) {
+        dc.SelectPen(previous);
+        return;
+    }
+    // 32-bit, so a long symbol at a fine zoom cannot overflow.
+    const int32_t openPx = R(double(SymLen) - double(s.insetB + s.insetA));
+    const int64_t iA = s.insetA;
+    std::array<GdiPoint, 4> pts{};
+    if (maisu == 1 || maisu == 5 || maisu == 2 || maisu == 6) {
+        const int32_t part = (maisu == 1 || maisu == 5) ? openPx / 3 : openPx / 2;
+        const GdiPoint H = P(double(SymLen) - b, hw);
+        const GdiPoint C{Sat32(double(part + iA)), R(hw)};
+        const GdiPoint O{H.x, Sat32(std::fabs(double(C.x) - H.x) + hw)};
+        pts = {H, C, O, H};
+    } else {
+        const GdiPoint H = P(double(SymLen) - (openPx / 4.0 + b), hw);
+        const GdiPoint C = P(openPx / 4.0 + a, hw);
+        const GdiPoint O{H.x, Sat32(double(H.x) - C.x + hw)};
+        const GdiPoint S{H.x, R(-hw)};
+        pts = {H, C, O, S};
+    }
+    TransformSymbolPoints(pts.data(), 4);
+    DrawDcLine(dc, pts[3], pts[2]);
+    SwingArc(dc, pts[0], std::floor(DeviceDistance(pts[0], pts[2])), pts[1], pts[2]);
+
+    auto jamb = [&](double u) {
+        std::array<GdiPoint, 2> j{P(u, hw), P(u, -hw)};
+        TransformSymbolPoints(j.data(), 2);
+        DrawDcLine(dc, j[0], j[1]);
+    };
+    if (maisu == 4) {
+        jamb(openPx / 4.0 + a);
+    } else if (maisu == 5) {
+        jamb(double((int64_t(openPx) - 2) / 3 + iA));
+    } else if (maisu == 6) {
+        jamb(double((int64_t(openPx) - 2) / 2 + iA));
+    } else {
+        GdiPoint H2 = P(a, hw), O2, C2;
+        if (maisu == 3) {
+            O2 = P(a, openPx / 4.0 + hw);
+            C2 = P(openPx / 4.0 + a, hw);
+        } else {
+            const int64_t part = maisu == 1 ? openPx / 3 : openPx / 2;
+            O2 = P(a, double(part) + hw);
+            C2 = P(double(part + iA), hw);
+        }
+        std::array<GdiPoint, 3> q{H2, O2, C2};
+        TransformSymbolPoints(q.data(), 3);
+        const double r = std::floor(DeviceDistance(q[0], q[2]));
+        dc.SetArcDirection(platform::AD_COUNTERCLOCKWISE);
+        const int32_t l = R(q[0].x - r), t = R(q[0].y - r), rr = R(q[0].x + r), bb = R(q[0].y + r);
+        if (gFrame.sx * gFrame.sy > 0)
+            dc.Arc(l, t, rr, bb, q[1].x, q[1].y, q[2].x, q[2].y);
+        else
+            dc.Arc(l, t, rr, bb, q[2].x, q[2].y, q[1].x, q[1].y);
+        dc.SelectPen(solidPen);
+        DrawDcLine(dc, q[0], q[1]);
+    }
+    dc.SelectPen(previous);
+}
+
+} // namespace
+
+float SymbolLength() { return gFrame.SymLen; }
+
+bool SetSymbolFrame(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
+{
+    gFrame.ox = x1;
+    gFrame.oy = y1;
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    gFrame.SymLen = float(std::sqrt(dx * dx + dy * dy));
+    if (!(gFrame.SymLen > 0.0001f))
+        return false;
+    gFrame.cosA = dx / gFrame.SymLen;
+    gFrame.sinA = dy / gFrame.SymLen;
+    return true;
+}
+
+void TransformSymbolPoints(GdiPoint* pts, int16_t count)
+{
+    for (int i = 0; i < count; ++i) {
+        const double u = double(pts[i].x) * gFrame.sx + gFrame.shift;
+        const double v = double(pts[i].y) * gFrame.sy;
+        pts[i].x = R(gFrame.cosA * u - gFrame.sinA * v + gFrame.ox);
+        pts[i].y = R(gFrame.sinA * u + gFrame.cosA * v + gFrame.oy);
+    }
+}
+
+void DrawDcLine(Dc& hdc, const GdiPoint& p, const GdiPoint& q)
+{
+    hdc.MoveToEx(p.x, p.y);
+    hdc.LineTo(q.x, q.y);
+}
+
+void FillSymbolPolygon(Dc& hdc, GdiPoint* pts, int16_t count, int16_t stroke, COLORREF fillColor)
+{
+    if (count < 1)
+        return;
+    hdc.BeginPath();
+    hdc.Polyline(pts, count);
+    hdc.EndPath();
+    const platform::Brush previous = hdc.SelectBrush(platform::CreateSolidBrush(fillColor));
+    if (stroke != 0)
+        hdc.StrokeAndFillPath();
+    else
+        hdc.FillPath();
+    hdc.AbortPath();
+    if (stroke == 0)
+        for (int i = 0; i < count; ++i)
+            DrawDcLine(hdc, pts[i], pts[(i + 1) % count]);
+    hdc.SelectBrush(previous);
+}
+
+namespace {
+void DrawSwing(Dc& hdc, const GdiPoint& hinge, const GdiPoint& leafEnd, const GdiPoint& arcFrom,
+               const GdiPoint& arcTo, COLORREF color)
+{
+    const platform::Brush previousBrush = hdc.SelectBrush(platform::CreateSolidBrush(kWhite));
+    const double r = vb::RoundEven(DeviceDistance(hinge, leafEnd));
+    hdc.SetArcDirection(platform::AD_COUNTERCLOCKWISE);
+    const platform::Pen leafPen = hdc.currentPen();
+    if (CommonModule::PushPen(hdc, platform::PS_SOLID, int32_t(color), gFrame.penWidth)) {
+        const int32_t l = R(hinge.x - r), t = R(hinge.y - r), rr = R(hinge.x + r), b = R(hinge.y + r);
+        if (gFrame.sx * gFrame.sy > 0)
+            hdc.Arc(l, t, rr, b, arcFrom.x, arcFrom.y, arcTo.x, arcTo.y);
+        else
+            hdc.Arc(l, t, rr, b, arcTo.x, arcTo.y, arcFrom.x, arcFrom.y);
+        CommonModule::PopPen(hdc);
+    }
+    hdc.SelectPen(leafPen);
+    DrawDcLine(hdc, hinge, leafEnd);
+    hdc.SelectBrush(previousBrush);
+}
+} // namespace
+
+void DrawSwingLeft(Dc& hdc, int32_t u0, int32_t u1, int32_t v, float angle, COLORREF color)
+{
+    const double len = std::fabs(double(u1) - u0);
+    std::array<GdiPoint, 3> p{GdiPoint{u0, v}, GdiPoint{Sat32(vb::RoundEven(len * std::cos(angle)) + u0),
+                                                        Sat32(vb::RoundEven(len * std::sin(angle)) + v)},
+                              GdiPoint{u1, v}};
+    TransformSymbolPoints(p.data(), 3);
+    DrawSwing(hdc, p[0], p[1], p[1], p[2], color);
+}
+
+void DrawSwingRight(Dc& hdc, int32_t u0, int32_t u1, int32_t v, float angle, COLORREF color)
+{
+    const double len = std::fabs(double(u1) - u0);
+    std::array<GdiPoint, 3> p{GdiPoint{u1, v}, GdiPoint{u0, v},
+                              GdiPoint{Sat32(vb::RoundEven(-std::cos(angle) * len) + u1),
+                                       Sat32(vb::RoundEven(len * std::sin(angle)) + v)}};
+    TransformSymbolPoints(p.data(), 3);
+    // Radius from the hinge to the closed point; the leaf is the open one.
+    const platform::Brush previousBrush = hdc.SelectBrush(platform::CreateSolidBrush(kWhite));
+    const double r = vb::RoundEven(DeviceDistance(p[0], p[1]));
+    hdc.SetArcDirection(platform::AD_COUNTERCLOCKWISE);
+    const platform::Pen leafPen = hdc.currentPen();
+    if (CommonModule::PushPen(hdc, platform::PS_SOLID, int32_t(color), gFrame.penWidth)) {
+        const int32_t l = R(p[0].x - r), t = R(p[0].y - r), rr = R(p[0].x + r), b = R(p[0].y + r);
+        if (gFrame.sx * gFrame.sy > 0)
+            hdc.Arc(l, t, rr, b, p[1].x, p[1].y, p[2].x, p[2].y);
+        else
+            hdc.Arc(l, t, rr, b, p[2].x, p[2].y, p[1].x, p[1].y);
+        CommonModule::PopPen(hdc);
+    }
+    hdc.SelectPen(leafPen);
+    DrawDcLine(hdc, p[0], p[2]);
+    hdc.SelectBrush(previousBrush);
+}
+
+void MakeSymbolBox(GdiPoint* pts, int32_t u0, int32_t endInset, int32_t halfV)
+{
+    const int32_t e = R(double(gFrame.SymLen) - endInset);
+    pts[0] = GdiPoint{u0, -halfV};
+    pts[1] = GdiPoint{u0, halfV};
+    pts[2] = GdiPoint{e, halfV};
+    pts[3] = GdiPoint{e, -halfV};
+    TransformSymbolPoints(pts, 4);
+}
+
+void DrawSymbolLine(Dc& hdc, int32_t ua, int32_t va, int32_t ub, int32_t vb)
+{
+    std::array<GdiPoint, 2> p{GdiPoint{ua, va}, GdiPoint{ub, vb}};
+    TransformSymbolPoints(p.data(), 2);
+    DrawDcLine(hdc, p[0], p[1]);
+}
+
+// ------------------------------------------------------------ the drawer --
+
+void DrawTateguSymbol(platform::Canvas& target, int16_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      int16_t& dirCode, int16_t maisu, int32_t& color, int16_t flag, int32_t width, int16_t&)
+{
+    NotifySymbolHandOver("TateguModule::DrawTateguSymbol", target, color);
+    Symbol s;
+    gFrame.penWidth = 1;
+    if (dynamic_cast<platform::DeviceCanvas*>(&target)) {
+        // The printer: the caller's view scales, whatever its own scale says.
+        s.ratioX = gViewScaleX;
+        s.ratioY = gViewScaleY;
+    } else {
+        // A picture box or an image: its scale units per pixel (no border).
+        const QPointF far = target.toPixel(target.ScaleLeft() + target.ScaleWidth(),
+                                           target.ScaleTop() + target.ScaleHeight());
+        s.ratioX = far.x() != 0 ? target.ScaleWidth() / far.x() : 0;
+        s.ratioY = far.y() != 0 ? target.ScaleHeight() / far.y() : 0;
+    }
+    if (!std::isfinite(s.ratioX) || !std::isfinite(s.ratioY) || s.ratioX == 0 || s.ratioY == 0)
+        return;
+    int32_t px1 = R((x1 - target.ScaleLeft()) / s.ratioX), px2 = R((x2 - target.ScaleLeft()) / s.ratioX);
+    int32_t py1 = R((y1 - target.ScaleTop()) / s.ratioY), py2 = R((y2 - target.ScaleTop()) / s.ratioY);
+    if (!SetSymbolFrame(px1, py1, px2, py2))
+        return;
+    const int16_t wallMm = gKabeAtu[0];
+    if (kind != Kaikou && kind != CornerDemado && width != 0)
+        gFrame.SymLen = float(gTateguModifyOption != 0 ? double(width) / s.ratioX
+                                                        : (double(width) + wallMm) / s.ratioX);
+    s.color = COLORREF(color) & 0xFFFFFF;
+    s.logBrush.style = platform::BS_SOLID;
+    s.logBrush.color = s.color;
+    // A code outside 0..3 draws as 0, never with the previous symbol's mirror.
+    switch (dirCode) {
+    case 1: gFrame.sx = -1; gFrame.sy = 1; gFrame.shift = gFrame.SymLen; break;
+    case 2: gFrame.sx = -1; gFrame.sy = -1; gFrame.shift = gFrame.SymLen; break;
+    case 3: gFrame.sx = 1; gFrame.sy = -1; gFrame.shift = 0; break;
+    default: gFrame.sx = 1; gFrame.sy = 1; gFrame.shift = 0; break;
+    }
+    s.thickPx = std::max(R(100.0 / s.ratioX), 3);
+    s.T = R(wallMm / s.ratioX);
+    s.hw = s.T / 2;
+    s.inset = gTateguModifyOption == 2 ? 0 : s.T / 2 + 1;
+    s.insetA = s.insetB = s.inset;
+
+    int16_t sym = kind;
+    s.maisu = maisu;
+    s.flag = flag;
+    switch (kind) {
+    case GenkanHikido: sym = 0; s.flag = 0; break;
+    case GenkanDoor:
+        if (maisu == 1) { sym = 6; }
+        else if (maisu >= 2 && maisu <= 4) { sym = 7; s.maisu = int16_t(maisu - 1); }
+        else if (maisu == 5) { sym = 7; s.maisu = 4; }
+        else if (maisu == 6) { sym = 7; s.maisu = 3; }
+        else if (maisu == 7) { sym = 7; s.maisu = 5; }
+        break;
+    case FixMado:
+        if (maisu == 1) { sym = 0; s.flag = 0; }
+        break;
+    case HirakiMado:
+        if (maisu == 1) { sym = 6; s.maisu = 2; s.flag = 0; }
+        else if (maisu == 2) { sym = 0; s.maisu = 1; s.flag = 0; }
+        break;
+    default: break;
+    }
+
+    s.dc = &target.hDC();
+    switch (sym) {
+    case 0:
+    case 1: DrawSlidingSymbol(s, sym); break;
+    case 5:
+    case 6:
+    case 7: DrawSwingSymbol(s, sym); break;
+    default: break; // the other kinds have no symbol yet
+    }
 }
 
 } // namespace TateguModule

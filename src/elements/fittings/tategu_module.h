@@ -1,6 +1,18 @@
 #pragma once
-// Fitting services the plan drawing calls (the fitting subsystem owns them).
+// Fitting values (kind, variant, material, option bits, type id, the two name
+// lines) and the plan symbol drawer of every fitting kind.
+//
+// TateguRec keeps the names it has in the record store; in this module they
+// mean: TypeCode = Kind, PanelCount = Maisu (variant), MetalFlag = Kinzoku
+// (1 metal, 0 wood), Options = Flag (option bits), TopHeight = Uwaba (mount
+// height), NameText = CallName, Text2 / Value4 = ListMark / ListNo,
+// NameDisplay = CallNameFlag. Name holds line 1 (picture, texture or 3D model
+// file), a line feed, line 2 (the 2D pattern name).
 #include <cstdint>
+
+#include <QString>
+
+#include "platform/draw/dc.h"
 
 struct TateguRec;
 namespace platform {
@@ -8,9 +20,73 @@ class Canvas;
 }
 
 namespace TateguModule {
-// Plan symbol of one fitting. Pending: the fitting subsystem draws it.
-void DrawTateguSymbol(platform::Canvas& canvas, int16_t typeCode, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                      int16_t& code, int16_t value, int32_t& colour, int16_t options, int16_t width, int16_t& rec);
-// Int((number - 1) / 4) * 256 + (((number - 1) And 3) Or kind * 8) + (1 or 5).
-int16_t MakeTateguTypeCode(int16_t kind, int16_t flag, int16_t number);
+
+// Fitting kinds (the palette's button index).
+enum TateguKind : int16_t {
+    Hikichigai = 0,
+    HikichigaiSyouji = 1,
+    Demado = 2,
+    CornerDemado = 3,
+    GenkanHikido = 4,
+    GenkanDoor = 5,
+    KatabirakiDoor = 6,
+    RyouBirakiDoor = 7,
+    HikichigaiDo = 8,
+    OriDo = 9,
+    Shutter = 10,
+    Kaikou = 11,
+    FixMado = 12,
+    HirakiMado = 13,
+    AgesageMado = 14,
+    JalousieMado = 15,
+};
+
+// Option bits of Flag.
+constexpr int16_t kFlagAmido = 0x1;     // screen
+constexpr int16_t kFlagAmado = 0x2;     // storm shutter
+constexpr int16_t kFlagHisashi = 0x4;   // eave
+constexpr int16_t kFlagKenzai = 0x8;    // frame is building material
+constexpr int16_t kFlagAmadoType = 0x10; // with 0x2: rolling shutter
+constexpr int16_t kFlagKousi = 0x20;    // window grille
+
+// 256 * floor((maisu - 1) / 4) + ((maisu - 1) rem 4) + 8 * kind + 4 * wood + 1,
+// wood being 1 when woodFlag is non-zero. A result beyond 16 bits (only from
+// values no fitting has) gives 0, which no table row carries.
+int16_t MakeTateguTypeCode(int16_t kind, int16_t woodFlag, int16_t maisu);
+
+QString GetTateguNameLine1(const QString& name);
+QString GetTateguNameLine2(const QString& name);
+QString JoinTateguName(const QString& line1, const QString& line2);
+
+// Top heights of a fitting's opening from its Height and, for a sloped
+// ".tdp" model (tags FD1..FD4), its slope. Heights stay as given for an
+// index that is no fitting.
+void GetTateguOpeningTopHeights(int16_t node, int32_t& topHeight1, int32_t& topHeight2);
+
+// The plan symbol of one fitting on a picture box, an image or the printer.
+// Points in plan millimetres; width 0 means the distance of the points.
+void DrawTateguSymbol(platform::Canvas& target, int16_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      int16_t& dirCode, int16_t maisu, int32_t& color, int16_t flag, int32_t width,
+                      int16_t& recIndex);
+
+// ---- the symbol frame the kinds share (device pixels) ----
+// Origin at (x1, y1), direction towards (x2, y2); false when the points
+// coincide (nothing more is stored then).
+bool SetSymbolFrame(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);
+// Local (u, v) points to device points, in place, with the frame's mirror.
+void TransformSymbolPoints(platform::GdiPoint* pts, int16_t count);
+void DrawDcLine(platform::Dc& hdc, const platform::GdiPoint& p, const platform::GdiPoint& q);
+// Fills the polygon; stroke 0 outlines it edge by edge instead of as a path.
+void FillSymbolPolygon(platform::Dc& hdc, platform::GdiPoint* pts, int16_t count, int16_t stroke,
+                       platform::COLORREF fillColor);
+// A leaf hinged at u0 (Left) or u1 (Right), opened by angle, with its arc.
+void DrawSwingLeft(platform::Dc& hdc, int32_t u0, int32_t u1, int32_t v, float angle, platform::COLORREF color);
+void DrawSwingRight(platform::Dc& hdc, int32_t u0, int32_t u1, int32_t v, float angle, platform::COLORREF color);
+// pts(0..3) = the box from u0 to SymLen - endInset across +-halfV, transformed.
+void MakeSymbolBox(platform::GdiPoint* pts, int32_t u0, int32_t endInset, int32_t halfV);
+void DrawSymbolLine(platform::Dc& hdc, int32_t ua, int32_t va, int32_t ub, int32_t vb);
+
+// Length of the last symbol frame in pixels (what the kinds call SymLen).
+float SymbolLength();
+
 } // namespace TateguModule
