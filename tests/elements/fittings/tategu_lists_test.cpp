@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "estimate/design_outline.h"
+#include "estimate_db.h"
 #include "estimate/sheet_tategu.h"
 #include "platform/sys/database.h"
 #include "platform/ui/controls.h"
@@ -19,11 +20,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         gMasterDBPath = dir.filePath("qs_Engine3.mfl");
-        QFile f(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        platform::Database db;
-        ASSERT_TRUE(db.open(gMasterDBPath, "tategu-lists-setup", platform::Database::OpenMode::Create));
-        ASSERT_TRUE(db.executeScript(QString::fromUtf8(f.readAll()))) << db.lastError().toStdString();
+        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
         gGaiyouFlag = 0;
     }
     void TearDown() override
