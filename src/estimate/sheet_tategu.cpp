@@ -1,5 +1,11 @@
 #include "estimate/sheet_tategu.h"
 
+#include <set>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -11,31 +17,91 @@
 namespace SheetModule {
 namespace {
 
-void OpenMaster(platform::Database& db)
+struct ListRow {
+    int id = 0;
+    QVariant height, width, picture;
+};
+struct MasterRow {
+    int type = 0;
+    QVariant width, height;
+    int key = 0;
+};
+
+// The two tables as last read, kept while the database file is unchanged
+// (a palette set-up asks them dozens of times): the file's change counter,
+// which every committed write bumps, its size and its write-ahead log tell.
+struct Stamp {
+    QString path;
+    QByteArray counter;
+    qint64 size = -1;
+    QDateTime walModified;
+    qint64 walSize = -1;
+    bool operator==(const Stamp&) const = default;
+};
+struct Tables {
+    Stamp stamp;
+    std::vector<ListRow> list;      // in display order
+    std::vector<MasterRow> master;  // in display order
+};
+
+Stamp StampOf(const QString& path)
 {
-    if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))
-        throw vb::RuntimeError(vb::ErrFileNotFound);
-    if (!db.open(gMasterDBPath, QStringLiteral("vozur-tategu-lists"), platform::Database::OpenMode::ReadOnly))
-        throw vb::RuntimeError(vb::ErrPathFileAccess, db.lastError());
+    Stamp s;
+    s.path = path;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        s.counter = f.read(100).mid(24, 4);
+        s.size = f.size();
+    }
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (wal.exists()) {
+        s.walModified = wal.lastModified();
+        s.walSize = wal.size();
+    }
+    return s;
 }
 
-platform::QueryResult Query(platform::Database& db, const QString& sql, const QVariantList& params)
+platform::QueryResult Query(platform::Database& db, const QString& sql)
 {
-    platform::QueryResult r = db.exec(sql, params);
+    platform::QueryResult r = db.exec(sql);
     if (!r.ok)
         throw vb::RuntimeError(vb::ErrPathFileAccess, r.error);
     return r;
 }
 
-// The series filter as a clause with its bound values.
-QString KeyFilter(QVariantList& params)
+const Tables& Read()
+{
+    static Tables t;
+    if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))
+        throw vb::RuntimeError(vb::ErrFileNotFound);
+    const Stamp stamp = StampOf(gMasterDBPath);
+    if (t.stamp == stamp && !stamp.counter.isEmpty())
+        return t;
+    t = Tables{};
+    platform::Database db;
+    if (!db.open(gMasterDBPath, QStringLiteral("vozur-tategu-lists"), platform::Database::OpenMode::ReadOnly))
+        throw vb::RuntimeError(vb::ErrPathFileAccess, db.lastError());
+    const platform::QueryResult list = Query(
+        db, QStringLiteral("SELECT \"建具種別ID\", \"高\", \"幅\", \"画像\" FROM \"建具リスト\" ORDER BY \"DispCode\", rowid"));
+    for (const QVariantList& r : list.rows)
+        t.list.push_back({r.value(0).toInt(), r.value(1), r.value(2), r.value(3)});
+    const platform::QueryResult master = Query(
+        db, QStringLiteral("SELECT \"シート属性\", \"建具幅\", \"建具高\", \"Key\" FROM \"建具マスタ\" "
+                           "ORDER BY \"DispCode\", rowid"));
+    for (const QVariantList& r : master.rows)
+        t.master.push_back({r.value(0).toInt(), r.value(1), r.value(2), r.value(3).toInt()});
+    t.stamp = stamp;
+    return t;
+}
+
+// The series filter on a master row's key.
+bool KeyMatches(int key)
 {
     if (gGaiyouFlag == -1)
-        return QString();
+        return true;
     if (gGaiyouFlag == 0)
-        return QStringLiteral(" AND \"Key\" = 0");
-    params << int(gGaiyouFlag);
-    return QStringLiteral(" AND (\"Key\" = 0 OR \"Key\" = ?)");
+        return key == 0;
+    return key == 0 || key == gGaiyouFlag;
 }
 
 QString Text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
@@ -47,34 +113,24 @@ bool GetTateguListSize(int16_t typeId, QString& height, QString& width, QString&
     height.clear();
     width.clear();
     picture.clear();
-    platform::Database db;
-    OpenMaster(db);
-    const platform::QueryResult r =
-        Query(db, QStringLiteral("SELECT \"高\", \"幅\", \"画像\" FROM \"建具リスト\" WHERE \"建具種別ID\" = ? "
-                                 "ORDER BY \"DispCode\""),
-              {int(typeId)});
-    if (r.rows.empty())
-        return false;
-    height = Text(r.rows[0].value(0));
-    width = Text(r.rows[0].value(1));
-    picture = Text(r.rows[0].value(2));
-    return true;
+    for (const ListRow& r : Read().list)
+        if (r.id == typeId) {
+            height = Text(r.height);
+            width = Text(r.width);
+            picture = Text(r.picture);
+            return true;
+        }
+    return false;
 }
 
 void FillTateguWidthCombo(int16_t typeId, platform::ComboBox& combo)
 {
     combo.Clear();
-    platform::Database db;
-    OpenMaster(db);
-    QVariantList params{int(typeId)};
-    const QString filter = KeyFilter(params);
-    const platform::QueryResult r =
-        Query(db,
-              QStringLiteral("SELECT DISTINCT \"建具幅\" FROM \"建具マスタ\" WHERE \"シート属性\" = ?") + filter +
-                  QStringLiteral(" AND \"建具幅\" IS NOT NULL ORDER BY \"建具幅\""),
-              params);
-    for (const QVariantList& row : r.rows) {
-        const int w = row.value(0).toInt();
+    std::set<int> widths;
+    for (const MasterRow& r : Read().master)
+        if (r.type == typeId && !r.width.isNull() && KeyMatches(r.key))
+            widths.insert(r.width.toInt());
+    for (int w : widths) {
         combo.AddItem(QString::number(w));
         combo.setItemData(combo.NewIndex(), w);
     }
@@ -83,18 +139,12 @@ void FillTateguWidthCombo(int16_t typeId, platform::ComboBox& combo)
 void FillTateguHeightCombo(int16_t typeId, int16_t width, platform::ComboBox& combo)
 {
     combo.Clear();
-    platform::Database db;
-    OpenMaster(db);
-    QVariantList params{int(typeId), int(width)};
-    const QString filter = KeyFilter(params);
-    const platform::QueryResult r = Query(
-        db,
-        QStringLiteral("SELECT \"建具高\" FROM \"建具マスタ\" WHERE \"シート属性\" = ? AND \"建具幅\" = ?") + filter +
-            QStringLiteral(" AND \"建具高\" IS NOT NULL ORDER BY \"DispCode\""),
-        params);
     QStringList seen;
-    for (const QVariantList& row : r.rows) {
-        const int h = row.value(0).toInt();
+    for (const MasterRow& r : Read().master) {
+        if (r.type != typeId || r.width.isNull() || r.width.toInt() != width || r.height.isNull() ||
+            !KeyMatches(r.key))
+            continue;
+        const int h = r.height.toInt();
         QString text = QString::number(h);
         if (text.size() < 4)
             text.prepend(QLatin1Char(' '));

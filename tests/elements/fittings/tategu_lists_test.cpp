@@ -107,6 +107,20 @@ TEST_F(TateguLists, SeriesKeyFiltersTheMaster)
     }
 }
 
+TEST_F(TateguLists, LookUpsSeeRowsWrittenAfterAnEarlierLookUp)
+{
+    platform::ComboBox c;
+    SheetModule::FillTateguWidthCombo(2, c);
+    ASSERT_EQ(c.ListCount(), 3);
+    exec("INSERT INTO \"建具マスタ\" VALUES (9003, 'n', 2, 3640, 1170, 0, 0)");
+    SheetModule::FillTateguWidthCombo(2, c);
+    EXPECT_EQ(entries(c).back(), (std::pair<QString, int>{"3640", 3640}));
+    exec("UPDATE \"建具リスト\" SET \"高\" = ? WHERE \"建具種別ID\" = 2", {1370});
+    QString h, w, p;
+    SheetModule::GetTateguListSize(2, h, w, p);
+    EXPECT_EQ(h, "1370");
+}
+
 TEST_F(TateguLists, MissingDatabaseIsAnError)
 {
     gMasterDBPath = dir.filePath("none.mfl");
