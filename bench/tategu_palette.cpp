@@ -1,0 +1,58 @@
+// A kind click on the fitting palette with its look-ups in the estimate
+// tables (goal: under 20 ms).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/app_globals.h"
+#include "elements/fittings/tategu_select_form.h"
+#include "estimate/design_outline.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/kind_records.h"
+#include "platform/sys/database.h"
+#include "platform/ui/comctl.h"
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "bench_tategu_palette";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+void BM_KindClick(benchmark::State& state)
+{
+    app();
+    QTemporaryDir dir;
+    gMasterDBPath = dir.filePath("qs_Engine3.mfl");
+    {
+        QFile f(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
+        platform::Database db;
+        if (!f.open(QIODevice::ReadOnly) || !db.open(gMasterDBPath, "bench-db", platform::Database::OpenMode::Create) ||
+            !db.executeScript(QString::fromUtf8(f.readAll()))) {
+            state.SkipWithError("no estimate database");
+            return;
+        }
+    }
+    gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
+    gKabeAtu = {120, 60};
+    gCurTategu = TateguRec{};
+    TateguSelectForm form;
+    form.load();
+    const char* keys[] = {"Hikichigai", "HikichigaiDo", "KatabirakiDoor", "Demado"};
+    int i = 0;
+    for (auto _ : state) {
+        form.Toolbar1->clickButton(form.Toolbar1->Buttons(QString::fromLatin1(keys[i++ % 4])));
+        benchmark::DoNotOptimize(gCurTategu.TypeCode);
+    }
+}
+BENCHMARK(BM_KindClick)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
