@@ -1,6 +1,8 @@
 // Plan symbols of sliding windows and swing doors, read back from the pixels
 // of an image canvas at 10 mm per pixel with a 120 mm wall (12 px, hw 6,
 // inset 7) and compared with small golden images.
+#include <cmath>
+
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -120,7 +122,10 @@ TEST_F(SymbolTest, NoLeavesMeansNoStormShutterBox)
             reset(600, 200);
             draw(kind, maisu, 0x02, 0, 0, {2000, 1000}, {4000, 1000});
             EXPECT_EQ(at(300, 100), kWhite) << kind << " " << maisu;   // the frame is there
-            for (int x = 410; x < 600; ++x)
+            // Nothing 80 mm outside the wall beyond the frame, nor a box post.
+            for (int x = kind == Hikichigai ? 0 : 400; x < 600; ++x)
+                ASSERT_NE(at(x, 114), kBlack) << kind << " " << maisu << " x " << x;
+            for (int x = 400; x < 600; ++x)
                 ASSERT_NE(at(x, 110), kBlack) << kind << " " << maisu << " x " << x;
         }
 }
@@ -258,6 +263,59 @@ TEST_F(SymbolTest, PrinterTakesTheViewScalesNotItsOwnScale)
     TateguModule::DrawTateguSymbol(printer, Hikichigai, 0, 0, 1000, 0, code, 1, colour, 0, 1820, rec);
     EXPECT_FLOAT_EQ(SymbolLength(), 1940 / 2.5f);
     printer.EndDoc();
+}
+
+// The drawing helpers the later symbol kinds share, in the frame of a
+// symbol (kind 16 sets the frame up and draws nothing yet): origin at pixel
+// (100, 100), u to the right, v down.
+class SymbolHelpers : public SymbolTest {
+protected:
+    void SetUp() override
+    {
+        SymbolTest::SetUp();
+        draw(16, 1, 0, 0, 0, {1000, 1000}, {3000, 1000});
+        dc().SelectPen(platform::CreatePen(platform::PS_SOLID, 1, 0));
+    }
+    platform::Dc& dc() { return canvas->hDC(); }
+    bool blackNear(int x, int y)
+    {
+        dc().GdiFlush();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (at(x + dx, y + dy) == kBlack)
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(SymbolHelpers, SwingsDrawTheLeafAndItsArcAndKeepThePenStack)
+{
+    const platform::Pen pen = dc().currentPen();
+    const platform::Brush brush = dc().currentBrush();
+    TateguModule::DrawSwingLeft(dc(), 10, 60, 6, float(M_PI / 2), 0);
+    EXPECT_TRUE(blackNear(110, 106 + 25));             // leaf up from the hinge at u 10
+    EXPECT_TRUE(blackNear(110 + 35, 106 + 35));        // arc at 45 degrees, radius 50
+    EXPECT_FALSE(blackNear(110 - 35, 106 + 35));
+    TateguModule::DrawSwingRight(dc(), 70, 120, 6, float(M_PI / 2), 0);
+    EXPECT_TRUE(blackNear(220, 106 + 25));             // leaf at the end u 120
+    EXPECT_TRUE(blackNear(220 - 35, 106 + 35));
+    EXPECT_EQ(gPenStackTop, 0);
+    EXPECT_EQ(dc().currentPen(), pen);
+    EXPECT_EQ(dc().currentBrush(), brush);
+}
+
+TEST_F(SymbolHelpers, BoxLineAndPolygonUseTheFrame)
+{
+    platform::GdiPoint box[4];
+    TateguModule::MakeSymbolBox(box, 7, 7, 6);   // SymLen 200
+    EXPECT_EQ(box[0], (platform::GdiPoint{107, 94}));
+    EXPECT_EQ(box[2], (platform::GdiPoint{293, 106}));
+    TateguModule::FillSymbolPolygon(dc(), box, 4, 0, 0x0000FF);
+    dc().GdiFlush();
+    EXPECT_EQ(at(200, 100), 0xFFFF0000);   // filled red
+    EXPECT_EQ(at(200, 94), kBlack);        // outlined edge by edge with the pen
+    TateguModule::DrawSymbolLine(dc(), 0, 20, 200, 20);
+    EXPECT_TRUE(blackNear(150, 120));
 }
 
 // A sheet of symbols in cells of 200 x 120 px; each symbol runs 60 px from
