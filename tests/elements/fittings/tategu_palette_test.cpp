@@ -134,6 +134,38 @@ TEST_F(TateguPalette, BayWindowOffersOnlyTheEaveAndItsOwnVariants)
     EXPECT_FALSE(f.Toolbar3->Buttons(2).Enabled());
 }
 
+TEST_F(TateguPalette, MaterialButtonsFollowTheFittingList)
+{
+    TateguSelectForm& f = open();
+    click(*f.Toolbar1, "KatabirakiDoor");   // metal and wood: both offered, metal kept
+    EXPECT_TRUE(f.Toolbar3->Buttons("kinzoku").Enabled());
+    EXPECT_TRUE(f.Toolbar3->Buttons("moku").Enabled());
+    EXPECT_EQ(f.GetKinzoku(), 1);
+    click(*f.Toolbar3, "moku");
+    EXPECT_EQ(gCurTategu.MetalFlag, 0);
+    EXPECT_EQ(f.GetKinzoku(), 0);
+    click(*f.Toolbar1, "OriDo");            // wood only
+    EXPECT_EQ(f.GetKinzoku(), 0);
+    EXPECT_FALSE(f.Toolbar3->Buttons("kinzoku").Enabled());
+    EXPECT_FALSE(f.Toolbar3->Buttons("moku").Enabled());
+}
+
+TEST_F(TateguPalette, UnlockedPaletteOffersUnusedSlotsThatSendTheirNumber)
+{
+    TateguSelectForm& f = open();
+    click(*f.Toolbar1, "KatabirakiDoor");
+    EXPECT_FALSE(f.Toolbar2->Buttons(4).Enabled());
+    f.LockPanel(true);
+    f.LockPanel(false);
+    ASSERT_TRUE(f.Toolbar2->Buttons(4).Enabled());
+    EXPECT_EQ(f.Toolbar2->Buttons(4).ToolTipText(), "");
+    calls.clear();
+    click(*f.Toolbar2, "four");
+    EXPECT_EQ(calls.front(), (HostCall{"maisu", 4}));
+    // The list has no hinged door of four leaves in metal: wood is pressed.
+    EXPECT_EQ(f.Toolbar3->Buttons("moku").Value(), platform::tbrPressed);
+}
+
 TEST_F(TateguPalette, WidthsAreTheMastersThenTwoPoints)
 {
     TateguSelectForm& f = open();
