@@ -22,6 +22,7 @@
 #include "estimate/design_outline.h"
 #include "model3d/builders/naikan_module.h"
 #include "model3d/store/td_mark_module.h"
+#include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/settings_files.h"
 #include "plan/model/storey_levels.h"
@@ -56,14 +57,13 @@ constexpr int16_t kMarkerVersion[11] = {0, 18, 19, 22, 23, 25, 26, 27, 29, 30, 3
 // Sections whose payload belongs to a later subsystem; kept as bytes.
 bool isKeptSection(int16_t tag)
 {
-    return tag == 31 || tag == 37 || tag == 40 || tag == 42 || tag == 52 || tag == 55;
+    return tag == 31 || tag == 40 || tag == 42 || tag == 52 || tag == 55;
 }
 
 // The marker a written file carries right after a kept section, if any.
 int16_t markerAfter(int16_t tag)
 {
     switch (tag) {
-    case 37: return -3;
     case 55: return -4;
     default: return 0;
     }
@@ -120,12 +120,6 @@ void readKeptSection(BinaryReader& in, int16_t tag, const SectionTables& t)
     const int32_t next = FileIOModule::FindNextSectionStart(tagPos, t);
     KeptSection& k = KeptSectionOf(tag);
     if (next == INT32_MAX || qint64(next) - 1 > in.size() || qint64(next) - 1 < start) {
-        if (tag == 37) {
-            // The sheet document's errors never give up the file.
-            k = KeptSection{};
-            FileIOModule::SkipToNextSection(in, tagPos, t);
-            return;
-        }
         if (tag == 42 || tag == 55) {
             // Without a recorded end only an empty table can be measured.
             const QByteArray head = in.readBytes(6);
@@ -145,6 +139,28 @@ void readKeptSection(BinaryReader& in, int16_t tag, const SectionTables& t)
         }
     }
     k = KeptSection{true, bytes};
+}
+
+// ---- the sheet document --------------------------------------------------------------
+// The sheet reader works on the section's own bytes, so it never reads into
+// the next section; a damaged sheet section empties the sheet document and
+// the read goes on with the next section.
+void readSheetSection(BinaryReader& in, const SectionTables& t)
+{
+    const qint64 start = in.pos();
+    const int32_t tagPos = int32_t(std::min<qint64>(start - 1, INT32_MAX));
+    const int32_t next = FileIOModule::FindNextSectionStart(tagPos, t);
+    const bool bounded = next != INT32_MAX && qint64(next) - 1 <= in.size() && qint64(next) - 1 >= start;
+    const qint64 end = bounded ? qint64(next) - 1 : in.size();
+    BinaryReader section = BinaryReader::fromBytes(in.readBytes(end - start));
+    try {
+        CADModule::ReadSheetDataOrDefaults(section);
+        in.seek(start + section.pos());
+    } catch (const vb::RuntimeError&) {
+        CADModule::ClearSheetData();
+        // Without a recorded end the read goes on right behind the tag.
+        in.seek(bounded ? end : start);
+    }
 }
 
 // ---- older record forms ---------------------------------------------------------------
@@ -408,6 +424,10 @@ bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
     }
     if (isKeptSection(tag)) {
         readKeptSection(in, tag, t);
+        return true;
+    }
+    if (tag == 37) {
+        readSheetSection(in, t);
         return true;
     }
     switch (tag) {
@@ -866,7 +886,7 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
                 out.writeInteger(tag);
                 continue;
             }
-            if (tag == 37 && (gOmitSheetSection != 0 || !KeptSectionOf(37).Present))
+            if (tag == 37 && gOmitSheetSection != 0)
                 continue;
             if (isKeptSection(tag) && !KeptSectionOf(tag).Present)
                 continue;
@@ -904,6 +924,10 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
             case 70:
                 out.writeInteger(70);
                 DrawingFileSections::WriteStoreyLayers(out);
+                break;
+            case 37:
+                out.writeInteger(37);
+                CADModule::WriteSheetData(out, isBackup);
                 break;
             default:
                 out.writeInteger(tag);
@@ -1145,7 +1169,7 @@ void ClearKeptSections()
     gFaceMarkCount = 0;
     gFaceMarkBytes.clear();
     gLegacyFaceMarks = 0;
-    for (int16_t tag : {31, 37, 40, 42, 52, 55})
+    for (int16_t tag : {31, 40, 42, 52, 55})
         KeptSectionOf(tag) = KeptSection{};
 }
 

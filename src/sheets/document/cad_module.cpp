@@ -37,32 +37,3 @@ void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, Pla
 }
 
 } // namespace CADModule
-
-namespace CADModule {
-
-vb::Array<CadLineRec> gCadLine;
-vb::Array<CadImageRec> gCadImage;
-
-int16_t SelectPart(int16_t) { return -1; }
-int16_t GetPartElementCount(int16_t) { return 0; }
-
-int16_t GetElementEntry(int16_t, int16_t& type, int32_t& record, int16_t& flags, int16_t)
-{
-    type = 0;
-    record = -1;
-    flags = 0;
-    return 0;
-}
-
-void GetPartExtent(int16_t, PlanPoint&, PlanPoint&) {}
-void FillPathPolygon(platform::Canvas&, int32_t, const Matrix3&, float, int16_t, int32_t, int16_t) {}
-void LoadImageElementBitmap(int32_t) {}
-
-} // namespace CADModule
-
-int16_t gSheetViewFlag = 0;
-
-namespace CADModule {
-void ResetSheetDocumentGlobals() {}
-void ReleasePart(int16_t) {}
-} // namespace CADModule

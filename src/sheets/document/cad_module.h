@@ -1,6 +1,7 @@
 #pragma once
-// Sheet-document services the plan labels call: the block text writer
-// (built here from the sheet subsystem's description).
+// The sheet document: element tables, parts (named entry lists), books of
+// pages and the group stack, one global document for the whole process.
+// Also the block text writer the plan labels use.
 #include <cstdint>
 
 #include <QString>
@@ -9,9 +10,13 @@
 #include "plan/model/plan_types.h"
 #include "platform/vb/array.h"
 
+class QImage;
+
 namespace platform {
 class Canvas;
-}
+class BinaryReader;
+class BinaryWriter;
+} // namespace platform
 
 namespace CADModule {
 // Writes the lines (CR LF separated) into the rectangle p1-p2 in the canvas's
@@ -21,45 +26,313 @@ namespace CADModule {
 void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                 double& outX, double& outY);
 
-// ---- sheet parts drawn as plan symbols --------------------------------------
-// Pending: the sheet document owns its parts and element tables. Until it is
-// built there are no parts: a part has no entries and no extent, and
-// selecting a part keeps none current.
-
-// Entry types of a part.
+// ---- entry types and bits ------------------------------------------------------
 constexpr int16_t kCadEntryLine = 1;
+constexpr int16_t kCadEntryText = 2;
 constexpr int16_t kCadEntryPolyline = 5;
+constexpr int16_t kCadEntryGroup = 6;
+constexpr int16_t kCadEntryRect = 7;
 constexpr int16_t kCadEntryImage = 8;
+constexpr int16_t kCadEntryDim = 9;
+constexpr int16_t kCadEntryObject = 10;
+constexpr int16_t kCadDeleted = 0x4000;       // in the type word
 
-int16_t SelectPart(int16_t part);              // returns the part current before
-int16_t GetPartElementCount(int16_t part);
-// Fills type, record index and flags of entry `entry` of the part (-1: the
-// current part); returns the entry's group word. Type 0 when there is none.
-int16_t GetElementEntry(int16_t entry, int16_t& type, int32_t& record, int16_t& flags, int16_t part);
-void GetPartExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
-// Paints a polyline element through the matrix (part units to pixels).
-void FillPathPolygon(platform::Canvas& canvas, int32_t record, const Matrix3& m, float widthFactor,
-                     int16_t thin, int32_t colour, int16_t printing);
-void LoadImageElementBitmap(int32_t record);
+constexpr int16_t kCadSelected = 0x2;         // entry flag bits
+constexpr int16_t kCadInGroup = 0x8;
+constexpr int16_t kCadLockMark = 0x20;
+constexpr int16_t kCadFixed = 0x40;
+constexpr int16_t kCadChained = 0x80;
+
+constexpr int16_t kCadPartHold = 0x1;         // part flag bits
+constexpr int16_t kCadPartSheet = 0x4;
+
+// ---- records --------------------------------------------------------------------
+struct CadElemRef {
+    int16_t Type = 0;      // element type; &H4000 deleted
+    int32_t Record = 0;    // record index; a group entry's member count
+    int16_t Flags = 0;
+    int16_t Group = 0;     // view code, label code or group identifier
+    bool operator==(const CadElemRef&) const = default;
+};
 
 struct CadLineRec {
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // part units
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // x1 links a free record
     int16_t Width = 0;                       // points
-    int16_t Style = 0;
+    int16_t Style = 0;                       // draw-style code
     int32_t Color = 0;
+    bool operator==(const CadLineRec&) const = default;
 };
-struct CadImageRec {
-    int32_t Width = 0, Height = 0;           // part units
-    int32_t PixelWidth = 0, PixelHeight = 0;
-    vb::Array<uint32_t> Pixels;              // rows from the top, blue in the low byte
-};
-extern vb::Array<CadLineRec> gCadLine;
-extern vb::Array<CadImageRec> gCadImage;
 
-// Sheet document globals and parts the drawing reset releases. Not built
-// yet: there are no sheet parts to release.
+struct CadTextRec {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // frame corners; x1 links a free record
+    QString Text;                            // lines separated by CR
+    int16_t Font = 0;                        // index into gCadFont
+    float Size = 0;                          // points
+    int32_t Color = 0;
+    float Angle = 0;                         // degrees
+    int16_t Bold = 0, Italic = 0, Strikethrough = 0, Underline = 0;
+    int16_t Align = 0;
+    bool operator==(const CadTextRec&) const = default;
+};
+
+struct CadPolyRec {
+    int16_t PointCount = 0;
+    vb::Array<PlanPoint> Points;
+    int16_t Width = 0;                       // links a free record
+    int32_t LineColor = 0;
+    int32_t FillColor = 0;
+    int16_t Flags = 0;                       // &H1 closed, &H2 filled
+    bool operator==(const CadPolyRec&) const = default;
+};
+
+// Point attributes and end marks of the polyline at the same index. The
+// letter fields carry values no operation here interprets.
+struct CadPolyPtsRec {
+    int32_t A = 0;
+    int16_t B = 0;
+    vb::Array<int16_t> Codes;
+    int32_t StartType = 0, StartRatio = 0, C = 0, D = 0, E = 0;
+    int32_t EndType = 0, EndRatio = 0, F = 0, G = 0, H = 0;
+    int16_t I = 0, PenStyle = 0, J = 0;
+    int32_t K = 0, L = 0, M = 0;
+    int16_t N = 0;
+    int16_t StringCount = 0;
+    vb::Array<QString> Strings;
+    bool operator==(const CadPolyPtsRec&) const = default;
+};
+
+struct CadRectRec {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;   // Left links a free record
+    bool operator==(const CadRectRec&) const = default;
+};
+
+struct CadImageRec {
+    int32_t x = 0, y = 0;                    // x links a free record
+    int32_t Width = 0, Height = 0;           // part units
+    float Reserved1 = 0;
+    QString FileName;                        // relative to the data folder, or empty
+    int16_t Reserved2 = 0;
+    int32_t PixelWidth = 0, PixelHeight = 0;
+    int32_t Reserved3 = 0;
+    vb::Array<uint32_t> Pixels;              // 0x00RRGGBB, rows from the top
+    bool operator==(const CadImageRec&) const = default;
+};
+
+struct CadDimSeg {
+    int32_t A = 0;
+    QString Text;
+    int32_t B = 0;
+    bool operator==(const CadDimSeg&) const = default;
+};
+
+struct CadDimRec {
+    int32_t x = 0, y = 0;                    // x links a free record
+    int16_t SegCount = 0;
+    vb::Array<CadDimSeg> Segs;
+    int32_t FrameWidth = 0, FrameHeight = 0;
+    float Direction = 0;
+    int32_t V1 = 0, V2 = 0;
+    int32_t x2 = 0, y2 = 0;
+    int16_t Value = 0;
+    bool operator==(const CadDimRec&) const = default;
+};
+
+struct CadObjectRec {
+    int32_t x = 0, y = 0;                    // x links a free record
+    int32_t Width = 0, Height = 0;
+    QString Kind;                            // the form tool's key
+    QString Setting1, Setting2, Setting3;
+    bool operator==(const CadObjectRec&) const = default;
+};
+
+struct CadPartRec {
+    QString Name;
+    int16_t Flags = 0;
+    float Scale = 1.0f;
+    int16_t Count = 0;                       // entries in use
+    int16_t SavedCount = 0;
+    int16_t Max = 0;                         // upper bound of the entry list
+    vb::Array<CadElemRef> Elems;
+    int16_t UseCount = 0;                    // 0: a free slot
+    bool operator==(const CadPartRec&) const = default;
+};
+
+struct CadPageRec {
+    QString PartName;
+    int16_t Style = 0;                       // the book's style code when added
+    vb::Array<int16_t> Values;
+    int16_t Value = 0;
+    bool operator==(const CadPageRec&) const = default;
+};
+
+struct CadBookRec {
+    vb::Array<CadPageRec> Pages;
+    int16_t PageCount = 0;
+    QString Paper;                           // "" or code "000" & orientation digit
+    int16_t Id = 0;
+    int16_t Style = 0;
+    QString Name;                            // empty: a free slot
+    bool operator==(const CadBookRec&) const = default;
+};
+
+// Count, capacity (upper bound) and free-list head of an element table.
+struct CadTableHead {
+    int32_t Count = 0;
+    int32_t Max = 0;
+    int32_t Free = -1;
+    bool operator==(const CadTableHead&) const = default;
+};
+
+// ---- the document ---------------------------------------------------------------
+extern vb::Array<CadLineRec> gCadLine;
+extern vb::Array<CadTextRec> gCadText;
+extern vb::Array<CadPolyRec> gCadPoly;
+extern vb::Array<CadPolyPtsRec> gCadPolyPts;
+extern vb::Array<CadRectRec> gCadRect;
+extern vb::Array<CadImageRec> gCadImage;
+extern vb::Array<CadDimRec> gCadDim;
+extern vb::Array<CadObjectRec> gCadObject;
+extern CadTableHead gCadLineHead, gCadTextHead, gCadPolyHead, gCadRectHead, gCadImageHead, gCadDimHead,
+    gCadObjectHead;
+
+extern vb::Array<QString> gCadFont;
+extern int16_t gCadFontCount, gCadFontMax, gCadFontThird;
+extern vb::Array<CadElemRef> gCadLoose;
+extern int16_t gCadLooseCount, gCadLooseMax;
+extern vb::Array<CadPartRec> gCadPart;
+extern int16_t gCadPartCount, gCadPartMax;
+extern vb::Array<CadBookRec> gCadBook;
+extern int16_t gCadBookCount, gCadBookMax;
+
+extern int16_t gCadCurPart;
+// Group state while elements are added.
+extern int16_t gCadGroupOpen, gCadGroupMembers, gCadGroupEntry;
+struct CadGroupStack {
+    vb::Array<int16_t> Entry;
+    vb::Array<int16_t> Members;
+    int16_t Depth = 0;
+    int16_t Max = 5;
+};
+extern CadGroupStack gCadGroupStack;
+extern int16_t gCadBasePoint, gCadKabeFlag;
+extern int16_t gRoomStoreyMask;
+
+// ---- document, parts ------------------------------------------------------------
+void ClearSheetData();
+void ResetSheetDocument();
 void ResetSheetDocumentGlobals();
-void ReleasePart(int16_t partIndex);
+int16_t AllocPart(const QString& name);
+void ReleasePart(int16_t part);
+int16_t CreateTempPart();
+
+// ---- record allocation and adders ------------------------------------------------
+int32_t AllocLineRecord();
+int16_t AllocTextRecord();
+int32_t AllocPolyRecord();
+int32_t AllocRectRecord();
+int32_t AllocImageRecord();
+int32_t AllocObjectRecord();
+int32_t AllocDimRecord();
+
+// Font settings a text element takes over.
+struct CadFont {
+    QString Name;
+    double Size = 9;
+    bool Bold = false, Italic = false, Strikethrough = false, Underline = false;
+};
+
+int16_t AddElementRef(int16_t type, int32_t record, int16_t& part);
+int16_t AddLineElement(PlanPoint p1, PlanPoint p2, int16_t width, int32_t colour, int16_t style);
+int16_t AddTextElement(PlanPoint p1, PlanPoint p2, const QString& text, const CadFont& font, int32_t colour,
+                       int16_t align, float angle);
+int16_t AddPolylineElement(const vb::Array<PlanPoint>& points, int16_t count, int32_t lineColour,
+                           int32_t fillColour, int16_t width, int16_t flags);
+int16_t AddSegmentElement(PlanPoint p1, PlanPoint p2, int16_t width, int32_t colour, int16_t penStyle);
+int16_t AddRectElement(PlanPoint p1, PlanPoint p2);
+int16_t AddImageElement(PlanPoint pos, int32_t width, int32_t height, const QString& fileName,
+                        const QImage* picture);
+int16_t AddFormObjectElement(PlanPoint pos, int32_t width, int32_t height, const QString& kind);
+int16_t CopyElementRef(int16_t entry, int16_t duplicate);
+int32_t DuplicateElementRecord(const CadElemRef& entry, int32_t record);
+int16_t PushElementGroup();
+void PopElementGroup();
+int16_t InternFontName(const QString& name);
+// The picture as 32-bit pixels 0x00RRGGBB, rows from the top.
+int16_t GetPictureBits(const QImage* picture, vb::Array<uint32_t>& pixels, int32_t& width, int32_t& height);
+void LoadImageElementBitmap(int32_t record);
+
+// ---- part and element access ----------------------------------------------------
+void SetPartHoldFlag(int16_t part);
+void ClearPartHoldFlag(int16_t part);
+void SetPartFlag4(int16_t part, int16_t on);
+int16_t SelectPart(int16_t part);              // returns the part current before
+int16_t GetCurrentPart();
+int16_t FindPart(const QString& name);
+int16_t FindOrAddPart(const QString& name, float scale);
+// Fills type, record index and flags of entry `entry` of the part (-1: the
+// current part, written back); returns the entry's group word.
+int16_t GetElementEntry(int16_t entry, int16_t& type, int32_t& record, int16_t& flags, int16_t& part);
+int16_t GetElementEntry(int16_t entry, int16_t& type, int32_t& record, int16_t& flags, int16_t&& part);
+void SetElementGroup(int16_t entry, int16_t group);
+int16_t GetElementGroup(int16_t entry);
+int32_t GetElementRecord(int16_t entry);
+int16_t GetElementFlags(int16_t entry);
+void SetElementMark(int16_t entry, int16_t on);
+bool IsElementMarked(int32_t entry);
+bool GetSelectableElement(int16_t entry, int16_t& type, int32_t& record, int16_t& flags, int16_t& group);
+bool IsElementSelected(int16_t entry);
+int16_t GetPartElementCount(int16_t part);
+float GetCurrentPartScale();
+void CopyPartElements(int16_t source, int16_t dest, int16_t duplicate);
+void CopyPart(int16_t source, int16_t dest, int16_t duplicate);
+
+// Pending: the extent and the polyline painter belong to later parts of the
+// sheet subsystem; until then a part has no extent and polylines paint nothing.
+void GetPartExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
+void FillPathPolygon(platform::Canvas& canvas, int32_t record, const Matrix3& m, float widthFactor,
+                     int16_t thin, int32_t colour, int16_t printing);
+
+// ---- packing and compaction -----------------------------------------------------
+void PackPartEntries(int16_t part, bool compactTables);
+void CompactElementArrays();
+void MarkUsedRecords(int16_t type, vb::Array<int16_t>& map);
+void CompactLineTable();
+void CompactTextTable();
+void CompactRectTable();
+void CompactPolyTable();
+void CompactImageTable();
+void CompactObjectTable();
+void CompactDimTable();
+void RenumberAllParts();
+
+// ---- books and pages ------------------------------------------------------------
+int16_t AllocBook();
+int16_t FindBook(const QString& name);
+int16_t FindOrAddBook(const QString& name);
+int16_t MakeBookFromPart(int16_t part);
+int16_t FindPageOfPart(int16_t book, int16_t part);
+int16_t FindOrAddBookPage(int16_t book, int16_t part);
+bool IsBookPage(int16_t book, int16_t part);
+int16_t FindPageIndex(int16_t book, int16_t part);
+int16_t GetBookPageCount(int16_t book);
+int16_t FindBookOfPart(int16_t part);
+int16_t GetPageIndex();
+int16_t GetPageCount();
+void RemovePageFromBook(int16_t book, int16_t part);
+QString GetPageTitle(int16_t book, int16_t page);
+
+// ---- the sheet section of the drawing file ---------------------------------------
+constexpr int kSheetDataDamaged = 31037;
+void WriteSheetData(platform::BinaryWriter& out, bool backup);
+bool ReadSheetData(platform::BinaryReader& in);
+// Throws vb::RuntimeError(31037) when the stream was damaged.
+void ReadSheetDataOrDefaults(platform::BinaryReader& in);
 } // namespace CADModule
+
+namespace CADSubModule {
+void ClearBookPages(int16_t book);
+void DeleteBook(int16_t book);
+void RenamePageInBooks(int16_t part, const QString& newName);
+} // namespace CADSubModule
 
 extern int16_t gSheetViewFlag;

@@ -6,6 +6,7 @@
 
 #include "file/drawing_file_fixture.h"
 #include "file/foreign_files.h"
+#include "sheets/document/cad_module.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
@@ -141,7 +142,12 @@ protected:
         gNaikanBihin[1].Text = QStringLiteral("吊戸棚");
         // Payloads of subsystems that keep their own sections.
         KeptSectionOf(31) = {true, QByteArray::fromHex("0000000000000000")};
-        KeptSectionOf(37) = {true, QByteArray("sheet chunks \xfd\xff inside", 23)};
+        // A sheet book whose page holds a line.
+        CADModule::ResetSheetDocument();
+        const int16_t book = CADModule::FindOrAddBook(QStringLiteral("平面図"));
+        CADModule::gCadBook[book].Paper = QStringLiteral("0092");
+        CADModule::SelectPart(CADModule::FindPart(QStringLiteral("平面図:ページ1")));
+        CADModule::AddLineElement({0, 0}, {1440, 567}, 2, 0xFF, 0);
         KeptSectionOf(40) = {true, QByteArray(13 * 20, '\x01')};
         KeptSectionOf(42) = {true, QByteArray::fromHex("0100010001000000")};
         KeptSectionOf(55) = {true, QByteArray::fromHex("010000000000fcff")};
@@ -198,10 +204,21 @@ TEST_F(DrawingRoundTrip, SavedReadAndSavedAgainIsByteIdenticalAndNotModified)
     EXPECT_EQ(gBukkenSheet[0].SheetName, QStringLiteral("居間"));
     EXPECT_EQ(gFaceMarkCapacity, 1);
     EXPECT_EQ(gSiteSub[0].FillColor, 0x00FF00);
-    EXPECT_EQ(KeptSectionOf(37).Bytes, QByteArray("sheet chunks \xfd\xff inside", 23));
+    const int16_t page = CADModule::FindPart(QStringLiteral("平面図:ページ1"));
+    ASSERT_GE(page, 0);
+    EXPECT_EQ(CADModule::gCadBook[0].Paper, QStringLiteral("0092"));
+    const CADModule::CadElemRef line = CADModule::gCadPart[page].Elems[0];
+    EXPECT_EQ(line.Type, CADModule::kCadEntryLine);
+    EXPECT_EQ(CADModule::gCadLine[line.Record].x2, 1440);
 
-    ASSERT_EQ(FileIOModule::WriteDrawingFile(b, false), 0);
-    EXPECT_EQ(slurp(a), slurp(b));
+    // A normal save renumbers the sheet records, a backup writes them as they
+    // are: the backup of what was read is the same file but for its state word.
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(b, true), 0);
+    QByteArray again = slurp(b);
+    ASSERT_EQ(again.size(), slurp(a).size());
+    EXPECT_EQ(le32(again, 2 + 20 * 4), 2);
+    again[2 + 20 * 4] = 0;
+    EXPECT_EQ(slurp(a), again);
 }
 
 TEST_F(DrawingRoundTrip, ContainerLayout)
@@ -262,14 +279,15 @@ TEST_F(DrawingRoundTrip, NewDrawingForgetsTheSectionsKeptFromTheLastOne)
     const QString p = path(QStringLiteral("kept.qsz"));
     ASSERT_EQ(FileIOModule::WriteDrawingFile(p, false), 0);
     ASSERT_TRUE(FileIOModule::ReadDrawingFile(p, false));
-    ASSERT_TRUE(KeptSectionOf(37).Present);
+    ASSERT_EQ(CADModule::FindBook(QStringLiteral("平面図")), 0);
 
     FileIOModule::InitDrawingData();
-    for (int16_t tag : {31, 37, 40, 42, 52, 55})
+    for (int16_t tag : {31, 40, 42, 52, 55})
         EXPECT_FALSE(KeptSectionOf(tag).Present) << "section " << tag;
+    EXPECT_EQ(CADModule::gCadBookCount, 0);
     const QString fresh = path(QStringLiteral("fresh.qsz"));
     ASSERT_EQ(FileIOModule::WriteDrawingFile(fresh, false), 0);
-    EXPECT_FALSE(slurp(fresh).contains(QByteArray("sheet chunks")));
+    EXPECT_FALSE(slurp(fresh).contains(QByteArray("0092")));
 }
 
 TEST_F(DrawingRoundTrip, DerivedRoofLinesAreFreedAndTheFileStaysStable)
@@ -291,8 +309,12 @@ TEST_F(DrawingRoundTrip, DerivedRoofLinesAreFreedAndTheFileStaysStable)
     const QString c = path(QStringLiteral("c.qsz"));
     ASSERT_EQ(FileIOModule::WriteDrawingFile(b, false), 0);
     ASSERT_EQ(FileIOModule::ReadDrawingFile(b, -1), -1);
-    ASSERT_EQ(FileIOModule::WriteDrawingFile(c, false), 0);
-    EXPECT_EQ(slurp(b), slurp(c));
+    // A backup keeps the sheet records where the normal save put them.
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(c, true), 0);
+    QByteArray again = slurp(c);
+    ASSERT_GT(again.size(), 2 + 20 * 4);
+    again[2 + 20 * 4] = 0;   // the state word of a backup
+    EXPECT_EQ(slurp(b), again);
 }
 
 TEST_F(DrawingRoundTrip, LargeNodeTableIsReadWhole)
@@ -378,7 +400,8 @@ TEST_F(DrawingRoundTrip, DamagedFilesFailAndLeaveAnEmptyDrawing)
             EXPECT_EQ(Drawlinks[l], DrawLink{}) << l;
         EXPECT_EQ(gRoomRec.Max, 0);
         EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
-        EXPECT_FALSE(KeptSectionOf(37).Present);
+        EXPECT_EQ(CADModule::gCadBookCount, 0);
+        EXPECT_EQ(CADModule::FindPart(QStringLiteral("平面図:ページ1")), -1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "file/drawing_file_fixture.h"
+#include "sheets/document/cad_module.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
 #include "plan/model/grid_table.h"
@@ -190,7 +191,7 @@ TEST_F(Sections, SheetDocumentWithoutRecordedEndIsDroppedAndTheReadGoesOn)
     b.header();
     b.i16(17).i16(30).i16(37).i16(38).i16(3).i16(-11);
     ASSERT_EQ(read(b.bytes()), -1);
-    EXPECT_FALSE(KeptSectionOf(37).Present);
+    EXPECT_EQ(CADModule::gCadPartCount, 0);   // the sheets are dropped
     EXPECT_EQ(gGaiyouFlag, 3);   // the stream goes on behind the tag
 }
 
