@@ -73,14 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             n = gDrawNode[n].Next;
         }
     }
-    // What was read saves, reads back, and saves to the same bytes.
+    // What was read saves and reads back; a normal save renumbers the sheet
+    // records, so the backups of what was read back are compared byte for byte.
     const QString a = gWorkFolder + QStringLiteral("/a.qsz");
     const QString b = gWorkFolder + QStringLiteral("/b.qsz");
+    const QString c = gWorkFolder + QStringLiteral("/c.qsz");
     if (FileIOModule::WriteDrawingFile(a, false) != 0)
         std::abort();
     if (FileIOModule::ReadDrawingFile(a, 0) != -1)
         std::abort();
-    if (FileIOModule::WriteDrawingFile(b, false) != 0 || slurp(a) != slurp(b))
+    if (FileIOModule::WriteDrawingFile(b, true) != 0 || FileIOModule::ReadDrawingFile(b, 0) != -1)
+        std::abort();
+    if (FileIOModule::WriteDrawingFile(c, true) != 0 || slurp(b) != slurp(c))
         std::abort();
     return 0;
 }
