@@ -11,6 +11,7 @@
 #include "platform/vb/array.h"
 
 class QImage;
+class QPrinter;
 
 namespace platform {
 class Canvas;
@@ -330,7 +331,14 @@ void ReadSheetDataOrDefaults(platform::BinaryReader& in);
 } // namespace CADModule
 
 namespace CADSubModule {
+// The paper string in words: "A4、210 x 297 mm 横"; "" for an empty string.
+QString GetPaperSizeName(const QString& paper);
+// store: the book keeps the printer's paper size and orientation; otherwise
+// the printer takes the book's (an unknown paper leaves the printer's size).
+void ApplyBookPrinterSettings(int16_t book, int16_t store, QPrinter& printer);
 void ClearBookPages(int16_t book);
+// Drops page `page` of the book with all its fields.
+void RemoveBookPageAt(int16_t book, int16_t page);
 void DeleteBook(int16_t book);
 void RenamePageInBooks(int16_t part, const QString& newName);
 } // namespace CADSubModule

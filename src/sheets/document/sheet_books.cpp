@@ -205,6 +205,13 @@ void ClearBookPages(int16_t book)
     }
 }
 
+void RemoveBookPageAt(int16_t book, int16_t page)
+{
+    CadBookRec& b = gCadBook[book];
+    if (page >= 0 && page < b.PageCount)
+        dropPage(b, page);
+}
+
 void DeleteBook(int16_t book)
 {
     if (book == -1)
