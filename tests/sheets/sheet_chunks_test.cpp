@@ -256,6 +256,8 @@ TEST_F(SheetChunks, ReadingRepairsLinksGroupsAndStrayEntries)
     gCadTextHead.Free = 12;
     gCadRectHead.Free = -7;
     gCadRectHead.Count = 0;
+    part(1).UseCount = 0;                  // a free slot claiming entries it has not
+    part(1).Count = 7;
     const QByteArray s = written(true);
     ResetSheetDocument();
     ASSERT_TRUE(readBack(s));
@@ -271,6 +273,7 @@ TEST_F(SheetChunks, ReadingRepairsLinksGroupsAndStrayEntries)
     EXPECT_EQ(gCadTextHead.Free, -1);
     EXPECT_EQ(gCadRectHead.Free, -1);
     EXPECT_EQ(gCadObjectHead.Count, 0);
+    EXPECT_EQ(GetPartElementCount(1), 0);
     // The document stays usable: allocation follows the repaired list.
     EXPECT_EQ(AllocLineRecord(), 3);
     EXPECT_EQ(AllocLineRecord(), 4);

@@ -629,9 +629,11 @@ void checkParts()
     if (gCadPartCount > gCadPartMax || int64_t(gCadPart.size()) < int64_t(gCadPartMax) + (gCadPartMax > 0))
         damaged();
     for (int16_t i = 0; i < gCadPartCount; ++i) {
-        const CadPartRec& p = gCadPart[i];
-        if (p.UseCount == 0)
+        CadPartRec& p = gCadPart[i];
+        if (p.UseCount == 0) {
+            p.Count = 0;   // a free slot has no entries
             continue;
+        }
         if (p.Count < 0 || p.Max < 0 || p.Count > p.Max)
             damaged();
         if ((p.Max > 0 || p.Count > 0) && p.Elems.ubound() < p.Max)
