@@ -516,6 +516,15 @@ TEST_F(SheetDocument, ImagesUnderTheDataFolderAreStoredRelativeOthersEmbedded)
         EXPECT_TRUE(gCadImage[1].Pixels.empty()) << name.toStdString();
     }
     LoadImageElementBitmap(99);   // no such record
+
+    // Pictures above 64 megapixels are not loaded (a small file can hold one).
+    QImage huge(8200, 8200, QImage::Format_Mono);
+    huge.fill(0);
+    ASSERT_TRUE(huge.save(gDataFolder + QStringLiteral("/huge.png")));
+    gCadImage[1].FileName = QStringLiteral("huge.png");
+    gCadImage[1].Pixels.erase();
+    LoadImageElementBitmap(1);
+    EXPECT_TRUE(gCadImage[1].Pixels.empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 #include "app/app_globals.h"
 #include "plan/model/settings_files.h"
@@ -594,6 +595,11 @@ void LoadImageElementBitmap(int32_t record)
     const QString path = folder + QLatin1Char('/') + rel;
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxImageFileBytes)
+        return;
+    // The size from the file's header first, so an oversized picture is never
+    // decoded.
+    const QSize size = QImageReader(path).size();
+    if (size.isValid() && int64_t(size.width()) * size.height() > kMaxImagePixels)
         return;
     QImage picture;
     if (!platform::LoadImage(path, picture) || picture.isNull())
