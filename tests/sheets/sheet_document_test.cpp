@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QImage>
 
+#include "platform/ui/controls.h"
+
 #include "sheet_fixture.h"
 
 using namespace CADModule;
@@ -476,6 +478,19 @@ TEST_F(SheetDocument, DeletingABookMovesTheOthersDown)
     // A book whose name was emptied is the next slot taken.
     gCadBook[0].Name.clear();
     EXPECT_EQ(AllocBook(), 0);
+}
+
+TEST_F(SheetDocument, BookComboListsBooksWithTheirStyles)
+{
+    FindOrAddBook(QStringLiteral("平面図"));
+    gCadBook[FindOrAddBook(QStringLiteral("パース"))].Style = 6;
+    platform::ComboBox combo;
+    combo.AddItem(QStringLiteral("古い"));
+    CADSubModule::FillBookCombo(combo);
+    ASSERT_EQ(combo.ListCount(), 2);
+    EXPECT_EQ(combo.List(1), QStringLiteral("パース"));
+    EXPECT_EQ(combo.ItemData(0), 0);
+    EXPECT_EQ(combo.ItemData(1), 6);
 }
 
 // ---- images -------------------------------------------------------------------------------

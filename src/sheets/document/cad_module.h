@@ -17,6 +17,7 @@ namespace platform {
 class Canvas;
 class BinaryReader;
 class BinaryWriter;
+class ComboBox;
 } // namespace platform
 
 namespace CADModule {
@@ -341,6 +342,8 @@ void ClearBookPages(int16_t book);
 void RemoveBookPageAt(int16_t book, int16_t page);
 void DeleteBook(int16_t book);
 void RenamePageInBooks(int16_t part, const QString& newName);
+// Lists the books by name, each item's data its style code.
+void FillBookCombo(platform::ComboBox& combo);
 } // namespace CADSubModule
 
 extern int16_t gSheetViewFlag;

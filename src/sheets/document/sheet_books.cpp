@@ -1,4 +1,5 @@
 // Books: named, ordered page lists; a page names the part that is the page.
+#include "platform/ui/controls.h"
 #include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"
 
@@ -235,6 +236,15 @@ void RenamePageInBooks(int16_t part, const QString& newName)
                 book.Pages[k].PartName = newName;
     }
     gCadPart[part].Name = newName;
+}
+
+void FillBookCombo(platform::ComboBox& combo)
+{
+    combo.Clear();
+    for (int16_t i = 0; i < gCadBookCount; ++i) {
+        combo.AddItem(gCadBook[i].Name);
+        combo.setItemData(combo.NewIndex(), gCadBook[i].Style);
+    }
 }
 
 } // namespace CADSubModule
