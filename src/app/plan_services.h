@@ -55,8 +55,6 @@ public:
     virtual int16_t NorthMarkCode();
 
     // ---- undo, copy buffer (plan data model) -------------------------------
-    // pending: the undo record and the copy buffer are not built; nothing
-    // records an input, so there is nothing to undo or paste.
     virtual bool CanUndo();
     virtual bool HasCopyData();
 

@@ -10,8 +10,10 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "plan/model/area_table.h"
+#include "plan/model/backup.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
+#include "plan/model/undo.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
 #include "plan/model/settings_files.h"
@@ -28,6 +30,7 @@
 
 void VozurForm::CancelCommand(int16_t next)
 {
+    UndoModule::CommitUndo();
     if (opObject && curCmd > 68)
         opObject->CancelCommand();
     switch (curCmd) {
@@ -48,6 +51,8 @@ void VozurForm::CancelCommand(int16_t next)
     if (mainCanvas)
         mainCanvas->Shape(QStringLiteral("rectShape")).Visible = false;
     GuideMessage(next);
+    if (CommonModule::IsModifiedSinceBackup())
+        CommonVozurModule::WriteBackup();
 }
 
 void VozurForm::startCommand(int16_t cmd, bool redraw)

@@ -20,6 +20,7 @@
 #include "app/version_form.h"
 #include "plan/draw/labels.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/model/backup.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
 #include "model3d/builders/naikan_module.h"
@@ -658,10 +659,7 @@ void VozurForm::InitScreen()
 
 int16_t VozurForm::SaveIfNeed(const QString& prefix)
 {
-    if (!CommonModule::IsModifiedSinceSave())
-        return 0;
-    const int answer = vb::MsgBox(prefix + QStringLiteral("現在の図面を保存しますか"),
-                                  vb::vbQuestion | vb::vbYesNoCancel, gAppTitle);
+    const int32_t answer = CommonVozurModule::AskSaveChanges(prefix);
     if (answer == vb::vbYes)
         return CmdFileSave() ? 0 : -1;
     if (answer == vb::vbNo)
@@ -679,17 +677,12 @@ void VozurForm::OnFormUnload(int& cancel)
     for (platform::Form* f : platform::loadedForms())
         if (f != this)
             f->unloadForm();
-    // No program started by the plan window is tracked yet (sibling programs
-    // are started detached), so there is nothing to wait for.
-    try {
-        QFile::remove(gVozurFolder + QStringLiteral("/バックアップ.bak"));
-        QDir rend(gDataFolder + QStringLiteral("/Rendbay"));
-        if (rend.exists())
-            for (const QString& f : rend.entryList({QStringLiteral("*.tga")}, QDir::Files))
-                rend.remove(f);
-    } catch (...) {
-    }
+    CommonVozurModule::CleanupTempFiles();
     StartModule::EmptyHook();
+    // A recorded child program is waited for with the window hidden.
+    if (CommonVozurModule::IsChildProcessRunning())
+        hide();
+    CommonVozurModule::CheckChildProcess();
     // No window is left: the program ends (hiding a window does not end the
     // event loop by itself).
     QCoreApplication::quit();

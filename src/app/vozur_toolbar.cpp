@@ -11,6 +11,7 @@
 #include "app/vozur_form.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
+#include "plan/model/undo.h"
 #include "platform/io/folders.h"
 #include "platform/sys/process.h"
 #include "platform/sys/uihooks.h"
@@ -89,8 +90,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         CmdHojyoInput2();
     } else if (key == QLatin1String("kUndo")) {
         gTDFaceCount = 0;
-        // The undo record belongs to the plan data model (not built yet):
-        // with no record nothing is undone.
+        UndoModule::Undo();
         ClearAllSelect();
         SelectDisp();
         DrawVozur();

@@ -1,4 +1,5 @@
 #include "plan/model/file_io.h"
+#include "plan/model/undo.h"
 
 #include <algorithm>
 #include <new>
@@ -855,6 +856,8 @@ void SkipObsoleteSection(BinaryReader& in, int16_t tag, const SectionTables& t)
 
 int32_t WriteDrawingFile(const QString& path, bool isBackup)
 {
+    // Elements hidden by the undo record never reach a file.
+    UndoModule::CommitUndo();
     gFileFlags = int16_t(0x4000 | (gRemodelMode != 0 ? 0x2000 : 0));
     std::array<int32_t, 21> header{};
     header[20] = isBackup ? 3 : 1;

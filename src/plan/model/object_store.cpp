@@ -5,6 +5,7 @@
 
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/kind_records.h"
+#include "plan/model/undo.h"
 #include "app/app_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_mark_module.h"
@@ -61,6 +62,8 @@ void selectWhere(int16_t list, Pred&& pred)
 
 void ResetObjectStore()
 {
+    // The undo record names slots of the table emptied here.
+    UndoModule::DropRecord();
     gDrawNodeMax = 100;
     gDrawNode.redim(100);
     gNodeLayer.redim(100);
@@ -206,6 +209,7 @@ void DeleteDrawObject(int16_t n)
 {
     if (!IsNodeIndex(n))
         return;
+    UndoModule::ForgetNode(n);
     DrawNode& node = gDrawNode[n];
     if (node.Generated == 0)
         CommonModule::BumpChangeStamp(StampTag::Nodes);

@@ -1,0 +1,129 @@
+#include "plan/model/backup.h"
+
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/app_globals.h"
+#include "plan/model/file_io.h"
+#include "plan/model/object_store.h"
+#include "platform/io/folders.h"
+#include "platform/sys/process.h"
+#include "platform/sys/uihooks.h"
+
+namespace CommonVozurModule {
+
+int16_t gChildRunning = 0;
+
+namespace {
+std::unique_ptr<platform::Process> gChildProcess;
+
+void closeChild()
+{
+    if (gChildProcess)
+        gChildProcess->detach();
+    gChildProcess.reset();
+    gChildRunning = 0;
+}
+} // namespace
+
+int32_t AskSaveChanges(const QString& prefix)
+{
+    if (!CommonModule::IsModifiedSinceSave())
+        return vb::vbNo;
+    return vb::MsgBox(prefix + QStringLiteral("現在の図面を保存しますか"), vb::vbQuestion | vb::vbYesNoCancel,
+                      gAppTitle);
+}
+
+QString BackupPath() { return gVozurFolder + QStringLiteral("/バックアップ.bak"); }
+
+QString AutosavePath()
+{
+    // The data folder may be read-only and shared by every user: the work
+    // file is the user's own.
+    try {
+        return platform::stateFolder() + QStringLiteral("/autosave.$$$");
+    } catch (...) {
+        return QString();
+    }
+}
+
+void WriteBackup()
+{
+    const QString backup = BackupPath();
+    const QString work = AutosavePath();
+    if (work.isEmpty() || gVozurFolder.isEmpty())
+        return;
+    QFile::remove(work);
+    if (FileIOModule::WriteDrawingFile(work, true) != 0)
+        return;
+    // Copied beside the backup under a temporary name and renamed over it,
+    // so a failed copy keeps the old backup.
+    const QString temp = backup + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(work, temp)) {
+        QFile::remove(temp);
+        return;
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(backup).constData()) != 0) {
+        QFile::remove(temp);
+        return;
+    }
+    QFile::remove(work);
+    CommonModule::MarkBackedUp();
+}
+
+void CleanupTempFiles()
+{
+    QFile::remove(BackupPath());
+    QDir rend(gDataFolder + QStringLiteral("/Rendbay"));
+    if (!rend.exists())
+        return;
+    for (const QString& f : rend.entryList({QStringLiteral("*.tga")}, QDir::Files))
+        rend.remove(f);
+}
+
+void RunAndWait(const QString& program, const QStringList& args)
+{
+    platform::Process p;
+    if (!p.start(program, args)) {
+        QString command = program;
+        for (const QString& a : args)
+            command += QLatin1Char(' ') + a;
+        vb::MsgBox(QStringLiteral("プログラム") + command + QStringLiteral("が見つかりません。"), vb::vbCritical);
+        return;
+    }
+    // The wait ends on the process's end, not on an exit code: a program
+    // that itself exits with 259 is not mistaken for a running one.
+    p.waitForFinished(-1);
+}
+
+void SetChildProcess(std::unique_ptr<platform::Process> process)
+{
+    closeChild();
+    if (process && process->isRunning()) {
+        gChildProcess = std::move(process);
+        gChildRunning = -1;
+    }
+}
+
+int16_t IsChildProcessRunning()
+{
+    if (!gChildRunning)
+        return 0;
+    if (!gChildProcess || !gChildProcess->isRunning())
+        closeChild();
+    return gChildRunning;
+}
+
+void CheckChildProcess()
+{
+    if (!IsChildProcessRunning())
+        return;
+    gChildProcess->waitForFinished(-1);
+    closeChild();
+}
+
+} // namespace CommonVozurModule
