@@ -13,4 +13,11 @@ void DeleteRoomSheet(const RoomRec& rec);
 void DeleteTateguSheet(const TateguRec& rec);
 void DeleteBihinSheet(int16_t ownerNode);
 void DeleteOtherSheet(int16_t sheetNo);
+// Copy the rows of kind 2/3/4/5 numbered with the source node to rows
+// numbered with the target node, the other columns unchanged. Errors as for
+// the deletes.
+void CopyRoomSheet(int16_t sourceNode, int16_t targetNode);
+void CopyTateguSheet(int16_t sourceNode, int16_t targetNode);
+void CopyBihinSheet(int16_t sourceNode, int16_t targetNode);
+void CopyOtherSheet(int16_t sourceNode, int16_t targetNode);
 } // namespace SheetModule

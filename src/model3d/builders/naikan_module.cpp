@@ -69,4 +69,20 @@ void ResizeRoomInteriorTables(int16_t n)
 }
 
 void ResetCeilingTable(int16_t n) { gNaikanCeilings.redim(std::max<int16_t>(n, 0)); }
+
+void CopyRoomInterior(int16_t source, int16_t target)
+{
+    const NaikanRoomRec* s = gNaikanRooms.find(source);
+    NaikanRoomRec* t = gNaikanRooms.find(target);
+    if (s && t && s != t)
+        *t = *s;
+}
+
+void CopyFixtureInterior(int16_t source, int16_t target)
+{
+    const NaikanBihinRec* s = gNaikanBihin.find(source);
+    NaikanBihinRec* t = gNaikanBihin.find(target);
+    if (s && t && s != t)
+        *t = *s;
+}
 } // namespace NaikanModule

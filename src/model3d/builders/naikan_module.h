@@ -39,4 +39,8 @@ void InitFixtureInterior(int16_t r);
 void ResizeFixtureInteriorTable(int16_t n);
 void ResizeRoomInteriorTables(int16_t n);
 void ResetCeilingTable(int16_t n);
+// Copy one record's interior values to another record (the room's ceiling
+// entry is not copied). An index outside the tables is skipped.
+void CopyRoomInterior(int16_t source, int16_t target);
+void CopyFixtureInterior(int16_t source, int16_t target);
 } // namespace NaikanModule
