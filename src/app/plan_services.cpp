@@ -11,6 +11,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
+#include "plan/model/copy_buffer.h"
 #include "plan/model/undo.h"
 #include "plan/model/wall_class.h"
 #include "platform/sys/uihooks.h"
@@ -91,7 +92,7 @@ int16_t PlanServices::NorthMarkCode()
 }
 
 bool PlanServices::CanUndo() { return UndoModule::CanUndo() != 0; }
-bool PlanServices::HasCopyData() { return false; }
+bool PlanServices::HasCopyData() { return VozurModule::HasCopyData() != 0; }
 
 bool PlanServices::ReadDrawingFile(const QString& path, bool showMessages)
 {

@@ -21,6 +21,7 @@
 #include "plan/draw/labels.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/backup.h"
+#include "plan/model/copy_buffer.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
 #include "model3d/builders/naikan_module.h"
@@ -253,8 +254,12 @@ void VozurForm::buildMenus()
     addItem(edit, "mnuSelect", "選択").Click = press("kSelect");
     addItem(edit, "mnuAllSelect", "全てを選択", "Ctrl+A").Click = pending("全てを選択");
     addItem(edit, "mnuCopy1", "複製").Click = pending("複製");
-    addItem(edit, "mnuCopy2", "コピー", "Ctrl+C").Click = pending("コピー");
-    addItem(edit, "mnuPaste", "貼り付け", "Ctrl+V").Click = pending("貼り付け");
+    addItem(edit, "mnuCopy2", "コピー", "Ctrl+C").Click = [] { VozurModule::CopySelection(); };
+    addItem(edit, "mnuPaste", "貼り付け", "Ctrl+V").Click = [this] {
+        ClearAllSelect();
+        VozurModule::PasteCopyBuffer(curKai);
+        DrawVozur();
+    };
     addItem(edit, "", "-");
     addItem(edit, "mnuDelete1", "削除").Click = pending("削除");
     addItem(edit, "", "-");

@@ -6,6 +6,7 @@
 
 #include "../plan/model/store_invariants.h"
 #include "plan/model/backup.h"
+#include "plan/model/copy_buffer.h"
 #include "plan/model/file_io.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/undo.h"
@@ -204,6 +205,42 @@ TEST_F(UndoWindowTest, SavePromptAsksOnlyForAChangedDrawing)
     form->mnu(QStringLiteral("mnuExit")).trigger();
     EXPECT_TRUE(form->isLoaded());
     EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("現在の図面を保存しますか"));
+}
+
+TEST_F(UndoWindowTest, SecondPasteIsUndoneAlone)
+{
+    VozurModule::ClearCopyBuffer();
+    form->OnMnuEditClick();
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuPaste")).Enabled());
+    const int16_t room = inputRoom(0);
+    startCommand();
+    form->PressButton(QStringLiteral("kSelect"));
+    gDrawNode[room].Kind = int16_t(gDrawNode[room].Kind | KindFlag::Selected);
+    CommonETCModule::AddToSelection(room);
+    form->OnMnuEditClick();
+    ASSERT_TRUE(form->mnu(QStringLiteral("mnuCopy2")).Enabled());
+    form->mnu(QStringLiteral("mnuCopy2")).trigger();
+    form->OnMnuEditClick();
+    ASSERT_TRUE(form->mnu(QStringLiteral("mnuPaste")).Enabled());
+
+    form->mnu(QStringLiteral("mnuPaste")).trigger();
+    const int16_t first = Drawlinks[1].First;
+    EXPECT_EQ(gSelectChain[1].First, first);   // the paste is selected, the source not
+    EXPECT_EQ(gDrawNode[room].Kind, ObjKind::Room);
+    form->mnu(QStringLiteral("mnuPaste")).trigger();
+    const int16_t second = Drawlinks[1].First;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(Drawlinks[1].Count, 3);
+
+    undoFromMenu();
+    EXPECT_TRUE(present(room, 1));
+    EXPECT_TRUE(present(first, 1));
+    EXPECT_FALSE(present(second, 1));
+    EXPECT_EQ(gSelectChain[1].Count, 0);
+    startCommand();
+    EXPECT_EQ(Drawlinks[1].Count, 2);
+    EXPECT_TRUE(StoreIsConsistent());
+    VozurModule::ClearCopyBuffer();
 }
 
 TEST(RunAndWait, WaitsForTheProgramAndReportsAMissingOne)
