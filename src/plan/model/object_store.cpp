@@ -415,8 +415,11 @@ int16_t IsModifiedSinceBackup() { return differs(gChangeStampBackup); }
 void MarkSaved() { copyStamps(gChangeStampSaved); }
 void MarkBackedUp() { copyStamps(gChangeStampBackup); }
 
+uint32_t gStampResets = 0;
+
 void ResetChangeStamps()
 {
+    ++gStampResets;
     copyStamps(gChangeStampSaved);
     copyStamps(gChangeStampBackup);
     for (int32_t t = 0; t < kChangeStampCount; ++t)

@@ -169,6 +169,9 @@ int16_t IsModifiedSinceBackup();   // -1 / 0
 void MarkSaved();
 void MarkBackedUp();
 void ResetChangeStamps();
+// How many times the stamps were reset (new and read drawings): stamps
+// copied before a reset say nothing about the drawing after it.
+extern uint32_t gStampResets;
 } // namespace CommonModule
 
 // Empties the node table, the lists, the chains and the stamps as the drawing
