@@ -1,7 +1,10 @@
 #include "plan/model/duplicate.h"
 
+#include <algorithm>
+
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
+#include "elements/structure/roofs/yane_module.h"
 #include "estimate/sheet_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/model/kind_records.h"
@@ -47,6 +50,14 @@ void copySide(vb::Array<T>& side, int16_t from, int16_t to)
     T* t = side.find(to);
     if (s && t && s != t)
         *t = *s;
+}
+
+// The roof attribute tables follow their record tables' bounds.
+void copyAttr(vb::Array<YaneAttrRec>& attr, int16_t from, int16_t to, int16_t bound)
+{
+    if (!attr.inRange(to) && attr.inRange(from))
+        attr.redimPreserve(std::max<int32_t>(bound, to));
+    copySide(attr, from, to);
 }
 
 } // namespace
@@ -102,9 +113,10 @@ int16_t DuplicateDrawObject(int16_t source, int16_t targetList)
             copyRows(gKabeRec[sr], gKabeRec[r], source, n, SheetModule::CopyOtherSheet);
         break;
     case ObjKind::YanePlane:
-        // The roof attribute entry is copied by the roof subsystem (pending).
         r = copyRecord(gYaneRec, sr, n, [] { return FileIOModule::AllocYaneRec(); });
         gDrawNode[n].RecIndex = r;
+        if (r != -1)
+            copyAttr(gYaneAttrB, sr, r, gYaneRec.Max);
         break;
     case ObjKind::Bihin:
         r = copyRecord(gBihinRec, sr, n, [] { return FileIOModule::AllocBihinRec(); });
@@ -123,9 +135,10 @@ int16_t DuplicateDrawObject(int16_t source, int16_t targetList)
             copyRows(gDoumaRec[sr], gDoumaRec[r], source, n, SheetModule::CopyBihinSheet);
         break;
     case ObjKind::Noki:
-        // The roof attribute entry is copied by the roof subsystem (pending).
         r = copyRecord(gNokiRec, sr, n, [] { return FileIOModule::AllocNokiRec(); });
         gDrawNode[n].RecIndex = r;
+        if (r != -1)
+            copyAttr(gYaneAttr, sr, r, gNokiRec.Max);
         break;
     case ObjKind::YaneLine:
         r = copyRecord(gYaneLineRec, sr, n, [] { return FileIOModule::AllocYaneLineRec(); });

@@ -4,6 +4,7 @@
 #include "model3d/builders/naikan_module.h"
 #include "plan/model/duplicate.h"
 #include "plan/model/kind_records.h"
+#include "elements/structure/roofs/yane_module.h"
 
 namespace {
 
@@ -191,4 +192,21 @@ TEST_F(DuplicateTest, FullTableChangesNothing)
     EXPECT_EQ(gRoomRec.Count, recs);
 }
 
+} // namespace
+
+namespace {
+TEST_F(DuplicateTest, RoofAttributesFollowTheCopy)
+{
+    const int16_t noki = makeElement(10, ObjKind::Noki, 1);
+    const int16_t plane = makeElement(10, ObjKind::YanePlane, 1);
+    gYaneAttr.redimPreserve(std::max<int32_t>(gYaneAttr.ubound(), gDrawNode[noki].RecIndex));
+    gYaneAttrB.redimPreserve(std::max<int32_t>(gYaneAttrB.ubound(), gDrawNode[plane].RecIndex));
+    gYaneAttr[gDrawNode[noki].RecIndex].Value1 = 455;
+    gYaneAttrB[gDrawNode[plane].RecIndex].Value4 = 910;
+    const int16_t nc = CommonETCModule::DuplicateDrawObject(noki, -1);
+    const int16_t pc = CommonETCModule::DuplicateDrawObject(plane, -1);
+    EXPECT_EQ(gYaneAttr[gDrawNode[nc].RecIndex].Value1, 455);
+    EXPECT_EQ(gYaneAttrB[gDrawNode[pc].RecIndex].Value4, 910);
+    EXPECT_EQ(gNokiRec[gDrawNode[nc].RecIndex].Owner, nc);
+}
 } // namespace
