@@ -70,6 +70,7 @@ static void redrawBench(benchmark::State& state, bool undo)
     f.curKai = 1;
     f.CmdDispFit();
     UndoModule::RecordNewAdded(Drawlinks[1].First);
+    f.DrawVozur();   // the toolbar's undo key is enabled at a redraw
     for (auto _ : state) {
         if (undo)
             f.RunButton(QStringLiteral("kUndo"));
