@@ -144,3 +144,28 @@ TEST_F(RebuildTest, DerivedRebuildRemakesGeneratedRoofsOnlyWithTheBuilder)
 }
 
 } // namespace
+
+#include "plan/model/undo.h"
+
+namespace {
+// The rebuild deletes a wall the last input added: the wall leaves the undo
+// record, so neither undo nor the commit touches its freed slot.
+TEST_F(RebuildTest, RebuildDeletingARecordedWallLeavesTheRecord)
+{
+    UndoModule::DropRecord();
+    room(0, 0, 3640, 3640);
+    const int16_t w = wall(2, {0, 1820}, {1820, 0});
+    UndoModule::RecordNewAdded(w);
+    RebuildStoreyWalls();
+    EXPECT_TRUE(IsOnFreeChain(w));
+    EXPECT_EQ(UndoModule::gUndoCount, 0);
+    const int16_t reused = room(5000, 0, 6000, 1000);
+    EXPECT_EQ(reused, w);
+    UndoModule::Undo();
+    EXPECT_EQ(gDrawNode[reused].Kind, ObjKind::Room);
+    UndoModule::CommitUndo();
+    EXPECT_FALSE(IsOnFreeChain(reused));
+    EXPECT_TRUE(StoreIsConsistent());
+    UndoModule::DropRecord();
+}
+} // namespace
