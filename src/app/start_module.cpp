@@ -14,6 +14,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "app/work_form.h"
+#include "elements/fixtures/bihin_module.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
@@ -198,7 +199,7 @@ void AppInit()
     CommonVozurModule::LoadGridTable();
     gMasterDBPath = gDataFolder + QStringLiteral("/qs_Engine3.mfl");
     NotePendingService("SheetModule::OpenSheetDatabase");
-    NotePendingService("BihinModule::LoadBihinTxt");
+    BihinModule::LoadBihinTxt();
     // 5.
     ParseKabeAtu(CommonModule::GetIniString(QStringLiteral("Default"), QStringLiteral("Kabeatu"),
                                             QStringLiteral("120"), heimen),

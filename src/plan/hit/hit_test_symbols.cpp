@@ -60,7 +60,7 @@ int16_t HitTestFixture(PlanPoint p, int16_t list, int16_t lowestCategory, int16_
         if (cat < lowestCategory || cat >= categoryLimit)
             return false;
         int32_t w = 0, d = 0;
-        BihinModule::GetObjectHeightPair(n, w, d);
+        BihinModule::GetObjectSizePair(n, w, d);
         const int16_t* side = gBihinSub.find(node.RecIndex);
         const PointArray outline =
             BihinModule::BuildBihinOutline(node.Code, node.Points[0], node.Points[1], w, d, side ? *side : 0);

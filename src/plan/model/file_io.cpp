@@ -58,7 +58,7 @@ constexpr int16_t kMarkerVersion[11] = {0, 18, 19, 22, 23, 25, 26, 27, 29, 30, 3
 // Sections whose payload belongs to a later subsystem; kept as bytes.
 bool isKeptSection(int16_t tag)
 {
-    return tag == 31 || tag == 40 || tag == 42 || tag == 52 || tag == 55;
+    return tag == 31 || tag == 42 || tag == 55;
 }
 
 // The marker a written file carries right after a kept section, if any.
@@ -439,6 +439,8 @@ bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
     case 28: gFileFlags = in.readInteger(); return true;
     case 33: DrawingFileSections::ReadDrawLinks(in); return true;
     case 70: DrawingFileSections::ReadStoreyLayers(in); return true;
+    case 40: BihinModule::ReadBihinKindTable(in); return true;
+    case 52: BihinModule::ReadBihinCatalog(in, true); return true;
     // older forms
     case 1: {
         in.requireCount(16, 4);
@@ -756,8 +758,10 @@ void completeRead(const ReadState& st)
                 d.Source = -1;
         });
 
-    // L (version below 22): the fixture catalogue is rebuilt by the fixture
-    // subsystem, not reachable yet.
+    // Drawings before version 22 carry only the kind table.
+    if (v < 22)
+        BihinModule::RebuildBihinCatalog();
+    BihinModule::RecountBihinUse();
     if (v < 30)
         convertWallHeights();
 
@@ -931,6 +935,14 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
             case 37:
                 out.writeInteger(37);
                 CADModule::WriteSheetData(out, isBackup);
+                break;
+            case 40:
+                out.writeInteger(40);
+                BihinModule::WriteBihinKindTable(out);
+                break;
+            case 52:
+                out.writeInteger(52);
+                BihinModule::WriteBihinCatalog(out);
                 break;
             default:
                 out.writeInteger(tag);
