@@ -3,6 +3,7 @@
 // pages and the group stack, one global document for the whole process.
 // Also the block text writer the plan labels use.
 #include <cstdint>
+#include <vector>
 
 #include <QString>
 
@@ -271,6 +272,10 @@ int16_t SelectPart(int16_t part);              // returns the part current befor
 int16_t GetCurrentPart();
 int16_t FindPart(const QString& name);
 int16_t FindOrAddPart(const QString& name, float scale);
+// Reads a part file and appends its elements to the part: true when read,
+// fileNo the file number used. Not built yet: no part file is read, so the
+// callers keep their fallback symbols.
+bool LoadPartFile(const QString& path, int16_t part, int16_t& fileNo);
 // Fills type, record index and flags of entry `entry` of the part (-1: the
 // current part, written back); returns the entry's group word.
 int16_t GetElementEntry(int16_t entry, int16_t& type, int32_t& record, int16_t& flags, int16_t& part);
@@ -288,9 +293,21 @@ float GetCurrentPartScale();
 void CopyPartElements(int16_t source, int16_t dest, int16_t duplicate);
 void CopyPart(int16_t source, int16_t dest, int16_t duplicate);
 
-// Pending: the extent and the polyline painter belong to later parts of the
-// sheet subsystem; until then a part has no extent and polylines paint nothing.
+// ---- element boxes ----------------------------------------------------------------
+// Boxes are not reset here: the caller resets (min above max) or passes a box
+// to widen. A part without live elements leaves the box as it was.
+void GetPolylineBounds(const vb::Array<PlanPoint>& pts, int16_t count, PlanPoint& mn, PlanPoint& mx);
+// The turned frame of a dimension: four corners, empty without segments.
+std::vector<PlanPoint> GetDimFrameCorners(int32_t record);
+// Widens the box by the entry's element box (group and deleted entries add
+// nothing). part -1 is the current part, written back.
+void ExtendBoundsByElement(int16_t entry, PlanPoint& mn, PlanPoint& mx, int16_t& part);
 void GetPartExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
+// Only the points of the part's live polylines.
+void GetPartOutlineExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
+
+// Pending: the polyline painter belongs to the page renderer; until then
+// polylines paint nothing.
 void FillPathPolygon(platform::Canvas& canvas, int32_t record, const Matrix3& m, float widthFactor,
                      int16_t thin, int32_t colour, int16_t printing);
 

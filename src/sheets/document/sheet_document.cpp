@@ -798,7 +798,6 @@ void CopyPart(int16_t source, int16_t dest, int16_t duplicate)
     d.Count = int16_t(n);
 }
 
-void GetPartExtent(int16_t, PlanPoint&, PlanPoint&) {}
 void FillPathPolygon(platform::Canvas&, int32_t, const Matrix3&, float, int16_t, int32_t, int16_t) {}
 
 // ---- packing and compaction -------------------------------------------------------------
