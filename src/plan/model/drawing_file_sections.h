@@ -63,7 +63,7 @@ extern QByteArray gFaceMarkBytes;   // (capacity + 1) records, empty for capacit
 extern int16_t gLegacyFaceMarks;    // 1 for drawings before version 37
 
 // ---- sections kept as bytes -------------------------------------------------
-// Tags 31, 40, 42, 52, 55: the payload exactly as read (or as its
+// Tags 31 and 55: the payload exactly as read (or as its
 // subsystem wrote it); Present false means the drawing has none.
 struct KeptSection {
     bool Present = false;

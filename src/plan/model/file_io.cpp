@@ -19,6 +19,7 @@
 #include "plan/model/kind_records.h"
 #include "app/app_globals.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/design_outline.h"
 #include "model3d/builders/naikan_module.h"
@@ -58,7 +59,7 @@ constexpr int16_t kMarkerVersion[11] = {0, 18, 19, 22, 23, 25, 26, 27, 29, 30, 3
 // Sections whose payload belongs to a later subsystem; kept as bytes.
 bool isKeptSection(int16_t tag)
 {
-    return tag == 31 || tag == 42 || tag == 55;
+    return tag == 31 || tag == 55;
 }
 
 // The marker a written file carries right after a kept section, if any.
@@ -121,7 +122,7 @@ void readKeptSection(BinaryReader& in, int16_t tag, const SectionTables& t)
     const int32_t next = FileIOModule::FindNextSectionStart(tagPos, t);
     KeptSection& k = KeptSectionOf(tag);
     if (next == INT32_MAX || qint64(next) - 1 > in.size() || qint64(next) - 1 < start) {
-        if (tag == 42 || tag == 55) {
+        if (tag == 55) {
             // Without a recorded end only an empty table can be measured.
             const QByteArray head = in.readBytes(6);
             if (head.size() == 6 && head[2] == 0 && head[3] == 0) {
@@ -438,6 +439,7 @@ bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
     case 20: readDirectory(in, t); return true;
     case 28: gFileFlags = in.readInteger(); return true;
     case 33: DrawingFileSections::ReadDrawLinks(in); return true;
+    case 42: HojyoModule::LoadHojyoLines(in); return true;
     case 70: DrawingFileSections::ReadStoreyLayers(in); return true;
     case 40: BihinModule::ReadBihinKindTable(in); return true;
     case 52: BihinModule::ReadBihinCatalog(in, true); return true;
@@ -928,6 +930,10 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
                 out.writeInteger(33);
                 DrawingFileSections::WriteDrawLinks(out);
                 break;
+            case 42:
+                out.writeInteger(42);
+                HojyoModule::SaveHojyoLines(out);
+                break;
             case 70:
                 out.writeInteger(70);
                 DrawingFileSections::WriteStoreyLayers(out);
@@ -1184,7 +1190,7 @@ void ClearKeptSections()
     gFaceMarkCount = 0;
     gFaceMarkBytes.clear();
     gLegacyFaceMarks = 0;
-    for (int16_t tag : {31, 40, 42, 52, 55})
+    for (int16_t tag : {31, 40, 52, 55})
         KeptSectionOf(tag) = KeptSection{};
 }
 

@@ -14,6 +14,7 @@
 #include "plan/model/storeys.h"
 #include "model3d/builders/naikan_module.h"
 #include "elements/structure/roofs/yane_module.h"
+#include "elements/structure/gridlines/hojyo_module.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ protected:
         CADModule::SelectPart(CADModule::FindPart(QStringLiteral("平面図:ページ1")));
         CADModule::AddLineElement({0, 0}, {1440, 567}, 2, 0xFF, 0);
         KeptSectionOf(40) = {true, QByteArray(13 * 20, '\x01')};
-        KeptSectionOf(42) = {true, QByteArray::fromHex("0100010001000000")};
+        HojyoModule::AddHojyoLine({1000, 0}, {1000, 8000}, 1, HojyoModule::kGridLine);
+        HojyoModule::AddHojyoLine({0, 0}, {500, 700}, 2, HojyoModule::kAuxLine);
         KeptSectionOf(55) = {true, QByteArray::fromHex("010000000000fcff")};
     }
 };
@@ -167,6 +169,7 @@ TEST_F(DrawingRoundTrip, SavedReadAndSavedAgainIsByteIdenticalAndNotModified)
     const GaiyouRec gaiyou = gGaiyou;
     const InitSettingRec init = gInitSettingRec;
     const auto textures = gTextureTable;
+    const auto hojyo = gHojyoLines;
 
     const QString a = path(QStringLiteral("house.qsz"));
     const QString b = path(QStringLiteral("again.qsz"));
@@ -194,6 +197,8 @@ TEST_F(DrawingRoundTrip, SavedReadAndSavedAgainIsByteIdenticalAndNotModified)
     EXPECT_TRUE(gGaiyou == gaiyou);
     EXPECT_TRUE(gInitSettingRec == init);
     EXPECT_TRUE(gTextureTable == textures);
+    EXPECT_TRUE(gHojyoLines == hojyo);
+    EXPECT_EQ(gHojyoLines[0].Label, QStringLiteral("1"));
     EXPECT_EQ(gGaiyouFlag, 4);
     EXPECT_EQ(gNorthAngle, 12.5f);
     EXPECT_EQ(gExtraSingles[3], 2.25f);
