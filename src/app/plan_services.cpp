@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "elements/structure/gridlines/hojyo_module.h"
+#include "platform/draw/picturebox.h"
 #include "plan/draw/columns.h"
 #include "plan/draw/labels.h"
 #include "plan/draw/plan_draw.h"
@@ -68,15 +70,24 @@ bool PlanServices::IsKabe(int16_t rec) { return KabeModule::IsKabe(rec) != 0; }
 
 // ---- subsystems not built yet --------------------------------------------------
 void PlanServices::DrawShitazu(platform::PictureBox&, int16_t) {}
-void PlanServices::DrawHojyoLines(platform::PictureBox&, int16_t, int32_t) {}
-void PlanServices::DrawSelectedHojyoLines(platform::PictureBox&, int16_t) {}
+void PlanServices::DrawHojyoLines(platform::PictureBox& canvas, int16_t storey, int32_t flag)
+{
+    HojyoModule::DrawHojyoLines(canvas, storey, float(flag));
+}
+void PlanServices::DrawSelectedHojyoLines(platform::PictureBox& canvas, int16_t storey)
+{
+    HojyoModule::DrawSelectedHojyoLines(canvas, storey);
+}
 void PlanServices::DrawRoomSunpou(platform::PictureBox&, int16_t)
 {
     NotePendingService("SunpouModule::DrawRoomSunpou");
 }
 void PlanServices::DrawHojyoSunpou(platform::PictureBox&, int16_t) {}
 void PlanServices::LoadBihinDrawWidth(platform::PictureBox&) {}
-void PlanServices::GetHojyoExtents(int16_t, PlanPoint&, PlanPoint&) {}
+void PlanServices::GetHojyoExtents(int16_t storey, PlanPoint& mn, PlanPoint& mx)
+{
+    HojyoModule::GetHojyoExtents(storey, mn, mx);
+}
 void PlanServices::AddShitazuExtent(int16_t, PlanPoint&, PlanPoint&) {}
 int16_t PlanServices::YaneFloorNo(int16_t node)
 {
