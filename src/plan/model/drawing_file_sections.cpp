@@ -513,16 +513,16 @@ void io(BinaryWriter& out, const SiteRec& r)
 void io(BinaryReader& in, SunpouRec& r)
 {
     r.Owner = in.readInteger();
-    r.Value1 = in.readInteger();
-    r.Value2 = in.readInteger();
+    r.SizeMode = in.readInteger();
+    r.TextRow = in.readInteger();
     r.Text = in.readText();
 }
 
 void io(BinaryWriter& out, const SunpouRec& r)
 {
     out.writeInteger(r.Owner);
-    out.writeInteger(r.Value1);
-    out.writeInteger(r.Value2);
+    out.writeInteger(r.SizeMode);
+    out.writeInteger(r.TextRow);
     out.writeText(r.Text);
 }
 

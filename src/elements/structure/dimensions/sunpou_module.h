@@ -1,30 +1,67 @@
 #pragma once
-// Dimension services the plan drawing calls (the dimension subsystem owns them).
+// Dimension elements: their record table, the drawing of one dimension line,
+// of a plan dimension element and of a sheet dimension element, and the
+// rotated texts all dimension drawing shares.
 #include <cstdint>
+#include <vector>
 
 #include <QString>
 
 #include "plan/model/kind_records.h"
+#include "plan/model/plan_types.h"
 
 namespace platform {
 class Canvas;
 }
 
 struct SunpouRec {
-    int16_t Owner = 0;
-    int16_t Value1 = 0;
-    int16_t Value2 = 0;
-    QString Text;
+    int16_t Owner = 0;      // owning node; next free record once released
+    int16_t SizeMode = 0;   // -1: the surface's font size; else 282 plan mm
+    int16_t TextRow = 0;    // gap between line and text, in text heights
+    QString Text;           // empty: the measured length is written
     bool operator==(const SunpouRec&) const = default;
 };
 extern KindTable<SunpouRec> gSunpouRec;
 
+// A dimension element of a drawing sheet.
+struct CadSunpouEntry {
+    float Pos = 0;     // mm along the base line, before Scale
+    int16_t Row = 0;   // outermost level the entry takes part in
+};
+struct CadSunpouRec {
+    int32_t OriginX = 0, OriginY = 0;   // sheet twips
+    std::vector<CadSunpouEntry> Entries;
+    float Angle = 0;                    // radians
+    int16_t MaxRow = 0;
+    float Scale = 1;
+};
+
 namespace SunpouModule {
-// One dimension line with its own colours. Pending: the dimension subsystem
-// draws it.
-void DrawSunpouElement(platform::Canvas& canvas, int16_t node);
-// Dimension records.
+
+// Records.
 int16_t AllocSunpou(int16_t node);
 void FreeSunpou(int16_t r);
 void InitSunpouTable();
+
+// Where a dimension line puts its parts, in the surface's units.
+struct SunpouLayout {
+    bool drawn = false;
+    QString text;
+    int32_t fontSize = 0;        // points
+    PlanPoint textPos;           // top-left corner before rotation
+    int32_t escapement = 0;      // tenths of a degree
+    PlanPoint A, C, D1, D2;      // extension lines A-D1, C-D2; dimension line D1-D2
+};
+SunpouLayout LayoutSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPoint p3, const QString& text,
+                              int16_t sizeMode, int16_t textRow);
+
+// Text at any angle: top-left corner (before rotation) at (x, y) device
+// pixels, transparent, the surface's text colour; the surface keeps its font.
+void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t y, const QString& text,
+                     int32_t escapement, int16_t sizeFlag);
+void DrawSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPoint p3, const QString& text,
+                    int16_t sizeMode, int16_t textRow);
+void DrawSunpouElement(platform::Canvas& canvas, int16_t node);
+void DrawCadSunpou(platform::Canvas& canvas, const CadSunpouRec& e, float zoom, int16_t selected);
+
 } // namespace SunpouModule
