@@ -25,6 +25,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
+#include "elements/structure/dimensions/op_sunpou.h"
 
 // ---- command engine ----------------------------------------------------------
 
@@ -119,9 +120,12 @@ void VozurForm::CmdGaikouInput()
 }
 void VozurForm::CmdInputSunpou()
 {
-    // The dimension operation object (OpSunpouClass) is not built yet.
-    NotePendingService("OpSunpouClass");
-    startCommand(75);
+    CancelCommand(75);
+    curCmd = 75;
+    if (!std::dynamic_pointer_cast<OpSunpouClass>(opObject))
+        opObject = std::make_shared<OpSunpouClass>(*this);
+    static_cast<OpSunpouClass&>(*opObject).InitCommand(0);
+    DrawVozur();
 }
 void VozurForm::CmdHoui() { startCommand(48); }
 void VozurForm::CmdPointMove() { startCommand(34); }

@@ -1,0 +1,186 @@
+#include "elements/structure/dimensions/op_sunpou.h"
+
+#include <cmath>
+
+#include "elements/structure/dimensions/sunpou_module.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/model/object_store.h"
+#include "plan/model/undo_module.h"
+#include "platform/draw/picturebox.h"
+#include "platform/ui/control.h"
+
+namespace {
+constexpr int kLeft = 1;
+constexpr int kRight = 2;
+
+PlanPoint rounded(float x, float y) { return {RoundToLong(x), RoundToLong(y)}; }
+} // namespace
+
+void OpSunpouClass::drawBand()
+{
+    form_.mainCanvas->Line(InputPts[0].x, InputPts[0].y, InputPts[1].x, InputPts[1].y);
+}
+
+void OpSunpouClass::keepPlan()
+{
+    plan_ = form_.mainCanvas->Image().copy();
+}
+
+void OpSunpouClass::refreshPlan()
+{
+    platform::PictureBox& c = *form_.mainCanvas;
+    QImage& img = c.Image();
+    if (!plan_.isNull() && plan_.size() == img.size())
+        img = plan_;
+    c.Refresh();
+}
+
+void OpSunpouClass::DrawPreview(PlanPoint p0, PlanPoint p1, PlanPoint p2)
+{
+    SunpouModule::DrawSunpouLine(*form_.mainCanvas, p0, p1, p2, QString(), 0, 0);
+}
+
+void OpSunpouClass::MouseMove(int, int, float x, float y)
+{
+    if (!form_.mainCanvas)
+        return;
+    platform::PictureBox& c = *form_.mainCanvas;
+    const PlanPoint p = rounded(x, y);
+    switch (State) {
+    case 0:
+        c.setDrawStyle(0);
+        c.setDrawWidth(1);
+        break;
+    case 1:
+        drawBand();
+        InputPts[1] = p;
+        drawBand();
+        c.Refresh();
+        break;
+    case 2: {
+        if (p == LastPos)
+            break;
+        LastPos = p;
+        c.setAutoRedraw(false);
+        refreshPlan();
+        PlanVec u;
+        double len = 0;
+        CommonETCModule::VectorAndLength(InputPts[0], InputPts[1], u, len);
+        const float h = float(len / 2);
+        const float l = float(u.x * (double(y) - InputPts[0].y) - u.y * (double(x) - InputPts[0].x));
+        InputPts[2] = {RoundToLong(InputPts[0].x + double(h) * u.x - double(l) * u.y),
+                       RoundToLong(InputPts[0].y + double(h) * u.y + double(l) * u.x)};
+        DrawPreview(InputPts[0], InputPts[1], InputPts[2]);
+        c.setAutoRedraw(true);
+        c.Refresh();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void OpSunpouClass::MouseDown(int button, int, float x, float y)
+{
+    if (!form_.mainCanvas)
+        return;
+    platform::PictureBox& c = *form_.mainCanvas;
+    switch (State) {
+    case 0:
+        if (button != kLeft)
+            return;
+        InputPts[0] = rounded(x, y);
+        c.setForeColor(0);
+        c.setDrawMode(10);
+        InputPts[1] = InputPts[0];
+        drawBand();
+        c.Refresh();
+        State = 1;
+        return;
+    case 1:
+        if (button != kLeft && button != kRight)
+            return;
+        drawBand();
+        c.setForeColor(0);
+        c.setDrawMode(13);
+        c.Refresh();
+        if (button == kLeft) {
+            InputPts[2] = InputPts[1];
+            keepPlan();
+            State = 2;
+        } else {
+            State = 0;
+        }
+        return;
+    case 2:
+        break;
+    default:
+        return;
+    }
+    c.setAutoRedraw(false);
+    refreshPlan();
+    c.setAutoRedraw(true);
+    c.setForeColor(0);
+    c.setDrawMode(13);
+    if (button == kLeft && CommonModule::Distance(InputPts[0], InputPts[1]) > 0) {
+        State = 0;
+        const int16_t n = CommonETCModule::AddDrawLink(form_.GetRoomType());
+        if (n == -1)
+            return;
+        DrawNode& d = gDrawNode[n];
+        d.Points.redim(3);
+        for (int i = 0; i < 3; ++i)
+            d.Points[i] = InputPts[i];
+        d.PointCount = 3;
+        d.Kind = ObjKind::Sunpou;
+        d.Code = 0;
+        d.RecIndex = SunpouModule::AllocSunpou(n);
+        SunpouRec& r = gSunpouRec[d.RecIndex];
+        r.Text = QString::number(static_cast<long long>(std::trunc(CommonModule::DistanceD(InputPts[0], InputPts[1]))));
+        r.TextRow = 0;
+        r.SizeMode = 0;
+        UndoModule::RecordNewAdded(n);
+        form_.DrawVozur();
+        return;
+    }
+    c.setDrawMode(10);
+    drawBand();
+    c.Refresh();
+    State = 1;
+}
+
+void OpSunpouClass::Redraw()
+{
+    if (!form_.mainCanvas)
+        return;
+    platform::PictureBox& c = *form_.mainCanvas;
+    if (State == 1) {
+        c.setForeColor(0);
+        c.setDrawMode(10);
+        drawBand();
+        c.Refresh();
+    } else if (State == 2) {
+        c.setAutoRedraw(false);
+        keepPlan();
+        DrawPreview(InputPts[0], InputPts[1], InputPts[2]);
+        c.setAutoRedraw(true);
+        c.Refresh();
+    }
+}
+
+void OpSunpouClass::CancelCommand()
+{
+    if (!form_.mainCanvas)
+        return;
+    platform::PictureBox& c = *form_.mainCanvas;
+    if (State == 1) {
+        drawBand();
+    } else if (State == 2) {
+        c.setAutoRedraw(false);
+        refreshPlan();
+        c.setAutoRedraw(true);
+    }
+    c.setFillStyle(1);
+    c.setDrawMode(13);
+    c.Refresh();
+}
