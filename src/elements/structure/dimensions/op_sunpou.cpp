@@ -1,6 +1,9 @@
 #include "elements/structure/dimensions/op_sunpou.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <QPainter>
 
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "plan/geometry/plan_geometry.h"
@@ -24,20 +27,48 @@ void OpSunpouClass::drawBand()
 void OpSunpouClass::keepPlan()
 {
     plan_ = form_.mainCanvas->Image().copy();
+    previewRect_ = QRect();
 }
 
 void OpSunpouClass::refreshPlan()
 {
     platform::PictureBox& c = *form_.mainCanvas;
     QImage& img = c.Image();
-    if (!plan_.isNull() && plan_.size() == img.size())
-        img = plan_;
+    if (!plan_.isNull() && plan_.size() == img.size()) {
+        // Only what the last preview covered goes back.
+        const QRect r = previewRect_.isNull() ? img.rect() : previewRect_.intersected(img.rect());
+        if (!r.isEmpty()) {
+            QPainter p(&img);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(r.topLeft(), plan_, r);
+        }
+    }
+    previewRect_ = QRect();
     c.Refresh();
 }
 
 void OpSunpouClass::DrawPreview(PlanPoint p0, PlanPoint p1, PlanPoint p2)
 {
-    SunpouModule::DrawSunpouLine(*form_.mainCanvas, p0, p1, p2, QString(), 0, 0);
+    platform::PictureBox& c = *form_.mainCanvas;
+    const SunpouModule::SunpouLayout L = SunpouModule::LayoutSunpouLine(c, p0, p1, p2, QString(), 0, 0);
+    if (L.drawn) {
+        // The lines and dots, and the text turned any way about its corner.
+        const double reach = std::hypot(double(L.textWidth), double(L.textHeight));
+        double x0 = L.textPos.x - reach, x1 = L.textPos.x + reach;
+        double y0 = L.textPos.y - reach, y1 = L.textPos.y + reach;
+        for (const PlanPoint& q : {L.A, L.C, L.D1, L.D2}) {
+            x0 = std::min(x0, q.x - 60.0);
+            x1 = std::max(x1, q.x + 60.0);
+            y0 = std::min(y0, q.y - 60.0);
+            y1 = std::max(y1, q.y + 60.0);
+        }
+        const QPointF a = c.toPixel(x0, y0), b = c.toPixel(x1, y1);
+        const double big = 1e6;
+        const QRectF f = QRectF(QPointF(std::clamp(std::min(a.x(), b.x()), -big, big), std::clamp(std::min(a.y(), b.y()), -big, big)),
+                                QPointF(std::clamp(std::max(a.x(), b.x()), -big, big), std::clamp(std::max(a.y(), b.y()), -big, big)));
+        previewRect_ = f.toAlignedRect().adjusted(-4, -4, 4, 4);
+    }
+    SunpouModule::DrawSunpouLine(c, p0, p1, p2, QString(), 0, 0);
 }
 
 void OpSunpouClass::MouseMove(int, int, float x, float y)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <QImage>
+#include <QRect>
 
 #include "app/vozur_form.h"
 #include "plan/model/plan_types.h"
@@ -36,4 +37,5 @@ private:
 
     VozurForm& form_;
     QImage plan_;
+    QRect previewRect_;   // pixels the last preview may have touched
 };

@@ -143,6 +143,8 @@ SunpouLayout LayoutSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint 
     int32_t c = RoundToLong(-u.y * dx + u.x * dy);
     int32_t th = RoundToLong(canvas.TextHeight(L.text));
     int32_t tw = RoundToLong(canvas.TextWidth(L.text));
+    L.textWidth = tw;
+    L.textHeight = th;
     double angle;
     if (u.y < -std::fabs(u.x) || (u.x > 0 && std::fabs(u.y) <= u.x)) {
         angle = CommonETCModule::Atan2(u.x, -u.y);

@@ -50,6 +50,8 @@ struct SunpouLayout {
     int32_t fontSize = 0;        // points
     PlanPoint textPos;           // top-left corner before rotation
     int32_t escapement = 0;      // tenths of a degree
+    int32_t textWidth = 0;       // of the text, unsigned
+    int32_t textHeight = 0;
     PlanPoint A, C, D1, D2;      // extension lines A-D1, C-D2; dimension line D1-D2
 };
 SunpouLayout LayoutSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPoint p3, const QString& text,
