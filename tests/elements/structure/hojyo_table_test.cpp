@@ -146,15 +146,14 @@ TEST_F(HojyoTable, DeletingAGridLineRenumbersWithoutAGap)
     for (bool freeHeadTwo : {false, true}) {
         SCOPED_TRACE(freeHeadTwo);
         FileIOModule::InitDrawingData();
+        for (int i = 0; i < 3; ++i)
+            AddHojyoLine({0, 0}, {7, 9}, 1, kAuxLine);
+        const int16_t a = vline(1000), b = vline(2000), c = vline(3000);
+        ASSERT_EQ(label(b), "2");
         if (freeHeadTwo) {
-            AddHojyoLine({0, 0}, {7, 9}, 1, kAuxLine);
-            AddHojyoLine({0, 0}, {7, 9}, 1, kAuxLine);
-            AddHojyoLine({0, 0}, {7, 9}, 1, kAuxLine);
             DeleteHojyoLine(2);
             ASSERT_EQ(gHojyoFree, 2);
         }
-        const int16_t a = vline(1000), b = vline(2000), c = vline(3000);
-        ASSERT_EQ(label(b), "2");
         DeleteHojyoLine(b);
         EXPECT_EQ(label(a), "1");
         EXPECT_EQ(label(c), "2");

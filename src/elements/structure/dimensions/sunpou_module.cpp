@@ -176,7 +176,12 @@ void DrawSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPo
         return;
     FormStringModule::SetFieldCodeValue(
         QString::number(static_cast<long long>(std::trunc(CommonModule::DistanceD(p1, p2)))));
-    const SunpouLayout L = LayoutSunpouLine(canvas, p1, p2, p3, text, sizeMode, textRow);
+    SunpouLayout L;
+    try {
+        L = LayoutSunpouLine(canvas, p1, p2, p3, text, sizeMode, textRow);
+    } catch (const vb::RuntimeError&) {
+        return;   // a surface without a scale: nothing to draw on
+    }
     if (!L.drawn)
         return;
     canvas.setDrawStyle(platform::vbSolid);
