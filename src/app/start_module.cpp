@@ -21,6 +21,7 @@
 #include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
 #include "estimate/design_outline.h"
+#include "estimate/formula/expr_module.h"
 #include "estimate/sheet_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/model/settings_files.h"
@@ -195,7 +196,7 @@ void AppInit()
     }
     // 2-4.
     gDataFolderLong = CommonModule::ExpandPathNames(gDataFolder);
-    NotePendingService("ExprModule::LoadFormulaFiles");
+    ExprModule::LoadFormulaFiles();
     CommonVozurModule::LoadGridTable();
     gMasterDBPath = gDataFolder + QStringLiteral("/qs_Engine3.mfl");
     NotePendingService("SheetModule::OpenSheetDatabase");
