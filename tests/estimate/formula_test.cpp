@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "estimate_fixture.h"
+#include "platform/ui/comctl.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -272,6 +273,18 @@ TEST_F(FormulaTest, FileEndsShapeWhatIsRead)
     EXPECT_EQ(gFormulaTable.Count, 1);
     ExprModule::LoadFormulaFile(QStringLiteral(VOZUR_TEST_DATA "/fixtures/missing.txt"));
     EXPECT_EQ(gFormulaTable.Count, 1);
+}
+
+TEST_F(FormulaTest, TreeViewShowsTheFormulaName)
+{
+    load("gf坪: a\n a / 3.306\n");
+    platform::TreeView view;
+    view.AddNode(QStringLiteral("old"));
+    ExprModule::ShowFormulaTree(QStringLiteral("坪"), view);
+    ASSERT_EQ(view.NodeCount(), 1);
+    EXPECT_EQ(view.Nodes(1).Text(), QStringLiteral("坪"));
+    ExprModule::ShowFormulaTree(QStringLiteral("無い"), view);
+    EXPECT_EQ(view.NodeCount(), 0);
 }
 
 TEST_F(FormulaTest, ShippedFilesLoadCleanly)
