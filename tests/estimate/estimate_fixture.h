@@ -62,24 +62,33 @@ protected:
         switch (kind) {
         case ObjKind::Room:
             d.RecIndex = FileIOModule::AllocRoomRec(n);
+            gRoomRec[d.RecIndex] = RoomRec{};   // a reused record keeps old fields
+            gRoomRec[d.RecIndex].Owner = n;
             gRoomRec[d.RecIndex].Flags = code;
             gRoomRec[d.RecIndex].WallHeight = 2400;
             break;
         case ObjKind::Tategu:
             d.RecIndex = FileIOModule::AllocTateguRec();
+            gTateguRec[d.RecIndex] = TateguRec{};
             gTateguRec[d.RecIndex].Owner = n;
             break;
         case ObjKind::Kabe:
             d.RecIndex = FileIOModule::AllocKabeRec();
+            gKabeRec[d.RecIndex] = KabeRec{};
             gKabeRec[d.RecIndex].Owner = n;
+            gKabeRec[d.RecIndex].Heights1.redim(2);
+            gKabeRec[d.RecIndex].Heights2.redim(2);
             break;
         case ObjKind::Kaidan:
             d.RecIndex = FileIOModule::AllocKaidanRec(n);
+            gKaidanRec[d.RecIndex] = KaidanRec{};
             gKaidanRec[d.RecIndex].Owner = n;
             gKaidanRec[d.RecIndex].Code = code;
             break;
         case ObjKind::Site:
             d.RecIndex = FileIOModule::AllocSiteRec(n);
+            gSiteRec[d.RecIndex] = SiteRec{};
+            gSiteRec[d.RecIndex].Owner = n;
             break;
         default: d.RecIndex = -1; break;
         }
