@@ -1,6 +1,8 @@
 // Estimation variables of rooms, fittings, walls, stairs, fixtures and site
 // objects as formulas read them.
 #include "estimate_fixture.h"
+#include "estimate/design_outline.h"
+#include "plan/model/room_quantities.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -158,6 +160,31 @@ TEST_F(VariablesTest, ElementEvaluation)
     EXPECT_EQ(SekisanModule::CurrentElement(), -1);
     EXPECT_EQ(errorOf([&] { SekisanModule::EvalFormulaForElement(QStringLiteral("1 / (k1004 - 14.56)"), room); }), 11);
     EXPECT_EQ(liveNodes(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VariablesTest, SystemConstantsOfTheFormulas)
+{
+    for (QString& t : gGaiyou.Text)
+        t.clear();
+    gGaiyou.Text[5] = QStringLiteral("123.45");
+    gGaiyou.Text[7] = QStringLiteral("98.00");
+    gGaiyou.Text[14] = QStringLiteral("abc");
+    gAreaTexts.redim(10);
+    gAreaTexts[0] = QStringLiteral("11.5");
+    gAreaTexts[1] = QStringLiteral("2.25");
+    const std::pair<int16_t, double> rows[] = {{0, 123.45}, {2, 98}, {1, 0}, {3, 11.5}, {10, 2.25},
+                                               {9, 3.306},  {11, 0}, {-1, 0}};
+    for (const auto& [index, want] : rows)
+        EXPECT_DOUBLE_EQ(CommonVozurModule::GetExprConstant(index), want) << index;
+    EXPECT_EQ(errorOf([] { CommonVozurModule::GetExprConstant(8); }), 13);
+    // Through the formula word _sys, its operand rounded to a 16-bit index.
+    const int16_t tree = ExprModule::ParseExpression(QStringLiteral("_sys 0.4 + _sys (1 + 1)"));
+    EXPECT_DOUBLE_EQ(ExprModule::EvaluateParseTree(tree), 123.45 + 98);
+    ExprModule::FreeParseTree(tree);
 }
 
 } // namespace
