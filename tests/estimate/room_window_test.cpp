@@ -112,4 +112,42 @@ TEST_F(RoomWindowTest, TatamiRoomShowsItsCountAndJoints)
     EXPECT_GT(darkestNear(3185, 455), 150);
 }
 
+TEST_F(RoomWindowTest, LShapedRoomAndSixMatRoom)
+{
+    const int16_t ell = add(1, ObjKind::Room, {{0, 0}, {3640, 0}, {3640, 1820}, {1820, 1820}, {1820, 3640}, {0, 3640}});
+    recOf(ell).RoomName = QStringLiteral("洋室");
+    recOf(ell).LabelMode = 2;
+    recOf(ell).Color = 0xFFFFFF;
+    const int16_t six = rect(1, 4000, 0, 6730, 3640, 11);
+    recOf(six).RoomName = QStringLiteral("和室");
+    recOf(six).LabelMode = 1;
+    recOf(six).Color = 0xFFFFFF;
+    recOf(six).LabelText = QStringLiteral("x") + QChar(1) + QStringLiteral("ＭＳ Ｐ明朝,12,False,False,False,False,0");
+    form->ZoomToRect({-200, -200}, {6930, 3840});
+    RoomModule::UpdateRoomLabel(ell);
+    RoomModule::UpdateRoomLabel(six);
+    form->DrawVozur();
+
+    EXPECT_EQ(recOf(ell).LabelText, QStringLiteral("洋室9.94㎡"));
+    EXPECT_EQ(recOf(six).LabelText,
+              QStringLiteral("和室6帖") + QChar(1) + QStringLiteral("ＭＳ Ｐ明朝,12,False,False,False,False,0"));
+    const PlanPoint c{recOf(ell).LabelPos.x + recOf(ell).Value1 / 2, recOf(ell).LabelPos.y + recOf(ell).Value2 / 2};
+    EXPECT_TRUE((c.x > 0 && c.x < 3640 && c.y > 0 && c.y < 1820) || (c.x > 0 && c.x < 1820 && c.y > 0 && c.y < 3640))
+        << c.x << "," << c.y;
+    bool text = false;
+    for (int x = recOf(ell).LabelPos.x; x < recOf(ell).LabelPos.x + recOf(ell).Value1 && !text; x += 20)
+        text = darkestNear(x, c.y, 2) < 100;
+    EXPECT_TRUE(text);
+    // Six mats laid from the 2730 mm side at the top.
+    EXPECT_LT(darkestNear(4910, 300), 100);
+    EXPECT_LT(darkestNear(6300, 910), 100);
+    EXPECT_LT(darkestNear(4300, 1820), 100);
+    EXPECT_LT(darkestNear(5820, 2400), 100);
+    EXPECT_LT(darkestNear(6300, 2730), 100);
+    EXPECT_GT(darkestNear(4455, 455), 150);
+    EXPECT_GT(darkestNear(6300, 3185), 150);
+    // No joints in the L.
+    EXPECT_GT(darkestNear(910, 910), 150);
+}
+
 } // namespace
