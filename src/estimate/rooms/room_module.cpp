@@ -16,6 +16,7 @@
 #include "plan/draw/plan_draw.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
+#include "plan/model/duplicate.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"

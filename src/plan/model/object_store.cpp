@@ -241,45 +241,6 @@ void DeleteDrawObject(int16_t n)
     Drawlinks[0].First = n;
 }
 
-int16_t DuplicateDrawObject(int16_t node, int16_t list)
-{
-    if (!IsNodeIndex(node))
-        return -1;
-    const int16_t kind = int16_t(gDrawNode[node].Kind & KindFlag::KindMask);
-    if (kind != ObjKind::Room && kind != ObjKind::Tategu)
-        return -1;
-    const int16_t srcRec = gDrawNode[node].RecIndex;
-    if ((kind == ObjKind::Room && !gRoomRec.find(srcRec)) || (kind == ObjKind::Tategu && !gTateguRec.find(srcRec)))
-        return -1;
-    const int16_t n = AddDrawLink(list == -1 ? gDrawNode[node].List : list);
-    if (n == -1)
-        return -1;
-    const DrawNode& src = gDrawNode[node];
-    DrawNode& dst = gDrawNode[n];
-    dst.Points = src.Points;
-    dst.PointCount = src.PointCount;
-    dst.Kind = int16_t(src.Kind & ~KindFlag::Selected);
-    dst.Code = src.Code;
-    if (gNodeLayer.inRange(node) && gNodeLayer.inRange(n))
-        gNodeLayer[n] = gNodeLayer[node];
-    if (kind == ObjKind::Room) {
-        const int16_t r = FileIOModule::AllocRoomRec(n);
-        RoomRec copy = gRoomRec[srcRec];
-        copy.Owner = n;
-        copy.EstimateFlag = 0;
-        gRoomRec[r] = copy;
-        gDrawNode[n].RecIndex = r;
-    } else {
-        const int16_t r = FileIOModule::AllocTateguRec();
-        TateguRec copy = gTateguRec[srcRec];
-        copy.Owner = n;
-        copy.EstimateFlag = 0;
-        gTateguRec[r] = copy;
-        gDrawNode[n].RecIndex = r;
-    }
-    return n;
-}
-
 void AddToSelection(int16_t node)
 {
     if (!IsNodeIndex(node))

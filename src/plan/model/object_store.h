@@ -146,12 +146,6 @@ int16_t AddDrawLink(int16_t list);
 // Releases the node's kind record and what hangs on it, unlinks the node and
 // puts it on the free chain. -1 (or any index outside the table) does nothing.
 void DeleteDrawObject(int16_t node);
-// A copy of the node at the head of the list (-1: the node's own list):
-// outline, kind (not selected), code, layer and kind record. Rooms and
-// fittings only for now (-1 for other kinds); the copy owns no estimate
-// rows yet (pending: the sheet copy), so its estimate flag is 0. -1 when
-// the table is full.
-int16_t DuplicateDrawObject(int16_t node, int16_t list);
 
 void AddToSelection(int16_t node);
 void SelectObjectsOfKind(int16_t list, int16_t kind);

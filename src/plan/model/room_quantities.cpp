@@ -214,22 +214,25 @@ void UpdateRoomSheetData(int16_t node)
 
 double GetExprConstant(int16_t index)
 {
-    const auto text = [](int i) { return gGaiyou.Text[std::size_t(i)]; };
-    const auto computed = [](int i) { return gAreaTexts.inRange(i) ? gAreaTexts[i] : QString(); };
+    // An empty text counts 0; any other text that is no number is the
+    // caller's error 13, as the evaluator reports it.
+    auto number = [](const QString& t) { return t.trimmed().isEmpty() ? 0.0 : vb::CDbl(t); };
+    auto text = [&](int i) { return number(gGaiyou.Text[std::size_t(i)]); };
+    auto summary = [&](int i) { return gAreaTexts.inRange(i) ? number(gAreaTexts[i]) : 0.0; };
     switch (index) {
-    case 0: return vb::Val(text(5));
-    case 1: return vb::Val(text(6));
-    case 2: return vb::Val(text(7));
-    case 3: return vb::Val(computed(0));
-    case 4: return vb::Val(text(8));
-    case 5: return vb::Val(text(9));
-    case 6: return vb::Val(text(10));
-    case 7: return vb::Val(text(13));
-    case 8: return vb::Val(text(14));
+    case 0: return text(5);
+    case 1: return text(6);
+    case 2: return text(7);
+    case 3: return summary(0);
+    case 4: return text(8);
+    case 5: return text(9);
+    case 6: return text(10);
+    case 7: return text(13);
+    case 8: return text(14);
     case 9:
-        return vb::Val(vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("TuboPara"),
-                                      QStringLiteral("3.306")));
-    case 10: return vb::Val(computed(1));
+        return number(vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("TuboPara"),
+                                     QStringLiteral("3.306")));
+    case 10: return summary(1);
     default: return 0;
     }
 }
