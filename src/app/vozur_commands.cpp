@@ -1,6 +1,5 @@
-// The part of the command engine the plan window needs (current command,
-// step, starters, cancel), the storey switch, the menu open handlers and the
-// file commands the window's lifecycle uses.
+// The status-line guidance of the commands, the storey switch, the menu open
+// handlers and the file commands the window's lifecycle uses.
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,114 +26,6 @@
 #include "platform/vb/error.h"
 #include "elements/structure/dimensions/op_sunpou.h"
 
-// ---- command engine ----------------------------------------------------------
-
-void VozurForm::CancelCommand(int16_t next)
-{
-    UndoModule::CommitUndo();
-    if (opObject && curCmd > 68)
-        opObject->CancelCommand();
-    switch (curCmd) {
-    case 0: case 4: case 10: case 18: case 20: case 33: case 41: case 43:
-    case 51: case 52: case 59: case 63: case 65: case 68:
-        ClearAllSelect();
-        break;
-    default:
-        break;
-    }
-    if (curCmd == 10 || curCmd == 65)
-        changeTarget = -1;
-    if (next == curCmd)
-        gDispChangeFlag = -1;
-    cmdStep = 0;
-    pendingTategu = false;
-    polyPtCount = 0;
-    if (mainCanvas)
-        mainCanvas->Shape(QStringLiteral("rectShape")).Visible = false;
-    GuideMessage(next);
-    if (CommonModule::IsModifiedSinceBackup())
-        CommonVozurModule::WriteBackup();
-}
-
-void VozurForm::startCommand(int16_t cmd, bool redraw)
-{
-    CancelCommand(cmd);
-    curCmd = cmd;
-    if (redraw)
-        DrawVozur();
-}
-
-void VozurForm::cmdSelect() { startCommand(0); }
-
-void VozurForm::CmdInputRoom()
-{
-    // The room palette chooses the room command; until it is built the
-    // palette's first mode ("box") is the one in force.
-    NotePendingService("RoomSelectForm");
-    startCommand(1);
-}
-
-void VozurForm::CmdInputRoomBox() { startCommand(1); }
-void VozurForm::CmdInputRoomPolygon() { startCommand(2); }
-void VozurForm::CmdInputTategu()
-{
-    NotePendingService("TateguSelectForm");
-    startCommand(5);
-}
-void VozurForm::CmdInputKabe()
-{
-    NotePendingService("KabeSelectForm");
-    startCommand(16);
-}
-void VozurForm::CmdInputKaidanPattern()
-{
-    NotePendingService("KaidanPatternForm");
-    startCommand(27);
-}
-void VozurForm::cmdInputBihin(int16_t exterior)
-{
-    (void)exterior;
-    NotePendingService("BihinSelectForm");
-    if (curCmd != 17)
-        startCommand(17);
-    else
-        DrawVozur();
-}
-void VozurForm::CmdKisoInput()
-{
-    NotePendingService("KisoSelectForm");
-    startCommand(25);
-}
-void VozurForm::CmdInputYane()
-{
-    // The roof palette's first mode ("select") is the roof selection, 10.
-    NotePendingService("YaneSelectForm");
-    startCommand(10);
-}
-void VozurForm::CmdInputYaneBox() { startCommand(6, false); }
-void VozurForm::CmdInputYanePolygon() { startCommand(7, false); }
-void VozurForm::CmdGaikouInput()
-{
-    NotePendingService("GaikouSelectForm");
-    startCommand(32);
-}
-void VozurForm::CmdInputSunpou()
-{
-    CancelCommand(75);
-    curCmd = 75;
-    if (!std::dynamic_pointer_cast<OpSunpouClass>(opObject))
-        opObject = std::make_shared<OpSunpouClass>(*this);
-    static_cast<OpSunpouClass&>(*opObject).InitCommand(0);
-    DrawVozur();
-}
-void VozurForm::CmdHoui() { startCommand(48); }
-void VozurForm::CmdPointMove() { startCommand(34); }
-void VozurForm::CmdHojyoInput2()
-{
-    NotePendingService("HojyoSelectForm");
-    startCommand(36);
-}
-
 void VozurForm::GuideMessage(int16_t cmd)
 {
     if (!StatusBar1 || StatusBar1->PanelCount() < 2)
@@ -146,22 +37,13 @@ void VozurForm::GuideMessage(int16_t cmd)
         text = QStringLiteral("要素を選択してください。");
     else if (cmd == 1)
         text = QStringLiteral("部屋の対角の２点を指定してください。");
+    else if (cmd == 5 && curTateguInputMode != 0)
+        text = QStringLiteral("建具：種類などを設定後、建具の幅と方向を指定してください");
+    else if (cmd == 5)
+        text = QStringLiteral("建具：種類などを設定後、壁の上をクリックし方向を指定してください");
+    else if (cmd == 21)
+        text = QStringLiteral("部屋分割：分割線を指定してください");
     StatusBar1->Panels(2).setText(text);
-}
-
-void VozurForm::ClearAllSelect()
-{
-    for (int16_t list = 1; list <= 15; ++list) {
-        for (int16_t n = Drawlinks[list].First, guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
-            DrawNode* node = gDrawNode.find(n);
-            if (!node)
-                break;
-            node->Kind = int16_t(node->Kind & ~KindFlag::Selected);
-            n = node->Next;
-        }
-        CommonModule::ClearSelectionChain(list);
-    }
-    handleCount = 0;
 }
 
 void VozurForm::CmdChangeKai(int16_t storey, int16_t layer)

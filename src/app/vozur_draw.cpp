@@ -406,24 +406,6 @@ void VozurForm::DrawPoints(PictureBox& canvas)
     }
 }
 
-void VozurForm::DrawRect(PlanPoint p1, PlanPoint p2)
-{
-    platform::OverlayShape& r = mainCanvas->Shape(QStringLiteral("rectShape"));
-    if (p1 == p2) {
-        const double s = 3 * gViewScaleX;
-        r.Left = p1.x - s / 2;
-        r.Top = p1.y - s / 2;
-        r.Width = s;
-        r.Height = s;
-    } else {
-        r.Left = std::min(p1.x, p2.x);
-        r.Top = std::min(p1.y, p2.y);
-        r.Width = std::abs(double(p2.x) - p1.x);
-        r.Height = std::abs(double(p2.y) - p1.y);
-    }
-    r.Visible = true;
-}
-
 void VozurForm::highlight(PictureBox& c, int16_t node)
 {
     PlanServices& ps = planServices();
@@ -1047,8 +1029,8 @@ void VozurForm::drawFeedback(PictureBox& c)
         c.setForeColor(rgb(0, 128, 255));
         NotePendingService("VozurForm::DrawCurSymbolLine");
     }
-    if (cmd == 32 && st == 2 && hoverNode != -1)
-        step([&] { highlight(c, hoverNode); });
+    if (cmd == 32 && st == 2 && selectNode != -1)
+        step([&] { highlight(c, selectNode); });
     if ((cmd == 33 || cmd == 10 || cmd == 68) && st > 11) {
         step([&] {
             c.setForeColor(0xFF0000);
@@ -1083,13 +1065,13 @@ void VozurForm::drawFeedback(PictureBox& c)
         }
     }
     if (cmd == 22) {
-        if (hoverNode != -1)
-            step([&] { highlight(c, hoverNode); });
+        if (selectNode != -1)
+            step([&] { highlight(c, selectNode); });
         if (gDispChangeFlag)
             NotePendingService("VozurForm::SetChangeFlowType");
     }
-    if (cmd == 44 && hoverNode != -1)
-        step([&] { highlight(c, hoverNode); });
+    if (cmd == 44 && selectNode != -1)
+        step([&] { highlight(c, selectNode); });
     if (cmd == 8 && st == 1)
         step([&] {
             platform::OverlayLine& l = c.OverlayLineItem(QStringLiteral("LineShape"), 0);

@@ -76,15 +76,30 @@ void VozurForm::buildControls()
     mainCanvas->setScaleMode(platform::vbUser);
     mainCanvas->setAutoRedraw(true);
     mainCanvas->setBackColor(0xFFFFFF);
-    mainCanvas->onMouseDown = [this](int b, int s, double x, double y) { OnMainCanvasMouseDown(b, s, x, y); };
+    mainCanvas->onMouseDown = [this](int b, int s, double x, double y) {
+        OnMainCanvasMouseDown(pressButtons_ ? pressButtons_ : b, s, x, y);
+        pressButtons_ = 0;
+    };
     mainCanvas->onMouseMove = [this](int b, int s, double x, double y) { OnMainCanvasMouseMove(b, s, x, y); };
     mainCanvas->onMouseUp = [this](int b, int s, double x, double y) { OnMainCanvasMouseUp(b, s, x, y); };
+    mainCanvas->installEventFilter(this);
     // The rubber-band rectangle and the zoom rectangle: dotted, hidden until used.
     for (const char* name : {"rectShape", "ZoomShape"}) {
         platform::OverlayShape& r = mainCanvas->Shape(QString::fromLatin1(name));
         r.Visible = false;
         r.BorderStyle = 3;
         r.FillStyle = 1;
+    }
+    {
+        platform::OverlayShape& r = mainCanvas->Shape(QStringLiteral("rectShape"));
+        r.BorderColor = 0xFFFF;
+        r.DrawMode = 8;
+        r.FillColor = 0;
+        platform::OverlayLine& l = mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0);
+        l.Visible = false;
+        l.BorderColor = 0xFFFF;
+        l.DrawMode = 7;
+        l.BorderStyle = 3;
     }
 
     // The bars show with the window: a window that is never activated (shown
@@ -491,7 +506,7 @@ void VozurForm::OnFormLoad()
     grabbedHandle = -1;
     CommonETCModule::ApplyCurrentGrid();
     changeTargetType = -1;
-    changeTarget = -1;
+    selectNode = -1;
     // 5. Display switches; the call names always start off.
     const QString sunpou = vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"),
                                           QStringLiteral("DispHeimenSunpou"), QStringLiteral("-1"));

@@ -3,12 +3,15 @@
 // status line, the redraw of the plan (DrawVozur), the view (fit, zoom,
 // scroll, area zoom) and the command state that the command engine keeps.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
 #include <QHash>
 #include <QString>
 
+#include "plan/commands/operation_object.h"
+#include "plan/commands/palettes.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/plan_types.h"
 #include "platform/ui/form.h"
@@ -28,23 +31,8 @@ class SSRibbon;
 class SSCommand;
 class SSPanel;
 class Label;
+struct OverlayLabel;
 } // namespace platform
-
-// The operation object of commands 69 and up (dimension input, site
-// rotation); their own subsystems implement it.
-class OperationObject {
-public:
-    virtual ~OperationObject() = default;
-    virtual void CancelCommand() {}
-    virtual void InitCommand() {}
-    virtual void MouseDown(int button, int shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
-    virtual void MouseMove(int button, int shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
-    virtual void MouseUp(int button, int shift, float x, float y) { (void)button, (void)shift, (void)x, (void)y; }
-    virtual void Redraw() {}
-    virtual void ImageClick(int16_t& index) { (void)index; }
-    // True for the dimension-line operation (its commands are layer aware).
-    virtual bool IsSunpou() const { return false; }
-};
 
 struct HeightMark {
     int32_t x = 0;
@@ -69,18 +57,24 @@ public:
     int16_t gFlowDrawType = 0;
 
     // ---- command state (kept by the command engine) --------------------
-    int16_t curCmd = -1;
-    int16_t cmdStep = 0;
-    int16_t curKai = 1;
-    std::shared_ptr<OperationObject> opObject;
-    bool gridDispFlag = true;
-    int16_t snapMode = 0;
+    int16_t curCmd = -1;          // current command, -1 none
+    int16_t cmdStep = 0;          // its step
+    int16_t curKai = 1;           // storey 1-3
+    std::shared_ptr<OperationObject> opObject;   // commands 69 and up
+    bool gridDispFlag = true;     // grid lines drawn
+    int16_t snapMode = 0;         // 0 grid; 2 auxiliary crossings or slide; other auxiliary crossings
+    int16_t snapHit = 0;          // -1 when the last snap landed on an auxiliary line
+    int16_t snapTarget = 0;       // element kind preferred by SnapObject
     int16_t handleCount = 0;
-    int16_t grabbedHandle = -1;
+    int16_t grabbedHandle = -1;   // handle mark being dragged
+    int16_t dragNode = -1;        // element whose drag moves the selection
+    int32_t dragOffsetX = 0, dragOffsetY = 0;
+    int16_t moveLineCount = 0;    // move lines in use
+    int16_t curTateguInputMode = 1;
     int16_t curBihin = -1;
     int16_t prevBihin = -1;
     int16_t changeTargetType = -1;
-    int16_t changeTarget = -1;
+    int16_t selectNode = -1;
     int16_t lineShapeCount = 0;   // rubber-band line shapes in use
     int16_t rubberCount = 0;
     bool resizedFlag = false;
@@ -90,12 +84,12 @@ public:
     int16_t areaZoomMode = 0;
     std::array<PlanPoint, 2> areaZoomPoints{};
     int savedMousePointer = 0;
-    PlanPoint inputPt1, inputPt2, basePt;
-    PointArray polyPts;
-    int16_t polyPtCount = 0;
+    PlanPoint inputPt1, inputPt2, basePt;   // start, end and eave point of the input
+    PointArray polyPts;           // point-list input
+    int16_t polyPtCount = 0;      // points held
+    int16_t polyPtCapacity = 0;   // upper index of polyPts
     float arcBulge = 0;
-    int16_t hoverNode = -1;
-    int16_t editNode = -1;
+    int16_t editNode = -1;        // room whose ceiling is edited
     std::array<HeightMark, 4> heightMarks{};
     bool pendingTategu = false;
     TateguRec pendingTateguRec;
@@ -104,6 +98,20 @@ public:
     int16_t tateguPlace = 0;
     PointArray movePts;
     int16_t movePtCount = 0;
+
+    // ---- palettes --------------------------------------------------------
+    PaletteSlot<RoomPalette> RoomSelectForm;
+    PaletteSlot<TateguPalette> TateguSelectForm;
+    PaletteSlot<InputPalette> BihinSelectForm;
+    PaletteSlot<InputPalette> KabeSelectForm;
+    PaletteSlot<YanePalette> YaneSelectForm;
+    PaletteSlot<InputPalette> KisoSelectForm;
+    PaletteSlot<InputPalette> PatternSelectForm;
+    PaletteSlot<GaikouPalette> GaikouSelectForm;
+    PaletteSlot<InputPalette> HojyoForm;
+    // Operation objects of commands 73 and 75.
+    std::function<std::shared_ptr<OperationObject>()> makeShikichiOp;
+    std::function<std::shared_ptr<OperationObject>()> makeSunpouOp;
 
     // ---- controls ---------------------------------------------------------
     QMenuBar* menuBar = nullptr;
@@ -185,16 +193,32 @@ public:
     void SetupZoomShape();
     void AreaZoom();
     void AreaZoomForDebug(int32_t minx, int32_t miny, int32_t maxx, int32_t maxy);
+    // ---- canvas events -------------------------------------------------------
     void OnMainCanvasMouseDown(int button, int shift, double x, double y);
     void OnMainCanvasMouseMove(int button, int shift, double x, double y);
     void OnMainCanvasMouseUp(int button, int shift, double x, double y);
+    void OnMainCanvasKeyDown(int keyCode, int shift);
+    void SelectDisp();
+    int16_t GetCurKai() const { return curKai; }
+    void SetStartPoint(int32_t x, int32_t y) { inputPt1 = {x, y}; }
+    void SetEndPoint(int32_t x, int32_t y) { inputPt2 = {x, y}; }
+    void MovePointMark(int32_t x, int32_t y, int16_t vis);
+    int16_t UndoPoint(const QString& msg) { (void)msg; return 0; }
+    void NoUndoPoint() {}
+    void MoveRoom(int16_t dp, int32_t x, int32_t y) { (void)dp, (void)x, (void)y; }
 
-    // ---- command engine: the part the window needs -------------------------
+    // ---- command engine ------------------------------------------------------
     void CancelCommand(int16_t next);
+    void ResetCommand() { CancelCommand(curCmd); }
+    void CmdNoop();
     void cmdSelect();
+    void SelectClear();
     void CmdInputRoom();
     void CmdInputRoomBox();
     void CmdInputRoomPolygon();
+    void CmdInputRoomArc();
+    void CmdDivideRoom();
+    void CmdDelKabe() {}
     void CmdInputTategu();
     void CmdInputKabe();
     void CmdInputKaidanPattern();
@@ -204,15 +228,61 @@ public:
     void CmdInputYaneBox();
     void CmdInputYanePolygon();
     void CmdGaikouInput();
+    void CmdGaikouBoxInput();
+    void CmdGaikouPolyInput();
+    void CmdShikichiKaiten();
     void CmdInputSunpou();
     void CmdHoui();
     void CmdPointMove();
+    void CmdHojyoSelect();
     void CmdHojyoInput2();
+    void CmdHojyoOffset();
     void CmdInputMoji() {}
     void GuideMessage(int16_t cmd);
     void CmdChangeKai(int16_t storey, int16_t layer);
+
+    // ---- snapping ---------------------------------------------------------------
+    void SnapToGridOrAux(float x, float y, PlanPoint& out, int shift);
+    void OnXYGrid(float x, float y, int32_t& nx, int32_t& ny);
+    void ConvOnGrid(float x, float y, float& nx, float& ny, int shift);
+
+    // ---- feedback ---------------------------------------------------------------
+    void DrawPointMark(PlanPoint p);
+    void DrawPointMarkXY(int32_t x, int32_t y) { DrawPointMark({x, y}); }
+    void DrawRectXY(int32_t sx, int32_t sy, int32_t ex, int32_t ey) { DrawRect({sx, sy}, {ex, ey}); }
+    int16_t SetDrawRect(int16_t list);
+    int16_t SetDrawPolygon(int16_t list, const PointArray& pts);
+    void ClearLineShapes();
+    void LoadLineShape(int16_t item, int16_t width, int16_t style, int16_t drawMode, int32_t colour);
+    void ShowLineShape(int16_t item, PlanPoint p, PlanPoint q);
+    void UnloadLineShapes();
+    // The size labels beside the rubber band: index 0-2.
+    platform::OverlayLabel& SizeLabel(int index);
+    void SetSizeLabelCaption(int index, const QString& caption);
+    void HideSizeLabels(int last = 2);
+
+    // ---- box and polygon input, rooms ----------------------------------------
+    void BoxInputMouseDown(int button, int shift, float x, float y);
+    void BoxInputMouseMove(int button, int shift, float x, float y);
+    void PolygonInputMouseDown(int button, int shift, float x, float y);
+    void PolygonInputMouseMove(int button, int shift, float x, float y);
+    void InitNewRoom(int16_t node, int16_t fixtureFlag);
+
+    // ---- selection -------------------------------------------------------------
+    void SelectMouseDown(int button, int shift, float x, float y);
+    void SelectMouseMove(int button, int shift, float x, float y);
+    void SelectMouseUp(int button, int shift, float x, float y);
+    int16_t HitTestSelect(PlanPoint p, int shift, PlanPoint& e1, PlanPoint& e2, bool& edgeHit);
+    void SelectByRect();
+    void InsertVertexOnEdge(int16_t node, PlanPoint e1, PlanPoint e2);
     void ClearAllSelect();
-    void SelectDisp() {}
+    void SetSelect(int16_t node, int16_t noHandle);
+    void SetRectSelect(int16_t list, int16_t kind, int16_t noHandle, int16_t categoryFrom, int16_t categoryTo);
+    void SetRectSelectWithSub(int16_t list, int16_t kind, int16_t code, int16_t codeMask);
+    void MakeSelectMoveLines();
+    void ShiftSelection(PlanPoint d, int shift);
+    void MakeRoomNameMark(int16_t node);
+    int16_t FindSelectedRoomAt(float x, float y);
 
     // ---- file commands used by the lifecycle -------------------------------
     // True when the drawing was saved.
@@ -274,6 +344,13 @@ private:
     void refreshAreaTable();
     void ZoomToBox(PlanPoint mn, PlanPoint mx, int32_t extra, bool changed);
     void ZoomStep(double delta);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The canvas handlers run one at a time: events that arrive while a
+    // dialog or an event loop runs inside one are dropped.
+    bool canvasBusy_ = false;
+    // Every button held at the last press on the canvas.
+    int pressButtons_ = 0;
 
     std::vector<std::unique_ptr<platform::MenuItem>> topMenus_;
     QHash<QString, platform::MenuItem*> menus_;

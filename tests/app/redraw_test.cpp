@@ -275,8 +275,9 @@ TEST_F(PlanWindowTest, InputFeedback)
     EXPECT_TRUE(r.Visible);
     EXPECT_EQ(r.Left, -500);
     EXPECT_EQ(r.Top, 500);
-    EXPECT_EQ(r.Width, 1500);
-    EXPECT_EQ(r.Height, 1500);
+    // Both corners lie on the rectangle.
+    EXPECT_EQ(r.Width, 1501);
+    EXPECT_EQ(r.Height, 1501);
 
     // Polyline: three points and three line shapes; command 38 beyond step 1 closes it.
     form->curCmd = 38;

@@ -63,12 +63,14 @@ TEST_F(PlanWindowTest, ToolbarDispatchStartsCommands)
     struct Case {
         const char* key;
         int cmd;
-    } cases[] = {{"kSelect", 0}, {"kInputRoom", 1}, {"kInputTategu", 5}, {"kInputKabe", 16},
-                 {"kInputKaidan", 27}, {"kInputBihin", 17}, {"kInputKiso", 25}, {"kSunpou", 75}};
+        int step;
+    } cases[] = {{"kSelect", 0, 0},      {"kInputRoom", 1, 0},  {"kInputTategu", 5, 2}, {"kInputKabe", 16, 0},
+                 {"kInputKaidan", 27, 0}, {"kInputBihin", 17, 0}, {"kInputKiso", 25, 0},  {"kSunpou", 75, 0}};
     for (const Case& c : cases) {
         form->PressButton(QString::fromLatin1(c.key));
         EXPECT_EQ(form->curCmd, c.cmd) << c.key;
-        EXPECT_EQ(form->cmdStep, 0) << c.key;
+        // The fitting input starts at its width step.
+        EXPECT_EQ(form->cmdStep, c.step) << c.key;
         EXPECT_EQ(form->button(QString::fromLatin1(c.key)).Value(), tbrPressed) << c.key;
         EXPECT_TRUE(form->SSPanelTop->isEnabled());
     }

@@ -1,0 +1,266 @@
+// The mouse and key events of the plan canvas: area zoom and underlay
+// placement first, then the operation object of commands 69 and up, then the
+// handler of the command's family; the end of a selection drag; the palette
+// refresh after a selection.
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QMouseEvent>
+
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "elements/fixtures/bihin_module.h"
+#include "model3d/store/td_module.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/picturebox.h"
+#include "platform/draw/vb_units.h"
+#include "platform/io/registry.h"
+#include "platform/vb/numeric.h"
+
+namespace {
+int32_t nearestMm(double v)
+{
+    return int32_t(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+}
+
+bool isSelectionCmd(int16_t c)
+{
+    return c == 0 || c == 4 || c == 10 || c == 20 || c == 33 || c == 59 || c == 63;
+}
+
+bool isBoxCmd(int16_t c)
+{
+    return c == 1 || c == 6 || c == 28 || c == 38 || c == 42 || c == 45 || c == 55 || c == 57 || c == 66;
+}
+
+bool isPolygonCmd(int16_t c)
+{
+    return c == 2 || c == 7 || c == 29 || c == 39 || c == 46 || c == 54 || c == 58 || c == 61 || c == 62
+           || c == 65 || c == 67;
+}
+
+// Runs one canvas handler; events that arrive while another runs (a dialog
+// or an event loop inside it) are dropped.
+struct CanvasGuard {
+    bool& busy;
+    bool entered;
+    explicit CanvasGuard(bool& b) : busy(b), entered(!b) { busy = true; }
+    ~CanvasGuard()
+    {
+        if (entered)
+            busy = false;
+    }
+};
+} // namespace
+
+bool VozurForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mainCanvas && event->type() == QEvent::MouseButtonPress) {
+        // A press reports every button held, so left with right held is 3.
+        const auto* me = static_cast<QMouseEvent*>(event);
+        pressButtons_ = platform::vbMouseButtons(me->buttons() | me->button());
+    }
+    return platform::DefaultForm<VozurForm>::eventFilter(watched, event);
+}
+
+void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
+{
+    CanvasGuard guard(canvasBusy_);
+    if (!guard.entered)
+        return;
+    if (areaZoomMode == 1) {
+        if (button == platform::vbLeftButton) {
+            areaZoomPoints[0] = {nearestMm(x), nearestMm(y)};
+            platform::OverlayShape& z = mainCanvas->Shape(QStringLiteral("ZoomShape"));
+            z.Left = areaZoomPoints[0].x;
+            z.Top = areaZoomPoints[0].y;
+            z.Width = 1;
+            z.Height = 1;
+            areaZoomMode = 2;
+        } else if (button == platform::vbRightButton) {
+            TermAreaZoom();
+        }
+        return;
+    }
+    if (areaZoomMode == 2) {
+        mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;
+        if (button == platform::vbLeftButton) {
+            areaZoomPoints[1] = {nearestMm(x), nearestMm(y)};
+            AreaZoom();
+            areaZoomMode = 1;
+        } else if (button == platform::vbRightButton) {
+            areaZoomMode = 1;
+        }
+        mainCanvas->Refresh();
+        return;
+    }
+    if (shitazuSetMode) {
+        NotePendingService("ShitazuForm");
+        return;
+    }
+    if (curCmd >= 69) {
+        if (opObject)
+            opObject->MouseDown(button, shift, float(x), float(y));
+        return;
+    }
+    if (curCmd < 0)
+        return;
+    if (curCmd == 0)
+        SelectMouseDown(button, shift, float(x), float(y));
+    else if (isSelectionCmd(curCmd))
+        NotePendingService("selection commands of one kind");
+    else if (isBoxCmd(curCmd))
+        BoxInputMouseDown(button, shift, float(x), float(y));
+    else if (isPolygonCmd(curCmd))
+        PolygonInputMouseDown(button, shift, float(x), float(y));
+}
+
+void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
+{
+    CanvasGuard guard(canvasBusy_);
+    if (!guard.entered)
+        return;
+    GuideMessage(curCmd);
+    if (areaZoomMode == 1)
+        return;
+    if (areaZoomMode == 2) {
+        if (float(x) != float(areaZoomPoints[1].x) || float(y) != float(areaZoomPoints[1].y)) {
+            const PlanPoint p{nearestMm(x), nearestMm(y)};
+            areaZoomPoints[1] = p;
+            const PlanPoint c0 = areaZoomPoints[0];
+            platform::OverlayShape& z = mainCanvas->Shape(QStringLiteral("ZoomShape"));
+            z.Left = c0.x < x ? double(c0.x) : double(p.x);
+            z.Top = c0.y < y ? double(c0.y) : double(p.y);
+            z.Width = std::abs(c0.x - x) + 1;
+            z.Height = std::abs(c0.y - y) + 1;
+            z.Visible = true;
+            mainCanvas->Refresh();
+        }
+        return;
+    }
+    if (shitazuSetMode) {
+        NotePendingService("ShitazuForm");
+        return;
+    }
+    PlanPoint snapped;
+    SnapToGridOrAux(float(x), float(y), snapped, shift);
+    mainCanvas->Shape(QStringLiteral("rectShape")).BorderColor = (snapMode & ~snapHit) != 0 ? 0xFF00 : 0xFFFF;
+    if (curCmd >= 69) {
+        if (opObject)
+            opObject->MouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 0) {
+        SelectMouseMove(button, shift, float(x), float(y));
+    } else if (isBoxCmd(curCmd)) {
+        BoxInputMouseMove(button, shift, float(x), float(y));
+    } else if (isPolygonCmd(curCmd)) {
+        PolygonInputMouseMove(button, shift, float(x), float(y));
+    }
+    mainCanvas->Refresh();
+}
+
+void VozurForm::OnMainCanvasMouseUp(int button, int shift, double x, double y)
+{
+    CanvasGuard guard(canvasBusy_);
+    if (!guard.entered)
+        return;
+    if (areaZoomMode != 0)
+        return;
+    if (isSelectionCmd(curCmd)) {
+        SelectMouseUp(button, shift, float(x), float(y));
+    } else if (curCmd == 22) {
+        gTDFaceCount = 0;
+    } else if (curCmd == 68) {
+        NotePendingService("ceiling editing");
+    } else if (curCmd == 73 && opObject) {
+        opObject->MouseUp(button, shift, float(x), float(y));
+    }
+}
+
+void VozurForm::SelectMouseUp(int button, int shift, float x, float y)
+{
+    (void)button, (void)shift, (void)x, (void)y;
+    if (cmdStep != 5)
+        return;
+    cmdStep = 0;
+    if (dragNode < 0)
+        return;
+    for (int16_t list = 1; list <= 15; ++list) {
+        const DrawLink* chain = gSelectChain.find(list);
+        if (!chain)
+            continue;
+        int16_t n = chain->First;
+        for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            const DrawNode* node = gDrawNode.find(n);
+            if (!node)
+                break;
+            switch (node->Kind & KindFlag::TestMask) {
+            case ObjKind::Room:
+                MoveRoom(n, 0, 0);
+                CommonModule::BumpChangeStamp(StampTag::Room);
+                break;
+            case ObjKind::Tategu: {
+                const QString s = vb::GetSetting(QStringLiteral("TAMRIXPRO"), QStringLiteral("Heimen"),
+                                                 QStringLiteral("TateguKosyou"), QStringLiteral("0"));
+                (void)s;
+                NotePendingService("TateguModule::FindTateguRooms");
+                CommonModule::BumpChangeStamp(StampTag::Tategu);
+                break;
+            }
+            case ObjKind::Kabe:
+                CommonModule::BumpChangeStamp(StampTag::Kabe);
+                break;
+            case ObjKind::Douma:
+                CommonModule::BumpChangeStamp(StampTag::Douma);
+                break;
+            case ObjKind::Entotu:
+                CommonModule::BumpChangeStamp(StampTag::Entotu);
+                break;
+            default:
+                break;
+            }
+            n = node->SelectNext;
+        }
+    }
+    CommonModule::BumpChangeStamp(StampTag::Nodes);
+    dragNode = -1;
+    UnloadLineShapes();
+    UndoPoint(QStringLiteral("移動"));
+    DrawVozur();
+    gTDFaceCount = 0;
+}
+
+void VozurForm::OnMainCanvasKeyDown(int keyCode, int shift)
+{
+    (void)keyCode, (void)shift;
+    GuideMessage(curCmd);
+}
+
+void VozurForm::SelectDisp()
+{
+    if (curCmd != 0 && curCmd != 10 && curCmd != 33 && curCmd != 59)
+        return;
+    const int16_t r = GetRoomType();
+    const DrawLink* chain = gSelectChain.find(r);
+    const int fixtures = CountSelectedOfKind(r, ObjKind::Bihin);
+    if (chain && chain->Count == 1 && fixtures == 1) {
+        const DrawNode* n = gDrawNode.find(chain->First);
+        if (n && BihinModule::GetBihinDefCategory(n->Code) != 1004)
+            NotePendingService("BihinSelectForm::SetBihin");
+    } else if (const DrawLink* c11 = gSelectChain.find(11); c11 && c11->Count == 1) {
+        const DrawNode* n = gDrawNode.find(c11->First);
+        if (n && IsKindOf(*n, ObjKind::Bihin))
+            NotePendingService("BihinSelectForm::SetBihin");
+    }
+    if (CountSelectedOfKind(r, ObjKind::Room) == 1) {
+        RoomPalette& p = RoomSelectForm.get();
+        p.SetMode(QStringLiteral("select"));
+        if (!p.Visible())
+            p.Show();
+    } else if (RoomSelectForm.loaded()) {
+        RoomSelectForm.get().SetMode(QString());
+        RoomSelectForm.get().Hide();
+    }
+}

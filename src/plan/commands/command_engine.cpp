@@ -1,0 +1,420 @@
+// The plan window's command engine: ending the running command
+// (CancelCommand) and the command starters that palettes, menus and the
+// toolbar call.
+#include <initializer_list>
+
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "plan/model/object_store.h"
+#include "plan/model/undo.h"
+#include "platform/draw/picturebox.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+
+namespace {
+bool isOneOf(int16_t v, std::initializer_list<int16_t> set)
+{
+    for (int16_t s : set)
+        if (s == v)
+            return true;
+    return false;
+}
+
+// Every loaded rubber-band line but item 0 goes.
+void unloadLinesAboveZero(platform::PictureBox& c)
+{
+    for (int i = 1; c.hasOverlay(QStringLiteral("LineShape"), i); ++i)
+        c.UnloadOverlay(QStringLiteral("LineShape"), i);
+}
+
+void showHiddenNode(int16_t node)
+{
+    if (DrawNode* n = gDrawNode.find(node))
+        n->Kind = int16_t(n->Kind & ~KindFlag::Hidden);
+}
+} // namespace
+
+void VozurForm::CancelCommand(int16_t next)
+{
+    platform::PictureBox& c = *mainCanvas;
+    const int16_t old = curCmd;
+
+    grabbedHandle = -1;
+    c.setToolTip(QString());
+    UndoModule::CommitUndo();
+    if (next == old)
+        gDispChangeFlag = -1;
+    if (shitazuSetMode) {
+        NotePendingService("ShitazuForm");
+        shitazuSetMode = false;
+        c.Shape(QStringLiteral("ZoomShape")).Visible = false;
+    }
+
+    // Pending work of the old command.
+    switch (old) {
+    case 0:
+        if (cmdStep == 2 || cmdStep == 3)
+            showHiddenNode(selectNode);
+        ClearAllSelect();
+        break;
+    case 1: case 2: case 53:
+        if (cmdStep != 0) {
+            unloadLinesAboveZero(c);
+            HideSizeLabels(2);
+        }
+        break;
+    case 4:
+        --gDrawLevel;
+        ClearAllSelect();
+        ++gDrawLevel;
+        break;
+    case 5:
+        SizeLabel(0).Visible = false;
+        break;
+    case 6: case 7: case 21: case 28: case 29: case 38: case 39: case 46:
+        if (cmdStep != 0)
+            unloadLinesAboveZero(c);
+        break;
+    case 8:
+        if (selectNode != -1)
+            NotePendingService("VozurForm::DrawKabesiyouHenkouSelect");
+        break;
+    case 10: case 65:
+        if (selectNode != -1) {
+            const int16_t mode = YaneSelectForm.loaded() ? YaneSelectForm.get().GetChangeMode() : int16_t(0);
+            if (mode == 1)
+                NotePendingService("VozurForm::ChangeNokiBaseInfo");
+            else if (mode == 2)
+                NotePendingService("VozurForm::ChangeYaneInfo");
+            selectNode = -1;
+        }
+        ClearAllSelect();
+        break;
+    case 14: case 23:
+        if (cmdStep == 1)
+            NotePendingService("YaneModule::DrawDouma/DrawEntotu");
+        break;
+    case 17: case 48: case 49: case 60:
+        NotePendingService("VozurForm::DrawCurBihinOutline");
+        break;
+    case 20:
+        ClearAllSelect();
+        break;
+    case 25: case 32:
+        SizeLabel(0).Visible = false;
+        selectNode = -1;
+        break;
+    case 27:
+        unloadLinesAboveZero(c);
+        break;
+    case 33:
+        if (selectNode != -1)
+            NotePendingService("VozurForm::ChangeGaikouInfo");
+        if (next == 33 && GaikouSelectForm.loaded())
+            GaikouSelectForm.get().SetMode(0);
+        selectNode = -1;
+        ClearAllSelect();
+        break;
+    case 34:
+        movePtCount = 0;
+        break;
+    case 35: case 36: case 37:
+        SSRibbon1->setEnabled(true);
+        NotePendingService("HojyoModule::ClearHojyoSelection");
+        break;
+    case 59: case 63:
+        if (cmdStep == 16)
+            showHiddenNode(selectNode);
+        ClearAllSelect();
+        break;
+    case 68:
+        // The ceiling pieces are written back by the ceiling editing.
+        NotePendingService("VozurForm::ModifyTenjyouData");
+        ClearAllSelect();
+        break;
+    case 16: case 24:
+        break;
+    default:
+        if (opObject) {
+            if (next != old)
+                opObject->CancelCommand();
+            if (next < 69)
+                opObject.reset();
+        }
+        break;
+    }
+
+    cmdStep = 0;
+
+    // Palettes the next command does not share.
+    switch (old) {
+    case 0:
+        RoomSelectForm.unload();
+        TateguSelectForm.unload();
+        BihinSelectForm.unload();
+        KabeSelectForm.unload();
+        break;
+    case 1: case 2: case 4: case 21: case 53:
+        if (!isOneOf(next, {1, 2, 4, 21, 53}))
+            RoomSelectForm.unload();
+        break;
+    case 5:
+        if (next == 5) {
+            if (curTateguInputMode == 1)
+                cmdStep = 2;
+            curCmd = 5;
+            gridDispFlag = true;
+            TateguPalette& t = TateguSelectForm.get();
+            t.Show();
+            t.LockSize(0);
+            t.LockPanel(0);
+            t.SetModifyMode(0);
+            t.InputMode(curTateguInputMode);
+        } else {
+            TateguSelectForm.unload();
+        }
+        break;
+    case 10: case 14: case 15: case 23: case 24: case 28: case 29: case 38: case 39:
+        if (!isOneOf(next, {10, 14, 15, 23, 24, 28, 29, 38, 39}))
+            YaneSelectForm.unload();
+        break;
+    case 16: case 20: case 30:
+        if (!isOneOf(next, {16, 20, 30}))
+            KabeSelectForm.unload();
+        break;
+    case 17:
+        if (next != 17)
+            BihinSelectForm.unload();
+        break;
+    case 25:
+        if (next != 25) {
+            KisoSelectForm.unload();
+            miniToolOnStatusBar->show();
+        }
+        break;
+    case 27:
+        if (next != 27)
+            PatternSelectForm.unload();
+        break;
+    case 32: case 33: case 45: case 46: case 48: case 49: case 73: case 74:
+        if (!isOneOf(next, {32, 33, 45, 46, 48, 49, 73, 74})) {
+            GaikouSelectForm.unload();
+            miniToolOnStatusBar->show();
+        }
+        break;
+    case 35: case 36: case 37:
+        if (next < 35 || next > 37) {
+            SSRibbon1->setEnabled(true);
+            SSRibbon1->setCaption(QStringLiteral("補"));
+            snapMode = 1;
+            HojyoForm.unload();
+        } else {
+            SSRibbon1->setEnabled(false);
+            snapMode = -1;
+        }
+        break;
+    default:
+        break;
+    }
+
+    UnloadLineShapes();
+    c.OverlayLineItem(QStringLiteral("LineShape"), 0).Visible = false;
+    c.Shape(QStringLiteral("rectShape")).Visible = false;
+    HideSizeLabels(1);
+    selectNode = -1;
+    if (next == 22)
+        Label1->setEnabled(false);
+    if (CommonModule::IsModifiedSinceBackup())
+        CommonVozurModule::WriteBackup();
+    if (snapMode != 0)
+        snapTarget = (next == 28 || next == 29) ? 1 : (next == 32 || next == 33) ? 3 : 0;
+    GuideMessage(next);
+}
+
+void VozurForm::startCommand(int16_t cmd, bool redraw)
+{
+    CancelCommand(cmd);
+    curCmd = cmd;
+    gridDispFlag = true;
+    if (redraw)
+        DrawVozur();
+}
+
+void VozurForm::CmdNoop()
+{
+    CancelCommand(-1);
+    curCmd = -1;
+}
+
+void VozurForm::cmdSelect() { startCommand(0); }
+
+void VozurForm::SelectClear()
+{
+    selectNode = -1;
+    DrawVozur();
+}
+
+void VozurForm::CmdInputRoom()
+{
+    const QString mode = RoomSelectForm.get().GetMode();
+    int16_t cmd = 0;
+    if (mode == QLatin1String("select"))
+        cmd = 4;
+    else if (mode == QLatin1String("polygon"))
+        cmd = 2;
+    else if (mode == QLatin1String("box"))
+        cmd = 1;
+    else if (mode == QLatin1String("arc"))
+        cmd = 53;
+    else if (mode == QLatin1String("divide"))
+        cmd = 21;
+    else if (mode == QLatin1String("delkabe")) {
+        CmdDelKabe();
+        return;
+    }
+    CancelCommand(cmd);
+    RoomPalette& palette = RoomSelectForm.get();
+    palette.SetMode(QString());
+    palette.Show();
+    curCmd = cmd;
+    gridDispFlag = true;
+    DrawVozur();
+}
+
+namespace {
+// The room tools started from the palette's buttons.
+void startRoomTool(VozurForm& f, int16_t cmd)
+{
+    f.CancelCommand(cmd);
+    f.RoomSelectForm.get().Show();
+    f.curCmd = cmd;
+    f.gridDispFlag = true;
+    f.DrawVozur();
+}
+} // namespace
+
+void VozurForm::CmdInputRoomBox() { startRoomTool(*this, 1); }
+void VozurForm::CmdInputRoomPolygon() { startRoomTool(*this, 2); }
+void VozurForm::CmdInputRoomArc() { startRoomTool(*this, 53); }
+void VozurForm::CmdDivideRoom() { startRoomTool(*this, 21); }
+
+void VozurForm::CmdInputTategu()
+{
+    CancelCommand(5);
+    curCmd = 5;
+    gridDispFlag = true;
+    curTateguInputMode = 1;
+    cmdStep = 2;
+    TateguSelectForm.get().Show();
+    DrawVozur();
+}
+
+void VozurForm::CmdInputKabe()
+{
+    startCommand(16, false);
+    KabeSelectForm.get().Show();
+    DrawVozur();
+}
+
+void VozurForm::CmdInputKaidanPattern()
+{
+    startCommand(27, false);
+    PatternSelectForm.get().Show();
+    DrawVozur();
+}
+
+void VozurForm::cmdInputBihin(int16_t exterior)
+{
+    (void)exterior;
+    if (curCmd != 17) {
+        CancelCommand(17);
+        curCmd = 17;
+        gridDispFlag = true;
+    }
+    BihinSelectForm.get().Show();
+    // The fixture size comes from the fixture palette.
+    NotePendingService("BihinSelectForm::GetBihinSize");
+    DrawVozur();
+}
+
+void VozurForm::CmdKisoInput()
+{
+    startCommand(25, false);
+    KisoSelectForm.get().Show();
+    // The first step comes from the foundation palette's input mode.
+    NotePendingService("KisoSelectForm::GetInputMode");
+    DrawVozur();
+}
+
+void VozurForm::CmdInputYane()
+{
+    // The roof palette's first tool is the roof selection, 10.
+    startCommand(10, false);
+    YaneSelectForm.get().Show();
+    NotePendingService("YaneSelectForm::GetMode");
+    DrawVozur();
+}
+
+void VozurForm::CmdInputYaneBox() { startCommand(6, false); }
+void VozurForm::CmdInputYanePolygon() { startCommand(7, false); }
+
+void VozurForm::CmdGaikouInput()
+{
+    startCommand(32, false);
+    GaikouSelectForm.get().Show();
+    DrawVozur();
+}
+
+void VozurForm::CmdGaikouBoxInput() { startCommand(45); }
+void VozurForm::CmdGaikouPolyInput() { startCommand(46); }
+
+void VozurForm::CmdShikichiKaiten()
+{
+    CancelCommand(73);
+    curCmd = 73;
+    if (!opObject || !opObject->IsShikichi()) {
+        opObject = makeShikichiOp ? makeShikichiOp() : nullptr;
+        if (!opObject)
+            NotePendingService("OpShikichiClass");
+    }
+    if (opObject)
+        opObject->InitCommand();
+    gridDispFlag = true;
+    DrawVozur();
+}
+
+void VozurForm::CmdInputSunpou()
+{
+    CancelCommand(75);
+    curCmd = 75;
+    if (!opObject || !opObject->IsSunpou()) {
+        opObject = makeSunpouOp ? makeSunpouOp() : nullptr;
+        if (!opObject)
+            NotePendingService("OpSunpouClass");
+    }
+    if (opObject)
+        opObject->InitCommand();
+    gridDispFlag = true;
+    DrawVozur();
+}
+
+void VozurForm::CmdHoui() { startCommand(48); }
+void VozurForm::CmdPointMove() { startCommand(34); }
+
+namespace {
+// The auxiliary-line commands snap to the lines themselves.
+void startHojyo(VozurForm& f, int16_t cmd)
+{
+    f.CancelCommand(cmd);
+    f.curCmd = cmd;
+    f.gridDispFlag = false;
+    f.SSRibbon1->setValue(true);
+    f.SSRibbon1->setEnabled(false);
+    f.HojyoForm.get().Show();
+    f.DrawVozur();
+}
+} // namespace
+
+void VozurForm::CmdHojyoSelect() { startHojyo(*this, 35); }
+void VozurForm::CmdHojyoInput2() { startHojyo(*this, 36); }
+void VozurForm::CmdHojyoOffset() { startHojyo(*this, 37); }

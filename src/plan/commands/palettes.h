@@ -1,0 +1,96 @@
+#pragma once
+// The input palettes as the command engine sees them. A palette is loaded on
+// first use and destroyed when unloaded; the window keeps one slot per
+// palette. Until a palette's own subsystem provides its window, the slot
+// holds a stand-in that has no window: it answers with its empty state and
+// changes nothing.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+class InputPalette {
+public:
+    virtual ~InputPalette() = default;
+    virtual void Show() { visible_ = true; }
+    virtual void Hide() { visible_ = false; }
+    virtual bool Visible() const { return visible_; }
+
+private:
+    bool visible_ = false;
+};
+
+// What the room palette gives a new room: the chosen room type and its row
+// of the room list (fixture -1 when the type has none).
+struct RoomTypeInfo {
+    int16_t roomId = 0;
+    QString name;
+    int16_t wallHeight = 0;
+    int16_t sheetId = 0;
+    int16_t style = 0;
+    int16_t floorHeight = 0;
+    int32_t colour = 0;
+    int16_t sizeDisplay = 0;
+    int16_t flags = 0;
+    int16_t fixture = -1;
+    // False when the id is not in the room list: the record keeps its values.
+    bool found = false;
+};
+
+// RoomSelectForm.
+class RoomPalette : public InputPalette {
+public:
+    // Key of the pressed tool button ("select", "polygon", "box", ...).
+    virtual QString GetMode() { return mode_; }
+    // Buttons enabled unless the mode is "select".
+    virtual void SetMode(const QString& mode) { mode_ = mode; }
+    virtual RoomTypeInfo GetRoomInfo() { return {}; }
+    virtual QString GetRoomName() { return GetRoomInfo().name; }
+    virtual int16_t GetRoomIndex() { return GetRoomInfo().roomId; }
+
+private:
+    // No tool pressed until the palette's window exists: its first tool.
+    QString mode_ = QStringLiteral("box");
+};
+
+// TateguSelectForm.
+class TateguPalette : public InputPalette {
+public:
+    virtual void LockSize(int16_t) {}
+    virtual void LockPanel(int16_t) {}
+    virtual void SetModifyMode(int16_t) {}
+    virtual void InputMode(int16_t) {}
+};
+
+// YaneSelectForm.
+class YanePalette : public InputPalette {
+public:
+    // 0 none, 1 eaves, 2 roof.
+    virtual int16_t GetChangeMode() { return 0; }
+    virtual void YaneInputState(int16_t) {}
+};
+
+// GaikouSelectForm.
+class GaikouPalette : public InputPalette {
+public:
+    virtual void SetMode(int16_t) {}
+};
+
+template <class P>
+class PaletteSlot {
+public:
+    // Makes the palette when it is first used; tests install their own.
+    std::function<std::unique_ptr<P>()> factory;
+    P& get()
+    {
+        if (!p_)
+            p_ = factory ? factory() : std::make_unique<P>();
+        return *p_;
+    }
+    bool loaded() const { return bool(p_); }
+    void unload() { p_.reset(); }
+
+private:
+    std::unique_ptr<P> p_;
+};

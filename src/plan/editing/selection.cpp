@@ -1,0 +1,240 @@
+// Selection state of the plan window: clearing, toggling (whole groups),
+// rectangle selection and moving the selected elements. The handle marks,
+// the move lines and the room-name handle are drawn by the editing
+// subsystem's own work, still to come; here they are left out.
+#include <algorithm>
+#include <vector>
+
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "elements/fixtures/bihin_module.h"
+#include "plan/geometry/layer_codes.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/hit/hit_test.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+
+namespace {
+// The head of the node's group ring, or the node itself when it is alone.
+int16_t groupHeadOf(int16_t node)
+{
+    int16_t n = node;
+    for (int guard = 0; guard <= gDrawNode.ubound(); ++guard) {
+        const DrawNode* d = gDrawNode.find(n);
+        if (!d || d->GroupHead < 0 || !IsNodeIndex(d->GroupHead) || d->GroupHead == n)
+            return n;
+        n = d->GroupHead;
+    }
+    return node;
+}
+
+bool inGroup(int16_t node)
+{
+    const DrawNode* d = gDrawNode.find(node);
+    return d && d->GroupNext != -1;
+}
+
+void toggleOne(int16_t node)
+{
+    DrawNode* d = gDrawNode.find(node);
+    if (!d)
+        return;
+    DrawLink* chain = gSelectChain.find(d->List);
+    if (!chain)
+        return;
+    if (d->Kind & KindFlag::Selected) {
+        d->Kind = int16_t(d->Kind & ~KindFlag::Selected);
+        int16_t prev = -1;
+        int16_t cur = chain->First;
+        for (int guard = 0; cur != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            DrawNode* c = gDrawNode.find(cur);
+            if (!c)
+                break;
+            if (cur == node) {
+                if (prev == -1)
+                    chain->First = c->SelectNext;
+                else
+                    gDrawNode[prev].SelectNext = c->SelectNext;
+                c->SelectNext = -1;
+                chain->Count = int16_t(std::max(0, chain->Count - 1));
+                break;
+            }
+            prev = cur;
+            cur = c->SelectNext;
+        }
+    } else {
+        d->Kind = int16_t(d->Kind | KindFlag::Selected);
+        d->SelectNext = chain->First;
+        chain->First = node;
+        ++chain->Count;
+    }
+}
+
+bool layerBound(int16_t kind)
+{
+    return kind == 1 || kind == 2 || kind == 5 || kind == 17 || kind == 24 || kind == 26;
+}
+
+bool onCurrentLayer(int16_t node)
+{
+    const int16_t* l = gNodeLayer.find(node);
+    return l && *l == gCurLayer;
+}
+
+bool pointsInside(int16_t node, const PlanRect& r)
+{
+    const DrawNode* d = gDrawNode.find(node);
+    if (!d)
+        return false;
+    const int count = std::min<int>(d->PointCount, int(d->Points.ubound()) + 1);
+    for (int i = 0; i < count; ++i) {
+        const PlanPoint& p = d->Points[i];
+        if (p.x < r.x1 || p.x >= r.x2 || p.y < r.y1 || p.y >= r.y2)
+            return false;
+    }
+    return true;
+}
+
+template <class Accept>
+void rectToggle(VozurForm& f, int16_t list, int16_t kind, Accept&& accept)
+{
+    PlanRect r{f.inputPt1.x, f.inputPt1.y, f.inputPt2.x, f.inputPt2.y};
+    if (!CommonETCModule::NormalizeRect(r))
+        return;
+    const DrawLink* head = Drawlinks.find(list);
+    if (!head)
+        return;
+    // Candidates first: toggling a group member toggles its whole ring, so
+    // each ring is taken once.
+    std::vector<int16_t> heads;
+    int16_t n = head->First;
+    for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        const DrawNode* d = gDrawNode.find(n);
+        if (!d)
+            break;
+        const int16_t k = int16_t(d->Kind & KindFlag::TestMask);
+        if ((kind == -1 || k == kind) && accept(n, *d) && (!layerBound(k) || onCurrentLayer(n))) {
+            const int16_t h = inGroup(n) ? groupHeadOf(n) : n;
+            bool inside = true;
+            if (inGroup(n))
+                ForEachGroupMember(h, [&](int16_t m) { inside = inside && pointsInside(m, r); });
+            else
+                inside = pointsInside(n, r);
+            if (inside && std::find(heads.begin(), heads.end(), h) == heads.end())
+                heads.push_back(h);
+        }
+        n = d->Next;
+    }
+    for (int16_t h : heads)
+        f.SetSelect(h, 0);
+}
+} // namespace
+
+void VozurForm::ClearAllSelect()
+{
+    for (int16_t list = 1; list <= 15; ++list) {
+        for (int16_t n = Drawlinks[list].First, guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            DrawNode* node = gDrawNode.find(n);
+            if (!node)
+                break;
+            node->Kind = int16_t(node->Kind & ~KindFlag::Selected);
+            n = node->Next;
+        }
+        CommonModule::ClearSelectionChain(list);
+    }
+    handleCount = 0;
+}
+
+void VozurForm::SetSelect(int16_t node, int16_t noHandle)
+{
+    if (node < 0 || !IsNodeIndex(node))
+        return;
+    (void)noHandle;   // handle marks: the editing subsystem's
+    if (inGroup(node)) {
+        ForEachGroupMember(groupHeadOf(node), [](int16_t m) { toggleOne(m); });
+        DrawVozur();
+        return;
+    }
+    toggleOne(node);
+}
+
+void VozurForm::SetRectSelect(int16_t list, int16_t kind, int16_t noHandle, int16_t categoryFrom, int16_t categoryTo)
+{
+    (void)noHandle;
+    --gDrawLevel;
+    rectToggle(*this, list, kind, [&](int16_t, const DrawNode& d) {
+        if ((d.Kind & KindFlag::TestMask) != ObjKind::Bihin)
+            return true;
+        const int16_t cat = BihinModule::GetBihinDefCategory(d.Code);
+        return cat >= categoryFrom && cat < categoryTo;
+    });
+    ++gDrawLevel;
+    DrawVozur();
+}
+
+void VozurForm::SetRectSelectWithSub(int16_t list, int16_t kind, int16_t code, int16_t codeMask)
+{
+    --gDrawLevel;
+    rectToggle(*this, list, kind, [&](int16_t n, const DrawNode& d) {
+        if ((d.Code & codeMask) != code)
+            return false;
+        return (d.Kind & KindFlag::TestMask) != ObjKind::Kabe || onCurrentLayer(n);
+    });
+    ++gDrawLevel;
+    DrawVozur();
+}
+
+void VozurForm::MakeSelectMoveLines() { NotePendingService("VozurForm::MakeDragLines"); }
+
+void VozurForm::ShiftSelection(PlanPoint d, int shift)
+{
+    for (int16_t list = 1; list <= 15; ++list) {
+        const DrawLink* chain = gSelectChain.find(list);
+        if (!chain)
+            continue;
+        int16_t n = chain->First;
+        for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            DrawNode* node = gDrawNode.find(n);
+            if (!node)
+                break;
+            const int16_t kind = int16_t(node->Kind & KindFlag::TestMask);
+            int count = std::min<int>(node->PointCount, int(node->Points.ubound()) + 1);
+            if (kind == ObjKind::Bihin && !(shift & 1) && BihinModule::GetBihinDefCategory(node->Code) != 1006)
+                count = std::min(count, 2);
+            for (int i = 0; i < count; ++i) {
+                node->Points[i].x -= d.x;
+                node->Points[i].y -= d.y;
+            }
+            if (kind == ObjKind::Room)
+                if (RoomRec* rec = gRoomRec.find(node->RecIndex)) {
+                    rec->LabelPos.x -= d.x;
+                    rec->LabelPos.y -= d.y;
+                }
+            n = node->SelectNext;
+        }
+    }
+}
+
+void VozurForm::MakeRoomNameMark(int16_t node)
+{
+    (void)node;
+    NotePendingService("VozurForm::MakeRoomNameMark");
+}
+
+int16_t VozurForm::FindSelectedRoomAt(float x, float y)
+{
+    const PlanPoint p{RoundToLong(x), RoundToLong(y)};
+    const DrawLink* chain = gSelectChain.find(GetRoomType());
+    if (!chain)
+        return -1;
+    int16_t n = chain->First;
+    for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        const DrawNode* node = gDrawNode.find(n);
+        if (!node)
+            break;
+        if (IsKindOf(*node, ObjKind::Room) && CommonVozurModule::PointInObjectRegion(n, 0, p))
+            return n;
+        n = node->SelectNext;
+    }
+    return -1;
+}

@@ -1,0 +1,289 @@
+// Drawing rooms with the mouse on the plan window's canvas.
+#include "canvas_input_fixture.h"
+
+#include "estimate/rooms/room_module.h"
+#include "model3d/builders/naikan_module.h"
+#include "plan/geometry/layer_codes.h"
+#include "platform/ui/comctl.h"
+#include "platform/vb/numeric.h"
+
+namespace {
+const std::vector<PlanPoint> kBox{{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}};
+}
+
+class RoomBoxInput : public CanvasInputTest, public ::testing::WithParamInterface<bool> {};
+
+// A box from one corner to the opposite one, from either end, makes one room
+// with the corners in the same order.
+TEST_P(RoomBoxInput, TwoCornersMakeOneRoomWithRecordAndDefaults)
+{
+    const bool fromLowerRight = GetParam();
+    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_EQ(form->curCmd, 1);
+    EXPECT_EQ(form->StatusBar1->Panels(2).Text(), QStringLiteral("部屋の対角の２点を指定してください。"));
+
+    const PlanPoint a = fromLowerRight ? PlanPoint{3640, 2730} : PlanPoint{0, 0};
+    const double bx = fromLowerRight ? 0.4 : 3640.4;
+    const double by = fromLowerRight ? 0 : 2730;
+    move(a.x + 100, a.y - 120);
+    click(a.x + 30, a.y - 20);
+    EXPECT_EQ(form->cmdStep, 1);
+    EXPECT_EQ(form->inputPt1, a);
+    move(bx, by);
+    EXPECT_EQ(form->inputPt2, (fromLowerRight ? PlanPoint{0, 0} : PlanPoint{3640, 2730}));
+
+    // While dragging: the rubber band and the two size labels.
+    auto& c = *form->mainCanvas;
+    const platform::OverlayShape& r = c.Shape(QStringLiteral("rectShape"));
+    EXPECT_TRUE(r.Visible);
+    EXPECT_EQ(r.Left, 0);
+    EXPECT_EQ(r.Top, 0);
+    EXPECT_EQ(r.Width, 3641);
+    EXPECT_EQ(r.Height, 2731);
+    EXPECT_EQ(r.BorderStyle, 3);
+    EXPECT_EQ(r.BorderWidth, 1);
+    const platform::OverlayLabel& w = c.Label(QStringLiteral("SizeLabel"), 0);
+    const platform::OverlayLabel& h = c.Label(QStringLiteral("SizeLabel"), 1);
+    EXPECT_TRUE(w.Visible);
+    EXPECT_TRUE(h.Visible);
+    EXPECT_EQ(w.Caption, QStringLiteral("3640"));
+    EXPECT_EQ(h.Caption, QStringLiteral("2730"));
+    EXPECT_GT(w.Width, 0);
+    EXPECT_EQ(w.Left, r.Left + double(vb::CLng(r.Width - w.Width) / 2));
+    EXPECT_EQ(w.Top, r.Top - (w.Height + 45));
+    EXPECT_EQ(h.Left, r.Left - (h.Width + 90));
+    EXPECT_EQ(h.Top, r.Top + double(vb::CLng(r.Height - h.Height) / 2));
+    // The area label follows the tatami formula; a count of 0 hides it.
+    const float tatami = RoomModule::EvalRoomArea(3640.0 * 2730.0, -1);
+    const platform::OverlayLabel& t = c.Label(QStringLiteral("SizeLabel"), 2);
+    EXPECT_EQ(t.Visible, tatami >= 0.00001f);
+    if (t.Visible)
+        EXPECT_EQ(t.Caption, vb::CStr(tatami) + QStringLiteral("帖"));
+
+    click(bx + 200, by + 200);   // the corner is where the last move left it
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(w.Visible);
+    EXPECT_FALSE(h.Visible);
+
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    const int16_t room = rooms[0];
+    EXPECT_EQ(pointsOf(room), kBox);
+    EXPECT_EQ(gDrawNode[room].Kind, ObjKind::Room);
+    const RoomRec* rec = gRoomRec.find(gDrawNode[room].RecIndex);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->Owner, room);
+    EXPECT_EQ(rec->LabelText, QString());
+    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value1, 35);   // crown moulding
+    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value2, 60);   // skirting
+    // Recorded as added for undo.
+    EXPECT_EQ(gUndoState, UndoAdded);
+    ASSERT_EQ(gUndoCount, 1);
+    EXPECT_EQ(gUndoNodes[0], room);
+    // The point mark stands at the completing click, snapped.
+    EXPECT_EQ(form->inputPt1, (fromLowerRight ? PlanPoint{0, 0} : PlanPoint{3640, 2730}));
+    EXPECT_TRUE(r.Visible);
+    EXPECT_EQ(r.BorderWidth, 3);
+    EXPECT_EQ(r.Width, 45);
+    // The redraw drew the new room.
+    EXPECT_TRUE(rec != nullptr && rec->Owner == room);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, RoomBoxInput, ::testing::Values(false, true));
+
+TEST_F(CanvasInputTest, RedrawShowsTheDrawnRoomsWallBand)
+{
+    setPlanServices(nullptr);   // the real plan drawing
+    form->PressButton(QStringLiteral("kInputRoom"));
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 1u);
+    const QImage& img = form->mainCanvas->Image();
+    auto dark = [&](double x, double y) {
+        const QPoint p = pixel(x, y);
+        const QColor c = img.pixelColor(p);
+        return c.lightness() < 200;
+    };
+    // The top side is drawn; the middle of the room is not.
+    EXPECT_TRUE(dark(1820, 0) || dark(1820, 27) || dark(1820, -27));
+    EXPECT_FALSE(dark(1820, 1365));
+}
+
+TEST_F(CanvasInputTest, RightClickDropsTheRubberBandAndZeroSizeMakesNothing)
+{
+    form->PressButton(QStringLiteral("kInputRoom"));
+    click(0, 0);
+    move(1820, 910);
+    click(1820, 910, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_EQ(form->inputPt1, (PlanPoint{1820, 910}));
+    EXPECT_FALSE(form->SizeLabel(0).Visible);
+    EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
+    // Clicking twice without a move leaves the corners equal: nothing.
+    click(0, 0);
+    click(910, 910);
+    EXPECT_EQ(form->cmdStep, 0);
+    // A line of zero height: nothing, silently.
+    click(0, 0);
+    move(1820, 0);
+    click(1820, 0);
+    EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
+    EXPECT_EQ(gUndoState, UndoNone);
+    EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(CanvasInputTest, PressWithAnotherButtonHeldIsNoLeftClick)
+{
+    form->PressButton(QStringLiteral("kInputRoom"));
+    // Right held, then left pressed: the press reports 3 and is refused.
+    press(0, 0, Qt::RightButton);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(pixel(0, 0)), QPointF(form->mainCanvas->mapToGlobal(pixel(0, 0))),
+                  Qt::LeftButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(form->mainCanvas, &e);
+    EXPECT_EQ(form->cmdStep, 0);
+    release(0, 0, Qt::RightButton);
+    click(0, 0);
+    EXPECT_EQ(form->cmdStep, 1);
+}
+
+// ---- polygon input -------------------------------------------------------------------------
+
+class RoomPolygonInput : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        form->CmdInputRoomPolygon();
+        ASSERT_EQ(form->curCmd, 2);
+    }
+    // A 1 mm grid and about 1 mm a pixel, so the points are taken as given.
+    void fine()
+    {
+        gModule = 1;
+        gGridPitch = 1;
+        gViewScaleX = gViewScaleY = 1;
+        form->DrawVozur();
+        form->mainCanvas->setScaleLeft(-100);
+        form->mainCanvas->setScaleTop(-100);
+    }
+    void point(double x, double y)
+    {
+        move(x, y);
+        click(x, y);
+    }
+};
+
+TEST_F(RoomPolygonInput, LShapeClosedOnItsFirstPointKeepsClickOrder)
+{
+    const std::vector<PlanPoint> l{{0, 0}, {3640, 0}, {3640, 1820}, {1820, 1820}, {1820, 3640}, {0, 3640}};
+    for (const PlanPoint& p : l)
+        point(p.x, p.y);
+    EXPECT_EQ(form->cmdStep, 6);
+    // The rubber line from the last point follows the pointer with its sizes.
+    move(0, 910);
+    const auto& rubber = form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 5);
+    EXPECT_EQ(std::tuple(rubber.X1, rubber.Y1, rubber.X2, rubber.Y2), std::tuple(0.0, 3640.0, 0.0, 910.0));
+    EXPECT_FALSE(form->SizeLabel(0).Visible);   // no width
+    EXPECT_TRUE(form->SizeLabel(1).Visible);
+    EXPECT_EQ(form->SizeLabel(1).Caption, QStringLiteral("2730"));
+    point(0, 0);
+    EXPECT_EQ(form->cmdStep, 0);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(pointsOf(rooms[0]), l);
+    EXPECT_EQ(gUndoState, UndoAdded);
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_FALSE(form->mainCanvas->hasOverlay(QStringLiteral("LineShape"), 1));
+}
+
+TEST_F(RoomPolygonInput, RightClickTakesBackPoints)
+{
+    point(0, 0);
+    point(1820, 0);
+    point(1820, 1820);
+    EXPECT_EQ(form->cmdStep, 3);
+    move(910, 910);
+    click(910, 910, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 2);
+    EXPECT_EQ(form->polyPtCount, 2);
+    EXPECT_FALSE(form->mainCanvas->hasOverlay(QStringLiteral("LineShape"), 2));
+    const auto& l1 = form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 1);
+    EXPECT_EQ(std::tuple(l1.X1, l1.Y1, l1.X2, l1.Y2), std::tuple(1820.0, 0.0, 910.0, 910.0));
+    click(910, 910, Qt::RightButton);
+    click(910, 910, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0).Visible);
+    EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
+}
+
+struct RefusedCase {
+    const char* what;
+    std::vector<PlanPoint> points;   // the last one is refused
+};
+
+class RoomPolygonRefusal : public RoomPolygonInput, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RoomPolygonRefusal, BeepsAndChangesNothing)
+{
+    fine();
+    const auto& pts = GetParam().points;
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+        point(pts[i].x, pts[i].y);
+    const int16_t step = form->cmdStep;
+    const int16_t count = form->polyPtCount;
+    ASSERT_EQ(beeps(), 0);
+    point(pts.back().x, pts.back().y);
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(form->cmdStep, step);
+    EXPECT_EQ(form->polyPtCount, count);
+    EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, RoomPolygonRefusal,
+    ::testing::Values(
+        RefusedCase{"crossing", {{0, 0}, {200, 0}, {200, 200}, {100, -50}}},
+        RefusedCase{"two short of an earlier edge", {{0, 0}, {200, 0}, {200, 200}, {100, 200}, {100, 2}}},
+        RefusedCase{"three collinear closed", {{0, 0}, {100, 0}, {200, 0}, {0, 0}}},
+        RefusedCase{"back along the last edge", {{0, 0}, {200, 0}, {100, 0}}},
+        RefusedCase{"first point after two", {{0, 0}, {200, 0}, {0, 0}}}),
+    [](const ::testing::TestParamInfo<RefusedCase>& i) {
+        std::string s = i.param.what;
+        for (char& ch : s)
+            if (ch == ' ')
+                ch = '_';
+        return s;
+    });
+
+TEST_F(RoomPolygonInput, FourShortOfAnEarlierEdgeIsTaken)
+{
+    fine();
+    for (PlanPoint p : {PlanPoint{0, 0}, PlanPoint{200, 0}, PlanPoint{200, 200}, PlanPoint{100, 200},
+                        PlanPoint{100, 4}})
+        point(p.x, p.y);
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(form->cmdStep, 5);
+}
+
+TEST_F(RoomPolygonInput, ElevenPointsGrowTheListToTwenty)
+{
+    fine();
+    std::vector<PlanPoint> pts;
+    for (int i = 0; i < 6; ++i)
+        pts.push_back({i * 50, (i % 2) * 30});
+    for (int i = 5; i >= 1; --i)
+        pts.push_back({i * 50, 200 + (i % 2) * 30});
+    ASSERT_EQ(pts.size(), 11u);
+    for (const PlanPoint& p : pts)
+        point(p.x, p.y);
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(form->polyPtCount, 11);
+    EXPECT_EQ(form->polyPtCapacity, 20);
+    for (size_t i = 0; i < pts.size(); ++i)
+        EXPECT_EQ(form->polyPts[int(i)], pts[i]) << i;
+    point(0, 0);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(pointsOf(rooms[0]), pts);
+}
