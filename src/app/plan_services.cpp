@@ -10,6 +10,7 @@
 #include "plan/draw/labels.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/view_mapping.h"
+#include "plan/model/undo.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
