@@ -79,9 +79,9 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         curCmd = 22;
         gridDispFlag = false;
         changeTargetType = -1;
-        // The finish-change palette (仕様) and the rebuild of the walls belong to
-        // the editing and geometry subsystems.
+        // The finish-change palette (仕様) belongs to the editing subsystem.
         NotePendingService("SiyouSetForm");
+        CommonVozurModule::RebuildStoreyWalls();
         gDispChangeFlag = -1;
         DrawVozur();
     } else if (key == QLatin1String("kPointMove")) {

@@ -287,3 +287,24 @@ TEST_F(RoomPolygonInput, ElevenPointsGrowTheListToTwenty)
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(pointsOf(rooms[0]), pts);
 }
+
+TEST_F(CanvasInputTest, SheetDisplayDerivesThePerimeterOfADrawnRoom)
+{
+    form->PressButton(QStringLiteral("kInputRoom"));
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 1u);
+    EXPECT_TRUE(nodesOf(7, ObjKind::Gaisyu).empty());
+    form->PressButton(QStringLiteral("kDispRoomInfo"));
+    EXPECT_EQ(form->curCmd, 22);
+    const auto per = nodesOf(7, ObjKind::Gaisyu);
+    ASSERT_EQ(per.size(), 1u);
+    PlanPoint mn{INT32_MAX, INT32_MAX}, mx{INT32_MIN, INT32_MIN};
+    for (const PlanPoint& p : pointsOf(per[0])) {
+        mn = {std::min(mn.x, p.x), std::min(mn.y, p.y)};
+        mx = {std::max(mx.x, p.x), std::max(mx.y, p.y)};
+    }
+    EXPECT_EQ(mn, (PlanPoint{0, 0}));
+    EXPECT_EQ(mx, (PlanPoint{3640, 2730}));
+}
