@@ -230,3 +230,27 @@ TEST_F(CommandEngineTest, AreaZoomByTwoClicksOverTheRunningCommand)
     EXPECT_EQ(form->areaZoomMode, 0);
     EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
 }
+
+TEST_F(CommandEngineTest, CanvasEventsDuringAHandlersEventLoopAreDropped)
+{
+    // An operation whose press runs an event loop (as a dialog does) while
+    // another press reaches the canvas.
+    struct Nested : OperationObject {
+        std::function<void()> inner;
+        int downs = 0;
+        void MouseDown(int, int, float, float) override
+        {
+            ++downs;
+            if (downs == 1)
+                inner();
+        }
+    };
+    auto op = std::make_shared<Nested>();
+    op->inner = [this] { click(500, 500); };
+    form->makeSunpouOp = [op] { return op; };
+    form->CmdInputSunpou();
+    click(100, 100);
+    EXPECT_EQ(op->downs, 1);
+    click(100, 100);
+    EXPECT_EQ(op->downs, 2);   // the next press after it is taken
+}

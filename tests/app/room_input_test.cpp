@@ -308,3 +308,25 @@ TEST_F(CanvasInputTest, SheetDisplayDerivesThePerimeterOfADrawnRoom)
     EXPECT_EQ(mn, (PlanPoint{0, 0}));
     EXPECT_EQ(mx, (PlanPoint{3640, 2730}));
 }
+
+TEST_F(RoomPolygonInput, RedrawAfterATakeBackPlacesOnlyTheLinesInUse)
+{
+    point(0, 0);
+    point(1820, 0);
+    point(1820, 1820);
+    move(910, 2730);
+    click(910, 2730, Qt::RightButton);
+    ASSERT_EQ(form->cmdStep, 2);
+    form->DrawVozur();
+    auto& c = *form->mainCanvas;
+    EXPECT_FALSE(c.hasOverlay(QStringLiteral("LineShape"), 2));
+    const auto& l0 = c.OverlayLineItem(QStringLiteral("LineShape"), 0);
+    const auto& l1 = c.OverlayLineItem(QStringLiteral("LineShape"), 1);
+    EXPECT_EQ(std::tuple(l0.X1, l0.Y1, l0.X2, l0.Y2), std::tuple(0.0, 0.0, 1820.0, 0.0));
+    EXPECT_EQ(std::tuple(l1.X1, l1.Y1, l1.X2, l1.Y2), std::tuple(1820.0, 0.0, 910.0, 2730.0));
+    // Input goes on from there.
+    point(0, 1820);
+    point(0, 0);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 1u);
+    EXPECT_EQ(pointsOf(nodesOf(1, ObjKind::Room)[0]), (std::vector<PlanPoint>{{0, 0}, {1820, 0}, {0, 1820}}));
+}

@@ -259,9 +259,12 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
             c.OverlayLineItem(QStringLiteral("LineShape"), 0).Visible = false;
             DrawPointMark(inputPt2);
             cmdStep = 0;
+            lineShapeCount = 0;
         } else {
             cmdStep = int16_t(n - 1);
             c.UnloadOverlay(QStringLiteral("LineShape"), n - 1);
+            // The redraw places the lines still in use.
+            lineShapeCount = int16_t(n - 1);
             platform::OverlayLine& l = c.OverlayLineItem(QStringLiteral("LineShape"), n - 2);
             l.X2 = inputPt2.x;
             l.Y2 = inputPt2.y;
