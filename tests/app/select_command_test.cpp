@@ -2,7 +2,9 @@
 // rectangles, dragging and inserting a vertex with Alt.
 #include "canvas_input_fixture.h"
 
+#include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
+#include "plan/geometry/plan_geometry.h"
 
 namespace {
 bool selected(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Selected) != 0; }
@@ -158,4 +160,59 @@ TEST_F(SelectCommandTest, LeftPressCommitsTheUndoRecord)
     UndoModule::RecordNewAdded(line);
     click(-3000, -3000, Qt::RightButton);
     EXPECT_EQ(gUndoState, UndoAdded);
+}
+
+
+class FixturePickTest : public SelectCommandTest {
+protected:
+    void SetUp() override
+    {
+        SelectCommandTest::SetUp();
+        gBihinDef.redim(1);
+        gBihinDef[0].Code = 200;
+        gBihinDef[0].Name = QStringLiteral("棚");
+        gBihinDef[0].Category = 2100;   // mounted on a wall
+        gBihinDef[1].Code = 201;
+        gBihinDef[1].Name = QStringLiteral("机");
+        gBihinDef[1].Category = 10;
+    }
+    void TearDown() override
+    {
+        gBihinDef.erase();
+        SelectCommandTest::TearDown();
+    }
+    // A fixture of 600 x 300 on the segment p-q; its outline's centre.
+    int16_t fixture(int16_t code, PlanPoint p, PlanPoint q, PlanPoint& centre)
+    {
+        const int16_t n = add(1, ObjKind::Bihin, code, {p, q});
+        gDrawNode[n].RecIndex = FileIOModule::AllocBihinRec();
+        gBihinRec[gDrawNode[n].RecIndex].Owner = n;
+        gBihinRec[gDrawNode[n].RecIndex].Width = 600;
+        gBihinRec[gDrawNode[n].RecIndex].Depth = 300;
+        const PointArray o = BihinModule::BuildBihinOutline(code, p, q, 600, 300, 0);
+        centre = CommonModule::Midpoint(o[0], o[2]);
+        return n;
+    }
+};
+
+TEST_F(FixturePickTest, FixturesBeforeRoomsAndAWallMountedOneBeforeItsWall)
+{
+    PlanPoint onWall, inRoom, mountedInRoom;
+    const int16_t shelf = fixture(200, {1500, 3000}, {2100, 3000}, onWall);
+    const int16_t wall = add(7, ObjKind::Kabe, 0, {{0, onWall.y}, {3640, onWall.y}});
+    gDrawNode[wall].RecIndex = FileIOModule::AllocKabeRec();
+    const int16_t desk = fixture(201, {2400, 1800}, {3000, 1800}, inRoom);
+    const int16_t shelf2 = fixture(200, {2400, 2300}, {3000, 2300}, mountedInRoom);
+    struct Case {
+        PlanPoint at;
+        int16_t expected;
+    } cases[] = {{onWall, shelf}, {{300, onWall.y}, wall}, {inRoom, desk}, {mountedInRoom, shelf2}};
+    for (const Case& c : cases) {
+        form->ClearAllSelect();
+        click(c.at.x, c.at.y);
+        EXPECT_TRUE(selected(c.expected)) << c.at.x << "," << c.at.y;
+        for (int16_t n : {room, shelf, wall, desk, shelf2})
+            if (n != c.expected)
+                EXPECT_FALSE(selected(n)) << c.at.x << "," << c.at.y << " also " << n;
+    }
 }
