@@ -4,6 +4,7 @@
 #include "estimate/rooms/room_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/geometry/layer_codes.h"
+#include "plan/model/storeys.h"
 #include "platform/ui/comctl.h"
 #include "platform/vb/numeric.h"
 
@@ -329,4 +330,135 @@ TEST_F(RoomPolygonInput, RedrawAfterATakeBackPlacesOnlyTheLinesInUse)
     point(0, 0);
     ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 1u);
     EXPECT_EQ(pointsOf(nodesOf(1, ObjKind::Room)[0]), (std::vector<PlanPoint>{{0, 0}, {1820, 0}, {0, 1820}}));
+}
+
+// ---- room types and the room tools -------------------------------------------------------
+
+namespace {
+// A room palette with one chosen room type.
+struct TypePalette : RoomPalette {
+    RoomTypeInfo info;
+    QString mode;
+    QString GetMode() override { return mode; }
+    void SetMode(const QString& m) override { mode = m; }
+    RoomTypeInfo GetRoomInfo() override { return info; }
+};
+} // namespace
+
+struct InteriorCase {
+    int16_t flags;
+    bool layered;
+    int16_t crown, skirting;
+};
+
+class RoomInteriorDefaults : public CanvasInputTest, public ::testing::WithParamInterface<InteriorCase> {};
+
+TEST_P(RoomInteriorDefaults, FollowTheRoomTypesFlags)
+{
+    const InteriorCase& c = GetParam();
+    form->RoomSelectForm.factory = [&c] {
+        auto p = std::make_unique<TypePalette>();
+        p->info = {7, QStringLiteral("和室"), 2400, 5, 2, 10, 0x123456, 1, c.flags, -1, true};
+        return p;
+    };
+    if (c.layered) {
+        // The storey has a second floor layer.
+        gKaiLayers[1].Count = 2;
+        gKaiLayers[1].Values.redim(1);
+        gKaiLayers[1].Values[1] = 500;
+    }
+    form->CmdInputRoomBox();
+    click(0, 0);
+    move(1820, 1820);
+    click(1820, 1820);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    const int16_t r = gDrawNode[rooms[0]].RecIndex;
+    const RoomRec& rec = gRoomRec[r];
+    EXPECT_EQ(rec.RoomName, QStringLiteral("和室"));
+    EXPECT_EQ(rec.RoomId, 7);
+    EXPECT_EQ(rec.WallHeight, 2400);
+    EXPECT_EQ(rec.SheetId, 5);
+    EXPECT_EQ(rec.FillStyle, 2);
+    EXPECT_EQ(rec.FloorHeight, 10);
+    EXPECT_EQ(rec.Color, 0x123456);
+    EXPECT_EQ(rec.LabelMode, 1);
+    EXPECT_EQ(rec.Flags, c.flags);
+    EXPECT_EQ(gDrawNode[rooms[0]].Code, c.flags);
+    EXPECT_EQ(gNaikanRooms[r].Value1, c.crown);
+    EXPECT_EQ(gNaikanRooms[r].Value2, c.skirting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, RoomInteriorDefaults,
+                         ::testing::Values(InteriorCase{0, false, 35, 60}, InteriorCase{0x100, false, 0, 60},
+                                           InteriorCase{0x200, false, 35, 0}, InteriorCase{0xB, false, 35, 0},
+                                           InteriorCase{0x301, false, 0, 0}, InteriorCase{0, true, 0, 0}));
+
+TEST_F(CanvasInputTest, RemodelModeMarksNewRooms)
+{
+    gRemodelMode = 1;
+    form->CmdInputRoomPolygon();
+    for (PlanPoint p : {PlanPoint{0, 0}, PlanPoint{1820, 0}, PlanPoint{1820, 1820}, PlanPoint{0, 0}}) {
+        move(p.x, p.y);
+        click(p.x, p.y);
+    }
+    gRemodelMode = 0;
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(gDrawNode[rooms[0]].Code & 0x20, 0x20);
+    EXPECT_EQ(gRoomRec[gDrawNode[rooms[0]].RecIndex].Flags, gDrawNode[rooms[0]].Code);
+}
+
+TEST_F(CanvasInputTest, RoomToolStartsTheCommandOfThePalettesMode)
+{
+    const struct {
+        const char* mode;
+        int16_t cmd;
+    } cases[] = {{"select", 4}, {"polygon", 2}, {"box", 1}, {"arc", 53}, {"divide", 21}, {"", 0}, {"other", 0}};
+    for (const auto& c : cases) {
+        form->cmdSelect();
+        form->RoomSelectForm.factory = [&c] {
+            auto p = std::make_unique<TypePalette>();
+            p->mode = QString::fromLatin1(c.mode);
+            return p;
+        };
+        form->RoomSelectForm.unload();
+        form->CmdInputRoom();
+        EXPECT_EQ(form->curCmd, c.cmd) << c.mode;
+        EXPECT_TRUE(form->RoomSelectForm.get().Visible()) << c.mode;
+        EXPECT_EQ(form->RoomSelectForm.get().GetMode(), QString()) << c.mode;
+    }
+    // "delkabe" changes nothing, not even the palette's buttons.
+    form->CmdInputRoomBox();
+    auto& p = static_cast<TypePalette&>(form->RoomSelectForm.get());
+    p.mode = QStringLiteral("delkabe");
+    form->CmdInputRoom();
+    EXPECT_EQ(form->curCmd, 1);
+    EXPECT_EQ(p.mode, QStringLiteral("delkabe"));
+}
+
+TEST_F(CanvasInputTest, NoCommandStillSnapsTheMarkButTakesNoClicks)
+{
+    form->CmdNoop();
+    ASSERT_EQ(form->curCmd, -1);
+    form->snapMode = 1;
+    move(500, 300);
+    EXPECT_EQ(form->mainCanvas->Shape(QStringLiteral("rectShape")).BorderColor, 0xFF00u);
+    click(500, 300);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
+}
+
+TEST_F(CanvasInputTest, OneSelectedRoomShowsTheRoomPaletteInSelectMode)
+{
+    const int16_t room = add(1, ObjKind::Room, 0, {{0, 0}, {1820, 0}, {1820, 1820}, {0, 1820}});
+    gDrawNode[room].RecIndex = FileIOModule::AllocRoomRec(room);
+    form->cmdSelect();
+    click(910, 910);
+    ASSERT_TRUE(form->RoomSelectForm.loaded());
+    EXPECT_TRUE(form->RoomSelectForm.get().Visible());
+    EXPECT_EQ(form->RoomSelectForm.get().GetMode(), QStringLiteral("select"));
+    click(-2000, -2000);   // nothing selected any more
+    EXPECT_FALSE(form->RoomSelectForm.get().Visible());
+    EXPECT_EQ(form->RoomSelectForm.get().GetMode(), QString());
 }
