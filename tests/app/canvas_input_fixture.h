@@ -7,6 +7,7 @@
 
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
+#include "plan/model/storeys.h"
 #include "plan/model/undo.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/draw/plan_draw.h"
@@ -25,6 +26,7 @@ protected:
         gGridOriginY = 0;
         gCurLayer = 0;
         gRemodelMode = 0;
+        FileIOModule::ResetStoreyTables();
         ui->calls.clear();
     }
     void TearDown() override

@@ -462,3 +462,39 @@ TEST_F(CanvasInputTest, OneSelectedRoomShowsTheRoomPaletteInSelectMode)
     EXPECT_FALSE(form->RoomSelectForm.get().Visible());
     EXPECT_EQ(form->RoomSelectForm.get().GetMode(), QString());
 }
+
+TEST_F(CanvasInputTest, ARoomOfAnUnknownTypeTakesNothingFromAFreedRecord)
+{
+    form->RoomSelectForm.factory = [] {
+        auto p = std::make_unique<TypePalette>();
+        p->info = {3, QStringLiteral("浴室"), 2200, 4, 1, 0, 0xFF, 2, 0x301, -1, true};
+        return p;
+    };
+    form->CmdInputRoomBox();
+    click(0, 0);
+    move(1820, 1820);
+    click(1820, 1820);
+    const auto first = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(first.size(), 1u);
+    const int16_t freed = gDrawNode[first[0]].RecIndex;
+    UndoModule::CommitUndo();
+    CommonETCModule::DeleteDrawObject(first[0]);
+    // The next room's type is not in the room list.
+    form->RoomSelectForm.factory = nullptr;
+    form->cmdSelect();
+    form->CmdInputRoomBox();
+    click(0, 0);
+    move(910, 910);
+    click(910, 910);
+    const auto second = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(second.size(), 1u);
+    const int16_t r = gDrawNode[second[0]].RecIndex;
+    ASSERT_EQ(r, freed);   // the record is reused
+    EXPECT_EQ(gRoomRec[r].Flags, 0);
+    EXPECT_EQ(gRoomRec[r].WallHeight, 0);
+    EXPECT_EQ(gRoomRec[r].Color, 0);
+    EXPECT_EQ(gRoomRec[r].RoomName, QString());
+    EXPECT_EQ(gDrawNode[second[0]].Code, 0);
+    EXPECT_EQ(gNaikanRooms[r].Value1, 35);
+    EXPECT_EQ(gNaikanRooms[r].Value2, 60);
+}

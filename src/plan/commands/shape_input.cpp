@@ -415,6 +415,17 @@ void VozurForm::InitNewRoom(int16_t node, int16_t fixtureFlag)
     n = &gDrawNode[node];
     n->RecIndex = r;
     RoomRec& rec = gRoomRec[r];
+    // A record taken from the free list still holds the values of the room
+    // it belonged to; a new room starts from a fresh record, so a room type
+    // missing from the room list leaves the allocation's values only.
+    {
+        RoomRec fresh;
+        fresh.Owner = rec.Owner;
+        fresh.Area = rec.Area;
+        fresh.SheetId = rec.SheetId;
+        fresh.EstimateFlag = rec.EstimateFlag;
+        rec = fresh;
+    }
     rec.LabelText.clear();
     const RoomTypeInfo info = RoomSelectForm.get().GetRoomInfo();
     rec.RoomName = info.name;
