@@ -498,3 +498,33 @@ TEST_F(CanvasInputTest, ARoomOfAnUnknownTypeTakesNothingFromAFreedRecord)
     EXPECT_EQ(gNaikanRooms[r].Value1, 35);
     EXPECT_EQ(gNaikanRooms[r].Value2, 60);
 }
+
+TEST_F(CanvasInputTest, FigureCommandsMakeLinesAndRectanglesOnTheRoomList)
+{
+    // Started as the starter protocol says (these commands have no button).
+    form->CancelCommand(54);
+    form->curCmd = 54;
+    for (PlanPoint p : {PlanPoint{0, 0}, PlanPoint{1820, 0}}) {
+        move(p.x, p.y);
+        click(p.x, p.y);
+    }
+    EXPECT_EQ(form->cmdStep, 0);   // ready for the next line at once
+    auto figures = nodesOf(1, ObjKind::Polygon);
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(pointsOf(figures[0]), (std::vector<PlanPoint>{{0, 0}, {1820, 0}}));
+    EXPECT_EQ(gDrawNode[figures[0]].Code, 0);
+    EXPECT_EQ(gUndoNodes[0], figures[0]);
+
+    form->CancelCommand(55);
+    form->curCmd = 55;
+    click(0, 910);
+    move(910, 1820);
+    click(910, 1820);
+    figures = nodesOf(1, ObjKind::Polygon);
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(pointsOf(figures[0]), (std::vector<PlanPoint>{{0, 910}, {910, 910}, {910, 1820}, {0, 1820}}));
+    EXPECT_EQ(gDrawNode[figures[0]].Code, 1);
+    EXPECT_EQ(gUndoState, UndoAdded);
+    EXPECT_EQ(gUndoNodes[0], figures[0]);
+    EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
+}

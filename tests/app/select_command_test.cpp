@@ -216,3 +216,13 @@ TEST_F(FixturePickTest, FixturesBeforeRoomsAndAWallMountedOneBeforeItsWall)
                 EXPECT_FALSE(selected(n)) << c.at.x << "," << c.at.y << " also " << n;
     }
 }
+
+TEST_F(SelectCommandTest, ASelectedLineFigureIsPassedOverForWhatLiesUnderIt)
+{
+    click(2500, 600);
+    ASSERT_TRUE(selected(line));
+    // The line test takes unselected lines only: Ctrl reaches the room.
+    click(2500, 600, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(selected(line));
+    EXPECT_TRUE(selected(room));
+}
