@@ -83,6 +83,7 @@ void VozurForm::buildControls()
     mainCanvas->onMouseMove = [this](int b, int s, double x, double y) { OnMainCanvasMouseMove(b, s, x, y); };
     mainCanvas->onMouseUp = [this](int b, int s, double x, double y) { OnMainCanvasMouseUp(b, s, x, y); };
     mainCanvas->installEventFilter(this);
+    mainCanvas->setAcceptDrops(true);
     // The rubber-band rectangle and the zoom rectangle: dotted, hidden until used.
     for (const char* name : {"rectShape", "ZoomShape"}) {
         platform::OverlayShape& r = mainCanvas->Shape(QString::fromLatin1(name));

@@ -267,6 +267,11 @@ public:
     void PolygonInputMouseDown(int button, int shift, float x, float y);
     void PolygonInputMouseMove(int button, int shift, float x, float y);
     void InitNewRoom(int16_t node, int16_t fixtureFlag);
+    // Dropping a room type on a room: state 0 enter, 1 leave, 2 over; true
+    // when the drop would be taken.
+    bool OnMainCanvasDragOver(float x, float y, int16_t state);
+    void OnMainCanvasDragDrop(float x, float y);
+    bool CheckRoomDrag(int16_t node);
 
     // ---- selection -------------------------------------------------------------
     void SelectMouseDown(int button, int shift, float x, float y);

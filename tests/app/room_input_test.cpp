@@ -5,6 +5,8 @@
 #include "model3d/builders/naikan_module.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/storeys.h"
+#include <QMimeData>
+
 #include "platform/ui/comctl.h"
 #include "platform/vb/numeric.h"
 
@@ -527,4 +529,65 @@ TEST_F(CanvasInputTest, FigureCommandsMakeLinesAndRectanglesOnTheRoomList)
     EXPECT_EQ(gUndoState, UndoAdded);
     EXPECT_EQ(gUndoNodes[0], figures[0]);
     EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
+}
+
+// ---- dropping a room type on a room -------------------------------------------------------
+
+class RoomTypeDrop : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        form->RoomSelectForm.factory = [] {
+            auto p = std::make_unique<TypePalette>();
+            p->info = {12, QStringLiteral("和室"), 2400, 0, 0, 0, 0xC0FFC0, 0, 0xB, 5, true};
+            return p;
+        };
+        room = add(1, ObjKind::Room, 0, {{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}});
+        gDrawNode[room].RecIndex = FileIOModule::AllocRoomRec(room);
+        gRoomRec[gDrawNode[room].RecIndex].RoomName = QStringLiteral("洋室");
+        form->cmdSelect();
+    }
+    // Drags the type over the canvas to the point and drops it there; true
+    // when the canvas offered to take it.
+    bool drop(double x, double y)
+    {
+        QMimeData data;
+        data.setData(RoomTypeDragFormat(), QByteArray("12"));
+        const QPoint p = pixel(x, y);
+        QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->mainCanvas, &enter);
+        QDropEvent dropped(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->mainCanvas, &dropped);
+        return enter.dropAction() == Qt::CopyAction && enter.isAccepted();
+    }
+    int16_t room = -1;
+};
+
+TEST_F(RoomTypeDrop, TheRoomBecomesARoomOfThePalettesType)
+{
+    click(1820, 1365);   // selected: the drop takes it off the selection chain
+    ASSERT_EQ(gSelectChain[1].Count, 1);
+    EXPECT_TRUE(drop(1820, 1365));
+    const RoomRec& rec = gRoomRec[gDrawNode[room].RecIndex];
+    EXPECT_EQ(rec.RoomName, QStringLiteral("和室"));
+    EXPECT_EQ(rec.Flags, 0xB);
+    EXPECT_EQ(rec.Owner, room);
+    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value2, 0);   // category 11: no skirting
+    EXPECT_EQ(gDrawNode[room].Kind, ObjKind::Room);
+    EXPECT_EQ(gSelectChain[1].Count, 0);
+    EXPECT_EQ(gSelectChain[1].First, -1);
+    EXPECT_EQ(pointsOf(room), (std::vector<PlanPoint>{{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}}));
+    // The change cannot be undone, and the room keeps being the only element.
+    EXPECT_EQ(gUndoState, UndoNone);
+    EXPECT_EQ(Drawlinks[1].Count, 1);
+}
+
+TEST_F(RoomTypeDrop, OutsideRoomsOrOnAnotherGroupNothingChanges)
+{
+    EXPECT_FALSE(drop(-2000, -2000));
+    EXPECT_EQ(gRoomRec[gDrawNode[room].RecIndex].RoomName, QStringLiteral("洋室"));
+    gDrawNode[room].Code = 0x80;   // bit 7 differs from the type's
+    EXPECT_FALSE(drop(1820, 1365));
+    EXPECT_EQ(gRoomRec[gDrawNode[room].RecIndex].RoomName, QStringLiteral("洋室"));
 }

@@ -6,18 +6,23 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
+#include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
+#include "plan/hit/hit_test.h"
+#include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/draw/vb_units.h"
-#include "platform/io/registry.h"
 #include "platform/vb/numeric.h"
 
 namespace {
@@ -58,12 +63,92 @@ struct CanvasGuard {
 
 bool VozurForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mainCanvas && event->type() == QEvent::MouseButtonPress) {
+    if (watched != mainCanvas)
+        return platform::DefaultForm<VozurForm>::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
         // A press reports every button held, so left with right held is 3.
         const auto* me = static_cast<QMouseEvent*>(event);
         pressButtons_ = platform::vbMouseButtons(me->buttons() | me->button());
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* de = static_cast<QDragMoveEvent*>(event);
+        if (!de->mimeData() || !de->mimeData()->hasFormat(RoomTypeDragFormat()))
+            return false;
+        const QPointF p = mainCanvas->fromPixel(de->position().x(), de->position().y());
+        if (OnMainCanvasDragOver(float(p.x()), float(p.y()), event->type() == QEvent::DragEnter ? 0 : 2)) {
+            de->acceptProposedAction();
+        } else {
+            // The pointer shows "no drop"; an ignored enter would end the
+            // drag over the canvas at once, so the enter stays accepted.
+            de->setDropAction(Qt::IgnoreAction);
+            if (event->type() == QEvent::DragEnter)
+                de->accept();
+            else
+                de->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        OnMainCanvasDragOver(0, 0, 1);
+        return true;
+    case QEvent::Drop: {
+        auto* de = static_cast<QDropEvent*>(event);
+        if (!de->mimeData() || !de->mimeData()->hasFormat(RoomTypeDragFormat()))
+            return false;
+        const QPointF p = mainCanvas->fromPixel(de->position().x(), de->position().y());
+        CanvasGuard guard(canvasBusy_);
+        if (guard.entered)
+            OnMainCanvasDragDrop(float(p.x()), float(p.y()));
+        de->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
     }
     return platform::DefaultForm<VozurForm>::eventFilter(watched, event);
+}
+
+bool VozurForm::CheckRoomDrag(int16_t node)
+{
+    const DrawNode* d = gDrawNode.find(node);
+    if (!d)
+        return false;
+    const int16_t type = RoomSelectForm.get().GetRoomInfo().flags;
+    return (d->Code & 0x80) == (type & 0x80);
+}
+
+bool VozurForm::OnMainCanvasDragOver(float x, float y, int16_t state)
+{
+    if (state == 1)
+        return false;
+    const PlanPoint p{RoundToLong(x), RoundToLong(y)};
+    const int16_t room = CommonVozurModule::HitTestListPolygons(p, GetRoomType(), ObjKind::Room, gCurLayer);
+    return room != -1 && CheckRoomDrag(room);
+}
+
+void VozurForm::OnMainCanvasDragDrop(float x, float y)
+{
+    const PlanPoint p{RoundToLong(x), RoundToLong(y)};
+    const int16_t room = CommonVozurModule::HitTestListPolygons(p, GetRoomType(), ObjKind::Room, gCurLayer);
+    if (room == -1 || !CheckRoomDrag(room))
+        return;
+    if (gRoomRec.find(gDrawNode[room].RecIndex))
+        FileIOModule::FreeRoomRec(gDrawNode[room].RecIndex);
+    gDrawNode[room].RecIndex = -1;
+    // Fixture flag 0: the room keeps the fixtures it has.
+    InitNewRoom(room, 0);
+    if (gRemodelMode != 0) {
+        DrawNode& d = gDrawNode[room];
+        d.Code = int16_t(d.Code & ~0x20);
+        if (RoomRec* rec = gRoomRec.find(d.RecIndex))
+            rec->Flags = d.Code;
+    }
+    UndoModule::CommitUndo();
+    UndoPoint(QStringLiteral("部屋の変更"));
+    DrawVozur();
 }
 
 void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
@@ -201,14 +286,12 @@ void VozurForm::SelectMouseUp(int button, int shift, float x, float y)
                 MoveRoom(n, 0, 0);
                 CommonModule::BumpChangeStamp(StampTag::Room);
                 break;
-            case ObjKind::Tategu: {
-                const QString s = vb::GetSetting(QStringLiteral("TAMRIXPRO"), QStringLiteral("Heimen"),
-                                                 QStringLiteral("TateguKosyou"), QStringLiteral("0"));
-                (void)s;
+            case ObjKind::Tategu:
+                // The rooms on both sides of the moved fitting are found by
+                // the fitting subsystem.
                 NotePendingService("TateguModule::FindTateguRooms");
                 CommonModule::BumpChangeStamp(StampTag::Tategu);
                 break;
-            }
             case ObjKind::Kabe:
                 CommonModule::BumpChangeStamp(StampTag::Kabe);
                 break;

@@ -38,6 +38,10 @@ struct RoomTypeInfo {
     bool found = false;
 };
 
+// A drag of a room type (from the room attribute dialog's type list) carries
+// this format; the type applied is the one chosen in the room palette.
+inline QString RoomTypeDragFormat() { return QStringLiteral("application/x-vozur-room-type"); }
+
 // RoomSelectForm.
 class RoomPalette : public InputPalette {
 public:
