@@ -288,6 +288,9 @@ public:
     void ShiftSelection(PlanPoint d, int shift);
     void MakeRoomNameMark(int16_t node);
     int16_t FindSelectedRoomAt(float x, float y);
+    // Debug mode: reports a selection chain that disagrees with the
+    // selected bits of its list.
+    void CheckSelectionChains();
 
     // ---- file commands used by the lifecycle -------------------------------
     // True when the drawing was saved.

@@ -254,3 +254,17 @@ TEST_F(CommandEngineTest, CanvasEventsDuringAHandlersEventLoopAreDropped)
     click(100, 100);
     EXPECT_EQ(op->downs, 2);   // the next press after it is taken
 }
+
+TEST_F(CommandEngineTest, DebugModeReportsASelectionChainAtOddsWithTheSelectedBits)
+{
+    gDebug = -1;
+    form->CmdInputRoomBox();
+    click(0, 0);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+    const int16_t n = add(1, int16_t(ObjKind::Room | KindFlag::Selected));   // selected, not on the chain
+    press(910, 910, Qt::RightButton);
+    gDebug = 0;
+    release(910, 910, Qt::RightButton);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("Select chain missmatch(1)")});
+    gDrawNode[n].Kind = ObjKind::Room;
+}

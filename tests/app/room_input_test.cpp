@@ -566,9 +566,12 @@ protected:
 
 TEST_F(RoomTypeDrop, TheRoomBecomesARoomOfThePalettesType)
 {
+    gDebug = -1;   // the chains are checked after the drop
     click(1820, 1365);   // selected: the drop takes it off the selection chain
     ASSERT_EQ(gSelectChain[1].Count, 1);
     EXPECT_TRUE(drop(1820, 1365));
+    gDebug = 0;
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << ui->msgBoxPrompts().join(",").toStdString();
     const RoomRec& rec = gRoomRec[gDrawNode[room].RecIndex];
     EXPECT_EQ(rec.RoomName, QStringLiteral("和室"));
     EXPECT_EQ(rec.Flags, 0xB);

@@ -100,8 +100,10 @@ bool VozurForm::eventFilter(QObject* watched, QEvent* event)
             return false;
         const QPointF p = mainCanvas->fromPixel(de->position().x(), de->position().y());
         CanvasGuard guard(canvasBusy_);
-        if (guard.entered)
+        if (guard.entered) {
             OnMainCanvasDragDrop(float(p.x()), float(p.y()));
+            CheckSelectionChains();
+        }
         de->acceptProposedAction();
         return true;
     }
@@ -201,6 +203,7 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         BoxInputMouseDown(button, shift, float(x), float(y));
     else if (isPolygonCmd(curCmd))
         PolygonInputMouseDown(button, shift, float(x), float(y));
+    CheckSelectionChains();
 }
 
 void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
@@ -262,6 +265,7 @@ void VozurForm::OnMainCanvasMouseUp(int button, int shift, double x, double y)
     } else if (curCmd == 73 && opObject) {
         opObject->MouseUp(button, shift, float(x), float(y));
     }
+    CheckSelectionChains();
 }
 
 void VozurForm::SelectMouseUp(int button, int shift, float x, float y)

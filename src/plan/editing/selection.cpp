@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/app_globals.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
@@ -13,6 +14,7 @@
 #include "plan/hit/hit_test.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "platform/sys/uihooks.h"
 
 namespace {
 // The head of the node's group ring, or the node itself when it is alone.
@@ -237,4 +239,39 @@ int16_t VozurForm::FindSelectedRoomAt(float x, float y)
         n = node->SelectNext;
     }
     return -1;
+}
+
+void VozurForm::CheckSelectionChains()
+{
+    if (!gDebug)
+        return;
+    // Debug aid: every node on a list's selection chain carries the selected
+    // bit, and every selected node of the list is on the chain.
+    for (int16_t list = 1; list <= 15; ++list) {
+        std::vector<bool> onChain(gDrawNode.size(), false);
+        const DrawLink& chain = gSelectChain[list];
+        int16_t n = chain.First;
+        int count = 0;
+        bool bad = false;
+        for (; n != -1 && count <= gDrawNode.ubound(); ++count) {
+            const DrawNode* d = gDrawNode.find(n);
+            if (!d || onChain[std::size_t(n)] || !(d->Kind & KindFlag::Selected) || d->List != list) {
+                bad = true;
+                break;
+            }
+            onChain[std::size_t(n)] = true;
+            n = d->SelectNext;
+        }
+        bad = bad || count != chain.Count;
+        for (int16_t m = Drawlinks[list].First, guard = 0; !bad && m != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            const DrawNode* d = gDrawNode.find(m);
+            if (!d)
+                break;
+            if ((d->Kind & KindFlag::Selected) && !onChain[std::size_t(m)])
+                bad = true;
+            m = d->Next;
+        }
+        if (bad)
+            vb::MsgBox(QStringLiteral("Select chain missmatch(%1)").arg(list));
+    }
 }
