@@ -180,6 +180,7 @@ void VozurForm::buildStatusTools()
     place(Label1, 50);
     SSRibbon1 = new platform::SSRibbon(miniToolOnStatusBar, QStringLiteral("G"));
     SSRibbon1->setToolTip(QStringLiteral("スナップ"));
+    SSRibbon1->Click = [this](int value) { OnSSRibbon1Click(value); };
     place(SSRibbon1, 36);
 }
 

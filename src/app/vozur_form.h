@@ -245,6 +245,8 @@ public:
     void SnapToGridOrAux(float x, float y, PlanPoint& out, int shift);
     void OnXYGrid(float x, float y, int32_t& nx, int32_t& ny);
     void ConvOnGrid(float x, float y, float& nx, float& ny, int shift);
+    // The snap ribbon: pressed, the points snap to auxiliary-line crossings.
+    void OnSSRibbon1Click(int value);
 
     // ---- feedback ---------------------------------------------------------------
     void DrawPointMark(PlanPoint p);

@@ -47,6 +47,15 @@ void VozurForm::ConvOnGrid(float x, float y, float& nx, float& ny, int shift)
     ny = float(p.y);
 }
 
+void VozurForm::OnSSRibbon1Click(int value)
+{
+    snapMode = int16_t(value);
+    if (snapMode != 0)
+        snapTarget = (curCmd == 28 || curCmd == 29) ? 1 : (curCmd == 32 || curCmd == 33) ? 3 : 0;
+    gDispChangeFlag = -1;
+    DrawVozur();
+}
+
 // ---- point mark and rubber band --------------------------------------------------
 
 void VozurForm::DrawPointMark(PlanPoint p)
