@@ -17,6 +17,8 @@
 #include "platform/draw/picturebox.h"
 #include "window_bench_main.h"
 
+using namespace UndoModule;
+
 namespace {
 VozurForm& openStorey(int& elements)
 {

@@ -6,6 +6,8 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/threed.h"
 
+using namespace UndoModule;
+
 namespace {
 // An operation object that records what the engine and the canvas ask of it.
 struct RecordingOp : OperationObject {

@@ -10,6 +10,8 @@
 #include "platform/ui/comctl.h"
 #include "platform/vb/numeric.h"
 
+using namespace UndoModule;
+
 namespace {
 const std::vector<PlanPoint> kBox{{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}};
 }

@@ -6,6 +6,8 @@
 #include "model3d/store/td_module.h"
 #include "plan/geometry/plan_geometry.h"
 
+using namespace UndoModule;
+
 namespace {
 bool selected(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Selected) != 0; }
 } // namespace

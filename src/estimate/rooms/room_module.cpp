@@ -603,10 +603,4 @@ void MarkTateguOfSelectedRooms(int16_t roomList, int16_t tateguList)
     });
 }
 
-float EvalRoomArea(double area, int16_t node)
-{
-    (void)area, (void)node;
-    return 0.0f;
-}
-
 } // namespace RoomModule

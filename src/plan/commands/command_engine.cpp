@@ -10,6 +10,8 @@
 #include "platform/draw/picturebox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "plan/model/backup.h"
+#include "elements/structure/dimensions/op_sunpou.h"
 
 namespace {
 bool isOneOf(int16_t v, std::initializer_list<int16_t> set)
@@ -388,9 +390,7 @@ void VozurForm::CmdInputSunpou()
     CancelCommand(75);
     curCmd = 75;
     if (!opObject || !opObject->IsSunpou()) {
-        opObject = makeSunpouOp ? makeSunpouOp() : nullptr;
-        if (!opObject)
-            NotePendingService("OpSunpouClass");
+        opObject = makeSunpouOp ? makeSunpouOp() : std::make_shared<OpSunpouClass>(*this);
     }
     if (opObject)
         opObject->InitCommand();

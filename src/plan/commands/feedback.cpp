@@ -25,7 +25,7 @@ void VozurForm::SnapToGridOrAux(float x, float y, PlanPoint& out, int shift)
     if (snapMode == 0)
         return;
     const PlanPoint raw{RoundToLong(x), RoundToLong(y)};
-    if (HojyoModule::SnapToHojyoLines(raw.x, raw.y, curKai, 100, out, snapMode == 2 ? kTrue : kFalse))
+    if (HojyoModule::SnapToHojyoLines(raw, curKai, 100, out, snapMode == 2))
         snapHit = kTrue;
     else
         out = raw;   // off the auxiliary lines the point is free

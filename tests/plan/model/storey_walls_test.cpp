@@ -4,6 +4,7 @@
 
 #include "plan/model/undo.h"
 #include "plan/polygons/perimeter.h"
+#include "plan/polygons/rebuild.h"
 
 namespace {
 int16_t withPoints(int16_t n, std::initializer_list<PlanPoint> pts)
