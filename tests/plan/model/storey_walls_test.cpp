@@ -35,6 +35,8 @@ TEST_F(StoreyWallsTest, StrayBoundWallGoesAndTheUsersSelectionStays)
     const int16_t stray = withPoints(makeElement(7, ObjKind::Kabe), {{5000, 0}, {6000, 0}});
     gKabeRec[gDrawNode[stray].RecIndex].LineType = 2;
     const int16_t chosen = withPoints(makeElement(7, ObjKind::Kabe), {{100, 500}, {900, 500}});
+    // An ordinary wall, whatever an earlier user of the record left in it.
+    gKabeRec[gDrawNode[chosen].RecIndex].LineType = 0;
     gDrawNode[chosen].Kind = int16_t(gDrawNode[chosen].Kind | KindFlag::Selected);
     CommonETCModule::AddToSelection(chosen);
 
