@@ -8,7 +8,7 @@
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
-#include "plan/model/undo_module.h"
+#include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/control.h"
 
