@@ -13,6 +13,7 @@
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/view_mapping.h"
 #include "platform/draw/canvas.h"
+#include "support/golden.h"
 
 class SymbolTest : public ::testing::Test {
 protected:
@@ -65,27 +66,8 @@ protected:
     std::unique_ptr<platform::ImageCanvas> canvas;
 };
 
-// Compares with tests/elements/fittings/golden/<name>.png; VOZUR_UPDATE_GOLDEN=1
-// writes the image instead.
+// Golden PNGs of the fitting symbols, in fittings/golden, pixel for pixel.
 inline ::testing::AssertionResult MatchesSymbolGolden(const QImage& image, const char* name)
 {
-    const QString dir = QStringLiteral(VOZUR_TEST_DATA "/fittings/golden");
-    const QString path = dir + "/" + QString::fromLatin1(name) + ".png";
-    const QImage img = image.convertToFormat(QImage::Format_RGB32);
-    if (qEnvironmentVariableIntValue("VOZUR_UPDATE_GOLDEN") == 1) {
-        QDir().mkpath(dir);
-        img.save(path);
-        return ::testing::AssertionSuccess() << "written";
-    }
-    QImage want(path);
-    if (want.isNull())
-        return ::testing::AssertionFailure() << "no golden image " << path.toStdString();
-    want = want.convertToFormat(QImage::Format_RGB32);
-    if (want.size() != img.size())
-        return ::testing::AssertionFailure() << "size differs";
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixel(x, y) != want.pixel(x, y))
-                return ::testing::AssertionFailure() << name << ": first difference at " << x << "," << y;
-    return ::testing::AssertionSuccess();
+    return MatchesGoldenFile(image, QStringLiteral(VOZUR_TEST_DATA "/fittings/golden/") + QString::fromLatin1(name) + ".png");
 }

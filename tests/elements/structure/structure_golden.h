@@ -1,8 +1,10 @@
 #pragma once
-// Compares an image with a small PNG beside the tests (per channel within
-// tolerance). VOZUR_UPDATE_GOLDEN=1 writes the PNG instead.
-#include <gtest/gtest.h>
+// Golden PNGs of the structure drawings, in structure/golden.
+#include "support/golden.h"
 
-#include <QImage>
-
-::testing::AssertionResult MatchesStructureGolden(const QImage& image, const char* name, int tolerance);
+inline ::testing::AssertionResult MatchesStructureGolden(const QImage& image, const char* name, int tolerance)
+{
+    return MatchesGoldenFile(image,
+                             QStringLiteral(VOZUR_TEST_DATA "/structure/golden/") + QString::fromLatin1(name) + ".png",
+                             tolerance);
+}

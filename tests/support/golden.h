@@ -1,15 +1,20 @@
-#include <QDir>
-
-#include "structure_golden.h"
-
+#pragma once
+// Compares an image with a small golden PNG beside the tests, each channel
+// within the tolerance. VOZUR_UPDATE_GOLDEN=1 writes the PNG instead.
 #include <cstdlib>
 
-::testing::AssertionResult MatchesStructureGolden(const QImage& image, const char* name, int tolerance)
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QString>
+
+inline ::testing::AssertionResult MatchesGoldenFile(const QImage& image, const QString& path, int tolerance = 0)
 {
-    const QString path = QStringLiteral(VOZUR_TEST_DATA "/structure/golden/") + QString::fromLatin1(name) + ".png";
     const QImage img = image.convertToFormat(QImage::Format_RGB32);
     if (qEnvironmentVariableIntValue("VOZUR_UPDATE_GOLDEN") == 1) {
-        QDir().mkpath(QStringLiteral(VOZUR_TEST_DATA "/structure/golden"));
+        QDir().mkpath(QFileInfo(path).path());
         img.save(path);
         return ::testing::AssertionSuccess() << "written";
     }
@@ -23,8 +28,8 @@
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb a = img.pixel(x, y), b = want.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
-                std::abs(qBlue(a) - qBlue(b)) > tolerance) {
+            if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
+                || std::abs(qBlue(a) - qBlue(b)) > tolerance) {
                 if (bad++ == 0) {
                     firstX = x;
                     firstY = y;
@@ -32,6 +37,7 @@
             }
         }
     if (bad)
-        return ::testing::AssertionFailure() << bad << " pixels differ, first at " << firstX << "," << firstY;
+        return ::testing::AssertionFailure() << QFileInfo(path).fileName().toStdString() << ": " << bad
+                                             << " pixels differ, first at " << firstX << "," << firstY;
     return ::testing::AssertionSuccess();
 }
