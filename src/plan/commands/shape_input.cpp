@@ -372,35 +372,6 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
 // ---- new rooms ------------------------------------------------------------------------------
 
 namespace {
-// Takes a node off its list's selection chain (the chain runs through the
-// next-selected links).
-void unlinkFromSelection(int16_t node)
-{
-    DrawNode* n = gDrawNode.find(node);
-    if (!n)
-        return;
-    DrawLink* chain = gSelectChain.find(n->List);
-    if (!chain)
-        return;
-    int16_t prev = -1;
-    int16_t cur = chain->First;
-    for (int guard = 0; cur != -1 && guard <= gDrawNode.ubound(); ++guard) {
-        DrawNode* c = gDrawNode.find(cur);
-        if (!c)
-            break;
-        if (cur == node) {
-            if (prev == -1)
-                chain->First = c->SelectNext;
-            else
-                gDrawNode[prev].SelectNext = c->SelectNext;
-            c->SelectNext = -1;
-            chain->Count = int16_t(std::max(0, chain->Count - 1));
-            return;
-        }
-        prev = cur;
-        cur = c->SelectNext;
-    }
-}
 } // namespace
 
 void VozurForm::InitNewRoom(int16_t node, int16_t fixtureFlag)
@@ -409,7 +380,7 @@ void VozurForm::InitNewRoom(int16_t node, int16_t fixtureFlag)
     if (!n)
         return;
     if (n->Kind & KindFlag::Selected)
-        unlinkFromSelection(node);
+        CommonETCModule::RemoveFromSelection(node);
     n->Kind = ObjKind::Room;
     const int16_t r = FileIOModule::AllocRoomRec(node);
     n = &gDrawNode[node];

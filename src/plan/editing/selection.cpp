@@ -46,24 +46,7 @@ void toggleOne(int16_t node)
         return;
     if (d->Kind & KindFlag::Selected) {
         d->Kind = int16_t(d->Kind & ~KindFlag::Selected);
-        int16_t prev = -1;
-        int16_t cur = chain->First;
-        for (int guard = 0; cur != -1 && guard <= gDrawNode.ubound(); ++guard) {
-            DrawNode* c = gDrawNode.find(cur);
-            if (!c)
-                break;
-            if (cur == node) {
-                if (prev == -1)
-                    chain->First = c->SelectNext;
-                else
-                    gDrawNode[prev].SelectNext = c->SelectNext;
-                c->SelectNext = -1;
-                chain->Count = int16_t(std::max(0, chain->Count - 1));
-                break;
-            }
-            prev = cur;
-            cur = c->SelectNext;
-        }
+        CommonETCModule::RemoveFromSelection(node);
     } else {
         d->Kind = int16_t(d->Kind | KindFlag::Selected);
         d->SelectNext = chain->First;

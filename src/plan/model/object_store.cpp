@@ -251,6 +251,34 @@ void AddToSelection(int16_t node)
     pushOnChain(list, node);
 }
 
+void RemoveFromSelection(int16_t node)
+{
+    if (!IsNodeIndex(node))
+        return;
+    const int16_t list = gDrawNode[node].List;
+    DrawLink* chain = gSelectChain.find(list);
+    if (!chain)
+        return;
+    int16_t prev = -1;
+    int16_t cur = chain->First;
+    for (int32_t guard = 0; cur != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        DrawNode* c = gDrawNode.find(cur);
+        if (!c)
+            return;
+        if (cur == node) {
+            if (prev == -1)
+                chain->First = c->SelectNext;
+            else
+                gDrawNode[prev].SelectNext = c->SelectNext;
+            c->SelectNext = -1;
+            chain->Count = int16_t(std::max(0, chain->Count - 1));
+            return;
+        }
+        prev = cur;
+        cur = c->SelectNext;
+    }
+}
+
 void SelectObjectsOfKind(int16_t list, int16_t kind)
 {
     selectWhere(list, [kind](const DrawNode& d) { return IsKindOf(d, kind); });

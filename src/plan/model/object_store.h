@@ -148,6 +148,9 @@ int16_t AddDrawLink(int16_t list);
 void DeleteDrawObject(int16_t node);
 
 void AddToSelection(int16_t node);
+// Takes the node off its list's selection chain (its selected bit is the
+// caller's); a node not on the chain changes nothing.
+void RemoveFromSelection(int16_t node);
 void SelectObjectsOfKind(int16_t list, int16_t kind);
 void SelectObjectsOfKindAndCode(int16_t list, int16_t kind, int16_t code);
 void SelectFlaggedObjects(int16_t list);
