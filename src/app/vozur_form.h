@@ -254,6 +254,8 @@ public:
     void DrawRectXY(int32_t sx, int32_t sy, int32_t ex, int32_t ey) { DrawRect({sx, sy}, {ex, ey}); }
     int16_t SetDrawRect(int16_t list);
     int16_t SetDrawPolygon(int16_t list, const PointArray& pts);
+    // The circular segment on the chord inputPt1-inputPt2 with arcBulge.
+    int16_t SetDrawArc(int16_t list);
     void ClearLineShapes();
     void LoadLineShape(int16_t item, int16_t width, int16_t style, int16_t drawMode, int32_t colour);
     void ShowLineShape(int16_t item, PlanPoint p, PlanPoint q);

@@ -8,12 +8,15 @@
 
 #include "app/vozur_form.h"
 #include "elements/structure/gridlines/hojyo_module.h"
+#include "plan/draw/plan_draw_points.h"
+#include "plan/geometry/arcs.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/fonts.h"
 #include "platform/draw/picturebox.h"
 #include "platform/draw/vb_units.h"
+#include "platform/vb/numeric.h"
 
 // ---- snapping --------------------------------------------------------------------
 
@@ -239,5 +242,50 @@ int16_t VozurForm::SetDrawPolygon(int16_t list, const PointArray& pts)
             mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), i).Visible = false;
     }
     node.PointCount = stored;
+    return n;
+}
+
+int16_t VozurForm::SetDrawArc(int16_t list)
+{
+    // A zero bulge or a zero chord has no circle: nothing is linked, so no
+    // node without an outline is left in the list.
+    PlanPoint c{0, 0};
+    float r = 0;
+    if (!Geom2Module::ArcFromChord(inputPt1, inputPt2, arcBulge, c, r))
+        return -1;
+    const int16_t n = CommonETCModule::AddDrawLink(list);
+    if (n == -1)
+        return -1;
+    const PlanPoint f = arcBulge > 0 ? inputPt2 : inputPt1;
+    const PlanPoint g = arcBulge > 0 ? inputPt1 : inputPt2;
+    const PlanVec fc{double(f.x) - c.x, double(f.y) - c.y};
+    const PlanVec gc{double(g.x) - c.x, double(g.y) - c.y};
+    const double a0 = CommonETCModule::AngleBetween(PlanVec{1, 0}, fc);
+    double sweep = CommonETCModule::AngleBetween(fc, gc);
+    if (sweep < 0)
+        sweep += 2 * M_PI;
+    float d = float(sweep / 20);
+    while (d > 0.3f)
+        d /= 2;
+    PointArray pts;
+    pts.redim(d > 0 ? vb::CInt(std::floor(sweep / d) + 2) : 1);
+    int32_t count = 0;
+    auto add = [&](PlanPoint p) {
+        if (count > pts.ubound())
+            pts.redimPreserve(count);
+        pts[count++] = p;
+    };
+    add(f);
+    if (d > 0) {
+        for (double t = d; t <= sweep; t += d)
+            add({vb::CLng(c.x + double(r) * std::cos(a0 + t)), vb::CLng(c.y + double(r) * std::sin(a0 + t))});
+    }
+    add(g);
+    const int16_t kept = CommonVozurModule::SimplifyPolyline(pts, int16_t(count));
+    DrawNode& node = gDrawNode[n];
+    node.Points.redim(std::max<int32_t>(kept - 1, 0));
+    for (int16_t i = 0; i < kept; ++i)
+        node.Points[i] = pts[i];
+    node.PointCount = kept;
     return n;
 }
