@@ -1,7 +1,11 @@
 // Dimension input on the plan window: three clicks on the real canvas.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,8 +18,10 @@
 #include "plan/draw/plan_draw.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
+#include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
+#include "platform/draw/vb_units.h"
 #include "platform/sys/uihooks.h"
 
 namespace {
@@ -37,6 +43,11 @@ protected:
         form->gDrawLevel = 0;
         form->curKai = 1;
         form->snapMode = 0;
+        savedModule = gModule;
+        savedPitch = gGridPitch;
+        gModule = 910;
+        gGridPitch = 10;   // 91 divisions of the module
+        gGridOriginX = gGridOriginY = 0;
         form->gDispSunpouFlag = 0;
         form->curCmd = 0;
         gViewScaleX = gViewScaleY = 10.0;
@@ -52,18 +63,36 @@ protected:
         QCoreApplication::processEvents();
         setPlanServices(nullptr);
         gViewScaleX = gViewScaleY = 27.0;
+        gModule = savedModule;
+        gGridPitch = savedPitch;
     }
     platform::PictureBox& canvas() { return *form->mainCanvas; }
-    // 10 mm a pixel of the image, plan (0, 0) at pixel (100, 200), so that
-    // pixels fall on whole millimetres.
+    // 7.3 mm a pixel of the image, the origin off the whole millimetres, so a
+    // press lands up to 3.65 mm from the point aimed at and only the snapping
+    // to the 10 mm grid brings it onto that point.
     void exactScale()
     {
+        // The 10 mm grid is not shown: it would grey the whole canvas.
+        form->gridDispFlag = false;
+        form->DrawVozur();
         const QSize sz = canvas().Image().size();
-        canvas().Scale(-1000, -2000, -1000 + sz.width() * 10.0, -2000 + sz.height() * 10.0);
+        canvas().Scale(-1003.3, -2001.7, -1003.3 + sz.width() * 7.3, -2001.7 + sz.height() * 7.3);
     }
     OpSunpouClass& op() { return dynamic_cast<OpSunpouClass&>(*form->opObject); }
-    static QPoint px(int32_t x, int32_t y) { return QPoint((x + 1000) / 10, (y + 2000) / 10); }
-    void move(int32_t x, int32_t y) { QTest::mouseMove(&canvas(), px(x, y)); }
+    QPoint px(int32_t x, int32_t y)
+    {
+        const QPointF p = canvas().toPixel(x, y);
+        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+    }
+    // Sent straight to the canvas: a move queued by the window system for the
+    // window of an earlier test could arrive late or be merged away.
+    void move(int32_t x, int32_t y)
+    {
+        const QPoint p = px(x, y);
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(canvas().mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&canvas(), &e);
+    }
     void click(int32_t x, int32_t y, Qt::MouseButton b = Qt::LeftButton)
     {
         QTest::mousePress(&canvas(), b, Qt::NoModifier, px(x, y));
@@ -93,6 +122,8 @@ protected:
     std::shared_ptr<platform::RecordingUiHandler> ui;
     std::unique_ptr<platform::ScopedUiHandler> scoped;
     VozurForm* form = nullptr;
+    int32_t savedModule = 0;
+    double savedPitch = 0;
 };
 
 TEST_F(DimensionInput, ThreeClicksMakeADimensionThatIsDrawnAndSaved)
@@ -135,6 +166,36 @@ TEST_F(DimensionInput, ThreeClicksMakeADimensionThatIsDrawnAndSaved)
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(gDrawNode[again[0]].Points[2], (PlanPoint{1820, -900}));
     EXPECT_EQ(gSunpouRec[gDrawNode[again[0]].RecIndex].Text, QStringLiteral("3640"));
+}
+
+// On the module grid every point is taken at the grid point nearest the
+// pointer, and before the first end the point mark shows where it will be.
+TEST_F(DimensionInput, EndsAndOffsetSnapToTheGridWithThePointMark)
+{
+    gGridPitch = 910;
+    const platform::OverlayShape& mark = canvas().Shape(QStringLiteral("rectShape"));
+    move(930, -890);
+    EXPECT_TRUE(mark.Visible);
+    EXPECT_DOUBLE_EQ(mark.Left, 910 - platform::kTwipsPerPixel);
+    EXPECT_DOUBLE_EQ(mark.Top, -910 - platform::kTwipsPerPixel);
+    click(930, -890);
+    EXPECT_FALSE(mark.Visible);   // the band takes over
+    EXPECT_EQ(op().InputPts[0], (PlanPoint{910, -910}));
+    move(2700, -880);
+    EXPECT_EQ(op().InputPts[1], (PlanPoint{2730, -910}));
+    click(2600, -700);   // the second end is the band's, not the press's
+    ASSERT_EQ(op().State, 2);
+    move(1800, 20);
+    EXPECT_EQ(op().InputPts[2], (PlanPoint{1820, 0}));
+    click(1800, 20);
+
+    const std::vector<int16_t> rooms = roomList();
+    ASSERT_EQ(rooms.size(), 1u);
+    const DrawNode& d = gDrawNode[rooms[0]];
+    EXPECT_EQ(d.Points[0], (PlanPoint{910, -910}));
+    EXPECT_EQ(d.Points[1], (PlanPoint{2730, -910}));
+    EXPECT_EQ(d.Points[2], (PlanPoint{1820, 0}));
+    EXPECT_EQ(gSunpouRec[d.RecIndex].Text, QStringLiteral("1820"));
 }
 
 TEST_F(DimensionInput, RightPressesStepBack)

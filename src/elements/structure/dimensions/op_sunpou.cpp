@@ -71,16 +71,18 @@ void OpSunpouClass::DrawPreview(PlanPoint p0, PlanPoint p1, PlanPoint p2)
     SunpouModule::DrawSunpouLine(c, p0, p1, p2, QString(), 0, 0);
 }
 
-void OpSunpouClass::MouseMove(int, int, float x, float y)
+void OpSunpouClass::MouseMove(int, int shift, float x, float y)
 {
     if (!form_.mainCanvas)
         return;
     platform::PictureBox& c = *form_.mainCanvas;
+    form_.ConvOnGrid(x, y, x, y, shift);
     const PlanPoint p = rounded(x, y);
     switch (State) {
     case 0:
         c.setDrawStyle(0);
         c.setDrawWidth(1);
+        form_.MovePointMark(p.x, p.y, -1);
         break;
     case 1:
         drawBand();
@@ -111,16 +113,18 @@ void OpSunpouClass::MouseMove(int, int, float x, float y)
     }
 }
 
-void OpSunpouClass::MouseDown(int button, int, float x, float y)
+void OpSunpouClass::MouseDown(int button, int shift, float x, float y)
 {
     if (!form_.mainCanvas)
         return;
     platform::PictureBox& c = *form_.mainCanvas;
+    form_.ConvOnGrid(x, y, x, y, shift);
     switch (State) {
     case 0:
         if (button != kLeft)
             return;
         InputPts[0] = rounded(x, y);
+        form_.MovePointMark(InputPts[0].x, InputPts[0].y, 0);
         c.setForeColor(0);
         c.setDrawMode(10);
         InputPts[1] = InputPts[0];
