@@ -12,6 +12,7 @@
 #include "platform/ui/threed.h"
 #include "plan/model/backup.h"
 #include "elements/structure/dimensions/op_sunpou.h"
+#include "elements/fixtures/bihin_select_form.h"
 
 namespace {
 bool isOneOf(int16_t v, std::initializer_list<int16_t> set)
@@ -328,14 +329,25 @@ void VozurForm::CmdInputKaidanPattern()
 void VozurForm::cmdInputBihin(int16_t exterior)
 {
     (void)exterior;
-    if (curCmd != 17) {
+    const bool running = curCmd == 17;
+    if (!running) {
         CancelCommand(17);
         curCmd = 17;
         gridDispFlag = true;
     }
-    BihinSelectForm.get().Show();
-    // The fixture size comes from the fixture palette.
-    NotePendingService("BihinSelectForm::GetBihinSize");
+    if (!BihinSelectForm.factory)
+        BihinSelectForm.factory = [] { return std::make_unique<BihinPaletteWindow>(); };
+    InputPalette& slot = BihinSelectForm.get();
+    if (auto* w = dynamic_cast<BihinPaletteWindow*>(&slot)) {
+        ::BihinSelectForm& palette = w->form();
+        if (!running)
+            curBihin = palette.GetBihinType();
+        int32_t width = 0, depth = 0, height = 0;
+        palette.GetBihinSize(width, depth, height);
+        // The plan window keeps no placement flags or sizes of its own yet.
+        NotePendingService("VozurForm::SetCurBihinType");
+    }
+    slot.Show();
     DrawVozur();
 }
 
