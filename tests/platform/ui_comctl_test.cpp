@@ -248,6 +248,10 @@ TEST(UiTreeView, NodeClickAndCheckEvents)
     a.setChecked(true);                      // from code: no event
     EXPECT_EQ(log, (QStringList{"click b", "check b 1"}));
     EXPECT_TRUE(a.Checked());
+    // The user's first untick of a node ticked from code is an event.
+    a.item()->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(log, (QStringList{"click b", "check b 1", "check a 0"}));
+    log.removeLast();
 
     // Selecting from code raises no NodeClick.
     tv.setSelectedItem(&a);

@@ -577,6 +577,9 @@ void Node::setChecked(bool on)
 {
     tree_->quiet_ = true;
     item_->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    // The state the user's next click is compared with: a check set here
+    // raises no event, the user's first change afterwards does.
+    item_->setData(0, Qt::UserRole + 1, on);
     tree_->quiet_ = false;
 }
 
