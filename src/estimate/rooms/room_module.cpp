@@ -276,17 +276,6 @@ PlanRegion grownRegion(const DrawNode& room)
 }
 
 template <typename F>
-void forEachInList(int16_t list, F&& visit)
-{
-    const DrawLink* head = Drawlinks.find(list);
-    if (!head)
-        return;
-    int32_t guard = int32_t(gDrawNode.size());
-    for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next)
-        visit(n);
-}
-
-template <typename F>
 void forEachSelected(int16_t list, F&& visit)
 {
     const DrawLink* head = gSelectChain.find(list);
@@ -302,7 +291,7 @@ void markFittingsOn(int16_t room, int16_t tateguList)
 {
     const PlanRegion rgn = grownRegion(gDrawNode[room]);
     const int16_t layer = layerOf(room);
-    forEachInList(tateguList, [&](int16_t f) {
+    ForEachOnList(tateguList, [&](int16_t f) {
         DrawNode& d = gDrawNode[f];
         if ((d.Kind & KindFlag::TestMask) != ObjKind::Tategu || layerOf(f) != layer || !onOutline(rgn, d))
             return;
@@ -585,18 +574,18 @@ void MarkTateguOfSelectedRooms(int16_t roomList, int16_t tateguList)
             markFittingsOn(room, tateguList);
     });
     // Rooms that stay (neither selected nor deleted) keep their fittings.
-    forEachInList(roomList, [&](int16_t room) {
+    ForEachOnList(roomList, [&](int16_t room) {
         if ((gDrawNode[room].Kind & 0x7F) != ObjKind::Room)
             return;
         const PlanRegion rgn = grownRegion(gDrawNode[room]);
         const int16_t layer = layerOf(room);
-        forEachInList(tateguList, [&](int16_t f) {
+        ForEachOnList(tateguList, [&](int16_t f) {
             DrawNode& d = gDrawNode[f];
             if ((d.Kind & KindFlag::Mark1) && layerOf(f) == layer && onOutline(rgn, d))
                 d.Kind = int16_t(d.Kind & ~KindFlag::Mark1);
         });
     });
-    forEachInList(tateguList, [&](int16_t f) {
+    ForEachOnList(tateguList, [&](int16_t f) {
         DrawNode& d = gDrawNode[f];
         if ((d.Kind & KindFlag::TestMask) == ObjKind::Tategu && (d.Kind & KindFlag::Mark1))
             d.Kind = int16_t(d.Kind | KindFlag::Mark2);

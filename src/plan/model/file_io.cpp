@@ -81,16 +81,7 @@ void storeSheetRowsToDatabase() {}
 template <typename F>
 void forEachOnList(int16_t list, F&& fn)
 {
-    const DrawLink* head = Drawlinks.find(list);
-    if (!head)
-        return;
-    int32_t n = head->First;
-    std::size_t steps = 0;
-    while (IsNodeIndex(n) && steps++ <= gDrawNode.size()) {
-        const int32_t next = gDrawNode[n].Next;
-        fn(int16_t(n), gDrawNode[n]);
-        n = next;
-    }
+    ForEachOnList(list, [&](int16_t n) { fn(n, gDrawNode[n]); });
 }
 
 // Links of the lists must stay inside the table, without cycles or a node

@@ -114,6 +114,23 @@ inline bool IsKindOf(const DrawNode& node, int16_t kind) noexcept
     return (node.Kind & KindFlag::TestMask) == kind;
 }
 
+// Visits the nodes of a draw list from its head. The next link is read
+// before the visit, so the visitor may delete the node it is given; a link
+// outside the table or a walk longer than the table (a cycle) ends it.
+template <typename F>
+void ForEachOnList(int16_t list, F&& visit)
+{
+    const DrawLink* head = Drawlinks.find(list);
+    if (!head)
+        return;
+    int32_t n = head->First;
+    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+        const int32_t next = gDrawNode[n].Next;
+        visit(int16_t(n));
+        n = next;
+    }
+}
+
 // Visits a group ring from its head: the head, then GroupNext until the walk
 // comes back to the head or meets a negative link. A link outside the table
 // or a ring that never returns to the head (longer than the table) ends the

@@ -26,17 +26,6 @@ std::span<const PlanPoint> pointsOf(const DrawNode& d)
     return {d.Points.data(), std::size_t(std::max(n, 0))};
 }
 
-template <typename F>
-void forEachInList(int16_t list, F&& visit)
-{
-    int32_t n = Drawlinks[list].First;
-    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
-        const int32_t next = gDrawNode[n].Next;
-        visit(int16_t(n));
-        n = next;
-    }
-}
-
 // Walks a QueryLink chain, bounded by the table size.
 template <typename F>
 void forEachInChain(int16_t chain, F&& visit)
@@ -60,7 +49,7 @@ int16_t FindFittingsInObject(int16_t node, int16_t layer)
     const PlanRegion rgn = GaisyuModule::CreateOffsetPolygonRgn(pointsOf(obj), int16_t(pointsOf(obj).size()),
                                                                int16_t(-gKabeAtu[1]));
     int16_t head = -1;
-    forEachInList(int16_t(obj.List + 3), [&](int16_t f) {
+    ForEachOnList(int16_t(obj.List + 3), [&](int16_t f) {
         DrawNode& d = gDrawNode[f];
         if (!IsKindOf(d, ObjKind::Tategu) || d.PointCount <= 0 || d.Points.empty())
             return;
@@ -91,7 +80,7 @@ double GetKetujoMenseki()
 int32_t GetLowestRoomHeightAt(int16_t storey, int32_t x, int32_t y)
 {
     int32_t lowest = CommonETCModule::GetStoreyHeight(storey);
-    forEachInList(CommonETCModule::ClampStorey(storey), [&](int16_t r) {
+    ForEachOnList(CommonETCModule::ClampStorey(storey), [&](int16_t r) {
         const DrawNode& d = gDrawNode[r];
         if (!IsKindOf(d, ObjKind::Room))
             return;
@@ -155,7 +144,7 @@ double GetCeilingAreaUnderUpperRooms(int16_t storey, double area, const PointArr
         return 0;
     const std::span<const PlanPoint> poly(pts.data(), std::size_t(std::clamp<int32_t>(n, 0, int32_t(pts.size()))));
     double result = 0;
-    forEachInList(storey, [&](int16_t r) {
+    ForEachOnList(storey, [&](int16_t r) {
         const DrawNode& d = gDrawNode[r];
         if (!IsKindOf(d, ObjKind::Room))
             return;

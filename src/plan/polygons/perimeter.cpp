@@ -31,20 +31,6 @@ int16_t countOf(const DrawNode& node) { return int16_t(pointsOf(node).size()); }
 
 // Walks a draw list from its head along the next links. A damaged link
 // (outside the table, or a list longer than the table) ends the walk.
-template <typename F>
-void forEachNode(int16_t list, F&& f)
-{
-    if (list < 0 || list >= int(Drawlinks.size()))
-        return;
-    int16_t n = Drawlinks[list].First;
-    int32_t guard = int32_t(gDrawNode.size());
-    while (IsNodeIndex(n) && guard-- > 0) {
-        const int16_t next = gDrawNode[n].Next;
-        f(n);
-        n = next;
-    }
-}
-
 bool isRoom(const DrawNode& node) { return IsKindOf(node, ObjKind::Room); }
 
 // The outline of the chosen rooms: the first loop of four or more vertices,
@@ -53,7 +39,7 @@ template <typename Take>
 void roomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n, Take take, bool debugDraw)
 {
     InitEdgeList();
-    forEachNode(L, [&](int16_t i) {
+    ForEachOnList(L, [&](int16_t i) {
         const DrawNode& node = gDrawNode[i];
         if (!take(node))
             return;
@@ -71,7 +57,7 @@ void roomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n, Take take, boo
     RemoveRepeatedEdges();
     CancelSharedEdges();
     std::vector<PolygonRef> taken;
-    forEachNode(L, [&](int16_t i) {
+    ForEachOnList(L, [&](int16_t i) {
         const DrawNode& node = gDrawNode[i];
         if (take(node))
             taken.push_back({pointsOf(node), countOf(node)});
@@ -139,7 +125,7 @@ PlanRegion CreateStoreyRoomsRgn(int16_t storey, int16_t d)
 {
     const int16_t L = CommonETCModule::ClampStorey(storey);
     PlanRegion result;
-    forEachNode(L, [&](int16_t i) {
+    ForEachOnList(L, [&](int16_t i) {
         const DrawNode& node = gDrawNode[i];
         const int16_t* layer = gNodeLayer.find(i);
         if (!layer || *layer == 0 || !isRoom(node) || (node.Code & kNoWalls) != 0 || (node.Code & 0xF) == 12)
@@ -153,7 +139,7 @@ PlanRegion CreateStoreyRoomsRgn(int16_t storey, int16_t d)
 void MakeStoreyPerimeter(int16_t L, int16_t W)
 {
     InitEdgeList();
-    forEachNode(L, [&](int16_t i) {
+    ForEachOnList(L, [&](int16_t i) {
         const DrawNode& node = gDrawNode[i];
         if (!walledRoom(node))
             return;
@@ -166,7 +152,7 @@ void MakeStoreyPerimeter(int16_t L, int16_t W)
         // No walled room: the storey's derived elements go. Elements the
         // user has selected stay, and so does the rest of the selection.
         std::vector<int16_t> derived;
-        forEachNode(W, [&](int16_t i) {
+        ForEachOnList(W, [&](int16_t i) {
             if (gDrawNode[i].Generated != 0)
                 derived.push_back(i);
         });
@@ -180,7 +166,7 @@ void MakeStoreyPerimeter(int16_t L, int16_t W)
     RemoveRepeatedEdges();
     CancelSharedEdges();
     std::vector<PolygonRef> walled;
-    forEachNode(L, [&](int16_t i) {
+    ForEachOnList(L, [&](int16_t i) {
         const DrawNode& node = gDrawNode[i];
         if (walledRoom(node))
             walled.push_back({pointsOf(node), countOf(node)});
@@ -188,7 +174,7 @@ void MakeStoreyPerimeter(int16_t L, int16_t W)
     RemoveEdgesInsidePolygons(walled);
 
     int16_t e = -1;
-    forEachNode(W, [&](int16_t i) {
+    ForEachOnList(W, [&](int16_t i) {
         if (e == -1 && IsKindOf(gDrawNode[i], ObjKind::Gaisyu))
             e = i;
     });
@@ -228,7 +214,7 @@ int16_t FindStoreyPerimeter(int16_t storey)
     if (storey < 1 || storey > 3)
         return -1;
     int16_t found = -1;
-    forEachNode(int16_t(6 + storey), [&](int16_t i) {
+    ForEachOnList(int16_t(6 + storey), [&](int16_t i) {
         if (found == -1 && IsKindOf(gDrawNode[i], ObjKind::Gaisyu))
             found = i;
     });
@@ -249,7 +235,7 @@ void MakeYaneJoinLines()
     using detail::near;
     for (int16_t s = 1; s <= 3; ++s) {
         InitEdgeList();
-        forEachNode(13, [&](int16_t i) {
+        ForEachOnList(13, [&](int16_t i) {
             const DrawNode& node = gDrawNode[i];
             if (IsKindOf(node, ObjKind::YanePlane) && node.Code == s)
                 AddPolygonEdges(pointsOf(node), countOf(node), node.QueryLink);

@@ -22,17 +22,6 @@ RoofBuilders gRoofBuilders;
 
 namespace {
 
-template <typename F>
-void forEachInList(int16_t list, F&& visit)
-{
-    int32_t n = Drawlinks[list].First;
-    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
-        const int32_t next = gDrawNode[n].Next;
-        visit(int16_t(n));
-        n = next;
-    }
-}
-
 void takeOffSelection(int16_t list, int16_t node)
 {
     DrawLink& chain = gSelectChain[list];
@@ -80,7 +69,7 @@ void RemoveWallsOffPerimeter(int16_t list)
     if (!IsNodeIndex(p))
         return;
     std::vector<int16_t> marked;
-    forEachInList(list, [&](int16_t n) {
+    ForEachOnList(list, [&](int16_t n) {
         const DrawNode& d = gDrawNode[n];
         if (!IsKindOf(d, ObjKind::Kabe) || d.PointCount < 2 || !d.Points.inRange(1))
             return;
@@ -118,7 +107,7 @@ void RebuildRoofGroup(int16_t storey)
     if (!gRoofBuilders.MakeYaneFromNoki)
         return;
     std::vector<int16_t> marked;
-    forEachInList(10, [&](int16_t n) {
+    ForEachOnList(10, [&](int16_t n) {
         const DrawNode& d = gDrawNode[n];
         if ((IsKindOf(d, ObjKind::YanePlane) || IsKindOf(d, ObjKind::YaneEdge)) && d.Code == storey)
             marked.push_back(n);
@@ -163,7 +152,7 @@ void RebuildDerivedObjects()
     if (!gRoofBuilders.MakeYaneFromNoki)
         return;   // roofs are left as they are until the roof builder exists
     std::vector<int16_t> generated;
-    forEachInList(10, [&](int16_t n) {
+    ForEachOnList(10, [&](int16_t n) {
         if (gDrawNode[n].Generated != 0)
             generated.push_back(n);
     });
