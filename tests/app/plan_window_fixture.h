@@ -107,6 +107,9 @@ protected:
     }
     void TearDown() override
     {
+        // A changed drawing would ask to be saved and keep the window for the
+        // next test; the test is over, so it counts as saved.
+        CommonModule::MarkSaved();
         VozurForm::unload();
         QCoreApplication::processEvents();
         setPlanServices(nullptr);
