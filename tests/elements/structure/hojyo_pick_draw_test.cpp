@@ -9,21 +9,13 @@
 #include "plan/draw/plan_draw.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/draw/picturebox.h"
+#include "structure_fixture.h"
 
 using namespace HojyoModule;
 
 namespace {
 
-class HojyoPick : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        gDebug = 0;
-        gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
-        FileIOModule::InitDrawingData();
-        gViewScaleX = gViewScaleY = 27.0;
-    }
-    void TearDown() override { gViewScaleX = gViewScaleY = 27.0; }
+class HojyoPick : public StructureTest {
 };
 
 TEST_F(HojyoPick, PickToleratesTenPixelsBesideTheLine)

@@ -15,20 +15,14 @@
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
 #include "platform/io/binstream.h"
+#include "structure_fixture.h"
 
 using namespace HojyoModule;
 
 namespace {
 
-class HojyoTable : public ::testing::Test {
+class HojyoTable : public StructureTest {
 protected:
-    void SetUp() override
-    {
-        gDebug = 0;
-        gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
-        FileIOModule::InitDrawingData();
-        gViewScaleX = gViewScaleY = 27.0;
-    }
     static int16_t vline(int32_t x, int16_t kind = kGridLine, int16_t storey = 1)
     {
         return AddHojyoLine({x, 0}, {x, 8000}, storey, kind);

@@ -14,21 +14,13 @@
 #include "platform/draw/picturebox.h"
 #include "platform/io/binstream.h"
 #include "structure_golden.h"
+#include "structure_fixture.h"
 
 using namespace SunpouModule;
 
 namespace {
 
-class SunpouRecords : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        gDebug = 0;
-        gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
-        FileIOModule::InitDrawingData();
-        gViewScaleX = gViewScaleY = 27.0;
-    }
-    void TearDown() override { gViewScaleX = gViewScaleY = 27.0; }
+class SunpouRecords : public StructureTest {
 };
 
 TEST_F(SunpouRecords, AllocationGrowsByTenAndReusesLastFreedFirst)
