@@ -206,17 +206,7 @@ void PasteCopyBuffer(int16_t storey)
             break;   // cannot happen after the capacity check
         made[i] = n;
         DrawNode& d = gDrawNode[n];
-        d.Points.redim(b.PointCount);
-        for (int32_t k = 0; k < b.PointCount && b.Points.inRange(k); ++k)
-            d.Points[k] = b.Points[k];
-        d.PointCount = b.PointCount;
-        d.QueryLink = b.QueryLink;
-        d.GroupNext = b.GroupNext;
-        d.Kind = int16_t(b.Kind & ~KindFlag::Selected);
-        d.Code = b.Code;
-        d.Generated = b.Generated;
-        d.TempLink = b.TempLink;
-        d.Source = b.Source;
+        CommonETCModule::CopyNodeFields(b, d);
 
         const auto r = std::size_t(b.RecIndex);
         if (b.RecIndex != -1) {

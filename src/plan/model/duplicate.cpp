@@ -73,17 +73,7 @@ int16_t DuplicateDrawObject(int16_t source, int16_t targetList)
     // References taken after the link: it may grow the node table.
     const DrawNode& s = gDrawNode[source];
     DrawNode& d = gDrawNode[n];
-    d.Points.redim(s.PointCount);
-    for (int32_t i = 0; i < s.PointCount && s.Points.inRange(i); ++i)
-        d.Points[i] = s.Points[i];
-    d.PointCount = s.PointCount;
-    d.QueryLink = s.QueryLink;
-    d.GroupNext = s.GroupNext;
-    d.Kind = int16_t(s.Kind & ~KindFlag::Selected);
-    d.Code = s.Code;
-    d.Generated = s.Generated;
-    d.TempLink = s.TempLink;
-    d.Source = s.Source;
+    CopyNodeFields(s, d);
     if (gNodeLayer.inRange(source) && gNodeLayer.inRange(n))
         gNodeLayer[n] = gNodeLayer[source];
 

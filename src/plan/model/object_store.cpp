@@ -251,6 +251,21 @@ void AddToSelection(int16_t node)
     pushOnChain(list, node);
 }
 
+void CopyNodeFields(const DrawNode& s, DrawNode& d)
+{
+    d.Points.redim(s.PointCount);
+    for (int32_t i = 0; i < s.PointCount && s.Points.inRange(i); ++i)
+        d.Points[i] = s.Points[i];
+    d.PointCount = s.PointCount;
+    d.QueryLink = s.QueryLink;
+    d.GroupNext = s.GroupNext;
+    d.Kind = int16_t(s.Kind & ~KindFlag::Selected);
+    d.Code = s.Code;
+    d.Generated = s.Generated;
+    d.TempLink = s.TempLink;
+    d.Source = s.Source;
+}
+
 void RemoveFromSelection(int16_t node)
 {
     if (!IsNodeIndex(node))

@@ -165,6 +165,9 @@ int16_t AddDrawLink(int16_t list);
 void DeleteDrawObject(int16_t node);
 
 void AddToSelection(int16_t node);
+// Gives d the outline, links, kind (unselected), code and flags of s; the
+// list links, record and layer are the caller's.
+void CopyNodeFields(const DrawNode& s, DrawNode& d);
 // Takes the node off its list's selection chain (its selected bit is the
 // caller's); a node not on the chain changes nothing.
 void RemoveFromSelection(int16_t node);
