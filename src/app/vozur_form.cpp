@@ -308,6 +308,7 @@ void VozurForm::buildMenus()
         topMenus_.push_back(std::make_unique<MenuItem>(QString::fromLatin1(name)));
         menus_.insert(QString::fromLatin1(name), topMenus_.back().get());
     }
+    menus_.value(QStringLiteral("mnuRoomConnect"))->Click = [this] { CmdRoomConnect(); };
 
     // 表示(&V)
     MenuItem& disp = top(QStringLiteral("mnuDisp"), QStringLiteral("表示(&V)"));

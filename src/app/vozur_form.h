@@ -98,6 +98,7 @@ public:
     int16_t tateguPlace = 0;
     PointArray movePts;
     int16_t movePtCount = 0;
+    int16_t divideRoomNode = -1;  // room being divided
 
     // ---- palettes --------------------------------------------------------
     PaletteSlot<RoomPalette> RoomSelectForm;
@@ -271,6 +272,24 @@ public:
     void PolygonInputMouseDown(int button, int shift, float x, float y);
     void PolygonInputMouseMove(int button, int shift, float x, float y);
     void InitNewRoom(int16_t node, int16_t fixtureFlag);
+    // Room with an arc side (53), room division (21), point move (34).
+    void ArcInputMouseDown(int button, int shift, float x, float y);
+    void ArcInputMouseMove(int button, int shift, float x, float y);
+    // Selects the rooms of that plain name with an edge near either chord end.
+    void SelectArcNeighbourRoom(int16_t list, const QString& name, PlanPoint p, PlanPoint q);
+    void DivideInputMouseDown(int button, int shift, float x, float y);
+    void DivideInputMouseMove(int button, int shift, float x, float y);
+    void PointMoveMouseDown(int button, int shift, float x, float y);
+    // Marks the element points in the rectangle; keep: old marks stay, those
+    // inside the rectangle are unmarked.
+    void MarkMovePoints(PlanPoint p, PlanPoint q, bool keep);
+    void MovePoints(int32_t dx, int32_t dy);
+    // Room merge: the dialog, and the merge of the selected rooms of the
+    // storey into rooms of the type with that room list id.
+    void CmdRoomConnect();
+    void CmdRoomConnectSub(int16_t id);
+    // Position of the room palette's entry with that id; 0 when none has it.
+    int16_t SerachRoomListByID(int16_t id);
     // Dropping a room type on a room: state 0 enter, 1 leave, 2 over; true
     // when the drop would be taken.
     bool OnMainCanvasDragOver(float x, float y, int16_t state);
@@ -353,6 +372,10 @@ private:
     bool passesLayer(int16_t node, int16_t layer) const;
     void layoutControls();
     void startCommand(int16_t cmd, bool redraw = true);
+    void drawPendingArc();
+    // The pointer pulled onto the nearest room edge and snapped; false when
+    // no edge is near.
+    bool divideEdgePoint(float x, float y, PlanPoint& out);
     void refreshAreaTable();
     void ZoomToBox(PlanPoint mn, PlanPoint mx, int32_t extra, bool changed);
     void ZoomStep(double delta);

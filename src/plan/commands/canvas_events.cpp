@@ -203,6 +203,12 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         BoxInputMouseDown(button, shift, float(x), float(y));
     else if (isPolygonCmd(curCmd))
         PolygonInputMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 53)
+        ArcInputMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 21)
+        DivideInputMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 34)
+        PointMoveMouseDown(button, shift, float(x), float(y));
     CheckSelectionChains();
 }
 
@@ -245,6 +251,12 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         BoxInputMouseMove(button, shift, float(x), float(y));
     } else if (isPolygonCmd(curCmd)) {
         PolygonInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 53) {
+        ArcInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 21) {
+        DivideInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 34) {
+        SelectMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }

@@ -411,7 +411,15 @@ void VozurForm::CmdInputSunpou()
 }
 
 void VozurForm::CmdHoui() { startCommand(48); }
-void VozurForm::CmdPointMove() { startCommand(34); }
+void VozurForm::CmdPointMove()
+{
+    CancelCommand(34);
+    curCmd = 34;
+    gridDispFlag = true;
+    movePts.redim(1);
+    movePtCount = 0;
+    DrawVozur();
+}
 
 namespace {
 // The auxiliary-line commands snap to the lines themselves.

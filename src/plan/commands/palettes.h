@@ -52,6 +52,10 @@ public:
     virtual RoomTypeInfo GetRoomInfo() { return {}; }
     virtual QString GetRoomName() { return GetRoomInfo().name; }
     virtual int16_t GetRoomIndex() { return GetRoomInfo().roomId; }
+    // The room types offered (the list List1): entry text and room list id.
+    virtual int16_t ListCount() { return 0; }
+    virtual QString ListText(int16_t index) { (void)index; return {}; }
+    virtual int16_t ListItemData(int16_t index) { (void)index; return 0; }
 
 private:
     // No tool pressed until the palette's window exists: its first tool.
