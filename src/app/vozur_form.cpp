@@ -19,6 +19,8 @@
 #include "app/view_math.h"
 #include "app/version_form.h"
 #include "plan/draw/labels.h"
+#include "plan/editing/all_move_form.h"
+#include "plan/editing/kai_copy_form.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/backup.h"
 #include "plan/model/copy_buffer.h"
@@ -280,9 +282,17 @@ void VozurForm::buildMenus()
     addItem(edit, "", "-");
     addItem(edit, "mnuDelete1", "削除").Click = pending("削除");
     addItem(edit, "", "-");
-    addItem(edit, "mnuKaiCopy", "階層変更...").Click = pending("階層変更");
+    addItem(edit, "mnuKaiCopy", "階層変更...").Click = [this] {
+        KaiCopyForm::instance().SetCurKai(curKai);
+        KaiCopyForm::instance().showModal();
+        KaiCopyForm::unload();
+    };
     addItem(edit, "mnuZenKaiten", "全階層回転...").Click = pending("全階層回転");
-    addItem(edit, "mnuAllMove", "全階層移動...").Click = pending("全階層移動");
+    addItem(edit, "mnuAllMove", "全階層移動...").Click = [this] {
+        CancelCommand(curCmd);
+        AllMoveForm::instance().showModal();
+        AllMoveForm::unload();
+    };
     addItem(edit, "mnuAllReverse", "全層反転").setVisible(false);
     addItem(edit, "", "-");
     addItem(edit, "mnuChangeKabeAttr", "壁仕様変更").Click = [this] {
@@ -309,6 +319,25 @@ void VozurForm::buildMenus()
         menus_.insert(QString::fromLatin1(name), topMenus_.back().get());
     }
     menus_.value(QStringLiteral("mnuRoomConnect"))->Click = [this] { CmdRoomConnect(); };
+    // Drawing order of the first selected room-list element, else fixture.
+    const auto firstSelected = [this] {
+        const int16_t room = gSelectChain[GetRoomType()].First;
+        return room != -1 ? room : gSelectChain[11].First;
+    };
+    menus_.value(QStringLiteral("mnuMoveTop"))->Click = [this, firstSelected] {
+        const int16_t n = firstSelected();
+        if (n == -1)
+            return;
+        MoveTop(n);
+        DrawVozur();
+    };
+    menus_.value(QStringLiteral("mnuMoveBottom"))->Click = [this, firstSelected] {
+        const int16_t n = firstSelected();
+        if (n == -1)
+            return;
+        MoveBottom(n);
+        DrawVozur();
+    };
 
     // 表示(&V)
     MenuItem& disp = top(QStringLiteral("mnuDisp"), QStringLiteral("表示(&V)"));

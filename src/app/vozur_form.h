@@ -12,6 +12,7 @@
 
 #include "plan/commands/operation_object.h"
 #include "plan/commands/palettes.h"
+#include "plan/geometry/placement.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/plan_types.h"
 #include "platform/ui/form.h"
@@ -290,6 +291,15 @@ public:
     void CmdRoomConnectSub(int16_t id);
     // Position of the room palette's entry with that id; 0 when none has it.
     int16_t SerachRoomListByID(int16_t id);
+    // Drawing order: the element to the head or the end of its list.
+    void MoveTop(int16_t dp);
+    void MoveBottom(int16_t dp);
+    // Exchanges the drawings of two storeys (1-3).
+    void CmdExchangeKai(int16_t kai1, int16_t kai2);
+    // Moves all storeys, module-snapped: md != 0 to the top left of the
+    // drawing area, 0 to its centre.
+    void CmdAllMove(int16_t md);
+    void ConvSelectData(const Matrix3& m);
     // Dropping a room type on a room: state 0 enter, 1 leave, 2 over; true
     // when the drop would be taken.
     bool OnMainCanvasDragOver(float x, float y, int16_t state);

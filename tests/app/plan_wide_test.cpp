@@ -1,0 +1,149 @@
+// Plan-wide operations from the Edit menu: drawing order, the exchange of two
+// storeys and moving the whole drawing.
+#include <QTimer>
+
+#include "canvas_input_fixture.h"
+
+#include "elements/structure/gridlines/hojyo_module.h"
+#include "plan/editing/all_move_form.h"
+#include "plan/editing/kai_copy_form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+
+namespace {
+std::vector<int16_t> order(int16_t list)
+{
+    std::vector<int16_t> out;
+    ForEachOnList(list, [&](int16_t n) { out.push_back(n); });
+    return out;
+}
+
+// Each node's previous link names the node before it.
+void expectLinksConsistent(int16_t list)
+{
+    int16_t prev = -1;
+    ForEachOnList(list, [&](int16_t n) {
+        EXPECT_EQ(gDrawNode[n].Prev, prev) << "node " << n;
+        prev = n;
+    });
+}
+} // namespace
+
+class PlanWideTest : public CanvasInputTest {
+protected:
+    void clickMenu(const char* name) { form->mnu(QString::fromLatin1(name)).Click(); }
+    void selectOnly(int16_t n)
+    {
+        form->ClearAllSelect();
+        form->SetSelect(n, 0);
+    }
+};
+
+TEST_F(PlanWideTest, MoveTopAndBottomReorderTheListOfTheSelectedElement)
+{
+    // Linked at the head: the list runs c, b, a.
+    const int16_t a = add(1, ObjKind::Room), b = add(1, ObjKind::Room), c = add(1, ObjKind::Room);
+    ASSERT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
+    selectOnly(a);
+    clickMenu("mnuMoveTop");
+    EXPECT_EQ(order(1), (std::vector<int16_t>{a, c, b}));
+    expectLinksConsistent(1);
+    selectOnly(a);
+    clickMenu("mnuMoveBottom");
+    EXPECT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
+    expectLinksConsistent(1);
+    // Already at the wanted end: nothing changes.
+    selectOnly(c);
+    clickMenu("mnuMoveTop");
+    EXPECT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
+    // No selection: nothing happens.
+    form->ClearAllSelect();
+    clickMenu("mnuMoveBottom");
+    EXPECT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
+
+    // A two-node list: the first moved to the end leaves the other first.
+    const int16_t f1 = add(11, ObjKind::Bihin), f2 = add(11, ObjKind::Bihin);
+    form->MoveBottom(f2);
+    EXPECT_EQ(order(11), (std::vector<int16_t>{f1, f2}));
+    EXPECT_EQ(gDrawNode[f1].Prev, -1);
+    expectLinksConsistent(11);
+    EXPECT_EQ(Drawlinks[11].Count, 2);
+}
+
+TEST_F(PlanWideTest, ExchangingStoreysOneAndThreeSwapsTheirListsAndRoofCodes)
+{
+    const int16_t room1 = add(1, ObjKind::Room), room2 = add(2, ObjKind::Room);
+    const int16_t door1 = add(4, ObjKind::Tategu), wall3 = add(9, ObjKind::Kabe);
+    const int16_t plane1 = add(10, ObjKind::YanePlane, 1), plane3 = add(10, ObjKind::YanePlane, 3);
+    const int16_t plane2 = add(10, ObjKind::YanePlane, 2);
+    const int16_t dormer = add(12, ObjKind::Douma, 1);
+    const int16_t fixture = add(11, ObjKind::Bihin, 1), kiso = add(14, ObjKind::Kiso, 1);
+    CommonModule::MarkSaved();
+    form->curKai = 1;
+    QTimer::singleShot(0, [] {
+        KaiCopyForm* d = KaiCopyForm::existing();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Label1->Caption(), QStringLiteral("1階の図面と"));
+        EXPECT_EQ(d->Option1[0]->Caption(), QStringLiteral("2階"));
+        EXPECT_EQ(d->Option1[1]->Caption(), QStringLiteral("3階"));
+        d->Option1[1]->click();
+        d->cmdRun->click();
+    });
+    clickMenu("mnuKaiCopy");
+    EXPECT_EQ(order(3), (std::vector<int16_t>{room1}));
+    EXPECT_TRUE(order(1).empty());
+    EXPECT_EQ(order(2), (std::vector<int16_t>{room2}));
+    EXPECT_EQ(order(6), (std::vector<int16_t>{door1}));
+    EXPECT_EQ(order(7), (std::vector<int16_t>{wall3}));
+    EXPECT_EQ(gDrawNode[room1].List, 3);
+    EXPECT_EQ(gDrawNode[wall3].List, 7);
+    EXPECT_EQ(gDrawNode[plane1].Code, 3);
+    EXPECT_EQ(gDrawNode[plane3].Code, 1);
+    EXPECT_EQ(gDrawNode[plane2].Code, 2);
+    EXPECT_EQ(gDrawNode[dormer].Code, 3);
+    EXPECT_EQ(gDrawNode[fixture].Code, 1);
+    EXPECT_EQ(gDrawNode[kiso].Code, 1);
+    EXPECT_EQ(KaiCopyForm::existing(), nullptr);
+    // An exchange is a change the save prompt sees.
+    EXPECT_TRUE(CommonModule::IsModifiedSinceSave());
+
+    // キャンセル: nothing moves.
+    QTimer::singleShot(0, [] { KaiCopyForm::existing()->cmdCancel->click(); });
+    clickMenu("mnuKaiCopy");
+    EXPECT_EQ(order(3), (std::vector<int16_t>{room1}));
+}
+
+TEST_F(PlanWideTest, MoveAllToTheCentreOrTheTopLeftSnapsToTheModule)
+{
+    struct Case {
+        bool topLeft;
+        PlanPoint shift;
+        const char* message;
+    };
+    // 910 × 33 = 30030 is 30000 on the grid.
+    for (const Case c : {Case{false, {-4550, -4550}, "中心へ移動しました。"},
+                         Case{true, {-910 - 30030, -1820 - 30030}, "左上へ移動しました。"}}) {
+        FileIOModule::InitDrawingData();
+        HojyoModule::ResetHojyoLines();
+        gModule = 910;
+        gGridPitch = 910;
+        const int16_t room = add(1, ObjKind::Room, 0, {{1000, 2000}, {9000, 2000}, {9000, 8000}, {1000, 8000}});
+        const int16_t line = HojyoModule::AddHojyoLine({1000, 0}, {1000, 9000}, 1, HojyoModule::kAuxLine);
+        ui->calls.clear();
+        QTimer::singleShot(0, [c] {
+            AllMoveForm* d = AllMoveForm::existing();
+            ASSERT_NE(d, nullptr);
+            (c.topLeft ? d->cmdTopLeft : d->cmdCentre)->click();
+        });
+        clickMenu("mnuAllMove");
+        EXPECT_EQ(gDrawNode[room].Points[0], (PlanPoint{1000 + c.shift.x, 2000 + c.shift.y})) << c.message;
+        EXPECT_EQ(gDrawNode[room].Points[2], (PlanPoint{9000 + c.shift.x, 8000 + c.shift.y}));
+        EXPECT_EQ(gHojyoLines[line].X1, 1000 + c.shift.x);
+        EXPECT_EQ(gHojyoLines[line].Y2, 9000 + c.shift.y);
+        EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QString::fromUtf8(c.message)});
+        // Nothing stays selected.
+        EXPECT_EQ(gSelectChain[1].Count, 0);
+        EXPECT_EQ(gHojyoSelHead, -1);
+        HojyoModule::DeleteHojyoLine(line);
+    }
+}
