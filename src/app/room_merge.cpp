@@ -1,11 +1,13 @@
 // Room merge: the selected rooms of the storey become new rooms of one room
-// type over the union of their outlines.
+// type over the union of their outlines; the value text of a dimension line.
 #include <vector>
 
 #include "app/vozur_form.h"
 #include "estimate/room_list_attr.h"
 #include "estimate/rooms/room_module.h"
 #include "model3d/builders/naikan_module.h"
+#include "elements/structure/dimensions/sunpou_module.h"
+#include "plan/editing/input_number_form.h"
 #include "plan/editing/room_connect_dlg.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/kind_records.h"
@@ -169,4 +171,23 @@ void VozurForm::CmdRoomConnectSub(int16_t id)
         else
             SetSelect(n, 0);
     }
+}
+
+void VozurForm::OnMnuSunpouValueClick()
+{
+    const int16_t d = gSelectChain[GetRoomType()].First;
+    // Only a dimension line has a value text to change.
+    if (!IsNodeIndex(d) || !IsKindOf(gDrawNode[d], ObjKind::Sunpou))
+        return;
+    SunpouRec* rec = gSunpouRec.find(gDrawNode[d].RecIndex);
+    if (!rec)
+        return;
+    InputNumberForm& dlg = InputNumberForm::instance();
+    dlg.InputNumber(QStringLiteral("寸法値？"), QStringLiteral("寸法値変更"), rec->Text);
+    dlg.showModal();
+    if (dlg.Tag == QLatin1String("True")) {
+        rec->Text = dlg.GetValue();
+        DrawVozur();
+    }
+    InputNumberForm::unload();
 }

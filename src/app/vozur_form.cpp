@@ -319,6 +319,7 @@ void VozurForm::buildMenus()
         menus_.insert(QString::fromLatin1(name), topMenus_.back().get());
     }
     menus_.value(QStringLiteral("mnuRoomConnect"))->Click = [this] { CmdRoomConnect(); };
+    menus_.value(QStringLiteral("mnuSunpouValue"))->Click = [this] { OnMnuSunpouValueClick(); };
     // Drawing order of the first selected room-list element, else fixture.
     const auto firstSelected = [this] {
         const int16_t room = gSelectChain[GetRoomType()].First;

@@ -300,6 +300,8 @@ public:
     // drawing area, 0 to its centre.
     void CmdAllMove(int16_t md);
     void ConvSelectData(const Matrix3& m);
+    // The value text of the first selected dimension line of the storey.
+    void OnMnuSunpouValueClick();
     // Dropping a room type on a room: state 0 enter, 1 leave, 2 over; true
     // when the drop would be taken.
     bool OnMainCanvasDragOver(float x, float y, int16_t state);

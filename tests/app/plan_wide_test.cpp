@@ -5,7 +5,9 @@
 #include "canvas_input_fixture.h"
 
 #include "elements/structure/gridlines/hojyo_module.h"
+#include "elements/structure/dimensions/sunpou_module.h"
 #include "plan/editing/all_move_form.h"
+#include "plan/editing/input_number_form.h"
 #include "plan/editing/kai_copy_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -146,4 +148,45 @@ TEST_F(PlanWideTest, MoveAllToTheCentreOrTheTopLeftSnapsToTheModule)
         EXPECT_EQ(gHojyoSelHead, -1);
         HojyoModule::DeleteHojyoLine(line);
     }
+}
+
+TEST_F(PlanWideTest, DimensionValueIsTypedInTheNumberDialog)
+{
+    const int16_t room = add(1, ObjKind::Room);
+    const int16_t dim = add(1, ObjKind::Sunpou, 0, {{0, 0}, {1820, 0}, {1820, 300}});
+    gDrawNode[dim].RecIndex = SunpouModule::AllocSunpou(dim);
+    gSunpouRec[gDrawNode[dim].RecIndex].Text = QStringLiteral("1820");
+    struct Step {
+        QString typed;
+        bool ok;
+        QString expected;
+    };
+    for (const Step& s : {Step{QStringLiteral("2000"), true, QStringLiteral("2000")},
+                          Step{QStringLiteral("3000"), false, QStringLiteral("2000")}}) {
+        selectOnly(dim);
+        bool sawDefault = false, okEnabledForText = false;
+        QTimer::singleShot(0, [&] {
+            InputNumberForm* d = InputNumberForm::existing();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->Caption(), QStringLiteral("寸法値変更"));
+            EXPECT_EQ(d->Label1->Caption(), QStringLiteral("寸法値？"));
+            sawDefault = d->Text1->Text() == gSunpouRec[gDrawNode[dim].RecIndex].Text;
+            d->Text1->setText(QStringLiteral("abc"));
+            okEnabledForText = d->cmdOK->isEnabled();
+            d->Text1->setText(s.typed);
+            if (s.ok)
+                d->cmdOK->click();
+            else
+                d->close();
+        });
+        clickMenu("mnuSunpouValue");
+        EXPECT_TRUE(sawDefault);
+        EXPECT_FALSE(okEnabledForText) << "OK waits for a number";
+        EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, s.expected);
+        EXPECT_EQ(InputNumberForm::existing(), nullptr);
+    }
+    // A room first on the chain is not a dimension line: no dialog.
+    selectOnly(room);
+    clickMenu("mnuSunpouValue");
+    EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, QStringLiteral("2000"));
 }
