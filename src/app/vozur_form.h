@@ -300,6 +300,13 @@ public:
     // drawing area, 0 to its centre.
     void CmdAllMove(int16_t md);
     void ConvSelectData(const Matrix3& m);
+    // The selected rooms take the room palette's type, as when first drawn.
+    void ChangeRoomName();
+    // More than one selected opening (code 11) to join; unless checkOnly
+    // they are marked.
+    bool KaikouConnect(bool checkOnly);
+    bool CheckKaikouSelect();
+    void CmdKaikouConnect();
     // The value text of the first selected dimension line of the storey.
     void OnMnuSunpouValueClick();
     // Dropping a room type on a room: state 0 enter, 1 leave, 2 over; true

@@ -592,3 +592,56 @@ TEST_F(PointMove, OtherStoreysAndListsNeverMove)
     EXPECT_EQ(gDrawNode[upper].Points[0], (PlanPoint{1800, 0}));
     EXPECT_EQ(gDrawNode[fixture].Points[0], (PlanPoint{1800, 0}));
 }
+
+// ---- renaming and openings ---------------------------------------------------------------
+
+TEST_F(RoomEditTest, RenamingGivesSelectedRoomsThePalettesTypeWithNothingToUndo)
+{
+    for (const int16_t remodel : {int16_t(0), int16_t(1)}) {
+        freshDrawing();
+        gRemodelMode = remodel;
+        chosen = 0;
+        const int16_t a = drawBox({0, 0}, {1000, 1000});
+        const int16_t b = drawBox({1000, 0}, {2000, 1000});
+        const int16_t other = drawBox({3000, 0}, {4000, 1000});
+        if (remodel)
+            EXPECT_TRUE(gDrawNode[a].Code & 0x20);
+        // Not in the select commands: nothing happens.
+        form->ChangeRoomName();
+        form->cmdSelect();
+        form->SetSelect(a, 0);
+        form->SetSelect(b, 0);
+        static_cast<ListPalette&>(form->RoomSelectForm.get()).chosen = 1;
+        form->ChangeRoomName();
+        EXPECT_EQ(nameOf(a), QStringLiteral("洋室"));
+        EXPECT_EQ(nameOf(b), QStringLiteral("洋室"));
+        EXPECT_EQ(nameOf(other), QStringLiteral("和室"));
+        EXPECT_EQ(gRoomRec[gDrawNode[a].RecIndex].RoomId, 3);
+        EXPECT_EQ(gRoomRec[gDrawNode[a].RecIndex].Owner, a);
+        EXPECT_EQ(UndoModule::gUndoCount, 0);
+        EXPECT_FALSE(gDrawNode[a].Code & 0x20);
+        EXPECT_FALSE(gRoomRec[gDrawNode[a].RecIndex].Flags & 0x20);
+    }
+    gRemodelMode = 0;
+}
+
+TEST_F(RoomEditTest, OpeningJoinCountsSelectedOpeningsOnly)
+{
+    std::vector<int16_t> fittings;
+    for (int16_t code : {0, 1, 2, 3})
+        fittings.push_back(add(4, ObjKind::Tategu, code, {{0, 0}, {910, 0}}));
+    for (int16_t n : fittings)
+        form->SetSelect(n, 0);
+    EXPECT_FALSE(form->CheckKaikouSelect());
+    const int16_t o1 = add(4, ObjKind::Tategu, 11, {{0, 0}, {910, 0}});
+    const int16_t o2 = add(4, ObjKind::Tategu, 11, {{910, 0}, {1820, 0}});
+    form->SetSelect(o1, 0);
+    EXPECT_FALSE(form->CheckKaikouSelect()) << "one opening is nothing to join";
+    form->SetSelect(o2, 0);
+    EXPECT_TRUE(form->CheckKaikouSelect());
+    EXPECT_FALSE(gDrawNode[o1].Kind & KindFlag::Mark1) << "the check marks nothing";
+    form->CmdKaikouConnect();
+    EXPECT_TRUE(gDrawNode[o1].Kind & KindFlag::Mark1);
+    EXPECT_TRUE(gDrawNode[o2].Kind & KindFlag::Mark1);
+    EXPECT_FALSE(gDrawNode[fittings[0]].Kind & KindFlag::Mark1);
+}
