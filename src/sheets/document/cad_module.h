@@ -2,12 +2,14 @@
 // The sheet document: element tables, parts (named entry lists), books of
 // pages and the group stack, one global document for the whole process.
 // Also the block text writer the plan labels use.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include <QString>
 
 #include "plan/geometry/placement.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/plan_types.h"
 #include "platform/vb/array.h"
 
@@ -272,10 +274,6 @@ int16_t SelectPart(int16_t part);              // returns the part current befor
 int16_t GetCurrentPart();
 int16_t FindPart(const QString& name);
 int16_t FindOrAddPart(const QString& name, float scale);
-// Reads a part file and appends its elements to the part: true when read,
-// fileNo the file number used. Not built yet: no part file is read, so the
-// callers keep their fallback symbols.
-bool LoadPartFile(const QString& path, int16_t part, int16_t& fileNo);
 // Fills type, record index and flags of entry `entry` of the part (-1: the
 // current part, written back); returns the entry's group word.
 int16_t GetElementEntry(int16_t entry, int16_t& type, int32_t& record, int16_t& flags, int16_t& part);
@@ -293,6 +291,79 @@ float GetCurrentPartScale();
 void CopyPartElements(int16_t source, int16_t dest, int16_t duplicate);
 void CopyPart(int16_t source, int16_t dest, int16_t duplicate);
 
+// ---- groups and chained runs ---------------------------------------------------
+// A live group entry or a live entry with the in-group bit. part -1 is the
+// current part (written back); false for indexes outside the part.
+bool IsGroupStart(int16_t entry, int16_t& part);
+bool IsGroupStart(int16_t entry);
+// The outermost group holding the entry, or (entry, 1).
+void GetGroupRange(int16_t entry, int16_t& first, int16_t& size, int16_t& part);
+void GetGroupRange(int16_t entry, int16_t& first, int16_t& size);
+// The innermost group holding the entry within `levels` group entries.
+void GetGroupRangeInPart(int16_t entry, int16_t& first, int16_t& size, int16_t& levels, int16_t& part);
+void UngroupElement(int16_t entry);
+void UngroupSelected();
+void GroupSelected();
+int16_t SelectionHasGroups();
+int16_t FindGroupById(int16_t id, int16_t mask, int16_t value, int16_t start, int16_t& part);
+int16_t FindSelectedGroupById(int16_t id);
+int16_t GetGroupMemberInfo(int16_t entry, int16_t id);
+void GetGroupLinePoints(int16_t entry, vb::Array<PlanPoint>& points, int16_t& count);
+void SetElementChained(int16_t entry);
+bool IsChainMember(int16_t entry);
+void FindChainOfElement(int16_t entry, int16_t& first, int16_t& size);
+void CountChainLinesAndTexts(int16_t entry, int32_t& lines, int32_t& texts);
+
+// ---- selection and hit tests ------------------------------------------------------
+// Topmost entry of the current part under (x, y) below `start` (-1: from the
+// top); start is lowered by one. A line or polyline hit sets tol to its
+// distance.
+int16_t HitTestElement(float x, float y, int16_t& start, float& tol, float unused = 1.0f);
+int16_t HitTestNextElement(int16_t type, float x, float y, int16_t& start, float& tol);
+// (kind 0 none / 1 vertex / 2 edge, entry, vertex or edge index, 0).
+std::array<int32_t, 4> PickPolylineVertex(float x, float y, float tol);
+void SetElementSelected(int16_t entry, int16_t on);
+void ToggleElementSelected(int16_t entry);
+void ClearCurrentSelection();
+void ClearPartSelection(int16_t part);
+void SelectAllElements(int16_t part);
+int16_t FindFirstSelectedElement();
+int16_t CountSelectedElements();
+int16_t FindNextSelectedOfType(int16_t type, int16_t& start);
+void SelectElementsInRect(PlanPoint p1, PlanPoint p2);
+bool IsGroupInsideRect(const PlanRect& r, int16_t entry);
+bool IsChainInsideRect(const PlanRect& r, int16_t entry);
+// True when the entry's record index lies inside its table's count.
+bool IsRecordInTable(int16_t type, int32_t record);
+
+// ---- deletion, undo and draw order --------------------------------------------------
+void MarkElementDeleted(int16_t entry, int16_t& part);
+void DeleteSelectedElements(int16_t& part);
+void SaveUndo();
+void RestoreUndo();
+bool HasUndoPart();
+void ResetUndoPart();
+void BringSelectionToFront();
+void SendSelectionToBack();
+
+// ---- part files -------------------------------------------------------------------
+// Reads a .qsp (or, by extension, LZ-packed .qsc) part file and appends its
+// elements to the part. False leaves every table count and the part's count
+// as they were; LastPartFileError() then says why.
+bool LoadPartFile(const QString& path, int16_t part, int16_t& fileNo);
+// The same reader on the bytes of a file (compressed when `compressed`).
+bool LoadPartFileBytes(const QByteArray& bytes, bool compressed, int16_t part, const QString& name = QString());
+// Writes the part (.qsc: packed with its pixels). The old file is replaced
+// only after a complete write.
+bool SavePartFile(const QString& path, int16_t part);
+// A library part with base point and wall flag: 0 or a run-time error number.
+int32_t SaveLibraryPartFile(const QString& path, int16_t part, int16_t basePoint, int16_t wallFlag);
+// The reason of the last failed load or save: "file, line n: what".
+QString LastPartFileError();
+// The fixture code's names of the base point and wall flag a part file carries.
+inline int16_t& gPartBaseCode = gCadBasePoint;
+inline int16_t& gPartWallFlag = gCadKabeFlag;
+
 // ---- element boxes ----------------------------------------------------------------
 // Boxes are not reset here: the caller resets (min above max) or passes a box
 // to widen. A part without live elements leaves the box as it was.
@@ -303,6 +374,11 @@ std::vector<PlanPoint> GetDimFrameCorners(int32_t record);
 // nothing). part -1 is the current part, written back.
 void ExtendBoundsByElement(int16_t entry, PlanPoint& mn, PlanPoint& mx, int16_t& part);
 void GetPartExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
+// Box of the element or its outermost group / its chained run (reset first).
+void GetElementBounds(int16_t entry, PlanPoint& mn, PlanPoint& mx);
+void GetChainBounds(int16_t entry, PlanPoint& mn, PlanPoint& mx);
+// Box of the selected entries of the current part, max raised by 1.
+void GetSelectionBounds(PlanPoint& mn, PlanPoint& mx);
 // Only the points of the part's live polylines.
 void GetPartOutlineExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
 

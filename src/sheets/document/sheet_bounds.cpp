@@ -147,4 +147,51 @@ void GetPartOutlineExtent(int16_t part, PlanPoint& mn, PlanPoint& mx)
     }
 }
 
+namespace {
+
+void rangeBounds(int32_t first, int32_t size, PlanPoint& mn, PlanPoint& mx)
+{
+    CommonModule::ResetBounds(mn, mx);
+    const CadPartRec* pr = gCadCurPart < 0 ? nullptr : gCadPart.find(gCadCurPart);
+    for (int32_t i = first; pr && i < first + size && i < pr->Count; ++i) {
+        int16_t p = gCadCurPart;
+        ExtendBoundsByElement(int16_t(i), mn, mx, p);
+    }
+}
+
+} // namespace
+
+void GetElementBounds(int16_t entry, PlanPoint& mn, PlanPoint& mx)
+{
+    int16_t first = entry, size = 1;
+    if (IsGroupStart(entry))
+        GetGroupRange(entry, first, size);
+    rangeBounds(first, size, mn, mx);
+}
+
+void GetChainBounds(int16_t entry, PlanPoint& mn, PlanPoint& mx)
+{
+    int16_t first = entry, size = 1;
+    if (IsChainMember(entry))
+        FindChainOfElement(entry, first, size);
+    rangeBounds(first, size, mn, mx);
+}
+
+void GetSelectionBounds(PlanPoint& mn, PlanPoint& mx)
+{
+    CommonModule::ResetBounds(mn, mx);
+    const CadPartRec* pr = gCadCurPart < 0 ? nullptr : gCadPart.find(gCadCurPart);
+    for (int32_t i = 0; pr && i < pr->Count && pr->Elems.inRange(i); ++i) {
+        if (!(pr->Elems[i].Flags & kCadSelected))
+            continue;
+        int16_t p = gCadCurPart;
+        ExtendBoundsByElement(int16_t(i), mn, mx, p);
+    }
+    // The far border is exclusive; a box at the coordinate limit stays there.
+    if (mx.x < INT32_MAX)
+        ++mx.x;
+    if (mx.y < INT32_MAX)
+        ++mx.y;
+}
+
 } // namespace CADModule
