@@ -21,6 +21,7 @@ class Canvas;
 class BinaryReader;
 class BinaryWriter;
 class ComboBox;
+class PictureBox;
 } // namespace platform
 
 namespace CADModule {
@@ -360,6 +361,23 @@ bool SavePartFile(const QString& path, int16_t part);
 int32_t SaveLibraryPartFile(const QString& path, int16_t part, int16_t basePoint, int16_t wallFlag);
 // The reason of the last failed load or save: "file, line n: what".
 QString LastPartFileError();
+// Draws the part file fitted into the box with a 5 % margin, centred; a file
+// that does not load, or a part of no size, leaves the box untouched.
+void DrawTateguPartPreview(platform::PictureBox& box, const QString& file);
+
+// ---- page renderer ------------------------------------------------------------------
+// Pending: the page renderer is not built yet; DrawSheetPart draws nothing
+// and keeps what it was handed.
+struct DrawSheetPartCall {
+    const platform::Canvas* target = nullptr;
+    int16_t part = -1;
+    int16_t elements = 0;
+    float labelScale = 0;
+    int serial = 0;
+};
+void DrawSheetPart(platform::Canvas& target, int16_t part, float labelScale);
+DrawSheetPartCall LastDrawSheetPartCall();
+
 // The fixture code's names of the base point and wall flag a part file carries.
 inline int16_t& gPartBaseCode = gCadBasePoint;
 inline int16_t& gPartWallFlag = gCadKabeFlag;
