@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "elements/fixtures/bihin_module.h"
 #include "platform/io/lz.h"
 #include "platform/vb/cp932.h"
 #include "sheet_fixture.h"
@@ -406,6 +407,39 @@ TEST_F(PartFiles, LoadingLeavesNoWorkFilesBehind)
     ASSERT_TRUE(load(path("w.qsc"), fresh("w")));
     const QStringList files = QDir(data.path()).entryList(QDir::Files);
     EXPECT_EQ(files, QStringList{QStringLiteral("w.qsc")});
+}
+
+} // namespace
+
+namespace {
+
+// The fixture catalogue draws a fixture's plan symbol from its part file.
+class FixtureSymbolFile : public PartFiles {
+protected:
+    void TearDown() override
+    {
+        gBihinDef.erase();
+        PartFiles::TearDown();
+    }
+};
+
+TEST_F(FixtureSymbolFile, TheSymbolComesFromThePartFileWithItsPlacement)
+{
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("備品")));
+    write(path(QStringLiteral("備品/sofa.qsp")),
+          text({"\"infon\",3", "\"scale\",1", "\"basep\",3", "\"kabef\",-1", "\"infos\",1", "\"name\",\"sofa\"",
+                "\"xline\",2", "0,0,5670,0,0,0,0", "5670,0,5670,2835,0,0,0", "\"rrend\",2", "\"ln\",0,0,0",
+                "\"ln\",1,0,0"}));
+    gBihinDef.redim(0);
+    BihinDef& def = gBihinDef[0];
+    def.Code = 5;
+    def.SymbolFile = QStringLiteral("sofa.qsp");
+    const int16_t sym = BihinModule::LoadBihinPart(0);
+    ASSERT_GE(sym, 0);
+    EXPECT_EQ(part(sym).Count, 2);   // the file's two lines, not the stand-in box
+    EXPECT_EQ(def.RefSide, int16_t(3 | 0x8000));
+    EXPECT_EQ(def.X2 - def.X1, 2000);
+    EXPECT_EQ(def.Y2 - def.Y1, 1000);
 }
 
 } // namespace
