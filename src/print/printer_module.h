@@ -3,6 +3,9 @@
 // model's copies of the drawing's change stamps.
 #include <array>
 #include <cstdint>
+#include <memory>
+
+class TDClass;
 
 // The 3D model's copies of its 16 watched change stamps.
 extern std::array<int32_t, 16> gModelStampCopy;
@@ -11,4 +14,8 @@ namespace PrinterModule {
 // Non-zero flag: sets the watched copies to -1 so the next 3D use rebuilds.
 // Zero flag: -1 when a watched stamp differs from its copy, else 0.
 int16_t CheckModelChanged(int16_t setFlag);
+// The 3D build driver that views of the house on sheets and printouts build
+// and render through.
+void SetTDClass(std::shared_ptr<TDClass> driver);
+std::shared_ptr<TDClass> GetTDClass();
 } // namespace PrinterModule

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/draw/picturebox.h"
+#include "print/printer_module.h"
 #include "sheet_fixture.h"
 
 using namespace CADModule;
@@ -48,7 +49,9 @@ TEST_F(PartPreview, ThePartFillsTheBoxWithAMarginAndCentred)
     const QString file = partFile({{{100, 200}, {1100, 700}}});
     const int16_t current = GetCurrentPart();
     const int before = LastDrawSheetPartCall().serial;
+    PrinterModule::SetTDClass(nullptr);
     DrawTateguPartPreview(box, file);
+    EXPECT_NE(PrinterModule::GetTDClass(), nullptr);   // a new build driver for the drawing
     expectScale(1100, 1100, 100 - 50, 200 - 300);
     EXPECT_EQ(GetCurrentPart(), current);
     const DrawSheetPartCall call = LastDrawSheetPartCall();
@@ -64,11 +67,13 @@ TEST_F(PartPreview, NothingIsDrawnForAMissingFileOrAPartOfOnePoint)
 {
     const int16_t current = GetCurrentPart();
     const int before = LastDrawSheetPartCall().serial;
+    PrinterModule::SetTDClass(nullptr);
     DrawTateguPartPreview(box, data.path() + QStringLiteral("/missing.qsp"));
     const QString file = partFile({{{5, 5}, {5, 5}}});
     DrawTateguPartPreview(box, file);
     expectScale(7, 8, 9, 10);
     EXPECT_EQ(LastDrawSheetPartCall().serial, before);
+    EXPECT_EQ(PrinterModule::GetTDClass(), nullptr);
     EXPECT_EQ(GetCurrentPart(), current);
 }
 

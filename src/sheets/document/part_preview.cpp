@@ -1,7 +1,9 @@
 // Preview of a part file (a fitting's drawing pattern) fitted into a picture
 // box. The part is loaded into a temporary part that is released again.
 #include "app/app_globals.h"
+#include "model3d/store/td_class.h"
 #include "platform/draw/picturebox.h"
+#include "print/printer_module.h"
 #include "sheets/document/cad_module.h"
 
 namespace CADModule {
@@ -31,6 +33,7 @@ void DrawTateguPartPreview(platform::PictureBox& box, const QString& file)
             if (gDebug)
                 box.setBackColor(0xE6F0F0);   // RGB(240, 240, 230)
             box.Cls();
+            PrinterModule::SetTDClass(std::make_shared<TDClass>());
             DrawSheetPart(box, t, 1.0f);
         }
         SelectPart(prev);
