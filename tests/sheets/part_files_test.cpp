@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "elements/fixtures/bihin_module.h"
@@ -440,6 +441,41 @@ TEST_F(FixtureSymbolFile, TheSymbolComesFromThePartFileWithItsPlacement)
     EXPECT_EQ(def.RefSide, int16_t(3 | 0x8000));
     EXPECT_EQ(def.X2 - def.X1, 2000);
     EXPECT_EQ(def.Y2 - def.Y1, 1000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PartFiles, PicturesAreLookedUpInsideTheDataFolderOnly)
+{
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.fill(QColor(1, 2, 3));
+    ASSERT_TRUE(img.save(path("pic.bmp")));
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("folder.bmp")));
+    QTemporaryDir outside;
+    ASSERT_TRUE(img.save(outside.path() + QStringLiteral("/out.bmp")));
+    struct Case { QString name; int32_t pixelWidth; std::size_t pixels; };
+    const Case cases[] = {
+        {QStringLiteral("pic.bmp"), 3, 6},
+        {QStringLiteral("PIC.BMP"), 3, 6},                       // letter case as on Windows
+        {QStringLiteral("folder.bmp"), 9, 0},                    // not a regular file
+        {QStringLiteral("missing.bmp"), 9, 0},
+        {QStringLiteral("C:\\pic.bmp"), 9, 0},                   // a drive: not ours to read
+        {QStringLiteral("..\\") + QFileInfo(outside.path()).fileName() + QStringLiteral("\\out.bmp"), 9, 0},
+        {QChar(1) + QStringLiteral("field"), 9, 0},              // a field image names no file
+    };
+    for (const Case& c : cases) {
+        write(path("f.qsp"), text({"\"rfig\",1"}) + vb::toCp932(QStringLiteral("0,0,10,10,0,\"%1\",0,9,9\r\n").arg(c.name)) +
+                                 text({"\"rrend\",1", "\"fg\",0,0,0", "\"end\",0"}));
+        const int16_t q = fresh("f");
+        part(q).Count = 0;
+        ASSERT_TRUE(load(path("f.qsp"), q)) << c.name.toStdString() << ": " << LastPartFileError().toStdString();
+        const CadImageRec& im = gCadImage[entry(q, 0).Record];
+        EXPECT_EQ(im.FileName, c.name);
+        EXPECT_EQ(im.PixelWidth, c.pixelWidth) << c.name.toStdString();
+        EXPECT_EQ(im.Pixels.size(), c.pixels) << c.name.toStdString();
+    }
 }
 
 } // namespace
