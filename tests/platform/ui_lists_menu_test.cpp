@@ -1,7 +1,12 @@
 // File, folder and drive lists; menu items.
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,4 +120,46 @@ TEST(UiMenu, ItemsClickCheckAndSeparators)
     popup.ClearItems();
     EXPECT_EQ(popup.ItemCount(), 0);
     PopupMenu(popup); // nothing to show: returns at once
+}
+
+namespace {
+// Clicks the item with the caption in the popup menu that opens next.
+void clickInNextPopup(const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+}
+} // namespace
+
+TEST(UiMenu, AClickLeavesTheCheckMarkToTheHandler)
+{
+    MenuItem popup(QStringLiteral("mnuPopup"));
+    MenuItem& plain = popup.AddItem(QStringLiteral("表示しない"));
+    MenuItem& counted = popup.AddItem(QStringLiteral("非表示の解除"));
+    plain.setChecked(true);
+    int clicks = 0;
+    plain.Click = [&] { ++clicks; };
+    counted.setChecked(false);
+    counted.Click = [&] { counted.setChecked(!counted.Checked()); };
+
+    clickInNextPopup(QStringLiteral("表示しない"));
+    PopupMenu(popup);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(plain.Checked());
+
+    // A handler that toggles its own check toggles it once.
+    clickInNextPopup(QStringLiteral("非表示の解除"));
+    PopupMenu(popup);
+    EXPECT_TRUE(counted.Checked());
+    counted.trigger();
+    EXPECT_FALSE(counted.Checked());
 }

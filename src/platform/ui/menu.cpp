@@ -13,6 +13,10 @@ MenuItem::MenuItem(const QString& caption) : action_(new QAction)
 {
     setCaption(caption);
     QObject::connect(action_, &QAction::triggered, [this] {
+        // A click leaves the check mark as it was: the Click handler decides,
+        // as every window expects.
+        if (action_->isCheckable())
+            action_->setChecked(!action_->isChecked());
         if (Click)
             Click();
     });

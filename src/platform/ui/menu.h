@@ -1,6 +1,7 @@
 #pragma once
 // Menu items as the windows use them: Caption ("-" is a separator, "&" marks
 // the access key), Checked, Enabled, Visible, Tag, Index and a Click event.
+// Only code changes Checked: a click leaves it to the Click handler.
 // An item with sub-items opens a sub-menu; top items go on a QMenuBar with
 // attachTo(); PopupMenu shows an item's sub-menu at the mouse and returns
 // after the chosen item's Click has run, as the original did.
