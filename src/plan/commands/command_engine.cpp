@@ -340,6 +340,7 @@ void VozurForm::cmdInputBihin(int16_t exterior)
     InputPalette& slot = BihinSelectForm.get();
     if (auto* w = dynamic_cast<BihinPaletteWindow*>(&slot)) {
         ::BihinSelectForm& palette = w->form();
+        palette.GetMode();
         if (!running)
             curBihin = palette.GetBihinType();
         int32_t width = 0, depth = 0, height = 0;
