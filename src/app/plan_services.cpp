@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "elements/fixtures/shitazu_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "platform/draw/picturebox.h"
 #include "plan/draw/columns.h"
@@ -70,7 +71,10 @@ int16_t PlanServices::SetHighlightAllMode(int16_t mode)
 bool PlanServices::IsKabe(int16_t rec) { return KabeModule::IsKabe(rec) != 0; }
 
 // ---- subsystems not built yet --------------------------------------------------
-void PlanServices::DrawShitazu(platform::PictureBox&, int16_t) {}
+void PlanServices::DrawShitazu(platform::PictureBox& canvas, int16_t key)
+{
+    ShitazuModule::DrawShitazu(canvas, key);
+}
 void PlanServices::DrawHojyoLines(platform::PictureBox& canvas, int16_t storey, int32_t flag)
 {
     HojyoModule::DrawHojyoLines(canvas, storey, float(flag));
@@ -89,7 +93,10 @@ void PlanServices::GetHojyoExtents(int16_t storey, PlanPoint& mn, PlanPoint& mx)
 {
     HojyoModule::GetHojyoExtents(storey, mn, mx);
 }
-void PlanServices::AddShitazuExtent(int16_t, PlanPoint&, PlanPoint&) {}
+void PlanServices::AddShitazuExtent(int16_t storey, PlanPoint& mn, PlanPoint& mx)
+{
+    ShitazuModule::AddShitazuExtent(storey, mn, mx, 0);
+}
 int16_t PlanServices::YaneFloorNo(int16_t node)
 {
     // The storey of a roof fixture is kept in its code until the roof

@@ -41,8 +41,8 @@ public:
     virtual bool IsKabeMarked2(int16_t node);
 
     // ---- underlays, auxiliary lines, dimensions, fixtures ----------------
-    // pending (fixtures, site and underlays; dimension chains): no underlay
-    // table or dimension chain exists yet. Auxiliary lines are built.
+    // pending (dimension chains): no dimension chain exists yet. Underlays
+    // and auxiliary lines are built.
     virtual void DrawShitazu(platform::PictureBox& canvas, int16_t key);
     virtual void DrawHojyoLines(platform::PictureBox& canvas, int16_t storey, int32_t flag);
     virtual void DrawSelectedHojyoLines(platform::PictureBox& canvas, int16_t storey);

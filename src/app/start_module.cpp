@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include "app/app_globals.h"
+#include "elements/fixtures/shitazu_module.h"
 #include "plan/draw/plan_draw.h"
 #include "app/command_line.h"
 #include "app/plan_services.h"
@@ -302,7 +303,7 @@ int Main(const QString& commandLine, const StartOptions& options)
     }
     // 13. The plan window (its load opens the drawing).
     VozurForm& form = VozurForm::instance();
-    NotePendingService("ShitazuModule::InitShitazu");
+    ShitazuModule::InitShitazu(gVozurFolder);
     form.SetupMainMenus();
     if (gDebug) {
         form.mnu(QStringLiteral("mnuDispKonkyo")).setVisible(true);
@@ -336,8 +337,10 @@ int Main(const QString& commandLine, const StartOptions& options)
     }
     form.gDrawLevel = 0;
     // 16.
-    if (cl.shitaPic)
-        NotePendingService("ShitazuModule::ShowShitazu");
+    if (cl.shitaPic) {
+        ShitazuModule::ShowShitazu(1, 0, true);
+        form.mnu(QStringLiteral("mnuDispShitazu")).setChecked(true);
+    }
     if (cl.shitaQSZ)
         NotePendingService("VozurForm::CmdRemodel");
     // 17.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/app_globals.h"
+#include "elements/fixtures/shitazu_module.h"
 #include "plan/draw/plan_draw.h"
 #include "app/menu_rules.h"
 #include "app/plan_services.h"
@@ -210,7 +211,8 @@ void VozurForm::CmdNewFile()
         KaisuBtn[1]->setValue(true);
     if (curKai != 1)
         CmdChangeKai(1, -1);
-    NotePendingService("ShitazuModule::ShowShitazu");
+    for (int16_t storey = 1; storey <= 3; ++storey)
+        ShitazuModule::ShowShitazu(storey, 0, false);
     gDispChangeFlag = -1;
     DrawVozur();
     fileName.clear();
