@@ -197,6 +197,8 @@ public:
     void AreaZoomForDebug(int32_t minx, int32_t miny, int32_t maxx, int32_t maxy);
     // ---- canvas events -------------------------------------------------------
     void OnMainCanvasMouseDown(int button, int shift, double x, double y);
+    // The placement click after "下図設定".
+    void PlaceShitazuClick(int button, double x, double y);
     void OnMainCanvasMouseMove(int button, int shift, double x, double y);
     void OnMainCanvasMouseUp(int button, int shift, double x, double y);
     void OnMainCanvasKeyDown(int keyCode, int shift);

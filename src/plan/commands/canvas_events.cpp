@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDir>
 #include <QEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -13,6 +14,8 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/fixtures/shitazu_form.h"
+#include "elements/fixtures/shitazu_module.h"
 #include "model3d/store/td_module.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
@@ -23,6 +26,8 @@
 #include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/draw/vb_units.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/menu.h"
 #include "platform/vb/numeric.h"
 
 namespace {
@@ -185,7 +190,7 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         return;
     }
     if (shitazuSetMode) {
-        NotePendingService("ShitazuForm");
+        PlaceShitazuClick(button, x, y);
         return;
     }
     if (curCmd >= 69) {
@@ -362,4 +367,37 @@ void VozurForm::SelectDisp()
         RoomSelectForm.get().SetMode(QString());
         RoomSelectForm.get().Hide();
     }
+}
+
+void VozurForm::PlaceShitazuClick(int button, double x, double y)
+{
+    // The picture set up in "下図設定" goes to the clicked point as the grid
+    // origin; the right button goes back to the window.
+    if (button == platform::vbLeftButton) {
+        PlanPoint p;
+        SnapToGridOrAux(float(x), float(y), p, 0);
+        const int16_t layer = CommonVozurModule::GetCurrentLayerList(1);
+        QString name = ShitazuModule::ShitazuBaseName(curKai, layer);
+        ShitazuForm& form = ShitazuForm::instance();
+        if (form.SaveJPG(QDir(ShitazuModule::GetShitazuDir()).filePath(name)))
+            ShitazuModule::LoadShitazu(curKai, p, name, layer);
+        else
+            vb::MsgBox(QStringLiteral("下図を保存できません。"), vb::vbExclamation);
+        ShitazuForm::unload();
+        shitazuSetMode = false;
+        mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;
+        mnu(QStringLiteral("mnuDispShitazu")).setChecked(true);
+        DrawVozur();
+    } else if (button == platform::vbRightButton) {
+        ShitazuForm& form = ShitazuForm::instance();
+        form.setOK(false);
+        form.showModal();
+        if (!ShitazuForm::existing() || !ShitazuForm::instance().OK()) {
+            ShitazuForm::unload();
+            shitazuSetMode = false;
+            mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;
+            DrawVozur();
+        }
+    }
+    mnu(QStringLiteral("mnuDispShitazu")).setEnabled(ShitazuModule::ExistShitazu(curKai, 0));
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/threed.h"
 #include "plan/model/backup.h"
 #include "elements/structure/dimensions/op_sunpou.h"
+#include "elements/fixtures/shitazu_form.h"
 #include "elements/fixtures/bihin_select_form.h"
 
 namespace {
@@ -48,7 +49,7 @@ void VozurForm::CancelCommand(int16_t next)
     if (next == old)
         gDispChangeFlag = -1;
     if (shitazuSetMode) {
-        NotePendingService("ShitazuForm");
+        ShitazuForm::unload();
         shitazuSetMode = false;
         c.Shape(QStringLiteral("ZoomShape")).Visible = false;
     }
