@@ -224,7 +224,7 @@ void VozurForm::buildMenus()
     MenuItem& file = top(QStringLiteral("mnuFile"), QStringLiteral("ﾌｧｲﾙ(&F)"));
     addItem(file, "mnuNewFile", "新規図面(&N)", "Ctrl+N").Click = [this] { RunButton(QStringLiteral("kNewFile")); };
     addItem(file, "mnuOpenFile", "開く(&O)", "Ctrl+O").Click = [this] { RunButton(QStringLiteral("kOpenFile")); };
-    addItem(file, "mnuOpenShitazu", "下図を読み込む").setVisible(false);
+    addItem(file, "mnuOpenShitazu", "下図を読み込む").Click = [this] { CmdOpenShitazu(); };
     addItem(file, "mnuRemodel", "リモデル").setVisible(false);
     addItem(file, "", "-");
     addItem(file, "mnuFileSave", "上書保存(&S)", "Ctrl+S").Click = [this] { CmdFileSave(); };

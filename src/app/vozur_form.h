@@ -302,6 +302,9 @@ public:
     // drawing area, 0 to its centre.
     void CmdAllMove(int16_t md);
     void ConvSelectData(const Matrix3& m);
+    // A picture set up in the underlay window waits for the click that
+    // places it as the storey's underlay.
+    void CmdOpenShitazu();
     // The selected rooms take the room palette's type, as when first drawn.
     void ChangeRoomName();
     // More than one selected opening (code 11) to join; unless checkOnly

@@ -241,7 +241,20 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         return;
     }
     if (shitazuSetMode) {
-        NotePendingService("ShitazuForm");
+        // The placement point: a red dot of 200 mm at the snapped pointer.
+        PlanPoint p;
+        SnapToGridOrAux(float(x), float(y), p, shift);
+        platform::OverlayShape& z = mainCanvas->Shape(QStringLiteral("ZoomShape"));
+        z.Shape = 3;
+        z.FillColor = 0xFF;
+        z.FillStyle = 0;
+        z.BorderStyle = 1;
+        z.Left = p.x - 100.0;
+        z.Top = p.y - 100.0;
+        z.Width = 200;
+        z.Height = 200;
+        z.Visible = true;
+        mainCanvas->Refresh();
         return;
     }
     PlanPoint snapped;

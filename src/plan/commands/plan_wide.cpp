@@ -1,10 +1,13 @@
 // Operations of the plan window on the draw lists as a whole: drawing order
-// of one element, the exchange of two storeys and moving the whole drawing.
+// of one element, the exchange of two storeys and moving the whole drawing;
+// opening a picture as the storey's underlay.
 #include <vector>
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/fixtures/shitazu_form.h"
 #include "elements/structure/gridlines/hojyo_module.h"
+#include "platform/draw/picturebox.h"
 #include "plan/geometry/placement.h"
 #include "plan/model/grid_table.h"
 #include "plan/hit/hit_test.h"
@@ -158,4 +161,28 @@ void VozurForm::CmdAllMove(int16_t md)
     ClearAllSelect();
     HojyoModule::ClearHojyoSelection();
     CmdDispFit();
+}
+
+void VozurForm::CmdOpenShitazu()
+{
+    ShitazuForm& form = ShitazuForm::instance();
+    QString name;
+    if (form.OpenShitazu(name)) {
+        form.setOK(false);
+        form.showModal();
+        // Placed by the next click on the canvas while the window stays loaded.
+        if (ShitazuForm::existing() && ShitazuForm::instance().OK()) {
+            shitazuSetMode = true;
+            return;
+        }
+        shitazuSetMode = false;
+        ShitazuForm::unload();
+        mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;
+        return;
+    }
+    ShitazuForm::unload();
+    if (shitazuSetMode) {
+        mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;
+        shitazuSetMode = false;
+    }
 }
