@@ -1085,17 +1085,14 @@ void VozurForm::drawFeedback(PictureBox& c)
     if (gridBaseMode)
         NotePendingService("VozurForm::DrawCurGridBaseMark");
     if (handleCount != 0) {
-        // The handle marks belong to the editing subsystem (not built yet):
-        // none are loaded, so none are shown.
-        for (int i = 0; c.hasOverlay(QStringLiteral("MarkObj"), i); ++i)
-            c.Label(QStringLiteral("MarkObj"), i).Visible = false;
         if ((cmd == 33 || cmd == 10 || cmd == 0 || cmd == 68) && st >= 9) {
-            int loaded = 0;
-            while (c.hasOverlay(QStringLiteral("MarkObj"), loaded))
-                ++loaded;
-            handleCount = int16_t(loaded);
+            HideHandleMarks();
+            handleCount = markLoaded;
         } else {
-            handleCount = 0;
+            HideHandleMarks();
+            RemakeHandleMarks();
         }
     }
+    if (c.hasOverlay(QStringLiteral("NameLabel"), 0) && c.Label(QStringLiteral("NameLabel")).Visible)
+        MakeRoomNameMark(nameLabelNode);
 }

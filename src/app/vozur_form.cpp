@@ -1,5 +1,6 @@
 // The plan window: controls, layout and lifecycle.
 #include "app/vozur_form.h"
+#include "plan/editing/edit_tategu.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -78,12 +79,22 @@ void VozurForm::buildControls()
     mainCanvas->setScaleMode(platform::vbUser);
     mainCanvas->setAutoRedraw(true);
     mainCanvas->setBackColor(0xFFFFFF);
+    // A press on a handle mark goes to the mark, and so do the moves and the
+    // release of its drag.
     mainCanvas->onMouseDown = [this](int b, int s, double x, double y) {
-        OnMainCanvasMouseDown(pressButtons_ ? pressButtons_ : b, s, x, y);
+        const int buttons = pressButtons_ ? pressButtons_ : b;
         pressButtons_ = 0;
+        if (!RouteMarkMouse(0, buttons, s, x, y))
+            OnMainCanvasMouseDown(buttons, s, x, y);
     };
-    mainCanvas->onMouseMove = [this](int b, int s, double x, double y) { OnMainCanvasMouseMove(b, s, x, y); };
-    mainCanvas->onMouseUp = [this](int b, int s, double x, double y) { OnMainCanvasMouseUp(b, s, x, y); };
+    mainCanvas->onMouseMove = [this](int b, int s, double x, double y) {
+        if (!RouteMarkMouse(1, b, s, x, y))
+            OnMainCanvasMouseMove(b, s, x, y);
+    };
+    mainCanvas->onMouseUp = [this](int b, int s, double x, double y) {
+        if (!RouteMarkMouse(2, b, s, x, y))
+            OnMainCanvasMouseUp(b, s, x, y);
+    };
     mainCanvas->installEventFilter(this);
     mainCanvas->setAcceptDrops(true);
     // The rubber-band rectangle and the zoom rectangle: dotted, hidden until used.
@@ -272,7 +283,7 @@ void VozurForm::buildMenus()
     addItem(edit, "", "-");
     addItem(edit, "mnuSelect", "選択").Click = press("kSelect");
     addItem(edit, "mnuAllSelect", "全てを選択", "Ctrl+A").Click = pending("全てを選択");
-    addItem(edit, "mnuCopy1", "複製").Click = pending("複製");
+    addItem(edit, "mnuCopy1", "複製").Click = [this] { CmdCopy(); };
     addItem(edit, "mnuCopy2", "コピー", "Ctrl+C").Click = [] { VozurModule::CopySelection(); };
     addItem(edit, "mnuPaste", "貼り付け", "Ctrl+V").Click = [this] {
         ClearAllSelect();
@@ -280,7 +291,7 @@ void VozurForm::buildMenus()
         DrawVozur();
     };
     addItem(edit, "", "-");
-    addItem(edit, "mnuDelete1", "削除").Click = pending("削除");
+    addItem(edit, "mnuDelete1", "削除").Click = [this] { CmdDeleteSelected(); };
     addItem(edit, "", "-");
     addItem(edit, "mnuKaiCopy", "階層変更...").Click = [this] {
         KaiCopyForm::instance().SetCurKai(curKai);
@@ -537,6 +548,7 @@ void VozurForm::OnFormLoad()
     VScroll1->setMax(ViewMath::kScrollMax);
     handleCount = 1;
     grabbedHandle = -1;
+    LoadTateguWModify();
     CommonETCModule::ApplyCurrentGrid();
     changeTargetType = -1;
     selectNode = -1;
@@ -676,7 +688,7 @@ void VozurForm::OnFormKeyDown(int& keyCode, int shift)
     if (keyCode == 46) {
         switch (curCmd) {
         case 0: case 10: case 33: case 59: case 80: case 81:
-            ReportPendingCommand(QStringLiteral("削除"));
+            CmdDeleteSelected();
             SelectDisp();
             break;
         case 68:

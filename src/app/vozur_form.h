@@ -6,13 +6,15 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QHash>
 #include <QString>
 
 #include "plan/commands/operation_object.h"
-#include "plan/commands/palettes.h"
 #include "plan/geometry/placement.h"
+#include "plan/commands/palettes.h"
+#include "plan/editing/edit_marks.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/plan_types.h"
 #include "platform/ui/form.h"
@@ -338,6 +340,49 @@ public:
     // Debug mode: reports a selection chain that disagrees with the
     // selected bits of its list.
     void CheckSelectionChains();
+
+    // ---- handle marks, their drags and the selection edits (plan/editing) ----
+    std::vector<HandleMark> MarkObj;     // handleCount of them in use
+    int16_t markLoaded = 0;              // mark controls made so far
+    int16_t nameLabelNode = -1;          // the node NameLabel lies over
+    std::array<int16_t, 2> dragPoints{};
+    int16_t dragPointCount = 0;
+    int16_t dragMode = 0;                // 0 points, 1 size handle, 2 polygon element
+    QString dragTag;
+    std::array<PlanPoint, 4> dragOutline{};
+    double dragLineA = 0, dragLineB = 0, dragLineC = 0, dragLineNorm = 0;
+    void MakeHandleMark(int16_t node, int16_t displayOnly);
+    void MakeHojyoHandleMark(int16_t line, int16_t displayOnly);
+    void RemakeHandleMarks();
+    void HideHandleMarks();
+    void DisposeHandleMark();
+    void MakeTateguCallNameMark(int16_t node);
+    void DrawHandleSquare(int32_t x, int32_t y, int16_t size, int32_t colour);
+    void PlaceHandleMark(HandleMark& mark, int32_t x, int32_t y, int16_t size, int16_t node, int16_t handle,
+                         const QString& letter);
+    int16_t FindSelectedElementAt(int32_t x, int32_t y);
+    // Canvas mouse events over a mark (what 0 press, 1 move, 2 release): true
+    // when a mark took the event.
+    bool RouteMarkMouse(int what, int button, int shift, double x, double y);
+    void OnMarkObjMouseDown(int16_t index, int button, int shift, float x, float y);
+    void OnMarkObjMouseMove(int16_t index, int button, int shift, float x, float y);
+    void OnMarkObjMouseUp(int16_t index, int button, int shift, float x, float y);
+    void MakeDragLines(int16_t node, int16_t sizeHandle);
+    void MakeHojyoDragLine(int16_t line);
+    int16_t UpdateDragLines(int16_t first, int16_t node);
+    void UpdateHojyoDragLine(int16_t line);
+    void DeleteGroupInSelect(int16_t list, int16_t group);
+    void DeatchDataFromSelectLink(int16_t list, int16_t element);
+    void MakeSelectHojyoMoveLines();
+    void CmdCopy();
+    void ExecRevCopy(int16_t direction);
+    void MakeRevMatrix(int16_t direction, PlanPoint corner1, PlanPoint corner2, Matrix3& m);
+    void CmdDeleteSelected();
+    void ChangeMarkBToSelect(int16_t list);
+    void CmdChangeKabeAttr();
+    void CmdKaiten();
+    void RotateSelected(PlanPoint corner1, PlanPoint corner2, double c, double s);
+    int16_t MakeTateguObject();
 
     // ---- file commands used by the lifecycle -------------------------------
     // True when the drawing was saved.

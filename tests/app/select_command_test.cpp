@@ -224,7 +224,8 @@ TEST_F(SelectCommandTest, ASelectedLineFigureIsPassedOverForWhatLiesUnderIt)
     click(2500, 600);
     ASSERT_TRUE(selected(line));
     // The line test takes unselected lines only: Ctrl reaches the room.
-    click(2500, 600, Qt::LeftButton, Qt::ControlModifier);
+    // (Off the line's middle, where its edge mark now lies over the canvas.)
+    click(2200, 600, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_TRUE(selected(line));
     EXPECT_TRUE(selected(room));
 }

@@ -1,7 +1,6 @@
 // Selection state of the plan window: clearing, toggling (whole groups),
-// rectangle selection and moving the selected elements. The handle marks,
-// the move lines and the room-name handle are drawn by the editing
-// subsystem's own work, still to come; here they are left out.
+// rectangle selection and moving the selected elements with their rubber
+// bands.
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/structure/gridlines/hojyo_module.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
@@ -117,6 +117,7 @@ void rectToggle(VozurForm& f, int16_t list, int16_t kind, Accept&& accept)
 
 void VozurForm::ClearAllSelect()
 {
+    DisposeHandleMark();
     for (int16_t list = 1; list <= 15; ++list) {
         for (int16_t n = Drawlinks[list].First, guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
             DrawNode* node = gDrawNode.find(n);
@@ -127,20 +128,37 @@ void VozurForm::ClearAllSelect()
         }
         CommonModule::ClearSelectionChain(list);
     }
-    handleCount = 0;
+    movePts.redim(1);
+    movePtCount = 0;
 }
+
+namespace {
+// True only while SetSelect toggles the members of a group one by one.
+bool gExpandingGroup = false;
+} // namespace
 
 void VozurForm::SetSelect(int16_t node, int16_t noHandle)
 {
     if (node < 0 || !IsNodeIndex(node))
         return;
-    (void)noHandle;   // handle marks: the editing subsystem's
-    if (inGroup(node)) {
-        ForEachGroupMember(groupHeadOf(node), [](int16_t m) { toggleOne(m); });
+    DrawNode& d = gDrawNode[node];
+    if (!gExpandingGroup && d.GroupNext != -1) {
+        if (d.GroupHead != -1 && d.GroupHead != node && IsNodeIndex(d.GroupHead)) {
+            SetSelect(d.GroupHead, noHandle);
+            return;
+        }
+        gExpandingGroup = true;
+        --gDrawLevel;
+        ForEachGroupMember(node, [&](int16_t m) { SetSelect(m, noHandle); });
+        gExpandingGroup = false;
+        ++gDrawLevel;
         DrawVozur();
         return;
     }
+    const bool wasSelected = d.Kind & KindFlag::Selected;
     toggleOne(node);
+    if (!wasSelected && !noHandle)
+        MakeHandleMark(node, 0);
 }
 
 void VozurForm::SetRectSelect(int16_t list, int16_t kind, int16_t noHandle, int16_t categoryFrom, int16_t categoryTo)
@@ -169,10 +187,35 @@ void VozurForm::SetRectSelectWithSub(int16_t list, int16_t kind, int16_t code, i
     DrawVozur();
 }
 
-void VozurForm::MakeSelectMoveLines() { NotePendingService("VozurForm::MakeDragLines"); }
+void VozurForm::MakeSelectMoveLines()
+{
+    for (int16_t list = 1; list <= 15; ++list) {
+        int16_t n = gSelectChain[list].First;
+        for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+            const DrawNode* node = gDrawNode.find(n);
+            if (!node)
+                break;
+            MakeDragLines(n, 0);
+            n = node->SelectNext;
+        }
+    }
+}
+
+void VozurForm::MakeSelectHojyoMoveLines()
+{
+    int16_t i = gHojyoSelHead;
+    for (int guard = 0; i >= 0 && guard <= gHojyoLines.ubound(); ++guard) {
+        const HojyoLine* h = gHojyoLines.find(i);
+        if (!h)
+            break;
+        MakeHojyoDragLine(i);
+        i = h->SelNext;
+    }
+}
 
 void VozurForm::ShiftSelection(PlanPoint d, int shift)
 {
+    int16_t line = 0;
     for (int16_t list = 1; list <= 15; ++list) {
         const DrawLink* chain = gSelectChain.find(list);
         if (!chain)
@@ -195,15 +238,10 @@ void VozurForm::ShiftSelection(PlanPoint d, int shift)
                     rec->LabelPos.x -= d.x;
                     rec->LabelPos.y -= d.y;
                 }
+            line = int16_t(std::min<int>(INT16_MAX, line + UpdateDragLines(line, n)));
             n = node->SelectNext;
         }
     }
-}
-
-void VozurForm::MakeRoomNameMark(int16_t node)
-{
-    (void)node;
-    NotePendingService("VozurForm::MakeRoomNameMark");
 }
 
 int16_t VozurForm::FindSelectedRoomAt(float x, float y)
