@@ -1,128 +1,6 @@
 // Selecting plan elements on the real plan window and reshaping them through
 // their handle marks: clicks, rubber bands and mark drags with the mouse.
-#include "app/canvas_input_fixture.h"
-
-#include "app/app_globals.h"
-#include "elements/fixtures/bihin_module.h"
-#include "elements/structure/dimensions/sunpou_module.h"
-#include "estimate/rooms/room_module.h"
-#include "model3d/store/td_module.h"
-#include "plan/editing/edit_tategu.h"
-#include "plan/geometry/frames.h"
-#include "plan/geometry/plan_geometry.h"
-
-namespace {
-bool selected(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Selected) != 0; }
-
-QString tag(const char* letter, int node, int handle)
-{
-    return QString::fromLatin1(letter) + QStringLiteral("%1%2").arg(node, 5, 10, QLatin1Char('0')).arg(handle, 5, 10,
-                                                                                                     QLatin1Char('0'));
-}
-} // namespace
-
-class EditingTest : public CanvasInputTest {
-protected:
-    void SetUp() override
-    {
-        CanvasInputTest::SetUp();
-        gKabeAtu = {120, 60};
-        gTateguWModify = 0;
-        gTDFaceCount = 5;
-        gBihinDef.redim(0);
-        gBihinDef[0].Code = 201;
-        gBihinDef[0].Name = QStringLiteral("机");
-        gBihinDef[0].Category = 10;
-        form->cmdSelect();
-    }
-    void TearDown() override
-    {
-        gBihinDef.erase();
-        CanvasInputTest::TearDown();
-    }
-    int16_t room(std::initializer_list<PlanPoint> pts)
-    {
-        const int16_t n = add(1, ObjKind::Room, 0, pts);
-        gDrawNode[n].RecIndex = FileIOModule::AllocRoomRec(n);
-        RoomModule::UpdateRoomLabel(n);
-        return n;
-    }
-    int16_t wall(PlanPoint p, PlanPoint q, int16_t lineType = 1)
-    {
-        const int16_t n = add(7, ObjKind::Kabe, 0, {p, q});
-        gDrawNode[n].RecIndex = FileIOModule::AllocKabeRec();
-        gKabeRec[gDrawNode[n].RecIndex].LineType = lineType;
-        return n;
-    }
-    int16_t fitting(PlanPoint p, PlanPoint q)
-    {
-        const int16_t n = add(4, ObjKind::Tategu, 0, {p, q});
-        gDrawNode[n].RecIndex = FileIOModule::AllocTateguRec();
-        gTateguRec[gDrawNode[n].RecIndex].Owner = n;
-        gTateguRec[gDrawNode[n].RecIndex].Width = 790;
-        return n;
-    }
-    int16_t fixture(PlanPoint p, PlanPoint q)
-    {
-        const int16_t n = add(1, ObjKind::Bihin, 201, {p, q});
-        gDrawNode[n].RecIndex = FileIOModule::AllocBihinRec();
-        gBihinRec[gDrawNode[n].RecIndex].Owner = n;
-        gBihinRec[gDrawNode[n].RecIndex].Width = 600;
-        gBihinRec[gDrawNode[n].RecIndex].Depth = 300;
-        return n;
-    }
-    int16_t dimension(PlanPoint p, PlanPoint q)
-    {
-        const int16_t n = add(1, ObjKind::Sunpou, 0, {p, q});
-        gDrawNode[n].RecIndex = SunpouModule::AllocSunpou(n);
-        return n;
-    }
-    // Three stair pieces linked into one ring headed by the first.
-    std::array<int16_t, 3> stairRing(int32_t x)
-    {
-        std::array<int16_t, 3> r{};
-        for (int i = 0; i < 3; ++i)
-            r[std::size_t(i)] = add(1, ObjKind::Kaidan, 0,
-                                    {{x + i * 1000, 8000}, {x + i * 1000 + 900, 8000}, {x + i * 1000 + 900, 8900},
-                                     {x + i * 1000, 8900}});
-        for (int i = 0; i < 3; ++i) {
-            gDrawNode[r[std::size_t(i)]].GroupNext = r[std::size_t((i + 1) % 3)];
-            gDrawNode[r[std::size_t(i)]].GroupHead = i == 0 ? int16_t(-1) : r[0];
-        }
-        return r;
-    }
-    std::vector<QString> visibleTags() const
-    {
-        std::vector<QString> out;
-        for (int i = 0; i < form->handleCount && i < int(form->MarkObj.size()); ++i)
-            if (form->MarkObj[std::size_t(i)].Visible)
-                out.push_back(form->MarkObj[std::size_t(i)].Tag);
-        return out;
-    }
-    const HandleMark& mark(const QString& t) const
-    {
-        for (int i = 0; i < form->handleCount; ++i)
-            if (form->MarkObj[std::size_t(i)].Visible && form->MarkObj[std::size_t(i)].Tag == t)
-                return form->MarkObj[std::size_t(i)];
-        ADD_FAILURE() << "no visible mark " << t.toStdString();
-        static HandleMark none;
-        return none;
-    }
-    // Presses the mark, moves the pointer to each point with the left button
-    // held and releases at the last one.
-    void dragMark(const QString& t, std::initializer_list<PlanPoint> path, Qt::KeyboardModifiers held = {},
-                  Qt::KeyboardModifiers atRelease = {})
-    {
-        const PlanPoint c = mark(t).Centre;
-        press(c.x, c.y);
-        PlanPoint last = c;
-        for (PlanPoint p : path) {
-            move(p.x, p.y, Qt::LeftButton, held);
-            last = p;
-        }
-        release(last.x, last.y, Qt::LeftButton, atRelease);
-    }
-};
+#include "editing_fixture.h"
 
 TEST_F(EditingTest, ClickingARoomShowsItsVertexAndEdgeMarksAtTenAndEightPixels)
 {
@@ -305,4 +183,40 @@ TEST_F(EditingTest, DraggingTheSelectionMovesPointsAndLabelsAndBackRestoresThemE
     EXPECT_GT(gChangeStamp[StampTag::Nodes], stamp);
     EXPECT_EQ(gTDFaceCount, 0);
     EXPECT_EQ(gDrawNode[r2].Points[0], (PlanPoint{3640 + 910, 0}));
+}
+
+TEST_F(EditingTest, AWidthDragThatShiftWouldShrinkToNothingIsRefused)
+{
+    const PointArray probe = BihinModule::BuildBihinOutline(201, {0, 6370}, {600, 6370}, 600, 300, 0);
+    // Place the fixture so that its far side lies 40 mm left of the grid line x = 0.
+    const int32_t x0 = -40 - probe[3].x;
+    const int16_t b = fixture({x0, 6370}, {x0 + 600, 6370});
+    form->SetSelect(b, 0);
+    form->DrawVozur();
+    const PlanPoint w = mark(tag("W", b, 1)).Centre;
+    press(w.x, w.y);
+    move(0 + form->dragOffsetX, 6370 + form->dragOffsetY, Qt::LeftButton, Qt::ShiftModifier);
+    release(0 + form->dragOffsetX, 6370 + form->dragOffsetY);
+    EXPECT_EQ(gBihinRec[gDrawNode[b].RecIndex].Width, 600);
+}
+
+TEST_F(EditingTest, AGroupDeletedAtTheReleaseLeavesTheRestOfTheSelectionChainIntact)
+{
+    const int16_t column = wall({910, 910}, {1200, 1200}, 3);
+    const int16_t g1 = wall({0, 5460}, {3640, 5460});
+    const int16_t g2 = wall({3640, 5460}, {3640, 9100});
+    gDrawNode[g1].GroupNext = g2;
+    gDrawNode[g1].GroupHead = -1;
+    gDrawNode[g2].GroupNext = g1;
+    gDrawNode[g2].GroupHead = g1;
+    form->SetSelect(g1, 0);
+    form->SetSelect(column, 0);
+    form->DrawVozur();
+    // The chain runs column, g2, g1: the column is handled before the group goes.
+    dragMark(tag("P", g2, 1), {{3640, 5460}});
+    EXPECT_EQ(nodesOf(7, ObjKind::Kabe), std::vector<int16_t>{column});
+    EXPECT_EQ(gSelectChain[7].First, column);
+    EXPECT_EQ(gSelectChain[7].Count, 1);
+    EXPECT_EQ(gDrawNode[column].SelectNext, -1);
+    EXPECT_EQ(pointsOf(column), (std::vector<PlanPoint>{{910, 910}, {920, 910}}));
 }
