@@ -1,0 +1,77 @@
+// Rotating the selection through the rotation-angle dialog.
+#include "editing_fixture.h"
+
+#include <QTimer>
+
+#include "plan/editing/edit_kaiten_form.h"
+#include "platform/ui/controls.h"
+
+class EditRotateTest : public EditingTest {
+protected:
+    // Runs the rotate command, typing the angle into the dialog and pressing
+    // ＯＫ (or ｷｬﾝｾﾙ) while it is shown.
+    void rotate(const QString& typed, bool ok = true)
+    {
+        QTimer::singleShot(0, [typed, ok] {
+            KaitenSetForm& f = KaitenSetForm::instance();
+            f.Text1->setText(typed);
+            (ok ? f.OKButton : f.CancelButton)->click();
+        });
+        form->CmdKaiten();
+    }
+};
+
+TEST_F(EditRotateTest, NinetyDegreesTurnsTheSelectionAboutItsGridSnappedMiddle)
+{
+    // The box (0,0)-(1000,2000) has its middle (500,1000) snapped to (910,910).
+    const int16_t r = room({{0, 0}, {1000, 0}, {1000, 2000}, {0, 2000}});
+    form->SetSelect(r, 0);
+    const int32_t stamp = gChangeStamp[StampTag::Room];
+    rotate(QStringLiteral("90"));
+    // x' = -(y - 910) + 910, y' = (x - 910) + 910.
+    const auto pts = pointsOf(r);
+    std::vector<PlanPoint> turned;
+    for (PlanPoint p : {PlanPoint{0, 0}, PlanPoint{1000, 0}, PlanPoint{1000, 2000}, PlanPoint{0, 2000}})
+        turned.push_back({1820 - p.y, p.x});
+    for (PlanPoint p : turned)
+        EXPECT_NE(std::find(pts.begin(), pts.end(), p), pts.end()) << p.x << "," << p.y;
+    EXPECT_GT(gChangeStamp[StampTag::Room], stamp);
+    EXPECT_TRUE(selected(r));
+    EXPECT_FALSE(KaitenSetForm::isInstanceLoaded());
+}
+
+TEST_F(EditRotateTest, ZeroOrCancelTurnsNothing)
+{
+    const int16_t r = room({{0, 0}, {1000, 0}, {1000, 2000}, {0, 2000}});
+    form->SetSelect(r, 0);
+    const auto before = pointsOf(r);
+    rotate(QStringLiteral("0"));
+    EXPECT_EQ(pointsOf(r), before);
+    rotate(QStringLiteral("90"), false);
+    EXPECT_EQ(pointsOf(r), before);
+}
+
+TEST_F(EditRotateTest, TheAngleBoxRefusesWhatIsNoNumber)
+{
+    KaitenSetForm& f = KaitenSetForm::instance();
+    EXPECT_EQ(f.Text1->Text(), QStringLiteral("0"));
+    struct Case {
+        const char* text;
+        bool enabled;
+    } cases[] = {{"-", false}, {"-90", true}, {"", false}, {"abc", false}, {"45", true}};
+    for (const Case& c : cases) {
+        f.Text1->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(f.OKButton->isEnabled(), c.enabled) << c.text;
+    }
+    // "-" keeps the last good angle.
+    f.Text1->setText(QStringLiteral("-90"));
+    f.Text1->setText(QStringLiteral("-"));
+    EXPECT_FLOAT_EQ(f.GetRad(), float(-90.0 / 180.0 * M_PI));
+    // Typed keys: digits and "-" pass, "." and letters are refused.
+    for (auto [ch, pass] : {std::pair{'7', true}, {'-', true}, {'.', false}, {'x', false}}) {
+        int k = ch;
+        f.Text1->KeyPress(k);
+        EXPECT_EQ(k != 0, pass) << ch;
+    }
+    KaitenSetForm::unload();
+}
