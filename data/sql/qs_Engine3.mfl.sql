@@ -126,7 +126,9 @@ CREATE TABLE "建具マスタ" (
     "建具幅" INTEGER,
     "建具高" INTEGER,
     "Key" INTEGER NOT NULL DEFAULT 0,
-    "DispCode" INTEGER
+    "DispCode" INTEGER,
+    "シート名" TEXT,
+    "Texture" TEXT
 );
 CREATE INDEX "建具マスタ_シート属性" ON "建具マスタ" ("シート属性");
 CREATE INDEX "建具マスタ_建具幅" ON "建具マスタ" ("建具幅");

@@ -383,6 +383,7 @@ public:
     void CmdKaiten();
     void RotateSelected(PlanPoint corner1, PlanPoint corner2, double c, double s);
     int16_t MakeTateguObject();
+    QString TateguSheetName(int16_t sheetId, int16_t& width, int16_t& height);
 
     // ---- file commands used by the lifecycle -------------------------------
     // True when the drawing was saved.

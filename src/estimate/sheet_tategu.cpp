@@ -1,5 +1,6 @@
 #include "estimate/sheet_tategu.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -154,6 +155,58 @@ void FillTateguHeightCombo(int16_t typeId, int16_t width, platform::ComboBox& co
         combo.AddItem(text);
         combo.setItemData(combo.NewIndex(), h);
     }
+}
+
+namespace {
+// One query on the master with bound values; a database that cannot be
+// opened or read throws as the other look-ups do.
+platform::QueryResult MasterQuery(const QString& sql, const QVariantList& params)
+{
+    if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))
+        throw vb::RuntimeError(vb::ErrFileNotFound);
+    platform::Database db;
+    if (!db.open(gMasterDBPath, QStringLiteral("vozur-tategu-sheet"), platform::Database::OpenMode::ReadOnly))
+        throw vb::RuntimeError(vb::ErrPathFileAccess, db.lastError());
+    platform::QueryResult r = db.exec(sql, params);
+    if (!r.ok)
+        throw vb::RuntimeError(vb::ErrPathFileAccess, r.error);
+    return r;
+}
+} // namespace
+
+int16_t FindTateguSheet(int16_t typeId, int16_t width, int16_t height)
+{
+    const platform::QueryResult r = MasterQuery(
+        QStringLiteral("SELECT \"シートID\" FROM \"建具マスタ\" WHERE \"シート属性\" = ? AND \"建具幅\" = ? "
+                       "AND \"建具高\" = ? ORDER BY \"DispCode\", rowid LIMIT 1"),
+        {int(typeId), int(width), int(height)});
+    if (r.rows.empty() || r.rows[0].value(0).isNull())
+        return -1;
+    return int16_t(r.rows[0].value(0).toInt());
+}
+
+QString GetTateguSheetName(int16_t sheetId, int16_t& width, int16_t& height)
+{
+    if (sheetId == -1)
+        return {};
+    const platform::QueryResult r = MasterQuery(
+        QStringLiteral("SELECT \"シート名\", \"建具幅\", \"建具高\" FROM \"建具マスタ\" WHERE \"シートID\" = ?"),
+        {int(sheetId)});
+    if (r.rows.empty())
+        return {};
+    const QVariantList& row = r.rows[0];
+    if (!row.value(1).isNull())
+        width = int16_t(std::clamp(row.value(1).toInt(), -32768, 32767));
+    if (!row.value(2).isNull())
+        height = int16_t(std::clamp(row.value(2).toInt(), -32768, 32767));
+    return Text(row.value(0));
+}
+
+QString GetTateguTexture(int16_t sheetId)
+{
+    const platform::QueryResult r = MasterQuery(
+        QStringLiteral("SELECT \"Texture\" FROM \"建具マスタ\" WHERE \"シートID\" = ?"), {int(sheetId)});
+    return r.rows.empty() ? QString() : Text(r.rows[0].value(0));
 }
 
 } // namespace SheetModule

@@ -22,4 +22,13 @@ void FillTateguWidthCombo(int16_t typeId, platform::ComboBox& combo);
 // The distinct master heights of the type id and width in display order; a
 // text shorter than 4 characters gets one leading space; item data = height.
 void FillTateguHeightCombo(int16_t typeId, int16_t width, platform::ComboBox& combo);
+// The first 建具マスタ row (by DispCode) of the type id, width and height:
+// its シートID, -1 for none.
+int16_t FindTateguSheet(int16_t typeId, int16_t width, int16_t height);
+// The sheet's 建具幅 and 建具高 into width and height and its シート名 (empty
+// when Null); an empty text and width and height unchanged for sheet -1 or
+// a sheet the master does not hold.
+QString GetTateguSheetName(int16_t sheetId, int16_t& width, int16_t& height);
+// The sheet's Texture; empty for none.
+QString GetTateguTexture(int16_t sheetId);
 } // namespace SheetModule
