@@ -92,6 +92,7 @@ void rectToggle(VozurForm& f, int16_t list, int16_t kind, Accept&& accept)
     // Candidates first: toggling a group member toggles its whole ring, so
     // each ring is taken once.
     std::vector<int16_t> heads;
+    std::vector<bool> taken(gDrawNode.size(), false);
     int16_t n = head->First;
     for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
         const DrawNode* d = gDrawNode.find(n);
@@ -105,8 +106,10 @@ void rectToggle(VozurForm& f, int16_t list, int16_t kind, Accept&& accept)
                 ForEachGroupMember(h, [&](int16_t m) { inside = inside && pointsInside(m, r); });
             else
                 inside = pointsInside(n, r);
-            if (inside && std::find(heads.begin(), heads.end(), h) == heads.end())
+            if (inside && IsNodeIndex(h) && !taken[std::size_t(h)]) {
+                taken[std::size_t(h)] = true;
                 heads.push_back(h);
+            }
         }
         n = d->Next;
     }

@@ -84,7 +84,7 @@ TEST_F(TateguLists, WidthsAreDistinctAndAscending)
 
 TEST_F(TateguLists, HeightsFollowDisplayOrderPaddedAndOnce)
 {
-    exec("INSERT INTO \"建具マスタ\" VALUES (9001, 'x', 2, 1820, 970, 0, 0)");
+    exec("INSERT INTO \"建具マスタ\" (\"シートID\", \"呼称\", \"シート属性\", \"建具幅\", \"建具高\", \"Key\", \"DispCode\") VALUES (9001, 'x', 2, 1820, 970, 0, 0)");
     platform::ComboBox c;
     SheetModule::FillTateguHeightCombo(2, 1820, c);
     EXPECT_EQ(entries(c), (Entries{{" 970", 970}, {" 570", 570}, {" 770", 770}, {"1170", 1170}, {"1370", 1370}}));
@@ -92,7 +92,7 @@ TEST_F(TateguLists, HeightsFollowDisplayOrderPaddedAndOnce)
 
 TEST_F(TateguLists, SeriesKeyFiltersTheMaster)
 {
-    exec("INSERT INTO \"建具マスタ\" VALUES (9002, 'k3', 2, 1000, 900, 3, 0)");
+    exec("INSERT INTO \"建具マスタ\" (\"シートID\", \"呼称\", \"シート属性\", \"建具幅\", \"建具高\", \"Key\", \"DispCode\") VALUES (9002, 'k3', 2, 1000, 900, 3, 0)");
     struct Case {
         int16_t key;
         bool has1000;
@@ -112,7 +112,7 @@ TEST_F(TateguLists, LookUpsSeeRowsWrittenAfterAnEarlierLookUp)
     platform::ComboBox c;
     SheetModule::FillTateguWidthCombo(2, c);
     ASSERT_EQ(c.ListCount(), 3);
-    exec("INSERT INTO \"建具マスタ\" VALUES (9003, 'n', 2, 3640, 1170, 0, 0)");
+    exec("INSERT INTO \"建具マスタ\" (\"シートID\", \"呼称\", \"シート属性\", \"建具幅\", \"建具高\", \"Key\", \"DispCode\") VALUES (9003, 'n', 2, 3640, 1170, 0, 0)");
     SheetModule::FillTateguWidthCombo(2, c);
     EXPECT_EQ(entries(c).back(), (std::pair<QString, int>{"3640", 3640}));
     exec("UPDATE \"建具リスト\" SET \"高\" = ? WHERE \"建具種別ID\" = 2", {1370});
