@@ -55,6 +55,33 @@ void toggleOne(int16_t node)
     }
 }
 
+// Takes every node whose selected bit is clear off the list's chain.
+void keepSelectedOnChain(int16_t list)
+{
+    DrawLink& chain = gSelectChain[list];
+    int16_t prev = -1;
+    int16_t n = chain.First;
+    int16_t count = 0;
+    for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        DrawNode* d = gDrawNode.find(n);
+        if (!d)
+            break;
+        const int16_t next = d->SelectNext;
+        if (d->Kind & KindFlag::Selected) {
+            prev = n;
+            ++count;
+        } else {
+            if (prev == -1)
+                chain.First = next;
+            else
+                gDrawNode[prev].SelectNext = next;
+            d->SelectNext = -1;
+        }
+        n = next;
+    }
+    chain.Count = count;
+}
+
 bool layerBound(int16_t kind)
 {
     return kind == 1 || kind == 2 || kind == 5 || kind == 17 || kind == 24 || kind == 26;
@@ -113,7 +140,30 @@ void rectToggle(VozurForm& f, int16_t list, int16_t kind, Accept&& accept)
         }
         n = d->Next;
     }
-    for (int16_t h : heads)
+    // Deselections first, in one pass over each chain: taking elements off
+    // the chain one by one walks it for each of them.
+    std::vector<bool> dropLists(kDrawListCount, false);
+    std::vector<int16_t> toSelect;
+    for (int16_t h : heads) {
+        if (!(gDrawNode[h].Kind & KindFlag::Selected)) {
+            toSelect.push_back(h);
+            continue;
+        }
+        auto drop = [&](int16_t m) {
+            DrawNode& d = gDrawNode[m];
+            d.Kind = int16_t(d.Kind & ~KindFlag::Selected);
+            if (d.List >= 0 && d.List < kDrawListCount)
+                dropLists[std::size_t(d.List)] = true;
+        };
+        if (inGroup(h))
+            ForEachGroupMember(h, drop);
+        else
+            drop(h);
+    }
+    for (int16_t l = 0; l < kDrawListCount; ++l)
+        if (dropLists[std::size_t(l)])
+            keepSelectedOnChain(l);
+    for (int16_t h : toSelect)
         f.SetSelect(h, 0);
 }
 } // namespace
