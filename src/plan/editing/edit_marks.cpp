@@ -299,8 +299,10 @@ int16_t VozurForm::FindSelectedElementAt(int32_t x, int32_t y)
 bool VozurForm::RouteMarkMouse(int what, int button, int shift, double x, double y)
 {
     if (what == 0) {
+        // A drag whose release never came (the pointer was taken elsewhere)
+        // ends before the new press.
         if (grabbedHandle >= 0)
-            return true;
+            OnMarkObjMouseUp(grabbedHandle, 0, 0, float(x), float(y));
         for (std::size_t i = 0; i < MarkObj.size() && i < std::size_t(handleCount); ++i)
             if (MarkObj[i].Visible && MarkObj[i].contains(x, y)) {
                 OnMarkObjMouseDown(int16_t(i), button, shift, float(x), float(y));

@@ -220,3 +220,17 @@ TEST_F(EditingTest, AGroupDeletedAtTheReleaseLeavesTheRestOfTheSelectionChainInt
     EXPECT_EQ(gDrawNode[column].SelectNext, -1);
     EXPECT_EQ(pointsOf(column), (std::vector<PlanPoint>{{910, 910}, {920, 910}}));
 }
+
+TEST_F(EditingTest, APressAfterALostReleaseEndsTheDragBeforeItActs)
+{
+    const int16_t r = room({{0, 0}, {3640, 0}, {3640, 3640}, {0, 3640}});
+    click(1820, 1820);
+    const PlanPoint c = mark(tag("P", r, 2)).Centre;
+    press(c.x, c.y);
+    move(4550, 4550, Qt::LeftButton);
+    // The release went elsewhere; the next press lands on empty canvas.
+    press(-5000, -5000);
+    EXPECT_EQ(form->grabbedHandle, -1);
+    EXPECT_EQ(gDrawNode[r].Points[2], (PlanPoint{4550, 4550}));
+    EXPECT_EQ(form->cmdStep, 1);   // the press started a rubber band
+}
