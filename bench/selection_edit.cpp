@@ -61,7 +61,7 @@ static void BM_HandleDragMove(benchmark::State& state)
     for (int i = 0; i < draws; ++i)
         f.DrawVozur();
     const double drawMs = double(t.nsecsElapsed()) / 1e6 / draws;
-    int16_t vertex = -1;
+    int16_t vertex = 0;
     for (int i = 0; i < f.handleCount; ++i)
         if (f.MarkObj[std::size_t(i)].Tag.startsWith(QLatin1Char('P')) && f.MarkObj[std::size_t(i)].Tag.endsWith(QLatin1String("00002")))
             vertex = int16_t(i);
@@ -77,6 +77,8 @@ static void BM_HandleDragMove(benchmark::State& state)
         ++moves;
     }
     const double moveMs = double(t.nsecsElapsed()) / 1e6 / double(std::max<int64_t>(moves, 1));
+    // The vertex did follow the pointer (grid-snapped).
+    state.counters["vertexMovedMm"] = double(gDrawNode[node].Points[2].x) - (m.Centre.x);
     f.OnMarkObjMouseUp(vertex, 1, 0, float(m.Centre.x), float(m.Centre.y));
     state.counters["drawVozurMs"] = drawMs;
     state.counters["moveOverDraw"] = moveMs / drawMs;
