@@ -56,6 +56,8 @@ void VozurForm::CmdChangeKai(int16_t storey, int16_t layer)
     for (int k = 1; k <= 3; ++k)
         if (KaisuBtn[size_t(k)] && KaisuBtn[size_t(k)]->Value() != (k == storey))
             KaisuBtn[size_t(k)]->setValue(k == storey);
+    if (curCmd == 30)
+        KabeSelectForm.get().ChangeKai(storey);
     gDispChangeFlag = -1;
     DrawVozur();
 }

@@ -107,12 +107,12 @@ public:
     PaletteSlot<RoomPalette> RoomSelectForm;
     PaletteSlot<TateguPalette> TateguSelectForm;
     PaletteSlot<InputPalette> BihinSelectForm;
-    PaletteSlot<InputPalette> KabeSelectForm;
+    PaletteSlot<KabePalette> KabeSelectForm;
     PaletteSlot<YanePalette> YaneSelectForm;
-    PaletteSlot<InputPalette> KisoSelectForm;
-    PaletteSlot<InputPalette> PatternSelectForm;
+    PaletteSlot<KisoPalette> KisoSelectForm;
+    PaletteSlot<PatternPalette> PatternSelectForm;
     PaletteSlot<GaikouPalette> GaikouSelectForm;
-    PaletteSlot<InputPalette> HojyoForm;
+    PaletteSlot<HojyoPalette> HojyoForm;
     // Operation objects of commands 73 and 75.
     std::function<std::shared_ptr<OperationObject>()> makeShikichiOp;
     std::function<std::shared_ptr<OperationObject>()> makeSunpouOp;
@@ -227,9 +227,17 @@ public:
     void CmdDelKabe() {}
     void CmdInputTategu();
     void CmdInputKabe();
+    void CmdInputHasira();
+    void CmdSelectKabe();
     void CmdInputKaidanPattern();
+    // The stair pattern palette's "確定": side (-1 left), width, wall offset (-1 on).
+    void PatternEnd(int16_t& leftFlag, int16_t& width, int16_t& wallOffset);
+    int16_t patternLeft = 0, patternWidth = 0, patternWallOffset = 0;
     void cmdInputBihin(int16_t exterior);
     void CmdKisoInput();
+    // The type (0 A, 1 B, 2 C) new and changed foundation lines get.
+    void CmdSetKisoType(int16_t type) { curKisoType = type; }
+    int16_t curKisoType = 1;
     void CmdInputYane();
     void CmdInputYaneBox();
     void CmdInputYanePolygon();
@@ -243,6 +251,7 @@ public:
     void CmdHojyoSelect();
     void CmdHojyoInput2();
     void CmdHojyoOffset();
+    void CmdHojyoAuto();
     void CmdInputMoji() {}
     void GuideMessage(int16_t cmd);
     void CmdChangeKai(int16_t storey, int16_t layer);

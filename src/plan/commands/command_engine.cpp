@@ -320,11 +320,31 @@ void VozurForm::CmdInputKabe()
     DrawVozur();
 }
 
+void VozurForm::CmdInputHasira()
+{
+    startCommand(30, false);
+    KabeSelectForm.get().Show();
+    DrawVozur();
+}
+
+void VozurForm::CmdSelectKabe() { startCommand(20); }
+
 void VozurForm::CmdInputKaidanPattern()
 {
     startCommand(27, false);
     PatternSelectForm.get().Show();
     DrawVozur();
+}
+
+void VozurForm::PatternEnd(int16_t& leftFlag, int16_t& width, int16_t& wallOffset)
+{
+    patternLeft = leftFlag;
+    patternWidth = width;
+    patternWallOffset = wallOffset;
+    // The path clicks of command 27 and the stair laid along them belong to
+    // the stairs; the path starts from nothing again.
+    NotePendingService("KaidanModule::MakeKaidanFromPattern");
+    unloadLinesAboveZero(*mainCanvas);
 }
 
 void VozurForm::cmdInputBihin(int16_t exterior)
@@ -355,10 +375,16 @@ void VozurForm::cmdInputBihin(int16_t exterior)
 
 void VozurForm::CmdKisoInput()
 {
-    startCommand(25, false);
-    KisoSelectForm.get().Show();
-    // The first step comes from the foundation palette's input mode.
-    NotePendingService("KisoSelectForm::GetInputMode");
+    CancelCommand(25);
+    curCmd = 25;
+    gridDispFlag = true;
+    // A drawing without foundation lines gets them laid out first.
+    if (Drawlinks[14].First == -1)
+        NotePendingService("KisoModule::MakeKisoAuto");
+    KisoPalette& p = KisoSelectForm.get();
+    cmdStep = p.GetInputMode() == 1 ? 1 : 0;
+    curKisoType = p.GetMode();
+    p.Show();
     DrawVozur();
 }
 
@@ -432,7 +458,10 @@ void startHojyo(VozurForm& f, int16_t cmd)
     f.gridDispFlag = false;
     f.SSRibbon1->setValue(true);
     f.SSRibbon1->setEnabled(false);
-    f.HojyoForm.get().Show();
+    HojyoPalette& p = f.HojyoForm.get();
+    p.Show();
+    p.PressTool(cmd == 35 ? QStringLiteral("select") : cmd == 36 ? QStringLiteral("point2") : QStringLiteral("para"),
+                true);
     f.DrawVozur();
 }
 } // namespace
@@ -440,3 +469,16 @@ void startHojyo(VozurForm& f, int16_t cmd)
 void VozurForm::CmdHojyoSelect() { startHojyo(*this, 35); }
 void VozurForm::CmdHojyoInput2() { startHojyo(*this, 36); }
 void VozurForm::CmdHojyoOffset() { startHojyo(*this, 37); }
+
+void VozurForm::CmdHojyoAuto()
+{
+    platform::setScreenMousePointer(platform::vbHourglass);
+    const int16_t cmd = curCmd;
+    CancelCommand(cmd);
+    // The automatic lines of the storey are the auxiliary lines' own.
+    NotePendingService("HojyoModule::MakeAutoHojyoLines");
+    DrawVozur();
+    platform::setScreenMousePointer(platform::vbDefault);
+    if (HojyoForm.loaded())
+        HojyoForm.get().PressTool(QStringLiteral("auto"), false);
+}

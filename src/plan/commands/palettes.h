@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -69,6 +70,42 @@ public:
     virtual void LockPanel(int16_t) {}
     virtual void SetModifyMode(int16_t) {}
     virtual void InputMode(int16_t) {}
+};
+
+// KabeSelectForm: what wall and column input read.
+class KabePalette : public InputPalette {
+public:
+    virtual QString GetMode() { return QStringLiteral("kInputOne"); }
+    // 0 dado wall, 4 hanging wall, 1 handrail; none (read as 0) for the other tools.
+    virtual std::optional<int16_t> GetType() { return int16_t(0); }
+    virtual int32_t GetKabeHeight() { return 1000; }
+    virtual int16_t GetHasiraType() { return 3; }
+    virtual int16_t GetHasiraKai(int16_t storey) { return storey; }
+    virtual void ChangeKai(int16_t) {}
+};
+
+// PatternSelectForm: the stair pattern settings go to the plan window
+// through VozurForm::PatternEnd; nothing is read from it.
+class PatternPalette : public InputPalette {};
+
+// KisoSelectForm: the foundation type (0 A, 1 B, 2 C, 3 none pressed) and
+// the input mode (0 change, 1 strip footing, 2 isolated, 3 none pressed).
+class KisoPalette : public InputPalette {
+public:
+    virtual int16_t GetMode() { return 1; }
+    virtual int16_t GetInputMode() { return 0; }
+    virtual bool GetDeleteFlag() { return false; }
+};
+
+// HojyoForm: the line type and offset the auxiliary-line commands read.
+class HojyoPalette : public InputPalette {
+public:
+    // Presses (or releases) a tool button from code, without its click.
+    virtual void PressTool(const QString&, bool) {}
+    virtual int16_t GetOffset() { return 0; }
+    virtual void NextOffset() {}
+    // 1 auxiliary line, 2 grid line.
+    virtual int16_t GetLineType() { return 1; }
 };
 
 // YaneSelectForm.
