@@ -472,3 +472,53 @@ INSERT INTO "建具マスタ" ("シートID", "呼称", "シート属性", "建�
     (1337, 'AW-337', 113, 1650, 1170, 0, 337),
     (1338, 'AW-338', 113, 1650, 1370, 0, 338),
     (1339, 'AW-339', 121, 640, 900, 0, 339);
+
+-- Room types: the flag word's low four bits are the type code, then 施工面積,
+-- 建築面積, 床面積, 壁なし, 天井なし and 床なし as bits 4-9.
+CREATE TABLE "部屋タイプ" (
+    "タイプコード" INTEGER PRIMARY KEY,
+    "部屋タイプ" TEXT,
+    "Flag" INTEGER,
+    "床なし" INTEGER NOT NULL DEFAULT 0,
+    "天井なし" INTEGER NOT NULL DEFAULT 0,
+    "壁なし" INTEGER NOT NULL DEFAULT 0,
+    "床面積" INTEGER NOT NULL DEFAULT 0,
+    "建築面積" INTEGER NOT NULL DEFAULT 0,
+    "施工面積" INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO "部屋タイプ" ("タイプコード", "部屋タイプ", "Flag", "床なし", "天井なし", "壁なし", "床面積", "建築面積", "施工面積") VALUES
+    (0, '居室', 112, 0, 0, 0, -1, -1, -1),
+    (1, '水廻り', 113, 0, 0, 0, -1, -1, -1),
+    (2, '収納', 114, 0, 0, 0, -1, -1, -1),
+    (3, '廊下・階段', 115, 0, 0, 0, -1, -1, -1),
+    (4, 'ポーチ・テラス', 916, -1, -1, -1, 0, 0, -1),
+    (5, 'バルコニー', 661, -1, 0, -1, 0, 0, -1);
+
+-- Room list: the kinds of room offered by the room palette, in DispCode order;
+-- フラグ is the flag word of the entry's type.
+CREATE TABLE "部屋リスト" (
+    "部屋ID" INTEGER PRIMARY KEY,
+    "部屋名" TEXT NOT NULL,
+    "壁高" INTEGER,
+    "床高" INTEGER,
+    "デフォルト" INTEGER,
+    "ｽﾀｲﾙ" INTEGER,
+    "描画色" INTEGER,
+    "ｻｲｽﾞ表示" INTEGER,
+    "フラグ" INTEGER,
+    "DispCode" INTEGER,
+    "備品" INTEGER,
+    "備品名" TEXT
+);
+INSERT INTO "部屋リスト" ("部屋ID", "部屋名", "壁高", "床高", "デフォルト", "ｽﾀｲﾙ", "描画色", "ｻｲｽﾞ表示", "フラグ", "DispCode", "備品", "備品名") VALUES
+    (1, '洋室', 2400, 0, NULL, 0, 16777215, 1, 112, 1, NULL, NULL),
+    (2, '和室', 2400, 0, NULL, 0, 13168876, 1, 112, 2, NULL, NULL),
+    (3, 'ＬＤＫ', 2400, 0, NULL, 0, 16777215, 1, 112, 3, NULL, NULL),
+    (4, '浴室', 2200, -50, NULL, 0, 16769248, 0, 113, 4, NULL, NULL),
+    (5, '洗面所', 2400, 0, NULL, 0, 16769248, 0, 113, 5, NULL, NULL),
+    (6, 'トイレ', 2400, 0, NULL, 0, 16769248, 0, 113, 6, NULL, NULL),
+    (7, '収納', 2400, 0, NULL, 0, 14737632, 3, 114, 7, NULL, NULL),
+    (8, '廊下', 2400, 0, NULL, 0, 16777215, 0, 115, 8, NULL, NULL),
+    (9, '玄関', 2400, -150, NULL, 0, 14737632, 0, 115, 9, NULL, NULL),
+    (10, 'ポーチ', 0, -300, NULL, 1, 12632256, 0, 916, 10, NULL, NULL),
+    (11, 'バルコニー', 0, 0, NULL, 1, 12632256, 0, 661, 11, NULL, NULL);

@@ -22,6 +22,7 @@
 #include "plan/draw/labels.h"
 #include "plan/editing/all_move_form.h"
 #include "plan/editing/kai_copy_form.h"
+#include "plan/editing/input_palette.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/backup.h"
 #include "plan/model/copy_buffer.h"
@@ -64,6 +65,7 @@ VozurForm::VozurForm()
     prevBihin = -1;
     // The fitting-name drawing reads the window's switch.
     CommonVozurModule::SetTateguNameSwitch(&gDispTateguKosyouFlag);
+    InstallInputPalettes(*this);
 }
 
 VozurForm::~VozurForm() { CommonVozurModule::SetTateguNameSwitch(nullptr); }

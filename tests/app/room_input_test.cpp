@@ -2,6 +2,7 @@
 #include "canvas_input_fixture.h"
 
 #include "estimate/rooms/room_module.h"
+#include "plan/editing/room_palette.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/storeys.h"
@@ -461,10 +462,14 @@ TEST_F(CanvasInputTest, OneSelectedRoomShowsTheRoomPaletteInSelectMode)
     click(910, 910);
     ASSERT_TRUE(form->RoomSelectForm.loaded());
     EXPECT_TRUE(form->RoomSelectForm.get().Visible());
-    EXPECT_EQ(form->RoomSelectForm.get().GetMode(), QStringLiteral("select"));
+    // Select mode: the palette's visible tools are disabled.
+    RoomSelectForm& palette = *::RoomSelectForm::existing();
+    EXPECT_FALSE(palette.Toolbar1->Buttons(QStringLiteral("box")).Enabled());
+    EXPECT_FALSE(palette.Toolbar1->Buttons(QStringLiteral("polygon")).Enabled());
     click(-2000, -2000);   // nothing selected any more
     EXPECT_FALSE(form->RoomSelectForm.get().Visible());
-    EXPECT_EQ(form->RoomSelectForm.get().GetMode(), QString());
+    EXPECT_TRUE(palette.Toolbar1->Buttons(QStringLiteral("box")).Enabled());
+    EXPECT_TRUE(palette.Toolbar1->Buttons(QStringLiteral("polygon")).Enabled());
 }
 
 TEST_F(CanvasInputTest, ARoomOfAnUnknownTypeTakesNothingFromAFreedRecord)

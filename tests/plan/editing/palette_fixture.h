@@ -1,0 +1,57 @@
+#pragma once
+// The plan window with a private estimate database, for driving the input
+// palettes the way the user does.
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/canvas_input_fixture.h"
+#include "elements/fittings/estimate_db.h"
+#include "estimate/design_outline.h"
+#include "plan/draw/plan_draw_palette.h"
+#include "plan/editing/input_palette.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/twips.h"
+
+class PaletteTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
+        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
+        CanvasInputTest::SetUp();
+        form->show();
+        moves = 0;
+        PaletteForm::SystemMoveHook() = [this](QWidget&) { ++moves; };
+    }
+    void TearDown() override
+    {
+        CanvasInputTest::TearDown();
+        PaletteForm::SystemMoveHook() = nullptr;
+        gMasterDBPath.clear();
+    }
+    void sql(const QString& statement)
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("palette-test-edit")));
+        ASSERT_TRUE(db.execute(statement)) << db.lastError().toStdString();
+    }
+    // The canvas corner on screen, in pixels.
+    QPoint corner() const
+    {
+        float x = 0, y = 0;
+        const PlanPoint p = CommonVozurModule::GetCanvasScreenPos(nullptr, x, y);
+        return {int(p.x / platform::kTwipsPerPixel), int(p.y / platform::kTwipsPerPixel)};
+    }
+    static void clickTool(platform::Toolbar& bar, const QString& key)
+    {
+        QWidget* w = bar.Buttons(key).widget();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible()) << key.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+
+    QTemporaryDir dir;
+    int moves = 0;
+};
