@@ -1,8 +1,12 @@
 #include "app/vozur_form.h"
 #include "plan/editing/input_palette.h"
+#include "plan/editing/kabe_palette.h"
+#include "plan/editing/pattern_palette.h"
 #include "plan/editing/room_palette.h"
 
 void InstallInputPalettes(VozurForm& f)
 {
     f.RoomSelectForm.factory = [] { return std::make_unique<RoomPaletteWindow>(); };
+    f.KabeSelectForm.factory = [] { return std::make_unique<KabePaletteWindow>(); };
+    f.PatternSelectForm.factory = [] { return std::make_unique<PatternPaletteWindow>(); };
 }

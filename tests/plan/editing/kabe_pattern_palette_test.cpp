@@ -1,0 +1,267 @@
+// The wall, handrail and column palette and the stair pattern palette,
+// driven over the plan window.
+#include "palette_fixture.h"
+
+#include "plan/editing/kabe_palette.h"
+#include "plan/editing/pattern_palette.h"
+#include "platform/ui/controls.h"
+
+namespace {
+void type(QWidget* box, const QString& keys)
+{
+    for (QChar c : keys)
+        QTest::keyClick(box, c.toLatin1());
+}
+QWidget* editOf(platform::TextBox* t) { return static_cast<QWidget*>(t->lineEdit()); }
+} // namespace
+
+// ---- what the banded palettes share ----------------------------------------
+
+struct Banded {
+    const char* name;
+    std::function<void(VozurForm&)> open;
+    std::function<PaletteForm*()> palette;
+};
+
+class BandedPaletteTest : public PaletteTest, public ::testing::WithParamInterface<Banded> {};
+
+TEST_P(BandedPaletteTest, OpensOwnedAtTheCanvasCornerAndIsDraggedOnlyByItsTopBand)
+{
+    GetParam().open(*form);
+    PaletteForm* p = GetParam().palette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->parentWidget(), form);
+    EXPECT_TRUE(p->windowFlags() & Qt::Tool);
+    EXPECT_EQ(p->frameGeometry().topLeft(), corner());
+
+    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(10, 7));
+    EXPECT_EQ(moves, 1);
+    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(9, 7));
+    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(10, 8));
+    QTest::mousePress(p, Qt::RightButton, {}, QPoint(10, 7));
+    EXPECT_EQ(moves, 1);
+}
+
+TEST_P(BandedPaletteTest, UserCloseAndAltF4LeaveItOpenAndAltSpaceRunsPendingEvents)
+{
+    GetParam().open(*form);
+    PaletteForm* p = GetParam().palette();
+    ASSERT_NE(p, nullptr);
+    QTest::keyClick(p, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_FALSE(p->close());
+    EXPECT_TRUE(p->isVisible());
+    bool ran = false;
+    QMetaObject::invokeMethod(p, [&] { ran = true; }, Qt::QueuedConnection);
+    QTest::keyClick(p, Qt::Key_Space, Qt::AltModifier);
+    EXPECT_TRUE(ran);
+}
+
+TEST_P(BandedPaletteTest, OnTopReadsBackAndKeepsTheGeometryAndKaptionIsKept)
+{
+    GetParam().open(*form);
+    PaletteForm* p = GetParam().palette();
+    ASSERT_NE(p, nullptr);
+    const QRect before = p->geometry();
+    EXPECT_FALSE(p->OnTop());
+    p->setOnTop(true);
+    EXPECT_TRUE(p->OnTop());
+    EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(p->geometry(), before);
+    EXPECT_TRUE(p->isVisible());
+    p->setOnTop(false);
+    EXPECT_FALSE(p->OnTop());
+    EXPECT_EQ(p->geometry(), before);
+    EXPECT_EQ(p->Kaption(), QString());
+    p->setKaption(QStringLiteral("x"));
+    EXPECT_EQ(p->Kaption(), QStringLiteral("x"));
+}
+
+TEST_P(BandedPaletteTest, MovedPaletteComesBackAtTheCornerAfterAnotherCommand)
+{
+    GetParam().open(*form);
+    PaletteForm* p = GetParam().palette();
+    ASSERT_NE(p, nullptr);
+    p->move(p->pos() + QPoint(50, 40));
+    form->CmdInputRoomBox();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(GetParam().palette(), nullptr);
+    GetParam().open(*form);
+    p = GetParam().palette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->frameGeometry().topLeft(), corner());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, BandedPaletteTest,
+    ::testing::Values(Banded{"wall", [](VozurForm& f) { f.CmdInputKabe(); },
+                             [] { return static_cast<PaletteForm*>(KabeSelectForm::existing()); }},
+                      Banded{"stairs", [](VozurForm& f) { f.CmdInputKaidanPattern(); },
+                             [] { return static_cast<PaletteForm*>(PatternSelectForm::existing()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- wall, handrail and column palette -------------------------------------
+
+class KabePaletteTest : public PaletteTest {
+protected:
+    KabeSelectForm& open()
+    {
+        form->PressButton(QStringLiteral("kInputKabe"));
+        return *KabeSelectForm::existing();
+    }
+};
+
+TEST_F(KabePaletteTest, ToolsSetTheKindTheWallInputReads)
+{
+    KabeSelectForm& p = open();
+    KabePalette& k = form->KabeSelectForm.get();
+    EXPECT_EQ(k.GetMode(), QStringLiteral("kInputOne"));
+    EXPECT_EQ(k.GetType(), std::optional<int16_t>(0));
+    EXPECT_EQ(k.GetKabeHeight(), 1000);
+    QTest::mouseClick(p.Option1[1], Qt::LeftButton);
+    EXPECT_EQ(k.GetType(), std::optional<int16_t>(4));
+    clickTool(*p.Toolbar1, QStringLiteral("kTesuri"));
+    EXPECT_EQ(form->curCmd, 16);
+    EXPECT_EQ(k.GetType(), std::optional<int16_t>(1));
+    EXPECT_EQ(p.Height(), 1080);
+    clickTool(*p.Toolbar1, QStringLiteral("kHasira"));
+    EXPECT_EQ(form->curCmd, 30);
+    EXPECT_EQ(k.GetType(), std::nullopt);
+    EXPECT_FALSE(p.Text1->isEnabled());
+    EXPECT_EQ(p.Height(), 3690);
+    EXPECT_TRUE(p.Panel[1]->isVisible());
+    clickTool(*p.Toolbar1, QStringLiteral("kInputOne"));
+    EXPECT_EQ(form->curCmd, 16);
+    EXPECT_TRUE(p.Text1->isEnabled());
+    EXPECT_EQ(p.Height(), 1755);
+    EXPECT_EQ(KabeSelectForm::existing(), &p);
+}
+
+TEST_F(KabePaletteTest, HeightBoxTakesOnlyDigitsAndBeepsAtTheRest)
+{
+    KabeSelectForm& p = open();
+    QWidget* box = editOf(p.Text1);
+    box->setFocus();
+    p.Text1->setText(QString());
+    EXPECT_EQ(form->KabeSelectForm.get().GetKabeHeight(), 0);
+    type(box, QStringLiteral("2-4.a5"));
+    EXPECT_EQ(p.Text1->Text(), QStringLiteral("245"));
+    EXPECT_EQ(beeps(), 3);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(beeps(), 3);
+    EXPECT_EQ(form->KabeSelectForm.get().GetKabeHeight(), 245);
+}
+
+TEST_F(KabePaletteTest, EachWallOptionRemembersItsHeight)
+{
+    KabeSelectForm& p = open();
+    QApplication::setActiveWindow(&p);
+    p.Option1[0]->setFocus();
+    p.Text1->setText(QStringLiteral("900"));
+    QTest::mouseClick(p.Option1[1], Qt::LeftButton);   // 腰壁 loses the focus
+    p.Option1[1]->setFocus();
+    EXPECT_EQ(p.Text1->Text(), QStringLiteral("1000"));
+    p.Text1->setText(QStringLiteral("600"));
+    QTest::mouseClick(p.Option1[0], Qt::LeftButton);
+    EXPECT_EQ(p.Text1->Text(), QStringLiteral("900"));
+    EXPECT_EQ(form->KabeSelectForm.get().GetKabeHeight(), 900);
+}
+
+TEST_F(KabePaletteTest, ThroughColumnsFollowTheStorey)
+{
+    KabeSelectForm& p = open();
+    KabePalette& k = form->KabeSelectForm.get();
+    clickTool(*p.Toolbar1, QStringLiteral("kHasira"));   // on storey 1
+    EXPECT_FALSE(p.Option2[5]->isEnabled());
+    QTest::mouseClick(p.Option2[6], Qt::LeftButton);     // 1-3
+    EXPECT_EQ(k.GetHasiraType(), 9);
+    EXPECT_EQ(k.GetHasiraKai(2), 1);
+    QTest::mouseClick(p.Option2[2], Qt::LeftButton);     // 管柱
+    EXPECT_EQ(k.GetHasiraType(), 6);
+    EXPECT_EQ(k.GetHasiraKai(2), 2);
+
+    QTest::mouseClick(p.Option2[1], Qt::LeftButton);     // 1-2
+    form->CmdChangeKai(3, -1);
+    EXPECT_TRUE(p.Option2[5]->Value());
+    EXPECT_FALSE(p.Option2[1]->isEnabled());
+    EXPECT_EQ(k.GetHasiraKai(3), 2);
+    form->CmdChangeKai(2, -1);
+    EXPECT_TRUE(p.Option2[1]->isEnabled());
+    EXPECT_TRUE(p.Option2[5]->isEnabled());
+    EXPECT_TRUE(p.Option2[5]->Value());
+    form->CmdChangeKai(1, -1);
+    EXPECT_TRUE(p.Option2[1]->Value());
+    EXPECT_FALSE(p.Option2[5]->isEnabled());
+    EXPECT_TRUE(p.Option2[6]->isEnabled());
+}
+
+// ---- stair pattern palette --------------------------------------------------
+
+class PatternPaletteTest : public PaletteTest {
+protected:
+    PatternSelectForm& open()
+    {
+        form->PressButton(QStringLiteral("kInputKaidan"));
+        return *PatternSelectForm::existing();
+    }
+};
+
+TEST_F(PatternPaletteTest, ConfirmHandsSideWidthAndWallOffsetToThePlanWindow)
+{
+    gModule = 1000;
+    PatternSelectForm& p = open();
+    EXPECT_EQ(form->curCmd, 27);
+    EXPECT_EQ(p.Text1->Text(), QStringLiteral("1000"));
+    EXPECT_TRUE(p.Command1->isEnabled());
+    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_EQ(form->patternLeft, 0);
+    EXPECT_EQ(form->patternWidth, 1000);
+    EXPECT_EQ(form->patternWallOffset, -1);
+
+    QTest::mouseClick(p.Option1[1], Qt::LeftButton);
+    QTest::mouseClick(p.Check1, Qt::LeftButton);
+    p.Text1->setText(QStringLiteral("910.6"));
+    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_EQ(form->patternLeft, -1);
+    EXPECT_EQ(form->patternWidth, 911);
+    EXPECT_EQ(form->patternWallOffset, 0);
+    p.Text1->setText(QStringLiteral("910.5"));
+    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_EQ(form->patternWidth, 910);
+    EXPECT_TRUE(p.isVisible());   // stays for the next path
+}
+
+TEST_F(PatternPaletteTest, ConfirmIsEnabledOnlyForWidthsFrom10To9999)
+{
+    PatternSelectForm& p = open();
+    struct Case {
+        const char* text;
+        bool enabled;
+    };
+    const Case cases[] = {{"9", false},  {"10", true}, {"9999", true}, {"10000", false},
+                          {"", false},   {".", false}, {"9.4", false}, {"9.6", true}};
+    for (const Case& c : cases) {
+        p.Text1->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(p.Command1->isEnabled(), c.enabled) << c.text;
+    }
+    // A click on the disabled button hands nothing over.
+    form->patternWidth = 0;
+    p.Text1->setText(QStringLiteral("9"));
+    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_EQ(form->patternWidth, 0);
+}
+
+TEST_F(PatternPaletteTest, WidthBoxRefusesSecondPointAndLettersAndEmptiesAtSixCharacters)
+{
+    PatternSelectForm& p = open();
+    QWidget* box = editOf(p.Text1);
+    box->setFocus();
+    p.Text1->setText(QString());
+    type(box, QStringLiteral("9a1.0.5"));
+    EXPECT_EQ(p.Text1->Text(), QStringLiteral("91.05"));
+    EXPECT_EQ(beeps(), 2);
+    type(box, QStringLiteral("5"));
+    EXPECT_EQ(p.Text1->Text(), QString());
+    EXPECT_EQ(beeps(), 3);
+    EXPECT_FALSE(p.Command1->isEnabled());
+}
