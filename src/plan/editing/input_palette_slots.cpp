@@ -1,5 +1,6 @@
 #include "app/vozur_form.h"
 #include "plan/editing/input_palette.h"
+#include "plan/editing/hojyo_palette.h"
 #include "plan/editing/kabe_palette.h"
 #include "plan/editing/pattern_palette.h"
 #include "plan/editing/room_palette.h"
@@ -9,4 +10,5 @@ void InstallInputPalettes(VozurForm& f)
     f.RoomSelectForm.factory = [] { return std::make_unique<RoomPaletteWindow>(); };
     f.KabeSelectForm.factory = [] { return std::make_unique<KabePaletteWindow>(); };
     f.PatternSelectForm.factory = [] { return std::make_unique<PatternPaletteWindow>(); };
+    f.HojyoForm.factory = [] { return std::make_unique<HojyoPaletteWindow>(); };
 }
