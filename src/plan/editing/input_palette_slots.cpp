@@ -2,6 +2,7 @@
 #include "plan/editing/input_palette.h"
 #include "plan/editing/hojyo_palette.h"
 #include "plan/editing/kabe_palette.h"
+#include "plan/editing/kiso_palette.h"
 #include "plan/editing/pattern_palette.h"
 #include "plan/editing/room_palette.h"
 
@@ -11,4 +12,5 @@ void InstallInputPalettes(VozurForm& f)
     f.KabeSelectForm.factory = [] { return std::make_unique<KabePaletteWindow>(); };
     f.PatternSelectForm.factory = [] { return std::make_unique<PatternPaletteWindow>(); };
     f.HojyoForm.factory = [] { return std::make_unique<HojyoPaletteWindow>(); };
+    f.KisoSelectForm.factory = [] { return std::make_unique<KisoPaletteWindow>(); };
 }

@@ -1,0 +1,62 @@
+// The foundation palette over the plan window.
+#include "palette_fixture.h"
+
+#include "plan/editing/kiso_palette.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+
+class KisoPaletteTest : public PaletteTest {
+protected:
+    KisoSelectForm& open()
+    {
+        form->PressButton(QStringLiteral("kInputKiso"));
+        return *KisoSelectForm::existing();
+    }
+};
+
+TEST_F(KisoPaletteTest, FirstFoundationCommandStartsInTheChangeStepWithTypeB)
+{
+    KisoSelectForm& p = open();
+    EXPECT_EQ(form->curCmd, 25);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_EQ(form->curKisoType, 1);
+    EXPECT_EQ(p.parentWidget(), form);
+    EXPECT_EQ(p.frameGeometry().topLeft(), corner());
+    EXPECT_EQ(p.Caption(), QStringLiteral("基礎"));
+    EXPECT_FALSE(form->KisoSelectForm.get().GetDeleteFlag());
+    QTest::mousePress(&p, Qt::LeftButton, {}, QPoint(10, 7));
+    EXPECT_EQ(moves, 1);
+}
+
+TEST_F(KisoPaletteTest, TypeRibbonsSetTheTypeAndAReleaseDoesNothing)
+{
+    KisoSelectForm& p = open();
+    QTest::mouseClick(p.c.TypeRibbon[0], Qt::LeftButton);
+    EXPECT_EQ(form->curKisoType, 0);
+    EXPECT_EQ(form->KisoSelectForm.get().GetMode(), 0);
+    // Clicking the pressed ribbon leaves it down and the type as it is.
+    form->CmdSetKisoType(2);
+    QTest::mouseClick(p.c.TypeRibbon[0], Qt::LeftButton);
+    EXPECT_TRUE(p.c.TypeRibbon[0]->Value());
+    EXPECT_EQ(form->curKisoType, 2);
+    // No type ribbon down: 3, which a restart makes the current type.
+    p.c.TypeRibbon[0]->setValue(false);
+    EXPECT_EQ(form->KisoSelectForm.get().GetMode(), 3);
+    EXPECT_EQ(form->curKisoType, 2);
+    form->CmdKisoInput();
+    EXPECT_EQ(form->curKisoType, 3);
+}
+
+TEST_F(KisoPaletteTest, StripFootingRibbonRestartsTheCommandInStepOne)
+{
+    KisoSelectForm& p = open();
+    QTest::mouseClick(p.c.InputRibbon[1], Qt::LeftButton);
+    EXPECT_EQ(form->curCmd, 25);
+    EXPECT_EQ(form->cmdStep, 1);
+    EXPECT_EQ(KisoSelectForm::existing(), &p);
+    QTest::mouseClick(p.c.InputRibbon[0], Qt::LeftButton);
+    EXPECT_EQ(form->cmdStep, 0);
+    form->CmdInputRoomBox();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(KisoSelectForm::existing(), nullptr);
+}
