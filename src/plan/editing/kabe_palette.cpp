@@ -219,3 +219,42 @@ void KabeSelectForm::OnToolbar1ButtonClick(ToolbarButton& button)
         setHeightBoxEnabled(false);
     }
 }
+
+KabeChangeForm::KabeChangeForm()
+{
+    setCaption(QStringLiteral("壁仕様変更"));
+    setControlBox(false);
+    Frame1 = new platform::Frame(this, QStringLiteral("設定する面積の求め方"));
+    place(Frame1, 120, 120, 3600, 1140);
+    static const char* ways[] = {"高さ", "割合"};
+    for (int i = 0; i < 2; ++i) {
+        Option1[size_t(i)] = new platform::OptionButton(Frame1, QString::fromUtf8(ways[i]));
+        place(Option1[size_t(i)], 180, 300 + 420 * i, 1200, 300);
+        Text1[size_t(i)] = new platform::TextBox(Frame1);
+        place(Text1[size_t(i)], 1500, 270 + 420 * i, 1200, 330);
+    }
+    Option1[0]->setValue(true);
+    // The third row lies below the frame's visible area, as designed.
+    Check1 = new platform::CheckBox(Frame1, QStringLiteral("長さ"));
+    place(Check1, 180, 1140, 1200, 300);
+    Text1[2] = new platform::TextBox(Frame1);
+    place(Text1[2], 1500, 1110, 1200, 330);
+    for (platform::TextBox* t : Text1)
+        t->KeyPress = [](int& key) { OnText1KeyPress(key); };
+    setBorderStyle(platform::vbFixedDialog);
+    resize(px(3960), px(1500));
+}
+
+void KabeChangeForm::OnText1KeyPress(int& key)
+{
+    if (key <= 32)
+        return;
+    if (key == '-' || key == '.') {
+        key = 0;   // whole positive numbers only, and no fuss about it
+        return;
+    }
+    if (CommonETCModule::IsDigitKey(int16_t(key)))
+        return;
+    vb::Beep();
+    key = 0;
+}

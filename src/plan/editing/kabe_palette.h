@@ -9,6 +9,7 @@
 #include "plan/editing/input_palette.h"
 
 namespace platform {
+class CheckBox;
 class CommandButton;
 class Frame;
 class Label;
@@ -46,6 +47,21 @@ private:
     void setPaletteHeight(int twips);
     void setHeightBoxEnabled(bool on);
     void choose(int option);
+};
+
+// The wall specification change dialog "壁仕様変更": how the area to set is
+// found (by height or by percentage, and optionally the length). Nothing opens
+// it yet; its boxes take only numbers.
+class KabeChangeForm : public platform::DefaultForm<KabeChangeForm> {
+public:
+    KabeChangeForm();
+    platform::Frame* Frame1 = nullptr;                  // 設定する面積の求め方
+    std::array<platform::OptionButton*, 2> Option1{};   // 高さ, 割合
+    platform::CheckBox* Check1 = nullptr;               // 長さ
+    std::array<platform::TextBox*, 3> Text1{};          // mm, %, mm
+
+private:
+    static void OnText1KeyPress(int& key);
 };
 
 class KabePaletteWindow : public PaletteHolder<KabePalette, KabeSelectForm> {

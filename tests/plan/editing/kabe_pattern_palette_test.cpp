@@ -265,3 +265,21 @@ TEST_F(PatternPaletteTest, WidthBoxRefusesSecondPointAndLettersAndEmptiesAtSixCh
     EXPECT_EQ(beeps(), 3);
     EXPECT_FALSE(p.Command1->isEnabled());
 }
+
+// ---- wall specification change dialog ---------------------------------------
+
+TEST_F(KabePaletteTest, SpecificationChangeBoxesDropSignsQuietlyAndBeepAtLetters)
+{
+    KabeChangeForm& d = KabeChangeForm::instance();
+    d.show();
+    EXPECT_EQ(d.Caption(), QStringLiteral("壁仕様変更"));
+    EXPECT_TRUE(d.Option1[0]->Value());
+    for (platform::TextBox* t : d.Text1) {
+        ui->calls.clear();
+        QWidget* box = editOf(t);
+        type(box, QStringLiteral("1-2.3a 4"));
+        EXPECT_EQ(t->Text(), QStringLiteral("123 4"));
+        EXPECT_EQ(beeps(), 1);
+    }
+    KabeChangeForm::unload();
+}
