@@ -113,6 +113,7 @@ public:
     PaletteSlot<PatternPalette> PatternSelectForm;
     PaletteSlot<GaikouPalette> GaikouSelectForm;
     PaletteSlot<HojyoPalette> HojyoForm;
+    PaletteSlot<SiyouPalette> SiyouSetForm;
     // Operation objects of commands 73 and 75.
     std::function<std::shared_ptr<OperationObject>()> makeShikichiOp;
     std::function<std::shared_ptr<OperationObject>()> makeSunpouOp;

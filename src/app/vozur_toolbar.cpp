@@ -80,8 +80,10 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         curCmd = 22;
         gridDispFlag = false;
         changeTargetType = -1;
-        // The finish-change palette (仕様) belongs to the editing subsystem.
-        NotePendingService("SiyouSetForm");
+        SiyouPalette& palette = SiyouSetForm.get();
+        // The display settings from the palette's kind belong to the command.
+        NotePendingService("VozurForm::SetChangeFlowType");
+        palette.Show();
         CommonVozurModule::RebuildStoreyWalls();
         gDispChangeFlag = -1;
         DrawVozur();

@@ -190,6 +190,11 @@ void VozurForm::CancelCommand(int16_t next)
         if (next != 17)
             BihinSelectForm.unload();
         break;
+    case 22:
+        // The sheet palette belongs to the sheet display alone.
+        if (next != 22)
+            SiyouSetForm.unload();
+        break;
     case 25:
         if (next != 25) {
             KisoSelectForm.unload();

@@ -97,6 +97,13 @@ public:
     virtual bool GetDeleteFlag() { return false; }
 };
 
+// SiyouSetForm: the kind the sheet display shows, and a copy of the
+// foundation controls.
+class SiyouPalette : public InputPalette {
+public:
+    virtual QString GetMode() { return QStringLiteral("kTategu"); }
+};
+
 // HojyoForm: the line type and offset the auxiliary-line commands read.
 class HojyoPalette : public InputPalette {
 public:

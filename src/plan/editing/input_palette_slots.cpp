@@ -5,6 +5,7 @@
 #include "plan/editing/kiso_palette.h"
 #include "plan/editing/pattern_palette.h"
 #include "plan/editing/room_palette.h"
+#include "plan/editing/siyou_palette.h"
 
 void InstallInputPalettes(VozurForm& f)
 {
@@ -13,4 +14,5 @@ void InstallInputPalettes(VozurForm& f)
     f.PatternSelectForm.factory = [] { return std::make_unique<PatternPaletteWindow>(); };
     f.HojyoForm.factory = [] { return std::make_unique<HojyoPaletteWindow>(); };
     f.KisoSelectForm.factory = [] { return std::make_unique<KisoPaletteWindow>(); };
+    f.SiyouSetForm.factory = [] { return std::make_unique<SiyouPaletteWindow>(); };
 }
