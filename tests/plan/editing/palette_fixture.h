@@ -23,12 +23,13 @@ protected:
         CanvasInputTest::SetUp();
         form->show();
         moves = 0;
+        savedMove = PaletteForm::SystemMoveHook();
         PaletteForm::SystemMoveHook() = [this](QWidget&) { ++moves; };
     }
     void TearDown() override
     {
         CanvasInputTest::TearDown();
-        PaletteForm::SystemMoveHook() = nullptr;
+        PaletteForm::SystemMoveHook() = savedMove;
         gMasterDBPath.clear();
     }
     void sql(const QString& statement)
@@ -54,4 +55,5 @@ protected:
 
     QTemporaryDir dir;
     int moves = 0;
+    std::function<void(QWidget&)> savedMove;
 };
