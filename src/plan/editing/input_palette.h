@@ -66,33 +66,27 @@ private:
     bool onTop_ = false;
 };
 
-// A palette's one instance: made and loaded on first use, unloaded and
-// destroyed (deferred, so a palette's own handler may end it) by unload().
+// The palette instance in use: each plan window slot makes its own, and the
+// newest is the one existing() answers. release() unloads and destroys one
+// (deferred, so a palette's own handler may end it).
 template <class T>
 class PaletteInstance : public PaletteForm {
 public:
     using PaletteForm::PaletteForm;
-    static T& instance()
+    static T& create()
     {
-        QPointer<T>& p = slot();
-        if (p && !p->isLoaded()) {
-            p->deleteLater();
-            p.clear();
-        }
-        if (!p) {
-            p = new T();
-            p->load();
-        }
-        return *p;
+        T* f = new T();
+        slot() = f;
+        f->load();
+        return *f;
     }
     static T* existing() { return slot().data(); }
-    static void unload()
+    static void release(T* f)
     {
-        QPointer<T>& p = slot();
-        if (!p)
+        if (!f)
             return;
-        T* f = p.data();
-        p.clear();
+        if (slot() == f)
+            slot().clear();
         if (f->isLoaded())
             f->unloadForm(platform::vbFormCode);
         f->deleteLater();
@@ -112,18 +106,29 @@ private:
 template <class Iface, class F>
 class PaletteHolder : public Iface {
 public:
-    PaletteHolder() { F::instance(); }
-    ~PaletteHolder() override { F::unload(); }
-    void Show() override { form().show(); form().raise(); }
+    PaletteHolder() : form_(&F::create()) {}
+    ~PaletteHolder() override { F::release(form_.data()); }
+    void Show() override
+    {
+        if (form_) {
+            form_->show();
+            form_->raise();
+        }
+    }
     void Hide() override
     {
-        if (F* f = F::existing())
-            f->hide();
+        if (form_)
+            form_->hide();
     }
-    bool Visible() const override
+    bool Visible() const override { return form_ && form_->isVisible(); }
+    // The holder's form; made again should something have destroyed it.
+    F& form() const
     {
-        const F* f = F::existing();
-        return f && f->isVisible();
+        if (!form_)
+            form_ = &F::create();
+        return *form_;
     }
-    F& form() const { return F::instance(); }
+
+private:
+    mutable QPointer<F> form_;
 };

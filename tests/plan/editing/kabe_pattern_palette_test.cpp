@@ -35,11 +35,11 @@ TEST_P(BandedPaletteTest, OpensOwnedAtTheCanvasCornerAndIsDraggedOnlyByItsTopBan
     EXPECT_TRUE(p->windowFlags() & Qt::Tool);
     EXPECT_EQ(p->frameGeometry().topLeft(), corner());
 
-    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(10, 7));
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(10, 7));
     EXPECT_EQ(moves, 1);
-    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(9, 7));
-    QTest::mousePress(p, Qt::LeftButton, {}, QPoint(10, 8));
-    QTest::mousePress(p, Qt::RightButton, {}, QPoint(10, 7));
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(9, 7));
+    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(10, 8));
+    QTest::mouseClick(p, Qt::RightButton, {}, QPoint(10, 7));
     EXPECT_EQ(moves, 1);
 }
 

@@ -24,7 +24,7 @@ TEST_F(KisoPaletteTest, FirstFoundationCommandStartsInTheChangeStepWithTypeB)
     EXPECT_EQ(p.frameGeometry().topLeft(), corner());
     EXPECT_EQ(p.Caption(), QStringLiteral("基礎"));
     EXPECT_FALSE(form->KisoSelectForm.get().GetDeleteFlag());
-    QTest::mousePress(&p, Qt::LeftButton, {}, QPoint(10, 7));
+    QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(10, 7));
     EXPECT_EQ(moves, 1);
 }
 

@@ -149,7 +149,7 @@ TEST_F(RoomPaletteTest, UserCannotCloseItAndAltF4IsSwallowed)
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(RoomSelectForm::existing(), &p);
     // No top band on the room palette.
-    QTest::mousePress(&p, Qt::LeftButton, {}, QPoint(20, 3));
+    QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(20, 3));
     EXPECT_EQ(moves, 0);
 }
 
