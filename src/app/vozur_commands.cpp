@@ -1,5 +1,7 @@
-// The status-line guidance of the commands, the storey switch, the menu open
+// The menu open
 // handlers and the file commands the window's lifecycle uses.
+#include <cstdio>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,41 +28,10 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "elements/structure/dimensions/op_sunpou.h"
-
-void VozurForm::GuideMessage(int16_t cmd)
-{
-    if (!StatusBar1 || StatusBar1->PanelCount() < 2)
-        return;
-    QString text;
-    if (areaZoomMode != 0)
-        text = QStringLiteral("拡大する範囲をマウスで指定してください。右ボタンで終了します。");
-    else if (cmd == 0)
-        text = QStringLiteral("要素を選択してください。");
-    else if (cmd == 1)
-        text = QStringLiteral("部屋の対角の２点を指定してください。");
-    else if (cmd == 5 && curTateguInputMode != 0)
-        text = QStringLiteral("建具：種類などを設定後、建具の幅と方向を指定してください");
-    else if (cmd == 5)
-        text = QStringLiteral("建具：種類などを設定後、壁の上をクリックし方向を指定してください");
-    else if (cmd == 21)
-        text = QStringLiteral("部屋分割：分割線を指定してください");
-    StatusBar1->Panels(2).setText(text);
-}
-
-void VozurForm::CmdChangeKai(int16_t storey, int16_t layer)
-{
-    (void)layer;
-    if (storey < 1 || storey > 3)
-        return;
-    curKai = storey;
-    for (int k = 1; k <= 3; ++k)
-        if (KaisuBtn[size_t(k)] && KaisuBtn[size_t(k)]->Value() != (k == storey))
-            KaisuBtn[size_t(k)]->setValue(k == storey);
-    if (curCmd == 30)
-        KabeSelectForm.get().ChangeKai(storey);
-    gDispChangeFlag = -1;
-    DrawVozur();
-}
+#include "elements/fixtures/bihin_module.h"
+#include "elements/fixtures/shitazu_module.h"
+#include "plan/geometry/gaiyo.h"
+#include "print/printer_module.h"
 
 int16_t VozurForm::GetRoomType() const { return CommonETCModule::ClampStorey(curKai); }
 int16_t VozurForm::GetTateguType() const { return CommonETCModule::GetTateguListOfStorey(curKai); }
@@ -147,6 +118,10 @@ void VozurForm::OnMnuInputClick()
 
 // ---- file commands ------------------------------------------------------------
 
+namespace {
+const QString kDrawingFilter = QStringLiteral("図面データ (*.qsz)|*.qsz");
+} // namespace
+
 void VozurForm::SetCaptionFromFile()
 {
     if (fileName.isEmpty())
@@ -176,27 +151,68 @@ void VozurForm::CheckVersion()
 
 bool VozurForm::CmdFileSave()
 {
-    if (fileName.isEmpty())
-        return CmdFileSaveAs();
-    return planServices().WriteDrawingFile(fileName, false) == 0;
+    CancelCommand(curCmd);
+    if (!fileName.isEmpty()) {
+        const int32_t r = planServices().WriteDrawingFile(fileName, false);
+        DrawVozur();
+        return r == 0;
+    }
+    const int32_t r = CmdFileSaveAs();
+    DrawVozur();
+    return r == 0;
 }
 
-bool VozurForm::CmdFileSaveAs()
+QString VozurForm::SuggestedSaveName(const QString& name)
+{
+    QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() >= 2 && (parts.last() == QLatin1String("qsz") || parts.last() == QLatin1String("zpp"))) {
+        parts.removeLast();
+        return parts.join(QLatin1Char('.'));
+    }
+    return name;
+}
+
+QString VozurForm::SuggestedOrvaName(const QString& name)
+{
+    const QString lower = name.toLower();
+    if (lower.endsWith(QLatin1String(".orva.qsz")))
+        return name.left(name.size() - 9);
+    if (lower.endsWith(QLatin1String(".qsz")))
+        return name.left(name.size() - 4);
+    return name;
+}
+
+int32_t VozurForm::CmdFileSaveAs()
 {
     platform::CommonDialog dlg;
-    dlg.Filter = QStringLiteral("図面データ (*.qsz)|*.qsz");
+    dlg.Filter = kDrawingFilter;
     dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
-    dlg.FileName = fileName;
-    dlg.DefaultExt = QStringLiteral("qsz");
+    dlg.FileName = fileName.isEmpty() ? QString() : SuggestedSaveName(fileName);
+    // No default extension: a name typed without one is used as typed.
+    dlg.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY | platform::OFN_PATHMUSTEXIST;
+    if (!dlg.ShowSave() || dlg.FileName.isEmpty())
+        return vb::ErrCancel;
+    CancelCommand(curCmd);
+    // A failed write has told the user; the chosen name is the drawing's
+    // name all the same, so the next save goes there again.
+    const int32_t result = planServices().WriteDrawingFile(dlg.FileName, false);
+    fileName = dlg.FileName;
+    setCaption(gAppTitle + QStringLiteral(" - ")
+               + (dlg.FileTitle.isEmpty() ? QFileInfo(dlg.FileName).fileName() : dlg.FileTitle));
+    return result;
+}
+
+void VozurForm::SaveAsOrvaFile()
+{
+    platform::CommonDialog dlg;
+    dlg.Filter = QStringLiteral("図面データ (*.orva.qsz)|*.orva.qsz");
+    dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
+    dlg.FileName = SuggestedOrvaName(fileName);
     dlg.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY;
     if (!dlg.ShowSave() || dlg.FileName.isEmpty())
-        return false;
-    const platform::FileDialogResult res{true, dlg.FileName, {}, 1};
-    if (planServices().WriteDrawingFile(res.fileName, false) != 0)
-        return false;
-    fileName = res.fileName;
-    SetCaptionFromFile();
-    return true;
+        return;
+    CancelCommand(curCmd);
+    planServices().WriteDrawingFile(dlg.FileName, false);
 }
 
 void VozurForm::CmdNewFile()
@@ -208,17 +224,20 @@ void VozurForm::CmdNewFile()
     // settings sections included, as before a read.
     FileIOModule::ResetFileSections();
     FileIOModule::InitDrawingData();
-    NotePendingService("BihinModule::LoadBihinTxt");
-    if (KaisuBtn[1])
-        KaisuBtn[1]->setValue(true);
+    BihinModule::LoadBihinTxt();
+    BihinSelectForm.unload();
+    if (KaisuBtn[0])
+        KaisuBtn[0]->setValue(true);
     if (curKai != 1)
         CmdChangeKai(1, -1);
-    for (int16_t storey = 1; storey <= 3; ++storey)
-        ShitazuModule::ShowShitazu(storey, 0, false);
+    for (int16_t k = 1; k <= 3; ++k)
+        ShitazuModule::ShowShitazu(k, 0, false);
     gDispChangeFlag = -1;
     DrawVozur();
     fileName.clear();
     SetCaptionFromFile();
+    // The design outline was cleared with the file sections above.
+    NotePendingService("SekkeiGaiyoForm");
     CommonETCModule::ApplyCurrentGrid();
     InitScreen();
     refreshAreaTable();
@@ -229,12 +248,13 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
 {
     if (SaveIfNeed(prefix))
         return false;
+    NotePendingService("GridForm");
     if (!name.isEmpty()) {
         fileName = name;
     } else {
         platform::CommonDialog dlg;
         dlg.DialogTitle = title;
-        dlg.Filter = QStringLiteral("図面データ (*.qsz)|*.qsz");
+        dlg.Filter = kDrawingFilter;
         dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
         dlg.FileName = fileName;
         dlg.Flags = platform::OFN_HIDEREADONLY;
@@ -242,22 +262,31 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
             return false;
         fileName = dlg.FileName;
     }
+    bool read = false;
     try {
         CancelCommand(curCmd);
         PressButton(QStringLiteral("kSelect"));
-        if (planServices().ReadDrawingFile(fileName, true)) {
+        read = planServices().ReadDrawingFile(fileName, true);
+        if (read) {
             CheckVersion();
-            NotePendingService("Gaiyo::SaveDefaultSheets");
-            NotePendingService("PrinterModule::CalcStoreyExtents");
+            gBukkenSheetLoaded = -1;
+            // The estimate lists take the drawing's default sheets; lists
+            // that cannot be written do not keep the drawing from opening.
+            try {
+                Gaiyo::SaveDefaultSheets();
+            } catch (const vb::RuntimeError& e) {
+                std::fprintf(stderr, "vozur: default sheets not written: %s\n", qPrintable(e.description()));
+            }
+            PrinterModule::CalcStoreyExtents();
         } else {
             // The store was emptied or kept: either way it is not the file's
             // drawing, so a save must not go to that name.
             fileName.clear();
-            setCaption(gAppTitle + QStringLiteral(" - 新規"));
             try {
                 CommonModule::RefreshDesignSummary();
             } catch (const vb::RuntimeError&) {
             }
+            setCaption(gAppTitle + QStringLiteral(" - 新規"));
         }
         CommonETCModule::ApplyCurrentGrid();
         gDispChangeFlag = -1;
@@ -265,7 +294,9 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
         refreshAreaTable();
     } catch (const vb::RuntimeError&) {
     }
-    return true;
+    // A failed read is no success: the caller must not go on as if the file
+    // were open.
+    return read;
 }
 
 void VozurForm::CmdOpenFileByName(const QString& name)

@@ -165,19 +165,17 @@ void VozurForm::buildStatusTools()
         auto* b = new platform::SSRibbon(miniToolOnStatusBar, QString::number(k) + QStringLiteral("階"));
         b->setGroupNumber(1);
         b->setToolTip(QString::number(k) + QStringLiteral("階を表示"));
-        b->Click = [this, k](int value) {
-            if (value && curKai != k)
-                CmdChangeKai(int16_t(k), -1);
-        };
-        KaisuBtn[size_t(k)] = b;
+        KaisuBtn[size_t(k - 1)] = b;
         place(b, 40);
     }
-    for (int k : {3, 5, 7, 9}) {
+    for (int k = 3; k <= 9; ++k) {
         // Floor-layer buttons of the skip floors: shown when a storey has them.
         auto* b = new platform::SSRibbon(miniToolOnStatusBar, QString());
         b->hide();
         KaisuBtn[size_t(k)] = b;
     }
+    for (int i = 0; i <= 9; ++i)
+        KaisuBtn[size_t(i)]->Click = [this, i](int value) { OnKaisuBtnClick(int16_t(i), value); };
     Command1 = new platform::SSCommand(miniToolOnStatusBar, QStringLiteral("SF"));
     Command1->hide();
     SSRibbon2 = new platform::SSRibbon(miniToolOnStatusBar, QStringLiteral("FL"));
@@ -192,9 +190,15 @@ void VozurForm::buildStatusTools()
     Label1 = new platform::Label(miniToolOnStatusBar, QStringLiteral("910"));
     Label1->QLabel::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setToolTip(QStringLiteral("グリッドピッチ"));
+    Label1->setBorderStyle(1);
+    Label1->Click = [this] { OnLabel1Click(); };
     place(Label1, 50);
+    UpDown1 = new platform::UpDown(miniToolOnStatusBar);
+    UpDown1->DownClick = [this] { OnUpDown1DownClick(); };
+    UpDown1->UpClick = [this] { OnUpDown1UpClick(); };
+    place(UpDown1, 16);
     SSRibbon1 = new platform::SSRibbon(miniToolOnStatusBar, QStringLiteral("G"));
-    SSRibbon1->setToolTip(QStringLiteral("スナップ"));
+    SSRibbon1->setToolTip(QStringLiteral("補助線ON"));
     SSRibbon1->Click = [this](int value) { OnSSRibbon1Click(value); };
     place(SSRibbon1, 36);
 }
@@ -325,7 +329,7 @@ void VozurForm::buildMenus()
     for (const char* name : {"mnuRoomConnect", "mnuTateguChange", "mnuBihinChange", "mnuChangeColor",
                              "mnuEditRoomName", "mnuSunpouValue", "mnuMoveTop", "mnuMoveBottom",
                              "mnuRoomNameSizeOnly", "mnuRoomAttrChange", "mnuUndo", "mnuRevCopy",
-                             "mnuKaidanChange"}) {
+                             "mnuKaidanChange", "mnuGrayColor"}) {
         // The canvas's popup menus are built by the editing commands; these
         // items stand for theirs until then.
         topMenus_.push_back(std::make_unique<MenuItem>(QString::fromLatin1(name)));
@@ -352,6 +356,8 @@ void VozurForm::buildMenus()
         MoveBottom(n);
         DrawVozur();
     };
+    mnu(QStringLiteral("mnuGrayColor")).setVisible(false);
+    mnu(QStringLiteral("mnuGrayColor")).Click = [this] { OnMnuGrayColorClick(); };
 
     // 表示(&V)
     MenuItem& disp = top(QStringLiteral("mnuDisp"), QStringLiteral("表示(&V)"));
@@ -365,26 +371,33 @@ void VozurForm::buildMenus()
     addItem(disp, "mnuZoomOut", "縮小").Click = [this] { CmdZoomOut(); };
     addItem(disp, "", "-");
     MenuItem& kai = addItem(disp, "mnuInputKai", "階数");
-    addItem(kai, "mnuInput1Kai", "１階").Click = [this] { CmdChangeKai(1, -1); };
-    addItem(kai, "mnuInput2Kai", "２階").Click = [this] { CmdChangeKai(2, -1); };
-    addItem(kai, "mnuInput3Kai", "３階").Click = [this] { CmdChangeKai(3, -1); };
+    addItem(kai, "mnuInput1Kai", "１階").Click = [this] { OnMnuInput1KaiClick(); };
+    addItem(kai, "mnuInput2Kai", "２階").Click = [this] { OnMnuInput2KaiClick(); };
+    addItem(kai, "mnuInput3Kai", "３階").Click = [this] { OnMnuInput3KaiClick(); };
     addItem(disp, "mnuSep2", "-").setVisible(false);
     addItem(disp, "mnuRoomIchiran", "部屋仕様一覧...").setVisible(false);
     {
         MenuItem& s = addItem(disp, "mnuDispSunpou", "寸法表示");
         s.setChecked(true);
-        s.Click = [this] {
-            gDispSunpouFlag = gDispSunpouFlag ? 0 : -1;
-            vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("DispHeimenSunpou"),
-                            QString::number(gDispSunpouFlag));
-            DrawVozur();
-        };
+        s.Click = [this] { OnMnuDispSunpouClick(); };
     }
-    addItem(disp, "mnuTateguKosyou", "建具呼称の表示").Click = pending("建具呼称の表示");
+    addItem(disp, "mnuTateguKosyou", "建具呼称の表示").Click = [this] { OnMnuTateguKosyouClick(); };
     addItem(disp, "mnuDispKonkyo", "積算根拠(デバッグ)").setVisible(false);
-    addItem(disp, "mnuDebugCad", "ＣＡＤ情報").setVisible(false);
-    addItem(disp, "mnuDispShitazu", "下図を表示").setVisible(false);
-    addItem(disp, "mnuDispUnderFloor", "下の階を表示").setVisible(false);
+    {
+        MenuItem& d = addItem(disp, "mnuDebugCad", "ＣＡＤ情報");
+        d.setVisible(false);
+        d.Click = [this] { OnMnuDebugCadClick(); };
+    }
+    {
+        MenuItem& u = addItem(disp, "mnuDispShitazu", "下図を表示");
+        u.setVisible(false);
+        u.Click = [this] { OnMnuDispShitazuClick(); };
+    }
+    {
+        MenuItem& u = addItem(disp, "mnuDispUnderFloor", "下の階を表示");
+        u.setVisible(false);
+        u.Click = [this] { OnMnuDispUnderFloorClick(); };
+    }
 
     // 入力(&D)
     MenuItem& input = top(QStringLiteral("mnuInput"), QStringLiteral("入力(&D)"));
@@ -492,6 +505,15 @@ void VozurForm::buildMenus()
     }
     addItem(help, "", "-");
     addItem(help, "mnuVersion", "ﾊﾞｰｼﾞｮﾝ情報").Click = [this] { OnMnuVersionClick(); };
+
+    // The snap-mode list: its items are there, nothing opens it yet.
+    MenuItem& snap = top(QStringLiteral("mnuPopupSnap"), QStringLiteral("スナップ"));
+    snap.setVisible(false);
+    for (int i = 0; i < 4; ++i) {
+        static const char* const captions[] = {"G", "補", "G補", "S"};
+        addItem(snap, QStringLiteral("mnuSnapList(%1)").arg(i), QString::fromUtf8(captions[i])).Click =
+            [this, i] { OnMnuSnapListClick(int16_t(i)); };
+    }
 
     for (const char* name : {"mnuFile", "mnuEdit", "mnuDisp", "mnuInput", "mnuOption", "mnuJump", "mnuHelp"})
         mnu(QString::fromLatin1(name)).attachTo(menuBar);

@@ -34,6 +34,7 @@ class SSRibbon;
 class SSCommand;
 class SSPanel;
 class Label;
+class UpDown;
 struct OverlayLabel;
 } // namespace platform
 
@@ -127,8 +128,9 @@ public:
     platform::VScrollBar* VScroll1 = nullptr;
     QWidget* Picture3 = nullptr;
     QWidget* miniToolOnStatusBar = nullptr;
-    std::array<platform::SSRibbon*, 10> KaisuBtn{};  // 1-3 storeys, 3/5/7/9 layers
+    std::array<platform::SSRibbon*, 10> KaisuBtn{};  // 0-2 storeys 1-3, 3-9 floor layers
     platform::Label* Label1 = nullptr;                // grid pitch
+    platform::UpDown* UpDown1 = nullptr;              // grid division steps
     platform::SSRibbon* SSRibbon1 = nullptr;          // snap mode
     platform::SSRibbon* SSRibbon2 = nullptr;          // floor level
     platform::SSRibbon* SSRibbon3 = nullptr;
@@ -255,7 +257,36 @@ public:
     void CmdHojyoAuto();
     void CmdInputMoji() {}
     void GuideMessage(int16_t cmd);
-    void CmdChangeKai(int16_t storey, int16_t layer);
+    // The guidance text of a command at the current step.
+    QString GuideText(int16_t cmd) const;
+    int16_t GetTateguInputMode() const { return curTateguInputMode; }
+
+    // ---- storeys and status-bar tools --------------------------------------
+    // Switches storey k and floor level flindex (-1 keeps the level).
+    void CmdChangeKai(int16_t k, int16_t flindex);
+    int16_t GetCurFL() const;
+    void OnKaisuBtnClick(int16_t index, int value);
+    void OnMnuInput1KaiClick();
+    void OnMnuInput2KaiClick();
+    void OnMnuInput3KaiClick();
+    void OnLabel1Click();
+    void OnUpDown1DownClick();
+    void OnUpDown1UpClick();
+    void StepGridDivisionDown();
+    void StepGridDivisionUp();
+    void ApplySnapCaption();
+    void OnMnuSnapListClick(int16_t index);
+
+    // ---- display switches -------------------------------------------------
+    void OnMnuDispSunpouClick();
+    void OnMnuTateguKosyouClick();
+    void OnMnuDispShitazuClick();
+    void OnMnuDispUnderFloorClick();
+    void OnMnuGrayColorClick();
+    void OnMnuDebugCadClick();
+    void OnMnuChangeColorClick() {}
+    void OnMnuDispKonkyoClick() {}
+    void OnMnuDispTateguClick() {}
 
     // ---- snapping ---------------------------------------------------------------
     void SnapToGridOrAux(float x, float y, PlanPoint& out, int shift);
@@ -398,10 +429,17 @@ public:
     // ---- file commands used by the lifecycle -------------------------------
     // True when the drawing was saved.
     bool CmdFileSave();
-    bool CmdFileSaveAs();
+    // 0 when the file was written, otherwise the error that ended the
+    // command (the dialog's cancel among them).
+    int32_t CmdFileSaveAs();
+    // Saves under a brand-marked name (".orva.qsz"); the drawing keeps its name.
+    void SaveAsOrvaFile();
+    // The names the save dialogs suggest for the current file name.
+    static QString SuggestedSaveName(const QString& name);
+    static QString SuggestedOrvaName(const QString& name);
     void CmdNewFile();
     // Asks to save, then reads the named file or one chosen in the dialog.
-    // False when the question or the dialog was cancelled.
+    // False when the question or the dialog was cancelled or the read failed.
     bool OpenDrawingFile(const QString& name, const QString& prefix, const QString& title);
     void CmdOpenFileByName(const QString& name);
     // The caption after a read; a drawing of a newer format may be taken as new.
@@ -434,6 +472,8 @@ private:
     void buildToolbar();
     void buildMenus();
     void buildStatusTools();
+    void pressStoreyMenu(int16_t index, const QString& item);
+    void showGridPitch();
     platform::MenuItem& addItem(platform::MenuItem& parent, const QString& name, const QString& caption,
                                 const QString& shortcut = {});
     void drawEditingView(platform::PictureBox& c);

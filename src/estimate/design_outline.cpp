@@ -7,6 +7,7 @@ int16_t gGaiyouFlag = 0;
 vb::Array<QString> gAreaTexts(10);
 QString gMasterDBPath;
 InitSettingRec gInitSettingRec;
+int16_t gBukkenSheetLoaded = 0;
 
 float& gFloorLevel(int k)
 {

@@ -42,3 +42,6 @@ struct InitSettingRec {
     bool operator==(const InitSettingRec&) const = default;
 };
 extern InitSettingRec gInitSettingRec;
+// Set when a drawing was opened: the design-outline dialog then refreshes
+// only the property sheets that changed.
+extern int16_t gBukkenSheetLoaded;

@@ -135,7 +135,7 @@ TEST_F(CommandEngineTest, CancelHidesTheFeedbackOfTheOldCommand)
         EXPECT_FALSE(form->SizeLabel(i).Visible) << i;
     EXPECT_FALSE(form->mainCanvas->Shape(QStringLiteral("rectShape")).Visible);
     EXPECT_FALSE(form->RoomSelectForm.loaded());
-    EXPECT_EQ(form->StatusBar1->Panels(2).Text(), QStringLiteral("要素を選択してください。"));
+    EXPECT_EQ(form->StatusBar1->Panels(2).Text(), QStringLiteral("部屋や建具などを指定してドラッグで移動、右クリックでメニュー"));
 }
 
 TEST_F(CommandEngineTest, RoomToolsShareTheRoomPalette)

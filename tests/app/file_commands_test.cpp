@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,6 +20,8 @@
 #include "estimate/design_outline.h"
 #include "plan/model/object_store.h"
 #include "platform/io/ini.h"
+#include "platform/sys/database.h"
+#include "print/printer_module.h"
 #include "platform/io/lz.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -284,7 +287,7 @@ TEST_F(FileCommandsTest, NewDrawingForgetsTheOutlineStoreyAndCommandOfThePreviou
     VozurForm* f = start(house);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(gGaiyou.Text[0], QStringLiteral("山田邸"));
-    f->KaisuBtn[2]->click();
+    f->KaisuBtn[1]->click();
     ASSERT_EQ(f->curKai, 2);
     ASSERT_EQ(f->curCmd, 0);
 
@@ -293,8 +296,8 @@ TEST_F(FileCommandsTest, NewDrawingForgetsTheOutlineStoreyAndCommandOfThePreviou
     EXPECT_EQ(f->windowTitle(), kNewCaption);
     EXPECT_EQ(Drawlinks[1].Count, 0);
     EXPECT_EQ(f->curKai, 1);
-    EXPECT_TRUE(f->KaisuBtn[1]->Value());
-    EXPECT_FALSE(f->KaisuBtn[2]->Value());
+    EXPECT_TRUE(f->KaisuBtn[0]->Value());
+    EXPECT_FALSE(f->KaisuBtn[1]->Value());
     EXPECT_EQ(f->curCmd, 1);
     EXPECT_EQ(f->button(QStringLiteral("kInputRoom")).Value(), platform::tbrPressed);
     EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
@@ -381,4 +384,151 @@ TEST_F(FileCommandsTest, CompressedFileThatIsNotADrawingWritesNothing)
         close();
         QFile::remove(p);
     }
+}
+
+TEST_F(FileCommandsTest, SaveDialogsSuggestTheNameWithoutItsDrawingExtension)
+{
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    const struct {
+        const char* current;
+        const char* suggested;
+    } saveAs[] = {
+        {"a.b\\plan.qsz", "a.b\\plan"}, {"plan.QSZ", "plan.QSZ"}, {"plan", "plan"},
+        {"house.orva.qsz", "house.orva"}, {"old.zpp", "old"}, {"", ""},
+    };
+    for (const auto& c : saveAs) {
+        SCOPED_TRACE(c.current);
+        ui->calls.clear();
+        f->fileName = QString::fromUtf8(c.current);
+        f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+        ASSERT_EQ(fileDialogs().size(), 1);
+        const platform::FileDialogRequest d = fileDialogs()[0];
+        EXPECT_TRUE(d.save);
+        EXPECT_EQ(d.fileName, QString::fromUtf8(c.suggested));
+        EXPECT_EQ(d.filter, QStringLiteral("図面データ (*.qsz)|*.qsz"));
+        EXPECT_EQ(d.flags, 0x806u);
+        EXPECT_TRUE(d.defaultExt.isEmpty());
+        // Cancelled: the drawing keeps its name.
+        EXPECT_EQ(f->fileName, QString::fromUtf8(c.current));
+    }
+    const struct {
+        const char* current;
+        const char* suggested;
+    } orva[] = {{"x.orva.QSZ", "x"}, {"y.Qsz", "y"}, {"z.txt", "z.txt"}};
+    for (const auto& c : orva) {
+        SCOPED_TRACE(c.current);
+        ui->calls.clear();
+        f->fileName = QString::fromUtf8(c.current);
+        f->SaveAsOrvaFile();
+        ASSERT_EQ(fileDialogs().size(), 1);
+        EXPECT_EQ(fileDialogs()[0].fileName, QString::fromUtf8(c.suggested));
+        EXPECT_EQ(fileDialogs()[0].filter, QStringLiteral("図面データ (*.orva.qsz)|*.orva.qsz"));
+        EXPECT_EQ(fileDialogs()[0].flags, 6u);
+    }
+}
+
+TEST_F(FileCommandsTest, SaveAsWritesTheTypedNameAsTypedAndShowsIt)
+{
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    f->curCmd = 1;
+    f->cmdStep = 1;
+    ui->pushFileAnswer({true, path(QStringLiteral("plan")), {}, 1});
+    f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("plan")});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan"));
+    EXPECT_EQ(f->fileName, path(QStringLiteral("plan")));
+    EXPECT_EQ(f->cmdStep, 0);   // the running command ended
+    EXPECT_EQ(versionOf(slurp(path(QStringLiteral("plan")))), 36);
+
+    // Save goes to that name without a dialog; the brand-marked save writes
+    // a copy and the drawing keeps its name.
+    ui->calls.clear();
+    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    EXPECT_TRUE(fileDialogs().isEmpty());
+    ui->pushFileAnswer({true, path(QStringLiteral("plan.orva.qsz")), {}, 1});
+    f->SaveAsOrvaFile();
+    EXPECT_EQ(slurp(path(QStringLiteral("plan.orva.qsz"))).isEmpty(), false);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan"));
+    EXPECT_EQ(f->fileName, path(QStringLiteral("plan")));
+}
+
+TEST_F(FileCommandsTest, FailedWriteInSaveAsReportsAndStillTakesTheName)
+{
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    const QString nowhere = dir.path() + QStringLiteral("/missing/plan.qsz");
+    ui->pushFileAnswer({true, nowhere, {}, 1});
+    EXPECT_NE(f->CmdFileSaveAs(), 0);
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_TRUE(prompts()[0].startsWith(QStringLiteral("書き込みに失敗しました。")));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan.qsz"));
+    EXPECT_EQ(f->fileName, nowhere);
+    // Save reports the failure to its caller: a close that asked stays open.
+    EXPECT_FALSE(f->CmdFileSave());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST_F(FileCommandsTest, OpenReportsAFailedReadAsNoSuccess)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 2);
+    const QString notes = put(QStringLiteral("notes.qsz"), QByteArrayLiteral("not a drawing\n"));
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->OpenDrawingFile(notes, QString(), QString()));
+    EXPECT_EQ(prompts(), QStringList{kFailed});
+    EXPECT_TRUE(f->fileName.isEmpty());
+    EXPECT_TRUE(f->OpenDrawingFile(house, QString(), QString()));
+    EXPECT_EQ(f->fileName, house);
+    // Cancelling the dialog is no success either.
+    EXPECT_FALSE(f->OpenDrawingFile(QString(), QString(), QString()));
+    EXPECT_EQ(f->fileName, house);
+}
+
+TEST_F(FileCommandsTest, OpeningADrawingWritesItsDefaultSheetsAndRoomExtents)
+{
+    const QString db = dir.path() + QStringLiteral("/master.db");
+    {
+        platform::Database d;
+        ASSERT_TRUE(d.open(db, QStringLiteral("file_commands_master"), platform::Database::OpenMode::Create));
+        ASSERT_TRUE(d.executeScript(QStringLiteral(
+            "CREATE TABLE \"部屋リスト\" (\"部屋ID\" INTEGER, \"部屋名\" TEXT, \"デフォルト\" INTEGER);"
+            "CREATE TABLE \"部屋マスタ\" (\"シートID\" INTEGER, \"シート名\" TEXT);"
+            "CREATE TABLE \"備品リスト\" (\"備品ID\" INTEGER, \"デフォルト\" INTEGER);"
+            "CREATE TABLE \"その他リスト\" (\"項目ID\" INTEGER, \"デフォルト\" INTEGER);"
+            "INSERT INTO \"部屋リスト\" VALUES (1, '洋室', 0), (2, '和室', 0);"
+            "INSERT INTO \"部屋マスタ\" VALUES (50, '洋室仕上'), (60, '和室仕上');"
+            "INSERT INTO \"備品リスト\" VALUES (7, 0);"
+            "INSERT INTO \"その他リスト\" VALUES (9, 0);")));
+    }
+    FileIOModule::ResetFileSections();
+    SampleHouse::Build(2, 1, 1);
+    gInitSettingRec.Values[9] = 4;
+    gInitSettingRec.Entries.redim(4);
+    gInitSettingRec.Entries[0] = {2, 1, 50, QStringLiteral("洋室"), QStringLiteral("洋室仕上")};
+    gInitSettingRec.Entries[1] = {2, 2, 60, QStringLiteral("和室(旧)"), QStringLiteral("和室仕上")};   // renamed since
+    gInitSettingRec.Entries[2] = {4, 7, 70, QStringLiteral("x"), QStringLiteral("y")};
+    gInitSettingRec.Entries[3] = {5, 9, 90, {}, {}};
+    const QString house = path(QStringLiteral("sheets.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(house, false), 0);
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    gMasterDBPath = db;
+    gStoreyRoomMask = 0;
+    ui->pushFileAnswer({true, house, {}, 1});
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - sheets.qsz"));
+    EXPECT_EQ(gStoreyRoomMask, 1);
+    EXPECT_EQ(gStoreyBoxes[1].x2 - gStoreyBoxes[1].x1, 2 * 1820);
+
+    platform::Database d;
+    ASSERT_TRUE(d.open(db, QStringLiteral("file_commands_check"), platform::Database::OpenMode::ReadOnly));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toInt(), 50);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"備品リスト\"")).toInt(), 70);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"その他リスト\"")).toInt(), 90);
 }

@@ -79,12 +79,12 @@ TEST_F(PlanWindowTest, DeleteKeyActsOnlyInSelectingCommands)
 
 TEST_F(PlanWindowTest, StoreyButtonsSwitchTheStorey)
 {
-    form->KaisuBtn[2]->setValue(true);
+    form->KaisuBtn[1]->setValue(true);
     EXPECT_EQ(form->curKai, 2);
     form->mnu(QStringLiteral("mnuInput3Kai")).trigger();
     EXPECT_EQ(form->curKai, 3);
-    EXPECT_TRUE(form->KaisuBtn[3]->Value());
-    EXPECT_FALSE(form->KaisuBtn[2]->Value());
+    EXPECT_TRUE(form->KaisuBtn[2]->Value());
+    EXPECT_FALSE(form->KaisuBtn[1]->Value());
 }
 
 TEST_F(PlanWindowTest, CallNameDisplayStartsOff)

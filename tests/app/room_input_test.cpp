@@ -26,7 +26,7 @@ TEST_P(RoomBoxInput, TwoCornersMakeOneRoomWithRecordAndDefaults)
     const bool fromLowerRight = GetParam();
     form->PressButton(QStringLiteral("kInputRoom"));
     ASSERT_EQ(form->curCmd, 1);
-    EXPECT_EQ(form->StatusBar1->Panels(2).Text(), QStringLiteral("部屋の対角の２点を指定してください。"));
+    EXPECT_EQ(form->StatusBar1->Panels(2).Text(), QStringLiteral("部屋入力：部屋名を選択して、対角の２点を指定してください"));
 
     const PlanPoint a = fromLowerRight ? PlanPoint{3640, 2730} : PlanPoint{0, 0};
     const double bx = fromLowerRight ? 0.4 : 3640.4;

@@ -111,6 +111,15 @@ TEST(UiMenu, ItemsClickCheckAndSeparators)
     EXPECT_EQ(clicks, 1);
     line.setChecked(true);
     EXPECT_TRUE(line.Checked());
+    // A click leaves the check mark to the handler: one that inverts it
+    // inverts it once.
+    line.trigger();
+    EXPECT_TRUE(line.Checked());
+    line.Click = [&] { line.setChecked(!line.Checked()); };
+    line.trigger();
+    EXPECT_FALSE(line.Checked());
+    line.trigger();
+    EXPECT_TRUE(line.Checked());
     line.setVisible(false);
     EXPECT_FALSE(line.Visible());
     EXPECT_EQ(popup.Item(2).Caption(), QStringLiteral("補助通り心"));

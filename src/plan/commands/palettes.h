@@ -17,6 +17,8 @@ public:
     virtual void Show() { visible_ = true; }
     virtual void Hide() { visible_ = false; }
     virtual bool Visible() const { return visible_; }
+    // The plan window switched to another storey.
+    virtual void ChangeKai(int16_t storey) { (void)storey; }
 
 private:
     bool visible_ = false;

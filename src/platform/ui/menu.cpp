@@ -1,6 +1,7 @@
 #include "platform/ui/menu.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,11 +13,13 @@ namespace platform {
 MenuItem::MenuItem(const QString& caption) : action_(new QAction)
 {
     setCaption(caption);
-    QObject::connect(action_, &QAction::triggered, [this] {
-        // A click leaves the check mark as it was: the Click handler decides,
-        // as every window expects.
-        if (action_->isCheckable())
-            action_->setChecked(!action_->isChecked());
+    QObject::connect(action_, &QAction::triggered, [this](bool checked) {
+        // A menu item's check mark is the program's to set: a click does not
+        // flip it (Qt has flipped a checkable action already; undo that).
+        if (action_->isCheckable()) {
+            const QSignalBlocker block(action_);
+            action_->setChecked(!checked);
+        }
         if (Click)
             Click();
     });
