@@ -28,7 +28,9 @@
 #include "plan/model/settings_files.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
+#include "platform/sys/process.h"
 #include "platform/sys/single_instance.h"
+#include "platform/vb/cp932.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
@@ -104,6 +106,51 @@ void ParseKabeAtu(const QString& text, int16_t& thickness, int16_t& half)
     }
     thickness = t;
     half = int16_t(t / 2);
+}
+
+QString QuoteChainPath(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
+ChainResult WriteChainFile(const QString& line)
+{
+    if (gTempFolder.isEmpty())
+        return ChainResult::Failed;
+    const QString text = line + QStringLiteral("\r\n");
+    const QByteArray bytes = vb::toCp932(text);
+    if (vb::fromCp932(bytes) != text) {
+        vb::MsgBox(QStringLiteral("次のプログラムに渡せない文字がファイル名に含まれています。") + QStringLiteral("\r\n")
+                       + line,
+                   vb::vbExclamation, gAppTitle);
+        return ChainResult::Refused;
+    }
+    QSaveFile f(joinPath(gTempFolder, QStringLiteral("chain.dat")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return ChainResult::Failed;
+    return ChainResult::Written;
+}
+
+int RunPovRayHandOver(QString& path, int16_t mode)
+{
+    if (platform::FindInPath(QStringLiteral("povray")).isEmpty()) {
+        vb::MsgBox(QStringLiteral("Pov－Rayがインストールされていません。"), vb::vbCritical, gAppTitle);
+        return 1;
+    }
+    if (path.isEmpty()) {
+        // The model of the drawing would be built and saved as povray.tdd.
+        ReportPendingCommand(QStringLiteral("POV-Ray への受け渡し"));
+        return 1;
+    }
+    if (mode == 2)
+        return -1;
+    if (WriteChainFile(QStringLiteral("\\rendbay\\velkor.exe -tdd ") + QuoteChainPath(path)) != ChainResult::Written)
+        return 1;
+    return 0;
+}
+
+int RunQsxConversion(int16_t jpegMode)
+{
+    (void)jpegMode;
+    ReportPendingCommand(QStringLiteral("QSX 変換"));
+    return 1;
 }
 
 void ClearTempCache()
@@ -281,8 +328,8 @@ int Main(const QString& commandLine, const StartOptions& options)
     }
     // 8. POV-Ray hand-over of a 3D model file.
     if (cl.povMode != 0 && gCmdFile.trimmed().toLower().endsWith(QLatin1String(".tdd"))) {
-        ReportPendingCommand(QStringLiteral("POV-Ray への受け渡し"));
-        return 1;
+        QString tdd = gCmdFile.trimmed();
+        return RunPovRayHandOver(tdd, int16_t(cl.povMode));
     }
     // 9. Compressed drawing.
     if (!ExpandCompressedDrawing(gCmdFile, gTempFolder))
@@ -297,9 +344,11 @@ int Main(const QString& commandLine, const StartOptions& options)
     }
     NotePendingService("NaikanModule::LoadInteriorTextureSettings");
     // 12. Conversion modes: the 3D text export and the 3D build are not built yet.
-    if (cl.qsxConversion || cl.povMode != 0) {
-        ReportPendingCommand(cl.qsxConversion ? QStringLiteral("QSX 変換") : QStringLiteral("POV-Ray への受け渡し"));
-        return 1;
+    if (cl.qsxConversion)
+        return RunQsxConversion(cl.jpeg ? -1 : 0);
+    if (cl.povMode != 0) {
+        QString none;
+        return RunPovRayHandOver(none, int16_t(cl.povMode));
     }
     // 13. The plan window (its load opens the drawing).
     VozurForm& form = VozurForm::instance();

@@ -49,6 +49,20 @@ bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder);
 // font, empty drawing, hypotenuse table).
 void AppInit();
 
+// The hand-over file gTempFolder + "/chain.dat": one command line for the
+// launcher in CP932 ended by CR LF, written whole or not at all. A line that
+// CP932 cannot hold gets a message and no file (Refused).
+enum class ChainResult { Written, Refused, Failed };
+ChainResult WriteChainFile(const QString& line);
+// A path as the hand-over lines quote it, so blanks do not split it.
+QString QuoteChainPath(const QString& path);
+// The POV-Ray hand-over: POV-Ray must be on PATH; an empty path would need the
+// 3D build, which is not there yet. Returns the exit code of start-up, or -1
+// in mode 2 (the program stays with its work window).
+int RunPovRayHandOver(QString& path, int16_t mode);
+// The QSX conversion: the 3D text export is not there yet; says so.
+int RunQsxConversion(int16_t jpegMode);
+
 void ClearTempCache();
 void KillFileQuiet(const QString& path);
 QString CutAtNul(const QString& text);

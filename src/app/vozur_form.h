@@ -434,6 +434,8 @@ public:
     int32_t CmdFileSaveAs();
     // Saves under a brand-marked name (".orva.qsz"); the drawing keeps its name.
     void SaveAsOrvaFile();
+    // Saves the drawing and hands it to the lumber take-off, then ends.
+    void CmdKibiroi();
     // The names the save dialogs suggest for the current file name.
     static QString SuggestedSaveName(const QString& name);
     static QString SuggestedOrvaName(const QString& name);

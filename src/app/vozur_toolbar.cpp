@@ -131,7 +131,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kSdMitumori")) {
         ReportPendingCommand(QStringLiteral("シート別見積書"));
     } else if (key == QLatin1String("kKibiroi")) {
-        ReportPendingCommand(QStringLiteral("木拾い"));
+        CmdKibiroi();
     } else if (key == QLatin1String("kPTool")) {
         const QString program = gDataFolder + QStringLiteral("/Brimsel.exe");
         if (!QFileInfo(program).isExecutable() || platform::StartDetached(program, {}) == 0)

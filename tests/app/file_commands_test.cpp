@@ -21,6 +21,7 @@
 #include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/sys/database.h"
+#include "platform/vb/cp932.h"
 #include "print/printer_module.h"
 #include "platform/io/lz.h"
 #include "platform/sys/uihooks.h"
@@ -531,4 +532,77 @@ TEST_F(FileCommandsTest, OpeningADrawingWritesItsDefaultSheetsAndRoomExtents)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), 0);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"備品リスト\"")).toInt(), 70);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"その他リスト\"")).toInt(), 90);
+}
+
+namespace {
+QByteArray chainFile() { return slurp(gTempFolder + QStringLiteral("/chain.dat")); }
+const QString kKibiroiQuestion = QStringLiteral("「木拾い」を行うためにために図面を保存する必要があります。\r\n保存しますか?");
+} // namespace
+
+TEST_F(FileCommandsTest, LumberTakeOffSavesTheDrawingAndHandsItOnQuoted)
+{
+    const QString house = writeHouse(QStringLiteral("my house.qsz"), 2);
+    VozurForm* f = start(house);
+    ASSERT_NE(f, nullptr);
+    QFile::remove(gTempFolder + QStringLiteral("/chain.dat"));
+
+    // Cancel: nothing is saved or handed on.
+    ui->pushMsgBoxAnswer(vb::vbCancel);
+    f->RunButton(QStringLiteral("kKibiroi"));
+    EXPECT_EQ(prompts(), QStringList{kKibiroiQuestion});
+    EXPECT_EQ(ui->calls[0].msgBox.buttons, vb::vbQuestion | vb::vbOKCancel);
+    EXPECT_FALSE(QFileInfo::exists(gTempFolder + QStringLiteral("/chain.dat")));
+    EXPECT_TRUE(f->isVisible());
+
+    f->curCmd = 1;
+    ui->pushMsgBoxAnswer(vb::vbOK);
+    f->RunButton(QStringLiteral("kKibiroi"));
+    const QString line = QStringLiteral("\\Fenlox.exe \"") + path(QStringLiteral("my house.qsx")) + QStringLiteral("\"\r\n");
+    EXPECT_EQ(chainFile(), vb::toCp932(line));
+    EXPECT_FALSE(f->isLoaded());   // the window is unloaded: the program ends
+    EXPECT_EQ(versionOf(slurp(house)), 36);
+}
+
+TEST_F(FileCommandsTest, LumberTakeOffWithoutRoomsDoesNothingNotEvenAsk)
+{
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    QFile::remove(gTempFolder + QStringLiteral("/chain.dat"));
+    f->RunButton(QStringLiteral("kKibiroi"));
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gTempFolder + QStringLiteral("/chain.dat")));
+    EXPECT_NE(VozurForm::existing(), nullptr);
+}
+
+TEST_F(FileCommandsTest, PovRayHandOverOfAModelFileNeedsPovRayOnThePath)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString bin = dir.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    {
+        QFile exe(bin + QStringLiteral("/povray"));
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("#!/bin/sh\n");
+        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString chain = QStringLiteral("/chain.dat");
+
+    qputenv("PATH", QByteArray());
+    gTempFolder.clear();
+    start(QStringLiteral("-po model.tdd"), 1);
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Pov－Rayがインストールされていません。")});
+    EXPECT_FALSE(QFileInfo::exists(gTempFolder + chain));
+
+    ui->calls.clear();
+    qputenv("PATH", bin.toUtf8());
+    start(QStringLiteral("-po model.tdd"), 0);
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(chainFile(), QByteArrayLiteral("\\rendbay\\velkor.exe -tdd \"model.tdd\"\r\n"));
+
+    // Mode 2 hands nothing over and leaves the program running.
+    QFile::remove(gTempFolder + chain);
+    start(QStringLiteral("-po2 model.tdd"), -1);
+    EXPECT_FALSE(QFileInfo::exists(gTempFolder + chain));
+    EXPECT_EQ(VozurForm::existing(), nullptr);
+    qputenv("PATH", oldPath);
 }
