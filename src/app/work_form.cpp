@@ -1,8 +1,25 @@
 #include "app/work_form.h"
 
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/app_globals.h"
 #include "app/vozur_form.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/single_instance.h"
+#include "platform/sys/uihooks.h"
 
 WorkForm::WorkForm()
 {
@@ -22,5 +39,98 @@ void WorkForm::OnLocalMessage(const platform::LocalMessage& message)
             f->raise();
             f->activateWindow();
         }
+    } else if (message.kind == QLatin1String("open")) {
+        OnLabel1Change(QString::fromUtf8(message.payload));
     }
 }
+
+namespace {
+// A regular file that exists: a FIFO or a device would block the reader.
+bool isRegularFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+} // namespace
+
+void WorkForm::OnLabel1Change(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    VozurForm* plan = VozurForm::existing();
+    bool busy = QApplication::activeModalWidget() != nullptr;
+    for (platform::Form* f : platform::loadedForms())
+        if (f != this && f != plan && f->isVisible())
+            busy = true;
+    if (busy || !plan || !plan->isLoaded()) {
+        vb::MsgBox(QStringLiteral("作業中のため図面読み込みはできません。"), vb::vbExclamation, gAppTitle);
+        return;
+    }
+    // The path comes from another program: only a full path to an existing
+    // regular file is read.
+    if (text.contains(QChar(0)) || !QDir::isAbsolutePath(text) || !isRegularFile(text)) {
+        vb::MsgBox(QStringLiteral("「") + text + QStringLiteral("」を開くことができません"), vb::vbExclamation, gAppTitle);
+        return;
+    }
+    plan->CmdOpenFileByName(QDir::cleanPath(text));
+}
+
+QString WorkForm::UnixPath(const QString& path)
+{
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] != QLatin1Char('\\'))
+            continue;
+        if (i > start)
+            out += path.mid(start, i - start) + QLatin1Char('/');
+        start = i + 1;
+    }
+    return out + path.mid(start);
+}
+
+bool WorkForm::WWWLoadBitmap(const QString& host, const QString& path)
+{
+    const QString target = UnixPath(path);
+    QUrl url(QStringLiteral("http://") + host + QLatin1Char('/') + target);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.port() == -1)
+        url.setPort(80);
+    QFile::remove(QStringLiteral("temp.dat"));
+    QNetworkAccessManager net;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // 30 s without data ends the fetch; 600 s is the most a fetch may take.
+    request.setTransferTimeout(30000);
+    QNetworkReply* reply = net.get(request);
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(600000);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && status == 200;
+    const QByteArray body = ok ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    QFile out(QStringLiteral("temp.dat"));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!ok)
+        return false;
+    return out.write(body) == body.size() && out.flush();
+}
+
+bool WorkForm::SaveLead1ToFile(const QString& fileName)
+{
+    QImage img = lead1.convertToFormat(QImage::Format_RGB888);
+    const int dpm = int(96 / 0.0254 + 0.5);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    return img.save(fileName, "JPEG", 50);
+}
+
+bool WorkForm::LoadLead1FromFile(const QString& fileName) { return lead1.load(fileName); }

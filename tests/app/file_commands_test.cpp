@@ -21,6 +21,10 @@
 #include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/sys/database.h"
+#include "platform/sys/single_instance.h"
+#include "app/wait_form.h"
+#include "app/work_form.h"
+#include <sys/stat.h>
 #include "platform/vb/cp932.h"
 #include "print/printer_module.h"
 #include "platform/io/lz.h"
@@ -605,4 +609,89 @@ TEST_F(FileCommandsTest, PovRayHandOverOfAModelFileNeedsPovRayOnThePath)
     EXPECT_FALSE(QFileInfo::exists(gTempFolder + chain));
     EXPECT_EQ(VozurForm::existing(), nullptr);
     qputenv("PATH", oldPath);
+}
+
+// Another program of the same user hands a drawing over the per-user socket.
+class HandOverTest : public FileCommandsTest {
+protected:
+    void SetUp() override
+    {
+        FileCommandsTest::SetUp();
+        server = std::make_unique<platform::SingleInstance>(dir.path() + QStringLiteral("/vozur.sock"));
+        ASSERT_TRUE(server->listen());
+        QObject::connect(server.get(), &platform::SingleInstance::messageReceived,
+                         [](const platform::LocalMessage& m) { WorkForm::instance().OnLocalMessage(m); });
+    }
+    void TearDown() override
+    {
+        server.reset();
+        WaitForm::unload();
+        FileCommandsTest::TearDown();
+    }
+    bool handOver(const QString& path)
+    {
+        return platform::SingleInstance::send(dir.path() + QStringLiteral("/vozur.sock"),
+                                              {QStringLiteral("open"), path.toUtf8()});
+    }
+    std::unique_ptr<platform::SingleInstance> server;
+};
+
+TEST_F(HandOverTest, DrawingHandedOverOpensInThePlanWindowAfterTheSaveQuestion)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 3);
+    const QString small = writeHouse(QStringLiteral("small.qsz"), 1);
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(handOver(house));
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 3);
+
+    // A changed drawing asks first; No reads the file over it.
+    CommonModule::BumpChangeStamp(StampTag::Room);
+    ui->pushMsgBoxAnswer(vb::vbNo);
+    ASSERT_TRUE(handOver(small));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("読み込む前に現在の図面を保存しますか")});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - small.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 1);
+}
+
+TEST_F(HandOverTest, WhatIsNotAnExistingDrawingFileByFullPathIsRefused)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 3);
+    VozurForm* f = start(house);
+    ASSERT_NE(f, nullptr);
+    const QString fifo = dir.path() + QStringLiteral("/pipe.qsz");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString cases[] = {
+        path(QStringLiteral("missing.qsz")),
+        QStringLiteral("drawings/house.qsz"),   // relative to whose folder?
+        fifo,
+        drawings,                               // a folder
+    };
+    for (const QString& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        ui->calls.clear();
+        ASSERT_TRUE(handOver(c));
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("「") + c + QStringLiteral("」を開くことができません")});
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+        EXPECT_EQ(Drawlinks[1].Count, 3);
+    }
+    // An empty text does nothing at all.
+    ui->calls.clear();
+    ASSERT_TRUE(handOver(QString()));
+    EXPECT_TRUE(ui->calls.empty());
+}
+
+TEST_F(HandOverTest, BusyWindowRefusesTheHandOver)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 3);
+    VozurForm* f = start(QString());
+    ASSERT_NE(f, nullptr);
+    WaitForm::instance().show();
+    ASSERT_TRUE(handOver(house));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("作業中のため図面読み込みはできません。")});
+    EXPECT_EQ(ui->calls[0].msgBox.buttons, vb::vbExclamation);
+    EXPECT_EQ(Drawlinks[1].Count, 0);
+    EXPECT_EQ(f->windowTitle(), kNewCaption);
 }
