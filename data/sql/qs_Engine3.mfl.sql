@@ -522,3 +522,27 @@ INSERT INTO "部屋リスト" ("部屋ID", "部屋名", "壁高", "床高", "デ
     (9, '玄関', 2400, -150, NULL, 0, 14737632, 0, 115, 9, NULL, NULL),
     (10, 'ポーチ', 0, -300, NULL, 1, 12632256, 0, 916, 10, NULL, NULL),
     (11, 'バルコニー', 0, 0, NULL, 1, 12632256, 0, 661, 11, NULL, NULL);
+-- Exterior parts: 1 the common part, 3-10 roof, eaves finish, eaves base,
+-- outer wall, outer-wall finish, foundation, columns, accessories.
+CREATE TABLE "外部リスト" (
+    "外部ID" INTEGER PRIMARY KEY,
+    "外部項目" TEXT
+);
+INSERT INTO "外部リスト" ("外部ID", "外部項目") VALUES
+    (1, '共通'), (3, '屋根'), (4, '軒天仕上'), (5, '軒天下地'), (6, '外壁'),
+    (7, '外壁仕上'), (8, '基礎'), (9, '柱'), (10, '付属品');
+
+-- Estimate sheets of the exterior parts, of fixtures and of the other items
+-- (walls, handrails, columns).
+CREATE TABLE "外部マスタ" (
+    "シートID" INTEGER PRIMARY KEY,
+    "シート名" TEXT
+);
+CREATE TABLE "備品マスタ" (
+    "シートID" INTEGER PRIMARY KEY,
+    "シート名" TEXT
+);
+CREATE TABLE "その他マスタ" (
+    "シートID" INTEGER PRIMARY KEY,
+    "シート名" TEXT
+);
