@@ -30,10 +30,12 @@ void VozurForm::CmdChangeKai(int16_t k, int16_t flindex)
         curKai = k;
         switch (curCmd) {
         case 23: case 28: case 29: case 38: case 39:
-            YaneSelectForm.get().ChangeKai(curKai);
+            if (YaneSelectForm.loaded())
+                YaneSelectForm.get().ChangeKai(curKai);
             break;
         case 30:
-            KabeSelectForm.get().ChangeKai(curKai);
+            if (KabeSelectForm.loaded())
+                KabeSelectForm.get().ChangeKai(curKai);
             break;
         default:
             break;

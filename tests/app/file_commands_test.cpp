@@ -21,6 +21,7 @@
 #include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/sys/database.h"
+#include "plan/model/settings_files.h"
 #include "platform/sys/single_instance.h"
 #include "app/wait_form.h"
 #include "app/work_form.h"
@@ -590,6 +591,8 @@ TEST_F(FileCommandsTest, PovRayHandOverOfAModelFileNeedsPovRayOnThePath)
         exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     const QString chain = QStringLiteral("/chain.dat");
+    // A hand-over of an earlier test in the same private folder is no answer here.
+    QFile::remove(CommonETCModule::GetTempFolder() + QStringLiteral("chain.dat"));
 
     qputenv("PATH", QByteArray());
     gTempFolder.clear();

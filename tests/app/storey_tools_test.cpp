@@ -236,3 +236,28 @@ TEST_F(StoreyToolsTest, MouseMoveWritesTheGuidanceAndTheAreaZoomTextGoesToPanelO
     move(1000, 1200);
     EXPECT_EQ(panel(2), QStringLiteral("部屋や建具などを指定してドラッグで移動、右クリックでメニュー"));
 }
+
+namespace {
+struct StoreyRecordingRoofPalette : YanePalette {
+    std::vector<int16_t>* seen = nullptr;
+    void ChangeKai(int16_t storey) override { seen->push_back(storey); }
+};
+} // namespace
+
+TEST_F(StoreyToolsTest, RoofPaletteHearsOfTheNewStorey)
+{
+    std::vector<int16_t> seen;
+    form->YaneSelectForm.unload();
+    form->YaneSelectForm.factory = [&seen] {
+        auto p = std::make_unique<StoreyRecordingRoofPalette>();
+        p->seen = &seen;
+        return p;
+    };
+    form->YaneSelectForm.get();
+    form->curCmd = 28;
+    form->CmdChangeKai(3, -1);
+    form->CmdChangeKai(3, -1);   // no change: not told again
+    EXPECT_EQ(seen, std::vector<int16_t>{3});
+    form->YaneSelectForm.unload();
+    form->YaneSelectForm.factory = nullptr;
+}
