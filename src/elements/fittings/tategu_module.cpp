@@ -429,6 +429,592 @@ void DrawSwingSymbol(Symbol& s, int16_t kind)
     dc.SelectPen(previous);
 }
 
+
+// A fixed depth of D mm in pixels: D \ round(ratioX). Finer than 0.5 mm a
+// pixel that divisor is 0, so the depth is taken as round(D / ratioX).
+int32_t FixedDepth(int32_t D, double ratioX)
+{
+    const int32_t r = R(ratioX);
+    if (r != 0)
+        return D / r;
+    return R(D / ratioX);
+}
+
+// Line with the pen that is selected now.
+void Line(Dc& dc, const GdiPoint& p, const GdiPoint& q) { DrawDcLine(dc, p, q); }
+
+// ---- symbol kind 2: bay windows ----
+
+void DrawBaySymbol(Symbol& s)
+{
+    Dc& dc = *s.dc;
+    const float SymLen = gFrame.SymLen;
+    const int16_t maisu = s.maisu;
+    const double hw = s.hw, a = s.insetA, b = s.insetB, rx = s.ratioX;
+    const double XS0 = a, XS1 = double(SymLen) - b, YS0 = -hw, YS1 = hw;
+    std::array<GdiPoint, 21> PTS{};
+    int count = 0;
+    auto fillOutline = [&](int n) {
+        const platform::Pen previous = dc.SelectPen(SolidPen(s));
+        WhiteBox(dc, PTS.data(), n);
+        return previous;
+    };
+
+    if (maisu == 1 || maisu == 5) {
+        const int32_t D = maisu == 1 ? 500 : 250;
+        const float XS2 = float(double(SymLen) - double(int16_t(s.insetB + s.insetA))) / 2.0f + float(a);
+        double YS2;
+        if (double(SymLen) < double(FixedDepth(600, rx)) + s.inset)
+            YS2 = double(SymLen) / 2 + hw;
+        else
+            YS2 = FixedDepth(D, rx) + hw;
+        PTS[0] = P(XS0, YS0);
+        PTS[1] = P(XS0, YS1);
+        PTS[2] = P(XS2, float(YS2));
+        PTS[3] = P(XS1, YS1);
+        PTS[4] = P(XS1, YS0);
+        count = 5;
+        TransformSymbolPoints(PTS.data(), int16_t(count));
+        dc.SelectPen(fillOutline(count));
+        return;
+    }
+    if (maisu == 2 || maisu == 6) {
+        const int32_t D = maisu == 2 ? 300 : 200;
+        const double front = FixedDepth(D, rx) + hw;
+        const double inside = front - FixedDepth(gKabeAtu[0], rx);
+        PTS[0] = P(XS0, YS0);
+        PTS[1] = P(XS0, front);
+        PTS[2] = P(XS1, front);
+        PTS[3] = P(XS1, YS0);
+        PTS[4] = P(XS0, inside);
+        PTS[5] = P(XS1, inside);
+        TransformSymbolPoints(PTS.data(), 6);
+        const platform::Pen previous = fillOutline(4);
+        Line(dc, PTS[4], PTS[5]);
+        const float u = (SymLen - float(s.T)) / 2.0f + float(hw);
+        std::array<GdiPoint, 2> mid{P(u, FixedDepth(int16_t(D - 260), rx) + hw),
+                                    P(u, FixedDepth(int16_t(D + 100), rx) + hw)};
+        TransformSymbolPoints(mid.data(), 2);
+        Line(dc, mid[0], mid[1]);
+        dc.SelectPen(previous);
+        return;
+    }
+    if (maisu == 3 || maisu == 7) {
+        const int32_t d = FixedDepth(300, rx);
+        const float XS2 = float(d + s.insetA);
+        const float XS3 = maisu == 3 ? (SymLen - float(s.insetB)) - float(d) : SymLen - float(d + s.insetB);
+        const double YS2 = d + hw;
+        PTS[0] = P(XS0, YS0);
+        PTS[1] = P(XS0, YS1);
+        PTS[2] = P(XS2, YS2);
+        PTS[3] = P(XS3, YS2);
+        PTS[4] = P(XS1, YS1);
+        PTS[5] = P(XS1, YS0);
+        if (maisu == 3) {
+            TransformSymbolPoints(PTS.data(), 6);
+            dc.SelectPen(fillOutline(6));
+            return;
+        }
+        // Casements: each side's far corner turned outwards about its wall corner.
+        const double r = std::hypot(double(PTS[2].x) - PTS[1].x, double(PTS[2].y) - PTS[1].y);
+        PTS[6] = P(XS0 - d, hw + d);
+        PTS[7] = P(XS1 + d, hw + d);
+        TransformSymbolPoints(PTS.data(), 8);
+        const platform::Pen previous = fillOutline(6);
+        Line(dc, PTS[1], PTS[6]);
+        Line(dc, PTS[4], PTS[7]);
+        dc.SetArcDirection(platform::AD_COUNTERCLOCKWISE);
+        const bool same = gFrame.sx * gFrame.sy > 0;
+        auto arc = [&](const GdiPoint& c, const GdiPoint& from, const GdiPoint& to) {
+            const int32_t l = R(c.x - r), t = R(c.y - r), rr = R(c.x + r), bb = R(c.y + r);
+            if (same)
+                dc.Arc(l, t, rr, bb, from.x, from.y, to.x, to.y);
+            else
+                dc.Arc(l, t, rr, bb, to.x, to.y, from.x, from.y);
+        };
+        arc(PTS[1], PTS[6], PTS[2]);
+        arc(PTS[4], PTS[3], PTS[7]);
+        dc.SelectPen(previous);
+        return;
+    }
+    if (maisu == 4) {
+        // Circle through the wall corners with a sagitta of 400 mm.
+        const double c = double(SymLen) - s.T;
+        const int32_t divisor = R(3200.0 / rx);
+        if (!(c > 0) || divisor == 0)
+            return;
+        const double sag = 400.0 / rx;
+        const double big = vb::RoundEven(c * c + (800.0 / rx) * (800.0 / rx));
+        const double Rad = std::trunc(big / divisor);
+        const double phi = 2.0 * std::atan(sag / (c / 2.0));
+        const int32_t depth = FixedDepth(400, rx);
+        PTS[0] = P(XS0, YS0);
+        const double step = 2.0 * phi / 6.0;
+        for (int i = 0; i < 7; ++i) {
+            const double ang = -phi + step * i;
+            PTS[std::size_t(i + 1)] = P(std::sin(ang) * Rad + double(SymLen) / 2,
+                                        std::cos(ang) * Rad - (Rad - depth) + hw);
+        }
+        PTS[1] = P(XS0, YS1);
+        PTS[7] = P(XS1, YS1);
+        PTS[8] = P(XS1, YS0);
+        TransformSymbolPoints(PTS.data(), 9);
+        dc.SelectPen(fillOutline(9));
+        return;
+    }
+    // Any other variant: nothing, and no pen.
+}
+
+// ---- symbol kind 3: corner bay window ----
+
+void DrawCornerBaySymbol(Symbol& s)
+{
+    Dc& dc = *s.dc;
+    const double SymLen = gFrame.SymLen;
+    const double hw = s.hw, in = s.inset;
+    const int32_t bayPx = FixedDepth(300, s.ratioX);
+    const int32_t bayInnerPx = FixedDepth(int16_t(300 - gKabeAtu[0]), s.ratioX);
+    std::array<GdiPoint, 8> p{P(in, -hw),
+                              P(in, bayPx + hw),
+                              P(SymLen + hw + bayPx, bayPx + hw),
+                              P(SymLen - hw, -hw),
+                              P(in, bayInnerPx + hw),
+                              P(SymLen + hw + bayInnerPx + 1, bayInnerPx + hw),
+                              P(SymLen + hw + bayPx - 1, bayPx + hw - 1),
+                              P(SymLen - hw, -hw)};
+    TransformSymbolPoints(p.data(), 8);
+    const platform::Pen previous = dc.SelectPen(SolidPen(s));
+    WhiteBox(dc, p.data(), 4);
+    Line(dc, p[4], p[5]);
+    s.logBrush.color = kWhite;
+    dc.SelectPen(SolidPen(s));
+    Line(dc, p[6], p[7]);
+    dc.SelectPen(previous);
+}
+
+// ---- symbol kind 8: sliding doors ----
+
+platform::Pen WhitePen(Symbol& s)
+{
+    s.logBrush.color = kWhite;
+    const platform::Pen pen = SolidPen(s);
+    s.logBrush.color = s.color;
+    return pen;
+}
+
+void DrawSlidingDoorSymbol(Symbol& s)
+{
+    Dc& dc = *s.dc;
+    const double S = gFrame.SymLen;
+    const int16_t maisu = s.maisu;
+    const double hw = s.hw, a = s.insetA, b = s.insetB, t = s.thickPx;
+    // 32-bit: a long fitting at a fine zoom must not wrap.
+    const int32_t openPx = R(S - double(s.insetB + s.insetA));
+    const double o = openPx;
+
+    if (maisu >= 2 && maisu <= 4) {
+        std::array<GdiPoint, 4> box{P(a, -hw), P(a, hw), P(S - b, hw), P(S - b, -hw)};
+        TransformSymbolPoints(box.data(), 4);
+        s.logBrush.color = s.color;
+        const platform::Pen solidPen = SolidPen(s);
+        [[maybe_unused]] const platform::Pen dotPen = DotPen(s); // made with the others, never used
+        const platform::Pen whitePen = WhitePen(s);
+        const platform::Pen previous = dc.SelectPen(solidPen);
+        WhiteBox(dc, box.data(), 4);
+        dc.SelectPen(whitePen);
+        Line(dc, box[1], box[2]);
+        Line(dc, box[3], box[0]);
+        dc.SelectPen(solidPen);
+        Line(dc, box[0], box[1]);
+        Line(dc, box[1], box[0]);
+        Line(dc, box[2], box[3]);
+        Line(dc, box[3], box[2]);
+        std::vector<GdiPoint> m;
+        for (int i = 0; i <= maisu - 2; ++i) {
+            const float x = float(S - double(s.insetB + s.insetA)) * float(i + 1) / float(maisu) + float(a);
+            m.push_back(P(x, -hw - 4));
+            m.push_back(P(x, hw + 4));
+        }
+        TransformSymbolPoints(m.data(), int16_t(m.size()));
+        for (std::size_t i = 0; i + 1 < m.size(); i += 2)
+            Line(dc, m[i], m[i + 1]);
+        const double tm = -hw / 3.0, tp = hw / 3.0;
+        std::vector<GdiPoint> pan;
+        if (maisu == 2)
+            pan = {P(a, tm), P(o / 2 + a + t, tm), P(o / 2 + a - t, tp), P(S - b, tp)};
+        else if (maisu == 3)
+            pan = {P(a, tm),          P(o / 3 + a + t, tm),     P(o / 3 + a - t, 0),
+                   P(2 * o / 3 + a + t, 0), P(2 * o / 3 + a - t, tp), P(S - b, tp)};
+        else
+            pan = {P(a, tm),          P(o / 4 + a + t, tm),     P(o / 4 + a - t, tp),     P(2 * o / 4 + a, tp),
+                   P(2 * o / 4 + a, tp), P(3 * o / 4 + a + t, tp), P(3 * o / 4 + a - t, tm), P(S - b, tm)};
+        TransformSymbolPoints(pan.data(), int16_t(pan.size()));
+        for (std::size_t i = 0; i + 1 < pan.size(); i += 2)
+            Line(dc, pan[i], pan[i + 1]);
+        dc.SelectPen(previous);
+        return;
+    }
+
+    if (maisu == 1 || maisu == 5 || maisu == 6) {
+        double E, F, Y;
+        if (maisu == 1) {
+            E = 2 * S - double(s.insetB + s.insetA);
+            F = S - b + 1;
+            Y = hw;
+        } else if (maisu == 5) {
+            E = 3 * S / 2 - a;
+            F = S - b;
+            Y = hw + 3;
+        } else {
+            E = 4 * S / 3 - a;
+            F = S - b;
+            Y = hw + 3;
+        }
+        std::array<GdiPoint, 6> outline{P(F, -hw), P(F, 0), P(E, 0), P(E, Y), P(a, Y), P(a, -hw)};
+        TransformSymbolPoints(outline.data(), 6);
+        auto tp = [&](double u, double v) {
+            GdiPoint q = P(u, v);
+            TransformSymbolPoints(&q, 1);
+            return q;
+        };
+        s.logBrush.color = s.color;
+        const platform::Pen solidPen = SolidPen(s);
+        const platform::Pen dotPen = DotPen(s);
+        const platform::Pen previous = dc.SelectPen(solidPen);
+        WhiteBox(dc, outline.data(), 6);
+        dc.SelectPen(WhitePen(s));
+        Line(dc, outline[3], outline[4]);
+        Line(dc, outline[5], outline[0]);
+        dc.SelectPen(solidPen);
+        Line(dc, outline[4], outline[5]);
+        Line(dc, outline[5], outline[4]);
+        Line(dc, outline[3], outline[2]);
+        Line(dc, outline[2], outline[3]);
+        if (maisu == 1) {
+            dc.SelectPen(dotPen);
+            Line(dc, tp(E, hw), tp(S, hw));
+            dc.SelectPen(solidPen);
+            Line(dc, tp(S, hw), tp(a, hw));
+        } else if (maisu == 5) {
+            const double t1 = (hw + 3) / 2, t2 = hw + 3;
+            const double G = 3 * S / 2 - (o / 2 + a), M = S / 2;
+            dc.SelectPen(dotPen);
+            Line(dc, tp(E, t1), tp(G, t1));
+            Line(dc, tp(E, t2), tp(M, t2));
+            dc.SelectPen(solidPen);
+            Line(dc, tp(G, t1), tp(M, t1));
+            Line(dc, tp(M, t2), tp(a, t2));
+        } else {
+            const double t1 = (hw + 3) / 3, t2 = 2 * (hw + 3) / 3, t3 = hw + 3;
+            dc.SelectPen(dotPen);
+            Line(dc, tp(E, t1), tp(S, t1));
+            Line(dc, tp(E, t2), tp(2 * S / 3, t2));
+            Line(dc, tp(E, t3), tp(S / 3, t3));
+            dc.SelectPen(solidPen);
+            Line(dc, tp(S, t1), tp(2 * S / 3, t1));
+            Line(dc, tp(2 * S / 3, t2), tp(S / 3, t2));
+            Line(dc, tp(S / 3, t3), tp(a, t3));
+        }
+        Line(dc, tp(E, -hw), tp(F, -hw));
+        dc.SelectPen(previous);
+        return;
+    }
+
+    if (maisu == 7) {
+        const double Pk = 2.0 * o;
+        std::array<GdiPoint, 11> A{P(a, -hw),        P(a, hw),          P(S - b, hw),     P(S - b, hw / 2),
+                                   P(Pk, hw / 2),    P(Pk, -hw / 2),    P(S - b, -hw / 2), P(S - b, -hw),
+                                   P(a, 0),          P(S - b, 0),       P(Pk, 0)};
+        TransformSymbolPoints(A.data(), 11);
+        const platform::Pen previous = dc.SelectPen(WhitePen(s));
+        WhiteBox(dc, A.data(), 8);
+        s.logBrush.color = s.color;
+        const platform::Pen solid = SolidPen(s);
+        const platform::Pen dot = DotPen(s);
+        dc.SelectPen(solid);
+        Line(dc, A[8], A[9]);
+        Line(dc, A[1], A[0]);
+        for (int i = 2; i < 7; ++i)
+            Line(dc, A[std::size_t(i)], A[std::size_t(i + 1)]);
+        const int32_t u = R((Pk + a) / 4 + a);
+        DrawSymbolLine(dc, u, s.hw, u, -s.hw);
+        dc.SelectPen(dot);
+        Line(dc, A[9], A[10]);
+        dc.SelectPen(previous);
+        return;
+    }
+
+    if (maisu == 8) {
+        std::array<GdiPoint, 14> B{P(a - S / 2, 0),     P(a - S / 2, hw),     P(3 * S / 2 - b, hw),
+                                   P(3 * S / 2 - b, 0), P(S - b, 0),          P(S - b, -hw),
+                                   P(a, -hw),           P(a, 0),              P(a - S / 2, hw),
+                                   P(a, hw),            P(S - b, hw),         P(3 * S / 2 - b, hw),
+                                   P(S / 2, hw - 5),    P(S / 2, hw + 5)};
+        TransformSymbolPoints(B.data(), 14);
+        const platform::Pen previous = dc.SelectPen(WhitePen(s));
+        WhiteBox(dc, B.data(), 8);
+        s.logBrush.color = s.color;
+        const platform::Pen solid = SolidPen(s);
+        const platform::Pen dot = DotPen(s);
+        dc.SelectPen(dot);
+        Line(dc, B[8], B[9]);
+        Line(dc, B[10], B[11]);
+        dc.SelectPen(solid);
+        Line(dc, B[9], B[10]);
+        Line(dc, B[12], B[13]);
+        Line(dc, B[2], B[3]);
+        Line(dc, B[3], B[4]);
+        Line(dc, B[4], B[5]);
+        Line(dc, B[6], B[7]);
+        Line(dc, B[7], B[0]);
+        Line(dc, B[0], B[1]);
+        dc.SelectPen(previous);
+        return;
+    }
+    // Any other variant: nothing, and no pen.
+}
+
+// ---- symbol kind 9: folding doors ----
+
+void DrawFoldingSymbol(Symbol& s)
+{
+    Dc& dc = *s.dc;
+    const double S = gFrame.SymLen;
+    const double hw = s.hw, in = s.inset;
+    const platform::Pen previous = OpeningBox(s);
+    const int32_t openPx = R(S - double(s.inset + s.inset));
+    const double o = openPx;
+    const double E = R(S - in);
+    std::vector<GdiPoint> p;
+    bool chain = false;
+    switch (s.maisu) {
+    case 1:
+        p = {P(S - in, -hw), P((S - in) - o / 4, (S - s.T) / 2 - hw), P((S - in) - o / 2, -hw)};
+        break;
+    case 2:
+        p = {P(in, -hw),        P(in + o / 8, o / 4 - hw), P(in + o / 4, -hw),
+             P(E, -hw),         P(E - o / 8, o / 4 - hw),  P(E - o / 4, -hw)};
+        break;
+    case 3:
+        p = {P(in, -hw),
+             P(in + o * 0.0833, o * 0.1666 - hw),
+             P(in + o * 0.1666, -hw),
+             P(E, -hw),
+             P(E - o * 0.0833, o * 0.1666 - hw),
+             P(E - o * 0.1666, -hw),
+             P(E - o * 0.25, o * 0.1666 - hw),
+             P(E - o * 0.3333, -hw)};
+        break;
+    case 4:
+        p = {P(in, -hw),         P(in + o / 16, o / 8 - hw),     P(in + o / 8, -hw),
+             P(in + 3 * o / 16, o / 8 - hw), P(in + o / 4, -hw), P(E, -hw),
+             P(E - o / 16, o / 8 - hw), P(E - o / 8, -hw),       P(E - 3 * o / 16, o / 8 - hw),
+             P(E - o / 4, -hw)};
+        chain = true;
+        break;
+    case 5:
+        DrawSwingLeft(dc, s.inset, R(S / 3), s.hw, float(1.5707963267949), s.color);
+        DrawSymbolLine(dc, R(S - in), s.hw, R(S * 11 / 12), R(S / 3 + hw));
+        DrawSymbolLine(dc, R(S * 11 / 12), R(S / 3 + hw), R(S * 5 / 6), s.hw);
+        break;
+    default: break;
+    }
+    if (!p.empty()) {
+        TransformSymbolPoints(p.data(), int16_t(p.size()));
+        if (chain) {
+            for (std::size_t i = 0; i + 1 < p.size(); ++i)
+                Line(dc, p[i], p[i + 1]);
+        } else {
+            // The first fold mark, then the far end's marks as one chain.
+            Line(dc, p[0], p[1]);
+            Line(dc, p[1], p[2]);
+            for (std::size_t i = 3; i + 1 < p.size(); ++i)
+                Line(dc, p[i], p[i + 1]);
+        }
+    }
+    dc.SelectPen(previous);
+}
+
+// ---- symbol kind 11: openings ----
+
+void DrawOpeningSymbol(Symbol& s)
+{
+    Dc& dc = *s.dc;
+    const double S = gFrame.SymLen;
+    const int16_t maisu = s.maisu;
+    const double hw = s.hw;
+    const int32_t k = s.inset == 0 ? 0 : s.inset - 1;
+    float XS0 = float(k);
+    float XS1 = maisu <= 4 ? float(S) - float(k) : float(S) + float(k);
+    if (maisu < 4) {
+        XS0 += 1;
+        XS1 -= 1;
+    }
+    std::array<GdiPoint, 4> pts{P(XS0, -hw), P(XS0, hw), P(XS1, hw), P(XS1, -hw)};
+    TransformSymbolPoints(pts.data(), 4);
+    const COLORREF lineColor = s.color == 0 ? COLORREF(0x808080) : s.color;
+    const bool sill = ((int32_t(maisu) - 1) & 3) == 2;
+    const COLORREF outline = sill ? lineColor : kWhite;
+    const platform::Brush previousBrush = dc.SelectBrush(platform::CreateSolidBrush(sill ? 0xC8C8C8 : kWhite));
+    s.logBrush.color = outline;
+    const platform::Pen previous = dc.SelectPen(SolidPen(s));
+    dc.BeginPath();
+    dc.Polyline(pts.data(), 4);
+    dc.EndPath();
+    dc.StrokeAndFillPath();
+    dc.AbortPath();
+    dc.SelectBrush(previousBrush);
+    if (maisu >= 1 && maisu <= 8) {
+        s.logBrush.color = lineColor;
+        dc.SelectPen(platform::ExtCreatePen((maisu & 1) ? kSolidPenStyle : kDotPenStyle, gFrame.penWidth,
+                                            s.logBrush));
+    }
+    Line(dc, pts[1], pts[2]);
+    Line(dc, pts[0], pts[3]);
+    dc.SelectPen(previous);
+    if (maisu == 4 || maisu == 8) {
+        const float x0 = float(hw), x1 = maisu == 4 ? float(S - hw) : float(S + hw);
+        const float y0 = float(-hw / 2), y1 = float(hw / 2);
+        std::array<GdiPoint, 4> in{P(x0, y0), P(x0, y1), P(x1, y1), P(x1, y0)};
+        TransformSymbolPoints(in.data(), 4);
+        s.logBrush.color = 0x808080;
+        dc.SelectPen(SolidPen(s));
+        dc.BeginPath();
+        dc.Polyline(in.data(), 4);
+        dc.EndPath();
+        const platform::Brush pb = dc.SelectBrush(platform::CreateSolidBrush(0xC8C8C8));
+        dc.StrokeAndFillPath();
+        dc.AbortPath();
+        dc.SelectBrush(pb);
+        dc.SelectPen(previous);
+    }
+}
+
+// ---- symbol kinds 10, 14 and 15: shutter, double-hung, jalousie ----
+
+void DrawShutterLikeSymbol(Symbol& s, int16_t kind)
+{
+    Dc& dc = *s.dc;
+    const double S = gFrame.SymLen;
+    const double hw = s.hw, in = s.inset;
+    const double XS0 = in, XS1 = S - in;
+    const double boxOuter = kind == 10 ? hw : hw + 1;
+    std::array<GdiPoint, 10> p{P(XS0, -hw), P(XS0, boxOuter), P(XS1, boxOuter), P(XS1, -hw)};
+    int n = 4;
+    if (kind == 10) {
+        p[4] = P(XS0, hw + 1);
+        p[5] = P(XS1, hw + 1);
+        n = 6;
+    } else if (kind == 14) {
+        const double q = s.T / 5;
+        p[4] = P(XS0, -q);
+        p[5] = P(XS1, -q);
+        p[6] = P(XS0, q);
+        p[7] = P(XS1, q);
+        n = 8;
+    } else {
+        const int32_t M = R(S - (in + in)) / 2 + s.inset;
+        p[4] = P(M - in, -hw);
+        p[5] = P(M, hw + 1);
+        p[6] = P(M - 2 * in, -hw);
+        p[7] = P(M - in, hw + 1);
+        p[8] = P(M, -hw);
+        p[9] = P(M + in, hw + 1);
+        n = 10;
+    }
+    TransformSymbolPoints(p.data(), int16_t(n));
+    const platform::Pen solidPen = SolidPen(s);
+    const platform::Pen dotPen = DotPen(s);
+    const platform::Pen previous = dc.SelectPen(solidPen);
+    WhiteBox(dc, p.data(), 4);
+    if (kind == 10) {
+        dc.SelectPen(dotPen);
+        Line(dc, p[4], p[5]);
+    } else {
+        for (int i = 4; i + 1 < n; i += 2)
+            Line(dc, p[std::size_t(i)], p[std::size_t(i + 1)]);
+        if (s.flag & kFlagKousi) {
+            std::array<GdiPoint, 6> g{P(R(XS0), hw + 3), P(R(XS1), hw + 3), P(R(XS0), hw + 4),
+                                      P(R(XS1), hw + 4), P(R(XS0), hw + 5), P(R(XS1), hw + 5)};
+            TransformSymbolPoints(g.data(), 6);
+            dc.SelectPen(dotPen);
+            Line(dc, g[0], g[1]);
+            Line(dc, g[4], g[5]);
+            dc.SelectPen(solidPen);
+            Line(dc, g[2], g[3]);
+        }
+    }
+    dc.SelectPen(previous);
+}
+
+// ---- symbol kinds 12 and 13: fixed and projected windows ----
+
+void DrawFixedOrProjectedSymbol(Symbol& s, int16_t kind)
+{
+    Dc& dc = *s.dc;
+    const double S = gFrame.SymLen;
+    const int32_t in = s.inset, hw = s.hw;
+    if (!CommonModule::PushPen(dc, 0, int32_t(s.color), 1))
+        return;
+    std::array<GdiPoint, 4> box{};
+    if (kind == 12) {
+        const float eighth = float(1.5707963267949 / 2);
+        const int16_t m = s.maisu;
+        if (m == 3)
+            DrawSwingLeft(dc, in, R(S / 3), hw, eighth, s.color);
+        if (m == 2 || m == 3)
+            DrawSwingRight(dc, R((S + S) / 3), R(S - in), hw, eighth, s.color);
+        MakeSymbolBox(box.data(), in, in, hw);
+        FillSymbolPolygon(dc, box.data(), 4, 1, kWhite);
+        if (m == 3)
+            DrawSymbolLine(dc, R(S / 3), hw, R(S / 3), -hw);
+        if (m == 2 || m == 3)
+            DrawSymbolLine(dc, R((S + S) / 3), hw, R((S + S) / 3), -hw);
+        if (m == 5)
+            DrawSymbolLine(dc, R(S - 2), hw, R(S - 2), -hw);
+    } else {
+        const double k = 0.707106781186547;
+        MakeSymbolBox(box.data(), in, in, hw);
+        FillSymbolPolygon(dc, box.data(), 4, 1, kWhite);
+        DrawSymbolLine(dc, in, 0, R(S - in), 0);
+        DrawSymbolLine(dc, R(S / 4 * 3), 0, R(S / 4 * 3 - S * k), R(S * k));
+        DrawSymbolLine(dc, R(S / 4), 0, R(S / 2), R(S / 4));
+    }
+    CommonModule::PopPen(dc);
+}
+
+// ---- symbol kind 16: zigzag ----
+
+void DrawZigzagSymbol(Symbol& s)
+{
+    Dc& dc = *s.dc;
+    const double S = gFrame.SymLen;
+    const int16_t maisu = s.maisu;
+    const int32_t hw = s.hw;
+    const double in = s.inset;
+    std::array<GdiPoint, 4> box{P(in, -hw), P(in, hw), P(S - in, hw), P(S - in, -hw)};
+    TransformSymbolPoints(box.data(), 4);
+    s.logBrush.color = ((int32_t(maisu) - 1) & 3) == 1 ? kWhite : s.color;
+    const platform::Pen previous = dc.SelectPen(SolidPen(s));
+    WhiteBox(dc, box.data(), 4);
+    s.logBrush.color = s.color;
+    dc.SelectPen(SolidPen(s));
+    std::vector<GdiPoint> z;
+    if (maisu == 1 || maisu == 2) {
+        for (int i = 0; i <= 9; ++i)
+            z.push_back(GdiPoint{R((S - (in + in)) / 9 * i + in), (i % 2 == 0 ? 1 : -1) * hw});
+    } else if (maisu == 5 || maisu == 6) {
+        for (int i = 0; i <= 5; ++i)
+            z.push_back(GdiPoint{R((S - in) - (S - (in + in)) / 15 * i), (i % 2 == 0 ? 1 : -1) * (hw + 3)});
+    }
+    if (!z.empty()) {
+        TransformSymbolPoints(z.data(), int16_t(z.size()));
+        for (std::size_t i = 0; i + 1 < z.size(); ++i)
+            Line(dc, z[i], z[i + 1]);
+    }
+    dc.SelectPen(previous);
+}
+
 } // namespace
 
 float SymbolLength() { return gFrame.SymLen; }
@@ -629,7 +1215,18 @@ void DrawTateguSymbol(platform::Canvas& target, int16_t kind, int32_t x1, int32_
     case 5:
     case 6:
     case 7: DrawSwingSymbol(s, sym); break;
-    default: break; // the other kinds have no symbol yet
+    case 2: DrawBaySymbol(s); break;
+    case 3: DrawCornerBaySymbol(s); break;
+    case 8: DrawSlidingDoorSymbol(s); break;
+    case 9: DrawFoldingSymbol(s); break;
+    case 10:
+    case 14:
+    case 15: DrawShutterLikeSymbol(s, sym); break;
+    case 11: DrawOpeningSymbol(s); break;
+    case 12:
+    case 13: DrawFixedOrProjectedSymbol(s, sym); break;
+    case 16: DrawZigzagSymbol(s); break;
+    default: break; // no symbol (kind 4 never arrives here)
     }
 }
 

@@ -266,14 +266,14 @@ TEST_F(SymbolTest, PrinterTakesTheViewScalesNotItsOwnScale)
 }
 
 // The drawing helpers the later symbol kinds share, in the frame of a
-// symbol (kind 16 sets the frame up and draws nothing yet): origin at pixel
+// symbol (kind 17 sets the frame up and draws nothing): origin at pixel
 // (100, 100), u to the right, v down.
 class SymbolHelpers : public SymbolTest {
 protected:
     void SetUp() override
     {
         SymbolTest::SetUp();
-        draw(16, 1, 0, 0, 0, {1000, 1000}, {3000, 1000});
+        draw(17, 1, 0, 0, 0, {1000, 1000}, {3000, 1000});
         dc().SelectPen(platform::CreatePen(platform::PS_SOLID, 1, 0));
     }
     platform::Dc& dc() { return canvas->hDC(); }
