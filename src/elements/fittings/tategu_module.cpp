@@ -1141,6 +1141,42 @@ void DrawSymbolLine(Dc& hdc, int32_t ua, int32_t va, int32_t ub, int32_t vb)
     DrawDcLine(hdc, p[0], p[1]);
 }
 
+void DrawOutlineWallBands(platform::Canvas& target, int16_t node, int32_t color)
+{
+    const DrawNode* n = gDrawNode.find(node);
+    if (!n)
+        return;
+    double ratioX = gViewScaleX, ratioY = gViewScaleY;
+    if (!dynamic_cast<platform::DeviceCanvas*>(&target)) {
+        const QPointF far = target.toPixel(target.ScaleLeft() + target.ScaleWidth(),
+                                           target.ScaleTop() + target.ScaleHeight());
+        ratioX = far.x() != 0 ? target.ScaleWidth() / far.x() : 0;
+        ratioY = far.y() != 0 ? target.ScaleHeight() / far.y() : 0;
+    }
+    if (!std::isfinite(ratioX) || !std::isfinite(ratioY) || ratioX == 0 || ratioY == 0)
+        return;
+    Dc& dc = target.hDC();
+    const int count = std::min<int>(n->PointCount, int(n->Points.size()));
+    for (int i = 0; i < count; ++i) {
+        const PlanPoint& a = n->Points[i];
+        const PlanPoint& b = n->Points[(i + 1) % count];
+        int32_t x1 = R((a.x - target.ScaleLeft()) / ratioX), y1 = R((a.y - target.ScaleTop()) / ratioY);
+        int32_t x2 = R((b.x - target.ScaleLeft()) / ratioX), y2 = R((b.y - target.ScaleTop()) / ratioY);
+        if (!SetSymbolFrame(x1, y1, x2, y2))
+            continue;
+        gFrame.sx = 1;
+        gFrame.sy = 1;
+        gFrame.shift = 0;
+        const int32_t e = R(gKabeAtu[0] / ratioX) / 2;
+        if (!CommonModule::PushPen(dc, platform::PS_SOLID, color, 1))
+            return;
+        GdiPoint box[4];
+        MakeSymbolBox(box, 1 - e, 1 - e, e - 1);
+        FillSymbolPolygon(dc, box, 4, 1, COLORREF(color) & 0xFFFFFF);
+        CommonModule::PopPen(dc);
+    }
+}
+
 // ------------------------------------------------------------ the drawer --
 
 void DrawTateguSymbol(platform::Canvas& target, int16_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

@@ -86,6 +86,10 @@ void DrawSwingRight(platform::Dc& hdc, int32_t u0, int32_t u1, int32_t v, float 
 void MakeSymbolBox(platform::GdiPoint* pts, int32_t u0, int32_t endInset, int32_t halfV);
 void DrawSymbolLine(platform::Dc& hdc, int32_t ua, int32_t va, int32_t ub, int32_t vb);
 
+// Each edge of the node's outline as a filled band one wall thick, reaching
+// half a wall past the edge's ends so that neighbouring bands meet.
+void DrawOutlineWallBands(platform::Canvas& target, int16_t node, int32_t color);
+
 // Length of the last symbol frame in pixels (what the kinds call SymLen).
 float SymbolLength();
 
