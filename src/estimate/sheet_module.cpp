@@ -42,4 +42,20 @@ void CopyRoomSheet(int16_t from, int16_t to) { copyRows(2, from, to); }
 void CopyTateguSheet(int16_t from, int16_t to) { copyRows(3, from, to); }
 void CopyBihinSheet(int16_t from, int16_t to) { copyRows(4, from, to); }
 void CopyOtherSheet(int16_t from, int16_t to) { copyRows(5, from, to); }
+
+QString GetTateguName(int16_t sheetId)
+{
+    if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))
+        throw vb::RuntimeError(vb::ErrFileNotFound);
+    platform::Database db;
+    if (!db.open(gMasterDBPath, QStringLiteral("vozur-tategu-name"), platform::Database::OpenMode::ReadOnly))
+        throw vb::RuntimeError(vb::ErrPathFileAccess, db.lastError());
+    const platform::QueryResult r =
+        db.exec(QStringLiteral("SELECT \"呼称\" FROM \"建具マスタ\" WHERE \"シートID\" = ?"), {int(sheetId)});
+    if (!r.ok)
+        throw vb::RuntimeError(vb::ErrPathFileAccess, r.error);
+    if (r.rows.empty() || r.rows.front().value(0).isNull())
+        return QString();
+    return r.rows.front().value(0).toString();
+}
 } // namespace SheetModule

@@ -2,6 +2,8 @@
 // The drawing's estimate-sheet rows ("物件シート") that go with its elements.
 #include <cstdint>
 
+#include <QString>
+
 #include "plan/model/kind_records.h"
 
 namespace SheetModule {
@@ -20,4 +22,7 @@ void CopyRoomSheet(int16_t sourceNode, int16_t targetNode);
 void CopyTateguSheet(int16_t sourceNode, int16_t targetNode);
 void CopyBihinSheet(int16_t sourceNode, int16_t targetNode);
 void CopyOtherSheet(int16_t sourceNode, int16_t targetNode);
+// The call name (呼称) of the 建具マスタ row of the sheet id; empty when there
+// is no such row or its value is null. Errors as for the deletes.
+QString GetTateguName(int16_t sheetId);
 } // namespace SheetModule

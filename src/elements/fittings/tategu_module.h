@@ -8,10 +8,12 @@
 // height), NameText = CallName, Text2 / Value4 = ListMark / ListNo,
 // NameDisplay = CallNameFlag. Name holds line 1 (picture, texture or 3D model
 // file), a line feed, line 2 (the 2D pattern name).
+#include <array>
 #include <cstdint>
 
 #include <QString>
 
+#include "plan/model/plan_types.h"
 #include "platform/draw/dc.h"
 
 struct TateguRec;
@@ -89,6 +91,33 @@ void DrawSymbolLine(platform::Dc& hdc, int32_t ua, int32_t va, int32_t ub, int32
 // Each edge of the node's outline as a filled band one wall thick, reaching
 // half a wall past the edge's ends so that neighbouring bands meet.
 void DrawOutlineWallBands(platform::Canvas& target, int16_t node, int32_t color);
+
+// ---- call names ----
+// The canvas on which call names are measured (the plan window's canvas);
+// null measures on a private image at the plan view's scale.
+void SetCallNameCanvas(platform::Canvas* canvas);
+// Refreshes the fitting's call name from its estimate sheet and, when it is
+// shown (on the outer perimeter, or everywhere when perimeterOnly is 0),
+// places its label one text height off the wall beside the fitting.
+void FindTateguRooms(int16_t node, int16_t perimeterOnly);
+void FindTateguRooms(int16_t node, int16_t perimeterOnly, platform::Canvas& measure);
+
+// The call-name mark: the call name along the fitting's wall, centred on
+// its label position, reading rightwards or upwards.
+struct CallNameMarkFrame {
+    PlanPoint origin;
+    int32_t textWidth = 0, textHeight = 0;
+    double ux = 0, uy = 0;
+    QString text;
+    int32_t angle = 0;   // tenths of a degree, counter-clockwise on the screen
+};
+int32_t GetTateguCallNameFontSize(platform::Canvas& target);
+void GetTateguCallNameMarkFrame(platform::Canvas& target, int16_t node, PlanPoint& origin, int32_t& textWidth,
+                                int32_t& textHeight, double& ux, double& uy, QString& text, int32_t& angle);
+void DrawTateguCallNameMark(platform::Canvas& target, int16_t node);
+// Corners origin, + width, + width + height, + height (plan mm); four
+// copies of the label position for a node that is no fitting.
+std::array<PlanPoint, 4> GetTateguCallNameMarkRect(platform::Canvas& target, int16_t node);
 
 // Length of the last symbol frame in pixels (what the kinds call SymLen).
 float SymbolLength();
