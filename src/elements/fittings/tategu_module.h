@@ -71,6 +71,17 @@ void DrawTateguSymbol(platform::Canvas& target, int16_t kind, int32_t x1, int32_
                       int16_t& dirCode, int16_t maisu, int32_t& color, int16_t flag, int32_t width,
                       int16_t& recIndex);
 
+// The fitting being input, drawn from the user pattern patternName (a
+// sheet part "建具:" + name from "2D/建具/" + name + ".qsp" of the data
+// folder) stretched along the wall; the standard symbol when the name is
+// empty or the pattern has no usable red base line. A name that would leave
+// the pattern folder, or a pattern that cannot be read, draws nothing.
+void DrawTateguWithPattern(platform::Canvas& target, int16_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           int16_t& dirCode, int16_t maisu, int32_t& color, int16_t flag, int32_t width,
+                           int16_t& recIndex, const QString& patternName);
+// The pattern file of a name, or empty when the name would leave its folder.
+QString TateguPatternPath(const QString& patternName);
+
 // ---- the symbol frame the kinds share (device pixels) ----
 // Origin at (x1, y1), direction towards (x2, y2); false when the points
 // coincide (nothing more is stored then).
