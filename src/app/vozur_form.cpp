@@ -41,6 +41,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "elements/fittings/tategu_module.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -66,9 +67,15 @@ VozurForm::VozurForm()
     // The fitting-name drawing reads the window's switch.
     CommonVozurModule::SetTateguNameSwitch(&gDispTateguKosyouFlag);
     InstallInputPalettes(*this);
+    // Call names are measured with the canvas's font and scale.
+    TateguModule::SetCallNameCanvas(mainCanvas);
 }
 
-VozurForm::~VozurForm() { CommonVozurModule::SetTateguNameSwitch(nullptr); }
+VozurForm::~VozurForm()
+{
+    CommonVozurModule::SetTateguNameSwitch(nullptr);
+    TateguModule::SetCallNameCanvas(nullptr);
+}
 
 void VozurForm::buildControls()
 {
