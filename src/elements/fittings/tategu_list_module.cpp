@@ -160,8 +160,6 @@ void DrawTateguListMark(platform::Canvas& target, int16_t node)
     target.setForeColor(colour);
     target.Circle(cx, cy, 300);
     target.Line(cx - 300, cy, cx + 300, cy);
-    // 6 points at 1:100, in proportion to the scale.
-    target.Font().Size = 6000.0 * target.TwipsPerPixel() / (567.0 * gRatioX);
     const QString& mark = rec->Text2;
     const int32_t t = int16_t(R(target.TextHeight(mark)));
     const int32_t w = int16_t(R(target.TextWidth(mark)));
@@ -198,6 +196,8 @@ void DrawTateguPlan(platform::Canvas& target, int16_t storey)
             DrawTateguListSymbol(target, n);
     });
     target.Font().Name = QStringLiteral("ＭＳ ゴシック");
+    // 6 points at 1:100, in proportion to the scale; the same for every mark.
+    target.Font().Size = 6000.0 * target.TwipsPerPixel() / (567.0 * gRatioX);
     ForEachOnList(fittingList, [&](int16_t n) {
         if (IsKindOf(gDrawNode[n], ObjKind::Tategu))
             DrawTateguListMark(target, n);
