@@ -66,6 +66,9 @@ void DrawWalls(platform::Canvas& target, int16_t roomList)
     const platform::Pen previous = dc.SelectPen(platform::ExtCreatePen(
         platform::PS_GEOMETRIC | platform::PS_ENDCAP_SQUARE | platform::PS_JOIN_MITER, width, lb));
     dc.SetMiterLimit(2);
+    // One path for all rooms: the same pixels as a stroke per room with the
+    // copy pen the plan is drawn with, at one stroke's cost.
+    dc.BeginPath();
     ForEachOnList(roomList, [&](int16_t n) {
         const DrawNode& room = gDrawNode[n];
         if (!IsKindOf(room, ObjKind::Room) || (room.Code & 0x80) != 0)
@@ -73,17 +76,16 @@ void DrawWalls(platform::Canvas& target, int16_t roomList)
         const int count = std::min<int>(room.PointCount, int(room.Points.size()));
         if (count < 2)
             return;
-        dc.BeginPath();
         const GdiPoint last = ToDevice(target, room.Points[count - 1]);
         dc.MoveToEx(last.x, last.y);
         for (int i = 0; i < count; ++i) {
             const GdiPoint p = ToDevice(target, room.Points[i]);
             dc.LineTo(p.x, p.y);
         }
-        dc.EndPath();
-        dc.StrokePath();
-        dc.AbortPath();
     });
+    dc.EndPath();
+    dc.StrokePath();
+    dc.AbortPath();
     dc.SelectPen(previous);
 }
 
