@@ -103,7 +103,7 @@ int16_t HitTestRoofItemChain(PlanPoint p, int16_t startNode, int16_t storey)
         const double L = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
         int32_t width = 0, depth = 0;
         if (IsKindOf(node, ObjKind::Bihin)) {
-            if (YaneModule::GetYaneFloorNo(n) != storey)
+            if (YaneModule::GetBihinFloorNo(n) != storey)
                 return false;
             const BihinRec* r = gBihinRec.find(node.RecIndex);
             if (!r || node.RecIndex < 0)
@@ -137,7 +137,7 @@ int16_t HitTestRoofItemChain(PlanPoint p, int16_t startNode, int16_t storey)
             if (!r || node.RecIndex < 0)
                 return false;
             const double slope = r->Single1;
-            depth = RoundToLong(double(r->Value1) / std::sqrt(slope * slope + 1.0));
+            depth = RoundToLong(double(r->Value2) / std::sqrt(slope * slope + 1.0));   // length along the slope
             width = RoundToLong(L);
             const RoofWindTextRec* t = gRoofWindText.find(node.RecIndex);
             if (t && t->Value1 == 2)

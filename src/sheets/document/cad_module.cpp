@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "plan/geometry/plan_geometry.h"
 #include "platform/draw/canvas.h"
 
 namespace CADModule {
@@ -34,6 +35,15 @@ void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, Pla
     }
     outX = canvas.CurrentX();
     outY = canvas.CurrentY();
+}
+
+void ProjectPointOnLineEq(PlanPoint& p, double a, double b, double c)
+{
+    const double den = a * a + b * b;
+    if (!(den > 0))
+        return;
+    const double t = (a * p.x + b * p.y + c) / den;
+    p = {RoundToLong(p.x - a * t), RoundToLong(p.y - b * t)};
 }
 
 } // namespace CADModule

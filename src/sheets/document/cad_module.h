@@ -440,6 +440,9 @@ void WriteSheetData(platform::BinaryWriter& out, bool backup);
 bool ReadSheetData(platform::BinaryReader& in);
 // Throws vb::RuntimeError(31037) when the stream was damaged.
 void ReadSheetDataOrDefaults(platform::BinaryReader& in);
+// Replaces the point by its foot on the line a*x + b*y + c = 0, each
+// coordinate rounded; a degenerate line (a = b = 0) leaves it as it is.
+void ProjectPointOnLineEq(PlanPoint& p, double a, double b, double c);
 } // namespace CADModule
 
 namespace CADSubModule {

@@ -42,7 +42,8 @@ TEST_F(HitTest, RoofItemsByTheirDepth)
     // Roof window of length 1000 on slope 0.75: 800 across.
     const int16_t w = withPoints(makeElement(12, ObjKind::RoofWind, 1), {{0, 5000}, {1000, 5000}});
     RoofWindRec& wr = gRoofWindRec[gDrawNode[w].RecIndex];
-    wr.Value1 = 1000;
+    wr.Value1 = 3000;   // width: the base line decides it here
+    wr.Value2 = 1000;   // length along the slope
     wr.Single1 = 0.75f;
     gRoofWindText.redimPreserve(std::max<int32_t>(gRoofWindText.ubound(), gDrawNode[w].RecIndex));
     EXPECT_EQ(HitTestList12({500, 5799}, 1), w);

@@ -1,0 +1,794 @@
+// Roof planes of an eaves outline by a rising wavefront: every edge carries
+// a plane rising inward at its pitch; the outline is raised from event to
+// event (corners meeting, a corner running into an edge), and the strip each
+// edge sweeps is kept as a slice; the slices of one edge plane are then
+// joined into a roof plane.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "elements/structure/roofs/yane_internal.h"
+#include "elements/structure/roofs/yane_module.h"
+#include "estimate/design_outline.h"
+#include "plan/draw/plan_draw_points.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/storey_levels.h"
+#include "plan/polygons/edge_list.h"
+#include "plan/polygons/perimeter_join.h"
+#include "plan/polygons/polygon_offset.h"
+#include "plan/polygons/polygon_ops.h"
+#include "plan/polygons/regions.h"
+#include "sheets/document/cad_module.h"
+
+namespace YaneModule {
+
+using namespace detail;
+
+namespace {
+
+struct Vertex {
+    int32_t x = 0, y = 0;   // position at the polygon's start
+    double h = 0;
+    int32_t topX = 0, topH = 0, topY = 0;
+    double ray[3] = {0, 0, 0};
+    double pitch = 0;
+};
+
+struct WorkPoly {
+    std::vector<Vertex> v;
+    double height = 0;
+};
+
+struct EdgePlane {
+    double nx = 0, nh = 0, ny = 0, d = 0;
+};
+
+struct Slice {
+    PlanPoint start, end;
+    double dx = 0, dy = 0;
+    std::vector<PlanPoint> top;
+    double slope = 0;
+    int level = 0;
+    double baseH = 0;
+    bool closed = false;
+    bool used = false;
+};
+
+// The run's work tables: locals of one run, so nothing is left behind.
+struct Work {
+    std::vector<WorkPoly> polys;
+    std::vector<EdgePlane> planes;
+    std::vector<Slice> slices;
+};
+
+constexpr double kNoEvent = 2147483647.0;
+constexpr std::size_t kPolyLimit = 20000;   // a runaway wavefront ends the outline
+
+[[noreturn]] void fail() { throw vb::RuntimeError(6); }
+
+void setRays(WorkPoly& w, const std::vector<double>& pitches)
+{
+    const std::size_t n = w.v.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t prev = k == 0 ? n - 1 : k - 1, next = (k + 1) % n;
+        const PlanPoint P{w.v[k].x, w.v[k].y}, Q{w.v[prev].x, w.v[prev].y}, R{w.v[next].x, w.v[next].y};
+        GetCornerRay(P, Q, R, pitches[prev], pitches[k], w.v[k].ray);
+        if (!(w.v[k].ray[1] > 0))
+            fail();
+    }
+}
+
+double nextEventHeight(const Work& work, const WorkPoly& W, int& plane)
+{
+    double best = kNoEvent;
+    plane = -1;
+    for (const Vertex& V : W.v)
+        for (std::size_t p = 0; p < work.planes.size(); ++p) {
+            const EdgePlane& e = work.planes[p];
+            const double dot = e.nx * V.ray[0] + e.nh * V.ray[1] + e.ny * V.ray[2];
+            if (!(dot > 0.01))
+                continue;
+            const double t = -(e.nx * V.x + e.nh * V.h + e.ny * V.y + e.d) / dot;
+            const double cand = V.h + t * V.ray[1];
+            if (cand > W.height + 0.001 && cand < best) {
+                best = cand;
+                plane = int(p);
+            }
+        }
+    return best;
+}
+
+struct Mark {
+    PlanPoint p;
+    int mark;   // the work vertex; an inserted split copy is negative
+};
+
+bool onSegment(PlanPoint p, PlanPoint a, PlanPoint b) { return CommonModule::IsPointOnSegment(p, a, b, 3); }
+
+// Raises W event by event until its outline meets itself; returns the
+// raised outline (empty when the polygon was abandoned at the split limit).
+std::vector<Mark> raise(const Work& work, WorkPoly& W)
+{
+    for (int guard = 0; guard < 100000; ++guard) {
+        int plane = -1;
+        const double H = nextEventHeight(work, W, plane);
+        if (H >= kNoEvent)
+            fail();   // an outline that never closes gets no roof
+        std::vector<Mark> A;
+        A.reserve(W.v.size() * 2);
+        for (std::size_t k = 0; k < W.v.size(); ++k) {
+            Vertex& v = W.v[k];
+            const int32_t x = roundChecked(v.x + v.ray[0] / v.ray[1] * (H - v.h));
+            const int32_t y = roundChecked(v.y + v.ray[2] / v.ray[1] * (H - v.h));
+            v.topX = x;
+            v.topY = y;
+            v.topH = roundChecked(H);
+            A.push_back({{x, y}, int(k)});
+        }
+        bool event = false;
+        // Merge corners that meet.
+        for (std::size_t a = 0; a < A.size(); ++a) {
+            const PlanPoint pa = A[a].p;
+            for (std::size_t b = 0; b < A.size(); ++b)
+                if (b != a && std::llabs(int64_t(pa.x) - A[b].p.x) <= 5 && std::llabs(int64_t(pa.y) - A[b].p.y) <= 5) {
+                    A[b].p = pa;
+                    event = true;
+                }
+        }
+        // Split where a corner runs into an edge.
+        const std::size_t s0 = A.size();
+        bool abandoned = false;
+        std::optional<std::pair<std::size_t, std::size_t>> prevSplit;
+        for (std::size_t i = 0; i < A.size();) {
+            const std::size_t j = (i + 1) % A.size();
+            const PlanPoint pi = A[i].p, pj = A[j].p;
+            const int64_t la = int64_t(pj.y) - pi.y, lb = int64_t(pi.x) - pj.x;
+            const int64_t lc = int64_t(pj.x) * pi.y - int64_t(pi.x) * pj.y;
+            std::optional<std::size_t> hit;
+            for (std::size_t v = 0; v < A.size() && !hit; ++v) {
+                if (v == i || v == j || A[v].mark < 0 || A[v].p == pi || A[v].p == pj)
+                    continue;
+                if (prevSplit && (v == prevSplit->first || v == prevSplit->second))
+                    continue;
+                const Vertex& sv = W.v[std::size_t(A[v].mark)];
+                if (la * sv.x + lb * sv.y + lc <= 0 && onSegment(A[v].p, pi, pj))
+                    hit = v;
+            }
+            if (!hit) {
+                prevSplit.reset();
+                ++i;
+                continue;
+            }
+            if (A.size() >= 2 * s0) {
+                A.resize(1);
+                abandoned = true;
+                break;
+            }
+            // The copy goes between i and j; at the wrap it is appended.
+            const std::size_t at = i + 1;
+            std::size_t v = *hit;
+            A.insert(A.begin() + std::ptrdiff_t(at), Mark{A[v].p, -1 - A[i].mark});
+            if (v >= at)
+                ++v;
+            prevSplit = std::make_pair(v, at);
+            event = true;
+        }
+        W.height = H;
+        if (abandoned)
+            return {};
+        if (event)
+            return A;
+    }
+    fail();
+}
+
+// The top points of W's edge i (vertex i to j) at the event.
+std::optional<std::vector<PlanPoint>> sliceTop(const std::vector<Mark>& A, int i, int j)
+{
+    std::size_t p = A.size();
+    for (std::size_t q = 0; q < A.size(); ++q)
+        if (A[q].mark == i) {
+            p = q;
+            break;
+        }
+    if (p == A.size())
+        return std::nullopt;
+    std::vector<PlanPoint> top{A[p].p};
+    if (A[p].mark == j)
+        return top;
+    for (std::size_t step = 1; step < A.size(); ++step) {
+        const Mark& m = A[(p + step) % A.size()];
+        if (!(m.p == top.back()))
+            top.push_back(m.p);
+        if (m.mark == j)
+            return top;
+    }
+    return std::nullopt;
+}
+
+void addSlices(Work& work, const WorkPoly& W, const std::vector<Mark>& A, int level)
+{
+    const std::size_t n = W.v.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        auto top = sliceTop(A, int(i), int(j));
+        if (!top)
+            continue;
+        Slice s;
+        s.start = {W.v[i].x, W.v[i].y};
+        s.end = {W.v[j].x, W.v[j].y};
+        const double ddx = double(s.end.x) - s.start.x, ddy = double(s.end.y) - s.start.y;
+        const double len = std::hypot(ddx, ddy);
+        if (len < 0.0001)
+            continue;   // an edge without length sweeps nothing
+        s.dx = ddx / len;
+        s.dy = ddy / len;
+        s.slope = W.v[i].pitch / 10;
+        s.baseH = W.v[i].h;
+        s.level = level;
+        s.top = std::move(*top);
+        s.closed = s.top.front() == s.top.back();
+        work.slices.push_back(std::move(s));
+    }
+}
+
+// The polygons W falls apart into at its event, with inherited pitches.
+void nextGeneration(Work& work, const WorkPoly& W, const std::vector<Mark>& A, double P,
+                    std::vector<std::size_t>& added)
+{
+    std::vector<PlanPoint> pts;
+    for (const Mark& m : A)
+        pts.push_back(m.p);
+    if (!(area2(pts) > 0))
+        return;
+    GaisyuModule::InitEdgeList();
+    GaisyuModule::AddPolygonEdges(pts, int16_t(pts.size()), 0);
+    if (GaisyuModule::GetEdgeCount() <= 2) {
+        GaisyuModule::FreeEdgeList();
+        return;
+    }
+    GaisyuModule::RemoveShortEdges(3);
+    // Collapsed stretches (ridges) run out and back: they close nothing.
+    GaisyuModule::RemoveEdgePairs();
+    std::vector<std::vector<PlanPoint>> loops;
+    while (GaisyuModule::GetEdgeCount() > 0) {
+        PointArray Q;
+        int16_t m = 0;
+        GaisyuModule::ChainEdgesToPolygon(Q, m);
+        if (m < 3)
+            continue;
+        const auto s = span(Q, m);
+        loops.emplace_back(s.begin(), s.end());
+    }
+    GaisyuModule::FreeEdgeList();
+    const std::size_t n = W.v.size();
+    for (const auto& loop : loops) {
+        if (!(area2(loop) > 0))
+            continue;
+        WorkPoly w;
+        w.height = W.height;
+        std::vector<double> pitches(loop.size(), P);
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            const PlanPoint a = loop[k], b = loop[(k + 1) % loop.size()];
+            for (std::size_t e = 0; e < n; ++e) {
+                const Vertex& u = W.v[e];
+                const Vertex& v = W.v[(e + 1) % n];
+                if (std::llabs(int64_t(u.topX) - a.x) <= 3 && std::llabs(int64_t(u.topY) - a.y) <= 3
+                    && std::llabs(int64_t(v.topX) - b.x) <= 3 && std::llabs(int64_t(v.topY) - b.y) <= 3) {
+                    pitches[k] = u.pitch;
+                    if (u.pitch == 0)
+                        break;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            Vertex v;
+            v.x = loop[k].x;
+            v.y = loop[k].y;
+            v.h = W.height;
+            v.pitch = pitches[k];
+            w.v.push_back(v);
+        }
+        setRays(w, pitches);
+        work.polys.push_back(std::move(w));
+        added.push_back(work.polys.size() - 1);
+        if (work.polys.size() > kPolyLimit)
+            fail();
+    }
+}
+
+void makeEdgePlanes(Work& work)
+{
+    const WorkPoly& w = work.polys[0];
+    const std::size_t n = w.v.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vertex& a = w.v[k];
+        const Vertex& b = w.v[(k + 1) % n];
+        auto pt = [](const Vertex& v, double f) {
+            return PlanPoint3{roundChecked(v.x + f * v.ray[0]), roundChecked(v.h + f * v.ray[1]),
+                              roundChecked(v.y + f * v.ray[2])};
+        };
+        vb::Array<PlanPoint3> q;
+        q.redim(3);
+        q[0] = pt(b, 0);
+        q[1] = pt(a, 0);
+        q[2] = pt(a, 10000);
+        q[3] = pt(b, 10000);
+        EdgePlane e;
+        CommonETCModule::PlaneFromPoints(q, e.nx, e.nh, e.ny, e.d);
+        work.planes.push_back(e);
+    }
+}
+
+// ---- joining slices into planes --------------------------------------------
+
+struct Chain {
+    std::vector<PlanPoint> pts;   // may hold one pending point beyond count
+    std::size_t count = 0;
+
+    void append(PlanPoint p)
+    {
+        pts.resize(count);
+        pts.push_back(p);
+        ++count;
+    }
+    void pending(PlanPoint p)
+    {
+        pts.resize(count);
+        pts.push_back(p);
+    }
+    void commit()
+    {
+        if (pts.size() > count)
+            ++count;
+    }
+    PlanPoint last() const { return pts[count - 1]; }
+};
+
+bool matches(const Slice& s, double dx, double dy) { return std::fabs(s.dx - dx) < 0.01 && std::fabs(s.dy - dy) < 0.01; }
+
+void chainSlices(Work& work, Chain& c, int level, std::size_t first, PlanPoint A, double dx, double dy, int depth)
+{
+    if (depth > 1000)
+        fail();
+    auto& S = work.slices;
+    for (std::size_t k = 0; k < S.size() && S[k].level <= level - 1; ++k)
+        if (S[k].level == level - 1 && !S[k].used && matches(S[k], dx, dy) && S[k].top.back() == A) {
+            c.count = 0;
+            c.pts.clear();
+            return;
+        }
+    std::size_t t = S.size();
+    for (std::size_t k = first; k < S.size() && S[k].level <= level; ++k)
+        if (!S[k].used && S[k].level == level && matches(S[k], dx, dy)
+            && (S[k].start == A || onSegment(A, S[k].start, S[k].end))) {
+            t = k;
+            break;
+        }
+    if (t == S.size())
+        return;
+    S[t].used = true;
+    if (!(A == S[t].start))
+        c.append(S[t].start);
+    c.pending(S[t].end);
+    if (S[t].closed) {
+        c.append(S[t].top[0]);
+        c.pending(S[t].end);
+        return;
+    }
+    for (std::size_t j = 0; j < S[t].top.size(); ++j) {
+        const PlanPoint tj = S[t].top[j];
+        if (c.count == 0 || !(c.last() == tj))
+            c.append(tj);
+        if (j + 1 < S[t].top.size()) {
+            const std::size_t before = c.count;
+            chainSlices(work, c, level + 1, t + 1, tj, S[t].dx, S[t].dy, depth + 1);
+            if (c.count == 0) {
+                S[t].used = false;
+                return;
+            }
+            if (c.count != before && !(c.last() == S[t].top[j + 1])) {
+                std::size_t k = 0;
+                for (; k < S.size(); ++k)
+                    if (!S[k].used && S[k].level == level && matches(S[k], dx, dy) && S[k].top.back() == c.last())
+                        break;
+                if (k < S.size()) {
+                    S[k].used = true;
+                    c.commit();
+                    c.append(S[k].end);
+                    c.append(S[k].start);
+                    c.pending(S[k].top[0]);
+                } else {
+                    c.commit();
+                }
+            }
+        }
+    }
+    c.pending(S[t].end);
+}
+
+std::vector<std::vector<PlanPoint>> clipPieces(std::vector<PlanPoint> plane, int16_t storey, int16_t outlineNode);
+
+struct Outline {
+    int16_t storey, gray, outlineNode, soffit;
+    double pitch;
+    int32_t height;
+    int32_t thickness;
+};
+
+// A roof-plane node with its record, or nothing when the store is full.
+bool writePlane(const Outline& o, const std::vector<PlanPoint>& pts, PlanPoint base, PlanPoint dir, double baseH,
+                double koubai, bool fromSlices)
+{
+    const int16_t r = FileIOModule::AllocYaneRec();
+    if (r < 0)
+        return false;
+    const int16_t n = addElement(10, ObjKind::YanePlane, o.storey, o.gray, pts);
+    if (n == -1) {
+        CommonETCModule::FreeKindRecord(0, r, ObjKind::YanePlane);
+        return false;
+    }
+    gDrawNode[n].Source = o.outlineNode;
+    YanePlaneRec& rec = gYaneRec[r];
+    rec.Owner = n;
+    rec.EaveStart = base;
+    rec.EaveEnd = dir;
+    rec.BaseHeight = roundChecked(baseH);
+    rec.Pitch = koubai;
+    if (fromSlices) {
+        rec.Value1 = o.soffit;
+        if (YaneAttrRec* a = gYaneAttrB.find(r))
+            a->Value1 = o.thickness;
+    }
+    MakeYanePlanePoints(rec, n, int16_t(pts.size()));
+    gDrawNode[n].RecIndex = r;
+    return true;
+}
+
+void planeStep(Work& work, const Outline& o)
+{
+    auto& S = work.slices;
+    // Standing slices (gable ends): the top lies on the bottom line.
+    for (Slice& s : S) {
+        double a, b, c;
+        CommonETCModule::LineEquation(s.start, s.end, a, b, c);
+        const double norm = std::hypot(a, b);
+        const PlanPoint t = s.top.front();
+        if (!(norm > 0) || std::fabs(a * t.x + b * t.y + c) / norm < 1)
+            s.used = true;
+    }
+    auto build = [&](std::size_t k) {
+        Slice& s = S[k];
+        Chain c;
+        c.pts = {s.end, s.start};
+        c.count = 2;
+        const PlanPoint base = s.start, dir = s.end;
+        const double baseH = o.height + s.baseH;
+        const double koubai = (o.pitch < 0 ? -1 : 1) * s.slope;
+        chainSlices(work, c, s.level, k, s.start, s.dx, s.dy, 0);
+        if (c.count < 3)
+            return true;
+        std::vector<PlanPoint> pts(c.pts.begin(), c.pts.begin() + std::ptrdiff_t(c.count));
+        while (pts.size() > 1 && pts.back() == pts.front())
+            pts.pop_back();
+        std::reverse(pts.begin(), pts.end());
+        PointArray arr = toArray(pts);
+        int16_t n = SimplifyYanePoints(arr, int16_t(pts.size()));
+        std::vector<std::vector<PlanPoint>> pieces;
+        if (n >= 3) {
+            const auto sp = span(arr, n);
+            pieces.emplace_back(sp.begin(), sp.end());
+        }
+        if (o.height < 0 && !pieces.empty())
+            pieces = clipPieces(pieces.front(), o.storey, o.outlineNode);
+        for (const auto& piece : pieces)
+            if (!writePlane(o, piece, base, dir, baseH, koubai, true))
+                return false;
+        return true;
+    };
+    for (std::size_t k = 0; k < S.size(); ++k)
+        if (!S[k].used && S[k].level == 0 && !build(k))
+            return;
+    for (std::size_t k = 0; k < S.size(); ++k)
+        if (!S[k].used && !build(k))
+            return;
+}
+
+} // namespace
+
+void GetCornerRay(PlanPoint P, PlanPoint Q, PlanPoint R, double a, double b, double ray[3])
+{
+    const double c = a == 0 ? 0 : 1000 / a;
+    const double d = b == 0 ? 0 : 1000 / b;
+    const double ux = double(Q.x) - P.x, uy = double(Q.y) - P.y;
+    const double vx = double(R.x) - P.x, vy = double(R.y) - P.y;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (!(lu > 0) || !(lv > 0)) {
+        ray[0] = ray[2] = 0;
+        ray[1] = 0;
+        return;
+    }
+    const double s = -(ux * vy - uy * vx) / (lu * lv);
+    const double co = (ux * vx + uy * vy) / (lu * lv);
+    double m, o;
+    if (std::fabs(s) >= 0.000001) {
+        m = (c * co + d) / s;
+        o = c;
+    } else {
+        o = 0;
+        m = s < 0 ? -d : d;
+    }
+    const double r = std::sqrt(m * m + o * o + 10000);
+    ray[0] = (uy * o + ux * m) / (lu * r);
+    ray[1] = 100 / r;
+    ray[2] = (uy * m - ux * o) / (lu * r);
+}
+
+int16_t SimplifyYanePoints(PointArray& P, int16_t count)
+{
+    if (count < 1)
+        return 0;
+    auto unit = [](PlanPoint p, PlanPoint q, double& x, double& y) {
+        x = double(q.x) - p.x;
+        y = double(q.y) - p.y;
+        const double l = std::hypot(x, y);
+        if (l < 0.0001)
+            return false;
+        x /= l;
+        y /= l;
+        return true;
+    };
+    double px = 0, py = 0;
+    unit(P[count - 1], P[0], px, py);
+    int16_t k = 0;
+    for (int16_t i = 1; i <= count; ++i) {
+        double dx, dy;
+        if (unit(P[k], P[i % count], dx, dy) && std::fabs(px * dy - py * dx) > 0.01) {
+            ++k;
+            px = dx;
+            py = dy;
+        }
+        if (i < count)
+            P[k] = P[i];
+    }
+    return k;
+}
+
+namespace {
+// The plane outline minus every higher eaves outline of the storey; each
+// piece of 3 or more points is kept (a clip that splits a plane keeps all
+// of its roof area).
+std::vector<std::vector<PlanPoint>> clipPieces(std::vector<PlanPoint> plane, int16_t storey, int16_t outlineNode)
+{
+    std::vector<std::vector<PlanPoint>> pieces;
+    if (plane.size() < 3)
+        return pieces;
+    pieces.push_back(std::move(plane));
+    if (!IsNodeIndex(outlineNode) || gDrawNode[outlineNode].RecIndex < 0)
+        return pieces;
+    const NokiRec* own = gNokiRec.find(gDrawNode[outlineNode].RecIndex);
+    if (!own)
+        return pieces;
+    const int32_t ownHeight = own->NokiHeight;
+    std::vector<int16_t> higher;
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (n == outlineNode || !IsKindOf(d, ObjKind::Noki) || d.Code != storey || d.RecIndex < 0)
+            return;
+        const NokiRec* r = gNokiRec.find(d.RecIndex);
+        if (r && r->NokiHeight > ownHeight)
+            higher.push_back(n);
+    });
+    for (int16_t o : higher) {
+        const DrawNode& d = gDrawNode[o];
+        const auto os = span(d.Points, d.PointCount);
+        const std::vector<PlanPoint> O(os.begin(), os.end());
+        if (O.size() < 3)
+            continue;
+        std::vector<std::vector<PlanPoint>> next;
+        for (const auto& piece : pieces) {
+            GaisyuModule::SubtractPolygonEdges(piece, int16_t(piece.size()), O, int16_t(O.size()));
+            std::vector<std::vector<PlanPoint>> parts;
+            while (GaisyuModule::GetEdgeCount() > 0) {
+                PointArray out;
+                int16_t m = 0;
+                GaisyuModule::ChainEdgesToPolygon(out, m);
+                if (m > 2) {
+                    const auto sp = span(out, m);
+                    parts.emplace_back(sp.begin(), sp.end());
+                }
+            }
+            GaisyuModule::FreeEdgeList();
+            PlanRegion R = GaisyuModule::CreateOffsetPolygonRgn(O, int16_t(O.size()), 5);
+            for (auto& part : parts)
+                if (!PtInRegion(R, part[0].x, part[0].y))
+                    next.push_back(std::move(part));
+            DeleteObject(R);
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
+}
+} // namespace
+
+void ClipYaneByHigherNoki(PointArray& pts, int16_t& count, int16_t storey, int16_t outlineNode)
+{
+    if (count <= 0)
+        return;
+    const auto sp = span(pts, count);
+    const auto pieces = clipPieces({sp.begin(), sp.end()}, storey, outlineNode);
+    if (pieces.empty()) {
+        count = 0;
+        return;
+    }
+    pts = toArray(pieces.front());
+    count = int16_t(pieces.front().size());
+}
+
+int32_t GetYaneEdgeOverhang(int16_t storey, int16_t plane, int16_t i, int16_t j)
+{
+    int32_t result = int32_t(std::nearbyint(double(gGaiyou.Siyou[1])));
+    const DrawNode& e = gDrawNode[plane];
+    if (!e.Points.inRange(i) || !e.Points.inRange(j))
+        return result;
+    double a, b, c;
+    CommonETCModule::LineEquation(e.Points[i], e.Points[j], a, b, c);
+    bool found = false;
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& z = gDrawNode[n];
+        if (found || z.Code != storey || !IsKindOf(z, ObjKind::YaneLine) || z.RecIndex < 0 || z.PointCount < 2
+            || !z.Points.inRange(1))
+            return;
+        const YaneLineRec* r = gYaneLineRec.find(z.RecIndex);
+        if (!r || r->LineType != 1)
+            return;
+        PlanPoint f0 = z.Points[0], f1 = z.Points[1];
+        CADModule::ProjectPointOnLineEq(f0, a, b, c);
+        CADModule::ProjectPointOnLineEq(f1, a, b, c);
+        const int32_t d0 = CommonModule::Distance(z.Points[0], f0), d1 = CommonModule::Distance(z.Points[1], f1);
+        if (std::llabs(int64_t(d1) - r->Value1) < 2 && std::llabs(int64_t(d0) - r->Value1) < 2) {
+            result = r->Value1;
+            found = true;
+        }
+    });
+    return result;
+}
+
+void ExtendYaneEdgesUnderHigher(int16_t storey, int16_t keep, int16_t outlineNode)
+{
+    std::vector<int16_t> planes;
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (d.Code == storey && IsKindOf(d, ObjKind::YanePlane) && (outlineNode < 0 || d.Source == outlineNode))
+            planes.push_back(n);
+    });
+    for (int16_t E : planes) {
+        const int16_t n = gDrawNode[E].PointCount;
+        if (n < 3 || !gDrawNode[E].Points.inRange(n - 1))
+            continue;
+        vb::Array<int32_t> dist;
+        dist.redim(n - 1);
+        bool any = false;
+        for (int16_t I = 0; I < n; ++I) {
+            const int16_t J = int16_t((I + 1) % n);
+            const PlanPoint a = gDrawNode[E].Points[I], b = gDrawNode[E].Points[J];
+            const PlanPoint M{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
+            const int32_t hE = GetYanePlaneHeightAt(E, M);
+            dist[I] = 0;
+            int16_t O = Make3DModule::FindYaneAtPoint(Drawlinks[10].First, M, storey, -5, 0);
+            for (int32_t guard = 0; O != -1 && guard < int32_t(gDrawNode.size()); ++guard) {
+                if (O != E) {
+                    const int32_t hO = GetYanePlaneHeightAt(O, M);
+                    if (std::llabs(int64_t(hO) - hE) < 2) {
+                        dist[I] = 0;
+                        break;
+                    }
+                    if (int64_t(hO) - hE > 100 && gDrawNode[O].Source == gDrawNode[E].Source)
+                        dist[I] = -GetYaneEdgeOverhang(storey, E, I, J);
+                }
+                O = Make3DModule::FindYaneAtPoint(gDrawNode[O].Next, M, storey, -5, 0);
+            }
+            any = any || dist[I] != 0;
+        }
+        if (keep == 0 && any)
+            CommonETCModule::OffsetPolygon(gDrawNode[E].Points, n, dist);
+    }
+}
+
+void MakeYaneFromNoki(PointArray& points, int16_t count, int16_t storey, int16_t grayMark, double pitch,
+                      int32_t height, int16_t overhang, int16_t outlineNode, int16_t soffit)
+{
+    Outline o{storey, grayMark, outlineNode, soffit, pitch, height, gYaneAtumi};
+    if (IsNodeIndex(outlineNode) && gDrawNode[outlineNode].RecIndex >= 0)
+        if (const YaneAttrRec* a = gYaneAttr.find(gDrawNode[outlineNode].RecIndex))
+            o.thickness = a->Value1;
+    try {
+        const double P = double(float(std::fabs(pitch)));
+        PointArray pts = points;
+        int16_t n = std::min<int16_t>(count, int16_t(std::min<std::size_t>(pts.size(), 32767)));
+        if (n < 3)
+            return;
+        n = CommonVozurModule::SimplifyPolyline(pts, n);
+        if (n < 3)
+            return;
+        std::vector<PlanPoint> outline(span(pts, n).begin(), span(pts, n).end());
+        // Kept as the outline producers store them: a negatively oriented
+        // outline makes no roof.
+        if (!(area2(outline) > 0))
+            return;
+
+        // Per-edge pitch and overhang from the gable lines on the edges.
+        std::vector<double> pitches(std::size_t(n), P);
+        vb::Array<int32_t> dist;
+        dist.redim(n - 1);
+        for (int16_t i = 0; i < n; ++i)
+            dist[i] = -overhang;
+        int gableEdges = 0;
+        ForEachOnList(10, [&](int16_t z) {
+            const DrawNode& d = gDrawNode[z];
+            if (!IsKindOf(d, ObjKind::YaneLine) || d.Code != storey || d.RecIndex < 0 || d.PointCount < 2
+                || !d.Points.inRange(1))
+                return;
+            const YaneLineRec* r = gYaneLineRec.find(d.RecIndex);
+            if (!r || r->LineType != 1)
+                return;
+            for (int16_t i = 0; i < n; ++i) {
+                const PlanPoint a = outline[std::size_t(i)], b = outline[std::size_t((i + 1) % n)];
+                if (CommonModule::ManhattanDistance(d.Points[0], a) <= 1
+                    && CommonModule::ManhattanDistance(d.Points[1], b) <= 1) {
+                    pitches[std::size_t(i)] = r->Single1;
+                    if (r->Value1 != 0)
+                        dist[i] = -r->Value1;
+                    ++gableEdges;
+                }
+            }
+        });
+        PointArray E = toArray(outline);
+        CommonETCModule::OffsetPolygon(E, n, dist);
+        std::vector<PlanPoint> eaves(span(E, n).begin(), span(E, n).end());
+
+        if (P == 0 || gableEdges == n) {
+            writePlane(o, eaves, outline[0], outline[1], height, 0, false);
+            return;
+        }
+
+        Work work;
+        WorkPoly w0;
+        w0.height = 0;
+        for (int16_t k = 0; k < n; ++k) {
+            Vertex v;
+            v.x = eaves[std::size_t(k)].x;
+            v.y = eaves[std::size_t(k)].y;
+            v.h = P * (-double(overhang)) / 10;
+            v.pitch = pitches[std::size_t(k)];
+            w0.v.push_back(v);
+        }
+        setRays(w0, pitches);
+        work.polys.push_back(std::move(w0));
+        makeEdgePlanes(work);
+
+        std::vector<std::size_t> generation{0};
+        for (int level = 0; !generation.empty(); ++level) {
+            std::vector<std::size_t> next;
+            for (std::size_t idx : generation) {
+                WorkPoly& W = work.polys[idx];
+                const std::vector<Mark> A = raise(work, W);
+                if (A.empty())
+                    continue;   // abandoned at the split limit: its slices are dropped
+                const WorkPoly raised = work.polys[idx];   // the table grows below
+                addSlices(work, raised, A, level);
+                nextGeneration(work, raised, A, P, next);
+            }
+            generation = std::move(next);
+        }
+        planeStep(work, o);
+        ExtendYaneEdgesUnderHigher(storey, 0, outlineNode);
+    } catch (const vb::RuntimeError&) {
+        // The outline gets no (further) roof; nothing is reported.
+        GaisyuModule::FreeEdgeList();
+    }
+}
+
+} // namespace YaneModule

@@ -1,0 +1,280 @@
+// Automatic eaves outlines, automatic roof outlines and gable lines.
+#include <algorithm>
+#include <cmath>
+
+#include "elements/structure/roofs/yane_internal.h"
+#include "elements/structure/roofs/yane_module.h"
+#include "estimate/design_outline.h"
+#include "plan/hit/hit_test.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/kind_records.h"
+#include "plan/polygons/edge_list.h"
+#include "plan/polygons/perimeter.h"
+#include "plan/polygons/polygon_offset.h"
+#include "plan/polygons/polygon_ops.h"
+#include "plan/polygons/regions.h"
+
+namespace YaneModule {
+
+using namespace detail;
+
+namespace {
+
+// The design outline's eaves projection in whole millimetres.
+int16_t eavesProjection()
+{
+    const double v = std::nearbyint(double(gGaiyou.Siyou[1]));
+    return int16_t(std::clamp(v, -32768.0, 32767.0));
+}
+
+std::vector<PlanPoint> pointsOf(int16_t node)
+{
+    const DrawNode& d = gDrawNode[node];
+    const auto s = span(d.Points, d.PointCount);
+    return {s.begin(), s.end()};
+}
+
+YaneLineRec* lineRec(int16_t node)
+{
+    const DrawNode& d = gDrawNode[node];
+    return d.RecIndex >= 0 ? gYaneLineRec.find(d.RecIndex) : nullptr;
+}
+
+// A gable line (state 1) with its own record; skipped when the store is full.
+void addGableLine(int16_t storey, int16_t gray, PlanPoint a, PlanPoint b)
+{
+    const int16_t r = FileIOModule::AllocYaneLineRec();
+    if (r < 0)
+        return;
+    const int16_t n = addElement(10, ObjKind::YaneLine, storey, gray, {a, b});
+    if (n == -1) {
+        CommonETCModule::FreeKindRecord(0, r, ObjKind::YaneLine);
+        return;
+    }
+    YaneLineRec& rec = gYaneLineRec[r];
+    rec.Owner = n;
+    rec.LineType = 1;       // state: gable line
+    rec.Value1 = gKeraba;   // verge overhang
+    rec.Single1 = 0;        // pitch of the edge under it
+    gDrawNode[n].RecIndex = r;
+}
+
+// Nodes of list 10 that pass the test.
+template <typename F>
+std::vector<int16_t> collect(F&& test)
+{
+    std::vector<int16_t> out;
+    ForEachOnList(10, [&](int16_t n) {
+        if (test(gDrawNode[n]))
+            out.push_back(n);
+    });
+    return out;
+}
+
+// Edges from (last, first) onward of every automatic roof outline of the storey.
+template <typename F>
+void forAutoOutlineEdges(int16_t storey, F&& visit)
+{
+    const auto outlines = collect([&](const DrawNode& d) {
+        return IsKindOf(d, ObjKind::Noki) && d.Code == storey && d.Generated != 0;
+    });
+    for (int16_t o : outlines) {
+        const std::vector<PlanPoint> p = pointsOf(o);
+        for (std::size_t k = 0; k < p.size(); ++k)
+            visit(p[k == 0 ? p.size() - 1 : k - 1], p[k]);
+    }
+}
+
+} // namespace
+
+int16_t FindYaneLine(int16_t storey, PlanPoint p1, PlanPoint p2, int16_t state)
+{
+    int16_t found = -1;
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (found != -1 || !IsKindOf(d, ObjKind::YaneLine) || d.Code != storey || d.PointCount < 2
+            || !d.Points.inRange(1))
+            return;
+        const YaneLineRec* r = lineRec(n);
+        if (r && r->LineType == state && d.Points[0] == p1 && d.Points[1] == p2)
+            found = n;
+    });
+    return found;
+}
+
+int16_t IsOnNokiEdge(int16_t storey, PlanPoint p1, PlanPoint p2)
+{
+    bool on = false;
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (on || !IsKindOf(d, ObjKind::Noki) || d.Code != storey)
+            return;
+        const std::vector<PlanPoint> p = pointsOf(n);
+        const auto it = std::find(p.begin(), p.end(), p1);
+        if (it != p.end()) {
+            const std::size_t i = std::size_t(it - p.begin());
+            on = p[(i + 1) % p.size()] == p2;
+        }
+    });
+    return truth(on);
+}
+
+void AddTumaLines(int16_t storey, int16_t mode)
+{
+    forAutoOutlineEdges(storey, [&](PlanPoint a, PlanPoint b) {
+        const bool q = mode == 1 ? std::llabs(int64_t(a.y) - b.y) < 2 : std::llabs(int64_t(a.x) - b.x) < 2;
+        if (q && FindYaneLine(storey, a, b, 1) == -1)
+            addGableLine(storey, 0, a, b);
+    });
+}
+
+void AddInnerTumaLines(int16_t storey, int16_t mode)
+{
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    forAutoOutlineEdges(storey, [&](PlanPoint, PlanPoint b) {
+        minX = std::min<int64_t>(minX, b.x);
+        minY = std::min<int64_t>(minY, b.y);
+        maxX = std::max<int64_t>(maxX, b.x);
+        maxY = std::max<int64_t>(maxY, b.y);
+    });
+    if (minX == INT64_MAX)
+        return;
+    int64_t x0, x1, y0, y1;
+    if (mode == 2) {
+        x0 = minX - 20, x1 = maxX + 20, y0 = minY + 20, y1 = maxY - 20;
+    } else {
+        x0 = minX + 20, x1 = maxX - 20, y0 = minY - 20, y1 = maxY + 20;
+    }
+    forAutoOutlineEdges(storey, [&](PlanPoint a, PlanPoint b) {
+        const int64_t mx = std::llround(std::nearbyint((double(a.x) + b.x) / 2));
+        const int64_t my = std::llround(std::nearbyint((double(a.y) + b.y) / 2));
+        const bool inside = mx >= x0 && mx < x1 && my >= y0 && my < y1;
+        const bool q = (mode == 1 && std::llabs(int64_t(a.y) - b.y) < 2)
+                       || (mode == 2 && std::llabs(int64_t(a.x) - b.x) < 2) || inside;
+        if (q && FindYaneLine(storey, a, b, 1) == -1)
+            addGableLine(storey, 0, a, b);
+    });
+}
+
+void MakeAutoNoki(int16_t storey, int16_t autoOutline)
+{
+    if (!IsNodeIndex(autoOutline))
+        return;
+    const std::vector<PlanPoint> src = pointsOf(autoOutline);
+    std::vector<PlanPoint> W(src.size());
+    GaisyuModule::OffsetPolygon(src, W, int16_t(W.size()), eavesProjection());
+
+    PointArray U;
+    int16_t nU = 0;
+    if (storey < 3)
+        GaisyuModule::GetRoomsOutline(int16_t(storey + 1), U, nU);
+    if (nU <= 0) {
+        if (W.size() >= 3)
+            addElement(10, ObjKind::Noki, storey, -1, W);
+        return;
+    }
+    const bool crossed = GaisyuModule::SubtractPolygonEdges(W, int16_t(W.size()), span(U, nU), nU);
+    if (!crossed) {
+        GaisyuModule::RemoveEdgePairs();
+        // The storey above lies inside or apart: the whole outline roofs;
+        // it covers this storey entirely when nothing is left.
+        if (GaisyuModule::GetEdgeCount() > 0 && W.size() >= 3)
+            addElement(10, ObjKind::Noki, storey, -1, W);
+        GaisyuModule::FreeEdgeList();
+        return;
+    }
+    PlanRegion R = GaisyuModule::CreateOffsetPolygonRgn(span(U, nU), nU, -10);
+    std::vector<std::vector<PlanPoint>> pieces;
+    while (GaisyuModule::GetEdgeCount() > 2) {
+        PointArray P;
+        int16_t n = 0;
+        GaisyuModule::ChainEdgesToPolygon(P, n);
+        if (n <= 2)
+            continue;
+        const auto s = span(P, n);
+        pieces.emplace_back(s.begin(), s.end());
+    }
+    GaisyuModule::FreeEdgeList();
+    for (const auto& piece : pieces) {
+        if (addElement(10, ObjKind::Noki, storey, -1, piece) == -1)
+            break;
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+            const PlanPoint a = piece[k == 0 ? piece.size() - 1 : k - 1], b = piece[k];
+            const int32_t mx = int32_t((int64_t(a.x) + b.x) / 2), my = int32_t((int64_t(a.y) + b.y) / 2);
+            if (PtInRegion(R, mx, my) && FindYaneLine(storey, a, b, 1) == -1)
+                addGableLine(storey, -1, a, b);
+        }
+    }
+    DeleteObject(R);
+}
+
+void PrepareNokiOutlines()
+{
+    // Private lists: an element the user has selected stays selected, and
+    // is never deleted with the automatic ones.
+    deleteNodes(collect([](const DrawNode& d) {
+        return (IsKindOf(d, ObjKind::Noki) && d.Generated != 0) || IsKindOf(d, ObjKind::AutoNoki);
+    }));
+    bool drawn[4] = {false, false, false, false};
+    bool autoOutline[4] = {false, false, false, false};
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (d.Code < 1 || d.Code > 3)
+            return;
+        if (IsKindOf(d, ObjKind::Noki))
+            drawn[d.Code] = true;
+        else if (IsKindOf(d, ObjKind::AutoNoki))
+            autoOutline[d.Code] = true;
+    });
+    for (int16_t s = 1; s <= 3; ++s) {
+        try {
+            if (!autoOutline[s]) {
+                PointArray P;
+                int16_t n = 0;
+                GaisyuModule::GetRoomsOutlineAll(s, P, n);
+                if (n >= 3) {
+                    const auto src = span(P, n);
+                    PointArray E;
+                    E.redim(n);
+                    GaisyuModule::OffsetPolygon(src, std::span<PlanPoint>(E.data(), std::size_t(n)), n,
+                                                int16_t(-eavesProjection()));
+                    GaisyuModule::CleanPolygon(E, n);
+                    if (n >= 3) {
+                        const auto e = span(E, n);
+                        addElement(10, ObjKind::AutoNoki, s, -1, {e.begin(), e.end()});
+                    }
+                }
+            }
+            if (drawn[s])
+                continue;
+            const int16_t a = CommonVozurModule::FindObjectOfKindAndCode(10, ObjKind::AutoNoki, s);
+            if (a == -1)
+                continue;
+            deleteNodes(collect([&](const DrawNode& d) {
+                return IsKindOf(d, ObjKind::YaneLine) && d.Code == s && d.Generated != 0;
+            }));
+            MakeAutoNoki(s, a);
+            switch (gAutoYane) {
+            case 2: AddTumaLines(s, 1); break;
+            case 3: AddTumaLines(s, 2); break;
+            case 4:
+                AddTumaLines(s, 2);
+                AddInnerTumaLines(s, 2);
+                break;
+            default: break;
+            }
+        } catch (const vb::RuntimeError&) {
+            // An outline the polygon engine cannot resolve leaves the storey
+            // without automatic outlines; the edge list is not left behind.
+            GaisyuModule::FreeEdgeList();
+        }
+    }
+    deleteNodes(collect([](const DrawNode& d) {
+        if (!IsKindOf(d, ObjKind::YaneLine) || d.PointCount < 2 || !d.Points.inRange(1) || d.RecIndex < 0)
+            return false;
+        const YaneLineRec* r = gYaneLineRec.find(d.RecIndex);
+        return r && r->LineType == 1 && IsOnNokiEdge(d.Code, d.Points[0], d.Points[1]) == kFalse;
+    }));
+}
+
+} // namespace YaneModule

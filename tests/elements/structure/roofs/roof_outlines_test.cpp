@@ -1,0 +1,158 @@
+// Automatic eaves outlines, automatic roof outlines and gable lines made
+// from the rooms of the storeys.
+#include "roof_fixture.h"
+
+using namespace YaneModule;
+
+namespace {
+
+using RoofOutlines = RoofTest;
+
+struct Line {
+    PlanPoint a, b;
+    int16_t gray;
+    bool operator==(const Line&) const = default;
+};
+
+std::vector<Line> gableLines(int16_t storey)
+{
+    std::vector<Line> out;
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (IsKindOf(d, ObjKind::YaneLine) && d.Code == storey && gYaneLineRec[d.RecIndex].LineType == 1)
+            out.push_back({d.Points[0], d.Points[1], d.Generated});
+    });
+    std::sort(out.begin(), out.end(), [](const Line& p, const Line& q) {
+        return std::tie(p.a.x, p.a.y, p.b.x, p.b.y) < std::tie(q.a.x, q.a.y, q.b.x, q.b.y);
+    });
+    return out;
+}
+
+std::vector<Poly> autoRoofOutlines(int16_t storey)
+{
+    std::vector<Poly> out;
+    ForEachOnList(10, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (IsKindOf(d, ObjKind::Noki) && d.Code == storey && d.Generated != 0)
+            out.emplace_back(d.Points.data(), d.Points.data() + d.PointCount);
+    });
+    return out;
+}
+
+TEST_F(RoofOutlines, RoofTypeTwoPutsGablesOnTheHorizontalEdges)
+{
+    room(1, rect(0, 0, 8000, 5000));
+    gAutoYane = 2;
+    gKeraba = 450;
+    PrepareNokiOutlines();
+    const auto autoEaves = nodes(10, ObjKind::AutoNoki, 1);
+    ASSERT_EQ(autoEaves.size(), 1u);
+    EXPECT_EQ(gDrawNode[autoEaves[0]].Generated, -1);
+    EXPECT_EQ(pointsOf(autoEaves[0]), rect(-600, -600, 8600, 5600));
+    ASSERT_EQ(autoRoofOutlines(1).size(), 1u);
+    EXPECT_EQ(autoRoofOutlines(1)[0], rect(0, 0, 8000, 5000));
+    const auto lines = gableLines(1);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const Line& l : lines) {
+        EXPECT_EQ(l.a.y, l.b.y);
+        EXPECT_EQ(l.gray, 0);   // lines of the roof type survive rebuilds
+    }
+    for (int16_t n : nodes(10, ObjKind::YaneLine, 1))
+        EXPECT_EQ(lineRec(n).Value1, 450);
+}
+
+TEST_F(RoofOutlines, LShapeGablesByRoofTypeAndTwiceGivesTheSame)
+{
+    const Poly L{{0, 0}, {10000, 0}, {10000, 6000}, {4000, 6000}, {4000, 9000}, {0, 9000}};
+    struct Case {
+        int16_t type;
+        std::vector<std::pair<PlanPoint, PlanPoint>> want;
+    } cases[] = {
+        {3, {{{0, 9000}, {0, 0}}, {{4000, 6000}, {4000, 9000}}, {{10000, 0}, {10000, 6000}}}},
+        {4, {{{0, 9000}, {0, 0}}, {{4000, 6000}, {4000, 9000}}, {{10000, 0}, {10000, 6000}}, {{10000, 6000}, {4000, 6000}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        FileIOModule::InitDrawingData();
+        room(1, L);
+        gAutoYane = c.type;
+        for (int run = 0; run < 2; ++run) {
+            PrepareNokiOutlines();
+            auto got = gableLines(1);
+            auto want = c.want;
+            std::vector<Line> w;
+            for (auto& [a, b] : want)
+                w.push_back({a, b, 0});
+            std::sort(w.begin(), w.end(), [](const Line& p, const Line& q) {
+                return std::tie(p.a.x, p.a.y, p.b.x, p.b.y) < std::tie(q.a.x, q.a.y, q.b.x, q.b.y);
+            });
+            EXPECT_EQ(got, w) << "run " << run;
+            EXPECT_EQ(nodes(10, ObjKind::AutoNoki).size(), 1u);
+            EXPECT_EQ(autoRoofOutlines(1).size(), 1u);
+        }
+    }
+}
+
+TEST_F(RoofOutlines, UpperStoreyCutsTheLowerRoofOutline)
+{
+    // Storey 2 over the left part: the roof outline covers the rest, its
+    // edge along the upper wall carries a gray gable line.
+    room(1, rect(0, 0, 10000, 6000));
+    room(2, rect(0, 0, 6000, 6000));
+    PrepareNokiOutlines();
+    const auto outlines = autoRoofOutlines(1);
+    ASSERT_EQ(outlines.size(), 1u);
+    Poly got = outlines[0];
+    std::sort(got.begin(), got.end(), [](PlanPoint a, PlanPoint b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
+    EXPECT_EQ(got, (Poly{{6000, 0}, {6000, 6000}, {10000, 0}, {10000, 6000}}));
+    const auto lines = gableLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].a.x, 6000);
+    EXPECT_EQ(lines[0].b.x, 6000);
+    EXPECT_EQ(lines[0].gray, -1);
+    // Storey 2 has its own roof over all of it.
+    ASSERT_EQ(autoRoofOutlines(2).size(), 1u);
+}
+
+TEST_F(RoofOutlines, UpperStoreyInsideOrCoveringAll)
+{
+    room(1, rect(0, 0, 10000, 6000));
+    const int16_t upper = room(2, rect(2000, 2000, 6000, 4000));
+    PrepareNokiOutlines();
+    ASSERT_EQ(autoRoofOutlines(1).size(), 1u);
+    EXPECT_EQ(autoRoofOutlines(1)[0], rect(0, 0, 10000, 6000));
+    EXPECT_TRUE(gableLines(1).empty());
+
+    CommonETCModule::DeleteDrawObject(upper);
+    room(2, rect(0, 0, 10000, 6000));
+    PrepareNokiOutlines();
+    EXPECT_TRUE(autoRoofOutlines(1).empty());
+    EXPECT_EQ(autoRoofOutlines(2).size(), 1u);
+}
+
+TEST_F(RoofOutlines, SelectedUserLinesStayAndStrayGablesGo)
+{
+    room(1, rect(0, 0, 8000, 5000));
+    const int16_t mine = gable(1, {0, 0}, {3000, 0}, 0, 3);   // a gutter of the user
+    const int16_t stray = gable(1, {0, 0}, {9000, 0}, 0);     // on no outline edge
+    const int16_t reversed = gable(1, {8000, 0}, {0, 0}, 0);  // edge the other way round
+    gDrawNode[mine].Kind = int16_t(gDrawNode[mine].Kind | KindFlag::Selected);
+    CommonETCModule::AddToSelection(mine);
+    PrepareNokiOutlines();
+    const auto lines = nodes(10, ObjKind::YaneLine, 1);
+    EXPECT_EQ(lines, std::vector<int16_t>{mine});
+    EXPECT_EQ(gSelectChain[10].Count, 1);
+    (void)stray;
+    (void)reversed;
+}
+
+TEST_F(RoofOutlines, DrawnOutlineKeepsTheStoreyFromAutomaticRoofOutlines)
+{
+    room(1, rect(0, 0, 8000, 5000));
+    eaves(1, rect(0, 0, 8000, 5000), 3400, 4.0f, 600);
+    PrepareNokiOutlines();
+    EXPECT_TRUE(autoRoofOutlines(1).empty());
+    EXPECT_EQ(nodes(10, ObjKind::AutoNoki, 1).size(), 1u);   // it still has its eaves outline
+}
+
+} // namespace
