@@ -20,8 +20,8 @@ using platform::BinaryReader;
 using platform::BinaryWriter;
 
 std::array<float, 4> gExtraSingles{};
-QString gRoofEdgeSpecA;
-QString gRoofEdgeSpecB;
+QString gHafuSetting;
+QString gToiSetting;
 int16_t gNoDrawMune = 0;
 int32_t gExtraLongA = 0;
 int32_t gExtraLongB = 0;

@@ -20,8 +20,8 @@ struct SectionTables;
 
 // ---- extra settings (section 74) --------------------------------------------
 extern std::array<float, 4> gExtraSingles;   // keys 0-3
-extern QString gRoofEdgeSpecA;               // key 4
-extern QString gRoofEdgeSpecB;               // key 5
+extern QString gHafuSetting;               // key 4
+extern QString gToiSetting;               // key 5
 extern int16_t gNoDrawMune;                  // key 6, truth value
 extern int32_t gExtraLongA;                  // key 8
 extern int32_t gExtraLongB;                  // key 11

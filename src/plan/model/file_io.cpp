@@ -1013,8 +1013,8 @@ void WriteExtraSettings(BinaryWriter& out)
 {
     for (int i = 0; i < 4; ++i)
         WriteSettingPair(out, i, vb::CStr(gExtraSingles[std::size_t(i)]));
-    WriteSettingPair(out, 4, gRoofEdgeSpecA);
-    WriteSettingPair(out, 5, gRoofEdgeSpecB);
+    WriteSettingPair(out, 4, gHafuSetting);
+    WriteSettingPair(out, 5, gToiSetting);
     WriteSettingPair(out, 6, gNoDrawMune ? QStringLiteral("1") : QStringLiteral("0"));
     WriteSettingPair(out, 8, QString::number(gExtraLongA));
     WriteSettingPair(out, 11, QString::number(gExtraLongB));
@@ -1048,8 +1048,8 @@ void ReadExtraSettings(BinaryReader& in)
             } catch (const vb::RuntimeError&) {
             }
             break;
-        case 4: gRoofEdgeSpecA = text; break;
-        case 5: gRoofEdgeSpecB = text; break;
+        case 4: gHafuSetting = text; break;
+        case 5: gToiSetting = text; break;
         case 6: {
             int32_t v = gNoDrawMune ? 1 : 0;
             toLong(text, v);
@@ -1163,8 +1163,8 @@ void ResetFileSections()
     gBukkenSheetCount = 0;
 
     gExtraSingles = {};
-    gRoofEdgeSpecA.clear();
-    gRoofEdgeSpecB.clear();
+    gHafuSetting.clear();
+    gToiSetting.clear();
     gNoDrawMune = 0;
     gExtraLongA = 0;
     gExtraLongB = 0;
@@ -1196,7 +1196,7 @@ void ReadDrawingSettings(const QString& path)
         int16_t flag = gGaiyouFlag;
         InitSettingRec init = gInitSettingRec;
         std::array<float, 4> singles = gExtraSingles;
-        QString specA = gRoofEdgeSpecA, specB = gRoofEdgeSpecB;
+        QString specA = gHafuSetting, specB = gToiSetting;
         int16_t mune = gNoDrawMune;
         int32_t longA = gExtraLongA, longB = gExtraLongB;
         std::array<QString, 3> naikan = gNaikanExtraTex;
@@ -1241,8 +1241,8 @@ void ReadDrawingSettings(const QString& path)
         gGaiyouFlag = saved.flag;
         gInitSettingRec = saved.init;
         gExtraSingles = saved.singles;
-        gRoofEdgeSpecA = saved.specA;
-        gRoofEdgeSpecB = saved.specB;
+        gHafuSetting = saved.specA;
+        gToiSetting = saved.specB;
         gNoDrawMune = saved.mune;
         gExtraLongA = saved.longA;
         gExtraLongB = saved.longB;

@@ -119,7 +119,7 @@ protected:
         gKaiLayers[2].Names.redim(1);
         gKaiLayers[2].Names[1] = QStringLiteral("中二階");
         gExtraSingles = {1.5f, 0, 0, 2.25f};
-        gRoofEdgeSpecA = QStringLiteral("破風");
+        gHafuSetting = QStringLiteral("破風");
         gNoDrawMune = -1;
         gExtraLongB = 123456;
         gNaikanExtraTex[2] = QStringLiteral("枠.bmp");
@@ -204,7 +204,7 @@ TEST_F(DrawingRoundTrip, SavedReadAndSavedAgainIsByteIdenticalAndNotModified)
     EXPECT_EQ(gExtraSingles[3], 2.25f);
     EXPECT_EQ(gNoDrawMune, -1);
     EXPECT_EQ(gExtraLongB, 123456);
-    EXPECT_EQ(gRoofEdgeSpecA, QStringLiteral("破風"));
+    EXPECT_EQ(gHafuSetting, QStringLiteral("破風"));
     EXPECT_EQ(gNaikanTexName[1], QStringLiteral("和室"));
     EXPECT_EQ(gBukkenSheet[0].SheetName, QStringLiteral("居間"));
     EXPECT_EQ(gFaceMarkCapacity, 1);

@@ -226,7 +226,7 @@ TEST_F(SettingsOnlyRead, TakesOutlineAndExtraSettingsAndDeletesTheFile)
     EXPECT_EQ(gGaiyou.Gaiheki, (std::array<int16_t, 3>{2400, 150, 9}));
     EXPECT_EQ(gGaiyou.Tategu, (std::array<int16_t, 3>{7, 7, 7}));
     EXPECT_EQ(gGaiyouFlag, 6);
-    EXPECT_EQ(gRoofEdgeSpecA, QStringLiteral("雨樋"));
+    EXPECT_EQ(gHafuSetting, QStringLiteral("雨樋"));
     EXPECT_EQ(Drawlinks[1].First, room);   // the drawing itself is not reset
 }
 

@@ -144,7 +144,4 @@ void DrawDoumaPreview(platform::Canvas& box, float pitch, int32_t height, int32_
     box.LineTo(-w / 2, 0, k);
 }
 
-void MakeAutoHahuToi(int16_t, int16_t) {}
-void SelectYaneLinesOfState(int16_t, int16_t) {}
-
 } // namespace YaneModule
