@@ -121,6 +121,7 @@ void MakeAutoHahuToi(int16_t s, int16_t fascia)
             return;
         }
         YaneLineRec& rec = gYaneLineRec[r];
+        rec = YaneLineRec{};
         rec.Owner = n;
         rec.LineType = nl.state;
         rec.Value1 = nl.plane;   // the roof plane the edge belongs to

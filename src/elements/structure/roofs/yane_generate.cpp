@@ -432,6 +432,7 @@ bool writePlane(const Outline& o, const std::vector<PlanPoint>& pts, PlanPoint b
     }
     gDrawNode[n].Source = o.outlineNode;
     YanePlaneRec& rec = gYaneRec[r];
+    rec = YanePlaneRec{};   // a reused record keeps nothing of its last plane
     rec.Owner = n;
     rec.EaveStart = base;
     rec.EaveEnd = dir;

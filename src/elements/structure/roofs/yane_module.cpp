@@ -227,6 +227,7 @@ int16_t AddYanePlane(int16_t storey, const PointArray& poly, int16_t n, int32_t 
         return 0;
     }
     YanePlaneRec& rec = gYaneRec[r];
+    rec = YanePlaneRec{};   // a reused record keeps nothing of its last plane
     rec.Owner = node;
     setReference(rec, storey, eavesHeight, pitch, p1, p2);
     MakeYanePlanePoints(rec, node, gDrawNode[node].PointCount);

@@ -52,6 +52,7 @@ void addGableLine(int16_t storey, int16_t gray, PlanPoint a, PlanPoint b)
         return;
     }
     YaneLineRec& rec = gYaneLineRec[r];
+    rec = YaneLineRec{};
     rec.Owner = n;
     rec.LineType = 1;       // state: gable line
     rec.Value1 = gKeraba;   // verge overhang

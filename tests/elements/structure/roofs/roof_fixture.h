@@ -23,7 +23,7 @@
 using Poly = std::vector<PlanPoint>;
 
 class RoofTest : public StructureTest {
-protected:
+public:
     void SetUp() override
     {
         StructureTest::SetUp();

@@ -125,3 +125,39 @@ TEST_F(RoofItemsDraw, ZeroBaseDrawsNothingAndXorTwiceRestores)
 }
 
 } // namespace
+
+namespace {
+
+using RoofPlanImage = RoofTest;
+
+// The plan of a T-shaped house after the rebuild: visible roof pieces with
+// their hatch and a dormer on the wing; a wrong ridge, valley or binding
+// shows in the picture.
+TEST_F(RoofPlanImage, TShapedHouseRoofWithADormer)
+{
+    room(1, {{0, 0}, {12000, 0}, {12000, 4000}, {8000, 4000}, {8000, 10000}, {4000, 10000}, {4000, 4000}, {0, 4000}});
+    const int16_t d = element(12, ObjKind::Douma, 1, {{5000, 9000}, {7000, 9000}});
+    gDrawNode[d].RecIndex = FileIOModule::AllocDoumaRec();
+    DoumaRec& rec = gDoumaRec[gDrawNode[d].RecIndex];
+    rec.Single2 = 4.0f;
+    rec.Value2 = 600;
+    rec.Value3 = 1200;
+    // The dormer's base runs right to left: it stands on the up-slope side.
+    std::swap(gDrawNode[d].Points[0], gDrawNode[d].Points[1]);
+    CommonVozurModule::RebuildDerivedObjects();
+    ASSERT_EQ(nodes(12, ObjKind::Douma).size(), 1u);
+    EXPECT_FLOAT_EQ(rec.Single1, 0.4f);
+
+    QImage image(500, 440, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFF);
+    platform::ImageCanvas canvas(&image);
+    canvas.setScaleLeft(-800);
+    canvas.setScaleTop(-800);
+    canvas.setScaleWidth(500 * 27.0);
+    canvas.setScaleHeight(440 * 27.0);
+    for (int16_t list : {int16_t(13), int16_t(12)})
+        ForEachOnList(list, [&](int16_t n) { CommonVozurModule::DrawObject(canvas, n, 1); });
+    EXPECT_TRUE(MatchesStructureGolden(image, "roof_plan_t_house", 0));
+}
+
+} // namespace

@@ -214,12 +214,19 @@ TEST_F(Generation, FlatRoofForPitchZeroOrGablesAllRound)
     for (int variant = 0; variant < 2; ++variant) {
         SCOPED_TRACE(variant);
         FileIOModule::InitDrawingData();
+        // A freed record of a sloped plane with a level soffit comes back first.
+        const int16_t stale = FileIOModule::AllocYaneRec();
+        gYaneRec[stale].Value1 = -1;
+        gYaneRec[stale].Value4 = 7;
+        CommonETCModule::FreeKindRecord(0, stale, ObjKind::YanePlane);
         const int16_t o = eaves(1, box, CommonETCModule::GetFloorLevel(1) + 200, variant == 0 ? 0.0f : 4.0f, 600);
         if (variant == 1)
             for (int i = 0; i < 4; ++i)
                 gable(1, box[std::size_t(i)], box[std::size_t((i + 1) % 4)], 0);
         generate(o, 1);
         expectPlanes(planesInOrder(), {{rect(-600, -600, 8600, 5600), {0, 0}, {8000, 0}}}, 200, 0);
+        EXPECT_EQ(planeRec(planesInOrder()[0]).Value1, 0);
+        EXPECT_EQ(planeRec(planesInOrder()[0]).Value4, 0);
     }
 }
 
