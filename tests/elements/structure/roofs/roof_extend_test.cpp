@@ -58,3 +58,41 @@ TEST_F(RoofExtend, KeepWorksTheDistancesOutAndMovesNothing)
 }
 
 } // namespace
+
+namespace {
+
+using RoofEdgeLines = RoofTest;
+
+TEST_F(RoofEdgeLines, WallRisesWhereALowerPlaneMeetsAHigherOne)
+{
+    const int32_t level = CommonETCModule::GetFloorLevel(1);
+    auto flat = [&](const Poly& p, int32_t h) {
+        PointArray a;
+        a.redim(int32_t(p.size()) - 1);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            a[int32_t(i)] = p[i];
+        AddYanePlane(1, a, int16_t(p.size()), level + h, 0.0, 0, p[0], p[1]);
+    };
+    struct Case {
+        int32_t step;
+        std::size_t lines;
+    } cases[] = {{1000, 1}, {9, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        FileIOModule::InitDrawingData();
+        flat(rect(0, 0, 4000, 4000), 0);
+        flat(rect(4000, 0, 8000, 4000), c.step);
+        MakeYaneEdgeLines(1);
+        const auto lines = nodes(10, ObjKind::YaneEdge, 1);
+        ASSERT_EQ(lines.size(), c.lines);
+        for (int16_t l : lines) {
+            EXPECT_EQ(gDrawNode[l].Generated, -1);
+            const Poly p = pointsOf(l);
+            EXPECT_EQ(p[0].x, 4000);
+            EXPECT_EQ(p[1].x, 4000);
+            EXPECT_EQ(std::abs(p[1].y - p[0].y), 4000);
+        }
+    }
+}
+
+} // namespace
