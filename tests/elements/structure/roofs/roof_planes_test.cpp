@@ -1,6 +1,7 @@
 // Roof objects, roof planes drawn by hand and roof planes generated from an
 // eaves outline.
 #include <cmath>
+#include <random>
 
 #include "roof_fixture.h"
 #include "model3d/builders/naikan_module.h"
@@ -255,6 +256,37 @@ TEST_F(Generation, NegativelyOrientedOutlineMakesNoRoof)
     generate(o, 1);
     EXPECT_TRUE(planesInOrder().empty());
     EXPECT_EQ(Drawlinks[10].Count, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Jagged outlines the wavefront may not close cleanly: whatever becomes of
+// them, no roof plane is left without record or with fewer than 3 points,
+// and the run ends.
+TEST_F(Generation, JaggedOutlinesLeaveNoBrokenPlanes)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        FileIOModule::InitDrawingData();
+        const int n = 5 + int(rng() % 9);
+        Poly p;
+        for (int k = 0; k < n; ++k) {
+            // Clockwise on the screen (positive shoelace), radius varying.
+            const double a = 2 * M_PI * k / n;
+            const double r = 3000 + double(rng() % 5000);
+            p.push_back({int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a)))});
+        }
+        const int16_t o = eaves(1, p, CommonETCModule::GetFloorLevel(1), float(1 + rng() % 8), int32_t(rng() % 900));
+        generate(o, 1);
+        for (int16_t plane : nodes(10, ObjKind::YanePlane)) {
+            EXPECT_GE(gDrawNode[plane].PointCount, 3);
+            EXPECT_GE(gDrawNode[plane].RecIndex, 0);
+            EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].Owner, plane);
+        }
+    }
 }
 
 } // namespace
