@@ -161,3 +161,29 @@ TEST_F(RoofPlanImage, TShapedHouseRoofWithADormer)
 }
 
 } // namespace
+
+namespace {
+
+using DormerPreview = RoofTest;
+
+TEST_F(DormerPreview, FrontViewCentredWithTheHeightAxisUp)
+{
+    QImage image(104, 64, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFF);
+    platform::ImageCanvas box(&image);
+    DrawDoumaPreview(box, 4.0f, 910, 1820, 0x0000FF);
+    // f = max(1820 / 100, (364 + 910) / 60) + 1 = 22.23
+    EXPECT_NEAR(box.ScaleWidth(), 2223.33, 0.01);
+    EXPECT_LT(box.ScaleHeight(), 0);
+    EXPECT_NEAR(box.ScaleLeft(), -box.ScaleWidth() / 2, 1e-9);
+    EXPECT_TRUE(MatchesStructureGolden(image, "roof_dormer_preview", 0));
+    // The ridge stands above the middle of the base.
+    const QPointF apex = box.toPixel(0, 910 + 364), base = box.toPixel(0, 0);
+    EXPECT_LT(apex.y(), base.y());
+    bool red = false;
+    for (int y = std::max(int(base.y()) - 1, 0); y <= std::min(int(base.y()) + 1, 63); ++y)
+        red = red || image.pixel(int(base.x()), y) == 0xFFFF0000u;
+    EXPECT_TRUE(red);   // the base line in the given colour
+}
+
+} // namespace
