@@ -29,6 +29,14 @@ void buildHundredRoomStorey()
     CommonVozurModule::RebuildDerivedObjects();
 }
 
+// Roof planes of draw list 10: the counter shows the roof was really made.
+double planeCount()
+{
+    double n = 0;
+    ForEachOnList(10, [&](int16_t i) { n += IsKindOf(gDrawNode[i], ObjKind::YanePlane) ? 1 : 0; });
+    return n;
+}
+
 } // namespace
 
 static void BM_RoofGroupOfHundredRoomStorey(benchmark::State& state)
@@ -36,6 +44,7 @@ static void BM_RoofGroupOfHundredRoomStorey(benchmark::State& state)
     buildHundredRoomStorey();
     for (auto _ : state)
         CommonVozurModule::RebuildRoofGroup(1);
+    state.counters["planes"] = planeCount();
 }
 BENCHMARK(BM_RoofGroupOfHundredRoomStorey)->Unit(benchmark::kMillisecond);
 
@@ -46,6 +55,7 @@ static void BM_RebuildDerivedObjectsThreeStoreys(benchmark::State& state)
     YaneModule::InstallRoofBuilders();
     for (auto _ : state)
         CommonVozurModule::RebuildDerivedObjects();
+    state.counters["planes"] = planeCount();
 }
 BENCHMARK(BM_RebuildDerivedObjectsThreeStoreys)->Unit(benchmark::kMillisecond);
 
