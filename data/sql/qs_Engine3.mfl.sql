@@ -546,3 +546,16 @@ CREATE TABLE "その他マスタ" (
     "シートID" INTEGER PRIMARY KEY,
     "シート名" TEXT
 );
+-- Fixture list: the default estimate sheet ("デフォルト", empty for none) of
+-- each fixture kind; stairs, dormers, chimneys and roof windows are 100-103.
+CREATE TABLE "備品リスト" (
+    "備品ID" INTEGER PRIMARY KEY,
+    "備品名" TEXT,
+    "デフォルト" INTEGER,
+    "DispCode" INTEGER
+);
+INSERT INTO "備品リスト" ("備品ID", "備品名", "デフォルト", "DispCode") VALUES
+    (100, '階段', NULL, 100),
+    (101, 'ドーマー', NULL, 101),
+    (102, '煙突', NULL, 102),
+    (103, '天窓', NULL, 103);

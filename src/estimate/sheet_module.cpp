@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "elements/fixtures/bihin_module.h"
 #include "estimate/design_outline.h"
 #include "platform/sys/database.h"
 #include "platform/vb/error.h"
@@ -57,5 +58,29 @@ QString GetTateguName(int16_t sheetId)
     if (r.rows.empty() || r.rows.front().value(0).isNull())
         return QString();
     return r.rows.front().value(0).toString();
+}
+
+void GetBihinDefaultSheet(int16_t code, int16_t& sheet)
+{
+    if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))
+        throw vb::RuntimeError(vb::ErrFileNotFound);
+    platform::Database db;
+    if (!db.open(gMasterDBPath, QStringLiteral("vozur-fixture-default"), platform::Database::OpenMode::ReadOnly))
+        throw vb::RuntimeError(vb::ErrPathFileAccess, db.lastError());
+    const platform::QueryResult r =
+        code >= 200 ? db.exec(QStringLiteral("SELECT \"デフォルト\" FROM \"備品リスト\" WHERE \"備品名\" = ? LIMIT 1"),
+                              {BihinModule::GetBihinKindName(code)})
+                    : db.exec(QStringLiteral("SELECT \"デフォルト\" FROM \"備品リスト\" WHERE \"備品ID\" = ? LIMIT 1"),
+                              {(code >= 100 && code <= 103) ? int(code) : int(code) + 1});
+    if (!r.ok)
+        throw vb::RuntimeError(vb::ErrPathFileAccess, r.error);
+    if (r.rows.empty()) {
+        sheet = 0;
+        return;
+    }
+    const QVariant v = r.rows.front().value(0);
+    bool ok = false;
+    const int value = v.toInt(&ok);
+    sheet = v.isNull() || v.toString().isEmpty() || !ok ? int16_t(-1) : int16_t(value);
 }
 } // namespace SheetModule

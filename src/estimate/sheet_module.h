@@ -25,4 +25,9 @@ void CopyOtherSheet(int16_t sourceNode, int16_t targetNode);
 // The call name (呼称) of the 建具マスタ row of the sheet id; empty when there
 // is no such row or its value is null. Errors as for the deletes.
 QString GetTateguName(int16_t sheetId);
+// The default estimate sheet of a fixture kind from "備品リスト" ("デフォルト"):
+// -1 when the row leaves it empty, 0 when no row lists the kind. Kinds of 200
+// and more are found by their name, 100 to 103 by their own ID, others by the
+// kind plus 1. Throws vb::RuntimeError when the database cannot be read.
+void GetBihinDefaultSheet(int16_t code, int16_t& sheet);
 } // namespace SheetModule

@@ -83,7 +83,7 @@ protected:
             d.RecIndex = FileIOModule::AllocKaidanRec(n);
             gKaidanRec[d.RecIndex] = KaidanRec{};
             gKaidanRec[d.RecIndex].Owner = n;
-            gKaidanRec[d.RecIndex].Code = code;
+            gKaidanRec[d.RecIndex].CodeCopy = code;
             break;
         case ObjKind::Site:
             d.RecIndex = FileIOModule::AllocSiteRec(n);

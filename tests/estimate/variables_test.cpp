@@ -106,9 +106,9 @@ TEST_F(VariablesTest, StairsAcrossTheirRing)
         gDrawNode[ring[i]].GroupNext = ring[(i + 1) % 3];
         gDrawNode[ring[i]].GroupHead = i == 0 ? int16_t(-1) : a;
         gKaidanRec[gDrawNode[ring[i]].RecIndex].Steps = steps[i];
-        gKaidanRec[gDrawNode[ring[i]].RecIndex].SideA = 910;
+        gKaidanRec[gDrawNode[ring[i]].RecIndex].Width = 910;
     }
-    gKaidanRec[gDrawNode[a].RecIndex].TopLevel = 2800;
+    gKaidanRec[gDrawNode[a].RecIndex].EndHeight = 2800;
     const struct {
         int16_t number;
         double want;

@@ -49,23 +49,11 @@ int32_t firstSegmentLength(const DrawNode& n)
     return CommonModule::Distance(n.Points[0], n.Points[1]);
 }
 
+// Runs with treads (landings are not counted here).
 bool isStraightPart(int16_t code)
 {
     const int s = code & 0xF;
     return s == 0 || s == 3 || s == 7;
-}
-
-bool isTurnPart(int16_t code)
-{
-    switch (code & 0xF) {
-    case 1:
-    case 2:
-    case 5:
-    case 6:
-    case 8:
-    case 9: return true;
-    default: return false;
-    }
 }
 
 KaidanCoef coefOf(int16_t rec)
@@ -88,13 +76,6 @@ void forEachStairPart(F&& visit)
         if (n < 0 || n == gCurNode)
             return;
     }
-}
-
-PlanPoint centreOf(const DrawNode& d)
-{
-    PlanPoint mn, mx;
-    CommonETCModule::GetPointsBounds(d.Points, std::min<int16_t>(d.PointCount, int16_t(d.Points.size())), mn, mx);
-    return {int32_t((int64_t(mn.x) + mx.x) / 2), int32_t((int64_t(mn.y) + mx.y) / 2)};
 }
 
 int16_t layerOf(int16_t node)
@@ -235,7 +216,7 @@ double GetKaidanVariable(int16_t number)
         return 0;
     if (number == 1300) {
         const KaidanRec* r = gKaidanRec.find(gCurRec);
-        return r && gCurRec >= 0 ? r->SideA : 0;
+        return r && gCurRec >= 0 ? r->Width : 0;
     }
     if (number == 1308)
         return GetElementStorey(gCurNode);
@@ -244,8 +225,8 @@ double GetKaidanVariable(int16_t number)
     bool flag = false;
     forEachStairPart([&](const DrawNode& d, const KaidanRec& r) {
         const bool straight = isStraightPart(d.Code);
-        const bool turn = isTurnPart(d.Code);
-        const int mode = (r.Options >> 8) & 3;
+        const bool turn = KaidanModule::IsKaidanTurnPart(d.Code);
+        const int mode = (r.Flags >> 8) & 3;
         total += r.Steps;
         switch (number) {
         case 1301: sum += r.Steps; break;
@@ -310,13 +291,8 @@ double GetKaidanVariable(int16_t number)
     if (!hr || h.RecIndex < 0)
         return 0;
     const int16_t storey = CommonETCModule::GetObjectStorey(head);
-    int32_t bottom = hr->BottomLevel;
-    if (bottom == 0) {
-        int16_t room = -1;
-        bottom = KaidanModule::GetFloorLevelAt(centreOf(h), storey, storey, room, layerOf(head), 0x200, -1);
-    }
-    const double top = hr->TopLevel != 0 ? double(hr->TopLevel) + bottom
-                                         : double(CommonETCModule::GetStoreyBaseLevel(int16_t(storey + 1)));
+    const int32_t bottom = KaidanModule::GetKaidanBottomLevel(storey, head);
+    const double top = KaidanModule::GetKaidanTopLevel(storey, head, bottom);
     return (top - bottom) / (double(total) + 1);
 }
 

@@ -86,7 +86,7 @@ void DrawStairPiece(platform::Canvas& canvas, int16_t index, bool gray)
     int16_t next = KaidanModule::GetNextKaidanPartShape(index);
     int16_t flag = -1;
     int16_t count = node.PointCount;
-    KaidanModule::DrawKaidan(canvas, node.Points, count, node.Code, rec.SideA, colour, rec.Steps, rec.Options, next,
+    KaidanModule::DrawKaidan(canvas, node.Points, count, node.Code, rec.Width, colour, rec.Steps, rec.Flags, next,
                              flag);
 }
 

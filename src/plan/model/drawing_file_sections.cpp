@@ -335,13 +335,13 @@ void io(BinaryWriter& out, const KabeRec& r)
 void io(BinaryReader& in, KaidanRec& r)
 {
     r.Owner = in.readInteger();
-    r.Code = in.readInteger();
-    r.SideA = in.readInteger();
-    r.SideB = in.readInteger();
+    r.CodeCopy = in.readInteger();
+    r.Width = in.readInteger();
+    r.Depth = in.readInteger();
     r.Steps = in.readInteger();
-    r.Options = in.readInteger();
-    r.BottomLevel = in.readLong();
-    r.TopLevel = in.readLong();
+    r.Flags = in.readInteger();
+    r.StartHeight = in.readLong();
+    r.EndHeight = in.readLong();
     r.SheetId = in.readInteger();
     r.EstimateFlag = in.readInteger();
 }
@@ -349,13 +349,13 @@ void io(BinaryReader& in, KaidanRec& r)
 void io(BinaryWriter& out, const KaidanRec& r)
 {
     out.writeInteger(r.Owner);
-    out.writeInteger(r.Code);
-    out.writeInteger(r.SideA);
-    out.writeInteger(r.SideB);
+    out.writeInteger(r.CodeCopy);
+    out.writeInteger(r.Width);
+    out.writeInteger(r.Depth);
     out.writeInteger(r.Steps);
-    out.writeInteger(r.Options);
-    out.writeLong(r.BottomLevel);
-    out.writeLong(r.TopLevel);
+    out.writeInteger(r.Flags);
+    out.writeLong(r.StartHeight);
+    out.writeLong(r.EndHeight);
     out.writeInteger(r.SheetId);
     out.writeInteger(r.EstimateFlag);
 }

@@ -175,15 +175,15 @@ struct RoofWindRec {
 
 struct KaidanRec {
     int16_t Owner = 0;
-    int16_t Code = 0;            // copy of the node's Code
-    int16_t SideA = 0;
-    int16_t SideB = 0;
-    int16_t Steps = 0;
-    int16_t Options = 0;         // option flags of the piece (0 for a new piece)
-    int32_t BottomLevel = 0;
-    int32_t TopLevel = 0;
-    int16_t SheetId = 0;
-    int16_t EstimateFlag = 0;
+    int16_t CodeCopy = 0;        // the part's code word when the record was filled
+    int16_t Width = 0;           // stair width, mm
+    int16_t Depth = 0;
+    int16_t Steps = 0;           // treads in this part
+    int16_t Flags = 0;           // rails, side switches, construction type, back fill
+    int32_t StartHeight = 0;     // bottom part only: 0 automatic, -1 with EndHeight -1: no 3D
+    int32_t EndHeight = 0;       // bottom part only: rise above the caller's base, 0 automatic
+    int16_t SheetId = 0;        // bottom part: estimate sheet number, -1 none
+    int16_t EstimateFlag = 0;    // non-zero: the stair has rows of its own
     bool operator==(const KaidanRec&) const = default;
 };
 

@@ -157,33 +157,33 @@ void CreateKaidanRecord(int16_t node)
     gDrawNode[node].RecIndex = r;
     DrawNode& d = gDrawNode[node];
     KaidanRec& rec = gKaidanRec[r];
-    rec.Code = d.Code;
-    rec.Options = 0;
+    rec.CodeCopy = d.Code;
+    rec.Flags = 0;
 
     if (d.Points.size() < 4 || d.Points.lbound() != 0)
         return;   // an outline without its four corners keeps the fresh sides
     const PlanPoint p0 = d.Points[0], p1 = d.Points[1], p2 = d.Points[2], p3 = d.Points[3];
     switch (d.Code & 0xF) {
     case 0: case 3: case 7: {
-        rec.SideA = saturate16(Distance(p3, p0));
-        rec.SideB = saturate16(Distance(p2, p1));
+        rec.Width = saturate16(Distance(p3, p0));
+        rec.Depth = saturate16(Distance(p2, p1));
         const double step = double(gModule) / 4;
         rec.Steps = step > 0 ? saturate16(int64_t(std::floor(Distance(p1, p0) / step))) : int16_t(0);
         break;
     }
     case 1: case 5: case 8:
-        rec.SideA = saturate16(Distance(p1, p0));
-        rec.SideB = saturate16(Distance(p0, p3));
+        rec.Width = saturate16(Distance(p1, p0));
+        rec.Depth = saturate16(Distance(p0, p3));
         rec.Steps = 3;
         break;
     case 2: case 6: case 9:
-        rec.SideA = saturate16(Distance(p1, p0));
-        rec.SideB = saturate16(Distance(p2, p1));
+        rec.Width = saturate16(Distance(p1, p0));
+        rec.Depth = saturate16(Distance(p2, p1));
         rec.Steps = 3;
         break;
     case 4:
-        rec.SideA = saturate16(Distance(p3, p0));
-        rec.SideB = saturate16(Distance(p2, p1));
+        rec.Width = saturate16(Distance(p3, p0));
+        rec.Depth = saturate16(Distance(p2, p1));
         rec.Steps = 0;
         break;
     default:

@@ -4,6 +4,7 @@
 
 #include "app/app_globals.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
 
 class StructureTest : public ::testing::Test {

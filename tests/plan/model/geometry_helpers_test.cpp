@@ -223,10 +223,10 @@ TEST_F(StoreyLevelsTest, StairRecordsFromTheOutline)
         CommonModule::CreateKaidanRecord(n);
         const KaidanRec& r = gKaidanRec[d.RecIndex];
         EXPECT_EQ(r.Owner, n);
-        EXPECT_EQ(r.Code, d.Code);
+        EXPECT_EQ(r.CodeCopy, d.Code);
         EXPECT_EQ(r.SheetId, -1);
-        EXPECT_EQ(r.SideA, c.sideA);
-        EXPECT_EQ(r.SideB, c.sideB);
+        EXPECT_EQ(r.Width, c.sideA);
+        EXPECT_EQ(r.Depth, c.sideB);
         EXPECT_EQ(r.Steps, c.steps);
     }
     gModule = 0;
