@@ -72,7 +72,8 @@ TEST_P(KaidanPatternCases, MakesTheExpectedPartsBottomToTop)
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(d.Points[k], c.parts[i].outline[std::size_t(k)]) << "point " << k;
         EXPECT_EQ(d.GroupHead, i == 0 ? -1 : head);
-        EXPECT_EQ(d.Generated, 910);
+        EXPECT_EQ(d.Source, 910) << "generation mark";
+        EXPECT_EQ(d.Generated, 0) << "no gray mark";
         ASSERT_GE(d.RecIndex, 0);
         EXPECT_EQ(gKaidanRec[d.RecIndex].Owner, parts[i]);
         EXPECT_EQ(gKaidanRec[d.RecIndex].CodeCopy, d.Code);

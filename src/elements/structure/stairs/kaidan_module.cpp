@@ -453,7 +453,7 @@ void AddKaidanPart(double dirX, double dirY, PlanPoint origin, int16_t shape, bo
         d.Points[i] = P[i];
     d.PointCount = 4;
     d.Code = int16_t(shape | (wallOffset ? WallOffset : 0));
-    d.Generated = width;
+    d.Source = width;
     const bool bottom = gKaidanHead == -1;
     if (bottom) {
         d.GroupHead = -1;
