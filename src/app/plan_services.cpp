@@ -5,6 +5,7 @@
 #include <string>
 
 #include "elements/fixtures/shitazu_module.h"
+#include "elements/structure/dimensions/sunpou_chains.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "platform/draw/picturebox.h"
 #include "plan/draw/columns.h"
@@ -83,11 +84,14 @@ void PlanServices::DrawSelectedHojyoLines(platform::PictureBox& canvas, int16_t 
 {
     HojyoModule::DrawSelectedHojyoLines(canvas, storey);
 }
-void PlanServices::DrawRoomSunpou(platform::PictureBox&, int16_t)
+void PlanServices::DrawRoomSunpou(platform::PictureBox& canvas, int16_t storey)
 {
-    NotePendingService("SunpouModule::DrawRoomSunpou");
+    SunpouModule::DrawRoomSunpou(canvas, storey);
 }
-void PlanServices::DrawHojyoSunpou(platform::PictureBox&, int16_t) {}
+void PlanServices::DrawHojyoSunpou(platform::PictureBox& canvas, int16_t storey)
+{
+    SunpouModule::DrawHojyoSunpou(canvas, storey);
+}
 void PlanServices::LoadBihinDrawWidth(platform::PictureBox&) {}
 void PlanServices::GetHojyoExtents(int16_t storey, PlanPoint& mn, PlanPoint& mx)
 {
