@@ -37,7 +37,7 @@ int16_t addRoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t code = 0
 bool darkAt(platform::Canvas& c, const QImage& img, double x, double y)
 {
     const QPointF p = c.toPixel(x, y);
-    const int px = int(std::lround(p.x())), py = int(std::lround(p.y()));
+    const int px = int(std::nearbyint(p.x())), py = int(std::nearbyint(p.y()));
     if (!img.rect().contains(px, py))
         return false;
     const QRgb v = img.pixel(px, py);
@@ -134,6 +134,27 @@ TEST_F(SunpouChainTest, ColumnsAddNoPositionsAndWalllessStoreysNoChains)
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255));
+}
+
+TEST_F(SunpouChainTest, GridLineChainsTakeTheirStoreyAndStoreyZero)
+{
+    // Horizontal lines only: the left and right chains, no top or bottom.
+    HojyoModule::AddHojyoLine({0, 0}, {3640, 0}, 0, HojyoModule::kAuxLine);
+    HojyoModule::AddHojyoLine({0, 2730}, {3640, 2730}, 1, HojyoModule::kAuxLine);
+    HojyoModule::AddHojyoLine({0, 1820}, {3640, 1820}, 2, HojyoModule::kAuxLine);
+    const int16_t freed = HojyoModule::AddHojyoLine({0, 5000}, {3640, 5000}, 1, HojyoModule::kAuxLine);
+    HojyoModule::DeleteHojyoLine(freed);
+    auto c = canvas();
+    SunpouModule::DrawHojyoSunpou(*c, 1);
+    EXPECT_TRUE(darkAt(*c, img, -1500, 1000)) << "left chain";
+    EXPECT_TRUE(darkAt(*c, img, -2000, 1000)) << "left overall";
+    EXPECT_TRUE(darkAt(*c, img, 3640 + 1500, 1000)) << "right chain";
+    EXPECT_FALSE(darkAt(*c, img, 1000, -1500)) << "no top chain";
+    EXPECT_FALSE(darkAt(*c, img, -1500, 2730 + 200)) << "the freed line adds nothing";
+    // Storey 2's line is no position of storey 1: the left chain has no tick
+    // at y = 1820.
+    EXPECT_FALSE(darkAt(*c, img, -1100, 1820));
+    EXPECT_TRUE(darkAt(*c, img, -1100, 2730)) << "tick of storey 1's line";
 }
 
 TEST_F(SunpouChainTest, PlanWindowWithDimensionsOnDrawsTheChains)
