@@ -228,6 +228,24 @@ TEST_F(KisoTest, AUsersLineOnARoomSideKeepsItsType)
     }
 }
 
+TEST_F(KisoTest, TheUsersSelectionOnTheListIsNotDeleted)
+{
+    room(0, 0, 3640, 2730);
+    KisoModule::MakeKisoAuto(true);
+    // A removed-line mark whose segment is still produced stays; being
+    // selected by the user does not get it deleted.
+    const int16_t top = findLine({0, 0}, {3640, 0});
+    ASSERT_NE(top, -1);
+    gDrawNode[top].Kind = int16_t(ObjKind::Kiso | KindFlag::Hidden);
+    KisoModule::MakeKisoAuto(false);
+    CommonETCModule::AddToSelection(top);
+    KisoModule::MakeKisoAuto(false);
+    EXPECT_EQ(gDrawNode[top].List, 14);
+    EXPECT_NE(gDrawNode[top].Kind & KindFlag::Hidden, 0);
+    EXPECT_EQ(findLine({0, 0}, {3640, 0}), -1) << "the removed line stays removed";
+    EXPECT_EQ(lines().size(), 3u);
+}
+
 TEST_F(KisoTest, RemodelModeMakesNoNewLines)
 {
     room(0, 0, 3640, 2730);
