@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/vozur_form.h"
-#include "estimate/room_list_attr.h"
+#include "estimate/sheet_room_list.h"
 #include "estimate/rooms/room_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"

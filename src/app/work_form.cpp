@@ -59,8 +59,10 @@ void WorkForm::OnLabel1Change(const QString& text)
         return;
     VozurForm* plan = VozurForm::existing();
     bool busy = QApplication::activeModalWidget() != nullptr;
+    // The input palettes float over the plan window as part of it; any other
+    // window shown means the user is at work there.
     for (platform::Form* f : platform::loadedForms())
-        if (f != this && f != plan && f->isVisible())
+        if (f != this && f != plan && f->isVisible() && !(plan && f->parentWidget() == plan))
             busy = true;
     if (busy || !plan || !plan->isLoaded()) {
         vb::MsgBox(QStringLiteral("作業中のため図面読み込みはできません。"), vb::vbExclamation, gAppTitle);

@@ -5,6 +5,7 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/structure/framing/kiso_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
@@ -384,8 +385,8 @@ void VozurForm::CmdKisoInput()
     curCmd = 25;
     gridDispFlag = true;
     // A drawing without foundation lines gets them laid out first.
-    if (Drawlinks[14].First == -1)
-        NotePendingService("KisoModule::MakeKisoAuto");
+    if (!KisoModule::HasKiso())
+        KisoModule::MakeKisoAuto(false);
     KisoPalette& p = KisoSelectForm.get();
     cmdStep = p.GetInputMode() == 1 ? 1 : 0;
     curKisoType = p.GetMode();

@@ -4,6 +4,7 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/structure/framing/hasira_module.h"
 #include "plan/model/settings_files.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -103,8 +104,7 @@ KabeSelectForm::KabeSelectForm() : PaletteInstance(Traits{true, true})
         VozurForm* f = VozurForm::existing();
         if (!f)
             return;
-        // The automatic layout of the storey's columns is the columns' own.
-        NotePendingService("HasiraModule::PlaceColumnsAuto");
+        HasiraModule::PlaceColumnsAuto(f->curKai);
         f->DrawVozur();
     };
     Command2 = new platform::CommandButton(frame, QStringLiteral("柱削除..."));

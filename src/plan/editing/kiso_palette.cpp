@@ -2,6 +2,7 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/structure/framing/kiso_module.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
@@ -93,9 +94,8 @@ void wire(KisoControls& c, bool toolbar)
         VozurForm* f = VozurForm::existing();
         if (!f)
             return;
-        (void)c.deleteFlag();
-        // Laying the foundations out is the foundation lines' own.
-        NotePendingService("KisoModule::MakeKisoAuto");
+        // "削除した後" ticked: the user's own lines go too.
+        KisoModule::MakeKisoAuto(c.deleteFlag());
         f->DrawVozur();
     };
     if (!toolbar)

@@ -45,8 +45,9 @@ RoomSelectForm::RoomSelectForm() : PaletteInstance(Traits{false, true})
 
     List1 = new platform::ListBox(this);
     List1->DblClick = [] {
-        // Re-typing the selected rooms belongs to the plan window.
-        NotePendingService("VozurForm::ChangeRoomName");
+        // The selected rooms take the kind double-clicked.
+        if (VozurForm* f = VozurForm::existing())
+            f->ChangeRoomName();
     };
     // Nothing is dropped on the list: the dragged type shows "no drop" here.
     platform::setDropTarget(
@@ -167,4 +168,18 @@ void RoomSelectForm::OnToolbar1ButtonClick(ToolbarButton& button)
         Toolbar1->setVisible(true);
         OnFormResize();
     }
+}
+
+int16_t RoomPaletteWindow::ListCount() { return int16_t(form().List1->ListCount()); }
+
+QString RoomPaletteWindow::ListText(int16_t index)
+{
+    platform::ListBox& l = *form().List1;
+    return index >= 0 && index < l.ListCount() ? l.List(index) : QString();
+}
+
+int16_t RoomPaletteWindow::ListItemData(int16_t index)
+{
+    platform::ListBox& l = *form().List1;
+    return index >= 0 && index < l.ListCount() ? int16_t(l.ItemData(index)) : int16_t(0);
 }

@@ -46,4 +46,7 @@ public:
     RoomTypeInfo GetRoomInfo() override { return form().GetRoomInfo(); }
     QString GetRoomName() override { return form().GetRoomName(); }
     int16_t GetRoomIndex() override { return form().GetRoomIndex(); }
+    int16_t ListCount() override;
+    QString ListText(int16_t index) override;
+    int16_t ListItemData(int16_t index) override;
 };

@@ -283,3 +283,19 @@ TEST_F(KabePaletteTest, SpecificationChangeBoxesDropSignsQuietlyAndBeepAtLetters
     }
     KabeChangeForm::unload();
 }
+
+TEST_F(KabePaletteTest, AutomaticLayoutPutsColumnsAtTheRoomCorners)
+{
+    form->CmdInputRoomBox();
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    KabeSelectForm& p = open();
+    ASSERT_TRUE(nodesOf(7, ObjKind::Kabe).empty());
+    p.Command1->click();   // "配置実行"
+    std::vector<PlanPoint> at;
+    for (int16_t n : nodesOf(7, ObjKind::Kabe))
+        at.push_back(gDrawNode[n].Points[0]);
+    for (PlanPoint corner : {PlanPoint{0, 0}, PlanPoint{3640, 0}, PlanPoint{3640, 2730}, PlanPoint{0, 2730}})
+        EXPECT_NE(std::find(at.begin(), at.end(), corner), at.end()) << corner.x << "," << corner.y;
+}

@@ -60,3 +60,25 @@ TEST_F(KisoPaletteTest, StripFootingRibbonRestartsTheCommandInStepOne)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(KisoSelectForm::existing(), nullptr);
 }
+
+TEST_F(KisoPaletteTest, FirstCommandOnADrawingWithoutFoundationsLaysThemOutAndRunRedoesIt)
+{
+    form->CmdInputRoomBox();
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 1u);
+    ASSERT_TRUE(nodesOf(14, ObjKind::Kiso).empty());
+    KisoSelectForm& p = open();
+    EXPECT_EQ(nodesOf(14, ObjKind::Kiso).size(), 4u) << "the outline's four sides";
+    // A second room; "実行" lays the lines out again with the shared side.
+    form->CmdInputRoomBox();
+    click(3640, 0);
+    move(7280, 2730);
+    click(7280, 2730);
+    open();
+    EXPECT_EQ(nodesOf(14, ObjKind::Kiso).size(), 4u) << "lines exist: no automatic layout";
+    QTest::mouseClick(KisoSelectForm::existing()->c.Command1, Qt::LeftButton);
+    EXPECT_EQ(nodesOf(14, ObjKind::Kiso).size(), 7u);
+    (void)p;
+}
