@@ -311,13 +311,17 @@ void VozurForm::buildMenus()
         KaiCopyForm::instance().showModal();
         KaiCopyForm::unload();
     };
-    addItem(edit, "mnuZenKaiten", "全階層回転...").Click = pending("全階層回転");
+    addItem(edit, "mnuZenKaiten", "全階層回転...").Click = [this] { RotateAllStoreys(); };
     addItem(edit, "mnuAllMove", "全階層移動...").Click = [this] {
         CancelCommand(curCmd);
         AllMoveForm::instance().showModal();
         AllMoveForm::unload();
     };
-    addItem(edit, "mnuAllReverse", "全層反転").setVisible(false);
+    {
+        MenuItem& rev = addItem(edit, "mnuAllReverse", "全層反転");
+        addItem(rev, "mnuAllRevCmd", "").Click = [this] { MirrorAllStoreys(0); };
+        rev.setVisible(false);
+    }
     addItem(edit, "", "-");
     addItem(edit, "mnuChangeKabeAttr", "壁仕様変更").Click = [this] {
         auto& b = button(QStringLiteral("kKabeChange"));

@@ -345,6 +345,10 @@ public:
     // drawing area, 0 to its centre.
     void CmdAllMove(int16_t md);
     void ConvSelectData(const Matrix3& m);
+    // Every storey turned by the angle of 回転角度設定 about the middle of the
+    // drawing, or mirrored (0 up, 1 down, 2 right, 3 left; fixtures stay).
+    void RotateAllStoreys();
+    void MirrorAllStoreys(int16_t index);
     // A picture set up in the underlay window waits for the click that
     // places it as the storey's underlay.
     void CmdOpenShitazu();

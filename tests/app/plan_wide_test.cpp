@@ -1,5 +1,7 @@
 // Plan-wide operations from the Edit menu: drawing order, the exchange of two
 // storeys and moving the whole drawing.
+#include <algorithm>
+
 #include <QTimer>
 
 #include "canvas_input_fixture.h"
@@ -7,6 +9,7 @@
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "plan/editing/all_move_form.h"
+#include "plan/editing/edit_kaiten_form.h"
 #include "plan/editing/input_number_form.h"
 #include "plan/editing/kai_copy_form.h"
 #include "platform/ui/controls.h"
@@ -189,4 +192,61 @@ TEST_F(PlanWideTest, DimensionValueIsTypedInTheNumberDialog)
     selectOnly(room);
     clickMenu("mnuSunpouValue");
     EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, QStringLiteral("2000"));
+}
+
+namespace {
+std::vector<PlanPoint> sortedPoints(int16_t n)
+{
+    std::vector<PlanPoint> p;
+    for (int i = 0; i < gDrawNode[n].PointCount; ++i)
+        p.push_back(gDrawNode[n].Points[i]);
+    std::sort(p.begin(), p.end(), [](PlanPoint a, PlanPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return p;
+}
+} // namespace
+
+TEST_F(PlanWideTest, RotatingAllStoreysTurnsEverythingAboutTheMiddleOfTheDrawing)
+{
+    gModule = 910;
+    gGridPitch = 910;
+    const int16_t room = add(1, ObjKind::Room, 0, {{0, 0}, {1820, 0}, {1820, 910}, {0, 910}});
+    const int16_t upper = add(2, ObjKind::Room, 0, {{0, 0}, {910, 0}, {910, 910}, {0, 910}});
+    const int16_t fixture = add(11, ObjKind::Bihin, 0, {{1820, 1820}, {1820, 1820}});
+    struct Step {
+        QString angle;
+        bool turns;
+    };
+    for (const Step& s : {Step{QStringLiteral("0.0005"), false}, Step{QStringLiteral("90"), true}}) {
+        QTimer::singleShot(0, [&] {
+            KaitenSetForm* d = KaitenSetForm::existing();
+            ASSERT_NE(d, nullptr);
+            d->Text1->setText(s.angle);
+            d->OKButton->click();
+            if (d->isVisible())
+                d->CancelButton->click();
+        });
+        clickMenu("mnuZenKaiten");
+        EXPECT_EQ(KaitenSetForm::existing(), nullptr);
+        for (int16_t list = 0; list <= 14; ++list)
+            EXPECT_EQ(gSelectChain[list].Count, 0) << "list " << list;
+        if (!s.turns) {
+            EXPECT_EQ(sortedPoints(room), (std::vector<PlanPoint>{{0, 0}, {0, 910}, {1820, 0}, {1820, 910}}));
+            continue;
+        }
+        // A quarter turn clockwise on the screen about (910, 910).
+        EXPECT_EQ(sortedPoints(room), (std::vector<PlanPoint>{{910, 0}, {910, 1820}, {1820, 0}, {1820, 1820}}));
+        EXPECT_EQ(sortedPoints(upper), (std::vector<PlanPoint>{{910, 0}, {910, 910}, {1820, 0}, {1820, 910}}));
+        EXPECT_EQ(gDrawNode[fixture].Points[0], (PlanPoint{0, 1820}));
+    }
+}
+
+TEST_F(PlanWideTest, MirroringAllStoreysUpwardsLeavesFixturesInPlace)
+{
+    const int16_t room = add(1, ObjKind::Room, 0, {{0, 0}, {1820, 0}, {1820, 910}, {0, 910}});
+    const int16_t fixture = add(11, ObjKind::Bihin, 0, {{300, 300}, {600, 300}});
+    form->MirrorAllStoreys(0);
+    EXPECT_EQ(sortedPoints(room), (std::vector<PlanPoint>{{0, -910}, {0, 0}, {1820, -910}, {1820, 0}}));
+    EXPECT_EQ(gDrawNode[fixture].Points[0], (PlanPoint{300, 300}));
+    for (int16_t list = 1; list <= 14; ++list)
+        EXPECT_EQ(gSelectChain[list].Count, 0);
 }

@@ -1,6 +1,8 @@
 // Operations of the plan window on the draw lists as a whole: drawing order
-// of one element, the exchange of two storeys and moving the whole drawing;
+// of one element, the exchange of two storeys, moving, turning and mirroring
+// the whole drawing;
 // opening a picture as the storey's underlay.
+#include <cmath>
 #include <vector>
 
 #include "app/plan_services.h"
@@ -8,7 +10,9 @@
 #include "elements/fixtures/shitazu_form.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "platform/draw/picturebox.h"
+#include "plan/editing/edit_kaiten_form.h"
 #include "plan/geometry/placement.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/grid_table.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/object_store.h"
@@ -185,4 +189,74 @@ void VozurForm::CmdOpenShitazu()
         mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;
         shitazuSetMode = false;
     }
+}
+
+void VozurForm::RotateAllStoreys()
+{
+    CancelCommand(curCmd);
+    KaitenSetForm& dlg = KaitenSetForm::instance();
+    dlg.showModal();
+    if (KaitenSetForm::existing() && dlg.OK()) {
+        // Every element of every storey, roof items and fixtures included,
+        // goes on its list's chain; none is marked selected.
+        for (int16_t list = 1; list <= 14; ++list)
+            for (int16_t n : nodesOf(list))
+                CommonETCModule::AddToSelection(n);
+        const double rad = double(dlg.GetRad());
+        const double c = std::cos(rad), s = std::sin(rad);
+        PlanPoint mn, mx;
+        CommonModule::ResetBounds(mn, mx);
+        for (int16_t list = 1; list <= 14; ++list) {
+            int32_t n = gSelectChain[list].First;
+            for (int32_t steps = 0; linked(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+                CommonModule::BumpStampsForList(list);
+                const DrawNode& d = gDrawNode[n];
+                CommonModule::ExtendBoundsByPoints(mn, mx, d.Points, d.PointCount);
+                n = d.SelectNext;
+            }
+        }
+        if (mn.x <= mx.x && mn.y <= mx.y)
+            RotateSelected(mn, mx, c, s);
+    }
+    KaitenSetForm::unload();
+    for (int16_t list = 0; list <= 14; ++list)
+        CommonModule::ClearSelectionChain(list);
+    UndoPoint(QStringLiteral("全階層回転"));
+    DrawVozur();
+}
+
+void VozurForm::MirrorAllStoreys(int16_t index)
+{
+    if (index < 0 || index > 3)
+        return;
+    CancelCommand(curCmd);
+    ClearAllSelect();
+    --gDrawLevel;
+    for (int16_t list = 1; list <= 14; ++list) {
+        for (int16_t n : nodesOf(list)) {
+            const DrawNode& d = gDrawNode[n];
+            const int16_t kind = int16_t(d.Kind & 0xFF & ~KindFlag::Selected);
+            // Fixtures, part objects and site objects keep their places.
+            if ((d.Kind & KindFlag::Selected) || kind == ObjKind::Bihin || kind == ObjKind::Buhin
+                || kind == ObjKind::Site)
+                continue;
+            SetSelect(n, 0);
+        }
+    }
+    ++gDrawLevel;
+    PlanPoint mn, mx;
+    CommonVozurModule::GetSelectionExtent(mn, mx);
+    for (int16_t list = 1; list <= 14; ++list)
+        if (gSelectChain[list].Count > 0)
+            CommonModule::BumpStampsForList(list);
+    if (mn.x <= mx.x && mn.y <= mx.y) {
+        static constexpr int16_t kDirection[4] = {0, 2, 1, 3};
+        Matrix3 m{};
+        CommonModule::SetIdentityMatrix(m);
+        MakeRevMatrix(kDirection[index], mn, mx, m);
+        ConvSelectData(m);
+    }
+    ClearAllSelect();
+    DrawVozur();
+    UndoPoint(QStringLiteral("全層反転"));
 }
