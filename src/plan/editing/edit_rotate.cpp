@@ -5,6 +5,7 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/structure/roofs/yane_module.h"
 #include "estimate/rooms/room_module.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "plan/model/edge_finders.h"
@@ -47,9 +48,8 @@ void VozurForm::RotateSelected(PlanPoint corner1, PlanPoint corner2, double c, d
                 if (YanePlaneRec* r = gYaneRec.find(d->RecIndex)) {
                     r->EaveStart = turn(r->EaveStart, cx, cy, c, s);
                     r->EaveEnd = turn(r->EaveEnd, cx, cy, c, s);
-                    // The plane's points follow its turned outline in the
-                    // roof subsystem.
-                    NotePendingService("YaneModule::MakeYanePlanePoints");
+                    // The plane equation follows the turned outline.
+                    YaneModule::MakeYanePlanePoints(*r, n, int16_t(count));
                 }
             } else if (kind == ObjKind::Room) {
                 RoomModule::UpdateRoomLabel(n);

@@ -3,6 +3,7 @@
 
 #include <QTimer>
 
+#include "elements/structure/roofs/yane_module.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "platform/ui/controls.h"
 
@@ -74,4 +75,26 @@ TEST_F(EditRotateTest, TheAngleBoxRefusesWhatIsNoNumber)
         EXPECT_EQ(k != 0, pass) << ch;
     }
     KaitenSetForm::unload();
+}
+
+TEST_F(EditRotateTest, ATurnedRoofPlaneKeepsItsHeightsAtTheTurnedPoints)
+{
+    PointArray poly;
+    poly.redim(3);
+    poly[0] = {0, 0};
+    poly[1] = {1820, 0};
+    poly[2] = {1820, 1820};
+    poly[3] = {0, 1820};
+    // Flowing toward +x, pitch 4/10.
+    YaneModule::AddYanePlane(1, poly, 4, 3000, 4.0, -1, {0, 0}, {1820, 0});
+    const int16_t plane = Drawlinks[10].First;
+    ASSERT_NE(plane, -1);
+    ASSERT_EQ(gDrawNode[plane].Kind & KindFlag::TestMask, ObjKind::YanePlane);
+    const PlanPoint probe{300, 900};
+    const int32_t before = YaneModule::GetYanePlaneHeightAt(plane, probe);
+    ASSERT_NE(before, YaneModule::GetYanePlaneHeightAt(plane, {1500, 900})) << "the plane slopes";
+    form->SetSelect(plane, 0);
+    rotate(QStringLiteral("90"));
+    // The middle (910, 910) is on the grid: (x, y) goes to (1820 - y, x).
+    EXPECT_NEAR(YaneModule::GetYanePlaneHeightAt(plane, {1820 - probe.y, probe.x}), before, 2);
 }
