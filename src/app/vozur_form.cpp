@@ -478,7 +478,11 @@ void VozurForm::buildMenus()
     addItem(opt, "mnuEnvDialog", "環境設定").setVisible(false);
     addItem(opt, "", "-");
     addItem(opt, "mnuUserBihinSet", "備品設定").Click = pending("備品設定");
-    addItem(opt, "mnuUpdateBihinList", "備品を最新の情報に更新").setVisible(false);
+    {
+        MenuItem& u = addItem(opt, "mnuUpdateBihinList", "備品を最新の情報に更新");
+        u.setVisible(false);
+        u.Click = [this] { OnMnuUpdateBihinListClick(); };
+    }
     addItem(opt, "mnuTateguPatternSet", "建具パターン設定").setVisible(false);
     addItem(opt, "", "-");
     {
@@ -490,6 +494,7 @@ void VozurForm::buildMenus()
         MenuItem& g = addItem(opt, "mnuGaihekiAtumi", "外壁厚み");
         g.setVisible(false);
         g.setEnabled(false);
+        g.Click = [this] { OnMnuGaihekiAtumiClick(); };
     }
 
     // ｼﾞｬﾝﾌﾟ(&J), hidden

@@ -348,6 +348,10 @@ public:
     // Every storey turned by the angle of 回転角度設定 about the middle of the
     // drawing, or mirrored (0 up, 1 down, 2 right, 3 left; fixtures stay).
     void RotateAllStoreys();
+    // Options: rebuild the fixture catalogue cache; the 3D outer walls
+    // between the half wall thickness and three times it.
+    void OnMnuUpdateBihinListClick();
+    void OnMnuGaihekiAtumiClick();
     void MirrorAllStoreys(int16_t index);
     // A picture set up in the underlay window waits for the click that
     // places it as the storey's underlay.

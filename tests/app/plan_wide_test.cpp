@@ -2,13 +2,16 @@
 // storeys and moving the whole drawing.
 #include <algorithm>
 
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "canvas_input_fixture.h"
 
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
+#include "app/app_globals.h"
 #include "plan/editing/all_move_form.h"
+#include "plan/model/drawing_reset.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "plan/editing/input_number_form.h"
 #include "plan/editing/kai_copy_form.h"
@@ -249,4 +252,39 @@ TEST_F(PlanWideTest, MirroringAllStoreysUpwardsLeavesFixturesInPlace)
     EXPECT_EQ(gDrawNode[fixture].Points[0], (PlanPoint{300, 300}));
     for (int16_t list = 1; list <= 14; ++list)
         EXPECT_EQ(gSelectChain[list].Count, 0);
+}
+
+TEST_F(PlanWideTest, OptionMenuSwitchesTheOuterWallThicknessAndRebuildsTheFixtureCache)
+{
+    const int16_t half = gKabeAtu[1];
+    gKabeAtuHalf = half;
+    clickMenu("mnuGaihekiAtumi");
+    EXPECT_EQ(gKabeAtuHalf, 3 * half);
+    EXPECT_TRUE(form->mnu(QStringLiteral("mnuGaihekiAtumi")).Checked());
+    clickMenu("mnuGaihekiAtumi");
+    EXPECT_EQ(gKabeAtuHalf, half);
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuGaihekiAtumi")).Checked());
+
+    // Cancel keeps the cache; OK removes it and the catalogue makes it anew.
+    QTemporaryDir temp;
+    const QString savedTemp = gTempFolder;
+    gTempFolder = temp.path();
+    const QString cache = gTempFolder + QStringLiteral("/Bihin.dat");
+    QFile f(cache);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("stale");
+    f.close();
+    ui->pushMsgBoxAnswer(vb::vbCancel);
+    clickMenu("mnuUpdateBihinList");
+    EXPECT_EQ(ui->msgBoxPrompts().back(), QStringLiteral("備品の設定を更新します。"));
+    QFile kept(cache);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("stale"));
+    kept.close();
+    ui->pushMsgBoxAnswer(vb::vbOK);
+    clickMenu("mnuUpdateBihinList");
+    QFile fresh(cache);
+    if (fresh.open(QIODevice::ReadOnly))
+        EXPECT_NE(fresh.readAll(), QByteArray("stale"));
+    gTempFolder = savedTemp;
 }
