@@ -546,6 +546,20 @@ CREATE TABLE "その他マスタ" (
     "シートID" INTEGER PRIMARY KEY,
     "シート名" TEXT
 );
+-- Other items: the default estimate sheet ("デフォルト", empty for none) of
+-- the hand-drawn wall-family elements.
+CREATE TABLE "その他リスト" (
+    "項目ID" INTEGER PRIMARY KEY,
+    "項目名" TEXT,
+    "デフォルト" INTEGER
+);
+INSERT INTO "その他リスト" ("項目ID", "項目名", "デフォルト") VALUES
+    (1, '手摺', NULL),
+    (2, '腰壁', NULL),
+    (3, '壁仕様変更', NULL),
+    (4, '壁仕様変更2', NULL),
+    (5, '下がり壁', NULL),
+    (6, 'ポーチ柱', NULL);
 -- Fixture list: the default estimate sheet ("デフォルト", empty for none) of
 -- each fixture kind; stairs, dormers, chimneys and roof windows are 100-103.
 CREATE TABLE "備品リスト" (

@@ -83,4 +83,25 @@ void GetBihinDefaultSheet(int16_t code, int16_t& sheet)
     const int value = v.toInt(&ok);
     sheet = v.isNull() || v.toString().isEmpty() || !ok ? int16_t(-1) : int16_t(value);
 }
+
+int16_t GetOtherDefaultSheet(int16_t item)
+{
+    // A drawing element without a sheet is still made, so every failure is
+    // "no default" rather than an error.
+    if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))
+        return -1;
+    platform::Database db;
+    if (!db.open(gMasterDBPath, QStringLiteral("vozur-other-default"), platform::Database::OpenMode::ReadOnly))
+        return -1;
+    const platform::QueryResult r =
+        db.exec(QStringLiteral("SELECT \"デフォルト\" FROM \"その他リスト\" WHERE \"項目ID\" = ? LIMIT 1"), {int(item)});
+    if (!r.ok || r.rows.empty())
+        return -1;
+    const QVariant v = r.rows.front().value(0);
+    bool ok = false;
+    const int value = v.toInt(&ok);
+    if (v.isNull() || !ok || value == 0 || value < INT16_MIN || value > INT16_MAX)
+        return -1;
+    return int16_t(value);
+}
 } // namespace SheetModule

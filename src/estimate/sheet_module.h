@@ -30,4 +30,8 @@ QString GetTateguName(int16_t sheetId);
 // and more are found by their name, 100 to 103 by their own ID, others by the
 // kind plus 1. Throws vb::RuntimeError when the database cannot be read.
 void GetBihinDefaultSheet(int16_t code, int16_t& sheet);
+// The default estimate sheet of an item of "その他リスト" (1 handrail, 2 low
+// wall, 5 hanging wall, 6 porch column, ...): -1 when the item, its default or
+// the table is missing, or the database cannot be read.
+int16_t GetOtherDefaultSheet(int16_t item);
 } // namespace SheetModule
