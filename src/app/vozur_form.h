@@ -326,6 +326,15 @@ public:
     void DivideInputMouseDown(int button, int shift, float x, float y);
     void DivideInputMouseMove(int button, int shift, float x, float y);
     void PointMoveMouseDown(int button, int shift, float x, float y);
+    // Walls and handrails (16), columns (30).
+    void KabeInputMouseDown(int button, int shift, float x, float y);
+    void KabeInputMouseMove(int button, int shift, float x, float y);
+    // A number between minv and maxv asked for; empty when the answer is empty.
+    QString InputHeight(const QString& prompt, float minv, float maxv);
+    void HasiraInputMouseDown(int button, int shift, float x, float y);
+    void HasiraInputMouseMove(int button, int shift, float x, float y);
+    void MakeHasiraData(int16_t typ, int16_t kai);
+    void FillHasiraData(int16_t node, int16_t typ);
     // Marks the element points in the rectangle; keep: old marks stay, those
     // inside the rectangle are unmarked.
     void MarkMovePoints(PlanPoint p, PlanPoint q, bool keep);

@@ -214,6 +214,10 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         DivideInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 34)
         PointMoveMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 16)
+        KabeInputMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 30)
+        HasiraInputMouseDown(button, shift, float(x), float(y));
     CheckSelectionChains();
 }
 
@@ -275,6 +279,10 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         DivideInputMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 34) {
         SelectMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 16) {
+        KabeInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 30) {
+        HasiraInputMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }
