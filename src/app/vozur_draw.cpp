@@ -387,13 +387,6 @@ void VozurForm::DrawGaikou(int16_t, int16_t)
     });
 }
 
-void VozurForm::DrawAtTateguInputTime()
-{
-    mainCanvas->setDrawMode(7);
-    // The fitting symbols belong to the fittings subsystem (not built yet).
-    NotePendingService("TateguModule::DrawTateguWithPattern");
-}
-
 void VozurForm::DrawPoints(PictureBox& canvas)
 {
     canvas.setFillStyle(0);

@@ -75,6 +75,7 @@ public:
     int32_t dragOffsetX = 0, dragOffsetY = 0;
     int16_t moveLineCount = 0;    // move lines in use
     int16_t curTateguInputMode = 1;
+    int16_t curTateguPosBase = 0;  // 0 snaps the ends of a one-click fitting, else its centre
     int16_t curBihin = -1;
     int16_t prevBihin = -1;
     int16_t changeTargetType = -1;
@@ -260,6 +261,15 @@ public:
     // The guidance text of a command at the current step.
     QString GuideText(int16_t cmd) const;
     int16_t GetTateguInputMode() const { return curTateguInputMode; }
+    // The palette's choices for the fitting being input; each redraws a
+    // fitting preview on the canvas at once.
+    void SetCurTateguMaisu(int16_t n);
+    void SetCurTateguWidth(int16_t n);
+    void SetCurTateguType(int16_t n, const QString& newName2d);
+    void SetCurTateguTukuri(const QString& m);
+    void SetCurTateguFlag(int16_t m, int16_t f);
+    void SetTateguInputMode(int16_t m);
+    void TateguPosBase(int16_t idx);
 
     // ---- storeys and status-bar tools --------------------------------------
     // Switches storey k and floor level flindex (-1 keeps the level).
@@ -324,6 +334,11 @@ public:
     // Selects the rooms of that plain name with an edge near either chord end.
     void SelectArcNeighbourRoom(int16_t list, const QString& name, PlanPoint p, PlanPoint q);
     void DivideInputMouseDown(int button, int shift, float x, float y);
+    void TateguInputMouseDown(int button, int shift, float x, float y);
+    void TateguInputMouseMove(int button, int shift, float x, float y);
+    // The XOR symbol of the fitting being input; drawn twice it is gone.
+    void drawTateguPreview(int16_t dir);
+    bool tateguPreviewActive() const;
     void DivideInputMouseMove(int button, int shift, float x, float y);
     void PointMoveMouseDown(int button, int shift, float x, float y);
     // Walls and handrails (16), columns (30).

@@ -212,6 +212,8 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         ArcInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 21)
         DivideInputMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 5)
+        TateguInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 34)
         PointMoveMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 16)
@@ -277,6 +279,8 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         ArcInputMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 21) {
         DivideInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 5) {
+        TateguInputMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 34) {
         SelectMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 16) {

@@ -308,17 +308,6 @@ void VozurForm::CmdInputRoomPolygon() { startRoomTool(*this, 2); }
 void VozurForm::CmdInputRoomArc() { startRoomTool(*this, 53); }
 void VozurForm::CmdDivideRoom() { startRoomTool(*this, 21); }
 
-void VozurForm::CmdInputTategu()
-{
-    CancelCommand(5);
-    curCmd = 5;
-    gridDispFlag = true;
-    curTateguInputMode = 1;
-    cmdStep = 2;
-    TateguSelectForm.get().Show();
-    DrawVozur();
-}
-
 void VozurForm::CmdInputKabe()
 {
     startCommand(16, false);

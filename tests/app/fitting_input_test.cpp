@@ -1,0 +1,231 @@
+// Doors and windows placed on a room edge with the mouse: one click at the
+// palette's width or two points, then the side they open to.
+#include <cmath>
+
+#include "canvas_input_fixture.h"
+
+#include "app/app_globals.h"
+#include "estimate/design_outline.h"
+#include "elements/fittings/tategu_select_form.h"
+#include "plan/editing/edit_tategu.h"
+#include "plan/model/drawing_reset.h"
+#include "platform/draw/picturebox.h"
+
+class FittingInputTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        FileIOModule::InitDrawingData();
+        gGridPitch = 10;
+        gModule = 10;
+        gMasterDBPath.clear();
+        gKabeAtu = {120, 60};
+        gTateguWModify = 0;
+        gCurTategu.TypeCode = 0;
+        gCurTategu.PanelCount = 2;
+        gCurTategu.Width = 600;
+        form->ZoomToRect({-1000, -1500}, {5000, 3500});
+        // The room whose lower edge (y = 0) takes the fittings.
+        form->CmdInputRoomBox();
+        click(0, 0);
+        move(4000, 2000);
+        click(4000, 2000);
+        form->CmdInputTategu();
+    }
+    void TearDown() override
+    {
+        gTateguWModify = 0;
+        form->CancelCommand(0);
+        CanvasInputTest::TearDown();
+    }
+    // The palette's width choice: a width means one click, as the palette says.
+    void chooseWidth(int16_t w)
+    {
+        TateguHost().SetTateguInputMode(0);
+        TateguHost().SetCurTateguWidth(w);
+    }
+    std::vector<int16_t> fittings() const { return nodesOf(form->GetTateguType(), ObjKind::Tategu); }
+    // The fitting the last click made (the list takes new ones first).
+    int16_t newest() const
+    {
+        const auto f = fittings();
+        return f.empty() ? int16_t(-1) : f.front();
+    }
+    // A pointer beside the placed fitting: along 1 past the midpoint toward
+    // the second point, side 1 to the left of the line from the first.
+    PlanPoint beside(int along, int side) const
+    {
+        const PlanPoint s = form->inputPt1, e = form->inputPt2;
+        const double len = std::hypot(double(e.x - s.x), double(e.y - s.y));
+        const double ux = (e.x - s.x) / len, uy = (e.y - s.y) / len;
+        const double mx = (s.x + e.x) / 2.0, my = (s.y + e.y) / 2.0;
+        return {int32_t(std::lround(mx + along * len / 4 - side * 300 * uy)),
+                int32_t(std::lround(my + along * len / 4 + side * 300 * ux))};
+    }
+};
+
+TEST_F(FittingInputTest, OneClickOccupiesTheWidthPlusTheWallUnlessTheKindOrSwitchSaysOtherwise)
+{
+    struct Case {
+        int16_t kind;
+        int16_t wmodify;
+        int32_t length;
+    } cases[] = {{0, 0, 720}, {0, 1, 600}, {3, 0, 600}};
+    for (const Case& c : cases) {
+        gTateguWModify = c.wmodify;
+        gCurTategu.TypeCode = c.kind;
+        chooseWidth(600);
+        ASSERT_EQ(form->cmdStep, 0);
+        // Kind 3 is offered only where an end meets the edge's corner.
+        const double x = c.kind == 3 ? 300 : 2000;
+        move(x, 20);
+        ASSERT_TRUE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0).Visible) << c.kind;
+        click(x, 20);
+        ASSERT_EQ(form->cmdStep, 1);
+        const PlanPoint p = beside(1, 1);
+        move(p.x, p.y);
+        click(p.x, p.y);
+        ASSERT_NE(newest(), -1);
+        const DrawNode& d = gDrawNode[newest()];
+        EXPECT_EQ(d.Points[0].y, 0);
+        EXPECT_EQ(d.Points[1].y, 0);
+        EXPECT_EQ(std::abs(d.Points[1].x - d.Points[0].x), c.length) << "kind " << c.kind << " wm " << c.wmodify;
+        EXPECT_EQ(gTateguRec[d.RecIndex].Width, 600);
+        EXPECT_EQ(gTateguRec[d.RecIndex].TypeCode, c.kind);
+        EXPECT_EQ(form->cmdStep, 0);
+    }
+}
+
+TEST_F(FittingInputTest, ThePointerChoosesTheCodeAndTheClickStoresItForUndo)
+{
+    chooseWidth(600);
+    const struct {
+        int along, side;
+        int16_t code;
+    } table[] = {{1, 1, 0}, {1, -1, 3}, {-1, 1, 1}, {-1, -1, 2}};
+    for (const auto& t : table) {
+        move(2000, 10);
+        click(2000, 10);
+        ASSERT_EQ(form->cmdStep, 1);
+        // Across the line and back, past the midpoint and back: the code follows.
+        for (const auto& u : table) {
+            const PlanPoint p = beside(u.along, u.side);
+            move(p.x, p.y);
+            EXPECT_EQ(form->tateguPlace, u.code);
+        }
+        const PlanPoint p = beside(t.along, t.side);
+        move(p.x, p.y);
+        click(p.x, p.y);
+        const int16_t n = newest();
+        EXPECT_EQ(gDrawNode[n].Code, t.code);
+        EXPECT_EQ(UndoModule::gUndoState, 1);
+        ASSERT_GE(UndoModule::gUndoCount, 1);
+        EXPECT_EQ(UndoModule::gUndoNodes[0], n);
+    }
+    EXPECT_EQ(fittings().size(), 4u);
+}
+
+TEST_F(FittingInputTest, TwoPointsGiveTheWidthAndAChosenWidthStretchesThemAboutTheMiddle)
+{
+    struct Case {
+        int16_t kind;
+        int16_t wmodify;
+        int16_t width;
+    } cases[] = {{0, 0, 910}, {3, 0, 970}, {0, 1, 1030}};
+    for (const Case& c : cases) {
+        gTateguWModify = c.wmodify;
+        gCurTategu.TypeCode = c.kind;
+        form->CmdInputTategu();
+        ASSERT_EQ(form->cmdStep, 2);
+        move(1000, 15);
+        click(1000, 15);
+        ASSERT_EQ(form->cmdStep, 3);
+        move(2030, -15);
+        click(2030, -15);
+        ASSERT_EQ(form->cmdStep, 1);
+        EXPECT_EQ(gCurTategu.Width, c.width) << c.kind;
+        // The width list stays open: 1200 re-centres the fitting.
+        if (c.kind == 0 && c.wmodify == 0) {
+            TateguHost().SetCurTateguWidth(1200);
+            EXPECT_EQ(form->cmdStep, 1);
+            EXPECT_EQ(std::abs(form->inputPt2.x - form->inputPt1.x), 1320);
+            EXPECT_EQ((form->inputPt1.x + form->inputPt2.x) / 2, 1515);
+        }
+        click(1500, 300);
+        const DrawNode& d = gDrawNode[newest()];
+        EXPECT_EQ(gTateguRec[d.RecIndex].Width, c.kind == 0 && c.wmodify == 0 ? 1200 : c.width);
+        EXPECT_EQ(form->cmdStep, 2);
+    }
+}
+
+TEST_F(FittingInputTest, RightClicksStepBackAndEqualPointsOrNoEdgeDoNothing)
+{
+    // Two-point mode: away from every edge the first click does nothing.
+    move(2000, 1000);
+    click(2000, 1000);
+    EXPECT_EQ(form->cmdStep, 2);
+    move(1000, 0);
+    click(1000, 0);
+    click(1000, 0);   // same point again
+    EXPECT_EQ(form->cmdStep, 3);
+    move(2000, 0);
+    click(2000, 0);
+    ASSERT_EQ(form->cmdStep, 1);
+    click(2000, 300, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 3);
+    EXPECT_TRUE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0).Visible);
+    click(2000, 0, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 2);
+    EXPECT_TRUE(fittings().empty());
+    // Fixed width: a right click while choosing the side drops the placement.
+    chooseWidth(600);
+    move(2000, 0);
+    click(2000, 0);
+    ASSERT_EQ(form->cmdStep, 1);
+    click(2000, 300, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_TRUE(fittings().empty());
+}
+
+TEST_F(FittingInputTest, ALeafCountChangeRedrawsThePreviewAndErasingRestoresThePixels)
+{
+    chooseWidth(1600);
+    move(2000, 0);
+    const QImage before = form->mainCanvas->Image().copy();
+    click(2000, 0);
+    ASSERT_EQ(form->cmdStep, 1);
+    const QImage twoLeaves = form->mainCanvas->Image().copy();
+    EXPECT_NE(twoLeaves, before);
+    TateguHost().SetCurTateguMaisu(4);
+    EXPECT_EQ(gCurTategu.PanelCount, 4);
+    const QImage fourLeaves = form->mainCanvas->Image().copy();
+    EXPECT_NE(fourLeaves, twoLeaves);
+    EXPECT_NE(fourLeaves, before);
+    click(2000, 300, Qt::RightButton);
+    EXPECT_EQ(form->mainCanvas->Image(), before);
+}
+
+TEST_F(FittingInputTest, EachModeShowsItsGuidance)
+{
+    move(2000, 1000);
+    EXPECT_EQ(form->GuideText(5), QStringLiteral("建具：種類などを設定後、建具の幅と方向を指定してください"));
+    chooseWidth(600);
+    move(2000, 1000);
+    EXPECT_EQ(form->GuideText(5), QStringLiteral("建具：種類などを設定後、壁の上をクリックし方向を指定してください"));
+}
+
+TEST_F(FittingInputTest, AnOddWidthSnapsCandidatesHalfItsLengthAway)
+{
+    // 1031 on the edge: candidates at t ± 515; the nearer one is the first point.
+    gTateguWModify = 1;
+    gGridPitch = 100;
+    gModule = 100;
+    chooseWidth(1031);
+    move(2000, 0);
+    ASSERT_EQ(form->cmdStep, 0);
+    // 2000 - 515 = 1485 snaps to 1500 (15 away), 2515 to 2500 (15 away): a tie
+    // takes the lower one.
+    EXPECT_EQ(form->inputPt1, (PlanPoint{1500, 0}));
+    EXPECT_EQ(form->inputPt2, (PlanPoint{2531, 0}));
+}
