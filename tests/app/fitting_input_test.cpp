@@ -8,6 +8,7 @@
 #include "estimate/design_outline.h"
 #include "elements/fittings/tategu_select_form.h"
 #include "plan/editing/edit_tategu.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/draw/picturebox.h"
 
@@ -228,4 +229,32 @@ TEST_F(FittingInputTest, AnOddWidthSnapsCandidatesHalfItsLengthAway)
     // takes the lower one.
     EXPECT_EQ(form->inputPt1, (PlanPoint{1500, 0}));
     EXPECT_EQ(form->inputPt2, (PlanPoint{2531, 0}));
+}
+
+TEST_F(FittingInputTest, TwoPointsTooFarApartForTheWidthFieldBeepAndWaitForAnotherSecondPoint)
+{
+    // A long room: 40 m of lower edge.
+    form->ZoomToRect({-2000, -20000}, {42000, 20000});
+    form->CmdInputRoomBox();
+    click(0, -10000);
+    move(40000, -5000);
+    click(40000, -5000);
+    form->CmdInputTategu();
+    move(1000, -10000);
+    click(1000, -10000);
+    ASSERT_EQ(form->cmdStep, 3);
+    const int before = beeps();
+    // 34000 less the wall is beyond 32767 mm.
+    move(35000, -10000);
+    click(35000, -10000);
+    EXPECT_EQ(beeps(), before + 1);
+    EXPECT_EQ(form->cmdStep, 3);
+    EXPECT_EQ(gCurTategu.Width, 600);
+    // A nearer second point is still taken.
+    move(31000, -10000);
+    click(31000, -10000);
+    EXPECT_EQ(form->cmdStep, 1);
+    // The points land on the pixels nearest the pointer at this scale.
+    EXPECT_EQ(gCurTategu.Width, CommonModule::Distance(form->inputPt1, form->inputPt2) - 120);
+    EXPECT_NEAR(gCurTategu.Width, 30000 - 120, 100);
 }
