@@ -258,3 +258,37 @@ TEST_F(FittingInputTest, TwoPointsTooFarApartForTheWidthFieldBeepAndWaitForAnoth
     EXPECT_EQ(gCurTategu.Width, CommonModule::Distance(form->inputPt1, form->inputPt2) - 120);
     EXPECT_NEAR(gCurTategu.Width, 30000 - 120, 100);
 }
+
+TEST_F(FittingInputTest, PaletteSettersKeepTheRunningInputConsistent)
+{
+    // Step 3 (second point) back to one-click mode: the line and mark go.
+    move(1000, 0);
+    click(1000, 0);
+    ASSERT_EQ(form->cmdStep, 3);
+    TateguHost().SetTateguInputMode(0);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0).Visible);
+    EXPECT_FALSE(form->mainCanvas->Shape(QStringLiteral("rectShape")).Visible);
+    // While a side is chosen the mode does not change.
+    chooseWidth(600);
+    move(2000, 0);
+    click(2000, 0);
+    ASSERT_EQ(form->cmdStep, 1);
+    TateguHost().SetTateguInputMode(1);
+    EXPECT_EQ(form->cmdStep, 1);
+    EXPECT_EQ(form->curTateguInputMode, 0);
+    click(2000, 300, Qt::RightButton);
+    // Without a preview a leaf count is only stored.
+    const QImage before = form->mainCanvas->Image().copy();
+    TateguHost().SetCurTateguMaisu(3);
+    EXPECT_EQ(gCurTategu.PanelCount, 3);
+    EXPECT_EQ(form->mainCanvas->Image(), before);
+    // Material keys compare exactly; option masks keep the other bits.
+    TateguHost().SetCurTateguTukuri(QStringLiteral("kinzoku"));
+    EXPECT_EQ(gCurTategu.MetalFlag, 1);
+    TateguHost().SetCurTateguTukuri(QStringLiteral("Kinzoku"));
+    EXPECT_EQ(gCurTategu.MetalFlag, 0);
+    gCurTategu.Options = 0x3F;
+    TateguHost().SetCurTateguFlag(18, 0);
+    EXPECT_EQ(gCurTategu.Options, 0x3F & ~18);
+}
