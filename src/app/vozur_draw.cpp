@@ -1011,7 +1011,7 @@ void VozurForm::drawFeedback(PictureBox& c)
         || (cmd == 59 && st == 16)) {
         c.setDrawMode(7);
         c.setForeColor(rgb(0, 128, 255));
-        NotePendingService("VozurForm::DrawCurBihinOutline");
+        step([&] { DrawCurBihinOutline(inputPt1, inputPt2); });
     }
     if ((cmd == 14 || cmd == 23 || cmd == 24) && st == 1) {
         c.setDrawMode(7);

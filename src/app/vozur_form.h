@@ -20,6 +20,7 @@
 #include "platform/ui/form.h"
 
 class QMenuBar;
+class BihinSelectForm;
 
 namespace platform {
 class PictureBox;
@@ -104,6 +105,8 @@ public:
     PointArray movePts;
     int16_t movePtCount = 0;
     int16_t divideRoomNode = -1;  // room being divided
+    ::BihinSelectForm* bihinPalette();
+    void makeFixtureElement();
 
     // ---- palettes --------------------------------------------------------
     PaletteSlot<RoomPalette> RoomSelectForm;
@@ -238,6 +241,20 @@ public:
     void PatternEnd(int16_t& leftFlag, int16_t& width, int16_t& wallOffset);
     int16_t patternLeft = 0, patternWidth = 0, patternWallOffset = 0;
     void cmdInputBihin(int16_t exterior);
+    // ---- fixture input (17) and the north mark and symbols (48, 49, 60) ----
+    int32_t curBihinWidth = 0, curBihinDepth = 0, curBihinHeight = 0;
+    int16_t curBihinKijyun = -1;   // anchor in the low bits, &H8000 against a wall; -1 none
+    int16_t bihinHeightPick = 0;   // the first click takes the height of the fixture under it
+    bool symbolTwoPoint = false;
+    // hk -2 keeps the reference word.
+    void SetCurBihinType(int16_t ty, int32_t bw, int32_t bh, int32_t bd, int16_t hk);
+    void SetCurBihinKijyun(int16_t hk);
+    void CmdGetBihinH(int16_t md);
+    void DrawCurBihinOutline(PlanPoint a, PlanPoint b);
+    bool BihinPreviewShown() const;
+    void BihinInputMouseMove(int button, int shift, float x, float y);
+    void BihinInputMouseDown(int button, int shift, float x, float y);
+    void InstallBihinHost();
     void CmdKisoInput();
     // The type (0 A, 1 B, 2 C) new and changed foundation lines get.
     void CmdSetKisoType(int16_t type) { curKisoType = type; }

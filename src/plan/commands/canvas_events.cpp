@@ -220,6 +220,8 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         KabeInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 30)
         HasiraInputMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 17 || curCmd == 48 || curCmd == 49 || curCmd == 60)
+        BihinInputMouseDown(button, shift, float(x), float(y));
     CheckSelectionChains();
 }
 
@@ -287,6 +289,8 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         KabeInputMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 30) {
         HasiraInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 17 || curCmd == 48 || curCmd == 49 || curCmd == 60) {
+        BihinInputMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }

@@ -100,7 +100,8 @@ void VozurForm::CancelCommand(int16_t next)
             NotePendingService("YaneModule::DrawDouma/DrawEntotu");
         break;
     case 17: case 48: case 49: case 60:
-        NotePendingService("VozurForm::DrawCurBihinOutline");
+        c.setDrawMode(7);
+        DrawCurBihinOutline(inputPt1, cmdStep == 0 ? inputPt1 : inputPt2);
         break;
     case 20:
         ClearAllSelect();
@@ -350,19 +351,20 @@ void VozurForm::cmdInputBihin(int16_t exterior)
         CancelCommand(17);
         curCmd = 17;
         gridDispFlag = true;
+        inputPt2 = inputPt1;
     }
+    InstallBihinHost();
     if (!BihinSelectForm.factory)
         BihinSelectForm.factory = [] { return std::make_unique<BihinPaletteWindow>(); };
     InputPalette& slot = BihinSelectForm.get();
     if (auto* w = dynamic_cast<BihinPaletteWindow*>(&slot)) {
         ::BihinSelectForm& palette = w->form();
         palette.GetMode();
-        if (!running)
+        if (!running) {
             curBihin = palette.GetBihinType();
-        int32_t width = 0, depth = 0, height = 0;
-        palette.GetBihinSize(width, depth, height);
-        // The plan window keeps no placement flags or sizes of its own yet.
-        NotePendingService("VozurForm::SetCurBihinType");
+            curBihinKijyun = palette.GetKijyun();
+        }
+        palette.GetBihinSize(curBihinWidth, curBihinDepth, curBihinHeight);
     }
     slot.Show();
     DrawVozur();
