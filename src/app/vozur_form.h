@@ -255,6 +255,9 @@ public:
     void BihinInputMouseMove(int button, int shift, float x, float y);
     void BihinInputMouseDown(int button, int shift, float x, float y);
     void InstallBihinHost();
+    // fname names the catalogue definition and its symbol file; x, y override its size.
+    void CmdInputSymbol(const QString& fname, int16_t symflag, int32_t x, int32_t y);
+    void SetSymbolInputMode(int16_t twoPoint) { symbolTwoPoint = twoPoint != 0; }
     void CmdKisoInput();
     // The type (0 A, 1 B, 2 C) new and changed foundation lines get.
     void CmdSetKisoType(int16_t type) { curKisoType = type; }

@@ -202,3 +202,49 @@ TEST_F(FixtureInputTest, PalettePreviewChangeLeavesNoTraceOnTheCanvas)
     const QImage clean = form->mainCanvas->Image().copy();
     EXPECT_NE(clean, changed);
 }
+
+TEST_F(FixtureInputTest, ASecondNorthMarkReplacesTheFirst)
+{
+    form->CmdHoui();
+    EXPECT_EQ(form->curCmd, 48);
+    const int16_t north = form->curBihin;
+    ASSERT_GE(north, 200);
+    place({910, 910}, {910, 2730});
+    place({3640, 910}, {5460, 910});
+    const std::vector<int16_t> marks = nodesOf(11, ObjKind::Bihin);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(gDrawNode[marks[0]].Code, north);
+    EXPECT_EQ(pointsOf(marks[0]), (std::vector<PlanPoint>{{3640, 910}, {5460, 910}}));
+    EXPECT_EQ(uses(north), 1);
+    EXPECT_TRUE(fixtures().empty());
+}
+
+TEST_F(FixtureInputTest, SymbolsGoToTheSiteListOrOneClickToTheStorey)
+{
+    form->CmdInputSymbol(QStringLiteral("木.qsp"), 0, 0, 0);
+    EXPECT_EQ(form->curCmd, 49);
+    const int16_t tree = form->curBihin;
+    place({910, 910}, {2730, 910});
+    const std::vector<int16_t> site = nodesOf(11, ObjKind::Bihin);
+    ASSERT_EQ(site.size(), 1u);
+    EXPECT_EQ(gDrawNode[site[0]].Code, tree);
+    EXPECT_EQ(gBihinSub[gDrawNode[site[0]].RecIndex], -1);
+
+    // Command 60: one left click, the second point 10 mm to +x.
+    form->CmdInputSymbol(QStringLiteral("木.qsp"), 1, 500, 400);
+    EXPECT_EQ(form->curCmd, 60);
+    EXPECT_EQ(form->curBihin, tree);
+    move(1820, 1820);
+    click(1820, 1820);
+    const std::vector<int16_t> storey = fixtures();
+    ASSERT_EQ(storey.size(), 1u);
+    EXPECT_EQ(pointsOf(storey[0]), (std::vector<PlanPoint>{{1820, 1820}, {1830, 1820}}));
+    EXPECT_EQ(form->cmdStep, 0);
+
+    // With two-point input set, the first click only starts the line.
+    form->SetSymbolInputMode(1);
+    move(3640, 1820);
+    click(3640, 1820);
+    EXPECT_EQ(form->cmdStep, 1);
+    EXPECT_EQ(fixtures().size(), 1u);
+}

@@ -435,7 +435,6 @@ void VozurForm::CmdInputSunpou()
     DrawVozur();
 }
 
-void VozurForm::CmdHoui() { startCommand(48); }
 void VozurForm::CmdPointMove()
 {
     CancelCommand(34);

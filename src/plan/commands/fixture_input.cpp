@@ -1,6 +1,8 @@
 // Fixture input (command 17) and the north mark and symbols that share its
 // clicks (48, 49, 60): two clicks give the reference line of a catalogue
 // fixture; the palette changes the fixture being input through the setters.
+#include <array>
+
 #include <QPointer>
 #include <QtGlobal>
 
@@ -239,5 +241,52 @@ void VozurForm::makeFixtureElement()
     BihinModule::ChangeBihinUseCount(curBihin, 1);
     UndoPoint(QStringLiteral("備品の入力"));
     UndoModule::RecordNewAdded(n);
+    DrawVozur();
+}
+
+namespace {
+void catalogueExtent(int16_t code, int32_t& w, int32_t& d)
+{
+    std::array<int32_t, 4> r{};
+    int32_t h = 0;
+    BihinModule::GetBihinRect(code, r, h);
+    w = r[2] - r[0];
+    d = r[3] - r[1];
+}
+} // namespace
+
+void VozurForm::CmdHoui()
+{
+    const int16_t code = BihinModule::GetNorthMarkDef();
+    // The old command takes its own preview away before the values change.
+    CancelCommand(48);
+    mainCanvas->setDrawMode(7);
+    curBihin = code;
+    catalogueExtent(code, curBihinWidth, curBihinDepth);
+    curBihinKijyun = BihinModule::GetBihinDefFlags(code);
+    inputPt2 = inputPt1;
+    curCmd = 48;
+    gridDispFlag = true;
+    DrawVozur();
+}
+
+void VozurForm::CmdInputSymbol(const QString& fname, int16_t symflag, int32_t x, int32_t y)
+{
+    const int16_t code = BihinModule::FindBihinDefByFile(fname);
+    if (code == -1)
+        return;
+    const int16_t next = symflag != 0 ? 60 : 49;
+    CancelCommand(next);
+    mainCanvas->setDrawMode(7);
+    curBihin = code;
+    int32_t w = 0, d = 0;
+    catalogueExtent(code, w, d);
+    curBihinWidth = x != 0 ? x : w;
+    curBihinDepth = y != 0 ? y : d;
+    curBihinHeight = 0;
+    inputPt2 = inputPt1;
+    curCmd = next;
+    gridDispFlag = true;
+    curBihinKijyun = -1;
     DrawVozur();
 }
