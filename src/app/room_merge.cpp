@@ -16,21 +16,6 @@
 #include "plan/polygons/polygon_offset.h"
 
 namespace {
-// The nodes on a list's selection chain, in chain order.
-std::vector<int16_t> selectedOn(int16_t list)
-{
-    std::vector<int16_t> out;
-    const DrawLink* chain = gSelectChain.find(list);
-    if (!chain)
-        return out;
-    int32_t n = chain->First;
-    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
-        out.push_back(int16_t(n));
-        n = gDrawNode[n].SelectNext;
-    }
-    return out;
-}
-
 bool onLayer(int16_t node, int16_t layer)
 {
     const int16_t* l = gNodeLayer.find(node);
@@ -59,7 +44,7 @@ void VozurForm::CmdRoomConnect()
     RoomPalette& palette = RoomSelectForm.get();
     for (int16_t i = 0; i < palette.ListCount(); ++i)
         dlg.SetAllList(palette.ListText(i), palette.ListItemData(i));
-    for (int16_t n : selectedOn(GetRoomType())) {
+    for (int16_t n : SelectedNodesOf(GetRoomType())) {
         const DrawNode& d = gDrawNode[n];
         if (!IsKindOf(d, ObjKind::Room))
             continue;
@@ -85,7 +70,7 @@ void VozurForm::CmdRoomConnectSub(int16_t id)
 {
     const int16_t list = GetRoomType();
     std::vector<int16_t> rooms;
-    for (int16_t n : selectedOn(list))
+    for (int16_t n : SelectedNodesOf(list))
         if (IsKindOf(gDrawNode[n], ObjKind::Room) && onLayer(n, gCurLayer))
             rooms.push_back(n);
 
@@ -127,7 +112,7 @@ void VozurForm::CmdRoomConnectSub(int16_t id)
     RoomModule::MarkTateguOnRoomOutlines(list, GetTateguType());
     // Selected rooms on other layers gave no outline: they stay, unselected,
     // instead of being deleted with the merged ones.
-    for (int16_t n : selectedOn(list)) {
+    for (int16_t n : SelectedNodesOf(list)) {
         if (IsKindOf(gDrawNode[n], ObjKind::Room) && !onLayer(n, gCurLayer)) {
             gDrawNode[n].Kind = int16_t(gDrawNode[n].Kind & ~KindFlag::Selected);
             CommonETCModule::RemoveFromSelection(n);

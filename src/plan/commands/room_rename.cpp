@@ -9,22 +9,6 @@
 #include "plan/model/object_store.h"
 #include "plan/model/undo.h"
 
-namespace {
-std::vector<int16_t> selectionOf(int16_t list)
-{
-    std::vector<int16_t> out;
-    const DrawLink* chain = gSelectChain.find(list);
-    if (!chain)
-        return out;
-    int32_t n = chain->First;
-    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
-        out.push_back(int16_t(n));
-        n = gDrawNode[n].SelectNext;
-    }
-    return out;
-}
-} // namespace
-
 void VozurForm::ChangeRoomName()
 {
     if (curCmd != 0 && curCmd != 4)
@@ -32,7 +16,7 @@ void VozurForm::ChangeRoomName()
     const int16_t list = GetRoomType();
     if (gSelectChain[list].Count <= 0)
         return;
-    for (int16_t n : selectionOf(list)) {
+    for (int16_t n : SelectedNodesOf(list)) {
         if (!IsKindOf(gDrawNode[n], ObjKind::Room))
             continue;
         if (gRoomRec.find(gDrawNode[n].RecIndex) && gDrawNode[n].RecIndex >= 0)
@@ -57,7 +41,7 @@ bool VozurForm::KaikouConnect(bool checkOnly)
     const int16_t list = GetTateguType();
     CommonModule::ClearMarkBits(list);
     int count = 0;
-    for (int16_t n : selectionOf(list)) {
+    for (int16_t n : SelectedNodesOf(list)) {
         DrawNode& d = gDrawNode[n];
         if (!IsKindOf(d, ObjKind::Tategu) || d.Code != 11)
             continue;

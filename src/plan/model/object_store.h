@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The object store of a drawing: one global node table, sixteen draw lists,
 // the selection chains, the mark bits of the kind word and the change stamps.
 // Every plan-side module reads and writes these tables directly.
@@ -129,6 +130,22 @@ void ForEachOnList(int16_t list, F&& visit)
         visit(int16_t(n));
         n = next;
     }
+}
+
+// The nodes on a list's selection chain, in chain order; a link outside the
+// table or a chain longer than the table ends it.
+inline std::vector<int16_t> SelectedNodesOf(int16_t list)
+{
+    std::vector<int16_t> out;
+    const DrawLink* chain = gSelectChain.find(list);
+    if (!chain)
+        return out;
+    int32_t n = chain->First;
+    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+        out.push_back(int16_t(n));
+        n = gDrawNode[n].SelectNext;
+    }
+    return out;
 }
 
 // Visits a group ring from its head: the head, then GroupNext until the walk
