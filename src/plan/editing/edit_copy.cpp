@@ -1,5 +1,5 @@
 // Copy, mirror copy and deletion of the selection, and the start of the
-// wall-specification change.
+// wall-type change (壁仕様変更).
 #include <array>
 
 #include "app/vozur_form.h"

@@ -49,7 +49,7 @@ private:
     void choose(int option);
 };
 
-// The wall specification change dialog "壁仕様変更": how the area to set is
+// The wall-type change dialog "壁仕様変更": how the area to set is
 // found (by height or by percentage, and optionally the length). Nothing opens
 // it yet; its boxes take only numbers.
 class KabeChangeForm : public platform::DefaultForm<KabeChangeForm> {

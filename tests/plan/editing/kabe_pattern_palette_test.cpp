@@ -266,9 +266,9 @@ TEST_F(PatternPaletteTest, WidthBoxRefusesSecondPointAndLettersAndEmptiesAtSixCh
     EXPECT_FALSE(p.Command1->isEnabled());
 }
 
-// ---- wall specification change dialog ---------------------------------------
+// ---- wall-type change dialog ------------------------------------------------
 
-TEST_F(KabePaletteTest, SpecificationChangeBoxesDropSignsQuietlyAndBeepAtLetters)
+TEST_F(KabePaletteTest, WallTypeChangeBoxesDropSignsQuietlyAndBeepAtLetters)
 {
     KabeChangeForm& d = KabeChangeForm::instance();
     d.show();
