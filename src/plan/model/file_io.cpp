@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "plan/polygons/edge_list.h"
+#include "plan/geometry/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"
@@ -305,29 +306,41 @@ void readOldInitSetting(BinaryReader& in)
     const int16_t b = in.readInteger();
     if (a < -1 || b < -1)
         damaged();
-    InitSettingRec r;
-    r.FileName = in.readText();
-    r.Kouhou = in.readInteger();
-    r.UpperA = in.readInteger();
+    OldBukkenSetteiRec old;
+    old.SettingsName = in.readText();
+    old.MethodNo = in.readInteger();
+    old.CommonCount = in.readInteger();
     const int32_t na = DrawingFileSections::ReadListCount(in, 2);
-    r.ListA.redim(na - 1);
-    for (int16_t& v : r.ListA)
+    old.CommonSheetIds.redim(na - 1);
+    for (int16_t& v : old.CommonSheetIds)
         v = in.readInteger();
-    for (int16_t& v : r.Values)
+    std::array<int16_t, 10> values{};
+    for (int16_t& v : values)
         v = in.readInteger();
-    // Entries of the older layout: 2, text, 4, text, 2, 12, text. Their sheet
-    // names come from the estimate masters, which are not reachable here: the
-    // entries start empty.
+    std::copy_n(values.begin(), 8, old.PartSheetIds.begin());
+    // Older entries: room id, item name, sheet id and 2 unused bytes, sheet
+    // name, then 14 unused bytes and a text.
     const int32_t nb = DrawingFileSections::ReadListCount(in, 26);
-    for (int32_t i = 0; i < nb; ++i) {
+    old.Items.redim(nb - 1);
+    for (OldBukkenSetteiItem& e : old.Items) {
+        e.RoomId = in.readInteger();
+        e.ItemName = in.readText();
+        e.SheetId = in.readInteger();
         in.skip(2);
-        in.readText();
-        in.skip(4);
-        in.readText();
+        e.SheetName = in.readText();
         in.skip(14);
         in.readText();
     }
-    r.Entries.redim(nb - 1);
+    // The count in the record may exceed what the list holds.
+    old.ItemCount = int16_t(std::clamp<int32_t>(values[9], 0, nb));
+    old.CommonCount = int16_t(std::clamp<int32_t>(old.CommonCount, 0, na));
+    InitSettingRec r;
+    try {
+        Gaiyo::UpgradeBukkenSettei(old, r);
+    } catch (const vb::RuntimeError&) {
+        // Without the estimate masters the exterior names stay empty; the
+        // drawing itself is still read.
+    }
     gInitSettingRec = std::move(r);
 }
 

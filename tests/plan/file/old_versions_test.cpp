@@ -3,6 +3,7 @@
 #include "file/drawing_file_fixture.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
+#include "elements/fittings/estimate_db.h"
 
 namespace {
 
@@ -326,12 +327,60 @@ TEST_F(OldVersions, OlderOutlineInitSettingsAndFaceMarks)
     EXPECT_EQ(gGaiyou.Gaiheki, (std::array<int16_t, 3>{2700, 150, 6}));
     EXPECT_EQ(gInitSettingRec.FileName, QStringLiteral("旧.bsd"));
     EXPECT_EQ(gInitSettingRec.Kouhou, 2);
-    EXPECT_EQ(gInitSettingRec.ListA.vector(), (std::vector<int16_t>{5, 6}));
-    EXPECT_EQ(gInitSettingRec.Values[9], 9);
-    EXPECT_EQ(gInitSettingRec.Entries.size(), 1u);
+    // One common sheet, the eight parts and the one older room item.
+    EXPECT_EQ(gInitSettingRec.ListA.vector(), (std::vector<int16_t>{5, 0}));
+    EXPECT_EQ(gInitSettingRec.Values[9], 10);
+    ASSERT_EQ(gInitSettingRec.Entries.size(), 11u);
+    EXPECT_EQ(gInitSettingRec.Entries[9], (InitSettingEntry{2, 1, 2, QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(gFaceMarkCapacity, 1);
     EXPECT_EQ(gFaceMarkCount, 1);
     EXPECT_EQ(gFaceMarkBytes, QByteArray(128, '\x04'));
     EXPECT_TRUE(KeptSectionOf(31).Present);
     EXPECT_EQ(gNorthAngle, 1.0f);
+}
+
+// The older property settings record becomes the current one: two common
+// sheets, the eight part sheets, then the room items; exterior names come
+// from the estimate masters when they can be read.
+TEST_F(OldVersions, OlderPropertySettingsAreUpgraded)
+{
+    auto build = [] {
+        OldFile f(30);
+        f.section(16).i16(1).i16(2);
+        f.b.text(QStringLiteral("標準.bsd")).i16(2).i16(2);
+        f.b.i16(1).i32(2).i32(0).i16(501).i16(502);   // common sheet list
+        for (int j = 0; j < 8; ++j)
+            f.b.i16(int16_t(600 + j));
+        f.b.i16(0).i16(3);              // value 9: three items
+        f.b.i16(1).i32(3).i32(0);       // item list of three
+        for (int k = 0; k < 3; ++k)
+            f.b.i16(int16_t(k + 1)).text(QStringLiteral("部屋%1").arg(k)).i16(int16_t(110 + k)).i16(0)
+                .text(QStringLiteral("シート%1").arg(k)).raw(QByteArray(14, '\0')).text(QString());
+        return f.finish();
+    };
+    QTemporaryDir db;
+    ASSERT_TRUE(db.isValid());
+    const QString masters = db.filePath(QStringLiteral("qs_Engine3.mfl"));
+    ASSERT_TRUE(MakeEstimateDb(masters));
+
+    for (const bool withMasters : {true, false}) {
+        SCOPED_TRACE(withMasters);
+        gMasterDBPath = withMasters ? masters : db.filePath(QStringLiteral("missing/none.mfl"));
+        ASSERT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("s.qsz"), build()), -1), -1);
+        const InitSettingRec& r = gInitSettingRec;
+        EXPECT_EQ(r.FileName, QStringLiteral("標準.bsd"));
+        EXPECT_EQ(r.Kouhou, 2);
+        EXPECT_EQ(r.Values[9], 13);
+        ASSERT_EQ(r.Entries.ubound(), 13);
+        EXPECT_EQ(r.Entries[1].V3, 502);
+        EXPECT_EQ(r.Entries[2].V2, 3);          // first part: roof
+        EXPECT_EQ(r.Entries[9].V3, 607);
+        EXPECT_EQ(r.Entries[12].V1, 2);         // room items
+        EXPECT_EQ(r.Entries[12].V2, 3);
+        EXPECT_EQ(r.Entries[12].V3, 112);
+        EXPECT_EQ(r.Entries[12].Text1, QStringLiteral("部屋2"));
+        EXPECT_EQ(r.Entries[12].Text2, QStringLiteral("シート2"));
+        EXPECT_EQ(r.Entries[2].Text1, withMasters ? QStringLiteral("屋根") : QString());
+    }
+    gMasterDBPath.clear();
 }
