@@ -478,6 +478,19 @@ public:
     int16_t MakeTateguObject();
     QString TateguSheetName(int16_t sheetId, int16_t& width, int16_t& height);
 
+    // ---- sheet names of elements (the sheet display) -----------------------
+    QString RoomSheetName(int16_t sheetId);
+    QString BihinSheetName(int16_t sheetId);
+    QString KabeSheetName(int16_t sheetId);
+    // Caption and colours of sheet label and leader line cnt for the node.
+    void SheetNameStr(int16_t node, int16_t cnt);
+    void SheetNameStrForYane(int16_t node, int16_t cnt);
+    bool IsFlowsForYane(int16_t node, int16_t kai);
+    // Label builders of the sheet display: one label per element shown.
+    void SetupFlows(int16_t type, int16_t drawType, int16_t listIndex);
+    void SetupFlowsForYane(int16_t kai, int16_t type, int16_t drawType);
+    void UnloadSheetLabels();
+
     // ---- file commands used by the lifecycle -------------------------------
     // True when the drawing was saved.
     bool CmdFileSave();

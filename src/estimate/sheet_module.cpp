@@ -44,6 +44,26 @@ void CopyTateguSheet(int16_t from, int16_t to) { copyRows(3, from, to); }
 void CopyBihinSheet(int16_t from, int16_t to) { copyRows(4, from, to); }
 void CopyOtherSheet(int16_t from, int16_t to) { copyRows(5, from, to); }
 
+QString GetMasterSheetName(const QString& table, int16_t sheetId)
+{
+    if (sheetId == -1)
+        return QString();
+    if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))
+        throw vb::RuntimeError(vb::ErrFileNotFound);
+    platform::Database db;
+    if (!db.open(gMasterDBPath, QStringLiteral("vozur-sheet-name"), platform::Database::OpenMode::ReadOnly))
+        throw vb::RuntimeError(vb::ErrPathFileAccess, db.lastError());
+    const platform::QueryResult r =
+        db.exec(QStringLiteral("SELECT \"シート名\" FROM %1 WHERE \"シートID\" = ? LIMIT 1")
+                    .arg(platform::QuoteIdentifier(table)),
+                {int(sheetId)});
+    if (!r.ok)
+        throw vb::RuntimeError(vb::ErrPathFileAccess, r.error);
+    if (r.rows.empty() || r.rows.front().value(0).isNull())
+        return QString();
+    return r.rows.front().value(0).toString();
+}
+
 QString GetTateguName(int16_t sheetId)
 {
     if (gMasterDBPath.isEmpty() || !QFileInfo::exists(gMasterDBPath))

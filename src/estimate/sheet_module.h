@@ -34,4 +34,8 @@ void GetBihinDefaultSheet(int16_t code, int16_t& sheet);
 // wall, 5 hanging wall, 6 porch column, ...): -1 when the item, its default or
 // the table is missing, or the database cannot be read.
 int16_t GetOtherDefaultSheet(int16_t item);
+// The "シート名" of the first row of a master table ("部屋マスタ", "備品マスタ",
+// "その他マスタ") with the sheet id; empty for id -1 (the database is not
+// opened then), for no row and for a Null name. Errors as for the deletes.
+QString GetMasterSheetName(const QString& table, int16_t sheetId);
 } // namespace SheetModule
