@@ -468,7 +468,7 @@ void VozurForm::buildMenus()
     addItem(opt, "mnuSekkeiGaiyou", "設計概要").setVisible(false);
     addItem(opt, "mnuHeyaZokusei", "部屋属性").Click = pending("部屋属性");
     addItem(opt, "mnuOption_Heyabunrui", "部屋分類").setVisible(false);
-    addItem(opt, "mnuTateguProp", "建具属性").Click = pending("建具属性");
+    addItem(opt, "mnuTateguProp", "建具属性").Click = [this] { OnMnuTateguPropClick(); };
     addItem(opt, "mnuDefaultSheet", "ｼｰﾄ初期設定").Click = pending("ｼｰﾄ初期設定");
     addItem(opt, "mnuSheetBrowser", "ｼｰﾄ一覧表示").Click = pending("ｼｰﾄ一覧表示");
     addItem(opt, "mnuGaibuSheet", "外部シート設定").setVisible(false);

@@ -311,6 +311,7 @@ public:
     void OnMnuDispSunpouClick();
     void OnMnuTateguKosyouClick();
     void OnMnuDispShitazuClick();
+    void OnMnuTateguPropClick();
     void OnMnuDispUnderFloorClick();
     void OnMnuGrayColorClick();
     void OnMnuDebugCadClick();

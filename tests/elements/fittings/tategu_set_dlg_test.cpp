@@ -1,0 +1,345 @@
+// The fitting attribute dialog on a private estimate database, driven as a
+// user drives it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/app_globals.h"
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "elements/fittings/tategu_set_dlg.h"
+#include "estimate/design_outline.h"
+#include "estimate_db.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/picturebox.h"
+#include "platform/io/registry.h"
+#include "platform/sys/database.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/menu.h"
+
+namespace {
+
+// Clicks the item with the caption in the popup menu that opens next.
+void clickInNextPopup(const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+}
+
+// Clicks an option button on its round mark.
+void clickOption(platform::SSOption& o) { QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)); }
+
+class TateguSetDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        savedData = gDataFolder;
+        gDataFolder = dir.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(gDataFolder + QStringLiteral("/外構部品")));
+        gMasterDBPath = gDataFolder + QStringLiteral("/qs_Engine3.mfl");
+        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("TateguZokusei"));
+        vb::DeleteSetting(QStringLiteral("TAMRIXPRO"), QStringLiteral("Heimen"));
+    }
+    void TearDown() override
+    {
+        TateguSetDlg::unload();
+        QCoreApplication::processEvents();
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("TateguZokusei"));
+        vb::DeleteSetting(QStringLiteral("TAMRIXPRO"), QStringLiteral("Heimen"));
+        gMasterDBPath.clear();
+        gDataFolder = savedData;
+    }
+    TateguSetDlg& openDialog()
+    {
+        TateguSetDlg& d = TateguSetDlg::instance();
+        d.show();
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        return d;
+    }
+    // What sqlite holds, read through a connection of the test's own.
+    QVariant scalar(const QString& sql, const QVariantList& params = {})
+    {
+        platform::Database db;
+        EXPECT_TRUE(db.open(gMasterDBPath, QStringLiteral("tategu-set-check")));
+        return db.scalar(sql, params);
+    }
+    QString picture(int type)
+    {
+        return scalar(QStringLiteral("SELECT \"画像\" FROM \"建具リスト\" WHERE \"建具種別ID\" = ?"), {type}).toString();
+    }
+    int rowCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM \"建具リスト\"")).toInt(); }
+    bool tempTableExists()
+    {
+        platform::Database db;
+        EXPECT_TRUE(db.open(gMasterDBPath, QStringLiteral("tategu-set-check")));
+        return db.hasTable(QStringLiteral("Temp建具リスト"));
+    }
+    void clickNode(TateguSetDlg& d, const QString& key)
+    {
+        platform::Node& n = d.TateguTree->Nodes(key);
+        QTreeWidget* w = d.TateguTree->treeWidget();
+        w->scrollToItem(n.item());
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(n.item()).center());
+    }
+    // Picks a 3D part through the pop-up menu and the file box.
+    void choosePart(TateguSetDlg& d, const QString& file)
+    {
+        platform::FileDialogResult r;
+        r.accepted = true;
+        r.fileName = file;
+        ui->pushFileAnswer(r);
+        clickInNextPopup(QStringLiteral("３次元部品"));
+        QTest::mouseClick(d.cmdChange, Qt::LeftButton);
+    }
+    void typeArea(TateguSetDlg& d, const QString& text)
+    {
+        d.SSTab1->setTab(1);
+        QLineEdit* e = d.AreaText->lineEdit();
+        e->setFocus();
+        QApplication::processEvents();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        // Leaving the box checks what was typed.
+        d.cmdOK->setFocus();
+        QApplication::processEvents();
+    }
+    QString savedKosyou()
+    {
+        return vb::GetSetting(QStringLiteral("TAMRIXPRO"), QStringLiteral("Heimen"), QStringLiteral("TateguKosyou"),
+                              QStringLiteral("<none>"));
+    }
+
+    QTemporaryDir dir;
+    QString savedData;
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+};
+
+TEST_F(TateguSetDialog, TheTreeListsTheTypesInDisplayOrderWithTheFirstTypeShown)
+{
+    TateguSetDlg& d = openDialog();
+    EXPECT_EQ(d.Caption(), QStringLiteral("建具属性設定"));
+    ASSERT_GT(d.TateguTree->NodeCount(), 10);
+    EXPECT_EQ(d.TateguTree->Nodes(1).Key(), QStringLiteral("A1"));
+    EXPECT_EQ(d.TateguTree->SelectedItem()->Key(), QStringLiteral("A1"));
+    EXPECT_EQ(d.lblName->Caption(), QStringLiteral("引違いサッシ一枚"));
+    EXPECT_TRUE(tempTableExists());
+    EXPECT_FALSE(d.cmdApply->isEnabled());
+    EXPECT_EQ(d.AreaText->Text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(d.SSOption1(0).Value());
+}
+
+TEST_F(TateguSetDialog, APartInsideTheDataFolderIsStoredRelativeAndOkCommitsIt)
+{
+    TateguSetDlg& d = openDialog();
+    clickNode(d, QStringLiteral("A2"));
+    EXPECT_EQ(d.lblName->Caption(), QStringLiteral("引違いサッシ二枚"));
+    choosePart(d, gDataFolder + QStringLiteral("/外構部品/窓.tdd"));
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    EXPECT_EQ(picture(2), QString());   // not before OK
+    clickNode(d, QStringLiteral("A3"));
+    choosePart(d, QStringLiteral("/elsewhere/扉.tdd"));
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(d.Cancel());
+    EXPECT_EQ(picture(2), QStringLiteral("外構部品/窓.tdd"));
+    EXPECT_EQ(picture(3), QStringLiteral("/elsewhere/扉.tdd"));
+    // A picture change alone leaves the user settings alone.
+    EXPECT_EQ(savedKosyou(), QStringLiteral("<none>"));
+    TateguSetDlg::unload();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tempTableExists());
+}
+
+TEST_F(TateguSetDialog, CancelWritesNothing)
+{
+    TateguSetDlg& d = openDialog();
+    clickNode(d, QStringLiteral("A2"));
+    choosePart(d, gDataFolder + QStringLiteral("/外構部品/窓.tdd"));
+    d.SSTab1->setTab(1);
+    clickOption(d.SSOption1(1));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(d.Cancel());
+    EXPECT_EQ(picture(2), QString());
+    EXPECT_EQ(savedKosyou(), QStringLiteral("<none>"));
+    TateguSetDlg::unload();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tempTableExists());
+}
+
+TEST_F(TateguSetDialog, ThresholdTextIsCheckedWhenLeft)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+        int warnings;
+    } cases[] = {{"1.5", "1.50", 0}, {"-1", "0.00", 1}, {"abc", "0.00", 1}, {"0", "0.00", 0}};
+    TateguSetDlg& d = openDialog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui->calls.clear();
+        d.AreaText->setText(QStringLiteral("0.00"));
+        typeArea(d, QString::fromUtf8(c.typed));
+        EXPECT_EQ(d.AreaText->Text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), c.warnings);
+        if (c.warnings)
+            EXPECT_EQ(ui->msgBoxPrompts().value(0), QStringLiteral("不正な値が入力されました。"));
+    }
+}
+
+TEST_F(TateguSetDialog, SettingsAreWrittenOnlyWhenModified)
+{
+    {
+        TateguSetDlg& d = openDialog();
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        EXPECT_FALSE(d.Cancel());
+        EXPECT_EQ(savedKosyou(), QStringLiteral("<none>"));
+        TateguSetDlg::unload();
+        QCoreApplication::processEvents();
+    }
+    TateguSetDlg& d = openDialog();
+    typeArea(d, QStringLiteral("2.5"));
+    clickOption(d.SSOption1(1));
+    EXPECT_TRUE(d.SSOption1(1).Value());
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(savedKosyou(), QStringLiteral("1"));
+    EXPECT_EQ(vb::GetSetting(QStringLiteral("Tamrix2"), QStringLiteral("TateguZokusei"),
+                             QStringLiteral("KetujoMenseki")),
+              QStringLiteral("2.50"));
+    EXPECT_FLOAT_EQ(d.ThresholdArea(), 2.5f);
+}
+
+TEST_F(TateguSetDialog, AStoredNonNumericCallNameSettingSelectsPerimeterOnly)
+{
+    vb::SaveSetting(QStringLiteral("TAMRIXPRO"), QStringLiteral("Heimen"), QStringLiteral("TateguKosyou"),
+                    QStringLiteral("x"));
+    vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("TateguZokusei"), QStringLiteral("KetujoMenseki"),
+                    QStringLiteral("3.25"));
+    TateguSetDlg& d = openDialog();
+    EXPECT_TRUE(d.SSOption1(0).Value());
+    EXPECT_EQ(d.AreaText->Text(), QStringLiteral("3.25"));
+    // Loading the stored text is no edit.
+    EXPECT_FALSE(d.cmdApply->isEnabled());
+    EXPECT_FALSE(d.cmdDefault->isEnabled());
+}
+
+TEST_F(TateguSetDialog, ACommitFailingMidwayLeavesTheListWhole)
+{
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("tategu-set-trigger")));
+        ASSERT_TRUE(db.execute(QStringLiteral(
+            "CREATE TRIGGER refuse3 BEFORE INSERT ON \"建具リスト\" WHEN NEW.\"建具種別ID\" = 3 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
+    const int before = rowCount();
+    TateguSetDlg& d = openDialog();
+    clickNode(d, QStringLiteral("A2"));
+    choosePart(d, gDataFolder + QStringLiteral("/外構部品/窓.tdd"));
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(d.Cancel());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(rowCount(), before);
+    EXPECT_EQ(picture(2), QString());
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+}
+
+TEST_F(TateguSetDialog, APictureThatIsMissingOrUnsetSaysSoInTheBox)
+{
+    TateguSetDlg& d = openDialog();
+    // Unset: the box shows text only, so it is not blank.
+    const QImage unset = d.ttgPicture->Image().copy();
+    clickNode(d, QStringLiteral("A2"));
+    choosePart(d, QStringLiteral("/nowhere/なし.tdd"));
+    const QImage missing = d.ttgPicture->Image().copy();
+    EXPECT_NE(unset, missing);
+    auto hasInk = [](const QImage& img) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasInk(unset));
+    EXPECT_TRUE(hasInk(missing));
+}
+
+// The plan window's command: the dialog is answered by pressing OK, with
+// or without choosing "全ての建具" first; the call-name labels of the
+// drawing's fittings are recomputed only when that setting changed.
+TEST_F(TateguSetDialog, PlanWindowRecomputesCallNamesOnlyWhenTheSettingChanged)
+{
+    const struct {
+        bool chooseAll;
+        const char* stored;
+        int16_t nameDisplay;   // bit 0 is cleared by a recomputation of an opening
+    } cases[] = {{false, "<none>", 1}, {true, "1", 0}};
+    setPlanServices(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chooseAll);
+        vb::DeleteSetting(QStringLiteral("TAMRIXPRO"), QStringLiteral("Heimen"));
+        FileIOModule::InitDrawingData();
+        const int16_t n = CommonETCModule::AddDrawLink(5);
+        gDrawNode[n].Kind = ObjKind::Tategu;
+        gDrawNode[n].RecIndex = FileIOModule::AllocTateguRec();
+        gTateguRec[gDrawNode[n].RecIndex].TypeCode = 11;   // an opening: no call name
+        gTateguRec[gDrawNode[n].RecIndex].NameDisplay = 1;
+        VozurForm& form = VozurForm::instance();
+        form.SetupMainMenus();
+        int shown = 0;
+        // Answers the dialog once it is on the screen.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TateguSetDlg* d = TateguSetDlg::existing();
+            if (!d || !d->isVisible() || !d->inModalLoop())
+                return;
+            poll.stop();
+            ++shown;
+            d->SSTab1->setTab(1);
+            if (c.chooseAll)
+                clickOption(d->SSOption1(1));
+            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        });
+        poll.start();
+        form.mnu(QStringLiteral("mnuTateguProp")).trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(savedKosyou(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(gTateguRec[gDrawNode[n].RecIndex].NameDisplay, c.nameDisplay);
+        // The caller unloads the dialog, which drops the working copy.
+        EXPECT_EQ(TateguSetDlg::existing(), nullptr);
+        EXPECT_FALSE(tempTableExists());
+        VozurForm::unload();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
