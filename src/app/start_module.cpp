@@ -16,6 +16,7 @@
 #include "app/vozur_form.h"
 #include "app/work_form.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/fittings/sumbnail_control.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
@@ -258,6 +259,7 @@ void AppInit()
     // 6.
     FileIOModule::InitDrawingData();
     CommonModule::InitHypotTable();
+    SumbnailControl::RegisterClass();
 }
 
 namespace {

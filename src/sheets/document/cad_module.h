@@ -366,8 +366,8 @@ QString LastPartFileError();
 void DrawTateguPartPreview(platform::PictureBox& box, const QString& file);
 
 // ---- page renderer ------------------------------------------------------------------
-// Pending: the page renderer is not built yet; DrawSheetPart draws nothing
-// and keeps what it was handed.
+// Pending: the page renderer is not built yet; DrawSheetPart draws the
+// part's lines and polylines only, and keeps what it was handed.
 struct DrawSheetPartCall {
     const platform::Canvas* target = nullptr;
     int16_t part = -1;
