@@ -1,0 +1,106 @@
+// The thumbnail files of the outer-wall parts library kept in step with its
+// 3D parts.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "elements/fittings/kabe_buhin_thumbs.h"
+
+namespace {
+
+class BuhinThumbnails : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        form.mBuhinFolder = dir.path();
+    }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& name)
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir;
+    frmKabeBuhin form;
+};
+
+// Two squares side by side sharing the edge x = 100, and a triangle with a
+// vertex of halves.
+const QByteArray kPartA =
+    "Head {\r\nVer=1\r\nFaceMax=3\r\nMinVertex=0,0,0\r\nMaxVertex=200,100,0\r\n}\r\n"
+    "Parts {\r\nParentMax=0\r\n}\r\n"
+    "Face {\r\nVertexMax=4\r\nVertex=0,0,0\r\nVertex=100,0,0\r\nVertex=100,100,0\r\nVertex=0,100,0\r\n}\r\n"
+    "\r\n"
+    "Face {\r\nTexture=壁.bmp\r\nVertex=100,0,5\r\nVertex=200,0,5\r\nVertex=200,100,5\r\nVertex=100,100,5\r\n}\r\n"
+    "Face {\r\nVertex=1.5,2.5,0\r\nVertex=50,50,0\r\nVertex=10,50,0\r\n}\r\n";
+
+TEST_F(BuhinThumbnails, LoadingTheLibraryMakesMissingThumbnailsAndDropsOnlyOurOrphans)
+{
+    write(QStringLiteral("a.tdd"), kPartA);
+    write(QStringLiteral("b.tdd"), kPartA);
+    write(QStringLiteral("b.qsp"), "\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n");
+    write(QStringLiteral("c.qsp"), "\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n");
+    const QByteArray user = "\"infon\",1\r\n\"scale\",10\r\n\"xline\",0\r\n\"rrend\",0\r\n";
+    write(QStringLiteral("d.qsp"), user);
+    form.SyncBuhinThumbnails();
+
+    // Ten edges: the one the squares share once; (1.5, 2.5) gives (2, -2).
+    const QByteArray expected =
+        "\"infon\",1\r\n\"scale\",1\r\n\"xline\",10\r\n"
+        "0,-100,0,0,0,0,0\r\n0,0,100,0,0,0,0\r\n50,-50,10,-50,0,0,0\r\n100,-100,0,-100,0,0,0\r\n"
+        "100,-100,100,0,0,0,0\r\n100,0,200,0,0,0,0\r\n200,0,200,-100,0,0,0\r\n200,-100,100,-100,0,0,0\r\n"
+        "10,-50,2,-2,0,0,0\r\n2,-2,50,-50,0,0,0\r\n"
+        "\"rrend\",10\r\n\"ln\",0,0,0\r\n\"ln\",1,0,0\r\n\"ln\",2,0,0\r\n\"ln\",3,0,0\r\n\"ln\",4,0,0\r\n"
+        "\"ln\",5,0,0\r\n\"ln\",6,0,0\r\n\"ln\",7,0,0\r\n\"ln\",8,0,0\r\n\"ln\",9,0,0\r\n";
+    EXPECT_EQ(read(QStringLiteral("a.qsp")).toStdString(), expected.toStdString());
+    EXPECT_EQ(read(QStringLiteral("b.qsp")), QByteArray("\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("c.qsp"))));
+    EXPECT_EQ(read(QStringLiteral("d.qsp")), user);
+}
+
+TEST_F(BuhinThumbnails, APartWithoutFacesGivesAnEmptyThumbnail)
+{
+    write(QStringLiteral("e.tdd"), "Head {\r\nFaceMax=0\r\n}\r\n");
+    QString qsp;
+    EXPECT_TRUE(frmKabeBuhin::MakeBuhinThumbnail(dir.filePath(QStringLiteral("e.tdd")), qsp));
+    EXPECT_EQ(qsp, dir.filePath(QStringLiteral("e.qsp")));
+    EXPECT_EQ(read(QStringLiteral("e.qsp")), QByteArray("\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n"));
+    EXPECT_TRUE(frmKabeBuhin::IsBuhinThumbnail(read(QStringLiteral("e.qsp"))));
+}
+
+TEST_F(BuhinThumbnails, AnUnreadablePartLeavesAnExistingThumbnailWhole)
+{
+    write(QStringLiteral("f.tdd"), "Face {\r\nVertex=1,x,3\r\n}\r\n");
+    write(QStringLiteral("f.qsp"), "old");
+    QString qsp = dir.filePath(QStringLiteral("f.qsp"));
+    EXPECT_FALSE(frmKabeBuhin::MakeBuhinThumbnail(dir.filePath(QStringLiteral("f.tdd")), qsp));
+    EXPECT_EQ(read(QStringLiteral("f.qsp")), QByteArray("old"));
+    QString none;
+    EXPECT_FALSE(frmKabeBuhin::MakeBuhinThumbnail(QString(), none));
+    EXPECT_FALSE(frmKabeBuhin::MakeBuhinThumbnail(dir.filePath(QStringLiteral("missing.tdd")), none));
+}
+
+TEST_F(BuhinThumbnails, TheShippedPartsGiveThumbnails)
+{
+    const QDir lib(QStringLiteral(VOZUR_SOURCE_DIR "/data/外構部品/外壁部品"));
+    for (const QString& name : {QStringLiteral("換気フード"), QStringLiteral("外灯"), QStringLiteral("化粧帯")}) {
+        QFile f(lib.filePath(name + QStringLiteral(".tdd")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        QByteArray out;
+        ASSERT_TRUE(frmKabeBuhin::BuhinThumbnailText(f.readAll(), out));
+        EXPECT_TRUE(frmKabeBuhin::IsBuhinThumbnail(out));
+        EXPECT_TRUE(out.contains("\"xline\",")) << out.constData();
+        EXPECT_FALSE(out.contains("\"xline\",0\r\n"));
+    }
+}
+
+} // namespace
