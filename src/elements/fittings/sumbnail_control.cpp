@@ -31,7 +31,7 @@ QColor toColor(platform::COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8)
 
 int roundInt(double v) { return int(vb::CLng(v)); }
 
-// The pane: paints every visible cell when the window system asks for it.
+// The picture a drag of a thumbnail shows.
 QPixmap dragIcon()
 {
     QPixmap pm(32, 32);
@@ -45,6 +45,7 @@ QPixmap dragIcon()
 
 } // namespace
 
+// The pane: paints every visible cell when the window system asks for it.
 class SumbnailControl::Pane : public QWidget {
 public:
     explicit Pane(SumbnailControl* owner) : QWidget(owner), owner_(owner) {}
