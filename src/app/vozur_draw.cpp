@@ -1013,10 +1013,8 @@ void VozurForm::drawFeedback(PictureBox& c)
         c.setForeColor(rgb(0, 128, 255));
         step([&] { DrawCurBihinOutline(inputPt1, inputPt2); });
     }
-    if ((cmd == 14 || cmd == 23 || cmd == 24) && st == 1) {
-        c.setDrawMode(7);
-        NotePendingService("YaneModule::DrawDouma/DrawEntotu/DrawRoofWindow");
-    }
+    if ((cmd == 14 || cmd == 23 || cmd == 24) && st == 1)
+        step([&] { DrawRoofPartPreview(); });
     if ((cmd == 32 && st < 2) || (cmd == 0 && st == 3) || (cmd == 59 && st == 16)) {
         c.setDrawMode(7);
         c.setForeColor(rgb(0, 128, 255));

@@ -262,6 +262,24 @@ public:
     // The type (0 A, 1 B, 2 C) new and changed foundation lines get.
     void CmdSetKisoType(int16_t type) { curKisoType = type; }
     int16_t curKisoType = 1;
+    // ---- dormers (14), chimneys (23) and roof windows (24) on a roof plane ----
+    DoumaRec curDouma;
+    EntotuRec curEntotu;
+    RoofWindRec curRoofWind;
+    int16_t hoverYane = -1;        // roof plane under the pointer, -1 none
+    void CmdDoumaInput();
+    void CmdEntotuInput();
+    void CmdRoofWindowInput();
+    void LoadDoumaSize();
+    void LoadEntotuSize();
+    void LoadRoofWindSize();
+    // The XOR symbol of the part being placed between inputPt1 and inputPt2.
+    void DrawRoofPartPreview();
+    void RoofPartMouseMove(int button, int shift, float x, float y);
+    void RoofPartMouseDown(int button, int shift, float x, float y);
+    // ---- gable lines on the eaves outlines (15) ----
+    void CmdNokiSet();
+    void NokiSetMouseDown(int button, int shift, float x, float y);
     void CmdInputYane();
     void CmdInputYaneBox();
     void CmdInputYanePolygon();

@@ -222,6 +222,10 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         HasiraInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 17 || curCmd == 48 || curCmd == 49 || curCmd == 60)
         BihinInputMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 14 || curCmd == 23 || curCmd == 24)
+        RoofPartMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 15)
+        NokiSetMouseDown(button, shift, float(x), float(y));
     CheckSelectionChains();
 }
 
@@ -291,6 +295,8 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         HasiraInputMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 17 || curCmd == 48 || curCmd == 49 || curCmd == 60) {
         BihinInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 14 || curCmd == 23 || curCmd == 24) {
+        RoofPartMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }

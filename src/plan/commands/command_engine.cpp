@@ -95,9 +95,11 @@ void VozurForm::CancelCommand(int16_t next)
         }
         ClearAllSelect();
         break;
-    case 14: case 23:
+    case 14: case 23: case 24:
+        // The roof window's preview goes too, or it would stay on the canvas.
         if (cmdStep == 1)
-            NotePendingService("YaneModule::DrawDouma/DrawEntotu");
+            DrawRoofPartPreview();
+        hoverYane = -1;
         break;
     case 17: case 48: case 49: case 60:
         c.setDrawMode(7);
@@ -138,7 +140,7 @@ void VozurForm::CancelCommand(int16_t next)
         NotePendingService("VozurForm::ModifyTenjyouData");
         ClearAllSelect();
         break;
-    case 16: case 24:
+    case 16:
         break;
     default:
         if (opObject) {

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+extern int32_t gKeraba;   // the drawing's verge overhang, mm
+
 class InputPalette {
 public:
     virtual ~InputPalette() = default;
@@ -123,6 +125,17 @@ public:
     // 0 none, 1 eaves, 2 roof.
     virtual int16_t GetChangeMode() { return 0; }
     virtual void YaneInputState(int16_t) {}
+    // The part boxes, as the numbers their texts hold; the defaults are the
+    // texts the palette loads with.
+    virtual double GetDoumaKoubai() { return 4; }
+    virtual double GetDoumaHigh() { return 910; }
+    virtual double GetDoumaWidth() { return 1820; }
+    virtual double GetEntotuSize() { return 600; }
+    virtual double GetEntotuHeight() { return 0; }
+    virtual double GetRoofWindWidth() { return 910; }
+    virtual double GetRoofWindHeight() { return 1820; }
+    // The verge overhang a new gable line gets.
+    virtual double GetKerabanode() { return gKeraba; }
 };
 
 // GaikouSelectForm.
