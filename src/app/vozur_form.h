@@ -240,6 +240,14 @@ public:
     // The stair pattern palette's "確定": side (-1 left), width, wall offset (-1 on).
     void PatternEnd(int16_t& leftFlag, int16_t& width, int16_t& wallOffset);
     int16_t patternLeft = 0, patternWidth = 0, patternWallOffset = 0;
+    // The course of the stair clicked point by point.
+    void KaidanPatternMouseDown(int button, int shift, float x, float y);
+    // dst := the open polyline src of n points moved d mm sideways (to the
+    // left of its direction on screen for d > 0).
+    void OffsetPatternLine(const PointArray& src, PointArray& dst, int16_t n, int16_t d);
+    // Offsets the course by w, or by -w when that collapses a segment under
+    // 5 mm (then 0); -1 for the +w side.
+    int16_t IsLeftPattern(int32_t& w);
     void cmdInputBihin(int16_t exterior);
     // ---- fixture input (17) and the north mark and symbols (48, 49, 60) ----
     int32_t curBihinWidth = 0, curBihinDepth = 0, curBihinHeight = 0;

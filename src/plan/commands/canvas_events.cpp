@@ -226,6 +226,8 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         RoofPartMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 15)
         NokiSetMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 27)
+        KaidanPatternMouseDown(button, shift, float(x), float(y));
     CheckSelectionChains();
 }
 
@@ -297,6 +299,9 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         BihinInputMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 14 || curCmd == 23 || curCmd == 24) {
         RoofPartMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 27) {
+        // The course follows the pointer like any point-list input.
+        PolygonInputMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }

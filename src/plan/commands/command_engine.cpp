@@ -334,17 +334,6 @@ void VozurForm::CmdInputKaidanPattern()
     DrawVozur();
 }
 
-void VozurForm::PatternEnd(int16_t& leftFlag, int16_t& width, int16_t& wallOffset)
-{
-    patternLeft = leftFlag;
-    patternWidth = width;
-    patternWallOffset = wallOffset;
-    // The path clicks of command 27 and the stair laid along them belong to
-    // the stairs; the path starts from nothing again.
-    NotePendingService("KaidanModule::MakeKaidanFromPattern");
-    unloadLinesAboveZero(*mainCanvas);
-}
-
 void VozurForm::cmdInputBihin(int16_t exterior)
 {
     (void)exterior;
