@@ -107,6 +107,9 @@ public:
     int16_t divideRoomNode = -1;  // room being divided
     ::BihinSelectForm* bihinPalette();
     void makeFixtureElement();
+    // A fixture of the one being input, on list, with its record; the
+    // palette's put position when putPos. -1 when no node is free.
+    int16_t addFixtureNode(int16_t list, bool putPos);
 
     // ---- palettes --------------------------------------------------------
     PaletteSlot<RoomPalette> RoomSelectForm;
@@ -386,6 +389,17 @@ public:
     // The XOR symbol of the fitting being input; drawn twice it is gone.
     void drawTateguPreview(int16_t dir);
     bool tateguPreviewActive() const;
+    // The fitting palette the user sees goes into the palette slot.
+    void installTateguPalette();
+    bool tateguPaletteIsWindow();
+    // gCurTategu takes the palette's material, options and heights; false
+    // (nothing taken) without the palette's window.
+    bool takeTateguPalette();
+    // ---- in-place change of the selected fitting (step 2) or fixture (step 3) ----
+    void BeginTateguChange();
+    void CmdChangeBihin();
+    void ChangeInPlaceMouseDown(int button, int shift, float x, float y);
+    void ChangeInPlaceMouseMove(int button, int shift, float x, float y);
     void DivideInputMouseMove(int button, int shift, float x, float y);
     void PointMoveMouseDown(int button, int shift, float x, float y);
     // Walls and handrails (16), columns (30).

@@ -104,7 +104,7 @@ int16_t toInt16(double v)
 
 // ---- the starter --------------------------------------------------------------------------
 
-void VozurForm::CmdInputTategu()
+void VozurForm::installTateguPalette()
 {
     if (!TateguSelectForm.factory) {
         TateguSelectForm.factory = [] { return std::make_unique<TateguFormPalette>(); };
@@ -118,6 +118,28 @@ void VozurForm::CmdInputTategu()
         h.SetTateguInputMode = [this](int16_t m) { SetTateguInputMode(m); };
         QObject::connect(this, &QObject::destroyed, [] { ResetTateguHost(); });
     }
+}
+
+bool VozurForm::tateguPaletteIsWindow()
+{
+    return dynamic_cast<TateguFormPalette*>(&TateguSelectForm.get()) != nullptr;
+}
+
+bool VozurForm::takeTateguPalette()
+{
+    if (!tateguPaletteIsWindow())
+        return false;
+    const ::TateguSelectForm& p = tateguForm();
+    gCurTategu.MetalFlag = p.GetKinzoku();
+    gCurTategu.Options = composedOptions();
+    gCurTategu.Height = toInt16(p.GetHight());
+    gCurTategu.TopHeight = RoundToLong(vb::Val(p.GetUwaba()));
+    return true;
+}
+
+void VozurForm::CmdInputTategu()
+{
+    installTateguPalette();
     CancelCommand(5);
     curTateguInputMode = 1;
     cmdStep = 2;
@@ -315,14 +337,7 @@ void VozurForm::TateguInputMouseDown(int button, int shift, float x, float y)
             }
             return;
         }
-        const bool realPalette = dynamic_cast<TateguFormPalette*>(&TateguSelectForm.get()) != nullptr;
-        if (realPalette) {
-            const ::TateguSelectForm& p = tateguForm();
-            gCurTategu.MetalFlag = p.GetKinzoku();
-            gCurTategu.Options = composedOptions();
-            gCurTategu.Height = toInt16(p.GetHight());
-            gCurTategu.TopHeight = RoundToLong(vb::Val(p.GetUwaba()));
-        }
+        const bool realPalette = takeTateguPalette();
         const int16_t node = MakeTateguObject();
         if (node != -1) {
             UndoPoint(QStringLiteral("建具の入力"));

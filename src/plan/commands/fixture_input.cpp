@@ -196,9 +196,19 @@ void VozurForm::makeFixtureElement()
         }
     }
     const int16_t list = (cmd == 48 || cmd == 49) ? int16_t(11) : GetRoomType();
-    const int16_t n = CommonETCModule::AddDrawLink(list);
+    const int16_t n = addFixtureNode(list, cmd == 17);
     if (n == -1)
         return;
+    UndoPoint(QStringLiteral("備品の入力"));
+    UndoModule::RecordNewAdded(n);
+    DrawVozur();
+}
+
+int16_t VozurForm::addFixtureNode(int16_t list, bool putPos)
+{
+    const int16_t n = CommonETCModule::AddDrawLink(list);
+    if (n == -1)
+        return -1;
     const int16_t r = FileIOModule::AllocBihinRec();
     {
         DrawNode& d = gDrawNode[n];
@@ -226,7 +236,7 @@ void VozurForm::makeFixtureElement()
         rec.Depth = curBihinDepth;
         if (in) {
             in->OwnHeight = curBihinHeight;
-            if (cmd == 17)
+            if (putPos)
                 if (::BihinSelectForm* pal = bihinPalette())
                     pal->GetBihinPutPos(in->HeightMode, in->Offset);
         }
@@ -239,9 +249,7 @@ void VozurForm::makeFixtureElement()
     if (int16_t* sub = gBihinSub.find(r))
         *sub = curBihinKijyun;
     BihinModule::ChangeBihinUseCount(curBihin, 1);
-    UndoPoint(QStringLiteral("備品の入力"));
-    UndoModule::RecordNewAdded(n);
-    DrawVozur();
+    return n;
 }
 
 namespace {

@@ -126,6 +126,10 @@ void VozurForm::SelectByRect()
 
 void VozurForm::SelectMouseDown(int button, int shift, float x, float y)
 {
+    if (curCmd == 0 && (cmdStep == 2 || cmdStep == 3)) {
+        ChangeInPlaceMouseDown(button, shift, x, y);
+        return;
+    }
     const PlanPoint p{RoundToLong(x), RoundToLong(y)};
     platform::OverlayShape& rect = mainCanvas->Shape(QStringLiteral("rectShape"));
     if (cmdStep == 0) {
@@ -195,6 +199,10 @@ void VozurForm::SelectMouseDown(int button, int shift, float x, float y)
 void VozurForm::SelectMouseMove(int button, int shift, float x, float y)
 {
     (void)button;
+    if (curCmd == 0 && (cmdStep == 2 || cmdStep == 3)) {
+        ChangeInPlaceMouseMove(button, shift, x, y);
+        return;
+    }
     if (cmdStep == 0) {
         const int16_t room = FindSelectedRoomAt(x, y);
         if (room != -1)

@@ -1,0 +1,356 @@
+// Changing a selected fitting or fixture in place: the element hides, its
+// palette shows it, a left press replaces it at the same points, another
+// press brings it back.
+#include <cmath>
+
+#include "app/canvas_input_fixture.h"
+
+#include "app/app_globals.h"
+#include "elements/fittings/tategu_select_form.h"
+#include "elements/fixtures/bihin_module.h"
+#include "elements/fixtures/bihin_select_form.h"
+#include "estimate/design_outline.h"
+#include "model3d/builders/naikan_module.h"
+#include "plan/editing/edit_tategu.h"
+#include "plan/model/drawing_reset.h"
+#include "platform/draw/picturebox.h"
+
+namespace {
+bool hidden(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Hidden) != 0; }
+bool selected(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Selected) != 0; }
+
+std::vector<int16_t> chain(int16_t list)
+{
+    std::vector<int16_t> out;
+    for (int16_t n = gSelectChain[list].First; n != -1; n = gDrawNode[n].SelectNext)
+        out.push_back(n);
+    return out;
+}
+
+// Takes every free node, so that nothing new can be made.
+void exhaustNodes()
+{
+    while (CommonETCModule::AddDrawLink(15) != -1) {
+    }
+}
+} // namespace
+
+class InPlaceFittingTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        FileIOModule::InitDrawingData();
+        gGridPitch = 10;
+        gModule = 10;
+        gMasterDBPath.clear();
+        gKabeAtu = {120, 60};
+        gTateguWModify = 0;
+        gCurTategu = TateguRec{};
+        gCurTategu.PanelCount = 2;
+        gCurTategu.Width = 600;
+        form->ZoomToRect({-1000, -1500}, {5000, 3500});
+        form->CmdInputRoomBox();
+        click(0, 0);
+        move(4000, 2000);
+        click(4000, 2000);
+        form->CmdInputTategu();
+        TateguHost().SetTateguInputMode(0);
+        TateguHost().SetCurTateguWidth(600);
+        place(2000);
+        place(1000);
+        form->cmdSelect();
+    }
+    void TearDown() override
+    {
+        form->CancelCommand(0);
+        CanvasInputTest::TearDown();
+    }
+    // A fitting at x on the lower edge, opening to the inside.
+    void place(double x)
+    {
+        move(x, 10);
+        click(x, 10);
+        ASSERT_EQ(form->cmdStep, 1);
+        const PlanPoint p = beside(1, 1);
+        move(p.x, p.y);
+        click(p.x, p.y);
+    }
+    PlanPoint beside(int along, int side) const
+    {
+        const PlanPoint s = form->inputPt1, e = form->inputPt2;
+        const double len = std::hypot(double(e.x - s.x), double(e.y - s.y));
+        const double ux = (e.x - s.x) / len, uy = (e.y - s.y) / len;
+        const double mx = (s.x + e.x) / 2.0, my = (s.y + e.y) / 2.0;
+        return {int32_t(std::lround(mx + along * len / 4 - side * 300 * uy)),
+                int32_t(std::lround(my + along * len / 4 + side * 300 * ux))};
+    }
+    std::vector<int16_t> fittings() const { return nodesOf(form->GetTateguType(), ObjKind::Tategu); }
+    int16_t fittingAt(int32_t x) const
+    {
+        for (int16_t n : fittings())
+            if (std::min(gDrawNode[n].Points[0].x, gDrawNode[n].Points[1].x) < x
+                && std::max(gDrawNode[n].Points[0].x, gDrawNode[n].Points[1].x) > x)
+                return n;
+        return -1;
+    }
+};
+
+TEST_F(InPlaceFittingTest, LeftPressReplacesAtTheSamePointsWithTheLastSideShown)
+{
+    const int16_t old = fittingAt(2000);
+    ASSERT_NE(old, -1);
+    const std::vector<PlanPoint> pts = pointsOf(old);
+    click(2000, 0);
+    ASSERT_TRUE(selected(old));
+    form->BeginTateguChange();
+    ASSERT_EQ(form->cmdStep, 2);
+    EXPECT_TRUE(hidden(old));
+    EXPECT_EQ(form->handleCount, 0);
+    EXPECT_TRUE(form->TateguSelectForm.get().Visible());
+
+    // The leaf count chosen in the palette goes into the new fitting.
+    TateguHost().SetCurTateguMaisu(4);
+    const struct {
+        int along, side;
+        int16_t code;
+    } table[] = {{1, -1, 3}, {-1, -1, 2}, {-1, 1, 1}, {1, 1, 0}, {-1, -1, 2}};
+    for (const auto& t : table) {
+        const PlanPoint p = beside(t.along, t.side);
+        move(p.x, p.y);
+        EXPECT_EQ(form->tateguPlace, t.code);
+    }
+    const PlanPoint p = beside(-1, -1);
+    press(p.x, p.y);
+    release(p.x, p.y);
+    EXPECT_EQ(form->cmdStep, 0);
+    ASSERT_EQ(fittings().size(), 2u);
+    const int16_t made = fittingAt(2000);
+    ASSERT_NE(made, -1);
+    EXPECT_EQ(pointsOf(made), pts);
+    EXPECT_EQ(gDrawNode[made].Code, 2);
+    EXPECT_EQ(gTateguRec[gDrawNode[made].RecIndex].PanelCount, 4);
+    EXPECT_FALSE(hidden(made));
+    EXPECT_TRUE(chain(form->GetTateguType()).empty());
+    EXPECT_FALSE(form->TateguSelectForm.get().Visible());
+}
+
+TEST_F(InPlaceFittingTest, RightPressLeavesTheFittingAsItWasSelectedWithItsMarks)
+{
+    const int16_t old = fittingAt(2000);
+    click(2000, 0);
+    const int16_t marks = form->handleCount;
+    ASSERT_GT(marks, 0);
+    const DrawNode before = gDrawNode[old];
+    const TateguRec rec = gTateguRec[before.RecIndex];
+    form->BeginTateguChange();
+    const PlanPoint p = beside(-1, -1);
+    move(p.x, p.y);
+    click(p.x, p.y, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_EQ(gDrawNode[old].Kind, before.Kind);
+    EXPECT_EQ(gDrawNode[old].Code, before.Code);
+    EXPECT_EQ(gTateguRec[before.RecIndex], rec);
+    EXPECT_EQ(chain(form->GetTateguType()), (std::vector<int16_t>{old}));
+    EXPECT_EQ(form->handleCount, marks);
+}
+
+TEST_F(InPlaceFittingTest, OtherSelectedFittingsStayAndAFullNodeTableKeepsTheOld)
+{
+    const int16_t a = fittingAt(2000), b = fittingAt(1000);
+    click(2000, 0);
+    click(1000, 0, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(selected(a));
+    ASSERT_TRUE(selected(b));
+    const int16_t first = chain(form->GetTateguType()).front();
+    const int16_t other = first == a ? b : a;
+
+    exhaustNodes();
+    form->BeginTateguChange();
+    click(0, -500);
+    EXPECT_FALSE(hidden(first));
+    EXPECT_EQ(fittings().size(), 2u);
+    EXPECT_TRUE(selected(first));
+    EXPECT_TRUE(selected(other));
+
+    while (Drawlinks[15].First != -1)
+        CommonETCModule::DeleteDrawObject(Drawlinks[15].First);
+    form->BeginTateguChange();
+    click(0, -500);
+    const std::vector<int16_t> now = fittings();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(std::count(now.begin(), now.end(), first), 0);
+    EXPECT_TRUE(selected(other));
+    EXPECT_EQ(chain(form->GetTateguType()), (std::vector<int16_t>{other}));
+}
+
+// ---- fixtures ----------------------------------------------------------------------------
+
+namespace {
+constexpr int16_t kSofa = 230;
+constexpr int16_t kTable = 231;
+} // namespace
+
+class InPlaceFixtureTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        FileIOModule::InitDrawingData();
+        BihinSelectForm::ResetState();
+        gBihinDef.erase();
+        gBihinFolder = BihinFolderTable{};
+        savedModify = gBihinModifyOption;
+        gBihinModifyOption = 0;
+        gMasterDBPath.clear();
+        addDef(kSofa, QStringLiteral("ソファ"), 1800, 800);
+        addDef(kTable, QStringLiteral("汎用テーブル"), 1200, 750);
+        gBihinFolder.Count = 1;
+        gBihinFolder.Rec.redim(1);
+        gBihinFolder.Rec[0].IconKey = QStringLiteral("kReceptionSet");
+        gBihinFolder.Rec[0].Name = QStringLiteral("応接セット");
+        gBihinFolder.Rec[0].ItemCount = 2;
+        gBihinFolder.Rec[0].Items.redim(1);
+        gBihinFolder.Rec[0].Items[0] = 0;
+        gBihinFolder.Rec[0].Items[1] = 1;
+        gModule = 10;
+        gGridPitch = 10;
+        form->ZoomToRect({-500, -500}, {5000, 4000});
+        // A room, and a sofa in it.
+        form->CmdInputRoomBox();
+        click(0, 0);
+        move(4000, 3000);
+        click(4000, 3000);
+        form->cmdInputBihin(0);
+        BihinSelectForm::existing()->SetBihin(kSofa, -1);
+        form->cmdInputBihin(0);
+        move(910, 910);
+        click(910, 910);
+        move(2730, 910);
+        click(2730, 910);
+        form->cmdSelect();
+    }
+    void TearDown() override
+    {
+        form->CancelCommand(0);
+        BihinSelectForm::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BihinSelectForm::ResetState();
+        gBihinDef.erase();
+        gBihinFolder = BihinFolderTable{};
+        gBihinModifyOption = savedModify;
+        CanvasInputTest::TearDown();
+    }
+    static void addDef(int16_t code, const QString& name, int32_t w, int32_t d)
+    {
+        const int16_t i = BihinModule::AllocBihinDef();
+        BihinDef def(code, name, QString(), 0, 700, 0, 0);
+        def.X2 = w;
+        def.Y2 = d;
+        gBihinDef[i] = def;
+    }
+    static int32_t uses(int16_t code) { return gBihinDef[BihinModule::FindBihinDef(code)].UseCount; }
+    std::vector<int16_t> fixtures() const { return nodesOf(form->GetRoomType(), ObjKind::Bihin); }
+    // Added to the selection as a Ctrl-click does, with its handle marks.
+    void select(int16_t n)
+    {
+        --form->gDrawLevel;
+        form->SetSelect(n, 0);
+        ++form->gDrawLevel;
+        form->DrawVozur();
+    }
+    int16_t room() const { return nodesOf(form->GetRoomType(), ObjKind::Room).front(); }
+
+    int16_t savedModify = 0;
+};
+
+TEST_F(InPlaceFixtureTest, LeftPressReplacesTheFixtureWithThePalettesAtTheSamePoints)
+{
+    ASSERT_EQ(fixtures().size(), 1u);
+    const int16_t old = fixtures()[0];
+    select(old);
+    ASSERT_TRUE(selected(old));
+    const int32_t sofas = uses(kSofa);
+    form->CmdChangeBihin();
+    ASSERT_EQ(form->cmdStep, 3);
+    EXPECT_TRUE(hidden(old));
+    EXPECT_EQ(form->curBihin, kSofa);
+    // The user picks a general-purpose table in the palette.
+    BihinSelectForm::existing()->SetBihin(kTable, -1);
+    const int32_t tables = uses(kTable);
+    click(3500, 2500);
+    EXPECT_EQ(form->cmdStep, 0);
+    ASSERT_EQ(fixtures().size(), 1u);
+    const int16_t made = fixtures()[0];
+    EXPECT_EQ(gDrawNode[made].Code, kTable);
+    EXPECT_EQ(pointsOf(made), (std::vector<PlanPoint>{{910, 910}, {2730, 910}}));
+    EXPECT_GT(gBihinRec[gDrawNode[made].RecIndex].Width, 0);
+    EXPECT_EQ(uses(kSofa), sofas - 1);
+    EXPECT_EQ(uses(kTable), tables + 1);
+    EXPECT_TRUE(chain(form->GetRoomType()).empty());
+}
+
+TEST_F(InPlaceFixtureTest, ARoomFirstOnTheChainIsLeftAloneAndRightPressRestores)
+{
+    const int16_t sofa = fixtures()[0];
+    const int16_t r = room();
+    select(sofa);
+    select(r);
+    ASSERT_TRUE(selected(r));
+    ASSERT_EQ(chain(form->GetRoomType()).front(), r) << "the room comes first on the chain";
+    ASSERT_TRUE(selected(sofa));
+    const std::vector<int16_t> sel = chain(form->GetRoomType());
+    const int16_t marks = form->handleCount;
+    const std::vector<PlanPoint> roomPts = pointsOf(r);
+
+    form->CmdChangeBihin();
+    ASSERT_EQ(form->cmdStep, 3);
+    EXPECT_TRUE(hidden(sofa));
+    EXPECT_FALSE(hidden(r));
+    click(3500, 2500, Qt::RightButton);
+    EXPECT_FALSE(hidden(sofa));
+    EXPECT_EQ(chain(form->GetRoomType()), sel);
+    EXPECT_EQ(form->handleCount, marks);
+
+    form->CmdChangeBihin();
+    click(3500, 2500);
+    ASSERT_EQ(nodesOf(form->GetRoomType(), ObjKind::Room), (std::vector<int16_t>{r}));
+    EXPECT_EQ(pointsOf(r), roomPts);
+    EXPECT_TRUE(selected(r));
+    ASSERT_EQ(fixtures().size(), 1u);
+    EXPECT_NE(fixtures()[0], sofa);
+    EXPECT_EQ(gDrawNode[fixtures()[0]].Code, kSofa);
+}
+
+TEST_F(InPlaceFixtureTest, AFixtureOfListElevenIsRemadeThereAndAFullTableKeepsIt)
+{
+    // The site's fixtures: nothing of the room list selected.
+    const int16_t out = CommonETCModule::AddDrawLink(11);
+    DrawNode& d = gDrawNode[out];
+    d.Kind = ObjKind::Bihin;
+    d.Code = kSofa;
+    d.Points.redim(1);
+    d.Points[0] = {3000, 3500};
+    d.Points[1] = {4000, 3500};
+    d.PointCount = 2;
+    d.RecIndex = FileIOModule::AllocBihinRec();
+    gBihinRec[d.RecIndex].Owner = out;
+    select(out);
+
+    exhaustNodes();
+    form->CmdChangeBihin();
+    ASSERT_EQ(form->cmdStep, 3);
+    click(100, 100);
+    EXPECT_FALSE(hidden(out));
+    EXPECT_EQ(nodesOf(11, ObjKind::Bihin), (std::vector<int16_t>{out}));
+
+    while (Drawlinks[15].First != -1)
+        CommonETCModule::DeleteDrawObject(Drawlinks[15].First);
+    form->CmdChangeBihin();
+    click(100, 100);
+    const std::vector<int16_t> now = nodesOf(11, ObjKind::Bihin);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], out);
+    EXPECT_EQ(pointsOf(now[0]), (std::vector<PlanPoint>{{3000, 3500}, {4000, 3500}}));
+    EXPECT_EQ(fixtures().size(), 1u);
+}
