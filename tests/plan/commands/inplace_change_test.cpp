@@ -14,6 +14,7 @@
 #include "plan/editing/edit_tategu.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/draw/picturebox.h"
+#include "platform/ui/menu.h"
 
 namespace {
 bool hidden(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Hidden) != 0; }
@@ -271,7 +272,7 @@ TEST_F(InPlaceFixtureTest, LeftPressReplacesTheFixtureWithThePalettesAtTheSamePo
     select(old);
     ASSERT_TRUE(selected(old));
     const int32_t sofas = uses(kSofa);
-    form->CmdChangeBihin();
+    form->mnu(QStringLiteral("mnuBihinChange")).trigger();
     ASSERT_EQ(form->cmdStep, 3);
     EXPECT_TRUE(hidden(old));
     EXPECT_EQ(form->curBihin, kSofa);
