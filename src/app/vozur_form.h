@@ -305,6 +305,13 @@ public:
     void CmdHojyoInput2();
     void CmdHojyoOffset();
     void CmdHojyoAuto();
+    void CmdMoveHojyosen();
+    void ShowHojyoPopup();
+    void HojyoSelectMouseDown(int button, int shift, float x, float y);
+    void HojyoInput2MouseDown(int button, int shift, float x, float y);
+    void HojyoInput2MouseMove(int button, int shift, float x, float y);
+    void HojyoOffsetMouseDown(int button, int shift, float x, float y);
+    void HojyoOffsetMouseMove(int button, int shift, float x, float y);
     void CmdInputMoji() {}
     void GuideMessage(int16_t cmd);
     // The guidance text of a command at the current step.

@@ -228,6 +228,12 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         NokiSetMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 27)
         KaidanPatternMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 35)
+        HojyoSelectMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 36)
+        HojyoInput2MouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 37)
+        HojyoOffsetMouseDown(button, shift, float(x), float(y));
     CheckSelectionChains();
 }
 
@@ -302,6 +308,12 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
     } else if (curCmd == 27) {
         // The course follows the pointer like any point-list input.
         PolygonInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 35) {
+        SelectMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 36) {
+        HojyoInput2MouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 37) {
+        HojyoOffsetMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }

@@ -6,6 +6,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/structure/framing/kiso_module.h"
+#include "elements/structure/gridlines/hojyo_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
@@ -128,7 +129,7 @@ void VozurForm::CancelCommand(int16_t next)
         break;
     case 35: case 36: case 37:
         SSRibbon1->setEnabled(true);
-        NotePendingService("HojyoModule::ClearHojyoSelection");
+        HojyoModule::ClearHojyoSelection();
         break;
     case 59: case 63:
         if (cmdStep == 16)
@@ -462,8 +463,7 @@ void VozurForm::CmdHojyoAuto()
     platform::setScreenMousePointer(platform::vbHourglass);
     const int16_t cmd = curCmd;
     CancelCommand(cmd);
-    // The automatic lines of the storey are the auxiliary lines' own.
-    NotePendingService("HojyoModule::MakeAutoHojyoLines");
+    HojyoModule::AddHojyoLinesFromElements(curKai);
     DrawVozur();
     platform::setScreenMousePointer(platform::vbDefault);
     if (HojyoForm.loaded())
