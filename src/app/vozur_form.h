@@ -469,6 +469,18 @@ public:
     void SelectMouseUp(int button, int shift, float x, float y);
     int16_t HitTestSelect(PlanPoint p, int shift, PlanPoint& e1, PlanPoint& e2, bool& edgeHit);
     void SelectByRect();
+    // The selection commands of one kind (4, 10, 20, 33, 59, 63).
+    int16_t HitTestOfKind(PlanPoint p, int shift, PlanPoint& e1, PlanPoint& e2, bool& edgeHit);
+    void SelectByRectOfKind();
+    void SetRectSelectYane();
+    void SelectOfKindFollowUp();
+    void ShowSelectPopup();
+    void CmdSelectFigure();
+    void CmdSelectSekisan();
+    void CmdInputSekisanItem(int16_t ty);
+    // One roof line or parapet at inputPt1; a menu chooses among several.
+    int16_t OneSelectForYane();
+    std::unique_ptr<platform::MenuItem> mnuPopupSelect_;
     void InsertVertexOnEdge(int16_t node, PlanPoint e1, PlanPoint e2);
     void ClearAllSelect();
     void SetSelect(int16_t node, int16_t noHandle);

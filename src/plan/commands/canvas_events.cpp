@@ -200,10 +200,8 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
     }
     if (curCmd < 0)
         return;
-    if (curCmd == 0)
+    if (isSelectionCmd(curCmd))
         SelectMouseDown(button, shift, float(x), float(y));
-    else if (isSelectionCmd(curCmd))
-        NotePendingService("selection commands of one kind");
     else if (isBoxCmd(curCmd))
         BoxInputMouseDown(button, shift, float(x), float(y));
     else if (isPolygonCmd(curCmd))
@@ -283,7 +281,7 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
     if (curCmd >= 69) {
         if (opObject)
             opObject->MouseMove(button, shift, float(x), float(y));
-    } else if (curCmd == 0) {
+    } else if (isSelectionCmd(curCmd)) {
         SelectMouseMove(button, shift, float(x), float(y));
     } else if (isBoxCmd(curCmd)) {
         BoxInputMouseMove(button, shift, float(x), float(y));

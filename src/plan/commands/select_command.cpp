@@ -138,7 +138,8 @@ void VozurForm::SelectMouseDown(int button, int shift, float x, float y)
             UndoModule::CommitUndo();
             PlanPoint e1, e2;
             bool edge = false;
-            const int16_t node = HitTestSelect(p, shift, e1, e2, edge);
+            const int16_t node =
+                curCmd == 0 ? HitTestSelect(p, shift, e1, e2, edge) : HitTestOfKind(p, shift, e1, e2, edge);
             if (edge && isSelected(node))
                 InsertVertexOnEdge(node, e1, e2);
             --gDrawLevel;
@@ -173,17 +174,21 @@ void VozurForm::SelectMouseDown(int button, int shift, float x, float y)
                         SetSelect(node, 0);
                 }
             }
+            SelectOfKindFollowUp();
             ++gDrawLevel;
             setFocus();
             DrawVozur();
         } else if (button == kRight) {
-            NotePendingService("mnuPopupEdit");
+            ShowSelectPopup();
         }
     } else if (cmdStep == 1) {
         if (button == kLeft) {
             cmdStep = 0;
             rect.Visible = false;
-            SelectByRect();
+            if (curCmd == 0)
+                SelectByRect();
+            else
+                SelectByRectOfKind();
             mainCanvas->Refresh();
             inputPt1 = p;
         } else if (button == kRight) {
