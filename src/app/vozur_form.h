@@ -270,6 +270,8 @@ public:
     void CmdInputSymbol(const QString& fname, int16_t symflag, int32_t x, int32_t y);
     void SetSymbolInputMode(int16_t twoPoint) { symbolTwoPoint = twoPoint != 0; }
     void CmdKisoInput();
+    void KisoInputMouseDown(int button, int shift, float x, float y);
+    void KisoInputMouseMove(int button, int shift, float x, float y);
     // The type (0 A, 1 B, 2 C) new and changed foundation lines get.
     void CmdSetKisoType(int16_t type) { curKisoType = type; }
     int16_t curKisoType = 1;

@@ -367,9 +367,10 @@ void VozurForm::CmdKisoInput()
     CancelCommand(25);
     curCmd = 25;
     gridDispFlag = true;
-    // A drawing without foundation lines gets them laid out first.
+    // A drawing without foundation lines (switched-off ones do not count)
+    // gets them laid out afresh.
     if (!KisoModule::HasKiso())
-        KisoModule::MakeKisoAuto(false);
+        KisoModule::MakeKisoAuto(true);
     KisoPalette& p = KisoSelectForm.get();
     cmdStep = p.GetInputMode() == 1 ? 1 : 0;
     curKisoType = p.GetMode();
