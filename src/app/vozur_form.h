@@ -535,6 +535,14 @@ public:
     void CmdDeleteSelected();
     void ChangeMarkBToSelect(int16_t list);
     void CmdChangeKabeAttr();
+    // Wall specification change (8): dp -1 removes the highlight.
+    void DrawKabesiyouHenkouSelect(int16_t dp);
+    void KabeChangeMouseDown(int button, int shift, float x, float y);
+    void KabeChangeMouseMove(int button, int shift, float x, float y);
+    void KabeChangeHover(float x, float y);
+    bool KabeChangeEdgePoint(float x, float y, int shift, PlanPoint& out, int16_t& perimeter);
+    bool KabeChangeOnOneEdge(int16_t perimeter, PlanPoint a, PlanPoint b) const;
+    void KabeChangeAskDelete();
     void CmdKaiten();
     void RotateSelected(PlanPoint corner1, PlanPoint corner2, double c, double s);
     int16_t MakeTateguObject();

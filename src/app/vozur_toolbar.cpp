@@ -63,7 +63,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kInputYane")) {
         CmdInputYane();
     } else if (key == QLatin1String("kKabeChange")) {
-        ReportPendingCommand(QStringLiteral("壁仕様変更"));
+        CmdChangeKabeAttr();
     } else if (key == QLatin1String("kKabeHaichi")) {
         ReportPendingCommand(QStringLiteral("外壁部品入力"));
     } else if (key == QLatin1String("kNaiKabeHaichi")) {

@@ -226,6 +226,8 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         NokiSetMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 27)
         KaidanPatternMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 8)
+        KabeChangeMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 25)
         KisoInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 35)
@@ -308,6 +310,8 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
     } else if (curCmd == 27) {
         // The course follows the pointer like any point-list input.
         PolygonInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 8) {
+        KabeChangeMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 25) {
         KisoInputMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 35) {

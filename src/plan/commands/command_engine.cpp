@@ -83,7 +83,7 @@ void VozurForm::CancelCommand(int16_t next)
         break;
     case 8:
         if (selectNode != -1)
-            NotePendingService("VozurForm::DrawKabesiyouHenkouSelect");
+            DrawKabesiyouHenkouSelect(-1);
         break;
     case 10: case 65:
         if (selectNode != -1) {
