@@ -1,4 +1,5 @@
 #include "app/plan_services.h"
+#include "app/vozur_form.h"
 
 #include <cstdio>
 #include <set>
@@ -52,9 +53,10 @@ void PlanServices::DrawMeasureLine(platform::PictureBox&, PlanPoint, PlanPoint, 
 {
     NotePendingService("CommonVozurModule::DrawMeasureLine");
 }
-void PlanServices::DrawHatchPolygon(platform::PictureBox&, const PointArray&, int16_t, int32_t)
+void PlanServices::DrawHatchPolygon(platform::PictureBox& canvas, const PointArray& pts, int16_t count,
+                                    int32_t colour)
 {
-    NotePendingService("VozurForm::DrawHatchPolygon");
+    VozurForm::DrawHatchPolygonOn(canvas, pts, count, colour);
 }
 void PlanServices::ClassifyKabeByRegion(int16_t storey) { KabeModule::ClassifyKabeByRegion(storey); }
 bool PlanServices::IsKabeMarked2(int16_t node) { return KabeModule::IsKabeMarked2(node) != 0; }

@@ -315,6 +315,19 @@ public:
     void HojyoOffsetMouseDown(int button, int shift, float x, float y);
     void HojyoOffsetMouseMove(int button, int shift, float x, float y);
     void CmdInputMoji() {}
+    // Ceiling editing (68) of the room editNode: its ceiling polygons as
+    // elements of list 15; tenjyouFlags keeps which were selected.
+    void CmdEditTenjyou();
+    void SetupRoomTenjyou();
+    void ModifyTenjyouData(int16_t dp);
+    void SetTenjyouSelectInfo(int16_t selLink);
+    void DelTenjyouData(int16_t n, const std::vector<int16_t>& dels);
+    void TenjyouAfterHandleDrag();
+    void EndTenjyouEdit();
+    void TenjyouMouseUp();
+    void DrawHatchPolygon(const PointArray& pts, int16_t count, int32_t colour);
+    static void DrawHatchPolygonOn(platform::PictureBox& c, const PointArray& pts, int16_t count, int32_t colour);
+    std::vector<int16_t> tenjyouFlags;
     void GuideMessage(int16_t cmd);
     // The guidance text of a command at the current step.
     QString GuideText(int16_t cmd) const;

@@ -200,7 +200,7 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
     }
     if (curCmd < 0)
         return;
-    if (isSelectionCmd(curCmd))
+    if (isSelectionCmd(curCmd) || curCmd == 68)
         SelectMouseDown(button, shift, float(x), float(y));
     else if (isBoxCmd(curCmd))
         BoxInputMouseDown(button, shift, float(x), float(y));
@@ -285,7 +285,7 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
     if (curCmd >= 69) {
         if (opObject)
             opObject->MouseMove(button, shift, float(x), float(y));
-    } else if (isSelectionCmd(curCmd)) {
+    } else if (isSelectionCmd(curCmd) || curCmd == 68) {
         SelectMouseMove(button, shift, float(x), float(y));
     } else if (isBoxCmd(curCmd)) {
         BoxInputMouseMove(button, shift, float(x), float(y));
@@ -336,7 +336,7 @@ void VozurForm::OnMainCanvasMouseUp(int button, int shift, double x, double y)
     } else if (curCmd == 22) {
         gTDFaceCount = 0;
     } else if (curCmd == 68) {
-        NotePendingService("ceiling editing");
+        TenjyouMouseUp();
     } else if (curCmd == 73 && opObject) {
         opObject->MouseUp(button, shift, float(x), float(y));
     }

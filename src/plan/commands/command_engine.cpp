@@ -137,8 +137,7 @@ void VozurForm::CancelCommand(int16_t next)
         ClearAllSelect();
         break;
     case 68:
-        // The ceiling pieces are written back by the ceiling editing.
-        NotePendingService("VozurForm::ModifyTenjyouData");
+        EndTenjyouEdit();
         ClearAllSelect();
         break;
     case 16:

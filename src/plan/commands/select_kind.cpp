@@ -93,6 +93,9 @@ int16_t VozurForm::HitTestOfKind(PlanPoint p, int shift, PlanPoint& e1, PlanPoin
         if (node == -1)
             node = HitTestFixture(p, r, 4000, 5000, gCurLayer);
         break;
+    case 68:
+        node = HitTestListPolygons(p, 15, ObjKind::Room, kAnyLayer);
+        break;
     case 63:
         node = HitTestEdgesOfKind(p, r, ObjKind::Site, 64, a, b, 0, kAnyLayer);
         if (node == -1)

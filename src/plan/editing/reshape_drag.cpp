@@ -548,6 +548,8 @@ void VozurForm::OnMarkObjMouseUp(int16_t index, int button, int shift, float x, 
             h && CommonModule::DistanceD({h->X1, h->Y1}, {h->X2, h->Y2}) < 0.001)
             HojyoModule::DeleteHojyoLine(dragNode);
     (void)index;
+    if (curCmd == 68)
+        TenjyouAfterHandleDrag();
     grabbedHandle = -1;
     dragNode = -1;
     UnloadLineShapes();

@@ -1,0 +1,203 @@
+// Ceiling editing (command 68): the ceiling polygons of one room become
+// temporary polygon elements of draw list 15, which the selection and handle
+// drags reshape; they are written back after each drag and when the command
+// ends. Which polygons were selected survives the rebuild after a drag.
+#include <algorithm>
+#include <cmath>
+
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "model3d/builders/naikan_module.h"
+#include "plan/draw/plan_draw_kinds.h"
+#include "plan/draw/plan_draw.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/geometry/view_mapping.h"
+#include "plan/hit/hit_test.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/picturebox.h"
+#include "model3d/store/td_module.h"
+
+namespace {
+constexpr int16_t kCeilingList = 15;
+
+CeilingEntry* ceilingsOf(int16_t room)
+{
+    const DrawNode* d = gDrawNode.find(room);
+    return d ? gNaikanCeilings.find(d->RecIndex) : nullptr;
+}
+
+int polygonCount(const CeilingEntry& e) { return int(e.Polygons.ubound()) + 1; }
+} // namespace
+
+void VozurForm::CmdEditTenjyou()
+{
+    CancelCommand(68);
+    curCmd = 68;
+    gridDispFlag = true;
+    SetupRoomTenjyou();
+    DrawVozur();
+}
+
+void VozurForm::SetupRoomTenjyou()
+{
+    gSelectChain[kCeilingList] = DrawLink{};
+    CeilingEntry* e = ceilingsOf(editNode);
+    if (!e)
+        return;
+    const int count = polygonCount(*e);
+    tenjyouFlags.resize(std::size_t(std::max(count, 0)), 0);
+    for (int i = 0; i < count; ++i) {
+        const int16_t n = CommonETCModule::AddDrawLink(kCeilingList);
+        // Out of nodes: the polygons not made into elements stay as they are.
+        if (n == -1)
+            return;
+        DrawNode& d = gDrawNode[n];
+        const PointArray& pts = e->Polygons[i];
+        d.PointCount = int16_t(std::clamp<int64_t>(pts.ubound() + 1, 0, INT16_MAX));
+        d.Points = pts;
+        d.Kind = ObjKind::Room;
+        d.Code = int16_t(i);
+        d.RecIndex = -1;
+        d.SelectNext = -1;
+        if (tenjyouFlags[std::size_t(i)] == 1) {
+            tenjyouFlags[std::size_t(i)] = 0;
+            SetSelect(n, 0);
+        }
+    }
+}
+
+void VozurForm::ModifyTenjyouData(int16_t dp)
+{
+    const DrawNode* d = gDrawNode.find(dp);
+    CeilingEntry* e = ceilingsOf(editNode);
+    if (!d || !e || d->Code < 0 || d->Code >= polygonCount(*e))
+        return;
+    PointArray pts = d->Points;
+    pts.redimPreserve(std::max<int64_t>(int64_t(d->PointCount) - 1, 0));
+    if (d->PointCount == 0)
+        pts.erase();
+    e->Polygons[d->Code] = pts;
+}
+
+void VozurForm::SetTenjyouSelectInfo(int16_t selLink)
+{
+    const CeilingEntry* e = ceilingsOf(editNode);
+    if (!e)
+        return;
+    tenjyouFlags.resize(std::size_t(std::max(polygonCount(*e), 0)), 0);
+    if (selLink == -1) {
+        std::fill(tenjyouFlags.begin(), tenjyouFlags.end(), 0);
+        return;
+    }
+    int16_t n = selLink;
+    for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        const DrawNode* d = gDrawNode.find(n);
+        if (!d)
+            break;
+        if (d->Code >= 0 && std::size_t(d->Code) < tenjyouFlags.size())
+            tenjyouFlags[std::size_t(d->Code)] = (d->Kind & KindFlag::Selected) ? 1 : 0;
+        n = d->SelectNext;
+    }
+}
+
+void VozurForm::DelTenjyouData(int16_t n, const std::vector<int16_t>& dels)
+{
+    if (CeilingEntry* e = ceilingsOf(editNode)) {
+        const int count = polygonCount(*e);
+        std::vector<bool> gone(std::size_t(std::max(count, 0)), false);
+        for (int16_t i = 0; i < n && std::size_t(i) < dels.size(); ++i)
+            if (dels[std::size_t(i)] >= 0 && dels[std::size_t(i)] < count)
+                gone[std::size_t(dels[std::size_t(i)])] = true;
+        vb::Array<PointArray> kept;
+        std::vector<int16_t> flags;
+        int k = 0;
+        for (int i = 0; i < count; ++i)
+            if (!gone[std::size_t(i)])
+                ++k;
+        if (k > 0)
+            kept.redim(k - 1);
+        k = 0;
+        for (int i = 0; i < count; ++i) {
+            if (gone[std::size_t(i)])
+                continue;
+            kept[k++] = e->Polygons[i];
+            flags.push_back(std::size_t(i) < tenjyouFlags.size() ? tenjyouFlags[std::size_t(i)] : int16_t(0));
+        }
+        e->Polygons = kept;
+        tenjyouFlags = flags;
+    }
+    for (int guard = 0; Drawlinks[kCeilingList].First != -1 && guard <= gDrawNode.ubound() + 1; ++guard)
+        CommonETCModule::DeleteDrawObject(Drawlinks[kCeilingList].First);
+}
+
+void VozurForm::TenjyouAfterHandleDrag()
+{
+    SetTenjyouSelectInfo(gSelectChain[kCeilingList].First);
+    std::vector<int16_t> collapsed;
+    int16_t n = gSelectChain[kCeilingList].First;
+    for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        const DrawNode* d = gDrawNode.find(n);
+        if (!d)
+            break;
+        ModifyTenjyouData(n);
+        if (std::abs(CommonETCModule::PolygonArea2(d->Points, d->PointCount)) / 2 < 0.01)
+            collapsed.push_back(d->Code);
+        n = d->SelectNext;
+    }
+    DelTenjyouData(int16_t(collapsed.size()), collapsed);
+    SetupRoomTenjyou();
+}
+
+void VozurForm::EndTenjyouEdit()
+{
+    for (int guard = 0; Drawlinks[kCeilingList].First != -1 && guard <= gDrawNode.ubound() + 1; ++guard) {
+        const int16_t first = Drawlinks[kCeilingList].First;
+        ModifyTenjyouData(first);
+        CommonETCModule::DeleteDrawObject(first);
+    }
+    tenjyouFlags.clear();
+}
+
+void VozurForm::TenjyouMouseUp()
+{
+    if (cmdStep != 5)
+        return;
+    cmdStep = 0;
+    if (const DrawNode* d = gDrawNode.find(dragNode)) {
+        CeilingEntry* e = ceilingsOf(editNode);
+        if (e && d->Code >= 0 && d->Code < polygonCount(*e))
+            ModifyTenjyouData(dragNode);
+    }
+    CommonModule::BumpChangeStamp(StampTag::Nodes);
+    // The 3D model is made again from the changed ceiling.
+    gTDFaceCount = 0;
+    dragNode = -1;
+    UnloadLineShapes();
+    UndoPoint(QStringLiteral("移動"));
+    DrawVozur();
+}
+
+void VozurForm::DrawHatchPolygon(const PointArray& pts, int16_t count, int32_t colour)
+{
+    DrawHatchPolygonOn(*mainCanvas, pts, count, colour);
+}
+
+void VozurForm::DrawHatchPolygonOn(platform::PictureBox& c, const PointArray& pts, int16_t count, int32_t colour)
+{
+    if (count < 1 || !pts.inRange(count - 1))
+        return;
+    c.setDrawStyle(0);
+    c.setDrawMode(13);
+    c.setDrawWidth(3);
+    if (count >= 3) {
+        CommonETCModule::ToViewPointsAt(c.ScaleLeft(), c.ScaleTop(), pts, count, gViewScaleX, gViewScaleY);
+        PlanDrawDetail::DcGuard guard(c);
+        const platform::Region rgn = platform::CreatePolygonRgn(gViewPoints.data(), count, platform::WINDING);
+        guard.dc().FillRgn(rgn, platform::CreateHatchBrush(platform::HS_BDIAGONAL, platform::COLORREF(colour)));
+    }
+    for (int i = 0; i < count; ++i) {
+        const PlanPoint a = pts[i], b = pts[(i + 1) % count];
+        c.Line(a.x, a.y, b.x, b.y, colour);
+    }
+}
