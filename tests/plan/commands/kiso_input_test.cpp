@@ -154,3 +154,30 @@ TEST_F(KisoInputTest, ASwitchedOffLineSurvivesSaveAndReload)
     ASSERT_NE(FileIOModule::ReadDrawingFile(path, 0), 0);
     EXPECT_EQ(lines(), before);
 }
+
+TEST_F(KisoInputTest, AfterEveryLineIsSwitchedOffTheNextStartLaysThemOutAgain)
+{
+    gModule = 910;
+    gGridPitch = 455;
+    form->ZoomToRect({-500, -500}, {4200, 3200});
+    form->CmdInputRoomBox();
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    open();
+    std::vector<Kiso> laid = lines();
+    ASSERT_EQ(laid.size(), 4u);
+    form->CmdSetKisoType(laid[0].code);
+    for (const Kiso& k : laid) {
+        ASSERT_EQ(k.code, laid[0].code);
+        click((k.a.x + k.b.x) / 2.0, (k.a.y + k.b.y) / 2.0);
+    }
+    for (const Kiso& k : lines())
+        ASSERT_EQ(k.kind, kOff);
+    ASSERT_FALSE(KisoModule::HasKiso());
+    open();   // the toolbar key restarts the command
+    std::vector<Kiso> again = lines();
+    ASSERT_EQ(again.size(), 4u);
+    for (const Kiso& k : again)
+        EXPECT_EQ(k.kind, ObjKind::Kiso);
+}
