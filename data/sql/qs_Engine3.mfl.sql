@@ -522,6 +522,35 @@ INSERT INTO "部屋リスト" ("部屋ID", "部屋名", "壁高", "床高", "デ
     (9, '玄関', 2400, -150, NULL, 0, 14737632, 0, 115, 9, NULL, NULL),
     (10, 'ポーチ', 0, -300, NULL, 1, 12632256, 0, 916, 10, NULL, NULL),
     (11, 'バルコニー', 0, 0, NULL, 1, 12632256, 0, 661, 11, NULL, NULL);
+-- Room estimate sheets: シート属性 is the 部屋ID of the room list entry the
+-- sheet belongs to; DispCode orders the sheets of one entry.
+CREATE TABLE "部屋マスタ" (
+    "シートID" INTEGER PRIMARY KEY,
+    "シート名" TEXT,
+    "シート属性" INTEGER,
+    "DispCode" INTEGER
+);
+-- Estimate rows of the room sheets: one part, its material and its formula.
+CREATE TABLE "積算部屋マスタ" (
+    "シートID" INTEGER NOT NULL,
+    "部位ID" INTEGER,
+    "部材ID" INTEGER,
+    "計算式" TEXT,
+    "積算数量" REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX "積算部屋マスタ_シートID" ON "積算部屋マスタ" ("シートID");
+-- The parts a new room sheet starts with.
+CREATE TABLE "部位マスタ部屋" (
+    "部位ID" INTEGER,
+    "部材ID" INTEGER,
+    "計算式" TEXT
+);
+INSERT INTO "部位マスタ部屋" ("部位ID", "部材ID", "計算式") VALUES
+    (1, 0, '床面積'),
+    (2, 0, '壁面積'),
+    (3, 0, '天井面積'),
+    (4, 0, '周長');
+
 -- Exterior parts: 1 the common part, 3-10 roof, eaves finish, eaves base,
 -- outer wall, outer-wall finish, foundation, columns, accessories.
 CREATE TABLE "外部リスト" (
