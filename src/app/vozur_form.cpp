@@ -467,7 +467,7 @@ void VozurForm::buildMenus()
     addItem(opt, "mnuNaikanPersSetting", "内観用ﾃｸｽﾁｬ設定").Click = pending("内観用ﾃｸｽﾁｬ設定");
     addItem(opt, "", "-");
     addItem(opt, "mnuSekkeiGaiyou", "設計概要").setVisible(false);
-    addItem(opt, "mnuHeyaZokusei", "部屋属性").Click = pending("部屋属性");
+    addItem(opt, "mnuHeyaZokusei", "部屋属性").Click = [this] { OnMnuHeyaZokuseiClick(); };
     addItem(opt, "mnuOption_Heyabunrui", "部屋分類").setVisible(false);
     addItem(opt, "mnuTateguProp", "建具属性").Click = [this] { OnMnuTateguPropClick(); };
     addItem(opt, "mnuDefaultSheet", "ｼｰﾄ初期設定").Click = pending("ｼｰﾄ初期設定");

@@ -347,6 +347,7 @@ public:
     void CmdChangeKai(int16_t k, int16_t flindex);
     int16_t GetCurFL() const;
     void OnKaisuBtnClick(int16_t index, int value);
+    void OnMnuHeyaZokuseiClick();   // the room attribute settings dialog
     void OnMnuInput1KaiClick();
     void OnMnuInput2KaiClick();
     void OnMnuInput3KaiClick();

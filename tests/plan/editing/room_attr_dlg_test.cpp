@@ -1,0 +1,649 @@
+// The room attribute settings dialog as the user meets it: opened over the
+// plan window on a private estimate database, driven with the mouse and the
+// keyboard, then the database, heimen.ini and the room palette checked.
+#include "palette_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "app/app_globals.h"
+#include "elements/fixtures/bihin_module.h"
+#include "plan/editing/room_attr_dlg.h"
+#include "plan/editing/room_palette.h"
+#include "platform/io/ini.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/drag.h"
+#include "platform/ui/menu.h"
+
+namespace {
+using Kind = platform::RecordingUiHandler::Kind;
+
+QString fullWidth(int n) { return QString(n, QChar(0x3042)); }   // あ...
+QString halfWidth(int n) { return QString(n, QLatin1Char('a')); }
+} // namespace
+
+class RoomAttrDlgTest : public PaletteTest {
+protected:
+    void SetUp() override
+    {
+        PaletteTest::SetUp();
+        savedDataFolder = gDataFolder;
+        gDataFolder = dir.path();
+        gBihinDef.erase();
+    }
+    void TearDown() override
+    {
+        if (HeyaZokuseiDlg::existing())
+            closeDialog();
+        gBihinDef.erase();
+        gDataFolder = savedDataFolder;
+        PaletteTest::TearDown();
+    }
+
+    HeyaZokuseiDlg& openDialog()
+    {
+        HeyaZokuseiDlg& d = HeyaZokuseiDlg::instance();
+        d.show();
+        return d;
+    }
+    // Releases the dialog object, as the menu handler does after it closed.
+    static void closeDialog()
+    {
+        HeyaZokuseiDlg::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void tab(HeyaZokuseiDlg& d, int i)
+    {
+        QTabBar* bar = d.TabStrip1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i - 1).center());
+    }
+    // Types a cell's text the way the user does: F2, the text, Enter.
+    static void editCell(QTableWidget* g, int row, int column, const QString& text)
+    {
+        g->setCurrentCell(row, column);
+        QTest::keyClick(g, Qt::Key_F2);
+        QLineEdit* ed = g->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(ed, nullptr);
+        ed->setText(text);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the closed editor
+    }
+    // A click on a check box or option button: on its box, where it reacts.
+    static void clickBox(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2)); }
+    static QPoint rowPoint(QTableWidget* g, int row, int column = 1)
+    {
+        return g->visualRect(g->model()->index(row, column)).center();
+    }
+    QVariant scalar(const QString& statement, const QVariantList& params = {})
+    {
+        platform::Database db;
+        EXPECT_TRUE(db.open(gMasterDBPath, QStringLiteral("room-attr-test-read")));
+        return db.scalar(statement, params);
+    }
+    qlonglong count(const QString& table)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+    }
+    // name -> DispCode of a table, in DispCode order
+    QStringList order(const QString& table)
+    {
+        platform::Database db;
+        EXPECT_TRUE(db.open(gMasterDBPath, QStringLiteral("room-attr-test-read")));
+        QStringList out;
+        db.forEach(QStringLiteral("SELECT \"部屋名\", \"DispCode\" FROM \"%1\" ORDER BY \"DispCode\"").arg(table), {},
+                   [&](const QVariantList& r) {
+                       out << r[0].toString() + QLatin1Char('=') + r[1].toString();
+                       return true;
+                   });
+        return out;
+    }
+    // Keeps the first five entries (洋室 ... 洗面所, numbered 1 to 5).
+    void fiveEntries() { sql(QStringLiteral("DELETE FROM \"部屋リスト\" WHERE \"部屋ID\" > 5")); }
+
+    QString savedDataFolder;
+};
+
+// ---- opening, closing and the working copies ---------------------------------------
+
+TEST_F(RoomAttrDlgTest, MenuItemOpensTheModalDialogAndReleasingItDropsTheWorkingCopies)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        HeyaZokuseiDlg* d = HeyaZokuseiDlg::existing();
+        ASSERT_NE(d, nullptr);
+        seen = d->isVisible() && d->inModalLoop();
+        EXPECT_EQ(d->Caption(), QStringLiteral("部屋属性設定"));
+        EXPECT_EQ(d->TabStrip1->TabCount(), 4);
+        EXPECT_EQ(d->TabStrip1->Tabs(1).Caption(), QStringLiteral("部屋属性"));
+        EXPECT_EQ(d->TabStrip1->Tabs(4).Caption(), QStringLiteral("備品設定"));
+        EXPECT_FALSE(d->cmdApply->isEnabled());
+        EXPECT_EQ(d->List1->ListCount(), 11);
+        EXPECT_EQ(d->List1->ListIndex(), 0);
+        EXPECT_EQ(d->RowBound(), 11);
+        EXPECT_EQ(d->roomMeiDsp[2]->Caption(), QStringLiteral("㎡を表示"));
+        EXPECT_EQ(count(QStringLiteral("Temp部屋リスト")), 11);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    form->mnu(QStringLiteral("mnuHeyaZokusei")).Click();
+    EXPECT_TRUE(seen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(HeyaZokuseiDlg::existing(), nullptr);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'Temp部屋リスト'")).isValid());
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'Temp部屋タイプ'")).isValid());
+}
+
+TEST_F(RoomAttrDlgTest, LeftOverWorkingCopyIsMadeAfreshAtOpening)
+{
+    sql(QStringLiteral("CREATE TABLE \"Temp部屋リスト\" (x INTEGER)"));
+    sql(QStringLiteral("INSERT INTO \"Temp部屋リスト\" VALUES (1)"));
+    HeyaZokuseiDlg& d = openDialog();
+    EXPECT_EQ(d.List1->ListCount(), 11);
+    EXPECT_EQ(count(QStringLiteral("Temp部屋リスト")), 11);
+}
+
+TEST_F(RoomAttrDlgTest, AddedEntryAndItsSheetGoWhenCancelled)
+{
+    const qlonglong parts = count(QStringLiteral("部位マスタ部屋"));
+    ASSERT_GT(parts, 0);
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    ASSERT_TRUE(d.Frame1[1]->isVisible());
+    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    ASSERT_EQ(d.DBGrid2->rowCount(), 12);
+    EXPECT_EQ(d.DBGrid2->item(11, 1)->text(), QStringLiteral("新規部屋リスト"));
+    EXPECT_EQ(d.DBGrid2->currentRow(), 11);
+    EXPECT_EQ(d.RowBound(), 12);
+    // The new sheet exists at once, with one estimate row per part.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"シート属性\" FROM \"部屋マスタ\" WHERE \"シートID\" = 1")).toInt(), 12);
+    EXPECT_EQ(count(QStringLiteral("積算部屋マスタ")), parts);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 12")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 12")).toInt(), 112);
+
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(count(QStringLiteral("部屋リスト")), 11);
+    EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 0);
+    EXPECT_EQ(count(QStringLiteral("積算部屋マスタ")), 0);
+}
+
+TEST_F(RoomAttrDlgTest, ApplyKeepsTheFirstAddedEntryWhileCancelTakesOutTheSecond)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(d.cmdApply, Qt::LeftButton);
+    EXPECT_FALSE(d.cmdApply->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("部屋リスト")), 12);
+    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(d.DBGrid2->rowCount(), 13);
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("部屋リスト")), 12);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 12")).toString(),
+              QStringLiteral("新規部屋リスト"));
+    EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"シートID\" FROM \"部屋マスタ\"")).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("積算部屋マスタ")), count(QStringLiteral("部位マスタ部屋")));
+}
+
+TEST_F(RoomAttrDlgTest, DeletedEntryKeepsItsRowWhenCancelledAndLosesItsSheetsOnOK)
+{
+    sql(QStringLiteral("INSERT INTO \"部屋マスタ\" VALUES (7, '和室仕上', 2, 1)"));
+    sql(QStringLiteral("INSERT INTO \"積算部屋マスタ\" (\"シートID\", \"部位ID\") VALUES (7, 1), (7, 2)"));
+    for (bool confirm : {false, true}) {
+        HeyaZokuseiDlg& d = openDialog();
+        tab(d, 2);
+        QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 1));
+        ASSERT_TRUE(d.cmdDelete->isEnabled());
+        ui->pushMsgBoxAnswer(vb::vbYes);
+        QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+        ASSERT_EQ(ui->msgBoxPrompts().value(0), QStringLiteral("「和室」を削除しますか？"));
+        EXPECT_EQ(ui->calls.back().msgBox.buttons, vb::vbYesNo | vb::vbExclamation);
+        ui->calls.clear();
+        EXPECT_EQ(d.DBGrid2->rowCount(), 10);
+        EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 1) << "sheets go only at the commit";
+        QTest::mouseClick(confirm ? d.cmdOK : d.cmdCancel, Qt::LeftButton);
+        closeDialog();
+        EXPECT_EQ(count(QStringLiteral("部屋リスト")), confirm ? 10 : 11);
+        EXPECT_EQ(count(QStringLiteral("部屋マスタ")), confirm ? 0 : 1);
+        EXPECT_EQ(count(QStringLiteral("積算部屋マスタ")), confirm ? 0 : 2);
+    }
+}
+
+TEST_F(RoomAttrDlgTest, EntryAddedAfterDeletingTheHighestIdKeepsItsSheetAtTheCommit)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 10));   // バルコニー, id 11
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    const int newId = scalar(QStringLiteral("SELECT MAX(\"部屋ID\") FROM \"Temp部屋リスト\"")).toInt();
+    EXPECT_GT(newId, 11) << "a deleted id is not given again";
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"シート属性\" FROM \"部屋マスタ\"")).toInt(), newId);
+    EXPECT_EQ(count(QStringLiteral("積算部屋マスタ")), count(QStringLiteral("部位マスタ部屋")));
+}
+
+TEST_F(RoomAttrDlgTest, AddingToAnEmptyListGivesIdOneAndNumberOne)
+{
+    sql(QStringLiteral("DELETE FROM \"部屋リスト\""));
+    HeyaZokuseiDlg& d = openDialog();
+    EXPECT_EQ(d.RowBound(), 1);
+    tab(d, 2);
+    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(d.RowBound(), 2);
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋ID\" || '/' || \"DispCode\" FROM \"部屋リスト\"")).toString(),
+              QStringLiteral("1/1"));
+}
+
+TEST_F(RoomAttrDlgTest, OkWithoutEditRewritesBothTablesWithTheirValues)
+{
+    // A stale flag is refreshed from its type's columns.
+    sql(QStringLiteral("UPDATE \"部屋タイプ\" SET \"Flag\" = 0 WHERE \"タイプコード\" = 1"));
+    sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"フラグ\" = 1 WHERE \"部屋ID\" = 4"));
+    const QStringList before = order(QStringLiteral("部屋リスト"));
+    HeyaZokuseiDlg& d = openDialog();
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(order(QStringLiteral("部屋リスト")), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 1")).toInt(), 113);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 113);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 4")).toInt(), 916);
+}
+
+TEST_F(RoomAttrDlgTest, FailingCommitShowsTheDatabaseErrorLeavesBothTablesAndKeepsTheDialog)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 3);
+    d.DBList1->setListIndex(0);
+    clickBox(d.CheckFlag[3]);   // 床なし of 居室
+    ASSERT_EQ(scalar(QStringLiteral("SELECT \"床なし\" FROM \"Temp部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(), -1);
+    // A second 洋室 with the same id: the rewrite of the room list must fail.
+    sql(QStringLiteral("INSERT INTO \"Temp部屋リスト\" (\"部屋ID\", \"部屋名\") VALUES (1, '重複')"));
+    const QStringList before = order(QStringLiteral("部屋リスト"));
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(ui->count(Kind::MsgBox), 1);
+    EXPECT_FALSE(ui->msgBoxPrompts()[0].isEmpty());
+    EXPECT_EQ(ui->calls[0].msgBox.title, gAppTitle + QStringLiteral(" 注意"));
+    EXPECT_EQ(order(QStringLiteral("部屋リスト")), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(), 112);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"床なし\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(), 0);
+}
+
+// ---- the room list page ------------------------------------------------------------
+
+namespace {
+struct NameCase {
+    const char* what;
+    QString text;
+    QString message;   // empty: taken
+};
+} // namespace
+
+TEST_F(RoomAttrDlgTest, RoomNamesUpToFiftyBytesAreTakenLongerOrEmptyOnesRefused)
+{
+    const QString tooLong = QStringLiteral("部屋名が長すぎます。") + QChar(13) +
+                            QStringLiteral("部屋名は全角文字で25文字まで入力できます。");
+    const NameCase cases[] = {
+        {"25 full-width", fullWidth(25), {}},
+        {"26 full-width", fullWidth(26), tooLong},
+        {"50 half-width", halfWidth(50), {}},
+        {"51 half-width", halfWidth(51), tooLong},
+        {"half-width katakana count one byte", QString(50, QChar(0xFF71)), {}},
+        {"empty", QString(), QStringLiteral("部屋名を入力して下さい。")},
+    };
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    for (const NameCase& c : cases) {
+        ui->calls.clear();
+        const QString before = d.DBGrid2->item(2, 1)->text();
+        editCell(d.DBGrid2, 2, 1, c.text);
+        const QString stored = scalar(QStringLiteral("SELECT \"部屋名\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 3"))
+                                   .toString();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(ui->count(Kind::MsgBox), 0) << c.what;
+            EXPECT_EQ(stored, c.text) << c.what;
+            EXPECT_EQ(d.DBGrid2->item(2, 1)->text(), c.text) << c.what;
+        } else {
+            EXPECT_EQ(ui->msgBoxPrompts(), QStringList{c.message}) << c.what;
+            EXPECT_EQ(stored, before) << c.what;
+            EXPECT_EQ(d.DBGrid2->item(2, 1)->text(), before) << c.what;
+        }
+    }
+}
+
+TEST_F(RoomAttrDlgTest, WallHeightMustBeANumberOfAtLeastOneInSixteenBits)
+{
+    const NameCase cases[] = {
+        {"zero", QStringLiteral("0"), QStringLiteral("範囲外の値が入力されました。")},
+        {"letters", QStringLiteral("abc"), QStringLiteral("数字以外の文字が入力されました。")},
+        {"beyond 16 bits", QStringLiteral("40000"), vb::errorDescription(6)},
+        {"a height", QStringLiteral("2450"), {}},
+    };
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    for (const NameCase& c : cases) {
+        ui->calls.clear();
+        editCell(d.DBGrid2, 0, 2, c.text);
+        const int stored = scalar(QStringLiteral("SELECT \"壁高\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 1")).toInt();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(ui->count(Kind::MsgBox), 0) << c.what;
+            EXPECT_EQ(stored, 2450) << c.what;
+        } else {
+            EXPECT_EQ(ui->msgBoxPrompts(), QStringList{c.message}) << c.what;
+            EXPECT_EQ(stored, 2400) << c.what;
+        }
+    }
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"壁高\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toInt(), 2450);
+}
+
+namespace {
+struct MoveCase {
+    const char* typed;
+    QStringList after;
+};
+} // namespace
+
+TEST_F(RoomAttrDlgTest, TypedDisplayNumberMovesTheEntryAndRenumbersTheOthers)
+{
+    fiveEntries();
+    const MoveCase cases[] = {
+        {"0", {"ＬＤＫ=1", "洋室=2", "和室=3", "浴室=4", "洗面所=5"}},
+        {"9", {"洋室=1", "和室=2", "浴室=3", "洗面所=4", "ＬＤＫ=5"}},
+        {"3", {"洋室=1", "和室=2", "ＬＤＫ=3", "浴室=4", "洗面所=5"}},
+        {"abc", {"洋室=1", "和室=2", "ＬＤＫ=3", "浴室=4", "洗面所=5"}},
+    };
+    for (const MoveCase& c : cases) {
+        HeyaZokuseiDlg& d = openDialog();
+        tab(d, 2);
+        editCell(d.DBGrid2, 2, 9, QString::fromUtf8(c.typed));   // ＬＤＫ at 3
+        EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")), c.after) << c.typed;
+        // The grid shows the new order with the moved entry current.
+        ASSERT_GE(d.DBGrid2->currentRow(), 0);
+        EXPECT_EQ(d.DBGrid2->item(d.DBGrid2->currentRow(), 1)->text(), QStringLiteral("ＬＤＫ")) << c.typed;
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        closeDialog();
+    }
+}
+
+TEST_F(RoomAttrDlgTest, DeletingLeavesAGapAndLowersTheHighestNumberThatCanBeTyped)
+{
+    fiveEntries();
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    EXPECT_EQ(d.RowBound(), 5);
+    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 1));
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")),
+              (QStringList{"洋室=1", "ＬＤＫ=3", "浴室=4", "洗面所=5"}));
+    EXPECT_EQ(d.RowBound(), 4);
+    editCell(d.DBGrid2, 0, 9, QStringLiteral("9"));
+    EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")),
+              (QStringList{"ＬＤＫ=2", "浴室=3", "洋室=4", "洗面所=5"}));
+}
+
+TEST_F(RoomAttrDlgTest, DeleteButtonFollowsASingleSelectedRowAndNoAnswerKeepsTheEntry)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    EXPECT_FALSE(d.cmdDelete->isEnabled());
+    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 0));
+    EXPECT_TRUE(d.cmdDelete->isEnabled());
+    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(d.DBGrid2, 2));
+    EXPECT_FALSE(d.cmdDelete->isEnabled());
+    // No is the answer: nothing goes.
+    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 0));
+    ui->pushMsgBoxAnswer(vb::vbNo);
+    QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("Temp部屋リスト")), 11);
+    EXPECT_EQ(d.RowBound(), 11);
+}
+
+TEST_F(RoomAttrDlgTest, DraggedRowTakesTheTargetsPlaceAndDraggingBackRestoresTheOrder)
+{
+    fiveEntries();
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    QTableWidget* g = d.DBGrid2;
+    const auto drag = [&](int from, int to) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, from));
+        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, rowPoint(g, from));
+        QTest::mouseMove(g->viewport(), rowPoint(g, to));
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, rowPoint(g, to));
+    };
+    drag(1, 3);   // 和室 (2) onto 浴室 (4)
+    EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")),
+              (QStringList{"洋室=1", "ＬＤＫ=2", "浴室=3", "和室=4", "洗面所=5"}));
+    EXPECT_EQ(g->item(g->currentRow(), 1)->text(), QStringLiteral("和室"));
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    drag(3, 1);
+    EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")),
+              (QStringList{"洋室=1", "和室=2", "ＬＤＫ=3", "浴室=4", "洗面所=5"}));
+}
+
+TEST_F(RoomAttrDlgTest, NameChangedInTheGridShowsOnTheAttributePageAndInTheRoomPaletteAfterOK)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    editCell(d.DBGrid2, 0, 1, QStringLiteral("寝室"));
+    tab(d, 1);
+    EXPECT_EQ(d.List1->List(0), QStringLiteral("寝室"));
+    tab(d, 2);
+    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    tab(d, 4);
+    ASSERT_EQ(d.DBGrid1->rowCount(), 12);
+    EXPECT_EQ(d.DBGrid1->item(11, 1)->text(), QStringLiteral("新規部屋リスト"));
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    closeDialog();
+    form->PressButton(QStringLiteral("kInputRoom"));
+    RoomSelectForm* p = RoomSelectForm::existing();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->List1->ListCount(), 12);
+    EXPECT_EQ(p->List1->List(0), QStringLiteral("寝室"));
+    EXPECT_EQ(p->List1->List(11), QStringLiteral("新規部屋リスト"));
+}
+
+// ---- the attribute page -------------------------------------------------------------
+
+TEST_F(RoomAttrDlgTest, SampleLabelShowsTheNameWithTheChosenAreaUnit)
+{
+    EXPECT_EQ(HeyaZokuseiDlg::SampleText(QStringLiteral("和室"), 0), QStringLiteral("和室"));
+    EXPECT_EQ(HeyaZokuseiDlg::SampleText(QStringLiteral("和室"), 1), QStringLiteral("和室6帖"));
+    EXPECT_EQ(HeyaZokuseiDlg::SampleText(QStringLiteral("和室"), 2), QStringLiteral("和室6㎡"));
+    EXPECT_EQ(HeyaZokuseiDlg::SampleText(QStringLiteral("和室"), 3), QString());
+
+    HeyaZokuseiDlg& d = openDialog();
+    d.List1->setListIndex(1);   // 和室: label with 帖
+    EXPECT_EQ(d.roomJyohoMei->Caption(), QStringLiteral("和室6帖"));
+    EXPECT_TRUE(d.roomMeiDsp[1]->Value());
+    EXPECT_FALSE(d.cmdApply->isEnabled()) << "showing an entry is no edit";
+    clickBox(d.roomMeiDsp[1]);
+    EXPECT_FALSE(d.cmdApply->isEnabled()) << "the shown option again writes nothing";
+    clickBox(d.roomMeiDsp[2]);
+    EXPECT_EQ(d.roomJyohoMei->Caption(), QStringLiteral("和室6㎡"));
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    clickBox(d.roomMeiDsp[3]);
+    EXPECT_EQ(d.roomJyohoMei->Caption(), QString());
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"ｻｲｽﾞ表示\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), 3);
+}
+
+TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoom)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    d.List1->setListIndex(2);   // ＬＤＫ, style 0
+    EXPECT_EQ(d.roomImage->FillStyle(), 0);
+    EXPECT_EQ(d.roomStyleSelectLbl[0]->BackColor(), QColor(Qt::black));
+    QTest::mouseClick(d.roomStyleSelectLbl[4], Qt::LeftButton);
+    EXPECT_EQ(d.roomImage->FillStyle(), 4);
+    EXPECT_EQ(d.roomStyleSelectLbl[4]->BackColor(), QColor(Qt::black));
+    EXPECT_NE(d.roomStyleSelectLbl[0]->BackColor(), QColor(Qt::black));
+    QTest::mouseClick(d.colorPalet[3], Qt::LeftButton);   // column 1, row 0: red
+    EXPECT_EQ(d.roomImage->FillColor(), 0x0000FFu);
+    // Showing an entry selects its type without changing it; choosing another does.
+    EXPECT_EQ(d.TypeCmb->ListIndex(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 3")).toInt(), 112);
+    d.TypeCmb->setListIndex(2);   // 収納
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    closeDialog();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"ｽﾀｲﾙ\" || '/' || \"描画色\" || '/' || \"フラグ\" FROM \"部屋リスト\" "
+                                    "WHERE \"部屋ID\" = 3"))
+                  .toString(),
+              QStringLiteral("4/255/114"));
+
+    // A room drawn afterwards takes them.
+    form->PressButton(QStringLiteral("kInputRoom"));
+    RoomSelectForm::existing()->List1->setListIndex(2);
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    const RoomRec& rec = gRoomRec[gDrawNode[rooms[0]].RecIndex];
+    EXPECT_EQ(rec.FillStyle, 4);
+    EXPECT_EQ(rec.Color, 255);
+    EXPECT_EQ(rec.Flags, 114);
+}
+
+TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughHeimenIni)
+{
+    const QString ini = dir.filePath(QStringLiteral("heimen.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[RoomColors]\r\nPalet5=255\r\nPalet6=abc\r\n");
+    }
+    HeyaZokuseiDlg& d = openDialog();
+    EXPECT_EQ(d.PaletteColor(5), 255u);
+    EXPECT_EQ(d.PaletteColor(6), 0x00FF00u) << "text that is no number keeps the default";
+    // A colour picked for swatch 7 and then cancelled never reaches the file.
+    ui->pushColorAnswer({true, 0x123456});
+    QTest::mouseDClick(d.colorPalet[7], Qt::LeftButton);
+    EXPECT_EQ(d.PaletteColor(7), 0x123456u);
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    closeDialog();
+    EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), ini).has_value());
+
+    HeyaZokuseiDlg& again = openDialog();
+    ui->pushColorAnswer({true, 0x123456});
+    QTest::mouseDClick(again.colorPalet[7], Qt::LeftButton);
+    ui->pushColorAnswer({false, 0});
+    QTest::mouseDClick(again.colorPalet[8], Qt::LeftButton);
+    QTest::mouseClick(again.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet5"), {}, ini),
+              QStringLiteral("255"));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), {}, ini),
+              QString::number(0x123456));
+    EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet8"), ini).has_value());
+}
+
+// ---- the type page ------------------------------------------------------------------
+
+TEST_F(RoomAttrDlgTest, TickedTypeFlagsReachTheTypeAndEveryEntryOfItAtOK)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 3);
+    QTest::mouseClick(d.DBList1->viewport(), Qt::LeftButton, {},
+                      d.DBList1->visualItemRect(d.DBList1->item(0)).center());   // 居室
+    EXPECT_EQ(d.TypeName->Text(), QStringLiteral("居室"));
+    EXPECT_EQ(d.CheckFlag[6]->Value(), 1);   // 床面積
+    clickBox(d.CheckFlag[3]);   // 床なし
+    clickBox(d.CheckFlag[5]);   // 天井なし
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    // The name typed and the focus moved on: the list shows it at once.
+    d.TypeName->lineEdit()->setFocus();
+    d.TypeName->setText(QStringLiteral("個室"));
+    d.TypeName->LostFocus();
+    EXPECT_EQ(d.DBList1->List(0), QStringLiteral("個室"));
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(),
+              112 | 0x200 | 0x100);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋タイプ\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toString(),
+              QStringLiteral("個室"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE (\"フラグ\" & 15) = 0")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE \"フラグ\" = ?"), {112 | 0x300}).toInt(),
+              3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 113);
+}
+
+// ---- the fixture page ----------------------------------------------------------------
+
+class RoomAttrFixtureTest : public RoomAttrDlgTest {
+protected:
+    void SetUp() override
+    {
+        RoomAttrDlgTest::SetUp();
+        for (const auto& [name, code] : {std::pair{QStringLiteral("キッチン"), int16_t(210)},
+                                         std::pair{QStringLiteral("浴槽"), int16_t(220)}}) {
+            const int16_t i = BihinModule::AllocBihinDef();
+            gBihinDef.find(i)->Name = name;
+            gBihinDef.find(i)->Code = code;
+        }
+    }
+};
+
+TEST_F(RoomAttrFixtureTest, EntryCodesFollowTheCatalogueNamesAtOpening)
+{
+    sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"備品\" = 5, \"備品名\" = '浴槽' WHERE \"部屋ID\" = 4"));
+    sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"備品\" = 6, \"備品名\" = '暖炉' WHERE \"部屋ID\" = 1"));
+    HeyaZokuseiDlg& d = openDialog();
+    ASSERT_EQ(d.List2->ListCount(), 2);
+    EXPECT_EQ(d.List2->List(1), QStringLiteral("浴槽"));
+    EXPECT_EQ(d.List2->ItemData(1), 220);
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 220);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toInt(), 6);
+}
+
+TEST_F(RoomAttrFixtureTest, FixtureDroppedOnASecondRowGoesToThatEntryAndDeleteClearsItInItsColumnOnly)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 4);
+    QTableWidget* g = d.DBGrid1;
+    d.List2->setListIndex(0);   // キッチン
+    QTest::mousePress(d.List2->viewport(), Qt::LeftButton, {}, d.List2->visualItemRect(d.List2->item(0)).center());
+    QMouseEvent press(QEvent::MouseMove, QPointF(d.List2->visualItemRect(d.List2->item(0)).center() + QPoint(4, 0)),
+                      d.List2->viewport()->mapToGlobal(QPointF(d.List2->visualItemRect(d.List2->item(0)).center())),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d.List2->viewport(), &press);
+    ASSERT_EQ(platform::dragSource(), d.List2);
+    // The drag keeps the mouse: events reach the list, positions are global.
+    const auto send = [&](QEvent::Type type, QPoint at) {
+        const QPointF global = g->viewport()->mapToGlobal(QPointF(at));
+        QMouseEvent e(type, d.List2->mapFromGlobal(global), global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d.List2, &e);
+    };
+    if (QApplication::widgetAt(g->viewport()->mapToGlobal(rowPoint(g, 1))) != g->viewport())
+        GTEST_SKIP() << "this platform cannot find widgets by position";
+    send(QEvent::MouseMove, rowPoint(g, 1));
+    send(QEvent::MouseButtonRelease, rowPoint(g, 1));
+    EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("キッチン"));
+    EXPECT_EQ(g->item(0, 3)->text(), QString());
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" || '/' || \"備品名\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 2"))
+                  .toString(),
+              QStringLiteral("210/キッチン"));
+
+    g->setCurrentCell(1, 1);
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("キッチン")) << "the name column keeps it";
+    g->setCurrentCell(1, 3);
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(g->item(1, 3)->text(), QString());
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), -1);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT \"備品名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).isNull());
+}
