@@ -559,19 +559,25 @@ TEST_F(RoomAttrDlgTest, TickedTypeFlagsReachTheTypeAndEveryEntryOfItAtOK)
                       d.DBList1->visualItemRect(d.DBList1->item(0)).center());   // 居室
     EXPECT_EQ(d.TypeName->Text(), QStringLiteral("居室"));
     EXPECT_EQ(d.CheckFlag[6]->Value(), 1);   // 床面積
+    // A name typed, then the focus moves on: the list shows it at once.
+    QLineEdit* name = d.TypeName->lineEdit();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Room"));
+    EXPECT_TRUE(d.cmdApply->isEnabled());
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(name, &out);
+    EXPECT_EQ(d.DBList1->List(0), QStringLiteral("Room"));
     clickBox(d.CheckFlag[3]);   // 床なし
     clickBox(d.CheckFlag[5]);   // 天井なし
-    EXPECT_TRUE(d.cmdApply->isEnabled());
-    // The name typed and the focus moved on: the list shows it at once.
-    d.TypeName->lineEdit()->setFocus();
-    d.TypeName->setText(QStringLiteral("個室"));
-    d.TypeName->LostFocus();
-    EXPECT_EQ(d.DBList1->List(0), QStringLiteral("個室"));
+    // A release outside the box changes and saves nothing.
+    QTest::mousePress(d.CheckFlag[4], Qt::LeftButton, {}, QPoint(6, d.CheckFlag[4]->height() / 2));
+    QTest::mouseRelease(d.CheckFlag[4], Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"壁なし\" FROM \"Temp部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(), 0);
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(),
               112 | 0x200 | 0x100);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋タイプ\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toString(),
-              QStringLiteral("個室"));
+              QStringLiteral("Room"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE (\"フラグ\" & 15) = 0")).toInt(), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE \"フラグ\" = ?"), {112 | 0x300}).toInt(),
               3);
@@ -643,7 +649,41 @@ TEST_F(RoomAttrFixtureTest, FixtureDroppedOnASecondRowGoesToThatEntryAndDeleteCl
     g->setCurrentCell(1, 3);
     QTest::keyClick(g, Qt::Key_Delete);
     EXPECT_EQ(g->item(1, 3)->text(), QString());
+    // Backspace leaves both columns empty.
+    g->setCurrentCell(0, 3);
+    QTest::keyClick(g, Qt::Key_Backspace);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT \"備品\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 1")).isNull());
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), -1);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT \"備品名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).isNull());
+}
+
+// ---- closing ---------------------------------------------------------------------------
+
+TEST_F(RoomAttrDlgTest, CloseBoxCancelsLikeTheCancelButton)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(count(QStringLiteral("部屋マスタ")), 1);
+    d.close();
+    EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 0);
+    EXPECT_EQ(count(QStringLiteral("積算部屋マスタ")), 0);
+    EXPECT_EQ(count(QStringLiteral("部屋リスト")), 11);
+}
+
+TEST_F(RoomAttrDlgTest, PaletteThatCannotBeWrittenIsReportedWhileTheTablesAreWritten)
+{
+    gDataFolder = dir.filePath(QStringLiteral("no-such-folder"));
+    HeyaZokuseiDlg& d = openDialog();
+    ui->pushColorAnswer({true, 0x123456});
+    QTest::mouseDClick(d.colorPalet[7], Qt::LeftButton);
+    tab(d, 2);
+    editCell(d.DBGrid2, 0, 1, QStringLiteral("寝室"));
+    ui->calls.clear();
+    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    ASSERT_EQ(ui->count(Kind::MsgBox), 1);
+    EXPECT_TRUE(ui->msgBoxPrompts()[0].startsWith(QStringLiteral("色の設定を保存できません。")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toString(),
+              QStringLiteral("寝室"));
 }
