@@ -519,12 +519,15 @@ TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoo
 
 TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughHeimenIni)
 {
+    // The program's own heimen.ini with two swatch keys added.
     const QString ini = dir.filePath(QStringLiteral("heimen.ini"));
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[RoomColors]\r\nPalet5=255\r\nPalet6=abc\r\n");
-    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet5"),
+                                                    QStringLiteral("255"), ini));
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet6"),
+                                                    QStringLiteral("abc"), ini));
+    const QStringList sections = platform::GetPrivateProfileSectionNames(ini);
     HeyaZokuseiDlg& d = openDialog();
     EXPECT_EQ(d.PaletteColor(5), 255u);
     EXPECT_EQ(d.PaletteColor(6), 0x00FF00u) << "text that is no number keeps the default";
@@ -547,6 +550,7 @@ TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughHeimenIni)
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), {}, ini),
               QString::number(0x123456));
     EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet8"), ini).has_value());
+    EXPECT_EQ(platform::GetPrivateProfileSectionNames(ini), sections) << "the other settings stay";
 }
 
 // ---- the type page ------------------------------------------------------------------
@@ -686,4 +690,18 @@ TEST_F(RoomAttrDlgTest, PaletteThatCannotBeWrittenIsReportedWhileTheTablesAreWri
     EXPECT_TRUE(ui->msgBoxPrompts()[0].startsWith(QStringLiteral("色の設定を保存できません。")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toString(),
               QStringLiteral("寝室"));
+}
+
+TEST_F(RoomAttrDlgTest, MissingDatabaseIsReportedAndOnlyCancelRemains)
+{
+    gMasterDBPath = dir.filePath(QStringLiteral("missing.mfl"));
+    HeyaZokuseiDlg& d = openDialog();
+    ASSERT_EQ(ui->count(Kind::MsgBox), 1);
+    EXPECT_EQ(ui->calls[0].msgBox.title, gAppTitle + QStringLiteral(" 注意"));
+    EXPECT_FALSE(d.cmdOK->isEnabled());
+    EXPECT_FALSE(d.Frame1[0]->isEnabled());
+    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    closeDialog();
+    EXPECT_FALSE(QFile::exists(gMasterDBPath)) << "no empty database is made";
 }
