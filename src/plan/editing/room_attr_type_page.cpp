@@ -143,8 +143,9 @@ void HeyaZokuseiDlg::buildFixturePage()
             data3_.current = row;
     });
     DBGrid1->installEventFilter(new KeyHook(DBGrid1, [this](int key) { return grid1Key(key); }));
+    // The whole grid, header included, takes the drag.
     platform::setDropTarget(
-        DBGrid1->viewport(), [this](QWidget*, double x, double y, int) { grid1DragOver(x, y); },
+        DBGrid1, [this](QWidget*, double x, double y, int) { grid1DragOver(x, y); },
         [this](QWidget* source, double, double) { grid1Drop(source); });
 
     List2 = new platform::ListBox(page);
@@ -201,9 +202,9 @@ void HeyaZokuseiDlg::onList2MouseMove(int button)
 
 void HeyaZokuseiDlg::grid1DragOver(double x, double y)
 {
-    (void)x;
+    const QPoint at = DBGrid1->viewport()->mapFrom(DBGrid1, QPoint(int(x), int(y)));
     DBGrid1->clearSelection();
-    const int row = DBGrid1->rowAt(int(y));
+    const int row = at.y() < 0 ? -1 : DBGrid1->rowAt(at.y());
     QScrollBar* bar = DBGrid1->verticalScrollBar();
     if (row < 0) {
         bar->setValue(bar->value() - 1);

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -638,7 +640,24 @@ TEST_F(RoomAttrFixtureTest, FixtureDroppedOnASecondRowGoesToThatEntryAndDeleteCl
     };
     if (QApplication::widgetAt(g->viewport()->mapToGlobal(rowPoint(g, 1))) != g->viewport())
         GTEST_SKIP() << "this platform cannot find widgets by position";
+    // Over the header the grid scrolls up a row each time; over the row just
+    // past the last whole one it scrolls down.
+    QScrollBar* bar = g->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2);
+    bar->setValue(2);
+    const QPoint header =
+        g->viewport()->mapFromGlobal(g->horizontalHeader()->mapToGlobal(g->horizontalHeader()->rect().center()));
+    send(QEvent::MouseMove, header);
+    send(QEvent::MouseMove, header + QPoint(1, 0));
+    EXPECT_EQ(bar->value(), 0);
+    int last = g->rowAt(0);
+    while (g->rowViewportPosition(last + 1) + g->rowHeight(last + 1) <= g->viewport()->height())
+        ++last;
+    send(QEvent::MouseMove, QPoint(20, g->rowViewportPosition(last + 1) + 2));
+    EXPECT_EQ(bar->value(), 1);
+    bar->setValue(0);
     send(QEvent::MouseMove, rowPoint(g, 1));
+    EXPECT_TRUE(g->selectionModel()->isRowSelected(1, {}));
     send(QEvent::MouseButtonRelease, rowPoint(g, 1));
     EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("キッチン"));
     EXPECT_EQ(g->item(0, 3)->text(), QString());
