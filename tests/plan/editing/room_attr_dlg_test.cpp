@@ -346,8 +346,15 @@ TEST_F(RoomAttrDlgTest, WallHeightMustBeANumberOfAtLeastOneInSixteenBits)
         }
     }
     EXPECT_TRUE(d.cmdApply->isEnabled());
+    // The floor height column holds numbers too: text is refused, a negative height taken.
+    ui->calls.clear();
+    editCell(d.DBGrid2, 0, 3, QStringLiteral("abc"));
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("数字以外の文字が入力されました。")});
+    editCell(d.DBGrid2, 0, 3, QStringLiteral("-150"));
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT \"壁高\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toInt(), 2450);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"壁高\" || '/' || \"床高\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1"))
+                  .toString(),
+              QStringLiteral("2450/-150"));
 }
 
 namespace {
@@ -433,6 +440,24 @@ TEST_F(RoomAttrDlgTest, DraggedRowTakesTheTargetsPlaceAndDraggingBackRestoresThe
     drag(3, 1);
     EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")),
               (QStringList{"洋室=1", "和室=2", "ＬＤＫ=3", "浴室=4", "洗面所=5"}));
+}
+
+TEST_F(RoomAttrDlgTest, RowDraggedNearTheGridsEdgeScrollsIt)
+{
+    HeyaZokuseiDlg& d = openDialog();
+    tab(d, 2);
+    QTableWidget* g = d.DBGrid2;
+    QScrollBar* bar = g->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 0));
+    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 0));
+    QTest::mouseMove(g->viewport(), QPoint(20, g->viewport()->height() - 2));
+    EXPECT_EQ(bar->value(), 1);
+    QTest::mouseMove(g->viewport(), QPoint(21, 2));
+    EXPECT_EQ(bar->value(), 0);
+    // The dragged row and the row under the pointer show selected.
+    EXPECT_TRUE(g->selectionModel()->isRowSelected(0, {}));
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, QPoint(21, 2));
 }
 
 TEST_F(RoomAttrDlgTest, NameChangedInTheGridShowsOnTheAttributePageAndInTheRoomPaletteAfterOK)
