@@ -568,9 +568,9 @@ void RemoveShortEdges(int32_t t)
 
 // --- cancelling and thinning ---------------------------------------------------
 //
-// Both run the slot-by-slot procedure itself; what is fast is the question
-// "which edge of the frame, in slot order from here, is opposite or equal to
-// this one": the edges do not change while these run (they are only removed,
+// The cancel, the thinning and the duplicate removal run the slot-by-slot
+// procedure itself; what is fast is the question "which edge of the frame,
+// in slot order from here, is opposite or equal to this one": the edges do not change while these run (they are only removed,
 // the last edge moving into the freed slot), so each edge's partners are
 // found once through a hash of start points, and the procedure follows the
 // slots the partners occupy as edges move.
@@ -648,6 +648,15 @@ public:
     bool hasEqualPartner(int id) const
     {
         for (int p = first_[std::size_t(id)]; p < sameEnd_[std::size_t(id)]; ++p)
+            if (alive_[std::size_t(partners_[std::size_t(p)])])
+                return true;
+        return false;
+    }
+
+    // Whether an equal or an opposite edge is still in the frame.
+    bool hasPartner(int id) const
+    {
+        for (int p = first_[std::size_t(id)]; p < first_[std::size_t(id) + 1]; ++p)
             if (alive_[std::size_t(partners_[std::size_t(p)])])
                 return true;
         return false;
@@ -822,17 +831,33 @@ void RemoveRepeatedEdges()
 void RemoveDuplicateEdges(int32_t t)
 {
     GaisyuEdgeList& L = gGaisyuEdges;
+    if (t <= 0)
+        return; // nothing is within a tolerance of 0
+    if (t > 256) {
+        // Too wide for the 64 mm cells of the index: the plain scan.
+        int a = 0;
+        while (a < L.count) {
+            bool found = false;
+            for (int b = 0; b < L.count; ++b) {
+                if (b != a && (same(edgeAt(a), edgeAt(b), t) || opposite(edgeAt(a), edgeAt(b), t))) {
+                    found = true;
+                    break;
+                }
+            }
+            if (found)
+                removeEdge(a);
+            else
+                ++a;
+        }
+        return;
+    }
+    // Its own index: the thinning's one may still be waiting for the cancel.
+    static PartnerIndex idx;
+    idx.build(0, L.count, t, true);
     int a = 0;
     while (a < L.count) {
-        bool found = false;
-        for (int b = 0; b < L.count; ++b) {
-            if (b != a && (same(edgeAt(a), edgeAt(b), t) || opposite(edgeAt(a), edgeAt(b), t))) {
-                found = true;
-                break;
-            }
-        }
-        if (found)
-            removeEdge(a);
+        if (idx.hasPartner(idx.idAt(a)))
+            idx.remove(a);
         else
             ++a;
     }
