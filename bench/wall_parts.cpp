@@ -1,5 +1,6 @@
 // The outer-wall parts library: making one thumbnail from a large 3D part,
-// and one paint of the thumbnail list over twenty photographs.
+// the removal of coinciding edges that thumbnail makes, and one paint of the
+// thumbnail list over twenty photographs.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -8,6 +9,7 @@
 
 #include "elements/fittings/kabe_buhin_thumbs.h"
 #include "elements/fittings/sumbnail_control.h"
+#include "plan/polygons/edge_list.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -36,6 +38,26 @@ void BM_Thumbnail20kEdges(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Thumbnail20kEdges)->Unit(benchmark::kMillisecond);
+
+// A 100 x 50 grid of touching squares: 20000 edges, the inner sides each
+// there twice in opposite directions, some a few millimetres off.
+void BM_DuplicateEdges20k(benchmark::State& state)
+{
+    GaisyuModule::InitEdgeList();
+    for (int i = 0; i < 5000; ++i) {
+        const int x = (i % 100) * 300, y = (i / 100) * 300, d = i % 7 == 0 ? 3 : 0;
+        const std::vector<PlanPoint> sq{{x, y}, {x + 300 + d, y}, {x + 300, y + 300 - d}, {x, y + 300}};
+        GaisyuModule::AddPolygonEdges(sq, 4, 0);
+    }
+    const GaisyuEdgeList full = gGaisyuEdges;
+    for (auto _ : state) {
+        gGaisyuEdges = full;
+        GaisyuModule::RemoveDuplicateEdges(10);
+        benchmark::DoNotOptimize(gGaisyuEdges.count);
+    }
+    GaisyuModule::FreeEdgeList();
+}
+BENCHMARK(BM_DuplicateEdges20k)->Unit(benchmark::kMillisecond);
 
 void BM_ThumbnailList20Jpegs(benchmark::State& state)
 {
