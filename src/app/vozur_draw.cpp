@@ -1018,7 +1018,7 @@ void VozurForm::drawFeedback(PictureBox& c)
     if ((cmd == 32 && st < 2) || (cmd == 0 && st == 3) || (cmd == 59 && st == 16)) {
         c.setDrawMode(7);
         c.setForeColor(rgb(0, 128, 255));
-        NotePendingService("VozurForm::DrawCurSymbolLine");
+        step([&] { DrawCurSymbolLine(inputPt1, inputPt2, false); });
     }
     if (cmd == 32 && st == 2 && selectNode != -1)
         step([&] { highlight(c, selectNode); });

@@ -300,6 +300,23 @@ public:
     void CmdGaikouBoxInput();
     void CmdGaikouPolyInput();
     void CmdShikichiKaiten();
+    // ---- exterior works (32, 33) ----
+    // The exterior part being placed; an empty part name places nothing.
+    BuhinRec curBuhin;
+    void CmdGaikouSelect();
+    void DrawCurSymbolLine(PlanPoint p, PlanPoint q, bool noRefresh);
+    // Chooses the part file (relative to the data folder) at base level high;
+    // bheight 0 takes the part's own height and returns it.
+    void Set3DBihinChange(const QString& fname, int32_t high, int32_t& bheight);
+    void GaikouInputMouseDown(int button, int shift, float x, float y);
+    void GaikouInputMouseMove(int button, int shift, float x, float y);
+    void CmdChangeGaikou();
+    void ChangeGaikouInfo();
+    // Code of the site objects the polygon input makes.
+    int16_t gGaikouType = 0;
+    // A new site object of the box (first colour) or polygon input: heights
+    // and colour from the exterior palette.
+    void InitSiteObject(int16_t node, int16_t code, bool firstColour);
     void CmdInputSunpou();
     void CmdHoui();
     void CmdPointMove();

@@ -236,6 +236,8 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         HojyoInput2MouseDown(button, shift, float(x), float(y));
     else if (curCmd == 37)
         HojyoOffsetMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 32)
+        GaikouInputMouseDown(button, shift, float(x), float(y));
     CheckSelectionChains();
 }
 
@@ -320,6 +322,8 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         HojyoInput2MouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 37) {
         HojyoOffsetMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 32) {
+        GaikouInputMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }

@@ -118,7 +118,7 @@ void VozurForm::CancelCommand(int16_t next)
         break;
     case 33:
         if (selectNode != -1)
-            NotePendingService("VozurForm::ChangeGaikouInfo");
+            ChangeGaikouInfo();
         if (next == 33 && GaikouSelectForm.loaded())
             GaikouSelectForm.get().SetMode(0);
         selectNode = -1;
@@ -392,6 +392,8 @@ void VozurForm::CmdInputYanePolygon() { startCommand(7, false); }
 void VozurForm::CmdGaikouInput()
 {
     startCommand(32, false);
+    curBuhin.PartName.clear();
+    inputPt2 = inputPt1;
     GaikouSelectForm.get().Show();
     DrawVozur();
 }

@@ -138,10 +138,22 @@ public:
     virtual double GetKerabanode() { return gKeraba; }
 };
 
-// GaikouSelectForm.
+// GaikouSelectForm: the heights of new and selected exterior objects and
+// the colour of new site objects.
 class GaikouPalette : public InputPalette {
 public:
+    // 0 select, 1 part change, 2 site-object change, 3 nothing.
     virtual void SetMode(int16_t) {}
+    // Whole mm; 0 for a box without a 16-bit whole number.
+    virtual int16_t GetHeight() { return 0; }
+    virtual int16_t GetGLHeight() { return 0; }
+    virtual void SetHeight(int32_t) {}
+    virtual void SetGLHeight(int32_t) {}
+    // The boxes when they hold a 16-bit whole number, else nothing.
+    virtual std::optional<int16_t> HeightBox() { return std::nullopt; }
+    virtual std::optional<int16_t> GLHeightBox() { return std::nullopt; }
+    // COLORREF of new site objects.
+    virtual int32_t GetSiteColour() { return 0x00A8E0C5; }
 };
 
 template <class P>

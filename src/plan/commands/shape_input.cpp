@@ -155,9 +155,15 @@ void VozurForm::BoxInputMouseDown(int button, int shift, float x, float y)
         case 38:
             NotePendingService("YaneModule::AddYanePlane");
             break;
-        case 45:
-            NotePendingService("GaikouSelectForm::GetHeight");
+        case 45: {
+            const int16_t n = SetDrawRect(11);
+            if (n == -1)
+                break;
+            InitSiteObject(n, 0, true);
+            UndoPoint(QStringLiteral("地面の入力"));
+            DrawVozur();
             break;
+        }
         case 66:
             NotePendingService("VozurForm::AddTenjyouPolygon");
             break;
@@ -325,9 +331,15 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
         case 39:
             NotePendingService("YaneModule::AddYanePlane");
             break;
-        case 46:
-            NotePendingService("GaikouSelectForm::GetHeight");
+        case 46: {
+            const int16_t node = SetDrawPolygon(11, polyPts);
+            if (node == -1)
+                break;
+            InitSiteObject(node, gGaikouType, false);
+            UndoPoint(QStringLiteral("地面の入力"));
+            DrawVozur();
             break;
+        }
         case 67:
             NotePendingService("VozurForm::AddTenjyouPolygon");
             break;
