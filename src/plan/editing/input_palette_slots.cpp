@@ -1,5 +1,6 @@
 #include "app/vozur_form.h"
 #include "plan/editing/input_palette.h"
+#include "plan/editing/gaikou_palette.h"
 #include "plan/editing/hojyo_palette.h"
 #include "plan/editing/kabe_palette.h"
 #include "plan/editing/kiso_palette.h"
@@ -15,4 +16,5 @@ void InstallInputPalettes(VozurForm& f)
     f.HojyoForm.factory = [] { return std::make_unique<HojyoPaletteWindow>(); };
     f.KisoSelectForm.factory = [] { return std::make_unique<KisoPaletteWindow>(); };
     f.SiyouSetForm.factory = [] { return std::make_unique<SiyouPaletteWindow>(); };
+    f.GaikouSelectForm.factory = [] { return std::make_unique<GaikouPaletteWindow>(); };
 }
