@@ -16,6 +16,7 @@
 #include "elements/structure/dimensions/op_sunpou.h"
 #include "elements/fixtures/shitazu_form.h"
 #include "elements/fixtures/bihin_select_form.h"
+#include "elements/fixtures/op_shikichi.h"
 
 namespace {
 bool isOneOf(int16_t v, std::initializer_list<int16_t> set)
@@ -406,9 +407,7 @@ void VozurForm::CmdShikichiKaiten()
     CancelCommand(73);
     curCmd = 73;
     if (!opObject || !opObject->IsShikichi()) {
-        opObject = makeShikichiOp ? makeShikichiOp() : nullptr;
-        if (!opObject)
-            NotePendingService("OpShikichiClass");
+        opObject = makeShikichiOp ? makeShikichiOp() : std::make_shared<OpShikichiClass>(*this);
     }
     if (opObject)
         opObject->InitCommand();
