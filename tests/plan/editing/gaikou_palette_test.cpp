@@ -402,3 +402,23 @@ TEST_F(GaikouPaletteTest, ABoxMakesASiteObjectWithThePaletteHeights)
     EXPECT_EQ(gSiteRec[rec].BaseHeight, 180);
     EXPECT_EQ(gSiteSub[rec].BackColor, 0x00A8E0C5);
 }
+
+TEST_F(GaikouPaletteTest, DeletingAllSitesTakesOnlyPlotsAndNothingElseSelected)
+{
+    GaikouSelectForm& p = open();
+    const int16_t plot = addSite(100, -100);
+    const int16_t strip = add(11, ObjKind::Site, 2, {{0, 0}, {1000, 0}, {1000, -500}});
+    gDrawNode[strip].RecIndex = FileIOModule::AllocSiteRec(strip);
+    const int16_t part = addPart({0, 0}, {1000, 0}, QStringLiteral("外構部品\\塀.qs3"));
+    form->SetSelect(part, 0);
+    form->SetSelect(plot, 0);
+    // No site-plan sheet in this drawing: the sheet step is left out.
+    p.DelAllShikichi();
+    EXPECT_EQ(nodesOf(11, ObjKind::Site), std::vector<int16_t>{strip});
+    EXPECT_EQ(nodesOf(11, ObjKind::Buhin), std::vector<int16_t>{part});
+    EXPECT_EQ(SelectedNodesOf(11), std::vector<int16_t>{part});
+    // The pitch box holds no number at first.
+    EXPECT_EQ(p.GetKoubai(), 0.0f);
+    p.Text5->setText(QStringLiteral("45"));
+    EXPECT_FLOAT_EQ(p.GetKoubai(), 4.5f);
+}
