@@ -312,6 +312,9 @@ public:
     void GaikouInputMouseMove(int button, int shift, float x, float y);
     void CmdChangeGaikou();
     void ChangeGaikouInfo();
+    // Puts out on the line through the node's first two points (-1), or
+    // answers the auxiliary-line snap when that is on or succeeded.
+    int16_t SnapToLineObject(int16_t node, float x, float y, PlanPoint& out);
     // Code of the site objects the polygon input makes.
     int16_t gGaikouType = 0;
     // A new site object of the box (first colour) or polygon input: heights

@@ -4,10 +4,13 @@
 // object loaded into and written back from the exterior palette.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/structure/gridlines/hojyo_module.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
@@ -253,4 +256,36 @@ void VozurForm::InitSiteObject(int16_t node, int16_t code, bool firstColour)
         else
             s->FillColor = p.GetSiteColour();
     }
+}
+
+int16_t VozurForm::SnapToLineObject(int16_t node, float x, float y, PlanPoint& out)
+{
+    if (!IsNodeIndex(node) || gDrawNode[node].PointCount < 2 || !gDrawNode[node].Points.inRange(1))
+        return 0;
+    const PlanPoint p0 = gDrawNode[node].Points[0], p1 = gDrawNode[node].Points[1];
+    double a = 0, b = 0, c = 0;
+    CommonETCModule::LineEquation(p0, p1, a, b, c);
+    int16_t result = 0;
+    if (snapMode != 0) {
+        // A passing auxiliary line along the element lends it the snap.
+        const int16_t line = HojyoModule::AddHojyoLine(p0, p1, curKai, 1);
+        const PlanPoint raw{RoundToLong(x), RoundToLong(y)};
+        result = HojyoModule::SnapToHojyoLines(raw, curKai, 100, out, snapMode == 2) ? int16_t(-1) : int16_t(0);
+        if (line != -1)
+            HojyoModule::DeleteHojyoLine(line);
+    }
+    if ((snapMode & 1) != 0 || result != 0)
+        return result;
+    if (std::abs(a) < 0.000001) {
+        out = PlanPoint{OnXGrid(x), p0.y};
+    } else if (std::abs(b) < 0.000001) {
+        out = PlanPoint{p0.x, OnYGrid(y)};
+    } else if (std::abs(a) >= std::abs(b)) {
+        out.y = OnYGrid(y);
+        out.x = RoundToLong(-(b * out.y + c) / a);
+    } else {
+        out.x = OnXGrid(x);
+        out.y = RoundToLong(-(a * out.x + c) / b);
+    }
+    return -1;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "app/app_globals.h"
+#include "elements/structure/gridlines/hojyo_module.h"
 #include "plan/editing/gaikou_palette.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
@@ -421,4 +422,41 @@ TEST_F(GaikouPaletteTest, DeletingAllSitesTakesOnlyPlotsAndNothingElseSelected)
     EXPECT_EQ(p.GetKoubai(), 0.0f);
     p.Text5->setText(QStringLiteral("45"));
     EXPECT_FLOAT_EQ(p.GetKoubai(), 4.5f);
+}
+
+TEST_F(GaikouPaletteTest, SnappingOntoALineElementPlacesThePointOnIt)
+{
+    HojyoModule::ResetHojyoLines();
+    form->snapMode = 0;
+    struct Case {
+        PlanPoint a, b;
+        float x, y;
+        PlanPoint out;
+    };
+    const Case cases[] = {
+        {{0, 500}, {4000, 500}, 2100, 900, {2000, 500}},      // horizontal: grid x, the line's y
+        {{700, 0}, {700, 4000}, 1900, 2600, {700, 3000}},     // vertical: the line's x, grid y
+        {{0, 0}, {4000, 2000}, 2100, 900, {2000, 1000}},      // flat: grid x, y on the line
+        {{0, 0}, {2000, 4000}, 900, 2100, {1000, 2000}},      // steep: grid y, x on the line
+    };
+    for (const Case& c : cases) {
+        const int16_t n = add(form->GetRoomType(), ObjKind::Polygon, 0, {c.a, c.b});
+        PlanPoint out{-1, -1};
+        EXPECT_EQ(form->SnapToLineObject(n, c.x, c.y, out), -1);
+        EXPECT_EQ(out, c.out);
+    }
+    // With the auxiliary snap on, the passing line along the element lends
+    // the slide snap (2); crossings only (1, odd) answer the snap alone.
+    const int16_t n = add(form->GetRoomType(), ObjKind::Polygon, 0, {{0, 0}, {4000, 0}});
+    form->snapMode = 2;
+    PlanPoint out{-1, -1};
+    EXPECT_EQ(form->SnapToLineObject(n, 1234, 30, out), -1);
+    EXPECT_EQ(out.y, 0);
+    form->snapMode = 1;
+    out = {-1, -1};
+    EXPECT_EQ(form->SnapToLineObject(n, 1234, 3000, out), 0);
+    EXPECT_EQ(out, (PlanPoint{-1, -1}));
+    for (int16_t i = 0; i < gHojyoCount; ++i)
+        EXPECT_FALSE(HojyoModule::HojyoLineMatches(i, form->curKai)) << i;
+    form->snapMode = 0;
 }
