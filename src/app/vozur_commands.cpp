@@ -16,6 +16,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
 #include "plan/model/undo.h"
+#include "plan/editing/grid_form.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
 #include "plan/model/settings_files.h"
@@ -248,7 +249,8 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
 {
     if (SaveIfNeed(prefix))
         return false;
-    NotePendingService("GridForm");
+    // The grid dialog applies its choice before another drawing comes in.
+    GridForm::unload();
     if (!name.isEmpty()) {
         fileName = name;
     } else {

@@ -372,6 +372,16 @@ public:
     void OnMnuInput2KaiClick();
     void OnMnuInput3KaiClick();
     void OnLabel1Click();
+    // ---- grid-origin mode (26) of the grid dialog's base point page ----
+    void GridBaseModeStart();
+    void GridBaseModeCancel();
+    void CmdInputGridBase(int16_t grid);
+    void CmdChangeGridBase(int16_t grid);
+    void CancelGridBase();
+    void GridBaseMouseDown(int button, int shift, float x, float y);
+    int16_t gridBaseSavedCmd = -1, gridBaseSavedStep = 0;
+    int16_t gridBaseSubMode = 0;   // 0 none, 1 new base point, 2 change one
+    int16_t gridBaseEntry = -1;
     void OnUpDown1DownClick();
     void OnUpDown1UpClick();
     void StepGridDivisionDown();

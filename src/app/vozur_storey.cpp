@@ -7,6 +7,7 @@
 #include "app/vozur_form.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "plan/geometry/layer_codes.h"
+#include "plan/editing/grid_form.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
 #include "platform/io/registry.h"
@@ -90,8 +91,17 @@ void VozurForm::OnMnuInput3KaiClick() { pressStoreyMenu(2, QStringLiteral("mnuIn
 
 void VozurForm::OnLabel1Click()
 {
-    // The grid dialog belongs to the plan dialogs, which are not built yet.
-    NotePendingService("GridForm");
+    if (GridForm* shown = GridForm::existing(); shown && shown->isLoaded() && shown->Visible())
+        return;
+    GridForm& dlg = GridForm::instance();
+    // Just above the small tool panel of the status line.
+    const int tpp = platform::screenTwipsPerPixelX();
+    const int panelLeft = miniToolOnStatusBar ? miniToolOnStatusBar->x() : 0;
+    dlg.setLeft(Left() + panelLeft * tpp);
+    dlg.setTop((height() - 18) * platform::screenTwipsPerPixelY() + Top() - dlg.Height()
+               + platform::screenTwipsPerPixelY() * 18);
+    dlg.SetCurGrid(gCurGrid);
+    dlg.showModeless(this);
 }
 
 void VozurForm::showGridPitch()

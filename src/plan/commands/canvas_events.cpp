@@ -214,6 +214,8 @@ void VozurForm::OnMainCanvasMouseDown(int button, int shift, double x, double y)
         TateguInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 34)
         PointMoveMouseDown(button, shift, float(x), float(y));
+    else if (curCmd == 26)
+        GridBaseMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 16)
         KabeInputMouseDown(button, shift, float(x), float(y));
     else if (curCmd == 30)
