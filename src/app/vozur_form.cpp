@@ -349,6 +349,7 @@ void VozurForm::buildMenus()
     menus_.value(QStringLiteral("mnuRoomConnect"))->Click = [this] { CmdRoomConnect(); };
     menus_.value(QStringLiteral("mnuSunpouValue"))->Click = [this] { OnMnuSunpouValueClick(); };
     menus_.value(QStringLiteral("mnuBihinChange"))->Click = [this] { CmdChangeBihin(); };
+    menus_.value(QStringLiteral("mnuKaidanChange"))->Click = [this] { OnMnuKaidanChangeClick(); };
     // Drawing order of the first selected room-list element, else fixture.
     const auto firstSelected = [this] {
         const int16_t room = gSelectChain[GetRoomType()].First;

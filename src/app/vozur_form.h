@@ -477,6 +477,10 @@ public:
     // Drawing order: the element to the head or the end of its list.
     void MoveTop(int16_t dp);
     void MoveBottom(int16_t dp);
+    // The stair edit dialog on the stair of that part; the menu item takes
+    // the first selected stair part of the storey.
+    void CmdChangeKaidan(int16_t node);
+    void OnMnuKaidanChangeClick();
     // Exchanges the drawings of two storeys (1-3).
     void CmdExchangeKai(int16_t kai1, int16_t kai2);
     // Moves all storeys, module-snapped: md != 0 to the top left of the
