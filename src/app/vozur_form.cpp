@@ -350,6 +350,7 @@ void VozurForm::buildMenus()
     menus_.value(QStringLiteral("mnuSunpouValue"))->Click = [this] { OnMnuSunpouValueClick(); };
     menus_.value(QStringLiteral("mnuBihinChange"))->Click = [this] { CmdChangeBihin(); };
     menus_.value(QStringLiteral("mnuKaidanChange"))->Click = [this] { OnMnuKaidanChangeClick(); };
+    menus_.value(QStringLiteral("mnuEditRoomName"))->Click = [this] { OnMnuEditRoomNameClick(); };
     // Drawing order of the first selected room-list element, else fixture.
     const auto firstSelected = [this] {
         const int16_t room = gSelectChain[GetRoomType()].First;

@@ -481,6 +481,9 @@ public:
     // the first selected stair part of the storey.
     void CmdChangeKaidan(int16_t node);
     void OnMnuKaidanChangeClick();
+    // "部屋名変更": the name of the room (or the call name of the fitting)
+    // under the name label.
+    void OnMnuEditRoomNameClick();
     // Exchanges the drawings of two storeys (1-3).
     void CmdExchangeKai(int16_t kai1, int16_t kai2);
     // Moves all storeys, module-snapped: md != 0 to the top left of the
