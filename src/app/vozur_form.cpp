@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include "app/app_globals.h"
 #include "app/plan_services.h"
@@ -93,16 +94,23 @@ void VozurForm::buildControls()
     mainCanvas->onMouseDown = [this](int b, int s, double x, double y) {
         const int buttons = pressButtons_ ? pressButtons_ : b;
         pressButtons_ = 0;
-        if (!RouteMarkMouse(0, buttons, s, x, y))
+        lastPress_ = {x, y};
+        if (!RouteMarkMouse(0, buttons, s, x, y) && !RouteNameLabelMouse(0, buttons, s, x, y))
             OnMainCanvasMouseDown(buttons, s, x, y);
     };
     mainCanvas->onMouseMove = [this](int b, int s, double x, double y) {
-        if (!RouteMarkMouse(1, b, s, x, y))
+        if (!RouteMarkMouse(1, b, s, x, y) && !RouteNameLabelMouse(1, b, s, x, y))
             OnMainCanvasMouseMove(b, s, x, y);
     };
     mainCanvas->onMouseUp = [this](int b, int s, double x, double y) {
-        if (!RouteMarkMouse(2, b, s, x, y))
+        if (!RouteMarkMouse(2, b, s, x, y) && !RouteNameLabelMouse(2, b, s, x, y))
             OnMainCanvasMouseUp(b, s, x, y);
+    };
+    // A double-click on the name label renames what it names.
+    mainCanvas->onDblClick = [this] {
+        // After the mouse event: the rename dialog is modal.
+        const QPointF at = lastPress_;
+        QTimer::singleShot(0, this, [this, at] { RouteNameLabelMouse(3, 1, 0, at.x(), at.y()); });
     };
     mainCanvas->installEventFilter(this);
     mainCanvas->setAcceptDrops(true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QPointF>
 #include <QString>
 
 #include "plan/commands/operation_object.h"
@@ -484,6 +485,19 @@ public:
     // "部屋名変更": the name of the room (or the call name of the fitting)
     // under the name label.
     void OnMnuEditRoomNameClick();
+    // The name label's own mouse: a press on the visible label, its drag and
+    // its release (the position is stored), a double-click, the right button.
+    void OnNameLabelDblClick();
+    void OnNameLabelMouseDown(int button, int shift, float x, float y);
+    void OnNameLabelMouseMove(int button, int shift, float x, float y);
+    void OnNameLabelMouseUp(int button, int shift, float x, float y);
+    // Canvas events over the name label (what 0 press, 1 move, 2 release, 3
+    // double-click): true when the label took the event.
+    bool RouteNameLabelMouse(int what, int button, int shift, double x, double y);
+    // Whether the element takes part in the sheet display of that draw type.
+    int16_t IsFlowDisp(int16_t node, int16_t drawType) const;
+    double LabelDownX = 0, LabelDownY = 0;
+    bool labelGrabbed = false;   // the label holds the mouse from press to release
     // Exchanges the drawings of two storeys (1-3).
     void CmdExchangeKai(int16_t kai1, int16_t kai2);
     // Moves all storeys, module-snapped: md != 0 to the top left of the
@@ -694,6 +708,7 @@ private:
     bool canvasBusy_ = false;
     // Every button held at the last press on the canvas.
     int pressButtons_ = 0;
+    QPointF lastPress_;   // canvas position of the last press
 
     std::vector<std::unique_ptr<platform::MenuItem>> topMenus_;
     QHash<QString, platform::MenuItem*> menus_;

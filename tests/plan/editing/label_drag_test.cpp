@@ -1,0 +1,88 @@
+// A room's name label dragged by the mouse to a new place on the plan.
+#include "room_label_fixture.h"
+
+TEST_F(RoomLabelTest, DraggingTheLabelStoresItsNewPlaceAndMarksRoomsChanged)
+{
+    const PlanPoint before = rec().LabelPos;
+    const std::vector<PlanPoint> outline = pointsOf(r);
+    const int32_t stamp = gChangeStamp[StampTag::Room];
+    const PlanPoint c = labelCentre();
+    press(c.x, c.y);
+    move(c.x + 500, c.y, Qt::LeftButton);
+    move(c.x + 1000, c.y, Qt::LeftButton);
+    release(c.x + 1000, c.y);
+    EXPECT_EQ(rec().LabelPos.x, vb::CLng(before.x + covered(c.x, c.x + 1000)));
+    EXPECT_NEAR(rec().LabelPos.x, before.x + 1000, gViewScaleX);
+    EXPECT_EQ(rec().LabelPos.y, before.y);
+    EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
+    EXPECT_EQ(pointsOf(r), outline);
+    EXPECT_TRUE(selected(r));
+    // The label lies on the stored place after the redraw.
+    EXPECT_TRUE(label().Visible);
+    EXPECT_DOUBLE_EQ(label().Left, rec().LabelPos.x - gViewScaleX);
+}
+
+TEST_F(RoomLabelTest, APressAndReleaseWithoutMovingKeepsThePlaceButMarksTheDrawingChanged)
+{
+    const PlanPoint before = rec().LabelPos;
+    const int32_t stamp = gChangeStamp[StampTag::Room];
+    const PlanPoint c = labelCentre();
+    press(c.x, c.y);
+    release(c.x, c.y);
+    EXPECT_EQ(rec().LabelPos, before);
+    EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
+}
+
+TEST_F(RoomLabelTest, TheRightButtonDoesNotMoveTheLabel)
+{
+    const PlanPoint before = rec().LabelPos;
+    const PlanPoint c = labelCentre();
+    press(c.x, c.y, Qt::RightButton);
+    move(c.x + 1000, c.y, Qt::RightButton);
+    release(c.x + 1000, c.y, Qt::RightButton);
+    EXPECT_EQ(rec().LabelPos, before);
+    EXPECT_TRUE(selected(r));
+}
+
+TEST_F(RoomLabelTest, FlowDisplayMembership)
+{
+    gBihinDef.redim(1);
+    gBihinDef[1].Code = 305;
+    gBihinDef[1].Name = QStringLiteral("車");
+    gBihinDef[1].Category = 1004;
+    const int16_t stair = stairRing(8000)[0];
+    const int16_t builtIn = add(1, ObjKind::Bihin, 120, {{0, 0}, {100, 0}});
+    const int16_t catalogue = add(1, ObjKind::Bihin, 305, {{0, 0}, {100, 0}});
+    EXPECT_EQ(form->IsFlowDisp(r, 1), kTrue);
+    EXPECT_EQ(form->IsFlowDisp(r, 5), kFalse);
+    EXPECT_EQ(form->IsFlowDisp(stair, 5), kTrue);
+    EXPECT_EQ(form->IsFlowDisp(builtIn, 5), kTrue);
+    EXPECT_EQ(form->IsFlowDisp(catalogue, 5), kFalse);
+    // In the remodel mode a room whose record flag is not positive is out.
+    gRemodelMode = 1;
+    for (int16_t sheet : {0, -1}) {
+        rec().SheetId = sheet;
+        EXPECT_EQ(form->IsFlowDisp(r, 1), kFalse);
+    }
+    rec().SheetId = 12;
+    EXPECT_EQ(form->IsFlowDisp(r, 1), kTrue);
+    gRemodelMode = 0;
+}
+
+TEST_F(RoomLabelTest, ADoubleClickOnTheLabelOpensTheRoomNameDialog)
+{
+    const PlanPoint c = labelCentre();
+    // A double-click begins with a click.
+    QTest::mouseClick(form->mainCanvas, Qt::LeftButton, {}, pixel(c.x, c.y));
+    QTest::mouseDClick(form->mainCanvas, Qt::LeftButton, {}, pixel(c.x, c.y));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        RoomNameForm* dlg = RoomNameForm::existing();
+        shown = dlg && dlg->isVisible();
+        if (dlg)
+            QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
+    });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(rec().LabelText, QStringLiteral("洋室"));
+}
