@@ -289,3 +289,17 @@ TEST_F(GridFormTest, DoubleClickingABasePointMakesItTheOriginOfTheGrid)
     EXPECT_EQ(gGridOriginX, 455);
     EXPECT_EQ(form->curCmd, 0);
 }
+
+TEST_F(GridFormTest, DeletingAnEntryBeforeTheCurrentOneKeepsTheCurrentGrid)
+{
+    setTable({gridOf(910, {1}), gridOf(1000, {1, 2}), gridOf(1200, {1})});
+    gCurGrid = 2;
+    CommonETCModule::ApplyCurrentGrid();
+    GridForm& dlg = open();
+    dlg.SetCurGrid(0);
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    QTest::mouseClick(dlg.SSRibbon1[0], Qt::LeftButton);
+    ASSERT_EQ(gGridCount, 2);
+    EXPECT_EQ(gGridTable[gCurGrid].Module, 1200);
+    EXPECT_EQ(gModule, 1200);
+}

@@ -16,6 +16,7 @@ TEST_F(RoomLabelTest, VerticalWritingAndBackThroughTheDialog)
         SCOPED_TRACE(QString::fromUtf16(k.name).toStdString());
         rec().LabelText = QString::fromUtf16(k.name);
         form->DrawVozur();
+        const int32_t stamp = gChangeStamp[StampTag::Room];
         rename([&](RoomNameForm& dlg) {
             EXPECT_EQ(dlg.Text1->Text(), QString::fromUtf16(k.name));
             QTest::mouseClick(dlg.tbV, Qt::LeftButton);
@@ -28,6 +29,7 @@ TEST_F(RoomLabelTest, VerticalWritingAndBackThroughTheDialog)
         EXPECT_EQ(rec().LabelText, QString::fromUtf16(k.vertical)
                                        + QStringLiteral("\u0001ＭＳ Ｐゴシック,10,False,False,False,False,0"));
         EXPECT_FALSE(selected(r));
+        EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
     }
 }
 
