@@ -294,9 +294,37 @@ public:
     // ---- gable lines on the eaves outlines (15) ----
     void CmdNokiSet();
     void NokiSetMouseDown(int button, int shift, float x, float y);
+    // ---- roof tools: the palette's dispatch, eaves and roof input, roof
+    // selection and the one-shot roof operations of the current storey ----
     void CmdInputYane();
     void CmdInputYaneBox();
     void CmdInputYanePolygon();
+    void CmdYaneSelect();
+    void CmdInputNokiBox();
+    void CmdInputNokiPolygon();
+    void CmdYaneBox();
+    void CmdYanePolygon();
+    void CmdYaneYosemune();
+    void CmdAutoHahu();
+    void CmdAutoToi();
+    void CmdAutoNokiToNoki();
+    void CmdAutoYane() {}
+    // A new eaves outline (commands 28, 29) takes its record from the palette.
+    void SetupNokiBase(int16_t node);
+    // The palette opened on the one selected roof plane.
+    void CmdChangeYane();
+    // Gable lines (15), dormers (14), chimneys (23) and roof windows (24).
+    void CmdNokiSet();
+    void CmdDoumaInput();
+    void CmdEntotuInput();
+    void CmdRoofWindowInput();
+    void LoadDoumaSize();
+    void LoadEntotuSize();
+    void LoadRoofWindSize();
+    // ---- sheet display (22): which list and kind are labelled ----
+    void SetChangeFlowType();
+    void SetupFlows() {}
+    void SetupFlowsForYane(int16_t storey) { (void)storey; }
     void CmdGaikouInput();
     void CmdGaikouBoxInput();
     void CmdGaikouPolyInput();

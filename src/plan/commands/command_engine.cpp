@@ -378,15 +378,6 @@ void VozurForm::CmdKisoInput()
     DrawVozur();
 }
 
-void VozurForm::CmdInputYane()
-{
-    // The roof palette's first tool is the roof selection, 10.
-    startCommand(10, false);
-    YaneSelectForm.get().Show();
-    NotePendingService("YaneSelectForm::GetMode");
-    DrawVozur();
-}
-
 void VozurForm::CmdInputYaneBox() { startCommand(6, false); }
 void VozurForm::CmdInputYanePolygon() { startCommand(7, false); }
 

@@ -119,23 +119,38 @@ public:
     virtual int16_t GetLineType() { return 1; }
 };
 
-// YaneSelectForm.
+// YaneSelectForm: the roof tool chosen and the values the roof commands read.
+// Without its window no tool is pressed and every value reads 0.
 class YanePalette : public InputPalette {
 public:
+    // Key of the pressed tool ("select", "tuma", "douma", ...), or empty.
+    virtual QString GetMode() { return QString(); }
     // 0 none, 1 eaves, 2 roof.
     virtual int16_t GetChangeMode() { return 0; }
+    virtual void SetNokiChangeMode(int16_t) {}
+    virtual void SetYaneChangeMode(int16_t) {}
     virtual void YaneInputState(int16_t) {}
-    // The part boxes, as the numbers their texts hold; the defaults are the
-    // texts the palette loads with.
-    virtual double GetDoumaKoubai() { return 4; }
-    virtual double GetDoumaHigh() { return 910; }
-    virtual double GetDoumaWidth() { return 1820; }
-    virtual double GetEntotuSize() { return 600; }
+    virtual double GetDoumaHigh() { return 0; }
+    virtual double GetDoumaKoubai() { return 0; }
+    virtual double GetDoumaWidth() { return 0; }
+    virtual double GetEntotuSize() { return 0; }
     virtual double GetEntotuHeight() { return 0; }
-    virtual double GetRoofWindWidth() { return 910; }
-    virtual double GetRoofWindHeight() { return 1820; }
-    // The verge overhang a new gable line gets.
-    virtual double GetKerabanode() { return gKeraba; }
+    virtual double GetRoofWindWidth() { return 0; }
+    virtual double GetRoofWindHeight() { return 0; }
+    virtual double GetKoubai() { return 0; }
+    virtual double GetNokiHeight() { return 0; }
+    virtual double GetNokiKoubai() { return 0; }
+    virtual double GetNokinode() { return 0; }
+    virtual int32_t GetMakeYaneFlag() { return 0; }
+    virtual double GetKerabanode() { return 0; }
+    virtual void SetNokiHeight(int32_t) {}
+    virtual void SetNokiKoubai(float) {}
+    virtual void SetNokiNode(int32_t) {}
+    virtual void SetMakeYaneFlag(int16_t) {}
+    virtual void SetSuiheiNokiUra(int16_t) {}
+    // -1 or 0.
+    virtual int16_t GetSuiheiNokiUra() { return 0; }
+    virtual bool IsAcceptable() { return false; }
 };
 
 // GaikouSelectForm: the heights of new and selected exterior objects and

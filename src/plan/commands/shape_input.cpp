@@ -149,9 +149,15 @@ void VozurForm::BoxInputMouseDown(int button, int shift, float x, float y)
         }
         case 57:
             break;
-        case 28:
-            NotePendingService("VozurForm::SetupNokiBase");
+        case 28: {
+            const int16_t n = SetDrawRect(10);
+            if (n == -1)
+                break;
+            SetupNokiBase(n);
+            UndoPoint(QStringLiteral("軒線の入力"));
+            DrawVozur();
             break;
+        }
         case 38:
             NotePendingService("YaneModule::AddYanePlane");
             break;
@@ -325,9 +331,14 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
             DrawVozur();
             break;
         }
-        case 29:
-            NotePendingService("VozurForm::SetupNokiBase");
+        case 29: {
+            const int16_t node = SetDrawPolygon(10, polyPts);
+            if (node == -1)
+                break;
+            SetupNokiBase(node);
+            DrawVozur();
             break;
+        }
         case 39:
             NotePendingService("YaneModule::AddYanePlane");
             break;

@@ -7,6 +7,7 @@
 #include "plan/editing/pattern_palette.h"
 #include "plan/editing/room_palette.h"
 #include "plan/editing/siyou_palette.h"
+#include "plan/editing/yane_palette.h"
 
 void InstallInputPalettes(VozurForm& f)
 {
@@ -17,4 +18,5 @@ void InstallInputPalettes(VozurForm& f)
     f.KisoSelectForm.factory = [] { return std::make_unique<KisoPaletteWindow>(); };
     f.SiyouSetForm.factory = [] { return std::make_unique<SiyouPaletteWindow>(); };
     f.GaikouSelectForm.factory = [] { return std::make_unique<GaikouPaletteWindow>(); };
+    f.YaneSelectForm.factory = [] { return std::make_unique<YanePaletteWindow>(); };
 }
