@@ -1058,8 +1058,14 @@ void VozurForm::drawFeedback(PictureBox& c)
     if (cmd == 22) {
         if (selectNode != -1)
             step([&] { highlight(c, selectNode); });
-        if (gDispChangeFlag)
-            NotePendingService("VozurForm::SetChangeFlowType");
+        if (gDispChangeFlag) {
+            // A changed storey is followed before the labels are made again.
+            SetChangeFlowType();
+            if (gFlowType == 12)
+                SetupFlowsForYane(curKai);
+            else
+                SetupFlows();
+        }
     }
     if (cmd == 44 && selectNode != -1)
         step([&] { highlight(c, selectNode); });

@@ -81,8 +81,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         gridDispFlag = false;
         changeTargetType = -1;
         SiyouPalette& palette = SiyouSetForm.get();
-        // The display settings from the palette's kind belong to the command.
-        NotePendingService("VozurForm::SetChangeFlowType");
+        SetChangeFlowType();
         palette.Show();
         CommonVozurModule::RebuildStoreyWalls();
         gDispChangeFlag = -1;

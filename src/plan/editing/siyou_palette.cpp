@@ -73,7 +73,6 @@ void SiyouSetForm::OnToolbar1ButtonClick(ToolbarButton& button)
     }
     if (key == QLatin1String("kArea") || key == QLatin1String("kLine"))
         return;
-    // The display settings from the kind belong to the sheet display command.
-    NotePendingService("VozurForm::SetChangeFlowType");
+    f->SetChangeFlowType();
     f->DrawVozur();
 }

@@ -34,6 +34,7 @@ TEST_F(SiyouPaletteTest, SheetDisplayOpensItWithTheFittingsKind)
 TEST_F(SiyouPaletteTest, EachKindToolRedrawsThePlan)
 {
     SiyouSetForm& p = open();
+    add(10, ObjKind::YanePlane, 1, {{0, 0}, {910, 0}, {910, 910}});   // what the roof-part display draws
     rec.calls.clear();
     clickTool(*p.Toolbar1, QStringLiteral("kYaneFuzoku"));
     const int once = int(rec.calls.size());
