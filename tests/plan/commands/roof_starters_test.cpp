@@ -7,6 +7,7 @@
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/design_outline.h"
 #include "plan/editing/yane_palette.h"
+#include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/polygons/rebuild.h"
 #include "platform/ui/controls.h"
@@ -247,4 +248,42 @@ TEST_F(RoofStartersTest, RebuildingTheStoreysRoofsNeedsRoomsAndAStoreyOneToThree
     form->CmdYaneYosemune();
     EXPECT_TRUE(rec.calls.isEmpty());   // no redraw
     form->curKai = 1;
+}
+
+TEST_F(RoofStartersTest, FasciaAndGuttersAreLaidOnTheStoreysRoofsOnlyWhenItHasRooms)
+{
+    userNoki(1, 0, 0, 8000, 5000);
+    // Gable ends on the short sides, where the fascia go.
+    for (const auto& [a, b] : {std::pair{PlanPoint{8000, 0}, PlanPoint{8000, 5000}},
+                               std::pair{PlanPoint{0, 5000}, PlanPoint{0, 0}}}) {
+        const int16_t n = add(10, ObjKind::YaneLine, 1, {a, b});
+        const int16_t r = FileIOModule::AllocYaneLineRec();
+        gYaneLineRec[r] = YaneLineRec{};
+        gYaneLineRec[r].Owner = n;
+        gYaneLineRec[r].LineType = 1;
+        gYaneLineRec[r].Value1 = 300;
+        gDrawNode[n].RecIndex = r;
+    }
+    auto lines = [](int16_t state) {
+        int c = 0;
+        for (int16_t n : nodesOf(10, ObjKind::YaneLine))
+            if (gDrawNode[n].Code == 1 && gYaneLineRec[gDrawNode[n].RecIndex].LineType == state)
+                ++c;
+        return c;
+    };
+    gHafuSetting = QStringLiteral("破風");
+    gToiSetting = QStringLiteral("樋");
+    form->CmdYaneSelect();
+    form->CmdAutoHahu();   // no rooms yet
+    EXPECT_EQ(lines(2), 0);
+    room(1, 0, 0, 8000, 5000);
+    form->CmdYaneYosemune();
+    form->CmdAutoHahu();
+    EXPECT_GT(lines(2), 0);
+    EXPECT_EQ(lines(3), 0);
+    form->CmdAutoToi();
+    EXPECT_GT(lines(3), 0);
+    EXPECT_EQ(form->curCmd, 10);
+    gHafuSetting.clear();
+    gToiSetting.clear();
 }

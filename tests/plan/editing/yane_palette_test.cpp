@@ -7,6 +7,7 @@
 #include "plan/editing/yane_palette.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/ui/controls.h"
+#include "platform/vb/numeric.h"
 
 namespace {
 QWidget* editOf(platform::TextBox* t) { return static_cast<QWidget*>(t->lineEdit()); }
@@ -448,4 +449,12 @@ TEST_F(YanePaletteTest, DormerPreviewIsDrawnAndFollowsTheWidthWhenTheBoxIsLeft)
     editOf(p.DoumaKoubai)->setFocus();   // the width box loses the focus
     EXPECT_NE(p.DoumaPicture->Image(), before);
     EXPECT_GT(darkPixels(*p.DoumaPicture), 0);
+    // Boxes without a sensible number draw what they can, and nothing breaks.
+    for (const char* w : {"", ".", "99999999999999", "1820"}) {
+        editOf(p.DoumaWidth)->setFocus();
+        p.DoumaWidth->setText(QString::fromLatin1(w));
+        p.DoumaKoubai->setText(QStringLiteral("999999999999"));
+        editOf(p.DoumaHigh)->setFocus();
+        EXPECT_EQ(slot().GetDoumaWidth(), vb::Val(QString::fromLatin1(w))) << w;
+    }
 }
