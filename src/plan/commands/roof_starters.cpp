@@ -190,7 +190,8 @@ void VozurForm::CmdChangeYane()
     const DrawLink* chain = gSelectChain.find(10);
     const int16_t node = chain ? chain->First : int16_t(-1);
     const DrawNode* d = gDrawNode.find(node);
-    if (!d || node < 0)
+    // Only a roof plane's record is read as one.
+    if (!d || node < 0 || !IsKindOf(*d, ObjKind::YanePlane))
         return;
     const YanePlaneRec* rec = d->RecIndex >= 0 ? gYaneRec.find(d->RecIndex) : nullptr;
     if (!rec)
