@@ -287,3 +287,19 @@ TEST_F(RoofStartersTest, FasciaAndGuttersAreLaidOnTheStoreysRoofsOnlyWhenItHasRo
     gHafuSetting.clear();
     gToiSetting.clear();
 }
+
+TEST_F(RoofStartersTest, ChangeYaneLeavesThePaletteAloneWhenTheFirstSelectedIsNoRoofPlane)
+{
+    YaneSelectForm& p = open();
+    clickTool(*p.Toolbar1, QStringLiteral("select"));
+    const int16_t outline = userNoki(1, 0, 0, 3640, 2730);
+    // Plane records exist at the outline's record index too.
+    for (int i = 0; i <= gDrawNode[outline].RecIndex; ++i)
+        FileIOModule::AllocYaneRec();
+    ASSERT_NE(gYaneRec.find(gDrawNode[outline].RecIndex), nullptr);
+    p.YaneHeight->setText(QStringLiteral("1234"));
+    form->SetSelect(outline, -1);
+    form->CmdChangeYane();
+    EXPECT_EQ(p.GetChangeMode(), 0);
+    EXPECT_EQ(p.YaneHeight->Text(), QStringLiteral("1234"));
+}
