@@ -1062,9 +1062,9 @@ void VozurForm::drawFeedback(PictureBox& c)
             // A changed storey is followed before the labels are made again.
             SetChangeFlowType();
             if (gFlowType == 12)
-                SetupFlowsForYane(curKai);
+                SetupFlowsForYane(curKai, gFlowType, gFlowDrawType);
             else
-                SetupFlows();
+                SetupFlows(gFlowType, gFlowDrawType, gFlowType);
         }
     }
     if (cmd == 44 && selectNode != -1)

@@ -313,18 +313,8 @@ public:
     void SetupNokiBase(int16_t node);
     // The palette opened on the one selected roof plane.
     void CmdChangeYane();
-    // Gable lines (15), dormers (14), chimneys (23) and roof windows (24).
-    void CmdNokiSet();
-    void CmdDoumaInput();
-    void CmdEntotuInput();
-    void CmdRoofWindowInput();
-    void LoadDoumaSize();
-    void LoadEntotuSize();
-    void LoadRoofWindSize();
     // ---- sheet display (22): which list and kind are labelled ----
     void SetChangeFlowType();
-    void SetupFlows() {}
-    void SetupFlowsForYane(int16_t storey) { (void)storey; }
     void CmdGaikouInput();
     void CmdGaikouBoxInput();
     void CmdGaikouPolyInput();

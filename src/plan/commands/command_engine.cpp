@@ -197,8 +197,10 @@ void VozurForm::CancelCommand(int16_t next)
         break;
     case 22:
         // The sheet palette belongs to the sheet display alone.
-        if (next != 22)
+        if (next != 22) {
             SiyouSetForm.unload();
+            UnloadSheetLabels();
+        }
         break;
     case 25:
         if (next != 25) {
