@@ -1,6 +1,8 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 
+#include "elements/fixtures/bihin_module.h"
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -112,8 +114,10 @@ int16_t PlanServices::YaneFloorNo(int16_t node)
 }
 int16_t PlanServices::NorthMarkCode()
 {
-    // No fixture catalogue yet: no definition is the north mark.
-    return -1;
+    // Looked up without adding the definition, so opening a menu never
+    // changes the catalogue; without one no north mark can be on the plan.
+    const BihinDef* d = gBihinDef.find(BihinModule::FindBihinDefByName(QStringLiteral("方位マーク")));
+    return d ? d->Code : int16_t(-1);
 }
 
 bool PlanServices::CanUndo() { return UndoModule::CanUndo() != 0; }

@@ -299,18 +299,14 @@ void VozurForm::buildMenus()
     {
         MenuItem& u = addItem(edit, "mnuUndo1", "直前の入力を取り消す", "Ctrl+Z");
         u.setEnabled(false);
-        u.Click = [this] { RunButton(QStringLiteral("kUndo")); };
+        u.Click = [this] { OnMnuUndoClick(); };
     }
     addItem(edit, "", "-");
     addItem(edit, "mnuSelect", "選択").Click = press("kSelect");
-    addItem(edit, "mnuAllSelect", "全てを選択", "Ctrl+A").Click = pending("全てを選択");
+    addItem(edit, "mnuAllSelect", "全てを選択", "Ctrl+A");
     addItem(edit, "mnuCopy1", "複製").Click = [this] { CmdCopy(); };
     addItem(edit, "mnuCopy2", "コピー", "Ctrl+C").Click = [] { VozurModule::CopySelection(); };
-    addItem(edit, "mnuPaste", "貼り付け", "Ctrl+V").Click = [this] {
-        ClearAllSelect();
-        VozurModule::PasteCopyBuffer(curKai);
-        DrawVozur();
-    };
+    addItem(edit, "mnuPaste", "貼り付け", "Ctrl+V");
     addItem(edit, "", "-");
     addItem(edit, "mnuDelete1", "削除").Click = [this] { CmdDeleteSelected(); };
     addItem(edit, "", "-");
@@ -344,43 +340,6 @@ void VozurForm::buildMenus()
     addItem(edit, "mnuSikichiEdit", "敷地図編集").Click = pending("敷地図編集");
     addItem(edit, "mnuHaichiEdit", "配置図編集").Click = pending("配置図編集");
     addItem(edit, "mnuGaikouPattern", "外構パターン").setVisible(false);
-    // Items of the popup menus that the Edit menu's opening enables.
-    for (const char* name : {"mnuRoomConnect", "mnuTateguChange", "mnuBihinChange", "mnuChangeColor",
-                             "mnuEditRoomName", "mnuSunpouValue", "mnuMoveTop", "mnuMoveBottom",
-                             "mnuRoomNameSizeOnly", "mnuRoomAttrChange", "mnuUndo", "mnuRevCopy",
-                             "mnuKaidanChange", "mnuGrayColor"}) {
-        // The canvas's popup menus are built by the editing commands; these
-        // items stand for theirs until then.
-        topMenus_.push_back(std::make_unique<MenuItem>(QString::fromLatin1(name)));
-        menus_.insert(QString::fromLatin1(name), topMenus_.back().get());
-    }
-    menus_.value(QStringLiteral("mnuRoomConnect"))->Click = [this] { CmdRoomConnect(); };
-    menus_.value(QStringLiteral("mnuSunpouValue"))->Click = [this] { OnMnuSunpouValueClick(); };
-    menus_.value(QStringLiteral("mnuBihinChange"))->Click = [this] { CmdChangeBihin(); };
-    menus_.value(QStringLiteral("mnuKaidanChange"))->Click = [this] { OnMnuKaidanChangeClick(); };
-    menus_.value(QStringLiteral("mnuEditRoomName"))->Click = [this] { OnMnuEditRoomNameClick(); };
-    // Drawing order of the first selected room-list element, else fixture.
-    const auto firstSelected = [this] {
-        const int16_t room = gSelectChain[GetRoomType()].First;
-        return room != -1 ? room : gSelectChain[11].First;
-    };
-    menus_.value(QStringLiteral("mnuMoveTop"))->Click = [this, firstSelected] {
-        const int16_t n = firstSelected();
-        if (n == -1)
-            return;
-        MoveTop(n);
-        DrawVozur();
-    };
-    menus_.value(QStringLiteral("mnuMoveBottom"))->Click = [this, firstSelected] {
-        const int16_t n = firstSelected();
-        if (n == -1)
-            return;
-        MoveBottom(n);
-        DrawVozur();
-    };
-    mnu(QStringLiteral("mnuGrayColor")).setVisible(false);
-    mnu(QStringLiteral("mnuGrayColor")).Click = [this] { OnMnuGrayColorClick(); };
-
     // 表示(&V)
     MenuItem& disp = top(QStringLiteral("mnuDisp"), QStringLiteral("表示(&V)"));
     addItem(disp, "mnuDispFit", "全体表示").Click = [this] { CmdDispFit(); };
@@ -541,6 +500,8 @@ void VozurForm::buildMenus()
         addItem(snap, QStringLiteral("mnuSnapList(%1)").arg(i), QString::fromUtf8(captions[i])).Click =
             [this, i] { OnMnuSnapListClick(int16_t(i)); };
     }
+
+    buildPopupMenus();
 
     for (const char* name : {"mnuFile", "mnuEdit", "mnuDisp", "mnuInput", "mnuOption", "mnuJump", "mnuHelp"})
         mnu(QString::fromLatin1(name)).attachTo(menuBar);

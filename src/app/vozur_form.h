@@ -22,6 +22,7 @@
 
 class QMenuBar;
 class BihinSelectForm;
+struct DrawNode;
 
 namespace platform {
 class PictureBox;
@@ -678,6 +679,41 @@ public:
     void LoadBanner();
     void OnSSPanel1Click();
 
+    // ---- popup menus and edit commands ------------------------------------
+    // Opens a popup by name at a plan point; false when there is none.
+    bool ShowPopupMenu(const QString& name, double x, double y);
+    // The right click of the running command (on a handle mark or the canvas).
+    void OpenCommandPopup(bool onHandleMark, double x, double y);
+    int CountSelectedOfKindAndCode(int16_t list, int16_t kind, int16_t code) const;
+    int CountAllSelected() const;
+    int CountSelectedBihin1004(int16_t list) const;
+    int CountSelectedBihin1006(int16_t list) const;
+    int CountSelectedGroups(int16_t list, int16_t headKind);
+    bool IsKindAndCodeSelected(int16_t list, int16_t kind, int16_t code) const;
+    int16_t GetSelectedAnyDP() const;
+    void OnMnuPopupEditClick();
+    void OnMnuPopupYaneEditClick();
+    void OnMnuPopupFigEditClick();
+    void OnMnuPopupHojyoEditClick();
+    void OnMnuHojyoCmdClick(int16_t index);
+    void OnMnuSelItemClick(int16_t index);
+    void EnableDeleteOnlyMenu();
+    void EnableTateguChangeMenu();
+    void OnMnuAllSelectClick();
+    void AllSelectHeimen(int16_t storey);
+    void OnMnuPasteClick();
+    void OnMnuUndoClick();
+    void OnMnuMoveTopClick();
+    void OnMnuMoveBottomClick();
+    void OnMnuKabeMoveTopClick();
+    void OnMnuKabeMoveBottomClick();
+    void StartKabeAttrChange();
+    // The fixture palette takes the selected fixture for a change in place.
+    void CmdChangeBihin();
+    // A fixture of the code on the first edge of ref, at the head of the
+    // storey's room list; not selected, not drawn.
+    void MakeBihinObject(int16_t& code, const DrawNode& ref, int16_t unused);
+
     // Start-up's completion of the toolbar and menus.
     void SetupMainMenus();
 
@@ -691,6 +727,8 @@ private:
     void buildControls();
     void buildToolbar();
     void buildMenus();
+    void buildPopupMenus();
+    void buildEditCommands();
     void buildStatusTools();
     void pressStoreyMenu(int16_t index, const QString& item);
     void showGridPitch();

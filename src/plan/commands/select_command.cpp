@@ -179,7 +179,7 @@ void VozurForm::SelectMouseDown(int button, int shift, float x, float y)
             setFocus();
             DrawVozur();
         } else if (button == kRight) {
-            ShowSelectPopup();
+            OpenCommandPopup(false, x, y);
         }
     } else if (cmdStep == 1) {
         if (button == kLeft) {

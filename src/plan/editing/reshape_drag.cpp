@@ -241,15 +241,8 @@ void VozurForm::OnMarkObjMouseDown(int16_t index, int button, int shift, float x
         HideHandleMarks();
         grabbedHandle = index;
     }
-    if (button & 2) {
-        switch (curCmd) {
-        case 0: NotePendingService("mnuPopupEdit"); break;
-        case 10: NotePendingService("mnuPopupYaneEdit"); break;
-        case 20: NotePendingService("mnuPopupKabeEdit"); break;
-        case 33: NotePendingService("mnuPopupGaikouEdit"); break;
-        default: break;
-        }
-    }
+    if (button & 2)
+        OpenCommandPopup(true, x, y);
 }
 
 void VozurForm::OnMarkObjMouseMove(int16_t index, int button, int shift, float px, float py)
