@@ -435,8 +435,15 @@ void VozurForm::InitNewRoom(int16_t node, int16_t fixtureFlag)
     }
     n->Code = rec.Flags;
     RoomModule::UpdateRoomLabel(node);
-    if (fixtureFlag != 0 && info.fixture >= 0)
-        NotePendingService("VozurForm::MakeBihinObject");
+    int16_t fixture = -1;
+    if (fixtureFlag != 0 && info.fixture >= 0) {
+        int16_t code = info.fixture;
+        const DrawNode ref = gDrawNode[node];
+        const int16_t head = Drawlinks[GetRoomType()].First;
+        MakeBihinObject(code, ref, 0);
+        if (Drawlinks[GetRoomType()].First != head)
+            fixture = Drawlinks[GetRoomType()].First;
+    }
     const int16_t flags = gRoomRec[r].Flags;
     int16_t crown = (flags & 0x100) ? 0 : 35;
     int16_t skirting = (flags & 0x200) ? 0 : (flags & 0xF) == 0xB ? 0 : 60;
@@ -449,4 +456,7 @@ void VozurForm::InitNewRoom(int16_t node, int16_t fixtureFlag)
         in->Value2 = skirting;
     }
     UndoModule::RecordNewAdded(node);
+    // The room's fixture goes with the room on undo.
+    if (fixture != -1)
+        UndoModule::RecordAdded(fixture);
 }
