@@ -239,6 +239,7 @@ void VozurForm::buildPopupMenus()
     top("mnuPopupSelect", "選択");
 
     buildEditCommands();
+    buildRoofCommands();
 }
 
 bool VozurForm::ShowPopupMenu(const QString& name, double x, double y)

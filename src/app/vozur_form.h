@@ -713,6 +713,14 @@ public:
     // A fixture of the code on the first edge of ref, at the head of the
     // storey's room list; not selected, not drawn.
     void MakeBihinObject(int16_t& code, const DrawNode& ref, int16_t unused);
+    // Roof popup: the eaves change loads the selected eaves outline into the
+    // roof palette; the commits write the palette back to the change target
+    // (selectNode).
+    void OnMnuNokiChangeClick();
+    void ChangeNokiBaseInfo();
+    void ChangeYaneInfo();
+    bool HasRoofPlaneOfStorey(int16_t storey);
+    void SetYaneLineType(int16_t type);
 
     // Start-up's completion of the toolbar and menus.
     void SetupMainMenus();
@@ -729,6 +737,7 @@ private:
     void buildMenus();
     void buildPopupMenus();
     void buildEditCommands();
+    void buildRoofCommands();
     void buildStatusTools();
     void pressStoreyMenu(int16_t index, const QString& item);
     void showGridPitch();

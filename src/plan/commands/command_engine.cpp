@@ -90,9 +90,9 @@ void VozurForm::CancelCommand(int16_t next)
         if (selectNode != -1) {
             const int16_t mode = YaneSelectForm.loaded() ? YaneSelectForm.get().GetChangeMode() : int16_t(0);
             if (mode == 1)
-                NotePendingService("VozurForm::ChangeNokiBaseInfo");
+                ChangeNokiBaseInfo();
             else if (mode == 2)
-                NotePendingService("VozurForm::ChangeYaneInfo");
+                ChangeYaneInfo();
             selectNode = -1;
         }
         ClearAllSelect();
