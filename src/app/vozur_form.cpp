@@ -443,8 +443,8 @@ void VozurForm::buildMenus()
     addItem(opt, "mnuSheetBrowser", "ｼｰﾄ一覧表示").Click = pending("ｼｰﾄ一覧表示");
     addItem(opt, "mnuGaibuSheet", "外部シート設定").setVisible(false);
     MenuItem& env = addItem(opt, "mnuEnvSettei", "環境設定");
-    addItem(env, "mnuJyousuSettei", "部屋帖数計算式の設定").Click = pending("部屋帖数計算式の設定");
-    addItem(env, "mnuRoomFont", "部屋名フォントの初期値").Click = pending("部屋名フォントの初期値");
+    addItem(env, "mnuJyousuSettei", "部屋帖数計算式の設定").Click = [this] { OnMnuJyousuSetteiClick(); };
+    addItem(env, "mnuRoomFont", "部屋名フォントの初期値").Click = [this] { OnMnuRoomFontClick(); };
     addItem(opt, "mnuEnvDialog", "環境設定").setVisible(false);
     addItem(opt, "", "-");
     addItem(opt, "mnuUserBihinSet", "備品設定").Click = pending("備品設定");

@@ -531,6 +531,10 @@ public:
     void OnMnuUpdateBihinListClick();
     void OnMnuGaihekiAtumiClick();
     void MirrorAllStoreys(int16_t index);
+    // Options: the default room label font (to heimen.ini, optionally to
+    // every room) and the tatami-count formula.
+    void OnMnuRoomFontClick();
+    void OnMnuJyousuSetteiClick();
     // A picture set up in the underlay window waits for the click that
     // places it as the storey's underlay.
     void CmdOpenShitazu();
