@@ -240,6 +240,7 @@ void VozurForm::buildPopupMenus()
 
     buildEditCommands();
     buildRoofCommands();
+    buildRoomLabelCommands();
 }
 
 bool VozurForm::ShowPopupMenu(const QString& name, double x, double y)

@@ -25,6 +25,7 @@ class BihinSelectForm;
 struct DrawNode;
 
 namespace platform {
+class Canvas;
 class PictureBox;
 class Toolbar;
 class ToolbarButton;
@@ -725,6 +726,15 @@ public:
     void ChangeYaneInfo();
     bool HasRoofPlaneOfStorey(int16_t storey);
     void SetYaneLineType(int16_t type);
+    // Room labels: renaming under the name label, the size display of the
+    // first selected room, its attribute dialog.
+    int16_t FirstSelectedRoom() const;
+    void OnMnuEditRoomNameClick();
+    void SetRoomSizeDisplay(int16_t mode);
+    void OnMnuRoomAttrChangeClick();
+    void OnMnuHabakiMawaribuchiClick();
+    // The first selected fitting whose shown call-name mark holds the point.
+    int16_t FindSelectedCallNameAt(platform::Canvas& target, float& x, float& y);
 
     // Start-up's completion of the toolbar and menus.
     void SetupMainMenus();
@@ -742,6 +752,7 @@ private:
     void buildPopupMenus();
     void buildEditCommands();
     void buildRoofCommands();
+    void buildRoomLabelCommands();
     void buildStatusTools();
     void pressStoreyMenu(int16_t index, const QString& item);
     void showGridPitch();

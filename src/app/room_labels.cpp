@@ -1,0 +1,212 @@
+// Room labels and the attributes of one selected room, from the edit popup:
+// renaming, the size display, the attribute dialog, the interior sizes and
+// the ceiling room.
+#include "app/plan_services.h"
+#include "app/vozur_form.h"
+#include "elements/fittings/tategu_module.h"
+#include "estimate/finish/room_attr_form.h"
+#include "estimate/rooms/room_module.h"
+#include "model3d/builders/naikan_module.h"
+#include "plan/draw/labels.h"
+#include "plan/editing/room_name_form.h"
+#include "plan/hit/hit_test.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+#include "plan/model/room_quantities.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/menu.h"
+#include "plan/geometry/plan_geometry.h"
+#include "views/room_deco_form.h"
+
+namespace {
+int16_t kindOf(int16_t n) { return int16_t(gDrawNode[n].Kind & KindFlag::TestMask); }
+} // namespace
+
+int16_t VozurForm::FirstSelectedRoom() const
+{
+    const DrawLink* chain = gSelectChain.find(GetRoomType());
+    return chain ? CommonVozurModule::FindObjectOfKind(*chain, ObjKind::Room) : int16_t(-1);
+}
+
+void VozurForm::buildRoomLabelCommands()
+{
+    auto on = [this](const char* name, std::function<void()> f) { mnu(QString::fromLatin1(name)).Click = std::move(f); };
+    on("mnuEditRoomName", [this] { OnMnuEditRoomNameClick(); });
+    on("mnuRoomNameOnly", [this] { SetRoomSizeDisplay(0); });
+    on("mnuRoomNameSize", [this] { SetRoomSizeDisplay(1); });
+    on("mnuRoomNameSizeOnly", [this] { SetRoomSizeDisplay(2); });
+    on("mnuRoomNameHide", [this] { SetRoomSizeDisplay(3); });
+    on("mnuRoomAttrChange", [this] { OnMnuRoomAttrChangeClick(); });
+    on("mnuHabakiMawaribuchi", [this] { OnMnuHabakiMawaribuchiClick(); });
+    on("mnuEditTenjyou", [this] {
+        const int16_t room = FirstSelectedRoom();
+        if (room == -1)
+            return;
+        editNode = room;
+        CmdDispFit();
+    });
+}
+
+void VozurForm::OnMnuEditRoomNameClick()
+{
+    if (!mainCanvas || !mainCanvas->hasOverlay(QStringLiteral("NameLabel"), 0)
+        || !mainCanvas->Label(QStringLiteral("NameLabel")).Visible)
+        return;
+    const int16_t node = nameLabelNode;
+    if (!IsNodeIndex(node))
+        return;
+    if (kindOf(node) == ObjKind::Tategu) {
+        TateguRec* rec = gTateguRec.find(gDrawNode[node].RecIndex);
+        if (!rec)
+            return;
+        const QString answer = vb::InputBox(QStringLiteral("建具呼称を入力してください"), QStringLiteral("建具呼称"),
+                                            rec->NameText);
+        if (answer.isEmpty())
+            return;
+        rec->NameText = answer;
+        // The call name is saved with the drawing.
+        CommonModule::BumpChangeStamp(StampTag::Tategu);
+        UndoPoint(QStringLiteral("建具呼称変更"));
+        DrawVozur();
+    } else if (kindOf(node) == ObjKind::Room) {
+        RoomRec* rec = gRoomRec.find(gDrawNode[node].RecIndex);
+        if (!rec)
+            return;
+        CommonModule::BumpChangeStamp(StampTag::Room);
+        int16_t pos = 0;
+        const QStringList codes = CommonVozurModule::SplitFieldCodes(rec->LabelText, pos);
+        platform::StdFont font;
+        int32_t colour = 0;
+        font.Name = QStringLiteral("ＭＳ Ｐゴシック");
+        font.Size = 10;
+        auto flag = [&](int i) { return i < codes.size() && codes[i].trimmed() == QLatin1String("True"); };
+        // Three or more codes: the missing ones keep the defaults.
+        if (codes.size() >= 3) {
+            font.Name = codes[0];
+            bool ok = false;
+            const double size = codes[1].trimmed().toDouble(&ok);
+            if (ok && size > 0)
+                font.Size = size;
+            font.Bold = flag(2);
+            font.Italic = flag(3);
+            font.Strikethrough = flag(4);
+            font.Underline = flag(5);
+            if (codes.size() > 6)
+                colour = codes[6].trimmed().toInt();
+        }
+        const int at = rec->LabelText.indexOf(QChar(1));
+        RoomNameForm& dlg = RoomNameForm::instance();
+        dlg.SetName(at < 0 ? rec->LabelText : rec->LabelText.left(at));
+        dlg.SetFont(font, colour);
+        dlg.showModal();
+        if (dlg.OK()) {
+            rec->LabelText = dlg.GetName();
+            CommonVozurModule::SetFontFromText(*mainCanvas, rec->LabelText);
+            RoomModule::CenterRoomLabel(node);
+            ClearAllSelect();
+            UndoPoint(QStringLiteral("部屋名変更"));
+            DrawVozur();
+        }
+        RoomNameForm::unload();
+    }
+}
+
+void VozurForm::SetRoomSizeDisplay(int16_t mode)
+{
+    const int16_t room = FirstSelectedRoom();
+    if (room == -1)
+        return;
+    RoomRec* rec = gRoomRec.find(gDrawNode[room].RecIndex);
+    if (!rec)
+        return;
+    rec->LabelMode = mode;
+    RoomModule::UpdateRoomLabel(room);
+    static const char* const items[] = {"mnuRoomNameOnly", "mnuRoomNameSize", "mnuRoomNameSizeOnly", "mnuRoomNameHide"};
+    for (int i = 0; i < 4; ++i)
+        mnu(QString::fromLatin1(items[i])).setChecked(i == mode);
+    // The size mode is saved with the drawing.
+    CommonModule::BumpChangeStamp(StampTag::Room);
+    UndoPoint(QStringLiteral("部屋名の属性"));
+    DrawVozur();
+}
+
+void VozurForm::OnMnuRoomAttrChangeClick()
+{
+    const int16_t room = FirstSelectedRoom();
+    if (room == -1)
+        return;
+    CommonVozurModule::UpdateRoomSheetData(room);
+    const RoomRec* rec = gRoomRec.find(gDrawNode[room].RecIndex);
+    if (!rec)
+        return;
+    RoomAttrForm& f = RoomAttrForm::instance();
+    f.ParentForm(this);
+    f.DataHeyaNo(room);
+    f.DataSheetID(rec->SheetId);
+    f.DataHeyaID(rec->RoomId);
+    f.DataSyuiL(rec->Perimeter);
+    f.DataKetujoL(int32_t(rec->DeductedLength));
+    f.DataYukaH(rec->FloorHeight);
+    f.DataKabeH(rec->WallHeight);
+    f.DataKabeM(rec->WallArea / 1000000.0);
+    f.DataKetujoM(rec->DeductedArea / 1000000.0);
+    f.DataTenjoM((rec->CeilingArea - rec->AreaUnderUpper) / 1000000.0);
+    f.DataYukaM((rec->FloorArea - rec->FloorAreaDeduction) / 1000000.0);
+    f.DataZokusei(rec->FillStyle, rec->Color, rec->LabelMode, rec->Flags, true);
+    f.showModal();
+    RoomAttrForm::unload();
+}
+
+void VozurForm::OnMnuHabakiMawaribuchiClick()
+{
+    const int16_t room = FirstSelectedRoom();
+    if (room == -1)
+        return;
+    NaikanRoomRec* in = gNaikanRooms.find(gDrawNode[room].RecIndex);
+    if (!in)
+        return;
+    RoomDecoForm& f = RoomDecoForm::instance();
+    f.SetValue(in->Value2, in->Value1);
+    f.showModal();
+    if (!f.OK())
+        return;
+    QString skirting, moulding;
+    f.GetValue(skirting, moulding);
+    bool ok1 = false, ok2 = false;
+    const int s = skirting.trimmed().toInt(&ok1), m = moulding.trimmed().toInt(&ok2);
+    // A size that does not read or does not fit 16 bits leaves the record.
+    if (!ok1 || !ok2 || s < -32768 || s > 32767 || m < -32768 || m > 32767)
+        return;
+    CommonModule::BumpChangeStamp(StampTag::Room);
+    in->Value2 = int16_t(s);
+    in->Value1 = int16_t(m);
+}
+
+int16_t VozurForm::FindSelectedCallNameAt(platform::Canvas& target, float& x, float& y)
+{
+    const PlanPoint p{RoundToLong(x), RoundToLong(y)};
+    for (const int16_t n : SelectedNodesOf(GetTateguType())) {
+        if (kindOf(n) != ObjKind::Tategu)
+            continue;
+        const TateguRec* rec = gTateguRec.find(gDrawNode[n].RecIndex);
+        if (!rec || !(rec->NameDisplay & 1))
+            continue;
+        const std::array<PlanPoint, 4> q = TateguModule::GetTateguCallNameMarkRect(target, n);
+        // Winding number of the four corners around the point.
+        int winding = 0;
+        for (int i = 0; i < 4; ++i) {
+            const PlanPoint a = q[size_t(i)], b = q[size_t((i + 1) % 4)];
+            const double cross = double(b.x - a.x) * double(p.y - a.y) - double(p.x - a.x) * double(b.y - a.y);
+            if (a.y <= p.y) {
+                if (b.y > p.y && cross > 0)
+                    ++winding;
+            } else if (b.y <= p.y && cross < 0) {
+                --winding;
+            }
+        }
+        if (winding != 0)
+            return n;
+    }
+    return -1;
+}

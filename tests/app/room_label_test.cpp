@@ -1,0 +1,144 @@
+// Room labels from the edit popup: the size display of the first selected
+// room, renaming a fitting's call name or a room's label, the ceiling room.
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include "canvas_input_fixture.h"
+
+#include "elements/fittings/tategu_module.h"
+#include "platform/ui/menu.h"
+
+namespace {
+class RoomLabelTest : public CanvasInputTest {
+protected:
+    int16_t room(int32_t x)
+    {
+        const int16_t n = add(1, ObjKind::Room, 0, {{x, 0}, {x + 1820, 0}, {x + 1820, 3640}, {x, 3640}});
+        gDrawNode[n].RecIndex = FileIOModule::AllocRoomRec(n);
+        RoomRec& r = gRoomRec[gDrawNode[n].RecIndex];
+        r.RoomName = QStringLiteral("洋室");
+        r.LabelText = QStringLiteral("洋室");
+        r.Area = 1820.0 * 3640.0;
+        return n;
+    }
+    RoomRec& rec(int16_t n) { return gRoomRec[gDrawNode[n].RecIndex]; }
+    // Right click, then the popup's 部屋名表示 item of that caption.
+    void chooseSizeDisplay(const QString& caption)
+    {
+        QTimer::singleShot(0, [caption] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("部屋名表示") && a->menu() && a->isEnabled())
+                    for (QAction* s : a->menu()->actions())
+                        if (s->text() == caption)
+                            s->trigger();
+            menu->close();
+        });
+        const QPoint at = form->mainCanvas->rect().center();
+        QTest::mousePress(form->mainCanvas, Qt::RightButton, {}, at);
+        QTest::mouseRelease(form->mainCanvas, Qt::RightButton, {}, at);
+    }
+    void nameLabelOver(int16_t node)
+    {
+        form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible = true;
+        form->nameLabelNode = node;
+    }
+};
+} // namespace
+
+TEST_F(RoomLabelTest, SizeDisplayChangesOnlyTheFirstSelectedRoom)
+{
+    const int16_t a = room(0), b = room(1820);
+    form->ClearAllSelect();
+    form->SetSelect(a, 1);
+    form->SetSelect(b, 1);   // b is now first on the chain
+    const int32_t stamp = gChangeStamp[StampTag::Room];
+    // With two rooms the submenu is disabled: nothing changes.
+    chooseSizeDisplay(QStringLiteral("帖数を表示"));
+    EXPECT_EQ(rec(a).LabelMode, 0);
+    EXPECT_EQ(rec(b).LabelMode, 0);
+
+    form->ClearAllSelect();
+    form->SetSelect(b, 1);
+    chooseSizeDisplay(QStringLiteral("帖数を表示"));
+    EXPECT_EQ(rec(b).LabelMode, 1);
+    EXPECT_EQ(rec(a).LabelMode, 0);
+    EXPECT_TRUE(rec(b).LabelText.contains(QStringLiteral("帖"))) << rec(b).LabelText.toStdString();
+    EXPECT_TRUE(form->mnu(QStringLiteral("mnuRoomNameSize")).Checked());
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuRoomNameOnly")).Checked());
+    EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
+
+    chooseSizeDisplay(QStringLiteral("非表示"));
+    EXPECT_EQ(rec(b).LabelMode, 3);
+}
+
+TEST_F(RoomLabelTest, AFittingsCallNameIsRenamedUnlessTheAnswerIsEmpty)
+{
+    const int16_t fit = add(4, ObjKind::Tategu, 0, {{0, 0}, {910, 0}});
+    gDrawNode[fit].RecIndex = FileIOModule::AllocTateguRec();
+    gTateguRec[gDrawNode[fit].RecIndex].NameText = QStringLiteral("WD1");
+    nameLabelOver(fit);
+    const int32_t stamp = gChangeStamp[StampTag::Tategu];
+    ui->pushInputAnswer(QStringLiteral("SD2"));
+    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
+    ASSERT_EQ(ui->calls.size(), 1u);
+    EXPECT_EQ(ui->calls[0].inputBox.prompt, QStringLiteral("建具呼称を入力してください"));
+    EXPECT_EQ(ui->calls[0].inputBox.defaultText, QStringLiteral("WD1"));
+    EXPECT_EQ(gTateguRec[gDrawNode[fit].RecIndex].NameText, QStringLiteral("SD2"));
+    EXPECT_NE(gChangeStamp[StampTag::Tategu], stamp);
+
+    // The redraw hid the label; the pointer is over the fitting again.
+    nameLabelOver(fit);
+    ui->pushInputAnswer(std::nullopt);
+    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
+    EXPECT_EQ(gTateguRec[gDrawNode[fit].RecIndex].NameText, QStringLiteral("SD2"));
+
+    // Without a visible name label nothing is asked.
+    form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible = false;
+    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
+    EXPECT_EQ(ui->calls.size(), 2u);
+}
+
+TEST_F(RoomLabelTest, ACancelledRoomRenameKeepsTheLabelButCountsAsAChange)
+{
+    const int16_t r = room(0);
+    nameLabelOver(r);
+    const int32_t stamp = gChangeStamp[StampTag::Room];
+    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
+    EXPECT_EQ(rec(r).LabelText, QStringLiteral("洋室"));
+    EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
+}
+
+TEST_F(RoomLabelTest, CeilingEditMakesTheFirstSelectedRoomTheCeilingRoom)
+{
+    const int16_t r = room(0);
+    form->mnu(QStringLiteral("mnuEditTenjyou")).setVisible(true);
+    form->mnu(QStringLiteral("mnuEditTenjyou")).Click();
+    EXPECT_EQ(form->editNode, -1);
+    form->ClearAllSelect();
+    form->SetSelect(r, 1);
+    form->mnu(QStringLiteral("mnuEditTenjyou")).Click();
+    EXPECT_EQ(form->editNode, r);
+}
+
+TEST_F(RoomLabelTest, TheCallNameHitTestTakesOnlyShownMarksOfSelectedFittings)
+{
+    const int16_t fit = add(4, ObjKind::Tategu, 0, {{0, 0}, {910, 0}});
+    gDrawNode[fit].RecIndex = FileIOModule::AllocTateguRec();
+    TateguRec& t = gTateguRec[gDrawNode[fit].RecIndex];
+    t.NameText = QStringLiteral("WD1");
+    t.NamePos = {455, 600};
+    t.NameDisplay = 1;
+    const std::array<PlanPoint, 4> q = TateguModule::GetTateguCallNameMarkRect(*form->mainCanvas, fit);
+    float cx = float(q[0].x + q[2].x) / 2, cy = float(q[0].y + q[2].y) / 2;
+    float fx = 50000, fy = 50000;
+    EXPECT_EQ(form->FindSelectedCallNameAt(*form->mainCanvas, cx, cy), -1);   // not selected
+    form->SetSelect(fit, 1);
+    EXPECT_EQ(form->FindSelectedCallNameAt(*form->mainCanvas, cx, cy), fit);
+    EXPECT_EQ(form->FindSelectedCallNameAt(*form->mainCanvas, fx, fy), -1);
+    t.NameDisplay = 0;
+    EXPECT_EQ(form->FindSelectedCallNameAt(*form->mainCanvas, cx, cy), -1);
+}
