@@ -187,6 +187,3 @@ void VozurForm::OnMnuKabeMoveBottomClick()
 
 void VozurForm::StartKabeAttrChange() { CmdChangeKabeAttr(); }
 
-// The change of a fixture in place belongs to the command engine; until it is
-// linked in, the item says so instead of doing nothing.
-__attribute__((weak)) void VozurForm::CmdChangeBihin() { ReportPendingCommand(QStringLiteral("備品変更")); }

@@ -502,6 +502,7 @@ void VozurForm::buildMenus()
     }
 
     buildPopupMenus();
+    buildFittingCommands();
 
     for (const char* name : {"mnuFile", "mnuEdit", "mnuDisp", "mnuInput", "mnuOption", "mnuJump", "mnuHelp"})
         mnu(QString::fromLatin1(name)).attachTo(menuBar);

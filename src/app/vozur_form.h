@@ -713,8 +713,6 @@ public:
     void OnMnuKabeMoveTopClick();
     void OnMnuKabeMoveBottomClick();
     void StartKabeAttrChange();
-    // The fixture palette takes the selected fixture for a change in place.
-    void CmdChangeBihin();
     // A fixture of the code on the first edge of ref, at the head of the
     // storey's room list; not selected, not drawn.
     void MakeBihinObject(int16_t& code, const DrawNode& ref, int16_t unused);
@@ -753,6 +751,7 @@ private:
     void buildEditCommands();
     void buildRoofCommands();
     void buildRoomLabelCommands();
+    void buildFittingCommands();
     void buildStatusTools();
     void pressStoreyMenu(int16_t index, const QString& item);
     void showGridPitch();
