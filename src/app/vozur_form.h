@@ -727,7 +727,6 @@ public:
     // Room labels: renaming under the name label, the size display of the
     // first selected room, its attribute dialog.
     int16_t FirstSelectedRoom() const;
-    void OnMnuEditRoomNameClick();
     void SetRoomSizeDisplay(int16_t mode);
     void OnMnuRoomAttrChangeClick();
     void OnMnuHabakiMawaribuchiClick();

@@ -7,6 +7,8 @@
 #include "canvas_input_fixture.h"
 
 #include "elements/fittings/tategu_module.h"
+#include "plan/editing/room_name_form.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 
 namespace {
@@ -107,6 +109,7 @@ TEST_F(RoomLabelTest, ACancelledRoomRenameKeepsTheLabelButCountsAsAChange)
     const int16_t r = room(0);
     nameLabelOver(r);
     const int32_t stamp = gChangeStamp[StampTag::Room];
+    QTimer::singleShot(0, [] { QTest::mouseClick(RoomNameForm::instance().cmdCancel, Qt::LeftButton); });
     form->mnu(QStringLiteral("mnuEditRoomName")).Click();
     EXPECT_EQ(rec(r).LabelText, QStringLiteral("洋室"));
     EXPECT_NE(gChangeStamp[StampTag::Room], stamp);

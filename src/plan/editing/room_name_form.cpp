@@ -166,6 +166,8 @@ void VozurForm::OnMnuEditRoomNameClick()
         RoomRec* rec = gRoomRec.find(d.RecIndex);
         if (!rec)
             return;
+        // The label counts as edited once the dialog opens.
+        CommonModule::BumpChangeStamp(StampTag::Room);
         const QString text = rec->LabelText;
         const int mark = text.indexOf(QChar(1));
         const QString visible = mark < 0 ? text : text.left(mark);
