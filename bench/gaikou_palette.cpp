@@ -1,0 +1,58 @@
+// The exterior palette's part tool listing a folder of 500 exterior parts
+// (goal under 50 ms): the click that fills the list and picks the last
+// chosen part.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "plan/editing/gaikou_palette.h"
+#include "plan_window_setup.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/filelists.h"
+#include "window_bench_main.h"
+
+namespace {
+
+void BM_PartFolderOfFiveHundred(benchmark::State& state)
+{
+    QTemporaryDir data;
+    QDir(data.path()).mkpath(QStringLiteral("外構部品"));
+    for (int i = 0; i < 500; ++i) {
+        QFile f(data.filePath(QStringLiteral("外構部品/部品%1.qs3").arg(i, 3, 10, QLatin1Char('0'))));
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the part files");
+            return;
+        }
+        f.write("qs3 1\nbound 0 0 0 2000 1500 120\n");
+    }
+    int elements = 0;
+    VozurForm& f = OpenBenchStorey(elements);
+    gDataFolder = data.path();
+    f.CmdGaikouInput();
+    GaikouSelectForm* p = GaikouSelectForm::existing();
+    if (!p) {
+        state.SkipWithError("no exterior palette");
+        CloseBenchWindow();
+        return;
+    }
+    // The part tool is hidden by default; offer it as a configuration would.
+    platform::ToolbarButton& input = p->Toolbar1->Buttons(QStringLiteral("kInput"));
+    input.setVisible(true);
+    input.setEnabled(true);
+    for (auto _ : state) {
+        p->Toolbar1->clickButton(input);
+        state.PauseTiming();
+        p->Toolbar1->clickButton(p->Toolbar1->Buttons(QStringLiteral("kBox")));
+        state.ResumeTiming();
+    }
+    state.counters["files"] = p->File1->ListCount();
+    f.CancelCommand(0);
+    CloseBenchWindow();
+}
+BENCHMARK(BM_PartFolderOfFiveHundred)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

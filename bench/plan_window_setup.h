@@ -1,0 +1,71 @@
+#pragma once
+// Set-up shared by the benchmarks that drive the plan window with the mouse:
+// a private estimate database, a sample storey of about 1,000 elements on a
+// 1920 x 1080 canvas, and canvas mouse events at plan points.
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include "../tests/app/sample_house.h"
+#include "app/app_globals.h"
+#include "app/vozur_form.h"
+#include "plan/model/grid_table.h"
+#include "estimate/design_outline.h"
+#include "plan/model/undo.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/database.h"
+
+// The estimate database from the checked-in script, in a folder that lives
+// as long as the program.
+inline bool MakeBenchEstimateDb()
+{
+    static QTemporaryDir dir;
+    gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
+    if (QFile::exists(gMasterDBPath))
+        return true;
+    QFile f(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
+    platform::Database db;
+    return f.open(QIODevice::ReadOnly)
+        && db.open(gMasterDBPath, QStringLiteral("bench-db"), platform::Database::OpenMode::Create)
+        && db.executeScript(QString::fromUtf8(f.readAll()));
+}
+
+// The plan window on storey 1 of a sample house of cols x rows rooms (about
+// 1,000 elements at 20 x 16), fitted to a 1920 x 1080 canvas.
+inline VozurForm& OpenBenchStorey(int& elements, int cols = 20, int rows = 16, int32_t module = 1820)
+{
+    gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
+    MakeBenchEstimateDb();
+    elements = SampleHouse::Build(cols, rows, 1, module);
+    VozurForm& f = VozurForm::instance();
+    f.mainCanvas->resize(1920, 1080);
+    f.gDrawLevel = 0;
+    f.curKai = 1;
+    f.CmdDispFit();
+    return f;
+}
+
+inline void SendCanvasMouse(VozurForm& f, QEvent::Type type, double x, double y,
+                            Qt::MouseButton button = Qt::NoButton, Qt::MouseButtons held = Qt::NoButton)
+{
+    const QPointF p = f.mainCanvas->toPixel(x, y);
+    QMouseEvent e(type, p, f.mainCanvas->mapToGlobal(p), button, held, Qt::NoModifier);
+    QApplication::sendEvent(f.mainCanvas, &e);
+}
+
+inline void MoveTo(VozurForm& f, double x, double y) { SendCanvasMouse(f, QEvent::MouseMove, x, y); }
+
+inline void ClickAt(VozurForm& f, double x, double y, Qt::MouseButton b = Qt::LeftButton)
+{
+    SendCanvasMouse(f, QEvent::MouseButtonPress, x, y, b, b);
+    SendCanvasMouse(f, QEvent::MouseButtonRelease, x, y, b, Qt::NoButton);
+}
+
+inline void CloseBenchWindow()
+{
+    UndoModule::CommitUndo();
+    CommonModule::MarkSaved();
+    VozurForm::unload();
+    QCoreApplication::processEvents();
+}
