@@ -14,8 +14,9 @@ void BM_AllMoveThirtyThousand(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     int elements = 0;
-    // 100 x 100 rooms of 910 mm and their walls: 30,202 elements.
-    VozurForm& f = OpenBenchStorey(elements, 100, 100, 910);
+    // 100 x 99 rooms of 910 mm and their walls: 29,901 elements, just under
+    // the store's bound of 30,000.
+    VozurForm& f = OpenBenchStorey(elements, 100, 99, 910);
     double fit = 0;
     int64_t n = 0;
     int16_t md = 1;

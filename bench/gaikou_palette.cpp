@@ -1,6 +1,7 @@
 // The exterior palette's part tool listing a folder of 500 exterior parts
-// (goal under 50 ms): the click that fills the list and picks the last
-// chosen part.
+// (goal under 50 ms): the click that fills the list, picks the last chosen
+// part and restarts the part input, which redraws the plan; on an empty
+// drawing and on a storey of about 1,000 elements.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -15,7 +16,7 @@
 
 namespace {
 
-void BM_PartFolderOfFiveHundred(benchmark::State& state)
+void partFolder(benchmark::State& state, bool empty)
 {
     QTemporaryDir data;
     QDir(data.path()).mkpath(QStringLiteral("外構部品"));
@@ -29,6 +30,10 @@ void BM_PartFolderOfFiveHundred(benchmark::State& state)
     }
     int elements = 0;
     VozurForm& f = OpenBenchStorey(elements);
+    if (empty) {
+        FileIOModule::InitDrawingData();
+        elements = 0;
+    }
     gDataFolder = data.path();
     f.CmdGaikouInput();
     GaikouSelectForm* p = GaikouSelectForm::existing();
@@ -48,10 +53,14 @@ void BM_PartFolderOfFiveHundred(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["files"] = p->File1->ListCount();
+    state.counters["elements"] = elements;
     f.CancelCommand(0);
     CloseBenchWindow();
 }
-BENCHMARK(BM_PartFolderOfFiveHundred)->Unit(benchmark::kMillisecond);
+void BM_PartFolderEmptyDrawing(benchmark::State& s) { partFolder(s, true); }
+void BM_PartFolderOnAStorey(benchmark::State& s) { partFolder(s, false); }
+BENCHMARK(BM_PartFolderEmptyDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartFolderOnAStorey)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,8 +35,8 @@ bool makeDb()
     return db.executeScript(sql);
 }
 
+// executeScript runs it in one transaction, as the OK does.
 const QString kScript = QStringLiteral(
-    "BEGIN;\n"
     "UPDATE \"Temp部屋タイプ\" SET \"Flag\" = -\"床なし\"*512 - \"天井なし\"*256 - \"壁なし\"*128 "
     "- \"床面積\"*64 - \"建築面積\"*32 - \"施工面積\"*16 + \"タイプコード\";\n"
     "UPDATE \"Temp部屋リスト\" SET \"フラグ\" = (SELECT t.\"Flag\" FROM \"Temp部屋タイプ\" t "
@@ -46,8 +46,7 @@ const QString kScript = QStringLiteral(
     "DELETE FROM \"部屋リスト\";\n"
     "INSERT INTO \"部屋リスト\" SELECT * FROM \"Temp部屋リスト\";\n"
     "DELETE FROM \"部屋タイプ\";\n"
-    "INSERT INTO \"部屋タイプ\" SELECT * FROM \"Temp部屋タイプ\";\n"
-    "COMMIT;\n");
+    "INSERT INTO \"部屋タイプ\" SELECT * FROM \"Temp部屋タイプ\";\n");
 
 void BM_RoomAttrOkThreeHundred(benchmark::State& state)
 {
@@ -70,23 +69,30 @@ void BM_RoomAttrOkThreeHundred(benchmark::State& state)
         d.cmdOK->click();
         const auto t1 = Clock::now();
         state.PauseTiming();
+        // A failed commit keeps the dialog open.
+        const bool committed = !d.isVisible();
         HeyaZokuseiDlg::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The same statements on working copies made the same way.
         double scriptTime = 0;
+        bool scriptOk = false;
         {
             platform::Database db;
-            db.open(gMasterDBPath, QStringLiteral("bench-script"));
-            db.executeScript(QStringLiteral("DROP TABLE IF EXISTS \"Temp部屋リスト\";"
+            scriptOk = db.open(gMasterDBPath, QStringLiteral("bench-script")) &&
+                       db.executeScript(QStringLiteral("DROP TABLE IF EXISTS \"Temp部屋リスト\";"
                                             "DROP TABLE IF EXISTS \"Temp部屋タイプ\";"
                                             "CREATE TABLE \"Temp部屋リスト\" AS SELECT * FROM \"部屋リスト\";"
                                             "CREATE TABLE \"Temp部屋タイプ\" AS SELECT * FROM \"部屋タイプ\";"));
             const auto s0 = Clock::now();
-            db.executeScript(kScript);
+            scriptOk = scriptOk && db.executeScript(kScript);
             scriptTime = std::chrono::duration<double>(Clock::now() - s0).count();
             db.executeScript(QStringLiteral("DROP TABLE \"Temp部屋リスト\"; DROP TABLE \"Temp部屋タイプ\";"));
         }
         state.ResumeTiming();
+        if (!committed || !scriptOk) {
+            state.SkipWithError(committed ? "the script failed" : "the OK did not commit");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         ok += std::chrono::duration<double>(t1 - t0).count();
         script += scriptTime;
