@@ -1,6 +1,7 @@
 // Wall specification change (command 8) on a storey of about 1,000
 // elements: a mouse move with the hover and the perimeter edge search,
-// before the first point and while a segment is drawn (goal under 8 ms).
+// before the first point and while a segment is drawn, with the repaint it
+// asks for (goal under 8 ms).
 #include <benchmark/benchmark.h>
 
 #include "plan_window_setup.h"
@@ -26,7 +27,7 @@ void kabeChangeMoves(benchmark::State& state, bool drawing)
     bool flip = false;
     for (auto _ : state) {
         // Along the outer top edge, at another grid point each time.
-        MoveTo(f, flip ? 5460 : 9100, 20);
+        MoveAndPaint(f, flip ? 5460 : 9100, 20);
         flip = !flip;
     }
     state.counters["step"] = f.cmdStep;

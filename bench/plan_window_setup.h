@@ -39,6 +39,7 @@ inline VozurForm& OpenBenchStorey(int& elements, int cols = 20, int rows = 16, i
     MakeBenchEstimateDb();
     elements = SampleHouse::Build(cols, rows, 1, module);
     VozurForm& f = VozurForm::instance();
+    f.show();
     f.mainCanvas->resize(1920, 1080);
     f.gDrawLevel = 0;
     f.curKai = 1;
@@ -55,6 +56,14 @@ inline void SendCanvasMouse(VozurForm& f, QEvent::Type type, double x, double y,
 }
 
 inline void MoveTo(VozurForm& f, double x, double y) { SendCanvasMouse(f, QEvent::MouseMove, x, y); }
+
+// A move and the repaint it asks for, as the user sees it.
+inline void MoveAndPaint(VozurForm& f, double x, double y, Qt::MouseButtons held = Qt::NoButton)
+{
+    SendCanvasMouse(f, QEvent::MouseMove, x, y, Qt::NoButton, held);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+}
 
 inline void ClickAt(VozurForm& f, double x, double y, Qt::MouseButton b = Qt::LeftButton)
 {

@@ -1,7 +1,8 @@
 // Placing on a storey of about 1,000 elements (goal under 8 ms a mouse move):
 // a fitting's mouse move before the click (edge search, line and size label),
 // a fitting's side choice that flips its XOR preview on every move, and a
-// dormer's mouse move over the roof planes (plane search, XOR preview).
+// dormer's mouse move over the roof planes (plane search, XOR preview);
+// each with the repaint it asks for.
 #include <benchmark/benchmark.h>
 
 #include "elements/fittings/tategu_select_form.h"
@@ -36,7 +37,7 @@ void BM_FittingEdgeSearchMove(benchmark::State& state)
     bool flip = false;
     for (auto _ : state) {
         // Near a room edge deep inside the storey, at another spot each time.
-        MoveTo(f, flip ? 9100 + 700 : 9100 + 1100, 5460 + 30);
+        MoveAndPaint(f, flip ? 9100 + 700 : 9100 + 1100, 5460 + 30);
         flip = !flip;
     }
     state.counters["step"] = f.cmdStep;
@@ -61,7 +62,7 @@ void BM_FittingSideFlipMove(benchmark::State& state)
     for (auto _ : state) {
         // Across the edge: the opening side changes, so the preview is
         // erased and drawn again.
-        MoveTo(f, 9100 + 900, flip ? 5460 + 300 : 5460 - 300);
+        MoveAndPaint(f, 9100 + 900, flip ? 5460 + 300 : 5460 - 300);
         flip = !flip;
     }
     state.counters["elements"] = elements;
@@ -89,7 +90,7 @@ void BM_DormerMove(benchmark::State& state)
     bool flip = false;
     for (auto _ : state) {
         // From one plane to the other and back.
-        MoveTo(f, flip ? 9100 : 18200, flip ? 5460 : 23660);
+        MoveAndPaint(f, flip ? 9100 : 18200, flip ? 5460 : 23660);
         flip = !flip;
     }
     state.counters["step"] = f.cmdStep;

@@ -1,6 +1,7 @@
 // Turning the site (command 73) on a storey of about 1,000 elements: a drag
 // move of a plot of 200 vertices about its centre, with the axis snap and the
-// canvas restored and drawn again on each move (goal under 16 ms).
+// canvas restored and drawn again on each move, and the repaint (goal under
+// 16 ms).
 #include <cmath>
 
 #include <benchmark/benchmark.h>
@@ -37,8 +38,7 @@ void BM_SiteDragTwoHundredVertices(benchmark::State& state)
     for (auto _ : state) {
         // Between 3 and 40 degrees, snapping at some and free at others.
         const double a = (3 + (i++ % 38)) * kPi / 180;
-        SendCanvasMouse(f, QEvent::MouseMove, cx + r * std::cos(a), cy + r * std::sin(a), Qt::NoButton,
-                        Qt::LeftButton);
+        MoveAndPaint(f, cx + r * std::cos(a), cy + r * std::sin(a), Qt::LeftButton);
     }
     SendCanvasMouse(f, QEvent::MouseButtonRelease, grab.x, grab.y, Qt::LeftButton, Qt::NoButton);
     state.counters["vertices"] = 200;
