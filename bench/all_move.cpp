@@ -17,7 +17,7 @@ void BM_AllMoveThirtyThousand(benchmark::State& state)
     // 100 x 99 rooms of 910 mm and their walls: 29,901 elements, just under
     // the store's bound of 30,000.
     VozurForm& f = OpenBenchStorey(elements, 100, 99, 910);
-    double fit = 0;
+    double fit = 0, total = 0;
     int64_t n = 0;
     int16_t md = 1;
     for (auto _ : state) {
@@ -28,16 +28,19 @@ void BM_AllMoveThirtyThousand(benchmark::State& state)
         f.CmdDispFit();
         const auto t2 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        total += std::chrono::duration<double>(t1 - t0).count();
         fit += std::chrono::duration<double>(t2 - t1).count();
         ++n;
         md = int16_t(1 - md);
     }
-    if (n > 0)
+    if (n > 0) {
         state.counters["fit_redraw_ms"] = fit / double(n) * 1000;
+        state.counters["move_alone_ms"] = (total - fit) / double(n) * 1000;
+    }
     state.counters["elements"] = elements;
     CloseBenchWindow();
 }
-BENCHMARK(BM_AllMoveThirtyThousand)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AllMoveThirtyThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 } // namespace
 

@@ -44,7 +44,8 @@ void BM_MarkFiveThousandPoints(benchmark::State& state)
     state.counters["elements"] = elements;
     CloseBenchWindow();
 }
-BENCHMARK(BM_MarkFiveThousandPoints)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The redraw is subtracted, so average over enough clicks to be steady.
+BENCHMARK(BM_MarkFiveThousandPoints)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
 
