@@ -78,7 +78,7 @@ int16_t VozurForm::HitTestOfKind(PlanPoint p, int shift, PlanPoint& e1, PlanPoin
             node = HitTestFixture(p, 11, 2000, 3000, kAnyLayer);
         // The exterior palette's heights go back after the tests.
         if (selectNode != -1) {
-            NotePendingService("VozurForm::ChangeGaikouInfo");
+            ChangeGaikouInfo();
             selectNode = -1;
         }
         break;
@@ -181,7 +181,7 @@ void VozurForm::SelectOfKindFollowUp()
     } else if (curCmd == 33) {
         const DrawLink* c = gSelectChain.find(11);
         if (c && c->Count == 1)
-            NotePendingService("VozurForm::CmdChangeGaikou");
+            CmdChangeGaikou();
         else if (GaikouSelectForm.loaded())
             GaikouSelectForm.get().SetMode(0);
     }

@@ -460,3 +460,32 @@ TEST_F(GaikouPaletteTest, SnappingOntoALineElementPlacesThePointOnIt)
         EXPECT_FALSE(HojyoModule::HojyoLineMatches(i, form->curKai)) << i;
     form->snapMode = 0;
 }
+
+TEST_F(GaikouPaletteTest, ClickingASiteObjectInTheSelectionLoadsItsHeightsAndTheNextClickStoresThem)
+{
+    GaikouSelectForm& p = open();
+    clickTool(*p.Toolbar1, QStringLiteral("kSelect"));
+    ASSERT_EQ(form->curCmd, 33);
+    const int16_t site = addSite(300, 200);
+    const int16_t other = addSite(0, 0);
+    for (PlanPoint& q : gDrawNode[other].Points)
+        q = PlanPoint{q.x + 5000, q.y};
+    click(500, 500);
+    EXPECT_EQ(form->selectNode, site);
+    EXPECT_EQ(p.Text2->Text(), QStringLiteral("300"));
+    EXPECT_EQ(p.Text1->Text(), QStringLiteral("500"));
+    const int32_t stamp = gChangeStamp[StampTag::Site];
+    p.Text1->setText(QString());
+    typeInto(*p.Text1, QStringLiteral("800"));
+    ASSERT_EQ(p.Text1->Text(), QStringLiteral("800"));
+    // The click that picks the next object writes the palette back first.
+    click(5500, 500);
+    const SiteRec& r = gSiteRec[gDrawNode[site].RecIndex];
+    EXPECT_EQ(r.Height, 300);
+    EXPECT_EQ(r.BaseHeight, 500);
+    EXPECT_NE(gChangeStamp[StampTag::Site], stamp);
+    // The other object is now the one in the palette, unchanged by the write.
+    EXPECT_EQ(form->selectNode, other);
+    EXPECT_EQ(p.Text1->Text(), QStringLiteral("0"));
+    EXPECT_EQ(gSiteRec[gDrawNode[other].RecIndex].BaseHeight, 0);
+}
