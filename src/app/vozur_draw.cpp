@@ -1080,7 +1080,7 @@ void VozurForm::drawFeedback(PictureBox& c)
     if (cmd >= 69 && opObject)
         step([&] { opObject->Redraw(); });
     if (gridBaseMode)
-        NotePendingService("VozurForm::DrawCurGridBaseMark");
+        step([&] { DrawCurGridBaseMark(); });
     if (handleCount != 0) {
         if ((cmd == 33 || cmd == 10 || cmd == 0 || cmd == 68) && st >= 9) {
             HideHandleMarks();

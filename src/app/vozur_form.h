@@ -399,10 +399,14 @@ public:
     void CmdInputGridBase(int16_t grid);
     void CmdChangeGridBase(int16_t grid);
     void CancelGridBase();
+    void GridBaseModeEnd();
+    void DrawCurGridBaseMark();
+    void DrawGridBaseMarkAt(PlanPoint p, int16_t label, uint32_t colour);
     void GridBaseMouseDown(int button, int shift, float x, float y);
+    void GridBaseMouseMove(int button, int shift, float x, float y);
     int16_t gridBaseSavedCmd = -1, gridBaseSavedStep = 0;
-    int16_t gridBaseSubMode = 0;   // 0 none, 1 new base point, 2 change one
-    int16_t gridBaseEntry = -1;
+    int16_t gridBaseEntry = 0;     // grid entry whose base points are shown
+    PlanPoint gridBaseMarker{};    // the marker; kept apart from the interrupted command's points
     void OnUpDown1DownClick();
     void OnUpDown1UpClick();
     void StepGridDivisionDown();

@@ -326,6 +326,8 @@ void VozurForm::OnMainCanvasMouseMove(int button, int shift, double x, double y)
         HojyoOffsetMouseMove(button, shift, float(x), float(y));
     } else if (curCmd == 32) {
         GaikouInputMouseMove(button, shift, float(x), float(y));
+    } else if (curCmd == 26) {
+        GridBaseMouseMove(button, shift, float(x), float(y));
     }
     mainCanvas->Refresh();
 }

@@ -467,6 +467,8 @@ void GridForm::SetNewBase(int32_t x, int32_t y)
         --r->OriginCount;
         r->Origins.redimPreserve(r->OriginCount);
         FillBaseList();
+        // The plan drops the deleted point's mark.
+        VozurForm::instance().DrawVozur();
         return;
     }
     if (r->Origins.ubound() < r->OriginCount)

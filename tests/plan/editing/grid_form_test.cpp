@@ -1,9 +1,13 @@
 // The grid dialog opened from the plan window's grid label and driven by the
 // mouse and the keyboard; the grid table and the plan's grid afterwards.
+#include <algorithm>
+#include <cmath>
+
 #include <QLineEdit>
 
 #include "editing_fixture.h"
 #include "plan/editing/grid_form.h"
+#include "platform/draw/picturebox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 
@@ -302,4 +306,154 @@ TEST_F(GridFormTest, DeletingAnEntryBeforeTheCurrentOneKeepsTheCurrentGrid)
     ASSERT_EQ(gGridCount, 2);
     EXPECT_EQ(gGridTable[gCurGrid].Module, 1200);
     EXPECT_EQ(gModule, 1200);
+}
+
+// ---- the plan side of the base point page ------------------------------------------------
+
+class GridBaseModeTest : public GridFormTest {
+protected:
+    // The colours on the circle of five pixels around a plan point.
+    std::vector<std::int64_t> ringAround(PlanPoint p)
+    {
+        platform::PictureBox& c = *form->mainCanvas;
+        const QPointF centre = c.toPixel(p.x, p.y);
+        std::vector<std::int64_t> out;
+        for (const QPointF d : {QPointF(5, 0), QPointF(-5, 0), QPointF(0, 5), QPointF(0, -5)}) {
+            const QPointF q = c.fromPixel(std::round(centre.x() + d.x()) + 0.5, std::round(centre.y() + d.y()) + 0.5);
+            out.push_back(c.Point(q.x(), q.y()));
+        }
+        return out;
+    }
+    int countOf(const std::vector<std::int64_t>& ring, std::int64_t colour)
+    {
+        return int(std::count(ring.begin(), ring.end(), colour));
+    }
+    void addBase(PlanPoint p)
+    {
+        GridRec& g = gGridTable[0];
+        g.Origins.redimPreserve(g.OriginCount + 1);
+        g.Origins[g.OriginCount++] = p;
+    }
+};
+
+TEST_F(GridBaseModeTest, APolygonInputGetsItsStepAndLinesBackAfterBasePointsAreAdded)
+{
+    form->CmdInputRoomPolygon();
+    for (const PlanPoint p : {PlanPoint{0, 0}, PlanPoint{1820, 0}, PlanPoint{1820, 1820}}) {
+        move(p.x, p.y);
+        click(p.x, p.y);
+    }
+    move(910, 2730);
+    ASSERT_EQ(form->cmdStep, 3);
+    const auto line = [this](int i) {
+        const auto& l = form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), i);
+        return std::tuple(l.Visible, l.X1, l.Y1, l.X2, l.Y2);
+    };
+    const auto l1 = line(1), l2 = line(2);
+    const PlanPoint start = form->inputPt1;
+    GridForm& dlg = open();
+    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    QTest::mouseClick(dlg.SSCommand2[0], Qt::LeftButton);
+    ASSERT_EQ(form->curCmd, 26);
+    EXPECT_EQ(form->cmdStep, 1);
+    // Moves and clicks of the mode leave the polygon's points and lines alone.
+    move(3640, 910);
+    click(3640, 910);
+    move(4550, 1820);
+    click(4550, 1820);
+    ASSERT_EQ(gGridTable[0].OriginCount, 3);
+    EXPECT_EQ(gGridTable[0].Origins[2], (PlanPoint{4550, 1820}));
+    EXPECT_EQ(form->polyPtCount, 3);
+    EXPECT_EQ(form->inputPt1, start);
+    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_EQ(form->curCmd, 2);
+    EXPECT_EQ(form->cmdStep, 3);
+    EXPECT_FALSE(form->gridBaseMode);
+    EXPECT_EQ(line(1), l1);
+    EXPECT_EQ(line(2), l2);
+    // The polygon goes on where it stopped.
+    move(0, 1820);
+    click(0, 1820);
+    move(0, 0);
+    click(0, 0);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(pointsOf(rooms[0]),
+              (std::vector<PlanPoint>{{0, 0}, {1820, 0}, {1820, 1820}, {0, 1820}}));
+}
+
+TEST_F(GridBaseModeTest, BaseMarksAreBlueOnTheGridAndGreyOffItAndTheMarkerFollowsThePointer)
+{
+    gGridTable[0].Origins[0] = {910, 910};   // inside the view
+    addBase({1820, 910});
+    addBase({2275, 455});   // off the grid of 910
+    GridForm& dlg = open();
+    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    ASSERT_TRUE(form->gridBaseMode);
+    EXPECT_GE(countOf(ringAround({910, 910}), 0xFF0000), 3);
+    EXPECT_GE(countOf(ringAround({1820, 910}), 0xFF0000), 3);
+    EXPECT_GE(countOf(ringAround({2275, 455}), 0x404040), 3);
+    EXPECT_EQ(countOf(ringAround({2275, 455}), 0xFF0000), 0);
+    // The marker follows the pointer in the new-point step and leaves no
+    // trace where it was.
+    QTest::mouseClick(dlg.SSCommand2[0], Qt::LeftButton);
+    const PlanPoint a{3640, 2730}, b{5460, 2730};
+    move(b.x, b.y);
+    const auto bare = ringAround(a);
+    move(a.x, a.y);
+    const auto marked = ringAround(a);
+    EXPECT_NE(marked, bare);
+    move(b.x, b.y);
+    EXPECT_EQ(ringAround(a), bare);
+    // A click puts the base point there; after the redraw it is marked blue.
+    move(a.x, a.y);
+    click(a.x, a.y);
+    ASSERT_EQ(gGridTable[0].OriginCount, 4);
+    move(b.x, b.y);
+    EXPECT_GE(countOf(ringAround(a), 0xFF0000), 3);
+    // Deleted again, its mark goes.
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    move(a.x, a.y);
+    click(a.x, a.y);
+    ASSERT_EQ(gGridTable[0].OriginCount, 3);
+    move(b.x, b.y);
+    EXPECT_EQ(ringAround(a), bare);
+    // Off the page no marks are drawn.
+    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_FALSE(form->gridBaseMode);
+    EXPECT_EQ(countOf(ringAround({1820, 910}), 0xFF0000), 0);
+    EXPECT_EQ(countOf(ringAround({2275, 455}), 0x404040), 0);
+}
+
+TEST_F(GridBaseModeTest, EnteringTwiceKeepsTheInterruptedCommandAndAListDoubleClickRestartsIt)
+{
+    form->CmdInputRoomBox();
+    move(910, 910);
+    click(910, 910);
+    ASSERT_EQ(form->cmdStep, 1);
+    form->GridBaseModeStart();
+    form->GridBaseModeStart();
+    EXPECT_EQ(form->gridBaseSavedCmd, 1);
+    form->GridBaseModeEnd();
+    EXPECT_EQ(form->curCmd, 1);
+    EXPECT_EQ(form->cmdStep, 1);
+    form->GridBaseModeEnd();   // outside the mode nothing changes
+    EXPECT_EQ(form->curCmd, 1);
+    // The box goes on from its first corner.
+    move(2730, 1820);
+    click(2730, 1820);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 1u);
+    const std::vector<PlanPoint> box = pointsOf(nodesOf(1, ObjKind::Room)[0]);
+    EXPECT_NE(std::find(box.begin(), box.end(), PlanPoint{910, 910}), box.end());
+    EXPECT_NE(std::find(box.begin(), box.end(), PlanPoint{2730, 1820}), box.end());
+    // A double click on a base point ends the mode by restarting the box input.
+    move(910, 910);
+    click(910, 910);
+    GridForm& dlg = open();
+    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    dblClick(dlg.List2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->curCmd, 1);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(form->gridBaseMode);
 }
