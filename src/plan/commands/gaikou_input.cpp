@@ -187,9 +187,15 @@ void VozurForm::GaikouInputMouseDown(int button, int shift, float x, float y)
 
 void VozurForm::CmdChangeGaikou()
 {
+    // The selection runs from the palette. Loading it here would start its
+    // box input and end the selection just made, so without it nothing loads.
+    if (!GaikouSelectForm.loaded()) {
+        selectNode = -1;
+        return;
+    }
+    GaikouPalette& p = GaikouSelectForm.get();
     const std::vector<int16_t> chosen = SelectedNodesOf(kSiteList);
     selectNode = chosen.empty() ? int16_t(-1) : chosen.front();
-    GaikouPalette& p = GaikouSelectForm.get();
     if (selectNode != -1) {
         const DrawNode& d = gDrawNode[selectNode];
         const int16_t kind = int16_t(d.Kind & KindFlag::TestMask & ~KindFlag::Selected);
@@ -212,7 +218,8 @@ void VozurForm::CmdChangeGaikou()
 
 void VozurForm::ChangeGaikouInfo()
 {
-    if (selectNode == -1 || !IsNodeIndex(selectNode))
+    // Without the palette there are no values to write back.
+    if (selectNode == -1 || !IsNodeIndex(selectNode) || !GaikouSelectForm.loaded())
         return;
     GaikouPalette& p = GaikouSelectForm.get();
     const DrawNode& d = gDrawNode[selectNode];
