@@ -388,7 +388,7 @@ void VozurForm::buildMenus()
     addItem(input, "mnuInputBihin", "備品").Click = press("kInputBihin");
     addItem(input, "mnuInputKiso", "基礎").Click = press("kInputKiso");
     addItem(input, "mnuInputYane", "屋根").Click = press("kInputYane");
-    addItem(input, "mnuInputKabeBuhin", "外壁部品").Click = pending("外壁部品");
+    addItem(input, "mnuInputKabeBuhin", "外壁部品").Click = [this] { OnMnuInputKabeBuhinClick(); };
     {
         MenuItem& t = addItem(input, "mnuRoomTenkai", "内壁部品");
         t.setVisible(false);

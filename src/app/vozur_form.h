@@ -175,6 +175,7 @@ public:
     void OnMnuEditClick();
     void OnMnuDispClick();
     void OnMnuInputClick();
+    void OnMnuInputKabeBuhinClick();   // in elements/fittings/frm_kabe_buhin.cpp
     void OnMnuFileClick() {}
     void OnMnuExitClick();
     int CountSelectedOfKind(int16_t list, int16_t kind) const;

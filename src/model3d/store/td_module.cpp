@@ -7,3 +7,8 @@ int16_t gTDViewFlag = 0;
 namespace TDModule {
 void InitMaterialCategories() {}
 } // namespace TDModule
+
+vb::Array<TDVertexRec> gTDVertex;
+vb::Array<TDFaceRec> gTDFace;
+vb::Array<FaceMarkRec> gFaceMarks;
+int16_t gTDRenderFirst = 4;
