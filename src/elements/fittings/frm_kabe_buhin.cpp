@@ -136,6 +136,8 @@ void frmKabeBuhin::buildControls()
     picRitumen = new platform::PictureBox(picBack1);
     picRitumen->setObjectName(QStringLiteral("picRitumen"));
     picRitumen->setFocusPolicy(Qt::StrongFocus);
+    picRitumen->setMouseTracking(true);
+    picHeimen->setMouseTracking(true);
     picRitumen->installEventFilter(this);
     VScroll1 = new platform::VScrollBar(picBack1);
     HScroll1 = new platform::HScrollBar(picBack1);
@@ -1026,7 +1028,7 @@ void frmKabeBuhin::ToggleBuhinGhost(PlanPoint p, PlanPoint q, bool noRefresh)
 void frmKabeBuhin::LoadCursorSpan()
 {
     txtSpan->setText(CommonModule::GetIniString(QStringLiteral("KABEBUHIN"), QStringLiteral("CursorSpan"),
-                                                QStringLiteral("50"), gDataFolder + QStringLiteral("/Heimen.ini")));
+                                                QStringLiteral("50"), platform::resolveInFolder(gDataFolder, QStringLiteral("Heimen.ini")).value_or(gDataFolder + QStringLiteral("/Heimen.ini"))));
 }
 
 // ---------------------------------------------------------------------------

@@ -505,7 +505,7 @@ bool frmKabeBuhin::eventFilter(QObject* watched, QEvent* event)
             double v = 0;
             if (numeric(txtSpan->Text(), v))
                 platform::WritePrivateProfileString(QStringLiteral("KABEBUHIN"), QStringLiteral("CursorSpan"), txtSpan->Text(),
-                                              gDataFolder + QStringLiteral("/Heimen.ini"));
+                                              platform::resolveInFolder(gDataFolder, QStringLiteral("Heimen.ini")).value_or(gDataFolder + QStringLiteral("/Heimen.ini")));
             else
                 txtSpan->setText(txtSpan->Tag);
         }

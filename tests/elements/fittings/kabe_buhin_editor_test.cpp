@@ -1,0 +1,352 @@
+// The outer-wall parts editor opened from the plan window and driven with
+// the mouse and keys on an exterior model made by hand.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/app_globals.h"
+#include "app/vozur_form.h"
+#include "elements/fittings/frm_kabe_buhin.h"
+#include "elements/fittings/sumbnail_control.h"
+#include "model3d/store/td_module.h"
+#include "plan/draw/plan_draw.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+
+namespace {
+
+using namespace KabeBuhinRec;
+
+class KabeBuhinEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.isValid());
+        const QString lib = data.filePath(QStringLiteral("外構部品/外壁部品"));
+        QDir().mkpath(lib);
+        const QDir src(QStringLiteral(VOZUR_SOURCE_DIR "/data/外構部品/外壁部品"));
+        for (const QString& f : src.entryList(QDir::Files))
+            QFile::copy(src.filePath(f), lib + QLatin1Char('/') + f);
+        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), data.filePath(QStringLiteral("Heimen.ini")));
+        savedData = gDataFolder;
+        gDataFolder = data.path();
+        FileIOModule::InitDrawingData();
+        gKabeAtu = {120, 60};
+        gViewScaleX = gViewScaleY = 27.0;
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        // A room for the plan pane's scale and a free wall along its top edge.
+        addNode(1, ObjKind::Room, {{0, 0}, {6000, 0}, {6000, 4000}, {0, 4000}});
+        wall = addNode(7, ObjKind::Kabe, {{0, 0}, {6000, 0}});
+        // The exterior model: the wall's face 120 mm off the wall line, a face
+        // 121 mm off it, and a face whose corners are the places the test
+        // drops parts and handles on (points snap to them).
+        gTDVertex.redim(-1);
+        gTDFace.redim(-1);
+        gFaceMarks.redim(0);
+        gFaceMarks[0] = FaceMarkRec{wall, 1};
+        gTDRenderFirst = 4;
+        gTDFaceCount = 4;
+        addFace({{0, 0}, {6000, 0}, {6000, 3000}, {0, 3000}}, -120);
+        addFace({{4000, 1000}, {5000, 1000}, {5000, 2000}, {4000, 2000}}, -121);
+        addFace({{3000, 1000}, {1900, 900}, {2400, 800}, {2100, 1150}}, -120);
+    }
+    void TearDown() override
+    {
+        frmKabeBuhin::popupHook = nullptr;
+        frmKabeBuhin::unload();
+        VozurForm::unload();
+        QCoreApplication::processEvents();
+        gTDFace.redim(-1);
+        gTDVertex.redim(-1);
+        gFaceMarks.redim(-1);
+        gTDFaceCount = 0;
+        gDataFolder = savedData;
+        scoped.reset();
+    }
+
+    int16_t addNode(int16_t list, std::vector<PlanPoint> pts, int16_t kind = 0)
+    {
+        return addNode(list, kind, pts);
+    }
+    int16_t addNode(int16_t list, int16_t kind, std::vector<PlanPoint> pts)
+    {
+        const int16_t n = CommonETCModule::AddDrawLink(list);
+        DrawNode& d = gDrawNode[n];
+        d.Kind = kind;
+        d.Points.redim(int32_t(pts.size()) - 1);
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            d.Points[int32_t(i)] = pts[i];
+        d.PointCount = int16_t(pts.size());
+        if (kind == ObjKind::Room)
+            d.RecIndex = FileIOModule::AllocRoomRec(n);
+        else if (kind == ObjKind::Kabe)
+            d.RecIndex = FileIOModule::AllocKabeRec();
+        return n;
+    }
+    // A face of the model in the plane y, its corners as (x, height).
+    void addFace(std::vector<PlanPoint> xh, int32_t y)
+    {
+        const int32_t f = gTDFaceCount++;
+        gTDFace.redimPreserve(f);
+        TDFaceRec& face = gTDFace[f];
+        face.VertexCount = int16_t(xh.size());
+        face.Vertices.redim(int32_t(xh.size()) - 1);
+        face.Normal[0] = 0;
+        face.Normal[1] = 0;
+        face.Normal[2] = -1;
+        face.FaceMark = 0;
+        for (std::size_t i = 0; i < xh.size(); ++i) {
+            const int32_t v = int32_t(gTDVertex.size());
+            gTDVertex.redimPreserve(v);
+            gTDVertex[v] = TDVertexRec{xh[i].x, xh[i].y, y};
+            face.Vertices[int32_t(i)] = v;
+        }
+    }
+
+    static QPoint toPixel(platform::PictureBox* p, double x, double y)
+    {
+        return QPoint(int(std::lround((x - p->ScaleLeft()) * p->width() / p->ScaleWidth())),
+                      int(std::lround((y - p->ScaleTop()) * p->height() / p->ScaleHeight())));
+    }
+    static void send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+                     Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QMouseEvent ev(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, mods);
+        QApplication::sendEvent(w, &ev);
+    }
+    void elevationClick(double u, double v, Qt::MouseButton b = Qt::LeftButton)
+    {
+        const QPoint p = toPixel(ed->picRitumen, u, v);
+        send(ed->picRitumen, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        QTest::mouseClick(ed->picRitumen, b, {}, p);
+    }
+    // Presses at a handle's centre and lets go at centre + (du, dv).
+    void dragMark(int16_t mark, double du, double dv, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        int16_t index = -1;
+        for (int16_t i = 1; i < ed->MarkCount(); ++i)
+            if (ed->MarkTag(i).endsWith(QStringLiteral("@%1").arg(mark)))
+                index = i;
+        ASSERT_GE(index, 1);
+        const platform::OverlayLabel& l = ed->picRitumen->Label(QStringLiteral("lblMark"), index);
+        // The drop point is the anchor plus the pointer's offset in the mark.
+        const double ax = l.Left, ay = l.Top;
+        const QPoint press = toPixel(ed->picRitumen, ax + l.Width / 2, ay + l.Height / 2);
+        send(ed->picRitumen, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, mods);
+        const QPoint to = toPixel(ed->picRitumen, ax + du, ay + dv);
+        send(ed->picRitumen, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
+        send(ed->picRitumen, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+    }
+    void clickTool(const QString& key)
+    {
+        QWidget* w = ed->Toolbar1->Buttons(key).widget();
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    void typeSize(int box, const QString& text)
+    {
+        ed->Text1[box]->lineEdit()->setFocus();
+        ed->Text1[box]->lineEdit()->selectAll();
+        QTest::keyClicks(ed->Text1[box]->lineEdit(), text);
+        QTest::keyClick(ed->Text1[box]->lineEdit(), Qt::Key_Return);
+    }
+    bool pixelNear(const QImage& img, QPoint p, QRgb colour)
+    {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (img.rect().contains(p + QPoint(dx, dy)) && (img.pixel(p + QPoint(dx, dy)) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                    return true;
+        return false;
+    }
+    void open()
+    {
+        VozurForm& plan = VozurForm::instance();
+        plan.SetupMainMenus();
+        plan.show();
+        plan.mnu(QStringLiteral("mnuInputKabeBuhin")).trigger();
+        QCoreApplication::processEvents();
+        ed = frmKabeBuhin::existing();
+        ASSERT_NE(ed, nullptr);
+        ed->resize(1000, 700);
+        QCoreApplication::processEvents();
+        ed->RefitHeimen();
+    }
+    void chooseWall()
+    {
+        const QPoint p = toPixel(ed->picHeimen, 3000, -500);
+        QTest::mouseMove(ed->picHeimen, p);
+        send(ed->picHeimen, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        QTest::mouseClick(ed->picHeimen, Qt::LeftButton, {}, p);
+    }
+
+    QTemporaryDir data;
+    QString savedData;
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+    int16_t wall = -1;
+    frmKabeBuhin* ed = nullptr;
+};
+
+TEST_F(KabeBuhinEditor, OpensFromThePlanWindowWithGuidanceAndReturnsToIt)
+{
+    open();
+    VozurForm& plan = VozurForm::instance();
+    EXPECT_TRUE(ed->isVisible());
+    EXPECT_FALSE(plan.isVisible());
+    EXPECT_EQ(ed->StatusBar1->Panels(2).Text(), QStringLiteral("編集したい壁面を平面図上で選択して下さい。"));
+    EXPECT_EQ(ed->mBuhinLibCount, 3);
+    EXPECT_EQ(ed->mBuhinLib[1].FileName, QStringLiteral("外構部品\\外壁部品\\外灯.tdd"));
+    // Put mode needs a wall first.
+    clickTool(QStringLiteral("kPut"));
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("平面図から編集したい壁を選択して下さい。")});
+    EXPECT_EQ(ed->mInputMode, 0);
+    EXPECT_EQ(ed->mPendingKey, QStringLiteral("kPut"));
+    clickTool(QStringLiteral("kReturn"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plan.isVisible());
+    EXPECT_EQ(frmKabeBuhin::existing(), nullptr);
+}
+
+TEST_F(KabeBuhinEditor, HoverMarksTheOuterSideAndTheFacadeDrawsOwnPlaneBlackOthersGrey)
+{
+    open();
+    const QPoint inside = toPixel(ed->picHeimen, 3000, 500);
+    send(ed->picHeimen, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+    // A free wall (no perimeter) offers its other face from the other side.
+    ASSERT_TRUE(ed->mLineShapeVisible);
+    EXPECT_EQ(ed->mHoverKabeA, (PlanPoint{6000, 0}));
+    EXPECT_EQ(ed->mHoverKabeB, (PlanPoint{0, 0}));
+    const QPoint far = toPixel(ed->picHeimen, 3000, -3500);
+    send(ed->picHeimen, QEvent::MouseMove, far, Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(ed->mLineShapeVisible);   // beyond 90 pixels of the plan scale
+    const QPoint outside = toPixel(ed->picHeimen, 3000, -500);
+    send(ed->picHeimen, QEvent::MouseMove, outside, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(ed->mLineShapeVisible);
+    EXPECT_EQ(ed->mHoverKabeA, (PlanPoint{0, 0}));
+    EXPECT_EQ(ed->mHoverKabeB, (PlanPoint{6000, 0}));
+    const platform::OverlayLine& l = ed->picHeimen->OverlayLineItem(QStringLiteral("LineShape"), 0);
+    EXPECT_DOUBLE_EQ(l.Y1, -60);
+    EXPECT_DOUBLE_EQ(l.X2, 6000);
+    QTest::mouseClick(ed->picHeimen, Qt::LeftButton, {}, outside);
+    ASSERT_TRUE(ed->mKabeChosen);
+    EXPECT_DOUBLE_EQ(ed->mKabeDir[0], 1.0);
+    ASSERT_EQ(ed->mRitumenLineCount, 3);
+    EXPECT_EQ(ed->mRitumenLines[0].Kind, 0);   // 120 mm off: the wall's own plane
+    EXPECT_EQ(ed->mRitumenLines[1].Kind, 1);   // 121 mm off
+    const QImage img = ed->picRitumen->Image();
+    // Top edge of the wall face (black) and of the face 121 mm off (grey).
+    EXPECT_TRUE(pixelNear(img, toPixel(ed->picRitumen, -3000, -3000), 0x000000));
+    EXPECT_TRUE(pixelNear(img, toPixel(ed->picRitumen, -4500, -2000), qRgb(160, 160, 160)));
+    EXPECT_FALSE(pixelNear(img, toPixel(ed->picRitumen, -4500, -2000), 0x000000));
+}
+
+TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)
+{
+    open();
+    clickTool(QStringLiteral("kPut"));   // refused: pending until a wall is chosen
+    chooseWall();
+    ASSERT_TRUE(ed->mKabeChosen);
+    EXPECT_EQ(ed->mInputMode, 1);
+    // The second thumbnail (外灯, no depth offset).
+    SumbnailControl* s = ed->mSumbnail;
+    ASSERT_NE(s, nullptr);
+    const int cw = s->cellWidth(), ch = s->cellHeight(), cols = std::max<int>(1, s->columns());
+    QTest::mouseClick(s->Picture1, Qt::LeftButton, {}, QPoint((1 % cols) * cw + cw / 2, (1 / cols) * ch + ch / 2));
+    ASSERT_EQ(s->ListIndex(), 1);
+    EXPECT_EQ(ed->mCurBuhin.PartName, QStringLiteral("外構部品\\外壁部品\\外灯.tdd"));
+    EXPECT_EQ(ed->Text1[0]->Text(), QStringLiteral("300"));
+    // Put it on the corner at u = -3000, 1000 mm up.
+    elevationClick(-3005, -995);
+    const int16_t n = Drawlinks[11].First;
+    ASSERT_GE(n, 0);
+    const DrawNode& d = gDrawNode[n];
+    EXPECT_EQ(d.Kind, ObjKind::Buhin);
+    EXPECT_EQ(d.Code, 1);
+    ASSERT_EQ(d.PointCount, 2);
+    EXPECT_EQ(d.Points[0], (PlanPoint{3000, -60}));
+    EXPECT_EQ(d.Points[1], (PlanPoint{2000, -60}));
+    BuhinRec& r = gBuhinRec[d.RecIndex];
+    EXPECT_EQ(r.Owner, n);
+    EXPECT_EQ(r.PartName, QStringLiteral("外構部品\\外壁部品\\外灯.tdd"));
+    EXPECT_EQ(RecWidth(r), 300);
+    EXPECT_EQ(RecHeight(r), 200);
+    EXPECT_EQ(RecDepth(r), 150);
+    EXPECT_EQ(MountHeight(r), 1000);
+    EXPECT_EQ(MaxX(r), 300);
+    EXPECT_EQ(r.SheetPart, -1);
+    ASSERT_EQ(ed->mKabeBuhinCount, 1);
+    EXPECT_TRUE(ed->mPartsChanged);
+
+    // Select it and type 1000 x 500.
+    clickTool(QStringLiteral("kSelect"));
+    elevationClick(-2850, -1100);
+    ASSERT_EQ(ed->mSelCount, 1);
+    EXPECT_EQ(ed->Text1[3]->Text(), QStringLiteral("0"));
+    typeSize(0, QStringLiteral("1000"));
+    typeSize(1, QStringLiteral("500"));
+    EXPECT_EQ(RecWidth(r), 1000);
+    EXPECT_EQ(RecHeight(r), 500);
+    EXPECT_EQ(ed->mKabeBuhin[0].C[2], (PlanPoint{-2000, -1000}));
+
+    // Shift on the bottom-right handle by (100, 100): in proportion, 1200 x 600.
+    dragMark(4, 100, 100, Qt::ShiftModifier);
+    EXPECT_EQ(RecWidth(r), 1200);
+    EXPECT_EQ(RecHeight(r), 600);
+    EXPECT_EQ(MountHeight(r), 900);
+    // The bottom edge down by 100: taller by 100, mounted 100 lower.
+    dragMark(5, 0, 100);
+    EXPECT_EQ(RecHeight(r), 700);
+    EXPECT_EQ(MountHeight(r), 800);
+    EXPECT_EQ(RecWidth(r), 1200);
+
+    // Move by (300, 0): the grab point is the centre (-2400, -1150).
+    const PlanPoint before0 = d.Points[0], before1 = d.Points[1];
+    const QPoint grab = toPixel(ed->picRitumen, -2400, -1150);
+    send(ed->picRitumen, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    const QPoint to = toPixel(ed->picRitumen, -2100, -1150);
+    send(ed->picRitumen, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(ed->picRitumen, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(d.Points[0], (PlanPoint{before0.x - 300, before0.y}));
+    EXPECT_EQ(d.Points[1], (PlanPoint{before1.x - 300, before1.y}));
+    EXPECT_EQ(MountHeight(r), 800);
+
+    // Arrow keys move by the step box (50 mm).
+    EXPECT_EQ(ed->txtSpan->Text(), QStringLiteral("50"));
+    ed->picRitumen->setFocus();
+    QTest::keyClick(ed->picRitumen, Qt::Key_Right);
+    EXPECT_EQ(d.Points[0].x, before0.x - 350);
+    QTest::keyClick(ed->picRitumen, Qt::Key_Up);
+    EXPECT_EQ(MountHeight(r), 850);
+
+    // The pop-up delete removes the selected part.
+    ASSERT_EQ(ed->mSelCount, 1);
+    frmKabeBuhin::popupHook = [](QMenu& m) {
+        for (QAction* a : m.actions())
+            if (a->text() == QStringLiteral("削除(&D)") && a->isEnabled())
+                a->trigger();
+    };
+    elevationClick(0, 500, Qt::RightButton);
+    EXPECT_EQ(ed->mKabeBuhinCount, 0);
+    EXPECT_EQ(Drawlinks[11].Count, 0);
+    EXPECT_FALSE(ed->Text1[0]->isEnabled());
+
+    clickTool(QStringLiteral("kReturn"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(VozurForm::instance().isVisible());
+}
+
+} // namespace
