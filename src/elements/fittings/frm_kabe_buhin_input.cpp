@@ -147,8 +147,8 @@ void frmKabeBuhin::SetInputMode(const QString& key)
         if (mSumbnail && mSumbnail->ListIndex() < 0 && mSumbnail->ListCount() > 0)
             mSumbnail->setListIndex(0);
         if (mSumbnail) {
-            QString f = mSumbnail->GetFileName();
-            OnSumbnailClick(f);
+            const int32_t i = mSumbnail->ListIndex();
+            OnSumbnailClick(i >= 0 ? mSumbnail->List(i) : QString());
         }
         EnableSizeBoxes(true);
     }

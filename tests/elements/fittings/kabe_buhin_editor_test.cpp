@@ -349,4 +349,101 @@ TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)
     EXPECT_TRUE(VozurForm::instance().isVisible());
 }
 
+TEST_F(KabeBuhinEditor, APartWithDepthOffsetStandsItsDepthNearerTheWall)
+{
+    open();
+    chooseWall();
+    clickTool(QStringLiteral("kPut"));
+    ASSERT_EQ(ed->mInputMode, 1);
+    QTest::mouseClick(ed->mSumbnail->Picture1, Qt::LeftButton, {},
+                      QPoint(ed->mSumbnail->cellWidth() / 2, ed->mSumbnail->cellHeight() / 2));
+    ASSERT_EQ(ed->mSumbnail->ListIndex(), 0);   // 化粧帯: dOffset, depth 150
+    elevationClick(-3005, -995);
+    const int16_t n = Drawlinks[11].First;
+    ASSERT_GE(n, 0);
+    // s = -150 + 0 (wall line) + 60 (half wall) + 0 (depth start).
+    EXPECT_EQ(gDrawNode[n].Points[0], (PlanPoint{3000, 90}));
+    clickTool(QStringLiteral("kSelect"));
+    elevationClick(-2850, -1100);
+    ASSERT_EQ(ed->mSelCount, 1);
+    EXPECT_EQ(ed->Text1[3]->Text(), QStringLiteral("-150"));
+    // Out of range sizes beep and change nothing.
+    typeSize(0, QStringLiteral("0"));
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::Beep), 1);
+    EXPECT_EQ(RecWidth(gBuhinRec[gDrawNode[n].RecIndex]), 300);
+}
+
+TEST_F(KabeBuhinEditor, ARubberBandSelectsOnlyPartsWhollyInsideIt)
+{
+    open();
+    chooseWall();
+    clickTool(QStringLiteral("kPut"));
+    elevationClick(-3005, -995);
+    ASSERT_EQ(ed->mKabeBuhinCount, 1);
+    clickTool(QStringLiteral("kSelect"));
+    // A band over the left two corners only (the part is 300 x 200).
+    elevationClick(-3100, -1300);
+    elevationClick(-2800, -900);
+    EXPECT_EQ(ed->mSelCount, 0);
+    EXPECT_FALSE(ed->mKabeBuhin[0].Selected);
+    // Right to left over the whole box.
+    elevationClick(-2500, -900);
+    elevationClick(-3100, -1300);
+    EXPECT_EQ(ed->mSelCount, 1);
+    EXPECT_TRUE(ed->mKabeBuhin[0].Selected);
+    EXPECT_TRUE(ed->Text1[0]->isEnabled());
+}
+
+TEST_F(KabeBuhinEditor, ZoomStopsAtItsLevelsAndStoreySwitchEmptiesTheElevation)
+{
+    open();
+    chooseWall();
+    const float fit = ed->mRitumenFitScale[0];
+    for (int i = 0; i < 9; ++i)
+        clickTool(QStringLiteral("kZoomUp"));
+    EXPECT_EQ(ed->mZoomLevel, 8);
+    EXPECT_FLOAT_EQ(ed->mRitumenScale[0], fit * std::pow(0.8f, 8));
+    clickTool(QStringLiteral("kZoomFit"));
+    EXPECT_EQ(ed->mZoomLevel, 0);
+    EXPECT_EQ(ed->HScroll1->Min(), -20);
+    for (int i = 0; i < 4; ++i)
+        clickTool(QStringLiteral("kZoomDown"));
+    EXPECT_EQ(ed->mZoomLevel, -3);
+    clickTool(QStringLiteral("k2F"));
+    EXPECT_EQ(ed->mKai, 2);
+    EXPECT_FALSE(ed->mKabeChosen);
+    EXPECT_EQ(ed->mRitumenLineCount, 0);
+    EXPECT_EQ(ed->mInputMode, 0);
+}
+
+// The face tests on a storey with a perimeter.
+TEST_F(KabeBuhinEditor, FaceTestsTakeOutsideWallsAndFittingsOnTheWallsSide)
+{
+    frmKabeBuhin f;
+    addNode(7, ObjKind::Gaisyu, {{0, 0}, {6000, 0}, {6000, 4000}, {0, 4000}});
+    const int16_t inner = addNode(7, ObjKind::Kabe, {{1000, 2000}, {2000, 2000}});
+    const int16_t fit = addNode(4, ObjKind::Tategu, {{2000, 0}, {3000, 0}});
+    gFaceMarks.redim(2);
+    const int16_t outer = addNode(7, ObjKind::Kabe, {{0, -2000}, {6000, -2000}});
+    gFaceMarks[0] = FaceMarkRec{outer, 6};
+    gFaceMarks[1] = FaceMarkRec{inner, 6};
+    gFaceMarks[2] = FaceMarkRec{fit, 20};
+    for (int i = 0; i < 3; ++i)
+        gTDFace[4 + i].FaceMark = i;
+    EXPECT_NE(f.IsKabeFaceOutside(4), 0);
+    EXPECT_EQ(f.IsKabeFaceOutside(5), 0);   // inside the perimeter
+    f.mKabeDir[0] = 1;
+    f.mKabeDir[1] = 0;
+    EXPECT_NE(f.IsTateguOnKabe(6), 0);
+    int16_t r = 0;
+    f.IsTateguFaceOnKabe(6, r);
+    EXPECT_NE(r, 0);
+    gDrawNode[fit].Kind |= KindFlag::Selected;
+    f.IsTateguFaceOnKabe(6, r);
+    EXPECT_EQ(r, 0);   // a fitting selected in the plan
+    gDrawNode[fit].Kind = ObjKind::Tategu;
+    f.mKabeDir[0] = -1;   // the opposite way along the same edge
+    EXPECT_EQ(f.IsTateguOnKabe(6), 0);
+}
+
 } // namespace
