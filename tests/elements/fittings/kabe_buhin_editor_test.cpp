@@ -446,4 +446,26 @@ TEST_F(KabeBuhinEditor, FaceTestsTakeOutsideWallsAndFittingsOnTheWallsSide)
     EXPECT_EQ(f.IsTateguOnKabe(6), 0);
 }
 
+TEST_F(KabeBuhinEditor, DraggingTheTopLeftHandlePastTheOppositeCornerStopsAtTenMillimetres)
+{
+    open();
+    chooseWall();
+    clickTool(QStringLiteral("kPut"));
+    elevationClick(-3005, -995);
+    ASSERT_EQ(ed->mKabeBuhinCount, 1);
+    clickTool(QStringLiteral("kSelect"));
+    elevationClick(-2850, -1100);
+    ASSERT_EQ(ed->mSelCount, 1);
+    typeSize(0, QStringLiteral("1000"));
+    typeSize(1, QStringLiteral("500"));
+    dragMark(0, 2000, 2000);
+    BuhinRec& r = gBuhinRec[gDrawNode[ed->mKabeBuhin[0].Node].RecIndex];
+    EXPECT_EQ(RecWidth(r), 10);
+    EXPECT_EQ(RecHeight(r), 10);
+    EXPECT_EQ(MountHeight(r), 1000);   // the bottom stays
+    // The left edge moved by 990: both plan points follow against the wall's direction.
+    EXPECT_EQ(gDrawNode[ed->mKabeBuhin[0].Node].Points[0].x, 3000 - 990);
+    EXPECT_EQ(ed->mKabeBuhin[0].C[3], (PlanPoint{-2010, -1000}));
+}
+
 } // namespace
