@@ -47,6 +47,7 @@ void VozurForm::buildEditCommands()
     on("mnuKabeMoveTop", [this] { OnMnuKabeMoveTopClick(); });
     on("mnuKabeMoveBottom", [this] { OnMnuKabeMoveBottomClick(); });
     on("mnuBihinChange", [this] { CmdChangeBihin(); });
+    on("mnuKaidanChange", [this] { OnMnuKaidanChangeClick(); });
     on("mnuKaikouConnect", [this] { CmdKaikouConnect(); });
     on("mnuRoomConnect", [this] { CmdRoomConnect(); });
     on("mnuSunpouValue", [this] { OnMnuSunpouValueClick(); });

@@ -570,7 +570,6 @@ public:
     void SelectByRectOfKind();
     void SetRectSelectYane();
     void SelectOfKindFollowUp();
-    void ShowSelectPopup();
     void CmdSelectFigure();
     void CmdSelectSekisan();
     void CmdInputSekisanItem(int16_t ty);

@@ -65,7 +65,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kKabeChange")) {
         CmdChangeKabeAttr();
     } else if (key == QLatin1String("kKabeHaichi")) {
-        ReportPendingCommand(QStringLiteral("外壁部品入力"));
+        OnMnuInputKabeBuhinClick();
     } else if (key == QLatin1String("kNaiKabeHaichi")) {
         PressButton(QStringLiteral("kSelect"));
         DrawVozur();

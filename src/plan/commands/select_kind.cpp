@@ -187,24 +187,6 @@ void VozurForm::SelectOfKindFollowUp()
     }
 }
 
-void VozurForm::ShowSelectPopup()
-{
-    const char* name = nullptr;
-    switch (curCmd) {
-    case 0: name = "mnuPopupEdit"; break;
-    case 10: name = "mnuPopupYaneEdit"; break;
-    case 20: name = "mnuPopupKabeEdit"; break;
-    case 33: case 68: name = "mnuPopupGaikouEdit"; break;
-    case 59: name = "mnuPopupFigEdit"; break;
-    case 63: name = "mnuPopupSekisan"; break;
-    default: return;
-    }
-    if (platform::MenuItem* m = findMenu(QString::fromLatin1(name)))
-        platform::PopupMenu(*m);
-    else
-        NotePendingService(name);
-}
-
 // ---- starters -----------------------------------------------------------------
 
 void VozurForm::CmdSelectFigure() { startCommand(59); }
