@@ -1,4 +1,4 @@
-// Wall specification change (command 8) on a storey of about 1,000
+// Wall-type change (command 8) on a storey of about 1,000
 // elements: a mouse move with the hover and the perimeter edge search,
 // before the first point and while a segment is drawn, with the repaint it
 // asks for (goal under 8 ms).

@@ -628,7 +628,7 @@ public:
     void CmdDeleteSelected();
     void ChangeMarkBToSelect(int16_t list);
     void CmdChangeKabeAttr();
-    // Wall specification change (8): dp -1 removes the highlight.
+    // Wall-type change (8): dp -1 removes the highlight.
     void DrawKabesiyouHenkouSelect(int16_t dp);
     void KabeChangeMouseDown(int button, int shift, float x, float y);
     void KabeChangeMouseMove(int button, int shift, float x, float y);

@@ -1,5 +1,5 @@
-// Wall specification change (command 8): a stretch of one edge of the
-// storey perimeter becomes a segment with a specification of its own; a
+// Wall-type change (command 8): a stretch of one edge of the
+// storey perimeter becomes a segment with a wall type of its own; a
 // segment under the pointer is highlighted and a click offers to delete it.
 #include "app/plan_services.h"
 #include "app/vozur_form.h"

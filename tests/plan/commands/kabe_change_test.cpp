@@ -1,4 +1,4 @@
-// Specification-change segments marked on the storey perimeter with the
+// Wall-type change segments marked on the storey perimeter with the
 // mouse, highlighted under the pointer and deleted again.
 #include "editing/palette_fixture.h"
 
