@@ -21,6 +21,7 @@ protected:
         RoomRec& r = gRoomRec[gDrawNode[n].RecIndex];
         r.RoomName = QStringLiteral("洋室");
         r.LabelText = QStringLiteral("洋室");
+        r.LabelMode = 0;   // the cases start from the name-only display
         r.Area = 1820.0 * 3640.0;
         return n;
     }

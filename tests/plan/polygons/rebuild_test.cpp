@@ -14,9 +14,12 @@ protected:
     {
         ModelTest::SetUp();
         gStoreyWallStamps = {};
+        savedBuilders = gRoofBuilders;
         gRoofBuilders = {};
     }
-    void TearDown() override { gRoofBuilders = {}; }
+    // The roof builders installed at start-up serve the other suites.
+    void TearDown() override { gRoofBuilders = savedBuilders; }
+    decltype(gRoofBuilders) savedBuilders;
     static int16_t withPoints(int16_t n, std::initializer_list<PlanPoint> pts)
     {
         gDrawNode[n].Points.redim(int32_t(pts.size()));
