@@ -211,30 +211,45 @@ void placeLabel(platform::PictureBox& c, int16_t cnt, const DrawNode& d)
 
 } // namespace
 
-void VozurForm::SetupFlows(int16_t type, int16_t drawType, int16_t listIndex)
+namespace {
+
+// One label per node of the list that `shown` accepts, its text set by
+// `text`; without the estimate masters the labels made so far stay.
+template <class Shown, class Text>
+void labelList(platform::PictureBox& c, int16_t list, Shown shown, Text text)
 {
-    (void)type;
-    UnloadSheetLabels();
-    if (!mainCanvas || listIndex < 0 || listIndex >= kDrawListCount)
-        return;
-    platform::PictureBox& c = *mainCanvas;
     int16_t cnt = 0;
     try {
-        ForEachOnList(listIndex, [&](int16_t n) {
+        ForEachOnList(list, [&](int16_t n) {
             const DrawNode& d = gDrawNode[n];
-            const int16_t kind = shownKind(d);
-            if (kind != drawType && !(kind == ObjKind::Kaidan && drawType == ObjKind::Bihin))
+            if (!shown(n, d))
                 return;
-            SheetNameStr(n, cnt);
+            text(n, cnt);
             if (!c.hasOverlay(kLabels, cnt))
                 return;
             placeLabel(c, cnt, d);
             ++cnt;
         });
     } catch (const vb::RuntimeError&) {
-        // Without the estimate masters the labels made so far stay.
     }
     c.Refresh();
+}
+
+} // namespace
+
+void VozurForm::SetupFlows(int16_t type, int16_t drawType, int16_t listIndex)
+{
+    (void)type;
+    UnloadSheetLabels();
+    if (!mainCanvas || listIndex < 0 || listIndex >= kDrawListCount)
+        return;
+    labelList(
+        *mainCanvas, listIndex,
+        [&](int16_t, const DrawNode& d) {
+            const int16_t kind = shownKind(d);
+            return kind == drawType || (kind == ObjKind::Kaidan && drawType == ObjKind::Bihin);
+        },
+        [this](int16_t n, int16_t cnt) { SheetNameStr(n, cnt); });
 }
 
 void VozurForm::SetupFlowsForYane(int16_t kai, int16_t type, int16_t drawType)
@@ -243,22 +258,11 @@ void VozurForm::SetupFlowsForYane(int16_t kai, int16_t type, int16_t drawType)
     UnloadSheetLabels();
     if (!mainCanvas)
         return;
-    platform::PictureBox& c = *mainCanvas;
-    int16_t cnt = 0;
-    try {
-        // Dormers, chimneys and roof windows of the storey, on list 10.
-        ForEachOnList(10, [&](int16_t n) {
-            const DrawNode& d = gDrawNode[n];
-            const bool item = IsFlowsForYane(n, kai) || (shownKind(d) == ObjKind::Entotu && d.Code == kai);
-            if (!item)
-                return;
-            SheetNameStrForYane(n, cnt);
-            if (!c.hasOverlay(kLabels, cnt))
-                return;
-            placeLabel(c, cnt, d);
-            ++cnt;
-        });
-    } catch (const vb::RuntimeError&) {
-    }
-    c.Refresh();
+    // Dormers, chimneys and roof windows of the storey, on list 10.
+    labelList(
+        *mainCanvas, 10,
+        [&](int16_t n, const DrawNode& d) {
+            return IsFlowsForYane(n, kai) || (shownKind(d) == ObjKind::Entotu && d.Code == kai);
+        },
+        [this](int16_t n, int16_t cnt) { SheetNameStrForYane(n, cnt); });
 }
