@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/io/folders.h"
 #include "platform/vb/error.h"
@@ -99,6 +100,24 @@ TEST(Folders, FindsFilesWhoseNamesDifferInLetterCase)
     EXPECT_EQ(resolveInFolder(root, QStringLiteral("data\\new.txt")), root + QStringLiteral("/data/new.txt"));
     EXPECT_EQ(findIgnoringCase(root + QStringLiteral("/data/none/wall.bmp")), std::nullopt);
     EXPECT_EQ(findIgnoringCase(root + QStringLiteral("\\DATA\\TEX")), root + QStringLiteral("/Data/Tex"));
+}
+
+TEST(Folders, LetterCaseSearchSeesFilesAddedAndRemovedAfterAnEarlierSearch)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    touch(root + QStringLiteral("/Conf/other.ini"));
+    // Let the folder's change time age so its listing may be reused.
+    QThread::msleep(200);
+    const QString asked = root + QStringLiteral("/conf/SETTINGS.ini");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(findIgnoringCase(asked), std::nullopt);
+    touch(root + QStringLiteral("/Conf/Settings.ini"));
+    EXPECT_EQ(findIgnoringCase(asked), root + QStringLiteral("/Conf/Settings.ini"));
+    QThread::msleep(200);
+    EXPECT_EQ(findIgnoringCase(asked), root + QStringLiteral("/Conf/Settings.ini"));
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/Conf/Settings.ini")));
+    EXPECT_EQ(findIgnoringCase(asked), std::nullopt);
 }
 
 TEST(Folders, XdgFoldersFollowTheEnvironment)

@@ -1,6 +1,7 @@
 #include "platform/io/folders.h"
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -171,6 +174,64 @@ QString toSlashes(const QString& path)
     return s;
 }
 
+namespace {
+
+// Directory listings for the letter-case search, kept while the directory's
+// change time and identity stay the same: settings read per element of a
+// large drawing would otherwise list the same folder thousands of times.
+struct Listing {
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    QStringList names;
+};
+
+bool dirStamp(const QString& dir, Listing& st)
+{
+    struct stat sb {};
+    if (::stat(QFile::encodeName(dir).constData(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+        return false;
+    st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+    st.inode = quint64(sb.st_ino);
+    st.device = quint64(sb.st_dev);
+    return true;
+}
+
+QStringList listDirectory(const QString& dirPath)
+{
+    static QMutex mutex;
+    static QHash<QString, Listing> cache;
+    Listing now;
+    const QString key = QFileInfo(dirPath).absoluteFilePath();
+    const bool stamped = dirStamp(key, now);
+    // A listing taken within the clock's resolution of a change could miss
+    // it: such a directory is listed again next time.
+    const qint64 wall = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count());
+    const bool settled = stamped && wall - std::max(now.mtimeNs, now.ctimeNs) > 100000000LL;
+    if (stamped) {
+        QMutexLocker lock(&mutex);
+        auto it = cache.constFind(key);
+        if (it != cache.constEnd() && it->mtimeNs == now.mtimeNs && it->ctimeNs == now.ctimeNs &&
+            it->inode == now.inode && it->device == now.device)
+            return it->names;
+    }
+    now.names = QDir(dirPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::NoSort);
+    if (settled) {
+        QMutexLocker lock(&mutex);
+        if (cache.size() >= 64)
+            cache.clear();
+        cache.insert(key, now);
+    }
+    return now.names;
+}
+
+} // namespace
+
 std::optional<QString> findIgnoringCase(const QString& path)
 {
     QString p = toSlashes(path);
@@ -180,7 +241,17 @@ std::optional<QString> findIgnoringCase(const QString& path)
         return p;
     const bool absolute = p.startsWith(u'/');
     QString current = absolute ? QStringLiteral("/") : QString();
-    const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    // Most often only the last name differs (or is missing): when the folder
+    // above exists as written, the walk would reach it unchanged.
+    if (parts.size() > 1 && !p.endsWith(u'/') && parts.last() != u"." && parts.last() != u"..") {
+        const qsizetype cut = p.lastIndexOf(u'/');
+        const QString parent = cut == 0 ? QStringLiteral("/") : p.left(cut);
+        if (QFileInfo(parent).isDir()) {
+            current = parent;
+            parts = QStringList{parts.last()};
+        }
+    }
     for (const QString& part : parts) {
         QString dirPath = current.isEmpty() ? QStringLiteral(".") : current;
         auto join = [&](const QString& name) {
@@ -193,9 +264,7 @@ std::optional<QString> findIgnoringCase(const QString& path)
             current = exact;
             continue;
         }
-        QDir dir(dirPath);
-        const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                QDir::NoSort);
+        const QStringList names = listDirectory(dirPath);
         // Of several candidates the smallest name, so the choice does not
         // depend on the order the file system lists them in.
         QString match;
