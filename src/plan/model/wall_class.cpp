@@ -1,6 +1,10 @@
 #include "plan/model/wall_class.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_offset.h"
@@ -128,8 +132,42 @@ void ClassifyKabeByRegion(int16_t storey)
         }
     }
 
+    // The walls still open (class -1), with what the room test needs of
+    // them, sorted by midpoint x so each room looks only at those under it.
+    struct Open {
+        int32_t index;
+        PlanPoint mid;
+        int16_t layer;
+        int32_t height;
+        bool done;
+    };
+    std::vector<Open> open;
+    std::vector<size_t> lowAlready; // level already at or below the wall: closed by the first room of its layer
+    for (int32_t i = 0; i < count && i <= gKabeClass.ubound(); ++i) {
+        if (gKabeClass[i] != -1)
+            continue;
+        const KabeRec* wr = gKabeRec.find(i);
+        if (!wr || !IsNodeIndex(wr->Owner))
+            continue;
+        const DrawNode& wall = gDrawNode[wr->Owner];
+        const int16_t* wallLayer = gNodeLayer.find(wr->Owner);
+        if (!wallLayer || wall.PointCount < 2 || !wall.Points.inRange(1))
+            continue;
+        open.push_back({i, CommonModule::Midpoint(wall.Points[0], wall.Points[1]), *wallLayer, wallHeight(*wr), false});
+    }
+    if (open.empty())
+        return;
+    std::sort(open.begin(), open.end(), [](const Open& a, const Open& b) { return a.mid.x < b.mid.x; });
+    for (size_t k = 0; k < open.size(); ++k)
+        if (gKabeClassLevel[open[k].index] <= open[k].height)
+            lowAlready.push_back(k);
+    auto firstAtOrRight = [&](int64_t x) {
+        return std::lower_bound(open.begin(), open.end(), x, [](const Open& o, int64_t v) { return o.mid.x < v; });
+    };
+
     const DrawLink* rooms = Drawlinks.find(CommonETCModule::ClampStorey(storey));
     guard = int32_t(gDrawNode.size());
+    const int64_t grow = std::abs(int64_t(gKabeAtu[1])) + 1;
     for (int16_t n = rooms ? rooms->First : -1; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
         const DrawNode& room = gDrawNode[n];
         if (!IsKindOf(room, ObjKind::Room) || (room.Code & 0x100))
@@ -138,32 +176,48 @@ void ClassifyKabeByRegion(int16_t storey)
         const int32_t cnt = room.PointCount;
         if (!rr || cnt < 1 || !room.Points.inRange(cnt - 1))
             continue;
+        const std::span<const PlanPoint> pts(room.Points.data(), std::size_t(cnt));
+        const int16_t* roomLayer = gNodeLayer.find(n);
+        if (!roomLayer)
+            continue;
+        int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+        for (const PlanPoint& p : pts) {
+            minX = std::min<int64_t>(minX, p.x);
+            maxX = std::max<int64_t>(maxX, p.x);
+            minY = std::min<int64_t>(minY, p.y);
+            maxY = std::max<int64_t>(maxY, p.y);
+        }
+        const auto from = firstAtOrRight(minX - grow), to = firstAtOrRight(maxX + grow + 1);
+        bool any = false;
+        for (auto it = from; it != to && !any; ++it)
+            any = !it->done && it->layer == *roomLayer && it->mid.y >= minY - grow && it->mid.y <= maxY + grow;
+        for (size_t k : lowAlready)
+            any = any || (!open[k].done && open[k].layer == *roomLayer);
+        if (!any)
+            continue;
         PlanRegion rgn;
         try {
-            rgn = GaisyuModule::CreateOffsetPolygonRgn(std::span<const PlanPoint>(room.Points.data(), std::size_t(cnt)),
-                                                       int16_t(cnt), int16_t(-gKabeAtu[1]));
+            rgn = GaisyuModule::CreateOffsetPolygonRgn(pts, int16_t(cnt), int16_t(-gKabeAtu[1]));
         } catch (const vb::RuntimeError&) {
             continue;
         }
-        const int16_t* roomLayer = gNodeLayer.find(n);
-        for (int32_t i = 0; i < count && i <= gKabeClass.ubound(); ++i) {
-            if (gKabeClass[i] != -1)
+        auto close = [&](Open& o) {
+            if (gKabeClassLevel[o.index] <= o.height) {
+                gKabeClass[o.index] = 2;
+                o.done = true;
+            }
+        };
+        for (auto it = from; it != to; ++it) {
+            Open& o = *it;
+            if (o.done || o.layer != *roomLayer)
                 continue;
-            const KabeRec* wr = gKabeRec.find(i);
-            if (!wr || !IsNodeIndex(wr->Owner))
-                continue;
-            const DrawNode& wall = gDrawNode[wr->Owner];
-            const int16_t* wallLayer = gNodeLayer.find(wr->Owner);
-            if (!roomLayer || !wallLayer || *roomLayer != *wallLayer)
-                continue;
-            if (wall.PointCount < 2 || !wall.Points.inRange(1))
-                continue;
-            const PlanPoint m = CommonModule::Midpoint(wall.Points[0], wall.Points[1]);
-            if (PtInRegion(rgn, m.x, m.y) && gKabeClassLevel[i] > rr->WallHeight)
-                gKabeClassLevel[i] = rr->WallHeight;
-            if (gKabeClassLevel[i] <= wallHeight(*wr))
-                gKabeClass[i] = 2;
+            if (PtInRegion(rgn, o.mid.x, o.mid.y) && gKabeClassLevel[o.index] > rr->WallHeight)
+                gKabeClassLevel[o.index] = rr->WallHeight;
+            close(o);
         }
+        for (size_t k : lowAlready)
+            if (!open[k].done && open[k].layer == *roomLayer)
+                close(open[k]);
     }
 }
 

@@ -1,4 +1,7 @@
 // Edge finders near a point and the classification of walls against rooms.
+#include <array>
+#include <vector>
+
 #include "hit_fixture.h"
 #include "plan/model/edge_finders.h"
 #include "plan/model/storey_levels.h"
@@ -130,4 +133,37 @@ TEST_F(HitTest, WallClassification)
     // A wall record made after the classification is not marked.
     const int16_t later = wall(7, {0, 0}, {10, 0}, 0, 0);
     EXPECT_FALSE(KabeModule::IsKabeMarked2(later));
+}
+
+// Every room is looked at for every open wall: the lowest room holding a
+// wall's midpoint decides, whatever the order of rooms and walls.
+TEST_F(HitTest, WallClassificationTakesTheLowestRoomOverTheMidpoint)
+{
+    struct Case {
+        PlanPoint a, b;
+        int32_t height;
+        bool marked;
+    };
+    // Rooms, in list order: a tall one over everything, a low one at the
+    // right, a middle one at the left, a lowest one far off.
+    const std::array<std::pair<std::array<int32_t, 4>, int32_t>, 4> rooms{
+        {{{0, 0, 20000, 4000}, 2400}, {{12000, 0, 20000, 4000}, 800}, {{0, 0, 6000, 4000}, 1500}, {{40000, 0, 44000, 4000}, 100}}};
+    for (const auto& [box, h] : rooms) {
+        const int16_t r = withPoints(makeElement(1, ObjKind::Room), rect(box[0], box[1], box[2], box[3]));
+        gRoomRec[gDrawNode[r].RecIndex].WallHeight = h;
+    }
+    const std::array<Case, 6> cases{{
+        {{1000, 2000}, {3000, 2000}, 1500, true},    // left: 1500 reaches it
+        {{1000, 3000}, {3000, 3000}, 1400, false},   // left: 1500 is above it
+        {{14000, 2000}, {18000, 2000}, 800, true},   // right: the low room
+        {{8000, 2000}, {10000, 2000}, 2000, false},  // middle: only the tall room
+        {{8000, 1000}, {10000, 1000}, 2400, true},   // middle: the tall room reaches it
+        {{30000, 2000}, {32000, 2000}, 100, false},  // under no room
+    }};
+    std::vector<int16_t> walls;
+    for (const Case& c : cases)
+        walls.push_back(wall(7, c.a, c.b, 0, c.height));
+    KabeModule::ClassifyKabeByRegion(1);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(bool(KabeModule::IsKabeMarked2(walls[i])), cases[i].marked) << i;
 }
