@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QStaticText>
 
 #include "platform/vb/error.h"
 
@@ -559,32 +563,99 @@ std::int64_t Canvas::Point(double x, double y)
     return c == 0xFFFFFFFFu ? -1 : static_cast<std::int64_t>(c);
 }
 
-static QFont canvasFont(const StdFont& f, double dpi)
+namespace {
+
+// A canvas font with its metrics and the widths and layouts of texts drawn
+// in it: plan labels draw the same few texts many times (a halo is five
+// copies), and building a font or shaping a text costs far more than drawing.
+struct FontEntry {
+    FontEntry(const StdFont& f, double d)
+        : font(f), dpi(d),
+          qfont(FontFromPoints(f.Name, f.Size, f.Bold, f.Italic, f.Underline, f.Strikethrough, d)), fm(qfont),
+          vertical(ResolveFace(f.Name).vertical)
+    {
+    }
+    StdFont font;
+    double dpi;
+    QFont qfont;
+    QFontMetrics fm;
+    bool vertical;
+    QHash<QString, int> widths;
+    QHash<QString, QStaticText> layouts;
+
+    int width(const QString& line)
+    {
+        auto it = widths.constFind(line);
+        if (it != widths.constEnd())
+            return *it;
+        if (widths.size() >= 4096)
+            widths.clear();
+        const int w = fm.horizontalAdvance(line);
+        widths.insert(line, w);
+        return w;
+    }
+
+    // Laid out for a painter without transform, drawn with its top at the
+    // position: the same pixels as drawText at the baseline.
+    const QStaticText& layout(const QString& line)
+    {
+        auto it = layouts.find(line);
+        if (it != layouts.end())
+            return *it;
+        if (layouts.size() >= 1024)
+            layouts.clear();
+        QStaticText st(line);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), qfont);
+        return *layouts.insert(line, st);
+    }
+};
+
+FontEntry& fontEntry(const StdFont& f, double dpi)
 {
-    return FontFromPoints(f.Name, f.Size, f.Bold, f.Italic, f.Underline, f.Strikethrough, dpi);
+    thread_local std::vector<std::unique_ptr<FontEntry>> cache; // most recent first
+    for (size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i]->dpi == dpi && cache[i]->font == f) {
+            if (i)
+                std::rotate(cache.begin(), cache.begin() + qsizetype(i), cache.begin() + qsizetype(i) + 1);
+            return *cache.front();
+        }
+    }
+    if (cache.size() >= 16)
+        cache.pop_back();
+    cache.insert(cache.begin(), std::make_unique<FontEntry>(f, dpi));
+    return *cache.front();
 }
+
+} // namespace
 
 void Canvas::Print(const QString& text, bool newline)
 {
     canvasPixelSize();
-    const QFont f = canvasFont(c_->font, c_->dpi);
-    const QFontMetrics fm(f);
+    FontEntry& fe = fontEntry(c_->font, c_->dpi);
+    const QFont& f = fe.qfont;
+    const QFontMetrics& fm = fe.fm;
     const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     c_->dc.GdiFlush();
     {
         QPainter* p = c_->dc.painter(); // in device pixels, with the DC's origin and clip
         if (!p)
             return;
-        const bool vertical = ResolveFace(c_->font.Name).vertical;
+        const bool vertical = fe.vertical;
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             const QPointF at = toPixel(c_->currentX, c_->currentY);
             const int x = toInt(at.x()), y = toInt(at.y());
-            const int w = fm.horizontalAdvance(line);
+            const int w = fe.width(line);
             if (!c_->fontTransparent)
                 p->fillRect(QRect(x, y, w, fm.height()), QColor::fromRgb(toQRgb(c_->backColor)));
             p->setPen(QColor::fromRgb(toQRgb(c_->foreColor)));
-            DrawFaceText(*p, f, QPointF(x, y + fm.ascent()), line, vertical);
+            if (vertical || p->transform().type() > QTransform::TxTranslate) {
+                DrawFaceText(*p, f, QPointF(x, y + fm.ascent()), line, vertical);
+            } else {
+                p->setFont(f);
+                p->drawStaticText(QPointF(x, y), fe.layout(line));
+            }
             const bool last = i + 1 == lines.size();
             if (!last || newline) {
                 c_->currentX = c_->scaleLeft;
@@ -600,16 +671,19 @@ void Canvas::Print(const QString& text, bool newline)
 
 double Canvas::TextWidth(const QString& text)
 {
-    const QFontMetrics fm(canvasFont(c_->font, c_->dpi));
+    FontEntry& fe = fontEntry(c_->font, c_->dpi);
     int w = 0;
-    for (const QString& l : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
-        w = std::max(w, fm.horizontalAdvance(l));
+    if (!text.contains(QLatin1Char('\n')))
+        w = fe.width(text);
+    else
+        for (const QString& l : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
+            w = std::max(w, fe.width(l));
     return std::fabs(ScaleX(w, vbPixels, -1));
 }
 
 double Canvas::TextHeight(const QString& text)
 {
-    const QFontMetrics fm(canvasFont(c_->font, c_->dpi));
+    const QFontMetrics& fm = fontEntry(c_->font, c_->dpi).fm;
     const auto n = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
     return std::fabs(ScaleY(static_cast<double>(fm.height() * n), vbPixels, -1));
 }
