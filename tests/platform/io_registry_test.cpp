@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/io/ini.h"
 #include "platform/io/registry.h"
@@ -139,4 +140,37 @@ TEST_F(RegistryTest, NamesTheStoreCannotHoldAreRefused)
     // Values are not names: any text comes back.
     vb::SaveSetting(app, QStringLiteral("Vozur"), QStringLiteral("Kept"), QStringLiteral("ü 😀 ‖"));
     EXPECT_EQ(vb::GetSetting(app, QStringLiteral("Vozur"), QStringLiteral("Kept")), QStringLiteral("ü 😀 ‖"));
+}
+
+// Values read again and again come from memory, but never hide an edit of the
+// settings file made in this process, and another program's change shows
+// within a moment.
+TEST_F(RegistryTest, RepeatedReadsSeeChangesMadeOutsideTheSettingsCalls)
+{
+    const QString app = QStringLiteral("Tamrix2");
+    const QString file = vb::settingsFilePath(app);
+    auto read = [&] { return vb::GetSetting(app, QStringLiteral("TateguZokusei"), QStringLiteral("KetujoMenseki"), QStringLiteral("none")); };
+    EXPECT_EQ(read(), QStringLiteral("none"));
+    QThread::msleep(150);
+    EXPECT_EQ(read(), QStringLiteral("none"));
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("TateguZokusei"), QStringLiteral("KetujoMenseki"),
+                                                    QStringLiteral("\"0.5\""), file));
+    EXPECT_EQ(read(), QStringLiteral("0.5"));
+    QThread::msleep(150);
+    EXPECT_EQ(read(), QStringLiteral("0.5"));
+    EXPECT_EQ(read(), QStringLiteral("0.5"));
+    // Same size, other value.
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("TateguZokusei"), QStringLiteral("KetujoMenseki"),
+                                                    QStringLiteral("\"0.7\""), file));
+    EXPECT_EQ(read(), QStringLiteral("0.7"));
+    QThread::msleep(150);
+    vb::SaveSetting(app, QStringLiteral("TateguZokusei"), QStringLiteral("KetujoMenseki"), QStringLiteral("1.2"));
+    EXPECT_EQ(read(), QStringLiteral("1.2"));
+    QThread::msleep(150);
+    EXPECT_EQ(read(), QStringLiteral("1.2"));
+    // Removed behind the settings calls' back, as another program would: seen
+    // at the next look at the file.
+    ASSERT_TRUE(QFile::remove(file));
+    QThread::msleep(60);
+    EXPECT_EQ(read(), QStringLiteral("none"));
 }

@@ -152,6 +152,11 @@ QString privateTempFolder()
     return choosePrivateTemp();
 }
 
+QString configFolderPath()
+{
+    return xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/vozur");
+}
+
 QString configFolder()
 {
     return ownFolder(xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")));

@@ -21,6 +21,8 @@ QString privateTempFolder();
 // $XDG_CONFIG_HOME/vozur, $XDG_STATE_HOME/vozur, $XDG_CACHE_HOME/vozur
 // (defaults ~/.config, ~/.local/state, ~/.cache), created when missing.
 QString configFolder();
+// configFolder()'s path without creating it (for reads).
+QString configFolderPath();
 QString stateFolder();
 QString cacheFolder();
 

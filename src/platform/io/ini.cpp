@@ -1,5 +1,7 @@
 #include "platform/io/ini.h"
 
+#include <atomic>
+
 #include <memory>
 #include <vector>
 
@@ -444,9 +446,19 @@ enum class Edit { Unchanged, Changed };
 // so the content is read again under the lock, never taken from the cache.
 // Without a lock (a file this user cannot open for writing) an edit that
 // changes nothing still succeeds, as no write is needed.
+std::atomic<quint64> gWrites{0};
+
+// Counts edits before and after, so a reader that remembers values can tell
+// that a file may have changed under it in this process.
+struct WriteCount {
+    WriteCount() { ++gWrites; }
+    ~WriteCount() { ++gWrites; }
+};
+
 template <class F>
 bool editFile(const QString& path, bool create, F&& edit)
 {
+    WriteCount counted;
     EditLock lock(path, create);
     if (lock.state() == EditLock::State::Missing) {
         IniData empty = *parse(QByteArray());
@@ -657,8 +669,11 @@ bool DeletePrivateProfileSection(const QString& section, const QString& fileName
     });
 }
 
+quint64 ProfileWriteCount() { return gWrites.load(); }
+
 bool DeleteProfileFile(const QString& fileName)
 {
+    WriteCount counted;
     QString path = resolvePath(fileName);
     bool ok;
     {

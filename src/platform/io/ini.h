@@ -32,6 +32,9 @@ namespace platform {
 inline constexpr int kProfileBufferSize = 1024;
 inline constexpr int kProfileNoLimit = -1;
 
+// Grows with every edit of a profile file made by this process.
+quint64 ProfileWriteCount();
+
 // The value of key in section, or nullopt when the file, section or key is
 // missing.
 std::optional<QString> profileValue(const QString& section, const QString& key,

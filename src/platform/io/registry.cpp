@@ -1,5 +1,14 @@
 #include "platform/io/registry.h"
 
+#include <chrono>
+#include <optional>
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include "platform/io/folders.h"
@@ -97,9 +106,76 @@ bool storableName(const QString& s)
     return vb::fromCp932(vb::toCp932(name)) == name;
 }
 
+// Values read from one settings file, kept while the file (or, when it is
+// missing, its folder) keeps its size, times and identity: some settings are
+// read once per element of a drawing.
+struct Stamp {
+    bool exists = false;
+    qint64 size = 0, mtimeNs = 0, ctimeNs = 0;
+    quint64 inode = 0, device = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& path)
+{
+    Stamp st;
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) == 0) {
+        st.exists = true;
+        st.size = qint64(sb.st_size);
+        st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+        st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+        st.inode = quint64(sb.st_ino);
+        st.device = quint64(sb.st_dev);
+    }
+    return st;
+}
+
+// A change within the clock's resolution of the last one may not show in
+// the times: such a state is not kept.
+bool settled(const Stamp& st)
+{
+    const qint64 now = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    return !st.exists || now - std::max(st.mtimeNs, st.ctimeNs) > 100000000LL;
+}
+
+struct Memo {
+    QString file;
+    Stamp fileStamp, folderStamp;
+    quint64 writes = 0;
+    std::chrono::steady_clock::time_point checked;
+    QHash<QString, std::optional<QString>> values;
+};
+
+// How long values are trusted without looking at the file again: only a
+// change by another program can go unseen, and for no longer than this.
+constexpr auto kRecheck = std::chrono::milliseconds(50);
+
+QMutex& memoMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+Memo& memo()
+{
+    static Memo m;
+    return m;
+}
+
+void forgetMemo()
+{
+    QMutexLocker lock(&memoMutex());
+    memo() = Memo{};
+}
+
 } // namespace
 
-QString settingsFilePath(const QString& appName)
+namespace {
+
+QString settingsFileName(const QString& appName)
 {
     QString name = appName.trimmed().toLower();
     for (QChar& c : name) {
@@ -108,7 +184,14 @@ QString settingsFilePath(const QString& appName)
     }
     if (name.isEmpty() || name == u"." || name == u"..")
         name = QStringLiteral("_") + name;
-    return platform::configFolder() + u'/' + name + QStringLiteral(".ini");
+    return name + QStringLiteral(".ini");
+}
+
+} // namespace
+
+QString settingsFilePath(const QString& appName)
+{
+    return platform::configFolder() + u'/' + settingsFileName(appName);
 }
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
@@ -116,8 +199,45 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 {
     if (!validName(appName) || !validName(section) || !validName(key))
         return defaultValue;
-    auto v = platform::profileValue(section, key, settingsFilePath(appName), platform::kProfileNoLimit);
-    return v ? decodeValue(*v) : defaultValue;
+    // Reads need no folder: one that is missing holds no values.
+    const QString file = platform::configFolderPath() + u'/' + settingsFileName(appName);
+    const QString name = section + QChar(0x1F) + key;
+    const quint64 writes = platform::ProfileWriteCount();
+    {
+        QMutexLocker lock(&memoMutex());
+        Memo& m = memo();
+        if (m.file == file && m.writes == writes && std::chrono::steady_clock::now() - m.checked < kRecheck) {
+            auto it = m.values.constFind(name);
+            if (it != m.values.constEnd())
+                return *it ? **it : defaultValue;
+        }
+    }
+    const Stamp fileStamp = stampOf(file);
+    const Stamp folderStamp = fileStamp.exists ? Stamp{} : stampOf(QFileInfo(file).path());
+    {
+        QMutexLocker lock(&memoMutex());
+        Memo& m = memo();
+        if (m.file == file && m.writes == writes && m.fileStamp == fileStamp && m.folderStamp == folderStamp) {
+            m.checked = std::chrono::steady_clock::now();
+            auto it = m.values.constFind(name);
+            if (it != m.values.constEnd())
+                return *it ? **it : defaultValue;
+        }
+    }
+    auto v = platform::profileValue(section, key, file, platform::kProfileNoLimit);
+    std::optional<QString> value;
+    if (v)
+        value = decodeValue(*v);
+    if (settled(fileStamp) && settled(folderStamp) && stampOf(file) == fileStamp &&
+        platform::ProfileWriteCount() == writes) {
+        QMutexLocker lock(&memoMutex());
+        Memo& m = memo();
+        if (!(m.file == file && m.writes == writes && m.fileStamp == fileStamp && m.folderStamp == folderStamp))
+            m = Memo{file, fileStamp, folderStamp, writes, std::chrono::steady_clock::now(), {}};
+        if (m.values.size() < 4096)
+            m.values.insert(name, value);
+    }
+    return value ? *value : defaultValue;
 }
 
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
@@ -132,7 +252,10 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
                                QStringLiteral("The setting name \"%1\" has a character the settings file cannot "
                                               "hold (CP932)")
                                    .arg(*name));
-    if (!platform::WritePrivateProfileString(section, key, encodeValue(value), settingsFilePath(appName)))
+    forgetMemo();
+    const bool written = platform::WritePrivateProfileString(section, key, encodeValue(value), settingsFilePath(appName));
+    forgetMemo();
+    if (!written)
         throw RuntimeError(ErrPathFileAccess);
 }
 
@@ -141,6 +264,7 @@ void DeleteSetting(const QString& appName, const QString& section, const QString
     if (!validName(appName))
         return;
     QString file = settingsFilePath(appName);
+    forgetMemo();
     bool ok = true;
     if (section.trimmed().isEmpty())
         ok = platform::DeleteProfileFile(file);
@@ -148,6 +272,7 @@ void DeleteSetting(const QString& appName, const QString& section, const QString
         ok = platform::DeletePrivateProfileSection(section, file);
     else
         ok = platform::DeletePrivateProfileKey(section, key, file);
+    forgetMemo();
     if (!ok)
         throw RuntimeError(ErrPathFileAccess);
 }

@@ -57,7 +57,13 @@ platform::GdiPoint toPixel(platform::Canvas& c, PlanPoint p)
 
 void AddSunpouPoint(SunpouChainState& s, PlanPoint p, bool bounds)
 {
-    if (std::find(s.points.begin(), s.points.end(), p) != s.points.end())
+    auto key = [](PlanPoint q) { return (uint64_t(uint32_t(q.x)) << 32) | uint32_t(q.y); };
+    if (s.seen.size() != s.points.size()) {
+        s.seen.clear();
+        for (const PlanPoint& q : s.points)
+            s.seen.insert(key(q));
+    }
+    if (!s.seen.insert(key(p)).second)
         return;
     s.points.push_back(p);
     if (bounds)

@@ -2,6 +2,7 @@
 // The outer dimension chains round a storey's plan, worked out afresh at
 // every drawing from the rooms, walls and columns or from the grid lines.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "plan/model/plan_types.h"
@@ -15,6 +16,7 @@ namespace SunpouModule {
 // Scratch of one drawing: nothing survives to the next.
 struct SunpouChainState {
     std::vector<PlanPoint> points;
+    std::unordered_set<uint64_t> seen;   // the points above, for a quick duplicate test
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;   // of bounded points
     std::vector<int32_t> offsets;
     std::vector<int16_t> skip;
