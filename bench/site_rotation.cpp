@@ -17,19 +17,22 @@ constexpr double kPi = 3.14159265358979323846;
 void BM_SiteDragTwoHundredVertices(benchmark::State& state)
 {
     int elements = 0;
-    VozurForm& f = OpenBenchStorey(elements);
-    // A closed plot of 200 vertices round the storey's middle.
-    const double cx = 18200, cy = 14560, r = 20000;
+    // 20 x 17 rooms: 1,059 elements on the storey besides the plot.
+    VozurForm& f = OpenBenchStorey(elements, 20, 17);
+    // A closed plot of 200 vertices round the storey's middle, stored as a
+    // site import stores it: each point once, the last edge back to the first.
+    constexpr int kVertices = 200;
+    const double cx = 20 * 1820 / 2.0, cy = 17 * 1820 / 2.0, r = 20000;
     const int16_t plot = CommonETCModule::AddDrawLink(11);
     DrawNode& d = gDrawNode[plot];
     d.Kind = ObjKind::Site;
     d.Code = 0;
-    d.Points.redim(200);
-    for (int i = 0; i <= 200; ++i) {
-        const double a = 2 * kPi * (i % 200) / 200;
+    d.Points.redim(kVertices - 1);
+    for (int i = 0; i < kVertices; ++i) {
+        const double a = 2 * kPi * i / kVertices;
         d.Points[i] = {int32_t(std::lround(cx + r * std::cos(a))), int32_t(std::lround(cy + r * std::sin(a)))};
     }
-    d.PointCount = 201;
+    d.PointCount = kVertices;
     d.RecIndex = FileIOModule::AllocSiteRec(plot);
     f.CmdShikichiKaiten();
     const PlanPoint grab = d.Points[0];
@@ -41,8 +44,11 @@ void BM_SiteDragTwoHundredVertices(benchmark::State& state)
         MoveAndPaint(f, cx + r * std::cos(a), cy + r * std::sin(a), Qt::LeftButton);
     }
     SendCanvasMouse(f, QEvent::MouseButtonRelease, grab.x, grab.y, Qt::LeftButton, Qt::NoButton);
-    state.counters["vertices"] = 200;
-    state.counters["elements"] = elements;
+    // The release turns the plot: unmoved, the drags were not on it.
+    if (gDrawNode[plot].Points[0] == grab)
+        state.SkipWithError("the drag did not turn the plot");
+    state.counters["vertices"] = gDrawNode[plot].PointCount;
+    state.counters["elements"] = elements + 1;
     f.CancelCommand(0);
     CloseBenchWindow();
 }
