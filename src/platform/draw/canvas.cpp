@@ -635,12 +635,18 @@ void Canvas::Print(const QString& text, bool newline)
     FontEntry& fe = fontEntry(c_->font, c_->dpi);
     const QFont& f = fe.qfont;
     const QFontMetrics& fm = fe.fm;
-    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-    c_->dc.GdiFlush();
+    const QStringList lines = text.contains(QLatin1Char('\n'))
+                                  ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))
+                                  : QStringList{text};
     {
-        QPainter* p = c_->dc.painter(); // in device pixels, with the DC's origin and clip
+        QPainter* p = c_->dc.beginPainter(); // in device pixels, with the DC's origin and clip
         if (!p)
             return;
+        struct Restore {
+            Dc& dc;
+            QPainter* p;
+            ~Restore() { dc.endPainter(p); }
+        } restore{c_->dc, p};
         const bool vertical = fe.vertical;
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
@@ -665,7 +671,6 @@ void Canvas::Print(const QString& text, bool newline)
             }
         }
     }
-    c_->dc.GdiFlush();
     canvasChanged();
 }
 

@@ -1212,6 +1212,24 @@ QPainter* Dc::painter()
     return p;
 }
 
+QPainter* Dc::beginPainter()
+{
+    QPainter* p = d->ensurePainter();
+    if (!p)
+        return nullptr;
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setTransform(QTransform::fromTranslate(d->st.vpOrg.x, d->st.vpOrg.y) * d->baseOf(*p));
+    d->touched();
+    return p;
+}
+
+void Dc::endPainter(QPainter* p)
+{
+    if (p && p->isActive())
+        p->restore();
+}
+
 Pen Dc::SelectPen(const Pen& pen)
 {
     Pen old = d->st.pen;

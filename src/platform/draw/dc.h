@@ -319,6 +319,10 @@ public:
     // A painter in copy mode on the target for drawing Qt offers directly,
     // with this DC's clip and viewport origin. Valid until the next Dc call.
     QPainter* painter();
+    // The same painter with its state saved first; endPainter() puts the
+    // state back. Cheaper than closing the painter after each use.
+    QPainter* beginPainter();
+    void endPainter(QPainter* p);
 
     // Objects.
     Pen SelectPen(const Pen& pen);

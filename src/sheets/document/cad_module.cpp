@@ -12,7 +12,9 @@ namespace CADModule {
 void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                 double& outX, double& outY)
 {
-    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList lines = text.contains(QLatin1Char('\n'))
+                                  ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))
+                                  : QStringList{text};
     double total = 0;
     QList<double> heights;
     for (const QString& l : lines) {
