@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -560,6 +562,11 @@ void frmKabeBuhin::MakeRitumenLines()
     mRitumenLineCount = 0;
     const double dx = mKabeDir[0], dy = mKabeDir[1];
     const double wx = dy, wy = -dx;
+    // The faces an element makes share its mark, and the face tests depend
+    // on the mark alone: each mark is tested once (a model has many times
+    // more faces than marks, and a test walks the plan's lists).
+    enum : int8_t { kUntested = 0, kTaken = 1, kLeft = 2 };
+    std::vector<int8_t> markTest(std::size_t(gFaceMarks.size()), kUntested);
     for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
         const TDFaceRec* face = gTDFace.find(f);
         if (!face)
@@ -572,16 +579,19 @@ void frmKabeBuhin::MakeRitumenLines()
         case 1: case 2: case 5: case 8: case 10: case 12: case 13: case 15: case 16: case 17:
             take = true;
             break;
-        case 6:
-            take = IsKabeFaceOutside(f) != 0;
-            break;
-        case 20:
-            take = IsTateguOnKabe(f) != 0;
-            break;
-        case 27: {
-            int16_t r = 0;
-            IsTateguFaceOnKabe(f, r);
-            take = r != 0;
+        case 6: case 20: case 27: {
+            int8_t& known = markTest[std::size_t(face->FaceMark - gFaceMarks.lbound())];
+            if (known == kUntested) {
+                int16_t r = 0;
+                if (mark->Type == 6)
+                    r = IsKabeFaceOutside(f);
+                else if (mark->Type == 20)
+                    r = IsTateguOnKabe(f);
+                else
+                    IsTateguFaceOnKabe(f, r);
+                known = r != 0 ? kTaken : kLeft;
+            }
+            take = known == kTaken;
             break;
         }
         default:
