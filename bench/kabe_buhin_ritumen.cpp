@@ -115,6 +115,39 @@ void BM_RitumenLinesAndDraw100kFaces(benchmark::State& state)
 }
 BENCHMARK(BM_RitumenLinesAndDraw100kFaces)->Unit(benchmark::kMillisecond);
 
+// The two halves apart, to see where the time goes.
+void BM_RitumenLinesOnly100kFaces(benchmark::State& state)
+{
+    buildModel(100000);
+    frmKabeBuhin ed;
+    ed.ChooseKabe(PlanPoint{0, 0}, PlanPoint{kW, 0});
+    for (auto _ : state) {
+        ed.MakeRitumenLines();
+        benchmark::DoNotOptimize(ed.mRitumenLineCount);
+    }
+    freeModel();
+}
+BENCHMARK(BM_RitumenLinesOnly100kFaces)->Unit(benchmark::kMillisecond);
+
+void BM_RitumenDrawOnly100kFaces(benchmark::State& state)
+{
+    buildModel(100000);
+    frmKabeBuhin ed;
+    ed.resize(1000, 700);
+    ed.show();
+    QCoreApplication::processEvents();
+    ed.ChooseKabe(PlanPoint{0, 0}, PlanPoint{kW, 0});
+    ed.MakeRitumenLines();
+    ed.FitRitumen();
+    for (auto _ : state) {
+        ed.FitRitumen();
+        ed.DrawRitumen();
+    }
+    ed.close();
+    freeModel();
+}
+BENCHMARK(BM_RitumenDrawOnly100kFaces)->Unit(benchmark::kMillisecond);
+
 // 25000 quadrilaterals: 100000 segments. The cursor is kept more than 200 mm
 // from every corner so the search goes on to the feet on the segments.
 void BM_SnapRitumenPoint100kSegments(benchmark::State& state)

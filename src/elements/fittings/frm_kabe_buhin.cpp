@@ -682,6 +682,16 @@ void frmKabeBuhin::FitRitumen()
     mScrollLocked = false;
 }
 
+namespace {
+// A device pixel coordinate, rounded as the canvas rounds Line's ends.
+int toDevice(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::lround(std::clamp(v, -1.0e8, 1.0e8)));
+}
+} // namespace
+
 void frmKabeBuhin::DrawRitumen()
 {
     picRitumen->setAutoRedraw(true);
@@ -690,14 +700,66 @@ void frmKabeBuhin::DrawRitumen()
     picRitumen->setDrawMode(13);
     unloadMarks();
     const int32_t grey = vb::RGB(160, 160, 160);
+    // The faces off the wall's plane in grey, then those in it in black. A
+    // facade has tens of thousands of faces: their edges go to the device as
+    // paths of the same pixel points Line would take, not line by line, a
+    // few thousand points a path so the buffers stay small.
+    //
+    // Each edge is a figure of its own (a closed figure is joined at its
+    // corners, where Line leaves pixels out). The stroker of a path widens
+    // an edge that runs against the one before it, so the edges going right
+    // or down and those going left or up go in separate paths; an edge that
+    // is one pixel point draws nothing and is left out.
+    platform::Dc& dc = picRitumen->hDC();
+    const int oldBk = dc.SetBkMode(platform::TRANSPARENT);
+    struct Batch {
+        std::vector<platform::GdiPoint> pts;
+        std::vector<int> counts;
+    } batches[2];
+    auto flush = [&](Batch& b) {
+        if (b.counts.empty())
+            return;
+        dc.BeginPath();
+        dc.PolyPolyline(b.pts.data(), b.counts.data(), int(b.counts.size()));
+        dc.EndPath();
+        dc.StrokePath();
+        b.pts.clear();
+        b.counts.clear();
+    };
+    std::optional<PlanPoint> last;   // where Line would leave CurrentX/Y
     for (int pass = 0; pass < 2; ++pass) {
+        picRitumen->setForeColor(pass == 0 ? grey : 0);
         for (int32_t i = 0; i < mRitumenLineCount; ++i) {
             const RitumenLine& l = mRitumenLines[i];
-            if ((pass == 0) == (l.Kind == 0))
+            if ((pass == 0) == (l.Kind == 0) || l.Count < 1)
                 continue;
-            for (int32_t a = 0; a < l.Count; ++a)
-                picRitumen->Line(l.Pts[a].x, l.Pts[a].y, l.Pts[a + 1].x, l.Pts[a + 1].y, pass == 0 ? grey : 0);
+            QPointF q = picRitumen->toPixel(l.Pts[0].x, l.Pts[0].y);
+            platform::GdiPoint from{toDevice(q.x()), toDevice(q.y())};
+            for (int32_t a = 1; a <= l.Count; ++a) {
+                q = picRitumen->toPixel(l.Pts[a].x, l.Pts[a].y);
+                const platform::GdiPoint to{toDevice(q.x()), toDevice(q.y())};
+                const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+                if (dx != 0 || dy != 0) {
+                    const bool back = dx < dy ? to.y < from.y : to.x < from.x;
+                    Batch& b = batches[back ? 1 : 0];
+                    b.pts.push_back(from);
+                    b.pts.push_back(to);
+                    b.counts.push_back(2);
+                    if (b.pts.size() >= 4096)
+                        flush(b);
+                }
+                from = to;
+            }
+            last = l.Pts[l.Count];
         }
+        flush(batches[0]);
+        flush(batches[1]);
+    }
+    picRitumen->setForeColor(0);
+    dc.SetBkMode(oldBk);
+    if (last) {
+        picRitumen->setCurrentX(last->x);
+        picRitumen->setCurrentY(last->y);
     }
     for (int32_t i = 0; i < mKabeBuhinCount; ++i) {
         const KabeBuhinItem& it = mKabeBuhin[i];

@@ -2,6 +2,9 @@
 // the mouse and keys on an exterior model made by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "platform/vb/numeric.h"
 
 namespace {
 
@@ -466,6 +470,72 @@ TEST_F(KabeBuhinEditor, DraggingTheTopLeftHandlePastTheOppositeCornerStopsAtTenM
     // The left edge moved by 990: both plan points follow against the wall's direction.
     EXPECT_EQ(gDrawNode[ed->mKabeBuhin[0].Node].Points[0].x, 3000 - 990);
     EXPECT_EQ(ed->mKabeBuhin[0].C[3], (PlanPoint{-2010, -1000}));
+}
+
+// The elevation drawn in one go must give the pixels of drawing every edge
+// with Line, grey faces first and the wall's own plane over them in black:
+// slanted, tiny and zero-length edges, triangles and faces half off the pane.
+TEST_F(KabeBuhinEditor, TheFacadeDrawsTheSamePixelsAsLineByLine)
+{
+    frmKabeBuhin f;
+    f.resize(900, 600);
+    f.show();
+    QCoreApplication::processEvents();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> pos(-9000, 1000), size(-1500, 1500), tiny(0, 2);
+    const int32_t n = 600;
+    f.mRitumenLines.redim(n - 1);
+    for (int32_t i = 0; i < n; ++i) {
+        RitumenLine& l = f.mRitumenLines[i];
+        l.Kind = int16_t(i % 3);
+        l.Count = int16_t(3 + i % 2);
+        l.Pts.redim(l.Count);
+        const PlanPoint o{pos(rng), pos(rng) / 2};
+        for (int16_t k = 0; k < l.Count; ++k)
+            l.Pts[k] = i % 5 == 0 ? PlanPoint{o.x + tiny(rng), o.y + tiny(rng)} : PlanPoint{o.x + size(rng), o.y + size(rng)};
+        if (i % 7 == 0)
+            l.Pts[1] = l.Pts[0];   // a zero-length edge
+        l.Pts[l.Count] = l.Pts[0];
+    }
+    f.mRitumenLineCount = n;
+    f.mRitumenMin = PlanPoint{-7000, -4000};
+    f.mRitumenMax = PlanPoint{0, 0};   // part of the faces lie off the pane
+    f.FitRitumen();
+    f.DrawRitumen();
+
+    platform::PictureBox ref;
+    ref.resize(f.picRitumen->size());
+    ref.setAutoRedraw(true);
+    ref.setScaleWidth(f.picRitumen->ScaleWidth());
+    ref.setScaleHeight(f.picRitumen->ScaleHeight());
+    ref.setScaleLeft(f.picRitumen->ScaleLeft());
+    ref.setScaleTop(f.picRitumen->ScaleTop());
+    ref.setBackColor(f.picRitumen->BackColor());
+    ref.Cls();
+    ref.setDrawMode(13);
+    ref.setDrawStyle(f.picRitumen->DrawStyle());
+    ref.setDrawWidth(f.picRitumen->DrawWidth());
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < n; ++i) {
+            const RitumenLine& l = f.mRitumenLines[i];
+            if ((pass == 0) == (l.Kind == 0))
+                continue;
+            for (int16_t a = 0; a < l.Count; ++a)
+                ref.Line(l.Pts[a].x, l.Pts[a].y, l.Pts[a + 1].x, l.Pts[a + 1].y, pass == 0 ? vb::RGB(160, 160, 160) : 0);
+        }
+    const QImage got = f.picRitumen->Image().convertToFormat(QImage::Format_RGB32);
+    const QImage want = ref.Image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.size(), want.size());
+    int differ = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            differ += got.pixel(x, y) != want.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(want.size().width(), 0);
+    const RitumenLine& lastBlack = f.mRitumenLines[n - 3];   // the last kind-0 face
+    ASSERT_EQ(lastBlack.Kind, 0);
+    EXPECT_DOUBLE_EQ(f.picRitumen->CurrentX(), lastBlack.Pts[0].x);
+    EXPECT_DOUBLE_EQ(f.picRitumen->CurrentY(), lastBlack.Pts[0].y);
 }
 
 } // namespace
