@@ -1238,11 +1238,18 @@ void frmKabeBuhin::SnapRitumenPoint(float x, float y, PlanPoint& out)
     PlanPoint best = mRitumenLines[0].Pts[0];
     auto dist = [&](double px, double py) { return std::hypot(px - x, py - y); };
     double bd = dist(best.x, best.y);
+    // Points farther than bd + 1 by the squared distance cannot win; only
+    // the rest are measured as before. The facade has 100k points.
+    double reach = (bd + 1) * (bd + 1);
     auto consider = [&](PlanPoint p) {
+        const double ex = p.x - double(x), ey = p.y - double(y);
+        if (ex * ex + ey * ey > reach)
+            return;
         const double d = dist(p.x, p.y);
         if (d < bd) {
             bd = d;
             best = p;
+            reach = (bd + 1) * (bd + 1);
         }
     };
     for (int32_t i = 0; i < mRitumenLineCount; ++i)
@@ -1259,6 +1266,14 @@ void frmKabeBuhin::SnapRitumenPoint(float x, float y, PlanPoint& out)
     const PlanPoint c{rnd(x), rnd(y)};
     auto foot = [&](PlanPoint a, PlanPoint b) {
         if (a == b)
+            return;
+        // The foot lies on the line a-b, within a pixel's rounding of the
+        // cursor's perpendicular foot: a line farther than bd + 2 from the
+        // cursor cannot give a nearer point.
+        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
+        const double cross = ux * (double(y) - a.y) - uy * (double(x) - a.x);
+        const double margin = bd + 2;
+        if (cross * cross > margin * margin * (ux * ux + uy * uy))
             return;
         // The perpendicular through the cursor.
         const PlanPoint c2{c.x - (b.y - a.y), c.y + (b.x - a.x)};

@@ -20,6 +20,7 @@
 #include "elements/fittings/sumbnail_control.h"
 #include "model3d/store/td_module.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
@@ -536,6 +537,70 @@ TEST_F(KabeBuhinEditor, TheFacadeDrawsTheSamePixelsAsLineByLine)
     ASSERT_EQ(lastBlack.Kind, 0);
     EXPECT_DOUBLE_EQ(f.picRitumen->CurrentX(), lastBlack.Pts[0].x);
     EXPECT_DOUBLE_EQ(f.picRitumen->CurrentY(), lastBlack.Pts[0].y);
+}
+
+// Snapping: the nearest corner within 200 mm, else the nearest foot of a
+// perpendicular on an edge's line within 200 mm, else the cursor itself, on
+// many faces where most edges are far from the cursor.
+TEST_F(KabeBuhinEditor, SnappingTakesTheNearestCornerElseTheNearestFootElseTheCursor)
+{
+    frmKabeBuhin f;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int32_t> pos(-20000, 0), size(-800, 800);
+    const int32_t n = 400;
+    f.mRitumenLines.redim(n - 1);
+    for (int32_t i = 0; i < n; ++i) {
+        RitumenLine& l = f.mRitumenLines[i];
+        l.Count = 3;
+        l.Pts.redim(3);
+        const PlanPoint o{pos(rng), pos(rng)};
+        for (int16_t k = 0; k < 3; ++k)
+            l.Pts[k] = PlanPoint{o.x + size(rng), o.y + size(rng)};
+        l.Pts[3] = l.Pts[0];
+    }
+    f.mRitumenLineCount = n;
+    // The nearest candidate by the rule, measured plainly.
+    auto expected = [&](float x, float y) {
+        auto d = [&](PlanPoint p) { return std::hypot(double(p.x) - x, double(p.y) - y); };
+        PlanPoint best = f.mRitumenLines[0].Pts[0];
+        for (int32_t i = 0; i < n; ++i)
+            for (int16_t j = 0; j < 3; ++j)
+                if (d(f.mRitumenLines[i].Pts[j]) < d(best))
+                    best = f.mRitumenLines[i].Pts[j];
+        if (d(best) < 200)
+            return best;
+        const PlanPoint c{int32_t(std::nearbyint(x)), int32_t(std::nearbyint(y))};
+        for (int32_t i = 0; i < n; ++i)
+            for (int16_t j = 0; j < 3; ++j) {
+                const PlanPoint a = f.mRitumenLines[i].Pts[j], b = f.mRitumenLines[i].Pts[j + 1];
+                PlanPoint foot;
+                if (a != b && CommonETCModule::IntersectLines(a, b, c, PlanPoint{c.x - (b.y - a.y), c.y + (b.x - a.x)}, foot) &&
+                    d(foot) < d(best))
+                    best = foot;
+            }
+        return d(best) < 200 ? best : c;
+    };
+    std::uniform_real_distribution<float> cursor(-21000, 1000);
+    int feet = 0, corners = 0, cursorOnly = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const float x = cursor(rng), y = cursor(rng);
+        PlanPoint got;
+        f.SnapRitumenPoint(x, y, got);
+        const PlanPoint want = expected(x, y);
+        ASSERT_EQ(got, want) << "cursor " << x << ", " << y;
+        bool corner = false;
+        for (int32_t i = 0; i < n && !corner; ++i)
+            for (int16_t j = 0; j < 3; ++j)
+                corner = corner || f.mRitumenLines[i].Pts[j] == got;
+        const bool isCursor = got == PlanPoint{int32_t(std::nearbyint(x)), int32_t(std::nearbyint(y))};
+        corners += corner;
+        cursorOnly += isCursor && !corner;
+        feet += !corner && !isCursor;
+    }
+    // Every branch is exercised.
+    EXPECT_GT(corners, 10);
+    EXPECT_GT(feet, 10);
+    EXPECT_GT(cursorOnly, 10);
 }
 
 } // namespace
