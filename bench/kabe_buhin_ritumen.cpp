@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "elements/fittings/frm_kabe_buhin.h"
 #include "model3d/store/td_module.h"
@@ -85,6 +87,19 @@ void buildModel(int32_t n)
     }
 }
 
+// The editor's window writes thumbnails into the parts folder of the data
+// folder when it opens: it gets a data folder of its own, never the source's.
+struct ScratchDataFolder {
+    QTemporaryDir dir;
+    QString saved = gDataFolder;
+    ScratchDataFolder()
+    {
+        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), dir.filePath(QStringLiteral("Heimen.ini")));
+        gDataFolder = dir.path();
+    }
+    ~ScratchDataFolder() { gDataFolder = saved; }
+};
+
 void freeModel()
 {
     gTDFace.redim(-1);
@@ -96,6 +111,7 @@ void freeModel()
 void BM_RitumenLinesAndDraw100kFaces(benchmark::State& state)
 {
     buildModel(100000);
+    ScratchDataFolder data;
     frmKabeBuhin ed;
     ed.resize(1000, 700);
     ed.show();
@@ -119,6 +135,7 @@ BENCHMARK(BM_RitumenLinesAndDraw100kFaces)->Unit(benchmark::kMillisecond);
 void BM_RitumenLinesOnly100kFaces(benchmark::State& state)
 {
     buildModel(100000);
+    ScratchDataFolder data;
     frmKabeBuhin ed;
     ed.ChooseKabe(PlanPoint{0, 0}, PlanPoint{kW, 0});
     for (auto _ : state) {
@@ -132,6 +149,7 @@ BENCHMARK(BM_RitumenLinesOnly100kFaces)->Unit(benchmark::kMillisecond);
 void BM_RitumenDrawOnly100kFaces(benchmark::State& state)
 {
     buildModel(100000);
+    ScratchDataFolder data;
     frmKabeBuhin ed;
     ed.resize(1000, 700);
     ed.show();
@@ -153,6 +171,7 @@ BENCHMARK(BM_RitumenDrawOnly100kFaces)->Unit(benchmark::kMillisecond);
 void BM_SnapRitumenPoint100kSegments(benchmark::State& state)
 {
     InitBenchDrawing();
+    ScratchDataFolder data;
     frmKabeBuhin ed;
     const int32_t n = 25000;
     ed.mRitumenLines.redim(n - 1);
