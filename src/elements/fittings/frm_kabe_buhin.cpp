@@ -709,13 +709,23 @@ void frmKabeBuhin::DrawRitumen()
     // corners, where Line leaves pixels out). The stroker of a path widens
     // an edge that runs against the one before it, so the edges going right
     // or down and those going left or up go in separate paths; an edge that
-    // is one pixel point draws nothing and is left out.
+    // is one pixel point draws nothing and is left out. Where the pane's
+    // border cuts an edge running up-right or down-left, the cut can tip it
+    // from mostly across to mostly down or back: such an edge is stroked by
+    // itself, as Line does.
     platform::Dc& dc = picRitumen->hDC();
+    const QSize device = picRitumen->Image().size();
+    auto inside = [&](platform::GdiPoint p) { return p.x >= 0 && p.y >= 0 && p.x < device.width() && p.y < device.height(); };
+    // Both ends beyond one side: the stroker cuts the whole edge away.
+    auto beyondOneSide = [&](platform::GdiPoint p, platform::GdiPoint q) {
+        return (p.x <= -2 && q.x <= -2) || (p.y <= -2 && q.y <= -2) || (p.x >= device.width() + 2 && q.x >= device.width() + 2) ||
+               (p.y >= device.height() + 2 && q.y >= device.height() + 2);
+    };
     const int oldBk = dc.SetBkMode(platform::TRANSPARENT);
     struct Batch {
         std::vector<platform::GdiPoint> pts;
         std::vector<int> counts;
-    } batches[2];
+    } batches[3];   // forward, back, one cut edge
     auto flush = [&](Batch& b) {
         if (b.counts.empty())
             return;
@@ -741,11 +751,13 @@ void frmKabeBuhin::DrawRitumen()
                 const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
                 if (dx != 0 || dy != 0) {
                     const bool back = dx < dy ? to.y < from.y : to.x < from.x;
-                    Batch& b = batches[back ? 1 : 0];
+                    const bool mixed = (int64_t(to.x) - from.x) * (int64_t(to.y) - from.y) < 0;
+                    const bool cut = mixed && !(inside(from) && inside(to)) && !beyondOneSide(from, to);
+                    Batch& b = batches[cut ? 2 : back ? 1 : 0];
                     b.pts.push_back(from);
                     b.pts.push_back(to);
                     b.counts.push_back(2);
-                    if (b.pts.size() >= 4096)
+                    if (cut || b.pts.size() >= 4096)
                         flush(b);
                 }
                 from = to;

@@ -496,6 +496,13 @@ TEST_F(KabeBuhinEditor, TheFacadeDrawsTheSamePixelsAsLineByLine)
             l.Pts[k] = i % 5 == 0 ? PlanPoint{o.x + tiny(rng), o.y + tiny(rng)} : PlanPoint{o.x + size(rng), o.y + size(rng)};
         if (i % 7 == 0)
             l.Pts[1] = l.Pts[0];   // a zero-length edge
+        if (i % 5 == 2) {
+            // Long edges near the diagonal that cross the pane's border.
+            const int32_t len = 3000 + 40 * (i % 97);
+            const int32_t d = tiny(rng) * 15 - 15;
+            l.Pts[1] = PlanPoint{o.x + len, o.y - len - d};
+            l.Pts[2] = PlanPoint{o.x - len + d, o.y + len};
+        }
         l.Pts[l.Count] = l.Pts[0];
     }
     f.mRitumenLineCount = n;
