@@ -637,10 +637,15 @@ struct Dc::Impl {
         return &p == ext ? base : identity;
     }
 
+    // One repaint request until the widget paints: asking again for every
+    // figure of a plan costs more than some figures.
+    bool updatePending = false;
     void touched()
     {
-        if (widget)
+        if (widget && !updatePending) {
+            updatePending = true;
             widget->update();
+        }
     }
 
     const QFont& font()
@@ -714,10 +719,26 @@ struct Dc::Impl {
         return ptsF.data();
     }
 
+    // The Qt pen of the selected pen, made again only when it changes: plans
+    // stroke thousands of figures with a handful of pens.
+    Pen penKey;
+    float penMiter = 0;
+    bool penValid = false;
+    QPen penMade;
+    const QPen& currentQPen()
+    {
+        if (!penValid || !(penKey == st.pen) || penMiter != st.miterLimit) {
+            penMade = qpen(st.pen);
+            penKey = st.pen;
+            penMiter = st.miterLimit;
+            penValid = true;
+        }
+        return penMade;
+    }
+
     void strokeOn(QPainter& p, const Shape& s, QPointF shift)
     {
-        const QPen pen = qpen(st.pen);
-        p.setPen(pen);
+        p.setPen(currentQPen());
         p.setBrush(Qt::NoBrush);
         p.setBackgroundMode(st.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
         p.setBackground(QColor::fromRgb(toQRgb(st.bkColor)));
@@ -1170,7 +1191,14 @@ std::uint32_t* Dc::bits()
     return reinterpret_cast<std::uint32_t*>(d->owned->bits());
 }
 
-void Dc::setUpdateWidget(QWidget* widget) { d->widget = widget; }
+void Dc::setUpdateWidget(QWidget* widget)
+{
+    d->widget = widget;
+    d->updatePending = false;
+}
+
+void Dc::updateDone() { d->updatePending = false; }
+void Dc::requestUpdate() { d->touched(); }
 
 void Dc::setTarget(QImage* image)
 {

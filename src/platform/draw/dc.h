@@ -321,6 +321,10 @@ public:
     QPainter* painter();
     // The same painter with its state saved first; endPainter() puts the
     // state back. Cheaper than closing the painter after each use.
+    // The update widget has painted: the next drawing asks for a repaint.
+    void updateDone();
+    // Asks the update widget for a repaint (once until it paints).
+    void requestUpdate();
     QPainter* beginPainter();
     void endPainter(QPainter* p);
 

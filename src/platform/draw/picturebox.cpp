@@ -92,7 +92,7 @@ QSize PictureBox::canvasPixelSize() { return syncImage().size(); }
 void PictureBox::canvasChanged()
 {
     if (!d->inPaint)
-        update();
+        canvasDc().requestUpdate();
 }
 
 void PictureBox::canvasClear(COLORREF rgb)
@@ -278,6 +278,7 @@ void PictureBox::paintOverlays(Dc& dc)
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
+    canvasDc().updateDone();
     syncImage();
     if (!d->autoRedraw && onPaint && !d->inPaint) {
         // What the handler draws shows in this paint: no further repaints.
