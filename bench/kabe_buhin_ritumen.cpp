@@ -108,15 +108,21 @@ void freeModel()
     gTDFaceCount = 0;
 }
 
+// The editor on screen with the model's wall chosen.
+void showOnWall(frmKabeBuhin& ed)
+{
+    ed.resize(1000, 700);
+    ed.show();
+    QCoreApplication::processEvents();
+    ed.ChooseKabe(PlanPoint{0, 0}, PlanPoint{kW, 0});
+}
+
 void BM_RitumenLinesAndDraw100kFaces(benchmark::State& state)
 {
     buildModel(100000);
     ScratchDataFolder data;
     frmKabeBuhin ed;
-    ed.resize(1000, 700);
-    ed.show();
-    QCoreApplication::processEvents();
-    ed.ChooseKabe(PlanPoint{0, 0}, PlanPoint{kW, 0});
+    showOnWall(ed);
     int32_t lines = 0;
     for (auto _ : state) {
         ed.MakeRitumenLines();
@@ -151,10 +157,7 @@ void BM_RitumenDrawOnly100kFaces(benchmark::State& state)
     buildModel(100000);
     ScratchDataFolder data;
     frmKabeBuhin ed;
-    ed.resize(1000, 700);
-    ed.show();
-    QCoreApplication::processEvents();
-    ed.ChooseKabe(PlanPoint{0, 0}, PlanPoint{kW, 0});
+    showOnWall(ed);
     ed.MakeRitumenLines();
     ed.FitRitumen();
     for (auto _ : state) {

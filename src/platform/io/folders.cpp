@@ -179,30 +179,40 @@ QString toSlashes(const QString& path)
     return s;
 }
 
+PathStamp pathStamp(const QString& path)
+{
+    PathStamp st;
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) == 0) {
+        st.exists = true;
+        st.regular = S_ISREG(sb.st_mode);
+        st.directory = S_ISDIR(sb.st_mode);
+        st.size = qint64(sb.st_size);
+        st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+        st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+        st.inode = quint64(sb.st_ino);
+        st.device = quint64(sb.st_dev);
+    }
+    return st;
+}
+
+bool isSettled(const PathStamp& st)
+{
+    const qint64 now = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
+    return !st.exists || now - std::max(st.mtimeNs, st.ctimeNs) > 100000000LL;
+}
+
 namespace {
 
 // Directory listings for the letter-case search, kept while the directory's
 // change time and identity stay the same: settings read per element of a
 // large drawing would otherwise list the same folder thousands of times.
 struct Listing {
-    qint64 mtimeNs = 0;
-    qint64 ctimeNs = 0;
-    quint64 inode = 0;
-    quint64 device = 0;
+    PathStamp stamp;
     QStringList names;
 };
-
-bool dirStamp(const QString& dir, Listing& st)
-{
-    struct stat sb {};
-    if (::stat(QFile::encodeName(dir).constData(), &sb) != 0 || !S_ISDIR(sb.st_mode))
-        return false;
-    st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
-    st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
-    st.inode = quint64(sb.st_ino);
-    st.device = quint64(sb.st_dev);
-    return true;
-}
 
 QStringList listDirectory(const QString& dirPath)
 {
@@ -210,23 +220,19 @@ QStringList listDirectory(const QString& dirPath)
     static QHash<QString, Listing> cache;
     Listing now;
     const QString key = QFileInfo(dirPath).absoluteFilePath();
-    const bool stamped = dirStamp(key, now);
-    // A listing taken within the clock's resolution of a change could miss
-    // it: such a directory is listed again next time.
-    const qint64 wall = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count());
-    const bool settled = stamped && wall - std::max(now.mtimeNs, now.ctimeNs) > 100000000LL;
+    now.stamp = pathStamp(key);
+    const bool stamped = now.stamp.directory;
     if (stamped) {
         QMutexLocker lock(&mutex);
         auto it = cache.constFind(key);
-        if (it != cache.constEnd() && it->mtimeNs == now.mtimeNs && it->ctimeNs == now.ctimeNs &&
-            it->inode == now.inode && it->device == now.device)
+        if (it != cache.constEnd() && it->stamp == now.stamp)
             return it->names;
     }
     now.names = QDir(dirPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                         QDir::NoSort);
-    if (settled) {
+    // A listing taken within the clock's resolution of a change could miss
+    // it: such a directory is listed again next time.
+    if (stamped && isSettled(now.stamp)) {
         QMutexLocker lock(&mutex);
         if (cache.size() >= 64)
             cache.clear();

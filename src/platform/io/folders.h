@@ -26,6 +26,21 @@ QString configFolderPath();
 QString stateFolder();
 QString cacheFolder();
 
+// What stat() says of a path, to tell whether it changed since it was read:
+// size, times and identity. A path that cannot be stat()ed reads as missing.
+struct PathStamp {
+    bool exists = false;
+    bool regular = false;
+    bool directory = false;
+    qint64 size = 0, mtimeNs = 0, ctimeNs = 0;
+    quint64 inode = 0, device = 0;
+    bool operator==(const PathStamp&) const = default;
+};
+PathStamp pathStamp(const QString& path);
+// True when the last change is older than the clock's resolution, so a
+// later change will show in the times (a missing path is settled).
+bool isSettled(const PathStamp& st);
+
 // `\` becomes '/'.
 QString toSlashes(const QString& path);
 // The existing file or folder whose path differs from path only in letter

@@ -190,31 +190,15 @@ QByteArray serialize(const IniData& d)
 
 // ---- cache
 
-struct FileStamp {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-    quint64 inode = 0;
-    quint64 device = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const QString& path)
+// A file's stamp; anything but a regular file reads as missing.
+PathStamp stampOf(const QString& path)
 {
-    FileStamp st;
-    struct stat sb {};
-    if (::stat(QFile::encodeName(path).constData(), &sb) == 0 && S_ISREG(sb.st_mode)) {
-        st.exists = true;
-        st.size = qint64(sb.st_size);
-        st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
-        st.inode = quint64(sb.st_ino);
-        st.device = quint64(sb.st_dev);
-    }
-    return st;
+    PathStamp st = pathStamp(path);
+    return st.regular ? st : PathStamp{};
 }
 
 struct CacheEntry {
-    FileStamp stamp;
+    PathStamp stamp;
     std::shared_ptr<const IniData> data;
 };
 
@@ -247,7 +231,7 @@ QString resolvePath(const QString& fileName)
 // The parsed file, nullptr when it does not exist or cannot be read.
 std::shared_ptr<const IniData> load(const QString& path)
 {
-    FileStamp st = stampOf(path);
+    PathStamp st = stampOf(path);
     if (!st.exists)
         return nullptr;
     {

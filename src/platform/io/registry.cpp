@@ -109,41 +109,9 @@ bool storableName(const QString& s)
 // Values read from one settings file, kept while the file (or, when it is
 // missing, its folder) keeps its size, times and identity: some settings are
 // read once per element of a drawing.
-struct Stamp {
-    bool exists = false;
-    qint64 size = 0, mtimeNs = 0, ctimeNs = 0;
-    quint64 inode = 0, device = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp stampOf(const QString& path)
-{
-    Stamp st;
-    struct stat sb {};
-    if (::stat(QFile::encodeName(path).constData(), &sb) == 0) {
-        st.exists = true;
-        st.size = qint64(sb.st_size);
-        st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
-        st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
-        st.inode = quint64(sb.st_ino);
-        st.device = quint64(sb.st_dev);
-    }
-    return st;
-}
-
-// A change within the clock's resolution of the last one may not show in
-// the times: such a state is not kept.
-bool settled(const Stamp& st)
-{
-    const qint64 now = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
-    return !st.exists || now - std::max(st.mtimeNs, st.ctimeNs) > 100000000LL;
-}
-
 struct Memo {
     QString file;
-    Stamp fileStamp, folderStamp;
+    platform::PathStamp fileStamp, folderStamp;
     quint64 writes = 0;
     std::chrono::steady_clock::time_point checked;
     QHash<QString, std::optional<QString>> values;
@@ -212,8 +180,9 @@ QString GetSetting(const QString& appName, const QString& section, const QString
                 return *it ? **it : defaultValue;
         }
     }
-    const Stamp fileStamp = stampOf(file);
-    const Stamp folderStamp = fileStamp.exists ? Stamp{} : stampOf(QFileInfo(file).path());
+    const platform::PathStamp fileStamp = platform::pathStamp(file);
+    const platform::PathStamp folderStamp = fileStamp.exists ? platform::PathStamp{}
+                                                               : platform::pathStamp(QFileInfo(file).path());
     {
         QMutexLocker lock(&memoMutex());
         Memo& m = memo();
@@ -228,7 +197,7 @@ QString GetSetting(const QString& appName, const QString& section, const QString
     std::optional<QString> value;
     if (v)
         value = decodeValue(*v);
-    if (settled(fileStamp) && settled(folderStamp) && stampOf(file) == fileStamp &&
+    if (platform::isSettled(fileStamp) && platform::isSettled(folderStamp) && platform::pathStamp(file) == fileStamp &&
         platform::ProfileWriteCount() == writes) {
         QMutexLocker lock(&memoMutex());
         Memo& m = memo();
