@@ -16,6 +16,13 @@ const int16_t* gTateguNameSwitch = nullptr;
 const QChar kFieldMark(1);
 const QString kLabelFace = QStringLiteral("ＭＳ Ｐゴシック");
 
+// Labels print nothing but text: one painter state for all of them.
+struct TextRun {
+    platform::Canvas& canvas;
+    explicit TextRun(platform::Canvas& c) : canvas(c) { canvas.beginTextRun(); }
+    ~TextRun() { canvas.endTextRun(); }
+};
+
 bool passesLayer(int16_t node, int16_t layer)
 {
     if (layer == -1)
@@ -167,6 +174,7 @@ bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour,
         canvas.Font().Size = baseSize / sx * 10;
     canvas.setForeColor(platform::COLORREF(textColour));
     canvas.setDrawMode(platform::R2_COPYPEN);
+    TextRun run(canvas);
     int32_t guard = int32_t(gDrawNode.size());
     for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
         const DrawNode& node = gDrawNode[n];

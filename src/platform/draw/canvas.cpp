@@ -144,6 +144,7 @@ struct Canvas::CanvasData {
     COLORREF backColor = 0xFFFFFF;
     StdFont font;
     bool fontTransparent = true;
+    QPainter* textRun = nullptr;   // Print's painter between beginTextRun and endTextRun
 
     // The device context follows the properties, as the original's did: a
     // GDI call after setting ForeColor or DrawWidth draws with them.
@@ -639,14 +640,21 @@ void Canvas::Print(const QString& text, bool newline)
                                   ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))
                                   : QStringList{text};
     {
-        QPainter* p = c_->dc.beginPainter(); // in device pixels, with the DC's origin and clip
+        if (c_->textRun && !c_->textRun->isActive())
+            c_->textRun = nullptr;   // the painter was closed under the run: its state went with it
+        const bool inRun = c_->textRun != nullptr;
+        QPainter* p = inRun ? c_->textRun : c_->dc.beginPainter(); // in device pixels, with the DC's origin and clip
         if (!p)
             return;
         struct Restore {
             Dc& dc;
             QPainter* p;
-            ~Restore() { dc.endPainter(p); }
-        } restore{c_->dc, p};
+            ~Restore()
+            {
+                if (p)
+                    dc.endPainter(p);
+            }
+        } restore{c_->dc, inRun ? nullptr : p};
         const bool vertical = fe.vertical;
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
@@ -672,6 +680,22 @@ void Canvas::Print(const QString& text, bool newline)
         }
     }
     canvasChanged();
+}
+
+void Canvas::beginTextRun()
+{
+    if (c_->textRun)
+        return;
+    canvasPixelSize();
+    c_->textRun = c_->dc.beginPainter();
+}
+
+void Canvas::endTextRun()
+{
+    if (!c_->textRun)
+        return;
+    c_->dc.endPainter(c_->textRun);
+    c_->textRun = nullptr;
 }
 
 double Canvas::TextWidth(const QString& text)

@@ -140,6 +140,11 @@ public:
     // Print text at (CurrentX, CurrentY); with newline CurrentX goes back to
     // ScaleLeft and CurrentY down one line, else CurrentX moves past the text.
     void Print(const QString& text, bool newline = true);
+    // Between these, Print keeps one painter state instead of saving and
+    // restoring it for each text: for runs of texts with nothing else
+    // drawn in between (labels and their halos).
+    void beginTextRun();
+    void endTextRun();
     double TextWidth(const QString& text);
     double TextHeight(const QString& text);
     // Paints an image stretched to the destination (scale units); omitted
