@@ -527,3 +527,92 @@ TEST(DrawCanvas, AbsurdCoordinatesNeitherCrashNorHang)
     canvas.Print(QString(2000, QChar(0x56F3)));
     SUCCEED();
 }
+
+// A text group (a label and its halo) must leave the pixels printing its
+// texts one by one leaves: the first time it is drawn piece by piece, after
+// that as one cached picture, so every case draws it at several places.
+TEST(DrawCanvas, TextGroupsDrawWhatPrintingEachTextDraws)
+{
+    struct Case {
+        const char* name;
+        const char* face;
+        double size;
+        bool bold, italic, underline;
+        bool transparent;
+        bool clip;
+        bool run;
+        bool viewport;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"plain", "ＭＳ Ｐゴシック", 9, false, false, false, true, false, false, false, u"洋室6.0帖"},
+        {"large bold", "ＭＳ ゴシック", 20, true, false, false, true, false, true, false, u"LDK 20.5帖"},
+        {"italic underlined", "ＭＳ 明朝", 14, false, true, true, true, false, false, false, u"fjgy 和室"},
+        {"clipped, in a run", "ＭＳ Ｐゴシック", 12, false, false, false, true, true, true, false, u"浴室"},
+        {"viewport origin", "ＭＳ Ｐゴシック", 12, false, false, false, true, true, false, true, u"玄関"},
+        {"opaque background", "ＭＳ ゴシック", 10, false, false, false, false, false, false, false, u"納戸"},
+        {"vertical face", "@ＭＳ ゴシック", 10, false, false, false, true, false, false, false, u"廊下"},
+        {"two lines", "ＭＳ ゴシック", 10, false, false, false, true, false, false, false, u"洋室\r\n6帖"},
+        {"empty", "ＭＳ ゴシック", 10, false, false, false, true, false, false, false, u""},
+    };
+    // Halo offsets, then the text: as the plan labels draw them.
+    const QPoint halo[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, 0}};
+    const QPoint places[] = {{20, 15}, {90, 40}, {-12, -6}, {150, 88}, {20, 15}, {60, 70}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBox grouped, single;
+        for (PictureBox* pb : {&grouped, &single}) {
+            pb->resize(180, 100);
+            pb->setScaleMode(vbTwips); // positions go through the scale as labels' do
+            pb->setBackColor(0xC0E0F0);
+            pb->Font().Name = QString::fromUtf8(c.face);
+            pb->Font().Size = c.size;
+            pb->Font().Bold = c.bold;
+            pb->Font().Italic = c.italic;
+            pb->Font().Underline = c.underline;
+            pb->setFontTransparent(c.transparent);
+            if (c.clip) {
+                const Region r = CreateEllipticRgn(10, 5, 150, 95);
+                pb->hDC().SelectClipRgn(&r);
+            }
+            if (c.viewport)
+                pb->hDC().SetViewportOrgEx(7, -3);
+            if (c.run)
+                pb->beginTextRun();
+        }
+        const QString text = QString::fromUtf16(c.text);
+        const double tw = grouped.TwipsPerPixel();
+        for (const QPoint& at : places) {
+            std::vector<Canvas::TextPiece> pieces;
+            for (int i = 0; i < 5; ++i)
+                pieces.push_back({text, (at.x() + halo[i].x()) * tw, (at.y() + halo[i].y()) * tw,
+                                  i < 4 ? kWhite : COLORREF(0x2040A0)});
+            grouped.PrintGroup(pieces.data(), int(pieces.size()));
+            for (const auto& p : pieces) {
+                single.setForeColor(p.colour);
+                single.setCurrentX(p.x);
+                single.setCurrentY(p.y);
+                single.Print(p.text, false);
+            }
+            EXPECT_NEAR(grouped.CurrentX(), single.CurrentX(), 1e-9);
+            EXPECT_NEAR(grouped.CurrentY(), single.CurrentY(), 1e-9);
+        }
+        if (c.run) {
+            grouped.endTextRun();
+            single.endTextRun();
+        }
+        grouped.hDC().GdiFlush();
+        single.hDC().GdiFlush();
+        const QImage a = grouped.Image(), b = single.Image();
+        ASSERT_EQ(a.size(), b.size());
+        int differ = 0, ink = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                differ += a.pixel(x, y) != b.pixel(x, y);
+                ink += (b.pixel(x, y) & 0xFFFFFF) != 0xF0E0C0u;
+            }
+        EXPECT_EQ(differ, 0);
+        if (!text.isEmpty())
+            EXPECT_GT(ink, 40);
+    }
+}

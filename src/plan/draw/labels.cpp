@@ -1,6 +1,7 @@
 #include "plan/draw/labels.h"
 
 #include <cmath>
+#include <vector>
 
 #include "sheets/document/cad_module.h"
 #include "plan/draw/plan_draw.h"
@@ -175,6 +176,8 @@ bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour,
     canvas.setForeColor(platform::COLORREF(textColour));
     canvas.setDrawMode(platform::R2_COPYPEN);
     TextRun run(canvas);
+    std::vector<platform::Canvas::TextPiece> pieces;
+    platform::COLORREF lastColour = platform::COLORREF(textColour);
     int32_t guard = int32_t(gDrawNode.size());
     for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
         const DrawNode& node = gDrawNode[n];
@@ -202,23 +205,26 @@ bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour,
             defaultFont(canvas, font, face);
         }
         canvas.setFont(font);
-        // Halo: the text four times, one pixel off diagonally, in white.
-        canvas.setForeColor(0xFFFFFF);
+        // Halo: the text four times, one pixel off diagonally, in white,
+        // then the text itself; one group, so a label drawn before is put
+        // down in one go.
         const double W = canvas.TextWidth(text), H = canvas.TextHeight(text);
         const PlanPoint at = rec->LabelPos;
-        double ox = 0, oy = 0;
-        auto block = [&](double dx, double dy) {
+        pieces.clear();
+        auto block = [&](double dx, double dy, platform::COLORREF c) {
             const PlanPoint a{int32_t(std::lround(at.x + dx)), int32_t(std::lround(at.y + dy))};
             const PlanPoint b{int32_t(std::lround(at.x + dx + W)), int32_t(std::lround(at.y + dy + H))};
-            CADModule::DrawTextAt(canvas, text, a, b, 2, ox, oy);
+            CADModule::PlaceTextAt(canvas, text, a, b, 2, c, pieces);
         };
-        block(-sx, -sy);
-        block(sx, -sy);
-        block(-sx, sy);
-        block(sx, sy);
-        canvas.setForeColor(platform::COLORREF(colour));
-        block(0, 0);
+        block(-sx, -sy, 0xFFFFFF);
+        block(sx, -sy, 0xFFFFFF);
+        block(-sx, sy, 0xFFFFFF);
+        block(sx, sy, 0xFFFFFF);
+        block(0, 0, platform::COLORREF(colour));
+        canvas.PrintGroup(pieces.data(), int(pieces.size()));
+        lastColour = platform::COLORREF(colour);
     }
+    canvas.setForeColor(lastColour);
     platform::StdFont end = canvas.Font();
     defaultFont(canvas, end, QStringLiteral("ＭＳ ゴシック"));
     canvas.setFont(end);

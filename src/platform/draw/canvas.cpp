@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStaticText>
 
@@ -583,6 +584,16 @@ struct FontEntry {
     bool vertical;
     QHash<QString, int> widths;
     QHash<QString, QStaticText> layouts;
+    // Text groups by their texts, colours and offsets from the first piece:
+    // the inked pixels and where they start. A null picture marks a group
+    // seen once, drawn piece by piece: most groups that come once never
+    // come again, and making a picture costs more than drawing.
+    struct GroupPicture {
+        QImage picture;
+        QPoint offset;
+    };
+    QHash<QString, GroupPicture> groups;
+    qsizetype groupBytes = 0;
 
     int width(const QString& line)
     {
@@ -630,11 +641,196 @@ FontEntry& fontEntry(const StdFont& f, double dpi)
 
 } // namespace
 
+namespace {
+
+// One line with its top left at (x, y) in device pixels.
+void printLine(QPainter& p, FontEntry& fe, int x, int y, const QString& line, COLORREF colour, bool transparent,
+               COLORREF back)
+{
+    if (!transparent)
+        p.fillRect(QRect(x, y, fe.width(line), fe.fm.height()), QColor::fromRgb(toQRgb(back)));
+    const QColor c = QColor::fromRgb(toQRgb(colour));
+    if (p.pen().color() != c || p.pen().style() != Qt::SolidLine)
+        p.setPen(c);
+    if (fe.vertical || p.transform().type() > QTransform::TxTranslate) {
+        DrawFaceText(p, fe.qfont, QPointF(x, y + fe.fm.ascent()), line, fe.vertical);
+    } else {
+        if (p.font() != fe.qfont)
+            p.setFont(fe.qfont);
+        p.drawStaticText(QPointF(x, y), fe.layout(line));
+    }
+}
+
+// Whether pieces drawn into a transparent picture and the picture put down
+// give the pixels drawing them one by one gives: only with one-bit glyphs
+// drawn over, in whole-pixel positions, on the raster engine.
+bool groupPicturesFit(const QPainter& p)
+{
+    const QPaintEngine* e = p.paintEngine();
+    if (!e || e->type() != QPaintEngine::Raster || p.opacity() != 1.0)
+        return false;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    if (p.renderHints() & (QPainter::TextAntialiasing | QPainter::Antialiasing))
+        return false;
+    const QPaintDevice* d = p.device();
+    if (!d || d->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform& t = p.transform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+// The inked part of a group drawn into a transparent picture.
+FontEntry::GroupPicture makeGroupPicture(FontEntry& fe, const Canvas::TextPiece* pieces, const QPoint* at, int count)
+{
+    const int h = fe.fm.height();
+    const int margin = h + 4; // overhangs, underlines, italics
+    QRect box;
+    for (int i = 0; i < count; ++i)
+        box |= QRect(at[i] - at[0], QSize(std::max(1, fe.width(pieces[i].text)), h));
+    box.adjust(-margin, -margin, margin, margin);
+    FontEntry::GroupPicture g;
+    if (box.width() > 4096 || box.height() > 4096)
+        return g;
+    QImage work(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (work.isNull())
+        return g;
+    work.fill(Qt::transparent);
+    {
+        QPainter p(&work);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        for (int i = 0; i < count; ++i) {
+            const QPoint o = at[i] - at[0] - box.topLeft();
+            printLine(p, fe, o.x(), o.y(), pieces[i].text, pieces[i].colour, true, 0);
+        }
+    }
+    int top = work.height(), bottom = -1, left = work.width(), right = -1;
+    for (int y = 0; y < work.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(work.constScanLine(y));
+        for (int x = 0; x < work.width(); ++x) {
+            if (line[x] >> 24) {
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    if (bottom < 0) {
+        g.picture = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        g.picture.fill(Qt::transparent);
+        return g;
+    }
+    g.picture = work.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    g.offset = box.topLeft() + QPoint(left, top);
+    return g;
+}
+
+// Offsets, colours and texts in one string, each text after its length so
+// that no two groups share a key.
+QString groupKey(const Canvas::TextPiece* pieces, const QPoint* at, int count)
+{
+    qsizetype n = 0;
+    for (int i = 0; i < count; ++i)
+        n += 8 + pieces[i].text.size();
+    QString key;
+    key.reserve(n);
+    auto put = [&key](std::uint32_t v) {
+        key.append(QChar(char16_t(v & 0xFFFFu)));
+        key.append(QChar(char16_t(v >> 16)));
+    };
+    for (int i = 0; i < count; ++i) {
+        const QPoint o = at[i] - at[0];
+        put(std::uint32_t(o.x()));
+        put(std::uint32_t(o.y()));
+        put(pieces[i].colour);
+        put(std::uint32_t(pieces[i].text.size()));
+        key.append(pieces[i].text);
+    }
+    return key;
+}
+
+} // namespace
+
+void Canvas::PrintGroup(const TextPiece* pieces, int count)
+{
+    if (!pieces || count <= 0)
+        return;
+    canvasPixelSize();
+    FontEntry& fe = fontEntry(c_->font, c_->dpi);
+    thread_local std::vector<QPoint> at;
+    at.resize(static_cast<size_t>(count));
+    bool single = !fe.vertical && c_->fontTransparent;
+    for (int i = 0; i < count; ++i) {
+        const QPointF px = toPixel(pieces[i].x, pieces[i].y);
+        at[size_t(i)] = QPoint(toInt(px.x()), toInt(px.y()));
+        if (pieces[i].text.contains(QLatin1Char('\n')) || pieces[i].text.contains(QLatin1Char('\r')))
+            single = false;
+    }
+    if (!single) {
+        // Lines and opaque backgrounds: as Print does them.
+        for (int i = 0; i < count; ++i) {
+            const COLORREF keep = c_->foreColor;
+            c_->foreColor = pieces[i].colour;
+            c_->currentX = pieces[i].x;
+            c_->currentY = pieces[i].y;
+            Print(pieces[i].text, false);
+            c_->foreColor = keep;
+        }
+        return;
+    }
+    {
+        if (c_->textRun && !c_->textRun->isActive())
+            c_->textRun = nullptr;
+        const bool inRun = c_->textRun != nullptr;
+        QPainter* p = inRun ? c_->textRun : c_->dc.beginPainter();
+        if (!p)
+            return;
+        struct Restore {
+            Dc& dc;
+            QPainter* p;
+            ~Restore()
+            {
+                if (p)
+                    dc.endPainter(p);
+            }
+        } restore{c_->dc, inRun ? nullptr : p};
+        const FontEntry::GroupPicture* g = nullptr;
+        if (groupPicturesFit(*p)) {
+            const QString key = groupKey(pieces, at.data(), count);
+            auto it = fe.groups.find(key);
+            if (it == fe.groups.end()) {
+                if (fe.groups.size() >= 8192 || fe.groupBytes > (qsizetype(32) << 20)) {
+                    fe.groups.clear();
+                    fe.groupBytes = 0;
+                }
+                fe.groups.insert(key, {});
+            } else {
+                if (it->picture.isNull()) {
+                    *it = makeGroupPicture(fe, pieces, at.data(), count);
+                    fe.groupBytes += it->picture.sizeInBytes();
+                }
+                if (!it->picture.isNull())
+                    g = &*it;
+            }
+        }
+        if (g)
+            p->drawImage(at[0] + g->offset, g->picture);
+        else
+            for (int i = 0; i < count; ++i)
+                printLine(*p, fe, at[size_t(i)].x(), at[size_t(i)].y(), pieces[i].text, pieces[i].colour, true, 0);
+    }
+    const TextPiece& last = pieces[count - 1];
+    c_->currentX = fromPixel(at[size_t(count - 1)].x() + fe.width(last.text), 0).x();
+    c_->currentY = last.y;
+    canvasChanged();
+}
+
 void Canvas::Print(const QString& text, bool newline)
 {
     canvasPixelSize();
     FontEntry& fe = fontEntry(c_->font, c_->dpi);
-    const QFont& f = fe.qfont;
     const QFontMetrics& fm = fe.fm;
     const QStringList lines = text.contains(QLatin1Char('\n'))
                                   ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))
@@ -655,21 +851,12 @@ void Canvas::Print(const QString& text, bool newline)
                     dc.endPainter(p);
             }
         } restore{c_->dc, inRun ? nullptr : p};
-        const bool vertical = fe.vertical;
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             const QPointF at = toPixel(c_->currentX, c_->currentY);
             const int x = toInt(at.x()), y = toInt(at.y());
             const int w = fe.width(line);
-            if (!c_->fontTransparent)
-                p->fillRect(QRect(x, y, w, fm.height()), QColor::fromRgb(toQRgb(c_->backColor)));
-            p->setPen(QColor::fromRgb(toQRgb(c_->foreColor)));
-            if (vertical || p->transform().type() > QTransform::TxTranslate) {
-                DrawFaceText(*p, f, QPointF(x, y + fm.ascent()), line, vertical);
-            } else {
-                p->setFont(f);
-                p->drawStaticText(QPointF(x, y), fe.layout(line));
-            }
+            printLine(*p, fe, x, y, line, c_->foreColor, c_->fontTransparent, c_->backColor);
             const bool last = i + 1 == lines.size();
             if (!last || newline) {
                 c_->currentX = c_->scaleLeft;
@@ -713,7 +900,8 @@ double Canvas::TextWidth(const QString& text)
 double Canvas::TextHeight(const QString& text)
 {
     const QFontMetrics& fm = fontEntry(c_->font, c_->dpi).fm;
-    const auto n = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
+    // A CR LF pair is one line break, as a lone LF.
+    const auto n = text.count(QLatin1Char('\n')) + 1;
     return std::fabs(ScaleY(static_cast<double>(fm.height() * n), vbPixels, -1));
 }
 

@@ -145,6 +145,17 @@ public:
     // drawn in between (labels and their halos).
     void beginTextRun();
     void endTextRun();
+    // Texts printed one after the other at their positions (scale units, top
+    // left) in their colours, without newline: the same pixels as setting
+    // CurrentX, CurrentY and ForeColor and calling Print for each. A label
+    // with its halo is one group; a group drawn again (every redraw, or the
+    // same label in many rooms) is put down as one cached picture.
+    struct TextPiece {
+        QString text;
+        double x = 0, y = 0;
+        COLORREF colour = 0;
+    };
+    void PrintGroup(const TextPiece* pieces, int count);
     double TextWidth(const QString& text);
     double TextHeight(const QString& text);
     // Paints an image stretched to the destination (scale units); omitted

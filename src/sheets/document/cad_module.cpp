@@ -3,20 +3,21 @@
 #include <cmath>
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include "plan/geometry/plan_geometry.h"
 #include "platform/draw/canvas.h"
 
 namespace CADModule {
 
-void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
-                double& outX, double& outY)
+void PlaceTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
+                 platform::COLORREF colour, std::vector<platform::Canvas::TextPiece>& out)
 {
     const QStringList lines = text.contains(QLatin1Char('\n'))
                                   ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))
                                   : QStringList{text};
     double total = 0;
-    QList<double> heights;
+    QVarLengthArray<double, 4> heights;
     for (const QString& l : lines) {
         const double h = canvas.TextHeight(l.isEmpty() ? QStringLiteral(" ") : l);
         heights.append(h);
@@ -30,10 +31,20 @@ void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, Pla
     for (int i = 0; i < lines.size(); ++i) {
         const double w = canvas.TextWidth(lines[i]);
         const double x = h == 1 ? x2 - w : h == 2 ? (x1 + x2 - w) / 2 : x1;
-        canvas.setCurrentX(x);
-        canvas.setCurrentY(y);
-        canvas.Print(lines[i], false);
+        out.push_back({lines[i], x, y, colour});
         y += heights[i];
+    }
+}
+
+void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
+                double& outX, double& outY)
+{
+    std::vector<platform::Canvas::TextPiece> lines;
+    PlaceTextAt(canvas, text, p1, p2, align, canvas.ForeColor(), lines);
+    for (const auto& l : lines) {
+        canvas.setCurrentX(l.x);
+        canvas.setCurrentY(l.y);
+        canvas.Print(l.text, false);
     }
     outX = canvas.CurrentX();
     outY = canvas.CurrentY();

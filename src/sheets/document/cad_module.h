@@ -11,6 +11,7 @@
 #include "plan/geometry/placement.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/plan_types.h"
+#include "platform/draw/canvas.h"
 #include "platform/vb/array.h"
 
 class QImage;
@@ -31,6 +32,9 @@ namespace CADModule {
 // 2 bottom). out receives the position after the last line.
 void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                 double& outX, double& outY);
+// Where DrawTextAt puts the lines, appended to out in the colour given.
+void PlaceTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
+                 platform::COLORREF colour, std::vector<platform::Canvas::TextPiece>& out);
 
 // ---- entry types and bits ------------------------------------------------------
 constexpr int16_t kCadEntryLine = 1;
