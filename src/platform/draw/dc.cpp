@@ -22,6 +22,8 @@ namespace platform {
 namespace {
 
 constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
+// Off only in tests, which compare the direct pixel route with the painter's.
+bool gDirectPixels = true;
 // Fills are drawn shifted by just under half a pixel: Qt samples pixel
 // centres, GDI takes a pixel when its top-left corner is inside, and this
 // shift makes the two agree (left and top edges in, right and bottom out).
@@ -151,7 +153,8 @@ struct Shape {
     int n = 0;
     bool closed = false;
     const QPainterPath* path = nullptr;
-    QRect bounds; // logical, inclusive of the outline
+    bool closeOpen = false; // a path outlined with its open figures closed
+    QRect bounds;           // logical, inclusive of the outline
 };
 
 QRect pointsBounds(const QPoint* pts, int n)
@@ -944,6 +947,308 @@ struct Dc::Impl {
             segment(s.pts[s.n - 1], s.pts[0]);
     }
 
+    // ---- axis-aligned figures straight onto the pixels
+
+    // Plans are mostly rectangles and wall segments along the axes: their
+    // pixels follow from the coordinates alone, so the Qt stroker and the
+    // scratch image are skipped. The pixel sets are exactly those of the
+    // painter route (a test draws both ways); anything else goes that way.
+    struct Figure {
+        std::vector<QPoint> pts;
+        bool closed = false;
+    };
+    std::vector<Figure> figures;
+    int figureCount = 0;
+    // Pixel boxes, inclusive, device coordinates.
+    struct Box {
+        std::int64_t x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+
+    Figure& nextFigure()
+    {
+        if (figures.size() <= static_cast<size_t>(figureCount))
+            figures.emplace_back();
+        Figure& f = figures[static_cast<size_t>(figureCount++)];
+        f.pts.clear();
+        f.closed = false;
+        return f;
+    }
+
+    // Splits a shape into figures of whole-number points; false when a
+    // curve or a fraction is met. A figure ending where it starts is closed,
+    // as the Qt stroker takes it.
+    bool collectFigures(const Shape& s)
+    {
+        figureCount = 0;
+        auto finish = [&] {
+            if (figureCount == 0)
+                return true;
+            Figure& f = figures[static_cast<size_t>(figureCount - 1)];
+            if (f.pts.size() >= 3 && f.pts.front() == f.pts.back()) {
+                f.pts.pop_back();
+                f.closed = true;
+            }
+            if (s.closeOpen && !f.closed) {
+                // Closing adds the segment back to the start.
+                if (f.pts.size() < 3)
+                    return false;
+                f.closed = true;
+            }
+            return true;
+        };
+        if (s.pts) {
+            if (s.closed && s.n < 3)
+                return false; // there and back: joins, not caps
+            Figure& f = nextFigure();
+            f.pts.assign(s.pts, s.pts + s.n);
+            if (s.closed && s.n > 2)
+                f.pts.push_back(s.pts[0]);
+            return finish();
+        }
+        if (!s.path)
+            return false;
+        const QPainterPath& path = *s.path;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.type == QPainterPath::CurveToElement || e.type == QPainterPath::CurveToDataElement)
+                return false;
+            const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
+            if (x != e.x || y != e.y)
+                return false;
+            if (e.type == QPainterPath::MoveToElement) {
+                if (!finish())
+                    return false;
+                nextFigure();
+            } else if (figureCount == 0) {
+                return false;
+            }
+            figures[static_cast<size_t>(figureCount - 1)].pts.emplace_back(x, y);
+        }
+        return finish();
+    }
+
+    // The box of a one-figure axis-aligned rectangle (corners in either
+    // turn), or false.
+    bool figureRect(const Figure& f, QRect& r) const
+    {
+        if (f.pts.size() != 4)
+            return false;
+        const QPoint* p = f.pts.data();
+        const bool hFirst = p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x();
+        const bool vFirst = p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y();
+        if (!hFirst && !vFirst)
+            return false;
+        r = QRect(QPoint(std::min(p[0].x(), p[2].x()), std::min(p[0].y(), p[2].y())),
+                  QPoint(std::max(p[0].x(), p[2].x()), std::max(p[0].y(), p[2].y())));
+        return true;
+    }
+
+    // A solid fill of one rectangle takes the pixels whose top-left corner
+    // is inside: right and bottom edges out.
+    bool fillBoxes(const Shape& s)
+    {
+        if (!collectFigures(s) || figureCount != 1)
+            return false;
+        QRect r;
+        if (!figureRect(figures[0], r))
+            return false;
+        if (r.width() > 1 && r.height() > 1)
+            boxes.push_back({std::int64_t(r.left()), std::int64_t(r.top()), std::int64_t(r.right()) - 1,
+                             std::int64_t(r.bottom()) - 1});
+        return true;
+    }
+
+    // Wide solid pens: every segment is a band of the pen's width, carried
+    // half a width past a right-angle join (a miter) or a square cap.
+    bool geometricBoxes(const Shape& s)
+    {
+        const int style = st.pen.style & PS_STYLE_MASK;
+        if (style != PS_SOLID && style != PS_INSIDEFRAME)
+            return false;
+        const int cap = st.pen.style & PS_ENDCAP_MASK;
+        const bool miter = (st.pen.style & PS_JOIN_MASK) == PS_JOIN_MITER;
+        const std::int64_t w = penExtent(st.pen);
+        if (!collectFigures(s))
+            return false;
+        for (int fi = 0; fi < figureCount; ++fi) {
+            const Figure& f = figures[static_cast<size_t>(fi)];
+            const int n = static_cast<int>(f.pts.size());
+            if (n < 2)
+                return false;
+            const int segs = f.closed ? n : n - 1;
+            for (int i = 0; i < segs; ++i) {
+                const QPoint a = f.pts[static_cast<size_t>(i)];
+                const QPoint b = f.pts[static_cast<size_t>((i + 1) % n)];
+                if (a == b || (a.x() != b.x() && a.y() != b.y()))
+                    return false;
+                // The ends: a join when another segment meets it there.
+                auto joinOk = [&](int at) {
+                    const QPoint prev = f.pts[static_cast<size_t>((at + n - 1) % n)];
+                    const QPoint here = f.pts[static_cast<size_t>(at)];
+                    const QPoint next = f.pts[static_cast<size_t>((at + 1) % n)];
+                    const QPoint u = here - prev, v = next - here;
+                    const std::int64_t dot = std::int64_t(u.x()) * v.x() + std::int64_t(u.y()) * v.y();
+                    if (dot == 0)
+                        return miter;
+                    return dot > 0; // straight on; a turn back is not a band
+                };
+                bool extA, extB;
+                const bool joinA = f.closed || i > 0, joinB = f.closed || i + 1 < n - 1;
+                if (joinA) {
+                    if (!joinOk(i))
+                        return false;
+                    extA = true;
+                } else {
+                    if (cap == PS_ENDCAP_ROUND)
+                        return false;
+                    extA = cap == PS_ENDCAP_SQUARE;
+                }
+                if (joinB) {
+                    if (!joinOk((i + 1) % n))
+                        return false;
+                    extB = true;
+                } else {
+                    if (cap == PS_ENDCAP_ROUND)
+                        return false;
+                    extB = cap == PS_ENDCAP_SQUARE;
+                }
+                // In half pixels: the band runs from lo to hi along the
+                // segment and w/2 to each side; pixel k is in when its centre
+                // k + 1/2 is inside.
+                const bool horizontal = a.y() == b.y();
+                std::int64_t lo2 = 2 * std::int64_t(horizontal ? a.x() : a.y());
+                std::int64_t hi2 = 2 * std::int64_t(horizontal ? b.x() : b.y());
+                bool extLo = extA, extHi = extB;
+                if (lo2 > hi2) {
+                    std::swap(lo2, hi2);
+                    std::swap(extLo, extHi);
+                }
+                lo2 -= extLo ? w : 0;
+                hi2 += extHi ? w : 0;
+                const std::int64_t c2 = 2 * std::int64_t(horizontal ? a.y() : a.x());
+                auto first = [](std::int64_t v2) { return v2 >= 0 ? (v2 + 1) / 2 : -((-v2) / 2); }; // ceil(v2 / 2)
+                const std::int64_t along0 = first(lo2), along1 = first(hi2) - 1;
+                const std::int64_t across0 = first(c2 - w), across1 = first(c2 + w) - 1;
+                if (horizontal)
+                    boxes.push_back({along0, across0, along1, across1});
+                else
+                    boxes.push_back({across0, along0, across1, along1});
+            }
+        }
+        return true;
+    }
+
+    // One-pixel solid pens: a closed rectangle takes its whole outline, a
+    // lone segment leaves out its last pixel.
+    bool cosmeticBoxes(const Shape& s)
+    {
+        const int style = st.pen.style & PS_STYLE_MASK;
+        if (style != PS_SOLID && style != PS_INSIDEFRAME)
+            return false;
+        if (!collectFigures(s))
+            return false;
+        for (int fi = 0; fi < figureCount; ++fi) {
+            const Figure& f = figures[static_cast<size_t>(fi)];
+            QRect r;
+            if (f.closed && figureRect(f, r)) {
+                if (r.width() < 2 || r.height() < 2)
+                    return false;
+                const std::int64_t l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+                boxes.push_back({l, t, rr, t});
+                boxes.push_back({l, b, rr, b});
+                boxes.push_back({l, t, l, b});
+                boxes.push_back({rr, t, rr, b});
+                continue;
+            }
+            // Only point lists are known to draw a lone segment this way.
+            if (!s.pts || f.closed || f.pts.size() != 2)
+                return false;
+            const QPoint a = f.pts[0], b = f.pts[1];
+            if (a == b || (a.x() != b.x() && a.y() != b.y()))
+                return false;
+            if (a.y() == b.y())
+                boxes.push_back({std::min(a.x(), b.x()), a.y(), std::int64_t(std::max(a.x(), b.x())) - 1, a.y()});
+            else
+                boxes.push_back({a.x(), std::min(a.y(), b.y()), a.x(), std::int64_t(std::max(a.y(), b.y())) - 1});
+        }
+        return true;
+    }
+
+    void paintBoxes(size_t from, size_t to, QRgb colour, const QRect& clip, bool hatched)
+    {
+        const std::int64_t ox = st.vpOrg.x, oy = st.vpOrg.y;
+        const QRgb bk = toQRgb(st.bkColor);
+        const bool opaque = st.bkMode == OPAQUE;
+        // One detach for all rows: scanLine() checks for sharing on every call.
+        uchar* bits = img->bits();
+        const qsizetype stride = img->bytesPerLine();
+        const int h = (st.brush.hatch >= 0 && st.brush.hatch <= 5) ? st.brush.hatch : 0;
+        for (size_t i = from; i < to; ++i) {
+            const Box& b = boxes[i];
+            const int x0 = static_cast<int>(std::max<std::int64_t>(b.x0 + ox, clip.left()));
+            const int x1 = static_cast<int>(std::min<std::int64_t>(b.x1 + ox, clip.right()));
+            const int y0 = static_cast<int>(std::max<std::int64_t>(b.y0 + oy, clip.top()));
+            const int y1 = static_cast<int>(std::min<std::int64_t>(b.y1 + oy, clip.bottom()));
+            if (x0 > x1 || y0 > y1)
+                continue;
+            for (int y = y0; y <= y1; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+                if (!hatched) {
+                    std::fill(line + x0, line + x1 + 1, colour);
+                    continue;
+                }
+                const unsigned row = kHatch[h][y & 7];
+                for (int x = x0; x <= x1; ++x) {
+                    if ((row >> (7 - (x & 7))) & 1)
+                        line[x] = colour;
+                    else if (opaque)
+                        line[x] = bk;
+                }
+            }
+        }
+    }
+
+    // Copy-pen fill and outline of axis-aligned figures on the image; false
+    // (nothing drawn) when the figure needs the painter.
+    bool drawDirect(const Shape* fill, const Shape* stroke)
+    {
+        if (!gDirectPixels || st.rop2 != R2_COPYPEN)
+            return false;
+        QRect clip = img->rect();
+        if (st.clip) {
+            if (st.clip->rectCount() > 1)
+                return false;
+            clip &= st.clip->boundingRect();
+        }
+        if (fill && st.brush.style != BS_SOLID && st.brush.style != BS_HATCHED)
+            return false;
+        boxes.clear();
+        if (fill && !fillBoxes(*fill))
+            return false;
+        const size_t fillEnd = boxes.size();
+        const bool cosmetic = !isGeometric(st.pen);
+        if (stroke && !(cosmetic ? cosmeticBoxes(*stroke) : geometricBoxes(*stroke)))
+            return false;
+        // The painter leaves out other pixels of a one-pixel outline that
+        // the clip cuts, so such outlines go its way.
+        if (stroke && cosmetic) {
+            for (size_t i = fillEnd; i < boxes.size(); ++i) {
+                const Box& b = boxes[i];
+                if (b.x0 + st.vpOrg.x < clip.left() || b.x1 + st.vpOrg.x > clip.right() ||
+                    b.y0 + st.vpOrg.y < clip.top() || b.y1 + st.vpOrg.y > clip.bottom())
+                    return false;
+            }
+        }
+        if (clip.isEmpty())
+            return true;
+        if (fill)
+            paintBoxes(0, fillEnd, toQRgb(st.brush.color), clip, st.brush.style == BS_HATCHED);
+        if (stroke)
+            paintBoxes(fillEnd, boxes.size(), toQRgb(st.pen.color), clip, false);
+        return true;
+    }
+
     // The one entry for drawing a figure: fill (may be null) with the brush,
     // outline (may be null) with the pen, current raster op.
     bool draw(const Shape* fill, const Shape* stroke)
@@ -960,6 +1265,24 @@ struct Dc::Impl {
         if (img) {
             if (!pixelsReady())
                 return false;
+            if (drawDirect(fill, stroke)) {
+                touched();
+                return true;
+            }
+        }
+        // The painter outlines the figures as they are: open ones are
+        // closed first where asked.
+        QPainterPath closedPath;
+        Shape closedShape;
+        if (stroke && stroke->closeOpen && stroke->path) {
+            for (const QPolygonF& poly : stroke->path->toSubpathPolygons()) {
+                closedPath.addPolygon(poly);
+                closedPath.closeSubpath();
+            }
+            closedShape = pathShape(closedPath, stroke->bounds);
+            stroke = &closedShape;
+        }
+        if (img) {
             if (!fill && stroke && stroke->pts && rop != R2_COPYPEN && thinSolidLines()) {
                 rasterLines(*stroke, rop);
                 touched();
@@ -1024,9 +1347,15 @@ struct Dc::Impl {
         const QRgb bk = toQRgb(st.bkColor);
         const bool opaque = st.bkMode == OPAQUE;
         const bool hatched = brush.style == BS_HATCHED;
+        uchar* bits = img->bits();
+        const qsizetype stride = img->bytesPerLine();
         for (const QRect& rc : r) {
             for (int y = rc.top(); y <= rc.bottom(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(img->scanLine(y));
+                auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+                if (rop == R2_COPYPEN && !hatched) {
+                    std::fill(line + rc.left(), line + rc.right() + 1, fg);
+                    continue;
+                }
                 for (int x = rc.left(); x <= rc.right(); ++x) {
                     QRgb src = fg;
                     if (hatched && !hatchBit(brush.hatch, x, y)) {
@@ -1181,6 +1510,8 @@ Dc& Dc::operator=(Dc&& o) noexcept
 }
 
 bool Dc::isNull() const { return !d || !d->target(); }
+
+void Dc::setDirectPixels(bool on) { gDirectPixels = on; }
 QImage* Dc::image() const { return d ? d->img : nullptr; }
 
 std::uint32_t* Dc::bits()
@@ -1740,13 +2071,9 @@ bool Dc::StrokeAndFillPath()
     if (!d->takeReadyPath(p) || isNull())
         return false;
     // The outline closes open figures as the fill does.
-    QPainterPath closed;
-    for (const QPolygonF& poly : p.toSubpathPolygons()) {
-        closed.addPolygon(poly);
-        closed.closeSubpath();
-    }
     const Shape f = pathShape(p);
-    const Shape s = pathShape(closed, f.bounds);
+    Shape s = f;
+    s.closeOpen = true;
     return d->draw(&f, &s);
 }
 

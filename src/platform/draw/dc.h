@@ -445,6 +445,10 @@ public:
 
     int GetDeviceCaps(int index) const;
 
+    // Axis-aligned copy-pen figures on images are written straight into the
+    // pixels (same result as the painter). Tests switch it off to compare.
+    static void setDirectPixels(bool on);
+
     struct Impl;
 
 private:
