@@ -154,7 +154,8 @@ struct Shape {
     bool closed = false;
     const QPainterPath* path = nullptr;
     bool closeOpen = false; // a path outlined with its open figures closed
-    QRect bounds;           // logical, inclusive of the outline
+    bool lazyBounds = false; // bounds are the path's, found when needed
+    QRect bounds;            // logical, inclusive of the outline
 };
 
 QRect pointsBounds(const QPoint* pts, int n)
@@ -194,7 +195,15 @@ Shape pathShape(const QPainterPath& p, QRect bounds)
     return s;
 }
 
-Shape pathShape(const QPainterPath& p) { return pathShape(p, pathBounds(p)); }
+// Most paths go straight onto the pixels and never need their bounds.
+Shape pathShape(const QPainterPath& p)
+{
+    Shape s = pathShape(p, QRect());
+    s.lazyBounds = true;
+    return s;
+}
+
+QRect shapeBounds(const Shape& s) { return s.lazyBounds && s.path ? pathBounds(*s.path) : s.bounds; }
 
 // The corners of a box in either order, put in order and into the
 // coordinate range.
@@ -794,9 +803,9 @@ struct Dc::Impl {
 
     QRect deviceBounds(const Shape& a, const Shape* b) const
     {
-        QRect r = a.bounds;
+        QRect r = shapeBounds(a);
         if (b)
-            r |= b->bounds;
+            r |= shapeBounds(*b);
         const int m = penExtent(st.pen) + 2;
         r = r.adjusted(-m, -m, m, m).translated(st.vpOrg.x, st.vpOrg.y);
         return r;
@@ -1231,12 +1240,17 @@ struct Dc::Impl {
         if (stroke && !(cosmetic ? cosmeticBoxes(*stroke) : geometricBoxes(*stroke)))
             return false;
         // The painter leaves out other pixels of a one-pixel outline that
-        // the clip cuts, so such outlines go its way.
+        // the clip cuts, so such outlines go its way; lines wholly inside or
+        // wholly outside are safe.
         if (stroke && cosmetic) {
             for (size_t i = fillEnd; i < boxes.size(); ++i) {
                 const Box& b = boxes[i];
-                if (b.x0 + st.vpOrg.x < clip.left() || b.x1 + st.vpOrg.x > clip.right() ||
-                    b.y0 + st.vpOrg.y < clip.top() || b.y1 + st.vpOrg.y > clip.bottom())
+                const std::int64_t x0 = b.x0 + st.vpOrg.x, x1 = b.x1 + st.vpOrg.x;
+                const std::int64_t y0 = b.y0 + st.vpOrg.y, y1 = b.y1 + st.vpOrg.y;
+                const bool inside = x0 >= clip.left() && x1 <= clip.right() && y0 >= clip.top() && y1 <= clip.bottom();
+                const bool outside = x1 < clip.left() - 1 || x0 > clip.right() + 1 || y1 < clip.top() - 1 ||
+                                     y0 > clip.bottom() + 1;
+                if (!inside && !outside)
                     return false;
             }
         }
@@ -1279,7 +1293,7 @@ struct Dc::Impl {
                 closedPath.addPolygon(poly);
                 closedPath.closeSubpath();
             }
-            closedShape = pathShape(closedPath, stroke->bounds);
+            closedShape = pathShape(closedPath, shapeBounds(*stroke));
             stroke = &closedShape;
         }
         if (img) {
