@@ -177,6 +177,7 @@ bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour,
     canvas.setDrawMode(platform::R2_COPYPEN);
     TextRun run(canvas);
     std::vector<platform::Canvas::TextPiece> pieces;
+    CADModule::MeasuredText measured;
     platform::COLORREF lastColour = platform::COLORREF(textColour);
     int32_t guard = int32_t(gDrawNode.size());
     for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
@@ -208,13 +209,16 @@ bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour,
         // Halo: the text four times, one pixel off diagonally, in white,
         // then the text itself; one group, so a label drawn before is put
         // down in one go.
-        const double W = canvas.TextWidth(text), H = canvas.TextHeight(text);
+        CADModule::MeasureText(canvas, text, measured);
+        const bool oneLine = measured.lines.size() == 1 && !text.isEmpty();
+        const double W = oneLine ? measured.widths[0] : canvas.TextWidth(text);
+        const double H = oneLine ? measured.heights[0] : canvas.TextHeight(text);
         const PlanPoint at = rec->LabelPos;
         pieces.clear();
         auto block = [&](double dx, double dy, platform::COLORREF c) {
             const PlanPoint a{int32_t(std::lround(at.x + dx)), int32_t(std::lround(at.y + dy))};
             const PlanPoint b{int32_t(std::lround(at.x + dx + W)), int32_t(std::lround(at.y + dy + H))};
-            CADModule::PlaceTextAt(canvas, text, a, b, 2, c, pieces);
+            CADModule::PlaceMeasuredText(measured, a, b, 2, c, pieces);
         };
         block(-sx, -sy, 0xFFFFFF);
         block(sx, -sy, 0xFFFFFF);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "plan/geometry/placement.h"
 #include "plan/geometry/plan_geometry.h"
@@ -35,6 +36,16 @@ void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, Pla
 // Where DrawTextAt puts the lines, appended to out in the colour given.
 void PlaceTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                  platform::COLORREF colour, std::vector<platform::Canvas::TextPiece>& out);
+// The same in two steps, for a text placed several times in one font:
+// its lines measured once, then placed in each box.
+struct MeasuredText {
+    QStringList lines;
+    std::vector<double> widths, heights;
+    double total = 0;
+};
+void MeasureText(platform::Canvas& canvas, const QString& text, MeasuredText& out);
+void PlaceMeasuredText(const MeasuredText& text, PlanPoint p1, PlanPoint p2, int16_t align, platform::COLORREF colour,
+                       std::vector<platform::Canvas::TextPiece>& out);
 
 // ---- entry types and bits ------------------------------------------------------
 constexpr int16_t kCadEntryLine = 1;
