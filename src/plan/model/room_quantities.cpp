@@ -97,12 +97,18 @@ int32_t GetLowestRoomHeightAt(int16_t storey, int32_t x, int32_t y)
 
 double GetDeductedWallArea(int16_t storey, int16_t chain)
 {
-    const double threshold = GetKetujoMenseki();
+    // The setting is read at the first fitting: most rooms have none.
+    double threshold = 0;
+    bool haveThreshold = false;
     double area = 0;
     forEachInChain(chain, [&](int16_t n) {
         const DrawNode& d = gDrawNode[n];
         if (IsKindOf(d, ObjKind::Tategu)) {
             if (const TateguRec* t = gTateguRec.find(d.RecIndex)) {
+                if (!haveThreshold) {
+                    threshold = GetKetujoMenseki();
+                    haveThreshold = true;
+                }
                 const double a = double(t->Width) * t->Height;
                 if (a >= threshold)
                     area += a;
