@@ -87,7 +87,12 @@ std::vector<GdiPoint> figure(std::mt19937& rng, int kind)
 
 Case randomCase(std::mt19937& rng)
 {
+    // Draws are sequenced in statements, so every compiler makes the same cases.
     auto c = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto colourOf = [&] {
+        const int r = c(0, 255), g = c(0, 255);
+        return RgbColor(r, g, c(0, 255));
+    };
     Case k;
     const int figs = c(0, 5) == 0 ? 2 : 1;
     for (int i = 0; i < figs; ++i) {
@@ -99,17 +104,21 @@ Case randomCase(std::mt19937& rng)
     const int caps[] = {PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT, PS_ENDCAP_ROUND};
     const int joins[] = {PS_JOIN_MITER, PS_JOIN_ROUND, PS_JOIN_BEVEL};
     const int styles[] = {PS_SOLID, PS_SOLID, PS_SOLID, PS_INSIDEFRAME, PS_DASH, PS_DOT, PS_NULL};
-    const COLORREF colour = RgbColor(c(0, 255), c(0, 255), c(0, 255));
+    const COLORREF colour = colourOf();
     const int style = styles[c(0, 6)];
     if (c(0, 3) == 0) {
-        k.pen = CreatePen(style, c(0, 4), colour);
+        const int width = c(0, 4);
+        k.pen = CreatePen(style, width, colour);
     } else {
         LogBrush lb;
         lb.style = BS_SOLID;
         lb.color = colour;
-        k.pen = ExtCreatePen(PS_GEOMETRIC | style | caps[c(0, 2)] | joins[c(0, 2)], c(1, 7), lb);
+        const int cap = caps[c(0, 2)];
+        const int join = joins[c(0, 2)];
+        const int width = c(1, 7);
+        k.pen = ExtCreatePen(PS_GEOMETRIC | style | cap | join, width, lb);
     }
-    const COLORREF fill = RgbColor(c(0, 255), c(0, 255), c(0, 255));
+    const COLORREF fill = colourOf();
     switch (c(0, 3)) {
     case 0: k.brush = CreateSolidBrush(fill); break;
     case 1: k.brush = NullBrush(); break;

@@ -1022,6 +1022,8 @@ struct Dc::Impl {
             const QPainterPath::Element e = path.elementAt(i);
             if (e.type == QPainterPath::CurveToElement || e.type == QPainterPath::CurveToDataElement)
                 return false;
+            if (!(std::abs(e.x) < 1e9 && std::abs(e.y) < 1e9))
+                return false;
             const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
             if (x != e.x || y != e.y)
                 return false;
@@ -1090,6 +1092,11 @@ struct Dc::Impl {
                 const QPoint a = f.pts[static_cast<size_t>(i)];
                 const QPoint b = f.pts[static_cast<size_t>((i + 1) % n)];
                 if (a == b || (a.x() != b.x() && a.y() != b.y()))
+                    return false;
+                // The stroker's inner joins cut into segments shorter than
+                // the pen is wide.
+                const bool joined = f.closed || n > 2;
+                if (joined && std::abs(std::int64_t(b.x()) - a.x()) + std::abs(std::int64_t(b.y()) - a.y()) < w)
                     return false;
                 // The ends: a join when another segment meets it there.
                 auto joinOk = [&](int at) {
