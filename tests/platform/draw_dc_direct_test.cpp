@@ -34,6 +34,7 @@ enum class Call { StrokePath, FillPath, StrokeAndFillPath, Polyline, Polygon, Li
 struct Case {
     std::vector<std::vector<GdiPoint>> figures;
     std::vector<bool> closeFigure;
+    std::vector<int> extra; // paths: 1 a stray move first, 2 a line on after closing
     Call call = Call::StrokePath;
     Pen pen;
     Brush brush;
@@ -99,6 +100,8 @@ Case randomCase(std::mt19937& rng)
         const int kind = c(0, 9) < 5 ? 0 : c(0, 9) < 5 ? 1 : c(0, 3) < 3 ? 2 : c(3, 4);
         k.figures.push_back(figure(rng, kind));
         k.closeFigure.push_back(c(0, 2) > 0);
+        const int e = c(0, 5);
+        k.extra.push_back(e < 2 ? e + 1 : 0);
     }
     k.call = static_cast<Call>(c(0, 6));
     const int caps[] = {PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT, PS_ENDCAP_ROUND};
@@ -156,11 +159,15 @@ void drawCase(QImage& im, const Case& k)
         dc.BeginPath();
         for (size_t i = 0; i < k.figures.size(); ++i) {
             const auto& f = k.figures[i];
+            if (k.extra[i] == 1)
+                dc.MoveToEx(f[0].y, f[0].x);
             dc.MoveToEx(f[0].x, f[0].y);
             for (size_t j = 1; j < f.size(); ++j)
                 dc.LineTo(f[j].x, f[j].y);
             if (k.closeFigure[i])
                 dc.CloseFigure();
+            if (k.extra[i] == 2)
+                dc.LineTo(f.back().x, f.back().y + 12);
         }
         dc.EndPath();
         if (k.call == Call::StrokePath)

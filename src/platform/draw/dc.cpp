@@ -146,13 +146,91 @@ struct State {
     std::optional<QRegion> clip; // device pixels
 };
 
-// Geometry handed to the drawing pipeline: a point list or a path, logical
-// coordinates.
+// A path of straight figures as it is recorded: the calls, replayed to make
+// the painter path, and the elements that path will hold, read by the
+// direct pixel route. A painter path is made only when one is needed.
+struct PathRecord {
+    enum Op : std::uint8_t { Move, Line, Close };
+    struct Step {
+        Op op;
+        QPoint pt;
+    };
+    struct Element {
+        QPoint pt;
+        bool move;
+    };
+    std::vector<Step> steps;
+    std::vector<Element> elements;
+    size_t figureStart = 0;
+    bool requireMove = false;
+
+    void clear()
+    {
+        steps.clear();
+        elements.clear();
+        figureStart = 0;
+        requireMove = false;
+    }
+    // The elements follow QPainterPath's own rules: a move after a move
+    // replaces it, a line to the point reached adds nothing, a line after a
+    // close starts from the point reached, closing adds the line back to the
+    // figure's start, and an empty path starts at (0, 0).
+    void moveTo(QPoint p)
+    {
+        steps.push_back({Move, p});
+        requireMove = false;
+        if (!elements.empty() && elements.back().move)
+            elements.back().pt = p;
+        else
+            elements.push_back({p, true});
+        figureStart = elements.size() - 1;
+    }
+    void lineTo(QPoint p)
+    {
+        steps.push_back({Line, p});
+        if (elements.empty()) {
+            elements.push_back({QPoint(0, 0), true});
+            figureStart = 0;
+        }
+        if (requireMove) {
+            elements.push_back({elements.back().pt, true});
+            figureStart = elements.size() - 1;
+            requireMove = false;
+        }
+        if (p == elements.back().pt)
+            return;
+        elements.push_back({p, false});
+    }
+    void close()
+    {
+        steps.push_back({Close, QPoint()});
+        if (elements.empty() || (elements.size() == 1 && elements[0].move))
+            return;
+        requireMove = true;
+        const QPoint first = elements[figureStart].pt;
+        if (first != elements.back().pt)
+            elements.push_back({first, false});
+    }
+    void replay(QPainterPath& out) const
+    {
+        for (const Step& s : steps) {
+            switch (s.op) {
+            case Move: out.moveTo(s.pt); break;
+            case Line: out.lineTo(s.pt); break;
+            case Close: out.closeSubpath(); break;
+            }
+        }
+    }
+};
+
+// Geometry handed to the drawing pipeline: a point list, a recorded path or
+// a painter path, logical coordinates.
 struct Shape {
     const QPoint* pts = nullptr;
     int n = 0;
     bool closed = false;
     const QPainterPath* path = nullptr;
+    const PathRecord* record = nullptr;
     bool closeOpen = false; // a path outlined with its open figures closed
     bool lazyBounds = false; // bounds are the path's, found when needed
     QRect bounds;            // logical, inclusive of the outline
@@ -562,6 +640,11 @@ struct Dc::Impl {
     bool inPath = false;
     bool pathReady = false;
     bool figureOpen = false;
+    // Straight figures go into `record`; the first curve or added path
+    // moves the record into `path`, which takes the rest.
+    bool straight = true;
+    PathRecord record;
+    PathRecord readyRecord;
     QPainterPath path;
 
     QImage scratch;
@@ -1015,6 +1098,19 @@ struct Dc::Impl {
                 f.pts.push_back(s.pts[0]);
             return finish();
         }
+        if (s.record) {
+            for (const PathRecord::Element& e : s.record->elements) {
+                if (e.move) {
+                    if (!finish())
+                        return false;
+                    nextFigure();
+                } else if (figureCount == 0) {
+                    return false;
+                }
+                figures[static_cast<size_t>(figureCount - 1)].pts.push_back(e.pt);
+            }
+            return finish();
+        }
         if (!s.path)
             return false;
         const QPainterPath& path = *s.path;
@@ -1291,6 +1387,25 @@ struct Dc::Impl {
                 return true;
             }
         }
+        // The painter takes recorded paths as painter paths (one for a
+        // fill and outline of the same record).
+        QPainterPath madePath;
+        Shape madeFill, madeStroke;
+        const PathRecord* made = nullptr;
+        auto painterShape = [&](const Shape*& sh, Shape& into) {
+            if (!sh || !sh->record)
+                return;
+            if (made != sh->record) {
+                madePath = QPainterPath();
+                sh->record->replay(madePath);
+                made = sh->record;
+            }
+            into = pathShape(madePath);
+            into.closeOpen = sh->closeOpen;
+            sh = &into;
+        };
+        painterShape(fill, madeFill);
+        painterShape(stroke, madeStroke);
         // The painter outlines the figures as they are: open ones are
         // closed first where asked.
         QPainterPath closedPath;
@@ -1393,32 +1508,66 @@ struct Dc::Impl {
 
     // ---- path recording
 
+    void pathReset()
+    {
+        record.clear();
+        straight = true;
+        path = QPainterPath();
+    }
+    // The path being recorded as a painter path, for curves and added paths.
+    QPainterPath& painterPath()
+    {
+        if (straight) {
+            path = QPainterPath();
+            record.replay(path);
+            record.clear();
+            straight = false;
+        }
+        return path;
+    }
     void pathMoveTo(QPoint pt)
     {
-        path.moveTo(pt);
+        if (straight)
+            record.moveTo(pt);
+        else
+            path.moveTo(pt);
         figureOpen = false;
     }
     void pathLineTo(QPoint from, QPoint to)
     {
         if (!figureOpen) {
-            path.moveTo(from);
+            pathMoveTo(from);
             figureOpen = true;
         }
-        path.lineTo(to);
+        if (straight)
+            record.lineTo(to);
+        else
+            path.lineTo(to);
+    }
+    void pathClose()
+    {
+        if (straight)
+            record.close();
+        else
+            path.closeSubpath();
+        figureOpen = false;
     }
     // A closed figure drawn while a path is recorded.
     void pathAddClosed(const QPainterPath& p)
     {
-        path.addPath(p);
+        painterPath().addPath(p);
         figureOpen = false;
     }
     void pathAddPolygon(const QPoint* q, int n)
     {
-        path.moveTo(q[0]);
-        for (int i = 1; i < n; ++i)
-            path.lineTo(q[i]);
-        path.closeSubpath();
-        figureOpen = false;
+        pathMoveTo(q[0]);
+        for (int i = 1; i < n; ++i) {
+            if (straight)
+                record.lineTo(q[i]);
+            else
+                path.lineTo(q[i]);
+        }
+        pathClose();
     }
     // Hands over the path EndPath finished; false when there is none.
     bool takeReadyPath(QPainterPath& out)
@@ -1426,8 +1575,23 @@ struct Dc::Impl {
         if (!pathReady)
             return false;
         pathReady = false;
-        out = std::move(path);
-        path = QPainterPath();
+        out = std::move(painterPath());
+        pathReset();
+        return true;
+    }
+    // The same as a shape: a straight path stays a record (valid until the
+    // next path is handed over), any other is moved into `holder`.
+    bool takeReadyShape(Shape& s, QPainterPath& holder)
+    {
+        if (!pathReady)
+            return false;
+        if (!straight)
+            return takeReadyPath(holder) && (s = pathShape(holder), true);
+        pathReady = false;
+        std::swap(record, readyRecord);
+        record.clear();
+        s = Shape{};
+        s.record = &readyRecord;
         return true;
     }
 
@@ -1894,9 +2058,9 @@ static bool arcShape(Dc::Impl& d, ArcKind kind, int l, int t, int r, int b, int 
     }
     if (d.inPath) {
         if (kind == ArcKind::ArcTo && d.figureOpen)
-            d.path.connectPath(p);
+            d.painterPath().connectPath(p);
         else
-            d.path.addPath(p);
+            d.painterPath().addPath(p);
         d.figureOpen = kind == ArcKind::Arc || kind == ArcKind::ArcTo;
         return true;
     }
@@ -2038,7 +2202,7 @@ bool Dc::PatBlt(int x, int y, int w, int h, std::uint32_t rop)
 
 bool Dc::BeginPath()
 {
-    d->path = QPainterPath();
+    d->pathReset();
     d->inPath = true;
     d->pathReady = false;
     d->figureOpen = false;
@@ -2056,43 +2220,42 @@ bool Dc::CloseFigure()
 {
     if (!d->inPath)
         return false;
-    d->path.closeSubpath();
-    d->figureOpen = false;
+    d->pathClose();
     return true;
 }
 bool Dc::AbortPath()
 {
     d->inPath = false;
     d->pathReady = false;
-    d->path = QPainterPath();
+    d->pathReset();
     return true;
 }
 
 bool Dc::StrokePath()
 {
     QPainterPath p;
-    if (!d->takeReadyPath(p) || isNull())
+    Shape s;
+    if (!d->takeReadyShape(s, p) || isNull())
         return false;
-    const Shape s = pathShape(p);
     return d->draw(nullptr, &s);
 }
 
 bool Dc::FillPath()
 {
     QPainterPath p;
-    if (!d->takeReadyPath(p) || isNull())
+    Shape s;
+    if (!d->takeReadyShape(s, p) || isNull())
         return false;
-    const Shape s = pathShape(p);
     return d->draw(&s, nullptr);
 }
 
 bool Dc::StrokeAndFillPath()
 {
     QPainterPath p;
-    if (!d->takeReadyPath(p) || isNull())
+    Shape f;
+    if (!d->takeReadyShape(f, p) || isNull())
         return false;
     // The outline closes open figures as the fill does.
-    const Shape f = pathShape(p);
     Shape s = f;
     s.closeOpen = true;
     return d->draw(&f, &s);
