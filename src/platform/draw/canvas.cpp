@@ -643,6 +643,32 @@ FontEntry& fontEntry(const StdFont& f, double dpi)
 
 namespace {
 
+// The painter text goes through: the open text run's, or the DC's (device
+// pixels, with its origin and clip) with its state put back at the end.
+class TextPainter {
+public:
+    TextPainter(QPainter*& run, Dc& dc) : dc_(dc)
+    {
+        if (run && !run->isActive())
+            run = nullptr; // the painter was closed under the run: its state went with it
+        p_ = run ? run : dc.beginPainter();
+        own_ = !run && p_;
+    }
+    ~TextPainter()
+    {
+        if (own_)
+            dc_.endPainter(p_);
+    }
+    TextPainter(const TextPainter&) = delete;
+    TextPainter& operator=(const TextPainter&) = delete;
+    QPainter* get() const { return p_; }
+
+private:
+    Dc& dc_;
+    QPainter* p_ = nullptr;
+    bool own_ = false;
+};
+
 // One line with its top left at (x, y) in device pixels.
 void printLine(QPainter& p, FontEntry& fe, int x, int y, const QString& line, COLORREF colour, bool transparent,
                COLORREF back)
@@ -781,21 +807,10 @@ void Canvas::PrintGroup(const TextPiece* pieces, int count)
         return;
     }
     {
-        if (c_->textRun && !c_->textRun->isActive())
-            c_->textRun = nullptr;
-        const bool inRun = c_->textRun != nullptr;
-        QPainter* p = inRun ? c_->textRun : c_->dc.beginPainter();
+        TextPainter tp(c_->textRun, c_->dc);
+        QPainter* p = tp.get();
         if (!p)
             return;
-        struct Restore {
-            Dc& dc;
-            QPainter* p;
-            ~Restore()
-            {
-                if (p)
-                    dc.endPainter(p);
-            }
-        } restore{c_->dc, inRun ? nullptr : p};
         const FontEntry::GroupPicture* g = nullptr;
         if (groupPicturesFit(*p)) {
             const QString key = groupKey(pieces, at.data(), count);
@@ -836,21 +851,10 @@ void Canvas::Print(const QString& text, bool newline)
                                   ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))
                                   : QStringList{text};
     {
-        if (c_->textRun && !c_->textRun->isActive())
-            c_->textRun = nullptr;   // the painter was closed under the run: its state went with it
-        const bool inRun = c_->textRun != nullptr;
-        QPainter* p = inRun ? c_->textRun : c_->dc.beginPainter(); // in device pixels, with the DC's origin and clip
+        TextPainter tp(c_->textRun, c_->dc);
+        QPainter* p = tp.get();
         if (!p)
             return;
-        struct Restore {
-            Dc& dc;
-            QPainter* p;
-            ~Restore()
-            {
-                if (p)
-                    dc.endPainter(p);
-            }
-        } restore{c_->dc, inRun ? nullptr : p};
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             const QPointF at = toPixel(c_->currentX, c_->currentY);

@@ -1205,26 +1205,20 @@ struct Dc::Impl {
                         return miter;
                     return dot > 0; // straight on; a turn back is not a band
                 };
-                bool extA, extB;
-                const bool joinA = f.closed || i > 0, joinB = f.closed || i + 1 < n - 1;
-                if (joinA) {
-                    if (!joinOk(i))
-                        return false;
-                    extA = true;
-                } else {
+                // How far the band runs past an end: half a width at a join
+                // or a square cap, none at a flat cap; -1 when it is no band.
+                auto extension = [&](bool join, int at) {
+                    if (join)
+                        return joinOk(at) ? 1 : -1;
                     if (cap == PS_ENDCAP_ROUND)
-                        return false;
-                    extA = cap == PS_ENDCAP_SQUARE;
-                }
-                if (joinB) {
-                    if (!joinOk((i + 1) % n))
-                        return false;
-                    extB = true;
-                } else {
-                    if (cap == PS_ENDCAP_ROUND)
-                        return false;
-                    extB = cap == PS_ENDCAP_SQUARE;
-                }
+                        return -1;
+                    return cap == PS_ENDCAP_SQUARE ? 1 : 0;
+                };
+                const int endA = extension(f.closed || i > 0, i);
+                const int endB = extension(f.closed || i + 1 < n - 1, (i + 1) % n);
+                if (endA < 0 || endB < 0)
+                    return false;
+                const bool extA = endA > 0, extB = endB > 0;
                 // In half pixels: the band runs from lo to hi along the
                 // segment and w/2 to each side; pixel k is in when its centre
                 // k + 1/2 is inside.
