@@ -32,12 +32,13 @@ inline bool MakeBenchEstimateDb()
 }
 
 // The plan window on storey 1 of a sample house of cols x rows rooms (about
-// 1,000 elements at 20 x 16), fitted to a 1920 x 1080 canvas.
-inline VozurForm& OpenBenchStorey(int& elements, int cols = 20, int rows = 16, int32_t module = 1820)
+// 1,000 elements at 20 x 16 on one storey), fitted to a 1920 x 1080 canvas.
+inline VozurForm& OpenBenchStorey(int& elements, int cols = 20, int rows = 16, int32_t module = 1820,
+                                  int storeys = 1)
 {
     gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
     MakeBenchEstimateDb();
-    elements = SampleHouse::Build(cols, rows, 1, module);
+    elements = SampleHouse::Build(cols, rows, storeys, module);
     VozurForm& f = VozurForm::instance();
     f.show();
     f.mainCanvas->resize(1920, 1080);

@@ -15,25 +15,11 @@
 
 namespace {
 
-VozurForm& openHouse(int& elements)
-{
-    gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
-    MakeBenchEstimateDb();
-    elements = SampleHouse::Build(20, 17, 3, 910);
-    VozurForm& f = VozurForm::instance();
-    f.show();
-    f.mainCanvas->resize(1920, 1080);
-    f.gDrawLevel = 0;
-    f.curKai = 1;
-    f.CmdDispFit();
-    return f;
-}
-
 void BM_RotateAllStoreys90(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     int elements = 0;
-    VozurForm& f = openHouse(elements);
+    VozurForm& f = OpenBenchStorey(elements, 20, 17, 910, 3);
     for (auto _ : state) {
         // The dialog opens modally: the answer is queued before it.
         QTimer::singleShot(0, [] {
@@ -54,7 +40,7 @@ BENCHMARK(BM_RotateAllStoreys90)->Unit(benchmark::kMillisecond)->UseManualTime()
 void BM_BareRedrawSameDrawing(benchmark::State& state)
 {
     int elements = 0;
-    VozurForm& f = openHouse(elements);
+    VozurForm& f = OpenBenchStorey(elements, 20, 17, 910, 3);
     for (auto _ : state)
         f.DrawVozur();
     state.counters["elements"] = elements;
