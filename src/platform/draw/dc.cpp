@@ -88,11 +88,13 @@ constexpr std::uint8_t kHatch[6][8] = {
     {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF}, // HS_CROSS
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
 };
-inline bool hatchBit(int hatch, int x, int y)
+// A hatch's row of eight pixels at y; the leftmost pixel is the top bit.
+inline unsigned hatchRow(int hatch, int y)
 {
     const int h = (hatch >= 0 && hatch <= 5) ? hatch : 0;
-    return (kHatch[h][y & 7] >> (7 - (x & 7))) & 1;
+    return kHatch[h][y & 7];
 }
+inline bool hatchBit(int hatch, int x, int y) { return (hatchRow(hatch, y) >> (7 - (x & 7))) & 1; }
 
 Qt::BrushStyle qtHatch(int hatch)
 {
@@ -1289,7 +1291,6 @@ struct Dc::Impl {
         // One detach for all rows: scanLine() checks for sharing on every call.
         uchar* bits = img->bits();
         const qsizetype stride = img->bytesPerLine();
-        const int h = (st.brush.hatch >= 0 && st.brush.hatch <= 5) ? st.brush.hatch : 0;
         for (size_t i = from; i < to; ++i) {
             const Box& b = boxes[i];
             const int x0 = static_cast<int>(std::max<std::int64_t>(b.x0 + ox, clip.left()));
@@ -1304,7 +1305,7 @@ struct Dc::Impl {
                     std::fill(line + x0, line + x1 + 1, colour);
                     continue;
                 }
-                const unsigned row = kHatch[h][y & 7];
+                const unsigned row = hatchRow(st.brush.hatch, y);
                 for (int x = x0; x <= x1; ++x) {
                     if ((row >> (7 - (x & 7))) & 1)
                         line[x] = colour;
@@ -1527,16 +1528,20 @@ struct Dc::Impl {
             path.moveTo(pt);
         figureOpen = false;
     }
+    void pathLine(QPoint to)
+    {
+        if (straight)
+            record.lineTo(to);
+        else
+            path.lineTo(to);
+    }
     void pathLineTo(QPoint from, QPoint to)
     {
         if (!figureOpen) {
             pathMoveTo(from);
             figureOpen = true;
         }
-        if (straight)
-            record.lineTo(to);
-        else
-            path.lineTo(to);
+        pathLine(to);
     }
     void pathClose()
     {
@@ -1555,12 +1560,8 @@ struct Dc::Impl {
     void pathAddPolygon(const QPoint* q, int n)
     {
         pathMoveTo(q[0]);
-        for (int i = 1; i < n; ++i) {
-            if (straight)
-                record.lineTo(q[i]);
-            else
-                path.lineTo(q[i]);
-        }
+        for (int i = 1; i < n; ++i)
+            pathLine(q[i]);
         pathClose();
     }
     // Hands over the path EndPath finished; false when there is none.
