@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QStringList>
-#include <QVarLengthArray>
 
 #include "plan/geometry/plan_geometry.h"
 #include "platform/draw/canvas.h"
