@@ -273,6 +273,23 @@ int16_t optionInt(const QString& section, const QString& key)
 }
 } // namespace
 
+namespace {
+// What a second start hands the running program: a plain drawing to open,
+// else only the wish to see its window. The conversions and the remodel
+// start run on their own, and a compressed drawing needs the expansion of a
+// start of its own.
+platform::LocalMessage SecondStartMessage(const VozurCommandLine& cl)
+{
+    const QString drawing = cl.drawing.trimmed();
+    if (drawing.isEmpty() || cl.qsxConversion || cl.povMode != 0 || cl.shitaQSZ
+        || drawing.toLower().endsWith(QLatin1String(".qs_")))
+        return {QStringLiteral("activate"), {}};
+    // The running program has another current folder: the name goes over in
+    // full.
+    return {QStringLiteral("open"), QFileInfo(drawing).absoluteFilePath().toUtf8()};
+}
+} // namespace
+
 int Main(const QString& commandLine, const StartOptions& options)
 {
     QCoreApplication::processEvents();
@@ -300,12 +317,19 @@ int Main(const QString& commandLine, const StartOptions& options)
     if (options.singleInstance) {
         static platform::SingleInstance* instance = nullptr;
         if (!instance) {
-            instance = new platform::SingleInstance(QStringLiteral("vozur"), QCoreApplication::instance());
-            const auto r = instance->start();
+            const platform::LocalMessage message = SecondStartMessage(cl);
+            auto* candidate = new platform::SingleInstance(QStringLiteral("vozur"), QCoreApplication::instance());
+            const auto r = candidate->start(message);
             if (r == platform::SingleInstance::StartResult::Secondary) {
-                vb::MsgBox(QStringLiteral("複数の図面を起動することはできません。"), vb::vbExclamation, kProgramTitle);
+                // A drawing the running program took over opens there (or
+                // that program says why not); anything else is refused.
+                const bool handedOver = candidate->delivered() && message.kind == QLatin1String("open");
+                delete candidate;
+                if (!handedOver)
+                    vb::MsgBox(QStringLiteral("複数の図面を起動することはできません。"), vb::vbExclamation, kProgramTitle);
                 return 0;
             }
+            instance = candidate;
             // Without a lock or a socket the program still runs, alone.
             if (r == platform::SingleInstance::StartResult::Failed || !instance->isListening())
                 std::fprintf(stderr, "vozur: %s\n", qPrintable(instance->errorString()));

@@ -32,16 +32,19 @@ WorkForm::WorkForm()
 
 void WorkForm::OnLocalMessage(const platform::LocalMessage& message)
 {
-    if (message.kind == QLatin1String("activate")) {
-        if (VozurForm* f = VozurForm::existing(); f && f->isVisible()) {
-            if (f->isMinimized())
-                f->showNormal();
-            f->raise();
-            f->activateWindow();
-        }
-    } else if (message.kind == QLatin1String("open")) {
-        OnLabel1Change(QString::fromUtf8(message.payload));
+    const bool open = message.kind == QLatin1String("open");
+    if (!open && message.kind != QLatin1String("activate"))
+        return;
+    // The user started the program: the answer (the drawing, a question or
+    // why it cannot open) shows in the window already running.
+    if (VozurForm* f = VozurForm::existing(); f && f->isVisible()) {
+        if (f->isMinimized())
+            f->showNormal();
+        f->raise();
+        f->activateWindow();
     }
+    if (open)
+        OnLabel1Change(QString::fromUtf8(message.payload));
 }
 
 namespace {

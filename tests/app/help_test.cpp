@@ -1,6 +1,7 @@
 #include "plan_window_fixture.h"
 
 #include <QImage>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "app/start_module.h"
@@ -79,21 +80,44 @@ TEST_F(PlanWindowTest, ToolbarPicturesFromTheProgramFolder)
     EXPECT_NE(form->ImageList2->findPicture(QStringLiteral("kZoomUp")), nullptr);
 }
 
-TEST(SingleInstance, ASecondStartIsRefusedAndActivatesTheFirst)
+TEST(SingleInstance, ASecondStartHandsItsDrawingToTheFirstOrIsRefused)
 {
     auto ui = std::make_shared<platform::RecordingUiHandler>();
     platform::ScopedUiHandler scoped(ui);
     platform::SingleInstance first(QStringLiteral("vozur"));
     ASSERT_TRUE(first.listen());
-    QStringList received;
+    QList<platform::LocalMessage> received;
     QObject::connect(&first, &platform::SingleInstance::messageReceived,
-                     [&](const platform::LocalMessage& m) { received << m.kind; });
+                     [&](const platform::LocalMessage& m) { received << m; });
     QTemporaryDir dir;
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(dir.path());
     StartModule::StartOptions opt;
     opt.programFolder = dir.path();
     opt.show = false;
-    EXPECT_EQ(StartModule::Main(dir.path() + QStringLiteral("/a.qsz"), opt), 0);
-    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("複数の図面を起動することはできません。")});
-    EXPECT_EQ(received, QStringList{QStringLiteral("activate")});
-    EXPECT_EQ(VozurForm::existing(), nullptr);
+    const QString refused = QStringLiteral("複数の図面を起動することはできません。");
+    const struct {
+        const char* commandLine;
+        const char* kind;
+        QString payload;
+        bool message;
+    } cases[] = {
+        {"", "activate", {}, true},
+        {"a.qsz", "open", dir.path() + QStringLiteral("/a.qsz"), false},
+        {"sub/b c.qsz  ", "open", dir.path() + QStringLiteral("/sub/b c.qsz"), false},
+        {"-X a.qsz", "activate", {}, true},
+        {"a.qs_", "activate", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        ui->calls.clear();
+        received.clear();
+        EXPECT_EQ(StartModule::Main(QString::fromUtf8(c.commandLine), opt), 0);
+        EXPECT_EQ(ui->msgBoxPrompts(), c.message ? QStringList{refused} : QStringList{});
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(received[0].kind, QString::fromUtf8(c.kind));
+        EXPECT_EQ(QString::fromUtf8(received[0].payload), c.payload);
+        EXPECT_EQ(VozurForm::existing(), nullptr);
+    }
+    QDir::setCurrent(saved);
 }
