@@ -189,7 +189,7 @@ bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder)
     // What came out must read as a drawing before it may take a drawing's
     // name (and perhaps replace one). The reader tells the user when it does
     // not; the program goes on with a new drawing, writing nothing.
-    if (!FileIOModule::ReadDrawingFile(temp, -1)) {
+    if (!FileIOModule::ReadDrawingFile(temp, -1, source)) {
         KillFileQuiet(temp);
         cmdFile.clear();
         return true;

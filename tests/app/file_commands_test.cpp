@@ -39,7 +39,12 @@ namespace {
 
 using Kind = platform::RecordingUiHandler::Kind;
 
-const QString kFailed = QStringLiteral("読み込みに失敗しました");
+// The reader's message for a file that is no drawing.
+QString failedRead(const QString& path)
+{
+    return QStringLiteral("読み込みに失敗しました\n図面ファイルではないか、内容が壊れています。\n「") + path
+        + QStringLiteral("」");
+}
 const QString kNewCaption = QStringLiteral("ドミラ2010 - 新規");
 const QString kNewerVersion = QStringLiteral("新しいバージョンの図面ファイルです。\r\n"
                                              "誤って上書きしてしまわないために、新規ファイルとして扱いますか？");
@@ -176,7 +181,7 @@ TEST_F(FileCommandsTest, FileThatIsNotADrawingOpensUnnamedAndSaveAsksForAName)
         const QString p = put(QStringLiteral("plan.qsz"), c.bytes);
         VozurForm* f = start(p);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(prompts(), QStringList{kFailed});
+        EXPECT_EQ(prompts(), QStringList{failedRead(p)});
         EXPECT_EQ(f->windowTitle(), kNewCaption);
         f->mnu(QStringLiteral("mnuFileSave")).trigger();
         ASSERT_EQ(fileDialogs().size(), 1);   // cancelled
@@ -201,14 +206,15 @@ TEST_F(FileCommandsTest, FailedOpenLeavesAnUnnamedDrawingSoSaveCannotOverwriteTh
     ASSERT_EQ(fileDialogs().size(), 1);
     EXPECT_FALSE(fileDialogs()[0].save);
     EXPECT_EQ(fileDialogs()[0].filter, QStringLiteral("図面データ (*.qsz)|*.qsz"));
-    EXPECT_EQ(fileDialogs()[0].fileName, house);
+    EXPECT_EQ(fileDialogs()[0].initDir, drawings);
+    EXPECT_TRUE(fileDialogs()[0].fileName.isEmpty());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
     EXPECT_EQ(Drawlinks[1].Count, 3);
 
     f->curCmd = 1;
     ui->pushFileAnswer({true, notes, {}, 1});
     f->mnu(QStringLiteral("mnuOpenFile")).trigger();
-    EXPECT_EQ(prompts(), QStringList{kFailed});
+    EXPECT_EQ(prompts(), QStringList{failedRead(notes)});
     EXPECT_EQ(f->windowTitle(), kNewCaption);
     EXPECT_EQ(f->curCmd, 0);   // the select command, as after a good read
     EXPECT_EQ(Drawlinks[1].Count, 0);
@@ -381,7 +387,8 @@ TEST_F(FileCommandsTest, CompressedFileThatIsNotADrawingWritesNothing)
         const QStringList before = folderEntries();
         VozurForm* f = start(p);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(prompts(), QStringList{kFailed});
+        // The message names the file the user asked for, not the scratch copy.
+        EXPECT_EQ(prompts(), QStringList{failedRead(p)});
         EXPECT_EQ(f->windowTitle(), kNewCaption);
         EXPECT_EQ(folderEntries(), before);
         EXPECT_EQ(slurp(existing), existingBytes);
@@ -483,7 +490,7 @@ TEST_F(FileCommandsTest, OpenReportsAFailedReadAsNoSuccess)
     VozurForm* f = start(QString());
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->OpenDrawingFile(notes, QString(), QString()));
-    EXPECT_EQ(prompts(), QStringList{kFailed});
+    EXPECT_EQ(prompts(), QStringList{failedRead(notes)});
     EXPECT_TRUE(f->fileName.isEmpty());
     EXPECT_TRUE(f->OpenDrawingFile(house, QString(), QString()));
     EXPECT_EQ(f->fileName, house);

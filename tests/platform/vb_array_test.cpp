@@ -53,6 +53,6 @@ TEST(VbRuntimeError, CarriesNumberAndDescription)
 {
     vb::RuntimeError e(53);
     EXPECT_EQ(e.number(), 53);
-    EXPECT_EQ(e.description(), QStringLiteral("File not found"));
+    EXPECT_EQ(e.description(), QStringLiteral("ファイルが見つかりません。"));
     EXPECT_EQ(vb::RuntimeError(32755).number(), vb::ErrCancel);
 }

@@ -793,8 +793,29 @@ void resetToEmpty()
 
 void showCritical(const QString& text) { vb::MsgBox(text, vb::vbCritical); }
 
+// What went wrong in a read, for the user: the system's text for a file
+// error, else the file's content is at fault.
+QString readFailureReason(const std::exception& e)
+{
+    const auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
+    if (rt && vb::isFileError(rt->number()))
+        return vb::errorDescription(rt->number());
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return vb::errorDescription(vb::ErrOutOfMemory);
+    return QStringLiteral("図面ファイルではないか、内容が壊れています。");
+}
+
+// "読み込みに失敗しました", why, and the file when there is one.
+QString readFailedText(const QString& path, const std::exception& e)
+{
+    QString text = QStringLiteral("読み込みに失敗しました") + QLatin1Char('\n') + readFailureReason(e);
+    if (!path.isEmpty())
+        text += QLatin1Char('\n') + QStringLiteral("「") + path + QStringLiteral("」");
+    return text;
+}
+
 // The read of an opened drawing: reset, sections, checks, completion.
-int16_t readDrawing(BinaryReader& in, int16_t showMessages)
+int16_t readDrawing(BinaryReader& in, int16_t showMessages, const QString& path)
 {
     try {
         FileIOModule::ResetFileSections();
@@ -808,12 +829,12 @@ int16_t readDrawing(BinaryReader& in, int16_t showMessages)
         validateStore();
         completeRead(st);
         return -1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         in = BinaryReader();
         resetToEmpty();
         gFileFlags = -1;
         if (showMessages)
-            showCritical(QStringLiteral("読み込みに失敗しました"));
+            showCritical(readFailedText(path, e));
         return 0;
     }
 }
@@ -976,7 +997,8 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
         const int number = rt ? rt->number() : int(vb::ErrOutOfMemory);
         const QString description = rt && !rt->description().isEmpty() ? rt->description()
                                                                          : vb::errorDescription(number);
-        showCritical(QStringLiteral("書き込みに失敗しました。") + QLatin1Char('\n') + description);
+        showCritical(QStringLiteral("書き込みに失敗しました。") + QLatin1Char('\n') + description + QLatin1Char('\n')
+                     + QStringLiteral("「") + path + QStringLiteral("」"));
         if (rowsFromDatabase) {
             gBukkenSheet.redim(0);
             gBukkenSheetCount = 0;
@@ -995,25 +1017,27 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
     return 0;
 }
 
-int16_t ReadDrawingFile(const QString& path, int16_t showMessages)
+int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString& shownName)
 {
+    const QString shown = shownName.isEmpty() ? path : shownName;
     gFileFlags = -1;
     BinaryReader in;
     try {
         in = BinaryReader::openFile(path);
-    } catch (const vb::RuntimeError&) {
+    } catch (const vb::RuntimeError& e) {
         if (showMessages)
-            showCritical(QStringLiteral("「") + path + QStringLiteral("」を開くことができません"));
+            showCritical(QStringLiteral("「") + shown + QStringLiteral("」を開くことができません") + QLatin1Char('\n')
+                         + vb::errorDescription(e.number()));
         return 0;
     }
-    return readDrawing(in, showMessages);
+    return readDrawing(in, showMessages, shown);
 }
 
 int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages)
 {
     gFileFlags = -1;
     BinaryReader in = BinaryReader::fromBytes(bytes);
-    return readDrawing(in, showMessages);
+    return readDrawing(in, showMessages, QString());
 }
 
 void WriteSettingPair(BinaryWriter& out, int32_t key, const QString& text)
@@ -1248,7 +1272,7 @@ void ReadDrawingSettings(const QString& path)
             QFile::remove(path);
         if (gBukkenSheetCount != 0)
             storeSheetRowsToDatabase();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The settings stay as they were before the read.
         gGaiyou = saved.gaiyou;
         gGaiyouFlag = saved.flag;
@@ -1263,7 +1287,7 @@ void ReadDrawingSettings(const QString& path)
         gExtraTextA = saved.textA;
         gExtraTextB = saved.textB;
         gKabeColor = saved.kabeColor;
-        showCritical(QStringLiteral("読み込みに失敗しました"));
+        showCritical(readFailedText(path, e));
     }
 }
 

@@ -42,7 +42,9 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup);
 // at least one section of the drawing; anything else (an empty or foreign
 // file, a lone end tag) fails. A file that cannot be opened leaves the store
 // as it was; any other failure leaves an empty drawing.
-int16_t ReadDrawingFile(const QString& path, int16_t showMessages);
+// The messages name `shownName` in place of `path` when one is given (a
+// drawing read from a scratch copy).
+int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString& shownName = QString());
 // The same read from bytes held in memory.
 int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages);
 

@@ -72,7 +72,7 @@ void* openLibrary()
         }
     }
     if (!lib.handle) {
-        QString text = QStringLiteral("File not found: %1").arg(shown);
+        QString text = vb::errorDescription(vb::ErrFileNotFound) + QStringLiteral("「%1」").arg(shown);
         if (!reason.isEmpty())
             text += QStringLiteral(" (%1)").arg(reason);
         throw vb::RuntimeError(vb::ErrFileNotFound, text);

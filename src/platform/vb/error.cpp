@@ -4,29 +4,49 @@ namespace vb {
 
 QString errorDescription(int number)
 {
+    // The texts a Japanese system shows for these errors.
     switch (number) {
-    case ErrInvalidCall: return QStringLiteral("Invalid procedure call or argument");
-    case ErrOverflow: return QStringLiteral("Overflow");
-    case ErrOutOfMemory: return QStringLiteral("Out of memory");
-    case ErrSubscript: return QStringLiteral("Subscript out of range");
-    case ErrArrayFixed: return QStringLiteral("This array is fixed or temporarily locked");
-    case ErrDivisionByZero: return QStringLiteral("Division by zero");
-    case ErrTypeMismatch: return QStringLiteral("Type mismatch");
-    case ErrBadFileNameOrNumber: return QStringLiteral("Bad file name or number");
-    case ErrFileNotFound: return QStringLiteral("File not found");
-    case ErrBadFileMode: return QStringLiteral("Bad file mode");
-    case ErrFileAlreadyOpen: return QStringLiteral("File already open");
-    case ErrDeviceIO: return QStringLiteral("Device I/O error");
-    case ErrFileExists: return QStringLiteral("File already exists");
-    case ErrBadRecordLength: return QStringLiteral("Bad record length");
-    case ErrDiskFull: return QStringLiteral("Disk full");
-    case ErrInputPastEnd: return QStringLiteral("Input past end of file");
-    case ErrBadRecordNumber: return QStringLiteral("Bad record number");
-    case ErrPermissionDenied: return QStringLiteral("Permission denied");
-    case ErrPathFileAccess: return QStringLiteral("Path/File access error");
-    case ErrPathNotFound: return QStringLiteral("Path not found");
-    case ErrCancel: return QStringLiteral("Cancel was selected.");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case ErrInvalidCall: return QStringLiteral("プロシージャの呼び出し、または引数が不正です。");
+    case ErrOverflow: return QStringLiteral("オーバーフローしました。");
+    case ErrOutOfMemory: return QStringLiteral("メモリが不足しています。");
+    case ErrSubscript: return QStringLiteral("インデックスが有効範囲にありません。");
+    case ErrArrayFixed: return QStringLiteral("この配列は固定されているか、または一時的にロックされています。");
+    case ErrDivisionByZero: return QStringLiteral("0 で除算しました。");
+    case ErrTypeMismatch: return QStringLiteral("型が一致しません。");
+    case ErrBadFileNameOrNumber: return QStringLiteral("ファイル名または番号が不正です。");
+    case ErrFileNotFound: return QStringLiteral("ファイルが見つかりません。");
+    case ErrBadFileMode: return QStringLiteral("ファイル モードが不正です。");
+    case ErrFileAlreadyOpen: return QStringLiteral("ファイルは既に開かれています。");
+    case ErrDeviceIO: return QStringLiteral("デバイス I/O エラーです。");
+    case ErrFileExists: return QStringLiteral("既に同名のファイルが存在しています。");
+    case ErrBadRecordLength: return QStringLiteral("レコード長が一致しません。");
+    case ErrDiskFull: return QStringLiteral("ディスクの空き容量が不足しています。");
+    case ErrInputPastEnd: return QStringLiteral("ファイルにこれ以上データがありません。");
+    case ErrBadRecordNumber: return QStringLiteral("レコード番号が不正です。");
+    case ErrPermissionDenied: return QStringLiteral("アクセスが拒否されました。");
+    case ErrPathFileAccess: return QStringLiteral("パスまたはファイルにアクセスできません。");
+    case ErrPathNotFound: return QStringLiteral("パスが見つかりません。");
+    case ErrCancel: return QStringLiteral("キャンセルが選択されました。");
+    default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
+    }
+}
+
+bool isFileError(int number)
+{
+    switch (number) {
+    case ErrBadFileNameOrNumber:
+    case ErrFileNotFound:
+    case ErrBadFileMode:
+    case ErrFileAlreadyOpen:
+    case ErrDeviceIO:
+    case ErrFileExists:
+    case ErrDiskFull:
+    case ErrPermissionDenied:
+    case ErrPathFileAccess:
+    case ErrPathNotFound:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -31,8 +31,11 @@ enum ErrorNumber : int {
     ErrCancel = 32755,
 };
 
-// The runtime's own English description of an error number.
+// The description of an error number, in Japanese as the system shows it.
 QString errorDescription(int number);
+// True for the errors of the file system (a missing file or folder, refused
+// access, a full disk, ...), as opposed to errors in what a file holds.
+bool isFileError(int number);
 
 class RuntimeError : public std::runtime_error {
 public:

@@ -74,6 +74,13 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // The reader's message for a file whose content is not a drawing.
+    static QString damagedMessage(const QString& path)
+    {
+        return QStringLiteral("読み込みに失敗しました\n図面ファイルではないか、内容が壊れています。\n「") + path
+            + QStringLiteral("」");
+    }
+
     QString put(const QString& name, const QByteArray& bytes) const
     {
         QFile f(path(name));

@@ -346,7 +346,7 @@ TEST_F(DrawingRoundTrip, MissingFileShowsOpenFailureAndKeepsTheDrawing)
     const QString p = path(QStringLiteral("nothere.qsz"));
     EXPECT_EQ(FileIOModule::ReadDrawingFile(p, -1), 0);
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages()[0], QStringLiteral("「") + p + QStringLiteral("」を開くことができません"));
+    EXPECT_EQ(messages()[0], QStringLiteral("「") + p + QStringLiteral("」を開くことができません\nファイルが見つかりません。"));
     EXPECT_EQ(ui->calls[0].msgBox.buttons & vb::vbCritical, vb::vbCritical);
     EXPECT_EQ(Drawlinks[1].Count, rooms);
 
@@ -399,7 +399,7 @@ TEST_F(DrawingRoundTrip, DamagedFilesFailAndLeaveAnEmptyDrawing)
         const QString p = put(QStringLiteral("bad.qsz"), c.bytes);
         EXPECT_EQ(FileIOModule::ReadDrawingFile(p, -1), 0);
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_EQ(messages()[0], QStringLiteral("読み込みに失敗しました"));
+        EXPECT_EQ(messages()[0], damagedMessage(p));
         // No half-filled store: an empty drawing with reset settings.
         for (int l = 1; l < 16; ++l)
             EXPECT_EQ(Drawlinks[l], DrawLink{}) << l;
@@ -418,7 +418,7 @@ TEST_F(DrawingRoundTrip, FilesThatAreNotDrawingsFail)
         buildHouse();
         const QString p = put(QStringLiteral("foreign.qsz"), c.bytes);
         EXPECT_EQ(FileIOModule::ReadDrawingFile(p, -1), 0);
-        EXPECT_EQ(messages(), QStringList{QStringLiteral("読み込みに失敗しました")});
+        EXPECT_EQ(messages(), QStringList{damagedMessage(p)});
         for (int l = 1; l < 16; ++l)
             EXPECT_EQ(Drawlinks[l], DrawLink{}) << l;
         EXPECT_TRUE(gGaiyou.Text[0].isEmpty());
@@ -474,6 +474,34 @@ TEST_F(DrawingRoundTrip, WriteIntoMissingFolderReportsTheError)
     EXPECT_EQ(err, vb::ErrPathNotFound);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("書き込みに失敗しました。")));
+}
+
+// The user reads why in Japanese and which file it was about.
+TEST_F(DrawingRoundTrip, FailedWritesNameTheFileAndTheReasonInJapanese)
+{
+    const QString readOnly = path(QStringLiteral("readonly.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(readOnly, false), 0);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    const QString notAFolder = put(QStringLiteral("memo.txt"), "memo");
+    const struct {
+        const char* name;
+        QString target;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {"missing folder", path(QStringLiteral("gone/x.qsz")), vb::ErrPathNotFound, "パスが見つかりません。"},
+        {"a file as the folder", notAFolder + QStringLiteral("/x.qsz"), vb::ErrPathNotFound, "パスが見つかりません。"},
+        {"read-only drawing", readOnly, vb::ErrPathFileAccess, "パスまたはファイルにアクセスできません。"},
+        {"a folder as the drawing", path(QString()), vb::ErrPathFileAccess, "パスまたはファイルにアクセスできません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->calls.clear();
+        EXPECT_EQ(FileIOModule::WriteDrawingFile(c.target, false), c.error);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("書き込みに失敗しました。\n") + QString::fromUtf8(c.reason)
+                                          + QStringLiteral("\n「") + c.target + QStringLiteral("」")});
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(DrawingRoundTrip, FlagsWordMarksRemodelDrawings)

@@ -173,7 +173,7 @@ TEST_F(OldVersions, Tag41ContinuesAtTheSiteSection)
     c.header();
     c.i16(17).i16(30).i16(41).i16(-11);
     EXPECT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("t41b.qsz"), c.bytes()), -1), 0);
-    EXPECT_EQ(messages().value(0), QStringLiteral("読み込みに失敗しました"));
+    EXPECT_EQ(messages().value(0), damagedMessage(path(QStringLiteral("t41b.qsz"))));
 }
 
 TEST_F(OldVersions, ObsoleteSectionsAreSkippedThroughTheDirectory)

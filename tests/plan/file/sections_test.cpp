@@ -181,7 +181,7 @@ TEST_F(Sections, LyingCountsFailWithoutHugeTables)
         SCOPED_TRACE(k++);
         ui->calls.clear();
         EXPECT_EQ(read(current(body)), 0);
-        EXPECT_EQ(messages().value(0), QStringLiteral("読み込みに失敗しました"));
+        EXPECT_EQ(messages().value(0), damagedMessage(path(QStringLiteral("s.qsz"))));
     }
 }
 
@@ -247,7 +247,8 @@ TEST_F(SettingsOnlyRead, FailuresShowTheMessageAndChangeNothing)
     gGaiyou.Text[0] = QStringLiteral("元の工事");
     gGaiyouFlag = 2;
     CommonETCModule::ReadDrawingSettings(path(QStringLiteral("物件.qsd")));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("読み込みに失敗しました")});
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("読み込みに失敗しました\nファイルが見つかりません。\n「")
+                                      + path(QStringLiteral("物件.qsd")) + QStringLiteral("」")});
 
     FileBuilder b;
     b.i16(38).i16(5);
