@@ -10,6 +10,7 @@
 #include "plan/draw/plan_draw.h"
 #include "app/menu_rules.h"
 #include "app/plan_services.h"
+#include "app/start_module.h"
 #include "app/vozur_form.h"
 #include "plan/model/area_table.h"
 #include "plan/model/backup.h"
@@ -183,11 +184,25 @@ QString VozurForm::SuggestedOrvaName(const QString& name)
     return name;
 }
 
+QString VozurForm::FileDialogFolder() const
+{
+    if (!fileName.isEmpty()) {
+        const QFileInfo drawing(fileName);
+        if (drawing.absoluteDir().exists())
+            return drawing.absolutePath();
+    }
+    if (!initDir.isEmpty())
+        return initDir;
+    // Not the folder the program happened to be started in.
+    const QString drawings = StartModule::DrawingsFolder();
+    return drawings.isEmpty() ? gVozurFolder : drawings;
+}
+
 int32_t VozurForm::CmdFileSaveAs()
 {
     platform::CommonDialog dlg;
     dlg.Filter = kDrawingFilter;
-    dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
+    dlg.InitDir = FileDialogFolder();
     dlg.FileName = fileName.isEmpty() ? QString() : SuggestedSaveName(fileName);
     // No default extension: a name typed without one is used as typed.
     dlg.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY | platform::OFN_PATHMUSTEXIST;
@@ -207,7 +222,7 @@ void VozurForm::SaveAsOrvaFile()
 {
     platform::CommonDialog dlg;
     dlg.Filter = QStringLiteral("図面データ (*.orva.qsz)|*.orva.qsz");
-    dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
+    dlg.InitDir = FileDialogFolder();
     dlg.FileName = SuggestedOrvaName(fileName);
     dlg.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY;
     if (!dlg.ShowSave() || dlg.FileName.isEmpty())
@@ -257,8 +272,8 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
         platform::CommonDialog dlg;
         dlg.DialogTitle = title;
         dlg.Filter = kDrawingFilter;
-        dlg.InitDir = initDir.isEmpty() ? gVozurFolder : initDir;
-        dlg.FileName = fileName;
+        // In the drawing's folder, with no name taken for the user.
+        dlg.InitDir = FileDialogFolder();
         dlg.Flags = platform::OFN_HIDEREADONLY;
         if (!dlg.ShowOpen() || dlg.FileName.isEmpty())
             return false;

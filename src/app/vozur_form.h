@@ -667,6 +667,10 @@ public:
     // The names the save dialogs suggest for the current file name.
     static QString SuggestedSaveName(const QString& name);
     static QString SuggestedOrvaName(const QString& name);
+    // Where the file dialogs start: the drawing's folder, else the dialog
+    // folder start-up chose, else the drawings folder under the documents
+    // folder.
+    QString FileDialogFolder() const;
     void CmdNewFile();
     // Asks to save, then reads the named file or one chosen in the dialog.
     // False when the question or the dialog was cancelled or the read failed.

@@ -233,6 +233,45 @@ TEST_F(FileCommandsTest, FailedOpenLeavesAnUnnamedDrawingSoSaveCannotOverwriteTh
     EXPECT_EQ(prompts().size(), 1);
 }
 
+// The dialogs start where the drawing is, whatever folder the program was
+// started in; a new drawing's dialogs start in the drawings folder.
+TEST_F(FileCommandsTest, FileDialogsStartInTheDrawingsFolderNotTheStartFolder)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 2);
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    QDir::setCurrent(elsewhere);
+    VozurForm* f = start(house);
+    ASSERT_NE(f, nullptr);
+    const QString documentsDrawings = dir.path() + QStringLiteral("/Documents/ドミラ2010/図面");
+
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+    f->mnu(QStringLiteral("mnuNewFile")).trigger();
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+    const auto d = fileDialogs();
+    ASSERT_EQ(d.size(), 4);
+    const struct {
+        const char* what;
+        bool save;
+        QString initDir;
+        QString fileName;
+    } expected[] = {
+        {"open, named drawing", false, drawings, QString()},
+        {"save as, named drawing", true, drawings, path(QStringLiteral("house"))},
+        {"open, new drawing", false, documentsDrawings, QString()},
+        {"save as, new drawing", true, documentsDrawings, QString()},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].what);
+        EXPECT_EQ(d[i].save, expected[i].save);
+        EXPECT_EQ(d[i].initDir, expected[i].initDir);
+        EXPECT_EQ(d[i].fileName, expected[i].fileName);
+    }
+    EXPECT_TRUE(QDir(documentsDrawings).exists());
+}
+
 TEST_F(FileCommandsTest, NewerVersionIsOfferedAsANewDrawing)
 {
     const QString house = writeHouse(QStringLiteral("base.qsz"), 2);
