@@ -9,6 +9,7 @@
 #include "plan/draw/labels.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "plan/model/user_settings.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/ini.h"
 #include "elements/fixtures/bihin_module.h"
@@ -36,8 +37,6 @@ void VozurForm::OnMnuGaihekiAtumiClick()
 // ---- room label font and tatami formula ------------------------------------
 
 namespace {
-QString heimenIni() { return gDataFolder + QStringLiteral("/heimen.ini"); }
-
 void reportIniWrite(bool ok)
 {
     // The value still holds for this run; the user learns it was not kept.
@@ -75,8 +74,7 @@ void VozurForm::OnMnuRoomFontClick()
         chosen.Underline = dlg.FontUnderline;
         // The seven field codes after the character 1 of a label text.
         gRoomFont = CommonVozurModule::FontToFieldText(QString(), chosen, int32_t(dlg.Color)).mid(1);
-        reportIniWrite(platform::WritePrivateProfileString(QStringLiteral("Default"), QStringLiteral("RoomFont"),
-                                                           gRoomFont, heimenIni()));
+        reportIniWrite(SaveHeimenSetting(QStringLiteral("Default"), QStringLiteral("RoomFont"), gRoomFont));
     }
     if (vb::MsgBox(QStringLiteral("現図面のすべての部屋にこの設定を適用させますか？"), vb::vbYesNo | vb::vbInformation)
         != vb::vbYes)
@@ -97,8 +95,7 @@ void VozurForm::OnMnuRoomFontClick()
 
 void VozurForm::OnMnuJyousuSetteiClick()
 {
-    QString f = platform::GetPrivateProfileString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString(),
-                                                  heimenIni());
+    QString f = GetHeimenSetting(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString());
     for (;;) {
         KeisanForm::unload();
         KeisanForm& k = KeisanForm::instance();
@@ -110,8 +107,7 @@ void VozurForm::OnMnuJyousuSetteiClick()
         f = k.GetText();
         if (ExprModule::CheckExpression(f) != 0) {
             gJyousuuExpr = f;
-            reportIniWrite(
-                platform::WritePrivateProfileString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), f, heimenIni()));
+            reportIniWrite(SaveHeimenSetting(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), f));
             break;
         }
         if (vb::MsgBox(QStringLiteral("式に誤りがあります。修正しますか？"), vb::vbOKCancel) != vb::vbOK) {

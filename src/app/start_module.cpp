@@ -27,6 +27,7 @@
 #include "estimate/sheet_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/model/settings_files.h"
+#include "plan/model/user_settings.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/sys/process.h"
@@ -254,8 +255,9 @@ void AppInit()
     ParseKabeAtu(CommonModule::GetIniString(QStringLiteral("Default"), QStringLiteral("Kabeatu"),
                                             QStringLiteral("120"), heimen),
                  gKabeAtu[0], gKabeAtu[1]);
-    gJyousuuExpr = CommonModule::GetIniString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString(), heimen);
-    gRoomFont = CommonModule::GetIniString(QStringLiteral("Default"), QStringLiteral("RoomFont"), QString(), heimen);
+    // The user's own choice first (the options write it there).
+    gJyousuuExpr = GetHeimenSetting(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString());
+    gRoomFont = GetHeimenSetting(QStringLiteral("Default"), QStringLiteral("RoomFont"), QString());
     // 6.
     FileIOModule::InitDrawingData();
     CommonModule::InitHypotTable();

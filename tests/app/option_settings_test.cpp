@@ -1,9 +1,14 @@
-// Options: the default room label font goes to heimen.ini and, when asked,
-// to every room; the tatami-count formula is checked before it is stored.
+// Options: the default room label font goes to the user's heimen.ini and,
+// when asked, to every room; the tatami-count formula is checked before it is
+// stored. The data folder's heimen.ini is shared and is never written.
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "canvas_input_fixture.h"
 
+#include "plan/model/user_settings.h"
+#include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/ui/menu.h"
 
@@ -18,9 +23,13 @@ protected:
         savedExpr = gJyousuuExpr;
         gDataFolder = dir.path();
         gRoomFont.clear();
+        QFile::remove(UserHeimenIniPath());
     }
     void TearDown() override
     {
+        // Nothing of the user's choices lands in the shared data folder.
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/heimen.ini")));
+        QFile::remove(UserHeimenIniPath());
         gDataFolder = savedData;
         gRoomFont = savedFont;
         gJyousuuExpr = savedExpr;
@@ -30,7 +39,8 @@ protected:
     {
         platform::clearProfileCache();
         return platform::GetPrivateProfileString(QString::fromLatin1(section), QString::fromLatin1(key),
-                                                 QStringLiteral("<none>"), dir.path() + QStringLiteral("/heimen.ini"));
+                                                 QStringLiteral("<none>"),
+                                                 platform::configFolderPath() + QStringLiteral("/heimen.ini"));
     }
     int16_t room(const QString& label)
     {
@@ -136,4 +146,22 @@ TEST_F(OptionSettingsTest, TheTatamiFormulaIsStoredOnlyWhenItReads)
     EXPECT_EQ(ini("PROGRAM", "jyousuu"), QStringLiteral("1+2"));
     // The editor opened with the stored formula.
     EXPECT_EQ(ui->calls[0].inputBox.defaultText, QStringLiteral("1+2"));
+}
+
+TEST_F(OptionSettingsTest, TheUsersValueIsReadBeforeTheDataFolders)
+{
+    const QString shared = dir.path() + QStringLiteral("/heimen.ini");
+    ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"),
+                                                    QStringLiteral("A/1.62"), shared));
+    EXPECT_EQ(GetHeimenSetting(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString()),
+              QStringLiteral("A/1.62"));
+    // The editor opens on the installed formula; the user's one then wins.
+    ui->pushInputAnswer(QStringLiteral("1+2"));
+    form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+    EXPECT_EQ(ui->calls[0].inputBox.defaultText, QStringLiteral("A/1.62"));
+    EXPECT_EQ(GetHeimenSetting(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString()),
+              QStringLiteral("1+2"));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), {}, shared),
+              QStringLiteral("A/1.62"));
+    QFile::remove(shared);
 }

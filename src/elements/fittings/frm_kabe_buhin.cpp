@@ -29,6 +29,7 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/edge_finders.h"
 #include "plan/model/object_store.h"
+#include "plan/model/user_settings.h"
 #include "plan/model/project_controls.h"
 #include "plan/model/settings_files.h"
 #include "plan/model/storeys.h"
@@ -1111,8 +1112,7 @@ void frmKabeBuhin::ToggleBuhinGhost(PlanPoint p, PlanPoint q, bool noRefresh)
 
 void frmKabeBuhin::LoadCursorSpan()
 {
-    txtSpan->setText(CommonModule::GetIniString(QStringLiteral("KABEBUHIN"), QStringLiteral("CursorSpan"),
-                                                QStringLiteral("50"), platform::resolveInFolder(gDataFolder, QStringLiteral("Heimen.ini")).value_or(gDataFolder + QStringLiteral("/Heimen.ini"))));
+    txtSpan->setText(GetHeimenSetting(QStringLiteral("KABEBUHIN"), QStringLiteral("CursorSpan"), QStringLiteral("50")));
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "plan/geometry/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
+#include "plan/model/user_settings.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
@@ -504,8 +505,7 @@ bool frmKabeBuhin::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusOut) {
             double v = 0;
             if (numeric(txtSpan->Text(), v))
-                platform::WritePrivateProfileString(QStringLiteral("KABEBUHIN"), QStringLiteral("CursorSpan"), txtSpan->Text(),
-                                              platform::resolveInFolder(gDataFolder, QStringLiteral("Heimen.ini")).value_or(gDataFolder + QStringLiteral("/Heimen.ini")));
+                SaveHeimenSetting(QStringLiteral("KABEBUHIN"), QStringLiteral("CursorSpan"), txtSpan->Text());
             else
                 txtSpan->setText(txtSpan->Tag);
         }

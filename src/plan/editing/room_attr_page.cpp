@@ -1,11 +1,12 @@
 // The attribute page of the room attribute settings dialog: fill style,
 // colour, label content and type of one entry, and the colour swatches kept
-// in heimen.ini.
+// in the user's heimen.ini.
 #include <QPalette>
 
 #include "app/app_globals.h"
 #include "plan/editing/room_attr_dlg.h"
 #include "plan/geometry/gaiyo.h"
+#include "plan/model/user_settings.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
@@ -28,14 +29,6 @@ int cellLeft(int code) { return code == 6 ? 0 : code + 1; }
 
 // Option buttons top to bottom: label contents 0, 2, 1, 3.
 constexpr int kOptionOrder[4] = {0, 2, 1, 3};
-
-QString iniFile()
-{
-    QString folder = gDataFolder;
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("heimen.ini");
-}
 
 QColor buttonFace() { return QPalette().color(QPalette::Button); }
 } // namespace
@@ -262,12 +255,10 @@ void HeyaZokuseiDlg::FillTypeCombo()
 
 void HeyaZokuseiDlg::LoadPalette()
 {
-    const QString file = iniFile();
     for (int i = 0; i < 33; ++i) {
         palette_[size_t(i)] = kDefaultPalette[i];
         stored_[size_t(i)].clear();
-        const QString v = platform::GetPrivateProfileString(QStringLiteral("RoomColors"),
-                                                            QStringLiteral("Palet%1").arg(i), QString(), file);
+        const QString v = GetHeimenSetting(QStringLiteral("RoomColors"), QStringLiteral("Palet%1").arg(i), QString());
         if (v.isEmpty())
             continue;
         // A value that is no number keeps the default colour.
@@ -285,12 +276,11 @@ void HeyaZokuseiDlg::LoadPalette()
 
 bool HeyaZokuseiDlg::SavePalette()
 {
-    const QString file = iniFile();
+    const QString file = UserHeimenIniPath();
     for (int i = 0; i < 33; ++i) {
         if (stored_[size_t(i)].isEmpty())
             continue;
-        if (!platform::WritePrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet%1").arg(i),
-                                                 stored_[size_t(i)], file)) {
+        if (!SaveHeimenSetting(QStringLiteral("RoomColors"), QStringLiteral("Palet%1").arg(i), stored_[size_t(i)])) {
             vb::MsgBox(QStringLiteral("色の設定を保存できません。") + QChar(13) + file,
                        vb::vbExclamation | vb::vbOKOnly, gAppTitle + QStringLiteral(" 注意"));
             return false;

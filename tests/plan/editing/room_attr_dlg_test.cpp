@@ -15,6 +15,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "plan/editing/room_attr_dlg.h"
 #include "plan/editing/room_palette.h"
+#include "plan/model/user_settings.h"
 #include "platform/io/ini.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -544,9 +545,10 @@ TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoo
     EXPECT_EQ(rec.Flags, 114);
 }
 
-TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughHeimenIni)
+TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughTheUsersHeimenIni)
 {
-    // The program's own heimen.ini with two swatch keys added.
+    // The program's own heimen.ini with two swatch keys added: the defaults
+    // every user starts with.
     const QString ini = dir.filePath(QStringLiteral("heimen.ini"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), ini));
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
@@ -554,17 +556,22 @@ TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughHeimenIni)
                                                     QStringLiteral("255"), ini));
     ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet6"),
                                                     QStringLiteral("abc"), ini));
-    const QStringList sections = platform::GetPrivateProfileSectionNames(ini);
+    const QString user = UserHeimenIniPath();
+    QFile::remove(user);
+    QFile installed(ini);
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    const QByteArray installedBytes = installed.readAll();
+    installed.close();
     HeyaZokuseiDlg& d = openDialog();
     EXPECT_EQ(d.PaletteColor(5), 255u);
     EXPECT_EQ(d.PaletteColor(6), 0x00FF00u) << "text that is no number keeps the default";
-    // A colour picked for swatch 7 and then cancelled never reaches the file.
+    // A colour picked for swatch 7 and then cancelled never reaches a file.
     ui->pushColorAnswer({true, 0x123456});
     QTest::mouseDClick(d.colorPalet[7], Qt::LeftButton);
     EXPECT_EQ(d.PaletteColor(7), 0x123456u);
     QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
     closeDialog();
-    EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), ini).has_value());
+    EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), user).has_value());
 
     HeyaZokuseiDlg& again = openDialog();
     ui->pushColorAnswer({true, 0x123456});
@@ -572,12 +579,20 @@ TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughHeimenIni)
     ui->pushColorAnswer({false, 0});
     QTest::mouseDClick(again.colorPalet[8], Qt::LeftButton);
     QTest::mouseClick(again.cmdOK, Qt::LeftButton);
-    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet5"), {}, ini),
-              QStringLiteral("255"));
-    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), {}, ini),
+    closeDialog();
+    // The user's choice lives in the user's own settings; the shared file
+    // of the data folder is not written.
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), {}, user),
               QString::number(0x123456));
-    EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet8"), ini).has_value());
-    EXPECT_EQ(platform::GetPrivateProfileSectionNames(ini), sections) << "the other settings stay";
+    EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet8"), user).has_value());
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), installedBytes);
+    installed.close();
+    // The next showing has both: the user's swatch and the installed one.
+    HeyaZokuseiDlg& third = openDialog();
+    EXPECT_EQ(third.PaletteColor(5), 255u);
+    EXPECT_EQ(third.PaletteColor(7), 0x123456u);
+    QFile::remove(user);
 }
 
 // ---- the type page ------------------------------------------------------------------
