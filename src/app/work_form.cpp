@@ -20,6 +20,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/sys/single_instance.h"
 #include "platform/sys/uihooks.h"
+#include "platform/vb/error.h"
 
 WorkForm::WorkForm()
 {
@@ -73,8 +74,17 @@ void WorkForm::OnLabel1Change(const QString& text)
     }
     // The path comes from another program: only a full path to an existing
     // regular file is read.
-    if (text.contains(QChar(0)) || !QDir::isAbsolutePath(text) || !isRegularFile(text)) {
-        vb::MsgBox(QStringLiteral("「") + text + QStringLiteral("」を開くことができません"), vb::vbExclamation, gAppTitle);
+    int why = 0;
+    if (text.contains(QChar(0)) || !QDir::isAbsolutePath(text))
+        why = vb::ErrBadFileNameOrNumber;
+    else if (!QFileInfo::exists(text))
+        why = vb::ErrFileNotFound;
+    else if (!isRegularFile(text))
+        why = vb::ErrPathFileAccess;
+    if (why != 0) {
+        vb::MsgBox(QStringLiteral("「") + text + QStringLiteral("」を開くことができません") + QLatin1Char('\n')
+                       + vb::errorDescription(why),
+                   vb::vbExclamation, gAppTitle);
         return;
     }
     plan->CmdOpenFileByName(QDir::cleanPath(text));

@@ -712,17 +712,21 @@ TEST_F(HandOverTest, WhatIsNotAnExistingDrawingFileByFullPathIsRefused)
     ASSERT_NE(f, nullptr);
     const QString fifo = dir.path() + QStringLiteral("/pipe.qsz");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString cases[] = {
-        path(QStringLiteral("missing.qsz")),
-        QStringLiteral("drawings/house.qsz"),   // relative to whose folder?
-        fifo,
-        drawings,                               // a folder
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {
+        {path(QStringLiteral("missing.qsz")), "ファイルが見つかりません。"},
+        {QStringLiteral("drawings/house.qsz"), "ファイル名または番号が不正です。"},   // relative to whose folder?
+        {fifo, "パスまたはファイルにアクセスできません。"},
+        {drawings, "パスまたはファイルにアクセスできません。"},                    // a folder
     };
-    for (const QString& c : cases) {
+    for (const auto& [c, why] : cases) {
         SCOPED_TRACE(c.toStdString());
         ui->calls.clear();
         ASSERT_TRUE(handOver(c));
-        EXPECT_EQ(prompts(), QStringList{QStringLiteral("「") + c + QStringLiteral("」を開くことができません")});
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("「") + c + QStringLiteral("」を開くことができません\n")
+                                         + QString::fromUtf8(why)});
         EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
         EXPECT_EQ(Drawlinks[1].Count, 3);
     }
