@@ -241,6 +241,7 @@ TEST_F(FileCommandsTest, FileDialogsStartInTheDrawingsFolderNotTheStartFolder)
     const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
     QDir().mkpath(elsewhere);
     QDir::setCurrent(elsewhere);
+    QDir().mkpath(dir.path() + QStringLiteral("/Documents"));
     VozurForm* f = start(house);
     ASSERT_NE(f, nullptr);
     const QString documentsDrawings = dir.path() + QStringLiteral("/Documents/ドミラ2010/図面");
