@@ -737,7 +737,13 @@ TEST_F(RoomAttrDlgTest, CloseBoxCancelsLikeTheCancelButton)
 
 TEST_F(RoomAttrDlgTest, PaletteThatCannotBeWrittenIsReportedWhileTheTablesAreWritten)
 {
-    gDataFolder = dir.filePath(QStringLiteral("no-such-folder"));
+    // The user's settings folder cannot be made: a file stands where its
+    // parent folder should be.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/config")));
     HeyaZokuseiDlg& d = openDialog();
     ui->pushColorAnswer({true, 0x123456});
     QTest::mouseDClick(d.colorPalet[7], Qt::LeftButton);
@@ -745,6 +751,7 @@ TEST_F(RoomAttrDlgTest, PaletteThatCannotBeWrittenIsReportedWhileTheTablesAreWri
     editCell(d.DBGrid2, 0, 1, QStringLiteral("寝室"));
     ui->calls.clear();
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
     ASSERT_EQ(ui->count(Kind::MsgBox), 1);
     EXPECT_TRUE(ui->msgBoxPrompts()[0].startsWith(QStringLiteral("色の設定を保存できません。")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toString(),
