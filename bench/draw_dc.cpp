@@ -5,24 +5,15 @@
 #include <random>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "platform/draw/canvas.h"
 #include "platform/draw/dc.h"
+#include "window_bench_main.h"
 
 using namespace platform;
 
 namespace {
-
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_draw_dc";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
 
 struct Scene {
     std::vector<std::vector<GdiPoint>> lines, polys;
@@ -83,7 +74,6 @@ void drawScene(Dc& dc, const Scene& s, int rop)
 // The scene redrawn on a cleared full-HD image in one raster operation.
 void planRedraw(benchmark::State& state, int rop)
 {
-    app();
     const Scene s = makeScene();
     QImage im(1920, 1080, QImage::Format_RGB32);
     Dc dc(&im);
@@ -102,7 +92,6 @@ BENCHMARK(BM_PlanRedrawXor)->Unit(benchmark::kMillisecond);
 
 void BM_PolygonRegionHitTest(benchmark::State& state)
 {
-    app();
     const Scene s = makeScene();
     int hits = 0;
     for (auto _ : state) {
@@ -118,7 +107,6 @@ BENCHMARK(BM_PolygonRegionHitTest)->Unit(benchmark::kMicrosecond);
 // The same kind of load through the VB methods in user scale units.
 void BM_CanvasLinesAndCircles(benchmark::State& state)
 {
-    app();
     const Scene s = makeScene();
     QImage im(1920, 1080, QImage::Format_RGB32);
     ImageCanvas canvas(&im);
@@ -138,4 +126,4 @@ BENCHMARK(BM_CanvasLinesAndCircles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

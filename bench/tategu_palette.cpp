@@ -2,7 +2,6 @@
 // tables (goal: under 20 ms).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,21 +12,12 @@
 #include "plan/model/kind_records.h"
 #include "platform/sys/database.h"
 #include "platform/ui/comctl.h"
+#include "window_bench_main.h"
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_tategu_palette";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
 void BM_KindClick(benchmark::State& state)
 {
-    app();
     QTemporaryDir dir;
     gMasterDBPath = dir.filePath("qs_Engine3.mfl");
     {
@@ -55,4 +45,4 @@ BENCHMARK(BM_KindClick)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

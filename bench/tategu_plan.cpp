@@ -3,7 +3,6 @@
 // the old preview erased and the new one drawn in XOR (goal: under 2 ms).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "app/app_globals.h"
@@ -15,17 +14,9 @@
 #include "plan/model/object_store.h"
 #include "platform/draw/canvas.h"
 #include "sheets/document/cad_module.h"
+#include "window_bench_main.h"
 
 namespace {
-
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_tategu_plan";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
 
 void addNode(int16_t list, int16_t kind, std::initializer_list<PlanPoint> pts, int16_t code)
 {
@@ -73,7 +64,6 @@ void makeStorey()
 
 void BM_FittingPlanOf500Fittings(benchmark::State& state)
 {
-    app();
     makeStorey();
     QImage page(1754, 1240, QImage::Format_RGB32);   // A3 at 150 dpi
     platform::ImageCanvas canvas(&page);
@@ -92,7 +82,6 @@ BENCHMARK(BM_FittingPlanOf500Fittings)->Unit(benchmark::kMillisecond);
 
 void BM_PatternRubberBandMove(benchmark::State& state)
 {
-    app();
     gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
     gKabeAtu = {120, 60};
     CADModule::ResetSheetDocument();
@@ -134,4 +123,4 @@ BENCHMARK(BM_PatternRubberBandMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -6,23 +6,14 @@
 #include <random>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "app/app_globals.h"
 #include "elements/fittings/tategu_module.h"
 #include "platform/draw/canvas.h"
+#include "window_bench_main.h"
 
 namespace {
-
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_tategu_symbols";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
 
 struct Fitting {
     int16_t kind, maisu, flag, dir;
@@ -56,7 +47,6 @@ std::vector<Fitting> makeFittings()
 
 void BM_ThousandFittingSymbols(benchmark::State& state)
 {
-    app();
     gKabeAtu = {120, 60};
     gTateguModifyOption = 0;
     const std::vector<Fitting> fittings = makeFittings();
@@ -79,4 +69,4 @@ BENCHMARK(BM_ThousandFittingSymbols)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -1,6 +1,8 @@
 #pragma once
-// The main of the benchmarks that open the plan window: offscreen, with the
-// message boxes answered by a recording handler so that nothing waits.
+// The main of the benchmarks that need a Qt application: offscreen, with the
+// message boxes answered by a recording handler so that nothing waits. The
+// application lives in main and ends before the program's statics (the SQL
+// and font drivers among them), so every run ends cleanly.
 #include <memory>
 
 #include <benchmark/benchmark.h>

@@ -9,6 +9,6 @@
 
 void VozurForm::buildFittingCommands()
 {
-    mnu(QStringLiteral("mnuTateguChange")).Click = [this] { BeginTateguChange(); };
+    mnu(QStringLiteral("mnuTateguChange")).Click = [this] { StartTateguChange(); };
 }
 

@@ -176,7 +176,7 @@ void VozurForm::buildPopupMenus()
         item(kazari, "mnuModifyYaneKazariHafu", "破風");
         item(kazari, "mnuModifyYaneKazariToi", "樋");
     }
-    hidden(yane, "mnuYanePointHeight", "３点高さ指定");
+    item(yane, "mnuYanePointHeight", "３点高さ指定");
     hidden(yane, "mnuYaneModify", "高さ基準・流れ変更");
     onShow(yane, &VozurForm::OnMnuPopupYaneEditClick);
 
@@ -188,9 +188,9 @@ void VozurForm::buildPopupMenus()
 
     MenuItem& gaikou = top("mnuPopupGaikouEdit", "外構編集");
     item(gaikou, "mnuDeleteGaikou", "削除");
-    hidden(gaikou, "", "-");
+    item(gaikou, "", "-");
     hidden(gaikou, "mnuGaikouReset", "元のサイズに戻す");
-    hidden(gaikou, "mnuJimenPointHeight", "３点高さ指定");
+    item(gaikou, "mnuJimenPointHeight", "３点高さ指定");
 
     MenuItem& fig = top("mnuPopupFigEdit", "記入編集");
     item(fig, "mnuDeleteFig", "削除");
@@ -263,15 +263,18 @@ void VozurForm::OpenCommandPopup(bool onHandleMark, double x, double y)
     case 18: name = "mnuPopupDeleteOnly"; break;
     case 20: name = "mnuPopupKabeEdit"; break;
     case 33:
-        if (!onHandleMark && gSelectChain[11].Count == 1)
-            mnu(QStringLiteral("mnuJimenPointHeight")).setEnabled(true);
+        if (!onHandleMark)
+            mnu(QStringLiteral("mnuJimenPointHeight")).setEnabled(gSelectChain[11].Count == 1);
         name = "mnuPopupGaikouEdit";
         break;
     case 43: name = "mnuPopupSekisan"; break;
     case 51: name = onHandleMark ? "mnuPopupSekisan" : nullptr; break;
     case 59: name = onHandleMark ? nullptr : "mnuPopupFigEdit"; break;
     case 63: name = onHandleMark ? nullptr : "mnuPopupSekisan"; break;
-    case 68: name = onHandleMark ? nullptr : "mnuPopupGaikouEdit"; break;
+    case 68:
+        mnu(QStringLiteral("mnuJimenPointHeight")).setEnabled(gSelectChain[15].Count > 0);
+        name = onHandleMark ? nullptr : "mnuPopupGaikouEdit";
+        break;
     default: break;
     }
     if (name)
@@ -350,6 +353,7 @@ void VozurForm::OnMnuPopupYaneEditClick()
         mnu(QStringLiteral("mnuDeleteYane")).setEnabled(true);
         mnu(QStringLiteral("mnuYaneKaiten")).setEnabled(true);
     }
+    mnu(QStringLiteral("mnuYanePointHeight")).setEnabled(CountSelectedOfKind(10, ObjKind::YanePlane) > 0);
 }
 
 void VozurForm::OnMnuPopupFigEditClick()

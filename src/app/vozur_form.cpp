@@ -153,10 +153,7 @@ void VozurForm::buildControls()
     StatusBar1->Panels(1).setWidth(15 * 8);
     auto& guide = StatusBar1->AddPanel(QStringLiteral("guide"));
     guide.setAutoSize(platform::sbrSpring);
-    StatusBar1->PanelClick = [this](platform::StatusPanel& p) {
-        if (p.Index() == 1)
-            OnSSPanel1Click();
-    };
+    StatusBar1->PanelClick = [this](platform::StatusPanel& p) { OnStatusBar1PanelClick(p); };
 
     SSPanel1 = new platform::SSPanel(this);
     SSPanel1->hide();
@@ -215,6 +212,11 @@ void VozurForm::buildStatusTools()
     SSRibbon1 = new platform::SSRibbon(miniToolOnStatusBar, QStringLiteral("G"));
     SSRibbon1->setToolTip(QStringLiteral("補助線ON"));
     SSRibbon1->Click = [this](int value) { OnSSRibbon1Click(value); };
+    // The right button offers the snap modes by name.
+    SSRibbon1->MouseDown = [this](int button, int, float, float) {
+        if (button == platform::vbRightButton)
+            platform::PopupMenu(mnu(QStringLiteral("mnuPopupSnap")));
+    };
     place(SSRibbon1, 36);
 }
 
@@ -270,6 +272,7 @@ void VozurForm::buildMenus()
         k.setVisible(false);
         k.setEnabled(false);
     }
+    addItem(file, "mnuLoanCalc", "ローン計算...").Click = [this] { OnMnuLoanCalcClick(); };
     MenuItem& pic = addItem(file, "mnuPictureSave", "画像保存");
     pic.setVisible(false);
     addItem(pic, "mnuPicSaveHeimen", "平面図").Click = pending("画像保存 平面図");
@@ -336,6 +339,18 @@ void VozurForm::buildMenus()
     };
     addItem(edit, "mnuRoomSiyou", "シート変更").Click = press("kDispRoomInfo");
     addItem(edit, "mnuPointMove", "ポイント移動").Click = press("kPointMove");
+    {
+        // The routes belong to the running operation; one without them says so.
+        MenuItem& keiro = addItem(edit, "mnuKankiKeiro", "換気経路");
+        addItem(keiro, "mnuSetKeiro", "経路を設定").Click = [this] { CmdSetKeiro(); };
+        addItem(keiro, "mnuResetKeiro", "経路をやり直す").Click = [this] { CmdResetKeiro(); };
+        addItem(keiro, "mnuDeleteKeiro", "経路を削除").Click = [this] { CmdDeleteKeiro(0); };
+        addItem(keiro, "mnuModifyKeiro", "経路を変更").Click = [this] {
+            if (KankiKeiroOp())
+                CmdModifyKeiro(GetKankiMark());
+        };
+        addItem(keiro, "mnuChangeKankiMark", "換気マークを変更...").Click = [this] { OnMnuChangeKankiMarkClick(); };
+    }
     addItem(edit, "", "-");
     addItem(edit, "mnuSikichiEdit", "敷地図編集").Click = pending("敷地図編集");
     addItem(edit, "mnuHaichiEdit", "配置図編集").Click = pending("配置図編集");
@@ -492,7 +507,7 @@ void VozurForm::buildMenus()
     addItem(help, "", "-");
     addItem(help, "mnuVersion", "ﾊﾞｰｼﾞｮﾝ情報").Click = [this] { OnMnuVersionClick(); };
 
-    // The snap-mode list: its items are there, nothing opens it yet.
+    // The snap-mode list, opened by the right button on the snap ribbon.
     MenuItem& snap = top(QStringLiteral("mnuPopupSnap"), QStringLiteral("スナップ"));
     snap.setVisible(false);
     for (int i = 0; i < 4; ++i) {

@@ -37,6 +37,7 @@ class MenuItem;
 class SSRibbon;
 class SSCommand;
 class SSPanel;
+class StatusPanel;
 class Label;
 class UpDown;
 struct OverlayLabel;
@@ -433,6 +434,15 @@ public:
     void ConvOnGrid(float x, float y, float& nx, float& ny, int shift);
     // The snap ribbon: pressed, the points snap to auxiliary-line crossings.
     void OnSSRibbon1Click(int value);
+    // The snap mode "S": off an auxiliary-line crossing, each axis of the
+    // point snaps to the nearest element point within 300 mm.
+    static constexpr int16_t kSnapObjects = 5;
+    // Each axis to the nearest outline point of the elements of the running
+    // command's kind within 300 mm; false when neither axis found one.
+    bool SnapObject(float x, float y, int32_t& ex, int32_t& ey);
+    // The outline point of the selection nearest to (x, y); the pointer
+    // rounded when nothing is selected.
+    void NearestSelectedPoint(float x, float y, PlanPoint& r);
 
     // ---- feedback ---------------------------------------------------------------
     void DrawPointMark(PlanPoint p);
@@ -475,7 +485,7 @@ public:
     // (nothing taken) without the palette's window.
     bool takeTateguPalette();
     // ---- in-place change of the selected fitting (step 2) or fixture (step 3) ----
-    void BeginTateguChange();
+    void StartTateguChange();
     void CmdChangeBihin();
     void ChangeInPlaceMouseDown(int button, int shift, float x, float y);
     void ChangeInPlaceMouseMove(int button, int shift, float x, float y);
@@ -544,6 +554,39 @@ public:
     // A picture set up in the underlay window waits for the click that
     // places it as the storey's underlay.
     void CmdOpenShitazu();
+    // Runs the loan program of the data folder on fname and waits for it,
+    // every window of the program hidden meanwhile.
+    void ExecLoanCalc(const QString& fname);
+    // "ローン計算...": the loan plan chosen (or named) in the dialog.
+    void OnMnuLoanCalcClick();
+    // Ventilation routes of the operation object; an operation without them
+    // is told to the user.
+    void CmdSetKeiro();
+    void CmdResetKeiro();
+    void CmdDeleteKeiro(int16_t kn);
+    void CmdModifyKeiro(int16_t kn);
+    void CmdChangeKankiMark(const QString& bname, const QString& fname);
+    int16_t GetKankiMark();
+    void OnMnuChangeKankiMarkClick();
+    // Enables (ef != 0) or disables the visible plan tools of the toolbar,
+    // from "kSelect" to the next separator.
+    void HeimenToolButtons(int16_t ef);
+    // ---- heights by three points (steps 11-13 of commands 10, 33 and 68) ----
+    // The lower of the heights at two points: the storey's top roof plane
+    // there, else its floor level.
+    void GetLowerHeightAt(PlanPoint p1, PlanPoint p2, int16_t storey, int32_t& height);
+    // Asks the height of point `label` (1-3) with the height of a selected
+    // element of the list there as the default; p moves onto that element's
+    // point. "" when not confirmed.
+    QString AskPointHeight(int16_t storey, int16_t list, int16_t kind, int16_t label, PlanPoint& p);
+    QString AskCeilingHeight(int16_t label, PlanPoint& p);
+    // The plane through the three points (x, height, y) of m into the
+    // selected site objects (with the palette's heights) or the selected
+    // roof planes of the storey (heights above ground).
+    void TransformSelectedSites(const vb::Array<PlanPoint3>& m);
+    void TransformSelectedRoofPlanes(const vb::Array<PlanPoint3>& m);
+    void PointHeightMouseDown(int button, int shift, float x, float y);
+    vb::Array<PlanPoint3> pointHeights;   // the points given so far
     // The selected rooms take the room palette's type, as when first drawn.
     void ChangeRoomName();
     // More than one selected opening (code 11) to join; unless checkOnly
@@ -691,6 +734,9 @@ public:
     static QString ModifyString(const QString& text);
     void LoadBanner();
     void OnSSPanel1Click();
+    // The first panel, where the banner sits, opens the banner's page; a
+    // page that cannot be opened is passed over without a word.
+    void OnStatusBar1PanelClick(platform::StatusPanel& panel);
 
     // ---- popup menus and edit commands ------------------------------------
     // Opens a popup by name at a plan point; false when there is none.
@@ -751,6 +797,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The operation object when it keeps ventilation routes; otherwise the
+    // user is told and nullptr comes back.
+    OperationObject* KankiKeiroOp();
     void buildControls();
     void buildToolbar();
     void buildMenus();

@@ -172,3 +172,15 @@ void VozurForm::OnSSPanel1Click()
     }
     OpenWebPage(url);
 }
+
+void VozurForm::OnStatusBar1PanelClick(platform::StatusPanel& panel)
+{
+    if (panel.Index() != 1)
+        return;
+    const QString url = orva(QStringLiteral("URL"), QString());
+    if (url.isEmpty())
+        return;
+    // The desktop's opener stands in for the browser registered for
+    // "index.html"; it gets the address as one argument, no shell between.
+    OpenWebPage(url);
+}

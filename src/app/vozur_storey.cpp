@@ -148,6 +148,8 @@ void VozurForm::OnMnuSnapListClick(int16_t index)
         return;
     SSRibbon1->setCaption(QString::fromUtf8(captions[index]));
     ApplySnapCaption();
+    if (snapMode != 0)
+        snapTarget = (curCmd == 28 || curCmd == 29) ? 1 : (curCmd == 32 || curCmd == 33) ? 3 : 0;
     gDispChangeFlag = -1;
     DrawVozur();
 }

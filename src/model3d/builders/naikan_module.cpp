@@ -1,5 +1,7 @@
 #include "model3d/builders/naikan_module.h"
 
+#include "app/plan_services.h"
+
 #include <climits>
 #include <cmath>
 
@@ -84,5 +86,21 @@ void CopyFixtureInterior(int16_t source, int16_t target)
     NaikanBihinRec* t = gNaikanBihin.find(target);
     if (s && t && s != t)
         *t = *s;
+}
+
+std::optional<int32_t> PlaneHeightAt(PlanPoint p, int16_t room, int16_t polygon)
+{
+    (void)p, (void)room, (void)polygon;
+    // pending: NaikanModule::PlaneHeightAt. The ceiling table keeps the
+    // polygons only; their planes come with the interior model builder, and
+    // until then no ceiling has a height of its own.
+    return std::nullopt;
+}
+
+bool SetCeilingPlane(int16_t room, int16_t polygon, double a, double b, double c, double d)
+{
+    (void)room, (void)polygon, (void)a, (void)b, (void)c, (void)d;
+    NotePendingService("NaikanModule::SetCeilingPlane");
+    return false;
 }
 } // namespace NaikanModule

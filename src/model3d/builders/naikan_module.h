@@ -3,6 +3,7 @@
 // per-room and per-fixture values and the ceiling polygons.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
@@ -43,4 +44,10 @@ void ResetCeilingTable(int16_t n);
 // entry is not copied). An index outside the tables is skipped.
 void CopyRoomInterior(int16_t source, int16_t target);
 void CopyFixtureInterior(int16_t source, int16_t target);
+// The height at p of the plane of ceiling polygon `polygon` of the room
+// record `room`; nothing when that ceiling keeps no plane.
+std::optional<int32_t> PlaneHeightAt(PlanPoint p, int16_t room, int16_t polygon);
+// Lays the plane a·x + b·height + c·y + d = 0 into that ceiling polygon;
+// false when the ceiling table cannot keep it.
+bool SetCeilingPlane(int16_t room, int16_t polygon, double a, double b, double c, double d);
 } // namespace NaikanModule

@@ -28,10 +28,14 @@ void VozurForm::SnapToGridOrAux(float x, float y, PlanPoint& out, int shift)
     if (snapMode == 0)
         return;
     const PlanPoint raw{RoundToLong(x), RoundToLong(y)};
-    if (HojyoModule::SnapToHojyoLines(raw, curKai, 100, out, snapMode == 2))
+    if (HojyoModule::SnapToHojyoLines(raw, curKai, 100, out, snapMode == 2)) {
         snapHit = kTrue;
-    else
-        out = raw;   // off the auxiliary lines the point is free
+        return;
+    }
+    out = raw;   // off the auxiliary lines the point is free
+    // "S": away from a crossing, each axis goes to the element points near it.
+    if (snapMode == kSnapObjects && SnapObject(x, y, out.x, out.y))
+        snapHit = kTrue;
 }
 
 void VozurForm::OnXYGrid(float x, float y, int32_t& nx, int32_t& ny)

@@ -37,11 +37,15 @@ void VozurForm::GridBaseModeStart()
     cmdStep = 0;
     gridBaseMarker = inputPt1;
     gridBaseMode = true;
+    // Another tool now would end the command the mode gives back.
+    HeimenToolButtons(0);
     DrawVozur();
 }
 
 void VozurForm::GridBaseModeCancel()
 {
+    if (gridBaseMode)
+        HeimenToolButtons(-1);
     if (curCmd != 26)
         return;
     curCmd = gridBaseSavedCmd;
@@ -73,6 +77,8 @@ void VozurForm::CmdChangeGridBase(int16_t grid)
 void VozurForm::CancelGridBase()
 {
     DrawGridBaseMarkAt(gridBaseMarker, -1, kMarkerColour);
+    if (gridBaseMode)
+        HeimenToolButtons(-1);
     if (curCmd != 26)
         return;
     // The interrupted command ends with its own step, so its pending

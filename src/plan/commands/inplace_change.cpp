@@ -78,7 +78,7 @@ void placeBeside(VozurForm& f, QWidget& palette, PlanPoint a, PlanPoint b)
 
 // ---- beginning -----------------------------------------------------------------------------
 
-void VozurForm::BeginTateguChange()
+void VozurForm::StartTateguChange()
 {
     if (curCmd != 0 || cmdStep != 0)
         return;

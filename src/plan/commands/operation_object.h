@@ -4,6 +4,8 @@
 // command engine creates, cancels and releases it.
 #include <cstdint>
 
+#include <QString>
+
 class OperationObject {
 public:
     virtual ~OperationObject() = default;
@@ -18,4 +20,12 @@ public:
     virtual bool IsSunpou() const { return false; }
     // True for the site rotation.
     virtual bool IsShikichi() const { return false; }
+    // Ventilation routes: an operation that keeps them answers true and
+    // takes the route commands of the window; the others ignore them.
+    virtual bool HasKankiKeiro() const { return false; }
+    virtual void SetKankiKeiro() {}
+    virtual void ResetKankiKeiro() {}
+    virtual void ModifyMode(int16_t& kn) { (void)kn; }
+    virtual void ChangeMark(QString& bname, QString& fname) { (void)bname, (void)fname; }
+    virtual int16_t GetMarkID() { return 0; }
 };

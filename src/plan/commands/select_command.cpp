@@ -130,6 +130,10 @@ void VozurForm::SelectMouseDown(int button, int shift, float x, float y)
         ChangeInPlaceMouseDown(button, shift, x, y);
         return;
     }
+    if ((curCmd == 10 || curCmd == 33 || curCmd == 68) && cmdStep >= 11 && cmdStep <= 13) {
+        PointHeightMouseDown(button, shift, x, y);
+        return;
+    }
     const PlanPoint p{RoundToLong(x), RoundToLong(y)};
     platform::OverlayShape& rect = mainCanvas->Shape(QStringLiteral("rectShape"));
     if (cmdStep == 0) {

@@ -192,6 +192,9 @@ void GaikouSelectForm::OnPaletteLoad()
     Toolbar1->AddButton(QStringLiteral("kSepFile"), QString(), platform::tbrSeparator, after);
     Toolbar1->AddButton(QStringLiteral("kKaiten"), QStringLiteral("回転"), platform::tbrButtonGroup, after)
         .setToolTipText(QStringLiteral("敷地回転"));
+    // The site file import sits after the separator that closes the tools.
+    Toolbar1->AddButton(QStringLiteral("kFile"), QStringLiteral("読込"), platform::tbrDefault, after + 2)
+        .setToolTipText(QStringLiteral("敷地ファイル読込"));
     setWidthTwips(kToolWidth);
     Picture1->setBackColor(platform::COLORREF(GetSiteColour()));
 }
@@ -301,6 +304,8 @@ void GaikouSelectForm::OnToolbar1ButtonClick(ToolbarButton& button)
             Text1->setEnabled(true);
             Text1->setBackColor(palette().color(QPalette::Base));
         }
+    } else if (key == QLatin1String("kFile")) {
+        ImportSiteFile();
     } else if (key == QLatin1String("kHoui")) {
         mode_ = 6;
         pointFileList(kSymbolFolder, QStringLiteral("*.qsp"));
@@ -312,6 +317,28 @@ void GaikouSelectForm::OnToolbar1ButtonClick(ToolbarButton& button)
                 File1->setListIndex(0);
         }
     }
+}
+
+void GaikouSelectForm::ImportSiteFile()
+{
+    platform::CommonDialog dlg;
+    dlg.Filter = QStringLiteral("敷地ファイル(*.qsn)|*.qsn");
+    dlg.Flags = platform::OFN_PATHMUSTEXIST | platform::OFN_FILEMUSTEXIST | platform::OFN_EXPLORER
+                | platform::OFN_LONGNAMES;
+    dlg.CancelError = true;
+    try {
+        if (dlg.ShowOpen())
+            // A file that cannot be read has been reported by the import.
+            modShikichi::ImportShikichiXml(dlg.FileName);
+    } catch (const vb::RuntimeError&) {
+        // Cancelled: nothing to import.
+    }
+    // Chosen or not, the palette goes on with the selection of the site.
+    if (existing() != this)
+        return;
+    ToolbarButton& select = Toolbar1->Buttons(QStringLiteral("kSelect"));
+    select.setValue(platform::tbrPressed);
+    OnToolbar1ButtonClick(select);
 }
 
 int32_t GaikouSelectForm::readGL() const { return toLong(Text1->Text()).value_or(0); }

@@ -70,6 +70,9 @@ protected:
 
 private:
     void OnToolbar1ButtonClick(platform::ToolbarButton& button);
+    // "kFile": a site file chosen in the open dialog is imported; then the
+    // select tool is pressed.
+    void ImportSiteFile();
     void OnFile1Click();
     void OnText1Change();
     void OnSSRibbon1Click(int value);

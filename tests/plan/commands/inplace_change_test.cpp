@@ -104,7 +104,7 @@ TEST_F(InPlaceFittingTest, LeftPressReplacesAtTheSamePointsWithTheLastSideShown)
     const std::vector<PlanPoint> pts = pointsOf(old);
     click(2000, 0);
     ASSERT_TRUE(selected(old));
-    form->BeginTateguChange();
+    form->StartTateguChange();
     ASSERT_EQ(form->cmdStep, 2);
     EXPECT_TRUE(hidden(old));
     EXPECT_EQ(form->handleCount, 0);
@@ -144,7 +144,7 @@ TEST_F(InPlaceFittingTest, RightPressLeavesTheFittingAsItWasSelectedWithItsMarks
     ASSERT_GT(marks, 0);
     const DrawNode before = gDrawNode[old];
     const TateguRec rec = gTateguRec[before.RecIndex];
-    form->BeginTateguChange();
+    form->StartTateguChange();
     const PlanPoint p = beside(-1, -1);
     move(p.x, p.y);
     click(p.x, p.y, Qt::RightButton);
@@ -167,7 +167,7 @@ TEST_F(InPlaceFittingTest, OtherSelectedFittingsStayAndAFullNodeTableKeepsTheOld
     const int16_t other = first == a ? b : a;
 
     exhaustNodes();
-    form->BeginTateguChange();
+    form->StartTateguChange();
     click(0, -500);
     EXPECT_FALSE(hidden(first));
     EXPECT_EQ(fittings().size(), 2u);
@@ -176,7 +176,7 @@ TEST_F(InPlaceFittingTest, OtherSelectedFittingsStayAndAFullNodeTableKeepsTheOld
 
     while (Drawlinks[15].First != -1)
         CommonETCModule::DeleteDrawObject(Drawlinks[15].First);
-    form->BeginTateguChange();
+    form->StartTateguChange();
     click(0, -500);
     const std::vector<int16_t> now = fittings();
     ASSERT_EQ(now.size(), 2u);

@@ -489,3 +489,57 @@ TEST_F(GaikouPaletteTest, ClickingASiteObjectInTheSelectionLoadsItsHeightsAndThe
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("0"));
     EXPECT_EQ(gSiteRec[gDrawNode[other].RecIndex].BaseHeight, 0);
 }
+
+TEST_F(GaikouPaletteTest, TheFileButtonImportsASiteFileThenSelects)
+{
+    GaikouSelectForm& p = open();
+    // The import button follows the separator after the rotation tool.
+    const int sep = p.Toolbar1->Buttons(QStringLiteral("kSepFile")).Index();
+    EXPECT_EQ(p.Toolbar1->Buttons(sep + 1).Key(), QStringLiteral("kFile"));
+    put(QStringLiteral("site.qsn"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><data><sansyareccount>4</sansyareccount>"
+        "<sansyarec><type>0</type><count>3</count><point>0,0,10000,0,0,5000</point>"
+        "<subpoint>0,5000,0,0</subpoint><text>a\tb\tc</text></sansyarec></data>");
+    platform::FileDialogResult chosen;
+    chosen.accepted = true;
+    chosen.fileName = dir.filePath(QStringLiteral("site.qsn"));
+    ui->pushFileAnswer(chosen);
+    ui->calls.clear();
+    clickTool(*p.Toolbar1, QStringLiteral("kFile"));
+    ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1);
+    const platform::FileDialogRequest& req = ui->calls.front().fileDialog;
+    EXPECT_FALSE(req.save);
+    EXPECT_EQ(req.filter, QStringLiteral("敷地ファイル(*.qsn)|*.qsn"));
+    EXPECT_EQ(req.flags & (platform::OFN_PATHMUSTEXIST | platform::OFN_FILEMUSTEXIST),
+              platform::OFN_PATHMUSTEXIST | platform::OFN_FILEMUSTEXIST);
+    // The plot stands on the plan, centred on the origin.
+    const std::vector<int16_t> sites = nodesOf(11, ObjKind::Site);
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_EQ(gDrawNode[sites[0]].PointCount, 4);
+    EXPECT_EQ(gSiteRec[gDrawNode[sites[0]].RecIndex].Height, 100);
+    EXPECT_EQ(form->curCmd, 33);
+    EXPECT_EQ(PaletteForm::PressedKey(*p.Toolbar1), QStringLiteral("kSelect"));
+    EXPECT_EQ(p.Mode(), 1);
+
+    // A cancelled dialog imports nothing, says nothing and still selects.
+    clickTool(*p.Toolbar1, QStringLiteral("kBox"));
+    ASSERT_EQ(form->curCmd, 45);
+    ui->calls.clear();
+    clickTool(*p.Toolbar1, QStringLiteral("kFile"));
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+    EXPECT_EQ(nodesOf(11, ObjKind::Site).size(), 1u);
+    EXPECT_EQ(form->curCmd, 33);
+    EXPECT_EQ(PaletteForm::PressedKey(*p.Toolbar1), QStringLiteral("kSelect"));
+
+    // A damaged file is reported by the import; the palette selects all the same.
+    put(QStringLiteral("broken.qsn"), "<data><sansyarec><type>0</type>");
+    chosen.fileName = dir.filePath(QStringLiteral("broken.qsn"));
+    ui->pushFileAnswer(chosen);
+    clickTool(*p.Toolbar1, QStringLiteral("kBox"));
+    ui->calls.clear();
+    clickTool(*p.Toolbar1, QStringLiteral("kFile"));
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+    EXPECT_EQ(nodesOf(11, ObjKind::Site).size(), 1u);
+    EXPECT_EQ(form->curCmd, 33);
+}

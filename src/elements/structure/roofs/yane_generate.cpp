@@ -3,6 +3,38 @@
 // event (corners meeting, a corner running into an edge), and the strip each
 // edge sweeps is kept as a slice; the slices of one edge plane are then
 // joined into a roof plane.
+//
+// The steps, and the functions that take them:
+// - MakeYaneFromNoki runs it all for one outline: the outline without its
+//   straight-through points, each edge's pitch and verge overhang from the
+//   gable lines on it, the eaves polygon (each edge moved out by its
+//   overhang), the flat roof made at once; otherwise the eaves polygon
+//   becomes work polygon 0, is raised generation by generation and the
+//   plane step follows. The work tables (Work: work polygons, edge planes,
+//   slices) are locals of the run, so each run starts and ends with them
+//   empty and adding a work polygon is appending one.
+// - GetCornerRay and setRays: the ray each corner of a work polygon climbs
+//   along, from the pitches of the two edges at it.
+// - makeEdgePlanes: the plane each edge of the eaves polygon sweeps, made
+//   once per run; later generations are tested against these.
+// - nextEventHeight: the next height at which a corner of a work polygon
+//   meets an edge plane (none: the outline never closes and gets no roof).
+// - raise: the event loop of one work polygon: the corners raised to the
+//   next event, corners that meet merged, a corner that runs into an edge
+//   splitting it; repeated until an event happened.
+// - sliceTop and addSlices: the slice each edge swept up to the event, with
+//   the raised points it reaches.
+// - nextGeneration: the polygons the raised outline falls apart into, each
+//   a work polygon of the next generation at the event height whose edges
+//   keep the pitches of the edges they continue.
+// - planeStep: the plane step: standing slices (gable ends) dropped, the
+//   slices of one plane joined level by level (Chain and chainSlices), the
+//   outline cleaned (SimplifyYanePoints), cut where a higher eaves outline
+//   covers it (clipPieces, ClipYaneByHigherNoki) and written as a roof-plane
+//   element with its record (writePlane).
+// - ExtendYaneEdgesUnderHigher and GetYaneEdgeOverhang: the closing pass
+//   over the storey's planes: an edge that runs under a higher plane of the
+//   same outline is carried out by its overhang.
 #include <algorithm>
 #include <cmath>
 #include <optional>
