@@ -13,10 +13,12 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/fittings/tategu_module.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/shitazu_form.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "model3d/store/td_module.h"
+#include "plan/editing/edit_tategu.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
@@ -374,9 +376,7 @@ void VozurForm::SelectMouseUp(int button, int shift, float x, float y)
                 CommonModule::BumpChangeStamp(StampTag::Room);
                 break;
             case ObjKind::Tategu:
-                // The rooms on both sides of the moved fitting are found by
-                // the fitting subsystem.
-                NotePendingService("TateguModule::FindTateguRooms");
+                TateguModule::FindTateguRooms(n, TateguKosyouOneRoom() ? int16_t(-1) : int16_t(0));
                 CommonModule::BumpChangeStamp(StampTag::Tategu);
                 break;
             case ObjKind::Kabe:
