@@ -374,6 +374,56 @@ TEST_F(InPlaceFixtureTest, AFixtureOfListElevenIsRemadeThereAndAFullTableKeepsIt
     EXPECT_EQ(fixtures().size(), 1u);
 }
 
+// A fixture picked on the canvas in the select command shows in the fixture
+// palette, with its reference side; two selected elements leave it alone.
+TEST_F(InPlaceFixtureTest, TheFixturePaletteFollowsTheFixtureSelected)
+{
+    // A table beside the sofa.
+    form->cmdInputBihin(0);
+    BihinSelectForm::existing()->SetBihin(kTable, -1);
+    form->cmdInputBihin(0);
+    move(910, 2730);
+    click(910, 2730);
+    move(2110, 2730);
+    click(2110, 2730);
+    form->cmdSelect();
+    // The middle of a fixture's outline, as the hit test builds it.
+    const auto centre = [](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        int32_t w = 0, dp = 0;
+        BihinModule::GetObjectSizePair(n, w, dp);
+        const int16_t* side = gBihinSub.find(d.RecIndex);
+        const PointArray o =
+            BihinModule::BuildBihinOutline(d.Code, d.Points[0], d.Points[1], w, dp, side ? *side : 0);
+        return CommonModule::Midpoint(o[0], o[2]);
+    };
+    int16_t sofa = -1, table = -1;
+    for (int16_t n : fixtures())
+        (gDrawNode[n].Code == kSofa ? sofa : table) = n;
+    ASSERT_NE(sofa, -1);
+    ASSERT_NE(table, -1);
+    int16_t* tableSide = gBihinSub.find(gDrawNode[table].RecIndex);
+    ASSERT_NE(tableSide, nullptr);
+    *tableSide = int16_t(0x8002);
+
+    PlanPoint c = centre(sofa);
+    click(c.x, c.y);
+    ASSERT_TRUE(selected(sofa));
+    ASSERT_NE(BihinSelectForm::existing(), nullptr);
+    EXPECT_EQ(BihinSelectForm::existing()->GetBihinType(), kSofa);
+
+    c = centre(table);
+    click(c.x, c.y);
+    ASSERT_TRUE(selected(table));
+    EXPECT_EQ(BihinSelectForm::existing()->GetBihinType(), kTable);
+    EXPECT_EQ(BihinSelectForm::existing()->GetKijyun(), int16_t(0x8002));
+
+    c = centre(sofa);
+    click(c.x, c.y, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(chain(form->GetRoomType()).size(), 2u);
+    EXPECT_EQ(BihinSelectForm::existing()->GetBihinType(), kTable);
+}
+
 // ---- a pasted element under change ---------------------------------------------------------
 
 // A pasted element is on the undo record until the next commit; starting its
