@@ -12,6 +12,7 @@
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "platform/draw/picturebox.h"
 #include "plan/draw/columns.h"
+#include "plan/draw/hatch.h"
 #include "plan/draw/labels.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/view_mapping.h"
@@ -51,9 +52,10 @@ void PlanServices::DrawObjectOutline(platform::PictureBox& canvas, int16_t node,
 {
     CommonVozurModule::DrawObjectOutline(canvas, node, flag);
 }
-void PlanServices::DrawMeasureLine(platform::PictureBox&, PlanPoint, PlanPoint, int32_t, int16_t, float)
+void PlanServices::DrawMeasureLine(platform::PictureBox& canvas, PlanPoint p, PlanPoint q, int32_t colour,
+                                   int16_t drawMode, float width)
 {
-    NotePendingService("CommonVozurModule::DrawMeasureLine");
+    CommonVozurModule::DrawDirectionArrow(canvas, p, q, colour, false, drawMode, width);
 }
 void PlanServices::DrawHatchPolygon(platform::PictureBox& canvas, const PointArray& pts, int16_t count,
                                     int32_t colour)

@@ -466,6 +466,9 @@ public:
     void BoxInputMouseMove(int button, int shift, float x, float y);
     void PolygonInputMouseDown(int button, int shift, float x, float y);
     void PolygonInputMouseMove(int button, int shift, float x, float y);
+    // Eave point and direction of a roof plane (38, 39) or of a selected
+    // one (65), the snapped click given.
+    void RoofPlaneEaveMouseDown(int button, PlanPoint p);
     void InitNewRoom(int16_t node, int16_t fixtureFlag);
     // Room with an arc side (53), room division (21), point move (34).
     void ArcInputMouseDown(int button, int shift, float x, float y);

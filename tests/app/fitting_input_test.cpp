@@ -2,15 +2,22 @@
 // palette's width or two points, then the side they open to.
 #include <cmath>
 
+#include <QTemporaryDir>
+
 #include "canvas_input_fixture.h"
 
 #include "app/app_globals.h"
 #include "estimate/design_outline.h"
+#include "elements/fittings/estimate_db.h"
+#include "elements/fittings/tategu_module.h"
 #include "elements/fittings/tategu_select_form.h"
+#include "plan/draw/plan_draw_points.h"
 #include "plan/editing/edit_tategu.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/draw/picturebox.h"
+#include "platform/sys/database.h"
+#include "platform/ui/menu.h"
 
 class FittingInputTest : public CanvasInputTest {
 protected:
@@ -291,4 +298,71 @@ TEST_F(FittingInputTest, PaletteSettersKeepTheRunningInputConsistent)
     gCurTategu.Options = 0x3F;
     TateguHost().SetCurTateguFlag(18, 0);
     EXPECT_EQ(gCurTategu.Options, 0x3F & ~18);
+}
+
+// A fitting whose kind and size have a sheet gets the sheet's call name,
+// with its label beside the wall; the label follows a move, and hovering
+// over it with the call names shown lays the name label over it.
+TEST_F(FittingInputTest, APlacedFittingShowsItsCallNameWhichFollowsAMove)
+{
+    QTemporaryDir dir;
+    gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
+    ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
+    chooseWidth(600);
+    // The fitting as the palette will make it: its kind, width and height.
+    TateguRec placed = gCurTategu;
+    if (const ::TateguSelectForm* p = ::TateguSelectForm::existing()) {
+        placed.MetalFlag = p->GetKinzoku();
+        placed.Height = int16_t(p->GetHight());
+    }
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("call-name-sheet")));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO \"建具マスタ\" (\"シートID\", \"呼称\", \"シート属性\", "
+                                              "\"建具幅\", \"建具高\", \"DispCode\") VALUES (9100, 'WD-9', %1, %2, %3, 0)")
+                                   .arg(CommonVozurModule::GetTateguInfo(placed))
+                                   .arg(placed.Width)
+                                   .arg(placed.Height)));
+    }
+    move(2000, 10);
+    click(2000, 10);
+    const PlanPoint side = beside(1, 1);
+    move(side.x, side.y);
+    click(side.x, side.y);
+    const int16_t n = newest();
+    ASSERT_NE(n, -1);
+    const TateguRec& r = gTateguRec[gDrawNode[n].RecIndex];
+    EXPECT_EQ(r.SheetId, 9100);
+    EXPECT_EQ(r.NameText, QStringLiteral("WD-9"));
+    ASSERT_TRUE(r.NameDisplay & 1);
+    // Off the wall (y = 0), near the middle of the fitting.
+    const PlanPoint a = gDrawNode[n].Points[0], b = gDrawNode[n].Points[1];
+    EXPECT_NEAR(r.NamePos.y, 0, 1000);
+    EXPECT_NE(r.NamePos.y, 0);
+    EXPECT_NEAR(r.NamePos.x, (a.x + b.x) / 2.0, 1000);
+    const PlanPoint before = r.NamePos;
+
+    // Selected and dragged 300 mm along the wall.
+    form->cmdSelect();
+    click(2000, 0);
+    ASSERT_TRUE(gDrawNode[n].Kind & KindFlag::Selected);
+    press(2000, 0);
+    move(2300, 0, Qt::LeftButton);
+    release(2300, 0);
+    const int32_t moved = gDrawNode[n].Points[0].x - a.x;
+    EXPECT_NEAR(moved, 300, 20);   // the pointer's pixels, snapped
+    EXPECT_EQ(r.NamePos, (PlanPoint{before.x + moved, before.y}));
+
+    // Call names shown: the pointer over the mark lays the name label there.
+    form->mnu(QStringLiteral("mnuTateguKosyou")).trigger();
+    ASSERT_NE(form->gDispTateguKosyouFlag, 0);
+    const std::array<PlanPoint, 4> q = TateguModule::GetTateguCallNameMarkRect(*form->mainCanvas, n);
+    move((q[0].x + q[2].x) / 2.0, (q[0].y + q[2].y) / 2.0);
+    const platform::OverlayLabel& label = form->mainCanvas->Label(QStringLiteral("NameLabel"));
+    EXPECT_TRUE(label.Visible);
+    EXPECT_EQ(form->nameLabelNode, n);
+    EXPECT_NEAR(label.Left + label.Width / 2, (q[0].x + q[2].x) / 2.0 - gViewScaleX, 2);
+    EXPECT_NEAR(label.Top + label.Height / 2, (q[0].y + q[2].y) / 2.0 - gViewScaleY, 2);
+    EXPECT_GT(label.Width, 0);
+    gMasterDBPath.clear();
 }

@@ -122,6 +122,44 @@ TEST_F(RoofMenuTest, ARoofPlaneTakesTheHeightAboveTheCurrentStoreysLevel)
     gFloorLevel(2) = 0;
 }
 
+// In the roof selection a click on an eaves outline or a roof plane opens its
+// change in the palette; the next click anywhere applies what the palette
+// holds before it picks again.
+TEST_F(RoofMenuTest, OneClickOpensTheChangeAndTheNextClickAppliesIt)
+{
+    const int16_t plane = add(10, ObjKind::YanePlane, 1, {{5460, 0}, {9100, 0}, {9100, 1820}, {5460, 1820}});
+    gDrawNode[plane].RecIndex = FileIOModule::AllocYaneRec();
+    YanePlaneRec& y = gYaneRec[gDrawNode[plane].RecIndex];
+    y.Owner = plane;
+    y.EaveStart = {5460, 1820};
+    y.EaveEnd = {9100, 1820};
+    y.BaseHeight = 2000;
+    y.Pitch = 0.4;
+    form->ZoomToRect({-1000, -1000}, {10000, 5000});
+    form->CmdYaneSelect();
+    ASSERT_EQ(form->curCmd, 10);
+
+    click(1820, 1820);   // inside the eaves outline
+    ASSERT_EQ(form->selectNode, noki);
+    ASSERT_EQ(palette().GetChangeMode(), 1);
+    EXPECT_EQ(palette().GetNokiHeight(), 5800);
+    palette().SetNokiHeight(6100);
+
+    click(7280, 910);    // the roof plane: the eaves change goes in first
+    EXPECT_EQ(rec().NokiHeight, 6100);
+    ASSERT_EQ(form->selectNode, plane);
+    ASSERT_EQ(palette().GetChangeMode(), 2);
+    const int32_t level = CommonETCModule::GetFloorLevel(1);
+    EXPECT_EQ(palette().GetNokiHeight(), level + 2000);
+    palette().SetNokiHeight(level + 2600);
+
+    click(-500, 4500);   // empty canvas
+    EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].BaseHeight, 2600);
+    EXPECT_EQ(form->selectNode, -1);
+    EXPECT_EQ(palette().GetChangeMode(), 0);
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+}
+
 TEST_F(RoofMenuTest, VergeBoardNeedsExactlyOneRoofLine)
 {
     const int16_t l1 = add(10, ObjKind::YaneLine, 1), l2 = add(10, ObjKind::YaneLine, 1);

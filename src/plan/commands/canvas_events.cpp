@@ -13,10 +13,13 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/fittings/tategu_module.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/fixtures/bihin_select_form.h"
 #include "elements/fixtures/shitazu_form.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "model3d/store/td_module.h"
+#include "plan/editing/edit_tategu.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
@@ -374,9 +377,7 @@ void VozurForm::SelectMouseUp(int button, int shift, float x, float y)
                 CommonModule::BumpChangeStamp(StampTag::Room);
                 break;
             case ObjKind::Tategu:
-                // The rooms on both sides of the moved fitting are found by
-                // the fitting subsystem.
-                NotePendingService("TateguModule::FindTateguRooms");
+                TateguModule::FindTateguRooms(n, TateguKosyouOneRoom() ? int16_t(-1) : int16_t(0));
                 CommonModule::BumpChangeStamp(StampTag::Tategu);
                 break;
             case ObjKind::Kabe:
@@ -415,14 +416,29 @@ void VozurForm::SelectDisp()
     const int16_t r = GetRoomType();
     const DrawLink* chain = gSelectChain.find(r);
     const int fixtures = CountSelectedOfKind(r, ObjKind::Bihin);
+    // The fixture palette shows the one fixture selected, with its reference
+    // side; a palette not loaded yet is loaded for it (and stays hidden).
+    const auto showFixture = [this](const DrawNode& n) {
+        InstallBihinHost();
+        if (!BihinSelectForm.factory)
+            BihinSelectForm.factory = [] { return std::make_unique<BihinPaletteWindow>(); };
+        BihinSelectForm.get();
+        const int16_t* side = gBihinSub.find(n.RecIndex);
+        // The palette hands the fixture back as the one to input, which
+        // leaves the canvas in XOR mode for a preview this command lacks.
+        const int mode = mainCanvas->DrawMode();
+        if (::BihinSelectForm* p = bihinPalette())
+            p->SetBihin(n.Code, side && n.RecIndex >= 0 ? *side : int16_t(-1));
+        mainCanvas->setDrawMode(mode);
+    };
     if (chain && chain->Count == 1 && fixtures == 1) {
         const DrawNode* n = gDrawNode.find(chain->First);
         if (n && BihinModule::GetBihinDefCategory(n->Code) != 1004)
-            NotePendingService("BihinSelectForm::SetBihin");
+            showFixture(*n);
     } else if (const DrawLink* c11 = gSelectChain.find(11); c11 && c11->Count == 1) {
         const DrawNode* n = gDrawNode.find(c11->First);
         if (n && IsKindOf(*n, ObjKind::Bihin))
-            NotePendingService("BihinSelectForm::SetBihin");
+            showFixture(*n);
     }
     if (CountSelectedOfKind(r, ObjKind::Room) == 1) {
         RoomPalette& p = RoomSelectForm.get();

@@ -48,6 +48,12 @@ void VozurForm::CancelCommand(int16_t next)
 
     grabbedHandle = -1;
     c.setToolTip(QString());
+    // An element hidden by an unfinished change comes back first: the commit
+    // deletes every recorded element that is hidden, a pasted one included.
+    if ((old == 0 && (cmdStep == 2 || cmdStep == 3)) || ((old == 59 || old == 63) && cmdStep == 16)) {
+        showHiddenNode(selectNode);
+        UndoModule::HoldNode(-1);
+    }
     UndoModule::CommitUndo();
     if (next == old)
         gDispChangeFlag = -1;
@@ -60,8 +66,6 @@ void VozurForm::CancelCommand(int16_t next)
     // Pending work of the old command.
     switch (old) {
     case 0:
-        if (cmdStep == 2 || cmdStep == 3)
-            showHiddenNode(selectNode);
         ClearAllSelect();
         break;
     case 1: case 2: case 53:
@@ -133,8 +137,6 @@ void VozurForm::CancelCommand(int16_t next)
         HojyoModule::ClearHojyoSelection();
         break;
     case 59: case 63:
-        if (cmdStep == 16)
-            showHiddenNode(selectNode);
         ClearAllSelect();
         break;
     case 68:

@@ -18,6 +18,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 
@@ -42,10 +43,14 @@ int16_t firstSelectedOfKind(int16_t list, int16_t kind)
     return -1;
 }
 
+// The changed element is hidden for the change, and held out of the undo
+// record's reach meanwhile: a commit deletes the recorded elements that are
+// hidden, and a pasted element is recorded.
 void hideNode(int16_t node, bool on)
 {
     if (DrawNode* d = gDrawNode.find(node))
         d->Kind = on ? int16_t(d->Kind | KindFlag::Hidden) : int16_t(d->Kind & ~KindFlag::Hidden);
+    UndoModule::HoldNode(on ? node : int16_t(-1));
 }
 
 // The old element goes: off its selection chain, then out of its list.

@@ -130,6 +130,8 @@ public:
     virtual void SetNokiChangeMode(int16_t) {}
     virtual void SetYaneChangeMode(int16_t) {}
     virtual void YaneInputState(int16_t) {}
+    // Shows the sub-panel of the pressed tool again.
+    virtual void ChangeSubPanel() {}
     virtual double GetDoumaHigh() { return 0; }
     virtual double GetDoumaKoubai() { return 0; }
     virtual double GetDoumaWidth() { return 0; }

@@ -214,8 +214,17 @@ void VozurForm::SelectMouseMove(int button, int shift, float x, float y)
     }
     if (cmdStep == 0) {
         const int16_t room = FindSelectedRoomAt(x, y);
-        if (room != -1)
+        if (room != -1) {
             MakeRoomNameMark(room);
+        } else if (gDispTateguKosyouFlag) {
+            // A selected fitting's call name is grabbed as a room's name is.
+            const platform::StdFont font = mainCanvas->Font();
+            float fx = x, fy = y;
+            const int16_t fitting = FindSelectedCallNameAt(*mainCanvas, fx, fy);
+            mainCanvas->setFont(font);
+            if (fitting != -1)
+                MakeTateguCallNameMark(fitting);
+        }
     } else if (cmdStep == 1) {
         const PlanPoint p{RoundToLong(x), RoundToLong(y)};
         if (p == inputPt2)

@@ -49,9 +49,9 @@ int16_t VozurForm::HitTestOfKind(PlanPoint p, int shift, PlanPoint& e1, PlanPoin
         if (selectNode != -1) {
             const int16_t mode = YaneSelectForm.loaded() ? YaneSelectForm.get().GetChangeMode() : int16_t(0);
             if (mode == 1)
-                NotePendingService("VozurForm::ChangeNokiBaseInfo");
+                ChangeNokiBaseInfo();
             else if (mode == 2)
-                NotePendingService("VozurForm::ChangeYaneInfo");
+                ChangeYaneInfo();
             selectNode = -1;
         }
         node = HitTestList12(p, curKai);
@@ -174,9 +174,9 @@ void VozurForm::SelectOfKindFollowUp()
         const DrawLink* c = gSelectChain.find(10);
         if (c && c->Count == 1) {
             if (CountSelectedOfKind(10, ObjKind::Noki) == 1)
-                NotePendingService("VozurForm::OnMnuNokiChangeClick");
+                OnMnuNokiChangeClick();
             else if (CountSelectedOfKind(10, ObjKind::YanePlane) == 1)
-                NotePendingService("VozurForm::CmdChangeYane");
+                CmdChangeYane();
         }
     } else if (curCmd == 33) {
         const DrawLink* c = gSelectChain.find(11);

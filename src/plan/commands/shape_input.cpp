@@ -5,6 +5,7 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/structure/roofs/yane_module.h"
 #include "estimate/rooms/room_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/geometry/plan_geometry.h"
@@ -23,6 +24,14 @@ constexpr int kRight = 2;
 
 // v to the nearest whole number, halved toward zero.
 double half(double v) { return double(vb::CLng(v) / 2); }
+
+// A palette value as a whole millimetre count; values beyond 32 bits read 0.
+int32_t toLong(double v)
+{
+    if (!(std::fabs(v) < 2147483647.0))
+        return 0;
+    return vb::CLng(v);
+}
 
 QString number(int64_t v) { return QString::number(v); }
 } // namespace
@@ -102,8 +111,8 @@ void VozurForm::BoxInputMouseDown(int button, int shift, float x, float y)
         return;
     }
     if (cmdStep != 1) {
-        // The eave point and direction of a roof plane by two corners.
-        NotePendingService("YaneModule::AddYanePlane");
+        if (curCmd == 38 && (cmdStep == 2 || cmdStep == 3))
+            RoofPlaneEaveMouseDown(button, p);
         return;
     }
     if (button == kLeft) {
@@ -158,9 +167,28 @@ void VozurForm::BoxInputMouseDown(int button, int shift, float x, float y)
             DrawVozur();
             break;
         }
-        case 38:
-            NotePendingService("YaneModule::AddYanePlane");
+        case 38: {
+            // The outline waits for the eave point and the direction.
+            PlanRect box{inputPt1.x, inputPt1.y, inputPt2.x, inputPt2.y};
+            if (!CommonETCModule::NormalizeRect(box))
+                break;
+            polyPtCapacity = 4;
+            polyPts.redim(polyPtCapacity);
+            polyPts[0] = {box.x1, box.y1};
+            polyPts[1] = {box.x2, box.y1};
+            polyPts[2] = {box.x2, box.y2};
+            polyPts[3] = {box.x1, box.y2};
+            polyPtCount = 4;
+            cmdStep = 2;
+            for (int16_t i = 0; i < 4; ++i)
+                LoadLineShape(i, 3, 1, 13, 0xFFFF);
+            ShowLineShape(0, polyPts[3], polyPts[0]);
+            for (int16_t i = 1; i < 4; ++i)
+                ShowLineShape(i, polyPts[i - 1], polyPts[i]);
+            YaneSelectForm.get().YaneInputState(1);
+            UndoPoint(QStringLiteral("屋根の入力"));
             break;
+        }
         case 45: {
             const int16_t n = SetDrawRect(11);
             if (n == -1)
@@ -200,6 +228,14 @@ void VozurForm::PolygonInputMouseMove(int button, int shift, float x, float y)
         DrawPointMark(inputPt1);
         SizeLabel(0).Visible = false;
         SizeLabel(1).Visible = false;
+        return;
+    }
+    if (n == -2) {
+        // The direction arrow follows the pointer.
+        planServices().DrawMeasureLine(*mainCanvas, basePt, inputPt2, 0xFFFF00, 7, 1.0f);
+        inputPt2 = p;
+        DrawPointMark(inputPt2);
+        planServices().DrawMeasureLine(*mainCanvas, basePt, inputPt2, 0xFFFF00, 7, 1.0f);
         return;
     }
     if (n < 0) {
@@ -261,8 +297,8 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
         return;
     }
     if (n < 0) {
-        // The eave point and direction of a roof plane.
-        NotePendingService("YaneModule::AddYanePlane/SetYanePlaneEave");
+        if (curCmd == 39 || curCmd == 65)
+            RoofPlaneEaveMouseDown(button, p);
         return;
     }
     inputPt2 = p;
@@ -339,9 +375,6 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
             DrawVozur();
             break;
         }
-        case 39:
-            NotePendingService("YaneModule::AddYanePlane");
-            break;
         case 46: {
             const int16_t node = SetDrawPolygon(11, polyPts);
             if (node == -1)
@@ -356,6 +389,17 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
             break;
         default:
             break;
+        }
+        if (curCmd == 39) {
+            // The outline stays on the canvas until the eave point and the
+            // direction are given.
+            if (PlanPoint* q = polyPts.find(n))
+                *q = inputPt2;
+            polyPtCount = n;
+            cmdStep = -1;
+            HideSizeLabels(2);
+            YaneSelectForm.get().YaneInputState(1);
+            return;
         }
         ClearLineShapes();
         return;
@@ -390,6 +434,98 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
         DrawVozur();
         ClearLineShapes();
     }
+}
+
+// ---- eave point and direction of a roof plane ------------------------------------------------
+
+// The two clicks after a roof plane's outline (command 38 by two corners,
+// steps 2 and 3; command 39 by points, steps -1 and -2), and the two clicks
+// that give a selected roof plane a new eave (command 65, steps -1 and -2).
+void VozurForm::RoofPlaneEaveMouseDown(int button, PlanPoint p)
+{
+    const bool box = curCmd == 38;
+    const int16_t pickStep = box ? 2 : -1, directionStep = box ? 3 : -2;
+    platform::PictureBox& c = *mainCanvas;
+    const auto arrow = [&] { planServices().DrawMeasureLine(c, basePt, inputPt2, 0xFFFF00, 7, 1.0f); };
+    if (cmdStep == pickStep) {
+        if (button == kLeft) {
+            inputPt2 = p;
+            basePt = inputPt2;
+            cmdStep = directionStep;
+            YaneSelectForm.get().YaneInputState(2);
+            arrow();
+        } else if (button == kRight) {
+            if (box) {
+                // The outline is given up; the second corner is asked again
+                // from a first corner where the pointer was.
+                cmdStep = 4;
+                ClearLineShapes();
+                cmdStep = 1;
+                inputPt2 = p;
+                platform::OverlayShape& r = c.Shape(QStringLiteral("rectShape"));
+                r.BorderWidth = 1;
+                r.BorderStyle = 3;
+                DrawRect(inputPt1, inputPt2);
+                YaneSelectForm.get().YaneInputState(0);
+            } else if (curCmd == 65) {
+                CmdYaneSelect();
+                YaneSelectForm.get().ChangeSubPanel();
+                DrawVozur();
+            } else {
+                // The outline is open again: its closing edge is the rubber line.
+                cmdStep = polyPtCount;
+                inputPt2 = p;
+                if (polyPtCount > 0 && c.hasOverlay(QStringLiteral("LineShape"), polyPtCount - 1)) {
+                    platform::OverlayLine& l = c.OverlayLineItem(QStringLiteral("LineShape"), polyPtCount - 1);
+                    l.X2 = inputPt2.x;
+                    l.Y2 = inputPt2.y;
+                }
+                YaneSelectForm.get().YaneInputState(0);
+            }
+        }
+        return;
+    }
+    if (cmdStep != directionStep)
+        return;
+    arrow();
+    if (box || button == kLeft)
+        inputPt2 = p;
+    if (button == kRight) {
+        cmdStep = pickStep;
+        YaneSelectForm.get().YaneInputState(1);
+        return;
+    }
+    if (button != kLeft) {
+        arrow();
+        return;
+    }
+    if (basePt == inputPt2) {
+        vb::Beep();
+        // Drawn again, so the next move erases it as it expects.
+        arrow();
+        return;
+    }
+    YanePalette& palette = YaneSelectForm.get();
+    const int32_t height = toLong(palette.GetNokiHeight());
+    const double pitch = float(palette.GetKoubai());
+    const int16_t soffit = palette.GetSuiheiNokiUra();
+    if (curCmd == 65) {
+        YaneModule::SetYanePlaneEave(selectNode, height, pitch, soffit, basePt, inputPt2);
+        CommonModule::BumpChangeStamp(StampTag::YanePlane);
+        CmdYaneSelect();
+        YaneSelectForm.get().ChangeSubPanel();
+        DrawVozur();
+        return;
+    }
+    if (box)
+        c.Shape(QStringLiteral("rectShape")).Visible = false;
+    YaneModule::AddYanePlane(curKai, polyPts, polyPtCount, height, pitch, soffit, basePt, inputPt2);
+    CommonModule::BumpChangeStamp(StampTag::YanePlane);
+    cmdStep = polyPtCount;
+    ClearLineShapes();
+    DrawVozur();
+    cmdStep = 0;
+    YaneSelectForm.get().YaneInputState(0);
 }
 
 // ---- new rooms ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "app/app_globals.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/fittings/tategu_module.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "plan/draw/columns.h"
@@ -276,8 +277,26 @@ void VozurForm::MakeTateguCallNameMark(int16_t node)
         label.Visible = false;
         return;
     }
-    // The call-name rectangle comes from the fitting subsystem.
-    NotePendingService("TateguModule::GetTateguCallNameMarkRect");
+    // The mark is measured in its own font size; the canvas keeps its font.
+    const platform::StdFont saved = mainCanvas->Font();
+    const std::array<PlanPoint, 4> q = TateguModule::GetTateguCallNameMarkRect(*mainCanvas, node);
+    mainCanvas->setFont(saved);
+    int32_t x0 = q[0].x, y0 = q[0].y, x1 = q[0].x, y1 = q[0].y;
+    for (const PlanPoint& c : q) {
+        x0 = std::min(x0, c.x);
+        y0 = std::min(y0, c.y);
+        x1 = std::max(x1, c.x);
+        y1 = std::max(y1, c.y);
+    }
+    label.Caption.clear();
+    label.BorderStyle = 1;
+    label.BackStyle = 0;
+    label.Left = x0 - gViewScaleX;
+    label.Top = y0 - gViewScaleY;
+    label.Width = double(x1) - x0;
+    label.Height = double(y1) - y0;
+    label.Visible = true;
+    nameLabelNode = node;
 }
 
 int16_t VozurForm::FindSelectedElementAt(int32_t x, int32_t y)

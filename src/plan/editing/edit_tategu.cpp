@@ -4,6 +4,7 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/fittings/tategu_module.h"
 #include "estimate/sheet_tategu.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/model/drawing_reset.h"
@@ -86,8 +87,6 @@ int16_t VozurForm::MakeTateguObject()
         r->SheetId = sheet;
         r->EstimateFlag = 0;
     }
-    // The call name and its label come from the fitting subsystem, with the
-    // one-room flag of TateguKosyouOneRoom().
-    NotePendingService("TateguModule::FindTateguRooms");
+    TateguModule::FindTateguRooms(node, TateguKosyouOneRoom() ? int16_t(-1) : int16_t(0));
     return node;
 }

@@ -68,8 +68,10 @@ void VozurForm::OnNameLabelMouseDown(int button, int, float x, float y)
     }
     if (button & platform::vbRightButton) {
         const DrawNode* d = gDrawNode.find(nameLabelNode);
-        if (d && (d->Kind & KindFlag::TestMask) == ObjKind::Room)
-            NotePendingService("mnuPopupEdit");
+        if (d && (d->Kind & KindFlag::TestMask) == ObjKind::Room) {
+            const platform::OverlayLabel& label = mainCanvas->Label(QStringLiteral("NameLabel"));
+            ShowPopupMenu(QStringLiteral("mnuPopupEdit"), label.Left + x, label.Top + y);
+        }
     }
 }
 

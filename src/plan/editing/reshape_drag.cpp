@@ -8,6 +8,7 @@
 #include "app/app_globals.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
+#include "elements/fittings/tategu_module.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
@@ -474,9 +475,7 @@ void VozurForm::OnMarkObjMouseUp(int16_t index, int button, int shift, float x, 
                         if (grabbedHandle != 1)
                             r->Width = int16_t(std::clamp(vb::RoundEven(w), -32768.0, 32767.0));
                     }
-                    // Call name and its label: the fitting subsystem's, with
-                    // the one-room flag of TateguKosyouOneRoom().
-                    NotePendingService("TateguModule::FindTateguRooms");
+                    TateguModule::FindTateguRooms(n, TateguKosyouOneRoom() ? int16_t(-1) : int16_t(0));
                     CommonModule::BumpChangeStamp(StampTag::Tategu);
                 } else if (kind == ObjKind::Kabe) {
                     if (const KabeRec* r = gKabeRec.find(d.RecIndex); r && Geom2Module::IsHasiraType(r->LineType, 0))

@@ -118,6 +118,7 @@ public:
     void SetNokiChangeMode(int16_t f) override { form().SetNokiChangeMode(f); }
     void SetYaneChangeMode(int16_t f) override { form().SetYaneChangeMode(f); }
     void YaneInputState(int16_t s) override { form().YaneInputState(s); }
+    void ChangeSubPanel() override { form().ChangeSubPanel(); }
     void ChangeKai(int16_t) override { form().ChangeKai(); }
     double GetDoumaHigh() override { return form().GetDoumaHigh(); }
     double GetDoumaKoubai() override { return form().GetDoumaKoubai(); }

@@ -770,9 +770,16 @@ void readAreaTexts(BinaryReader& in)
 
 void writeInitSetting(BinaryWriter& out)
 {
-    const InitSettingRec& r = gInitSettingRec;
-    out.writeInteger(int16_t(std::clamp<int32_t>(r.ListA.ubound(), -1, INT16_MAX)));
-    out.writeInteger(int16_t(std::clamp<int32_t>(r.Entries.ubound(), -1, INT16_MAX)));
+    // Upper index 0 is one entry: a list the record has not sized goes as one
+    // empty entry, so the two upper indexes, the record's own a and b (0 in a
+    // new drawing) and the lists agree.
+    InitSettingRec r = gInitSettingRec;
+    if (r.ListA.size() == 0)
+        r.ListA.redim(0);
+    if (r.Entries.size() == 0)
+        r.Entries.redim(0);
+    out.writeInteger(int16_t(std::clamp<int32_t>(r.ListA.ubound(), 0, INT16_MAX)));
+    out.writeInteger(int16_t(std::clamp<int32_t>(r.Entries.ubound(), 0, INT16_MAX)));
     out.writeText(r.FileName);
     out.writeInteger(r.Kouhou);
     out.writeInteger(r.UpperA);
@@ -1194,6 +1201,8 @@ void ReadGaiyouFull(BinaryReader& in)
 
 void ReadInitSetting(BinaryReader& in)
 {
+    // Files written before the lists were sized give -1 and unsized lists;
+    // the lists carry their own counts either way.
     const int16_t a = in.readInteger();
     const int16_t b = in.readInteger();
     if (a < -1 || b < -1)

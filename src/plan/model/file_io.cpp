@@ -1176,7 +1176,10 @@ void ResetFileSections()
     gGaiyou = GaiyouRec{};
     for (int i : {5, 6, 7, 8, 9, 10, 13, 14})
         gGaiyou.Text[std::size_t(i)] = QStringLiteral("0.00");
+    // Upper indexes a and b of a new record are 0: one entry each.
     gInitSettingRec = InitSettingRec{};
+    gInitSettingRec.ListA.redim(0);
+    gInitSettingRec.Entries.redim(0);
     gGaiyouFlag = -1;
 
     gGridTable.erase();

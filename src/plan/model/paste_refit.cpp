@@ -1,11 +1,14 @@
 #include "plan/model/paste_refit.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "app/vozur_form.h"
+#include "elements/fixtures/bihin_module.h"
+#include "elements/structure/roofs/yane_module.h"
 #include "estimate/rooms/room_module.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
@@ -95,7 +98,27 @@ void fitRoofPlane(int16_t node, const Matrix3& m)
     rec->EaveStart.y = roundCoord(s.x * m[0][1] + s.y * m[1][1] + m[2][1]);
     rec->EaveEnd.x = roundCoord(double(q) * 100 + rec->EaveStart.x);
     rec->EaveEnd.y = roundCoord(double(p) * 100 + rec->EaveStart.y);
-    // The plane equation is recomputed by the roof subsystem (pending).
+    YaneModule::MakeYanePlanePoints(*rec, node, gDrawNode[node].PointCount);
+}
+
+// A mirrored fixture is anchored at the far end of its catalogue width and
+// faces back, so it shows in the mirrored place without a mirrored drawing.
+void fitMirroredFixture(int16_t node)
+{
+    DrawNode& d = gDrawNode[node];
+    if (d.PointCount < 2 || !d.Points.inRange(1))
+        return;
+    std::array<int32_t, 4> rect{};
+    int32_t height = 0;
+    BihinModule::GetBihinRect(d.Code, rect, height);
+    const double w = double(rect[2]) - rect[0];
+    PlanVec u{};
+    double len = 0;
+    CommonETCModule::VectorAndLength(d.Points[0], d.Points[1], u, len);
+    if (!(len > 0))
+        return;   // no direction to anchor along
+    d.Points[1] = {roundCoord(w * u.x + d.Points[0].x), roundCoord(w * u.y + d.Points[0].y)};
+    swap01(d);
 }
 
 void fitStairs(int16_t node)
@@ -209,8 +232,8 @@ void FitObjectAfterPaste(int16_t node, const Matrix3& m)
             fitRoofPlane(node, m);
         break;
     case ObjKind::Bihin:
-        // Mirrored fixtures are anchored at the far end of their catalogue
-        // width by the fixture subsystem (pending); the points are carried.
+        if (isMirroring(m))
+            fitMirroredFixture(node);
         break;
     case ObjKind::RoofWind:
         swap01(d);

@@ -14,6 +14,8 @@ int16_t gUndoMax = 0;
 
 namespace {
 
+int16_t gHeldNode = -1;
+
 void append(int16_t node)
 {
     if (gUndoCount >= gUndoMax) {
@@ -35,11 +37,7 @@ void bumpLists(const std::bitset<kDrawListCount>& lists)
             CommonModule::BumpStampsForList(l);
 }
 
-} // namespace
-
-int16_t CanUndo() { return gUndoState != UndoNone ? int16_t(-1) : int16_t(0); }
-
-void DropRecord()
+void clearRecord()
 {
     gUndoNodes.erase();
     gUndoCount = 0;
@@ -47,14 +45,27 @@ void DropRecord()
     gUndoState = UndoNone;
 }
 
+} // namespace
+
+int16_t CanUndo() { return gUndoState != UndoNone ? int16_t(-1) : int16_t(0); }
+
+void HoldNode(int16_t node) { gHeldNode = node; }
+int16_t HeldNode() { return gHeldNode; }
+
+void DropRecord()
+{
+    clearRecord();
+    gHeldNode = -1;
+}
+
 void CommitUndo()
 {
     // Taken off the record first: the deletions below call ForgetNode.
     std::vector<int16_t> nodes(gUndoNodes.begin(), gUndoNodes.begin() + gUndoCount);
-    DropRecord();
+    clearRecord();
     std::vector<bool> done(gDrawNode.size(), false);
     for (const int16_t n : nodes) {
-        if (!IsNodeIndex(n) || done[std::size_t(n)])
+        if (!IsNodeIndex(n) || done[std::size_t(n)] || n == gHeldNode)
             continue;
         done[std::size_t(n)] = true;
         if (gDrawNode[n].Kind & KindFlag::Hidden)
@@ -114,7 +125,7 @@ void Undo()
     const auto each = [&](auto&& f) {
         for (int32_t i = 0; i < gUndoCount; ++i) {
             const int16_t n = gUndoNodes[i];
-            if (!IsNodeIndex(n))
+            if (!IsNodeIndex(n) || n == gHeldNode)
                 continue;
             DrawNode& d = gDrawNode[n];
             if (d.List >= 1 && d.List < kDrawListCount)
@@ -143,7 +154,7 @@ void Undo()
     // An undo ends with nothing selected. Hidden-and-selected nodes are not
     // on any chain, so the selected bit is cleared on every listed node too.
     for (int32_t i = 0; i < gUndoCount; ++i)
-        if (DrawNode* d = gDrawNode.find(gUndoNodes[i]))
+        if (DrawNode* d = gUndoNodes[i] != gHeldNode ? gDrawNode.find(gUndoNodes[i]) : nullptr)
             d->Kind = int16_t(d->Kind & ~KindFlag::Selected);
     for (int16_t l = 1; l < kDrawListCount; ++l)
         CommonModule::ClearSelectionChain(l);
@@ -151,6 +162,8 @@ void Undo()
 
 void ForgetNode(int16_t node)
 {
+    if (node == gHeldNode)
+        gHeldNode = -1;
     int16_t k = 0;
     for (int16_t i = 0; i < gUndoCount; ++i)
         if (gUndoNodes[i] != node)

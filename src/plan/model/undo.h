@@ -36,4 +36,10 @@ void ForgetNode(int16_t node);
 // anything (its nodes are gone with the drawing).
 void DropRecord();
 
+// The element an in-place change hides while it runs (-1 for none). Commits
+// and undo leave it alone whatever starts meanwhile: the change itself shows
+// it again or replaces it when it ends.
+void HoldNode(int16_t node);
+int16_t HeldNode();
+
 } // namespace UndoModule

@@ -3,6 +3,8 @@
 // press brings it back.
 #include <cmath>
 
+#include <QTemporaryDir>
+
 #include "app/canvas_input_fixture.h"
 
 #include "app/app_globals.h"
@@ -12,7 +14,9 @@
 #include "estimate/design_outline.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/editing/edit_tategu.h"
+#include "plan/model/copy_buffer.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/menu.h"
 
@@ -27,6 +31,20 @@ std::vector<int16_t> chain(int16_t list)
         out.push_back(n);
     return out;
 }
+
+// The drawing calls are recorded; saving and reading use the real file.
+class FileServices : public RecordingServices {
+public:
+    bool CanUndo() override { return PlanServices::CanUndo(); }
+    bool ReadDrawingFile(const QString& path, bool show) override { return PlanServices::ReadDrawingFile(path, show); }
+    int32_t WriteDrawingFile(const QString& path, bool keep) override
+    {
+        return PlanServices::WriteDrawingFile(path, keep);
+    }
+};
+
+// What the user does while an element is being changed in place.
+enum class Interrupt { OtherCommand, SaveFromMenu, PasteAgain };
 
 // Takes every free node, so that nothing new can be made.
 void exhaustNodes()
@@ -355,3 +373,159 @@ TEST_F(InPlaceFixtureTest, AFixtureOfListElevenIsRemadeThereAndAFullTableKeepsIt
     EXPECT_EQ(pointsOf(now[0]), (std::vector<PlanPoint>{{3000, 3500}, {4000, 3500}}));
     EXPECT_EQ(fixtures().size(), 1u);
 }
+
+// A fixture picked on the canvas in the select command shows in the fixture
+// palette, with its reference side; two selected elements leave it alone.
+TEST_F(InPlaceFixtureTest, TheFixturePaletteFollowsTheFixtureSelected)
+{
+    // A table beside the sofa.
+    form->cmdInputBihin(0);
+    BihinSelectForm::existing()->SetBihin(kTable, -1);
+    form->cmdInputBihin(0);
+    move(910, 2730);
+    click(910, 2730);
+    move(2110, 2730);
+    click(2110, 2730);
+    form->cmdSelect();
+    // The middle of a fixture's outline, as the hit test builds it.
+    const auto centre = [](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        int32_t w = 0, dp = 0;
+        BihinModule::GetObjectSizePair(n, w, dp);
+        const int16_t* side = gBihinSub.find(d.RecIndex);
+        const PointArray o =
+            BihinModule::BuildBihinOutline(d.Code, d.Points[0], d.Points[1], w, dp, side ? *side : 0);
+        return CommonModule::Midpoint(o[0], o[2]);
+    };
+    int16_t sofa = -1, table = -1;
+    for (int16_t n : fixtures())
+        (gDrawNode[n].Code == kSofa ? sofa : table) = n;
+    ASSERT_NE(sofa, -1);
+    ASSERT_NE(table, -1);
+    int16_t* tableSide = gBihinSub.find(gDrawNode[table].RecIndex);
+    ASSERT_NE(tableSide, nullptr);
+    *tableSide = int16_t(0x8002);
+
+    PlanPoint c = centre(sofa);
+    click(c.x, c.y);
+    ASSERT_TRUE(selected(sofa));
+    ASSERT_NE(BihinSelectForm::existing(), nullptr);
+    EXPECT_EQ(BihinSelectForm::existing()->GetBihinType(), kSofa);
+
+    c = centre(table);
+    click(c.x, c.y);
+    ASSERT_TRUE(selected(table));
+    EXPECT_EQ(BihinSelectForm::existing()->GetBihinType(), kTable);
+    EXPECT_EQ(BihinSelectForm::existing()->GetKijyun(), int16_t(0x8002));
+
+    c = centre(sofa);
+    click(c.x, c.y, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(chain(form->GetRoomType()).size(), 2u);
+    EXPECT_EQ(BihinSelectForm::existing()->GetBihinType(), kTable);
+}
+
+// ---- a pasted element under change ---------------------------------------------------------
+
+// A pasted element is on the undo record until the next commit; starting its
+// in-place change hides it, and whatever comes next must not commit it away.
+template <class Base>
+class PastedChange : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        setPlanServices(&files);
+        VozurModule::ClearCopyBuffer();
+        this->form->fileName = dir.filePath(QStringLiteral("家.qsz"));
+    }
+    void TearDown() override
+    {
+        VozurModule::ClearCopyBuffer();
+        Base::TearDown();
+    }
+    // Edit → コピー and 貼り付け of the selected element, then the popup's
+    // change item: answers the pasted copy, hidden for the change.
+    int16_t pasteAndChange(const char* changeItem, int16_t list)
+    {
+        VozurForm* f = this->form;
+        f->mnu(QStringLiteral("mnuCopy2")).trigger();
+        f->mnu(QStringLiteral("mnuPaste")).trigger();
+        const std::vector<int16_t> sel = chain(list);
+        EXPECT_EQ(sel.size(), 1u);
+        const int16_t pasted = sel.empty() ? int16_t(-1) : sel.front();
+        f->OnMnuPopupEditClick();
+        f->mnu(QString::fromLatin1(changeItem)).trigger();
+        EXPECT_TRUE(pasted != -1 && hidden(pasted));
+        return pasted;
+    }
+    void interrupt(Interrupt what)
+    {
+        VozurForm* f = this->form;
+        switch (what) {
+        case Interrupt::OtherCommand:
+            f->PressButton(QStringLiteral("kInputRoom"));
+            break;
+        case Interrupt::SaveFromMenu:
+            f->mnu(QStringLiteral("mnuFileSave")).trigger();
+            break;
+        case Interrupt::PasteAgain:
+            // Commits the record without ending the change; a right press
+            // ends it.
+            f->mnu(QStringLiteral("mnuPaste")).trigger();
+            ASSERT_TRUE(f->cmdStep == 2 || f->cmdStep == 3);
+            this->click(0, -500, Qt::RightButton);
+            break;
+        }
+        EXPECT_EQ(f->cmdStep, 0);
+    }
+    // Saved from the File menu and read back: how many elements of a kind
+    // the file holds on a list.
+    size_t savedCount(int16_t list, int16_t kind)
+    {
+        this->form->mnu(QStringLiteral("mnuFileSave")).trigger();
+        FileIOModule::InitDrawingData();
+        EXPECT_NE(FileIOModule::ReadDrawingFile(this->form->fileName, 0), 0);
+        return this->nodesOf(list, kind).size();
+    }
+
+    FileServices files;
+    QTemporaryDir dir;
+};
+
+class PastedFittingChange : public PastedChange<InPlaceFittingTest>,
+                            public ::testing::WithParamInterface<Interrupt> {};
+
+TEST_P(PastedFittingChange, IsKeptAndSaved)
+{
+    click(2000, 0);
+    const int16_t pasted = pasteAndChange("mnuTateguChange", form->GetTateguType());
+    ASSERT_EQ(form->cmdStep, 2);
+    interrupt(GetParam());
+    const std::vector<int16_t> now = fittings();
+    EXPECT_EQ(std::count(now.begin(), now.end(), pasted), 1);
+    EXPECT_FALSE(hidden(pasted));
+    EXPECT_EQ(now.size(), GetParam() == Interrupt::PasteAgain ? 4u : 3u);
+    EXPECT_EQ(savedCount(form->GetTateguType(), ObjKind::Tategu), now.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, PastedFittingChange,
+                         ::testing::Values(Interrupt::OtherCommand, Interrupt::SaveFromMenu, Interrupt::PasteAgain));
+
+class PastedFixtureChange : public PastedChange<InPlaceFixtureTest>,
+                            public ::testing::WithParamInterface<Interrupt> {};
+
+TEST_P(PastedFixtureChange, IsKeptAndSaved)
+{
+    select(fixtures()[0]);
+    const int16_t pasted = pasteAndChange("mnuBihinChange", form->GetRoomType());
+    ASSERT_EQ(form->cmdStep, 3);
+    interrupt(GetParam());
+    const std::vector<int16_t> now = fixtures();
+    EXPECT_EQ(std::count(now.begin(), now.end(), pasted), 1);
+    EXPECT_FALSE(hidden(pasted));
+    EXPECT_EQ(now.size(), GetParam() == Interrupt::PasteAgain ? 3u : 2u);
+    EXPECT_EQ(savedCount(form->GetRoomType(), ObjKind::Bihin), now.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, PastedFixtureChange,
+                         ::testing::Values(Interrupt::OtherCommand, Interrupt::SaveFromMenu, Interrupt::PasteAgain));

@@ -2,6 +2,8 @@
 // toolbar: the dispatch, eaves input with the palette's values, the roof
 // selection's palette, rebuilding the storey's roofs and the automatic
 // eaves made ordinary.
+#include <algorithm>
+
 #include "editing/palette_fixture.h"
 
 #include "elements/structure/roofs/yane_module.h"
@@ -9,6 +11,7 @@
 #include "plan/editing/yane_palette.h"
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/storey_levels.h"
 #include "plan/polygons/rebuild.h"
 #include "platform/ui/controls.h"
 
@@ -302,4 +305,110 @@ TEST_F(RoofStartersTest, ChangeYaneLeavesThePaletteAloneWhenTheFirstSelectedIsNo
     form->CmdChangeYane();
     EXPECT_EQ(p.GetChangeMode(), 0);
     EXPECT_EQ(p.YaneHeight->Text(), QStringLiteral("1234"));
+}
+
+// ---- one roof plane by two corners or by points ------------------------------------------
+
+namespace {
+// The plane's height at a plan point, from its equation a*x + b*h + c*y + d = 0.
+double planeHeight(const YanePlaneRec& r, PlanPoint p)
+{
+    return -(r.PlaneA * p.x + r.PlaneC * p.y + r.PlaneD) / r.PlaneB;
+}
+} // namespace
+
+class RoofPlaneInputTest : public RoofStartersTest {
+protected:
+    // The palette's roof-plane tool with the outline given by two corners
+    // (box) or by points, and the plane's height and pitch typed in.
+    YaneSelectForm& start(bool box)
+    {
+        YaneSelectForm& p = open();
+        clickTool(*p.Toolbar1, QStringLiteral("yaneOne"));
+        clickTool(*p.ShapeBar, box ? QStringLiteral("yaneBox") : QStringLiteral("yanePoly"));
+        EXPECT_EQ(form->curCmd, box ? 38 : 39);
+        p.YaneHeight->setText(QStringLiteral("5000"));
+        p.YaneKoubai->setText(QStringLiteral("4"));
+        return p;
+    }
+    void at(int32_t x, int32_t y, Qt::MouseButton b = Qt::LeftButton)
+    {
+        move(x, y);
+        click(x, y, b);
+    }
+    // The one plane made, its eave through (1820, 2730) at the palette's
+    // height, its slope towards y = 0.
+    void expectPlane(const std::vector<PlanPoint>& outline)
+    {
+        const auto planes = nodesOf(10, ObjKind::YanePlane);
+        ASSERT_EQ(planes.size(), 1u);
+        const DrawNode& d = gDrawNode[planes[0]];
+        EXPECT_EQ(d.Code, 1);
+        std::vector<PlanPoint> pts = pointsOf(planes[0]);
+        std::vector<PlanPoint> want = outline;
+        const auto less = [](PlanPoint a, PlanPoint b) { return std::pair(a.x, a.y) < std::pair(b.x, b.y); };
+        std::sort(pts.begin(), pts.end(), less);
+        std::sort(want.begin(), want.end(), less);
+        EXPECT_EQ(pts, want);
+        const YanePlaneRec& r = gYaneRec[d.RecIndex];
+        EXPECT_EQ(r.Owner, planes[0]);
+        EXPECT_EQ(r.EaveStart, (PlanPoint{1820, 2730}));
+        EXPECT_EQ(r.BaseHeight, 5000 - CommonETCModule::GetFloorLevel(1));
+        EXPECT_DOUBLE_EQ(r.Pitch, 0.4);
+        // Level along the eave, sloping by the pitch towards the direction point.
+        EXPECT_NEAR(planeHeight(r, {1820, 2730}), r.BaseHeight, 1);
+        EXPECT_NEAR(planeHeight(r, {0, 2730}), r.BaseHeight, 1);
+        EXPECT_NEAR(std::abs(planeHeight(r, {1820, 0}) - r.BaseHeight), 0.4 * 2730, 1);
+        // The outline's feedback is gone and the next outline can start.
+        EXPECT_EQ(form->cmdStep, 0);
+        EXPECT_FALSE(form->mainCanvas->hasOverlay(QStringLiteral("LineShape"), 1));
+    }
+};
+
+TEST_F(RoofPlaneInputTest, ByTwoCornersThenTheEavePointAndTheDirection)
+{
+    start(true);
+    at(0, 0);
+    at(3640, 2730);
+    ASSERT_EQ(form->cmdStep, 2);
+    EXPECT_TRUE(nodesOf(10, ObjKind::YanePlane).empty());
+    EXPECT_TRUE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 3).Visible);
+
+    at(1820, 2730);
+    ASSERT_EQ(form->cmdStep, 3);
+    // The direction may not be the eave point itself.
+    const int before = beeps();
+    at(1820, 2730);
+    EXPECT_EQ(beeps(), before + 1);
+    EXPECT_EQ(form->cmdStep, 3);
+    // A right click asks for the eave point again.
+    at(910, 910, Qt::RightButton);
+    ASSERT_EQ(form->cmdStep, 2);
+    at(1820, 2730);
+    at(1820, 910);
+    expectPlane({{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}});
+}
+
+TEST_F(RoofPlaneInputTest, ByPointsThenTheEavePointAndTheDirection)
+{
+    start(false);
+    for (const PlanPoint p : {PlanPoint{0, 0}, PlanPoint{3640, 0}, PlanPoint{3640, 2730}, PlanPoint{0, 2730}})
+        at(p.x, p.y);
+    at(0, 0);
+    ASSERT_EQ(form->cmdStep, -1);
+    EXPECT_TRUE(nodesOf(10, ObjKind::YanePlane).empty());
+    EXPECT_TRUE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 3).Visible);
+    // A right click opens the outline again; closing it asks for the eave.
+    at(910, 910, Qt::RightButton);
+    ASSERT_EQ(form->cmdStep, 4);
+    at(0, 0);
+    ASSERT_EQ(form->cmdStep, -1);
+
+    at(1820, 2730);
+    ASSERT_EQ(form->cmdStep, -2);
+    at(1820, 910, Qt::RightButton);
+    ASSERT_EQ(form->cmdStep, -1);
+    at(1820, 2730);
+    at(1820, 910);
+    expectPlane({{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}});
 }

@@ -1,6 +1,10 @@
 // A room's name label dragged by the mouse to a new place on the plan.
 #include "room_label_fixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
 TEST_F(RoomLabelTest, DraggingTheLabelStoresItsNewPlaceAndMarksRoomsChanged)
 {
     const PlanPoint before = rec().LabelPos;
@@ -33,15 +37,49 @@ TEST_F(RoomLabelTest, APressAndReleaseWithoutMovingKeepsThePlaceButMarksTheDrawi
     EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
 }
 
-TEST_F(RoomLabelTest, TheRightButtonDoesNotMoveTheLabel)
+// The right button on a room's label opens the edit popup and moves
+// nothing; on a fitting's call name it opens nothing.
+TEST_F(RoomLabelTest, TheRightButtonOpensTheEditPopupAndDoesNotMoveTheLabel)
 {
+    bool opened = false;
+    QStringList enabled;
+    const auto closePopupWhenOpen = [&] {
+        opened = false;
+        enabled.clear();
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            opened = true;
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && a->isEnabled() && !a->isSeparator())
+                    enabled << a->text();
+            menu->close();
+        });
+    };
     const PlanPoint before = rec().LabelPos;
+    const double left = label().Left;
     const PlanPoint c = labelCentre();
+    closePopupWhenOpen();
     press(c.x, c.y, Qt::RightButton);
     move(c.x + 1000, c.y, Qt::RightButton);
     release(c.x + 1000, c.y, Qt::RightButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(enabled.contains(QStringLiteral("部屋名変更"))) << enabled.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(rec().LabelPos, before);
+    EXPECT_EQ(label().Left, left);
     EXPECT_TRUE(selected(r));
+
+    const int16_t fit = add(4, ObjKind::Tategu, 0, {{0, 0}, {910, 0}});
+    gDrawNode[fit].RecIndex = FileIOModule::AllocTateguRec();
+    gTateguRec[gDrawNode[fit].RecIndex].NameText = QStringLiteral("WD1");
+    form->nameLabelNode = fit;   // the label lying over the fitting's call name
+    closePopupWhenOpen();
+    press(c.x, c.y, Qt::RightButton);
+    release(c.x, c.y, Qt::RightButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
 }
 
 TEST_F(RoomLabelTest, FlowDisplayMembership)

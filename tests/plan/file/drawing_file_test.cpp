@@ -5,6 +5,9 @@
 #include <QFileInfo>
 
 #include "file/drawing_file_fixture.h"
+#include "estimate/design_outline.h"
+#include "plan/model/drawing_file_sections.h"
+#include "platform/io/binstream.h"
 #include "file/foreign_files.h"
 #include "sheets/document/cad_module.h"
 #include "plan/geometry/layer_codes.h"
@@ -258,6 +261,58 @@ TEST_F(DrawingRoundTrip, ContainerLayout)
     ASSERT_EQ(FileIOModule::WriteDrawingFile(bak, true), 0);
     EXPECT_EQ(le32(slurp(bak), 2 + 20 * 4), 2);
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
+}
+
+// Section 39: the upper indexes before the record, the record's own a and b
+// and its lists say the same; saves of the older form (-1 and unsized lists)
+// still read.
+TEST_F(DrawingRoundTrip, InitialSettingsAreWrittenInOneFormAndBothFormsRead)
+{
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+    const InitSettingRec fresh = gInitSettingRec;
+    platform::BinaryWriter mem = platform::BinaryWriter::toMemory();
+    ASSERT_TRUE(DrawingFileSections::WriteSettingsSection(mem, 39));
+    const QByteArray b = mem.data();
+    ASSERT_EQ(le16(b, 4), 0);        // no file name
+    EXPECT_EQ(le16(b, 0), 0);        // upper index a
+    EXPECT_EQ(le16(b, 2), 0);        // upper index b
+    EXPECT_EQ(le16(b, 8), 0);        // the record's a
+    EXPECT_EQ(le16(b, 10), 1);       // its number list: one entry
+    EXPECT_EQ(le32(b, 12), 1);
+    EXPECT_EQ(le16(b, 40), 0);       // the record's b, last of its ten numbers
+    EXPECT_EQ(le16(b, 42), 1);       // its entry list: one entry
+    EXPECT_EQ(le32(b, 44), 1);
+
+    // A new drawing saved and read keeps the record as it was.
+    const QString p = path(QStringLiteral("new.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(p, false), 0);
+    gInitSettingRec.Kouhou = 2;
+    ASSERT_EQ(FileIOModule::ReadDrawingFile(p, -1), -1);
+    EXPECT_TRUE(gInitSettingRec == fresh);
+
+    // The older form.
+    platform::BinaryWriter old = platform::BinaryWriter::toMemory();
+    old.writeInteger(-1);
+    old.writeInteger(-1);
+    old.writeText(QStringLiteral("標準.bsd"));
+    old.writeInteger(2);
+    old.writeInteger(0);
+    old.writeInteger(0);   // a list never sized
+    for (int i = 0; i < 10; ++i)
+        old.writeInteger(0);
+    old.writeInteger(0);
+    const QByteArray o = old.data();
+    platform::BinaryReader in = platform::BinaryReader::fromBytes(o);
+    DrawingFileSections::ReadInitSetting(in);
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(gInitSettingRec.FileName, QStringLiteral("標準.bsd"));
+    EXPECT_EQ(gInitSettingRec.Kouhou, 2);
+    // Written again, it takes the one form.
+    platform::BinaryWriter again = platform::BinaryWriter::toMemory();
+    ASSERT_TRUE(DrawingFileSections::WriteSettingsSection(again, 39));
+    EXPECT_EQ(le16(again.data(), 0), 0);
+    EXPECT_EQ(le16(again.data(), 2), 0);
 }
 
 TEST_F(DrawingRoundTrip, OmittedSheetSectionLeavesItsMarkersTogether)

@@ -1,7 +1,11 @@
 #include "model_fixture.h"
 #include "store_invariants.h"
 
+#include <array>
+#include <cmath>
+
 #include "app/vozur_form.h"
+#include "elements/structure/roofs/yane_module.h"
 #include "plan/model/paste_refit.h"
 #include "platform/draw/picturebox.h"
 
@@ -116,6 +120,60 @@ TEST_F(PasteRefitTest, DuplicatedRoofPlaneEaveIsOneHundredMillimetresFromTheMove
     const YanePlaneRec& c = gYaneRec[gDrawNode[copy].RecIndex];
     EXPECT_EQ(c.EaveStart, (PlanPoint{500, 2000}));
     EXPECT_EQ(c.EaveEnd, (PlanPoint{600, 2000}));
+}
+
+// The plane's height at a plan point, as its equation a*x + b*h + c*y + d = 0 gives it.
+double heightAt(const YanePlaneRec& r, PlanPoint p)
+{
+    return -(r.PlaneA * p.x + r.PlaneC * p.y + r.PlaneD) / r.PlaneB;
+}
+
+TEST_F(PasteRefitTest, APastedOrMirroredRoofPlaneKeepsItsHeightsAtTheCarriedCorners)
+{
+    const std::vector<PlanPoint> pts = {{0, 0}, {3000, 0}, {3000, 2000}, {0, 2000}};
+    const int16_t roof = shape(10, ObjKind::YanePlane, 1, pts);
+    YanePlaneRec& r = gYaneRec[gDrawNode[roof].RecIndex];
+    // The eave runs along the left side: the heights change across x.
+    r.EaveStart = {0, 0};
+    r.EaveEnd = {0, 2000};
+    r.BaseHeight = 2500;
+    r.Pitch = 0.5;
+    YaneModule::MakeYanePlanePoints(r, roof, 4);
+    ASSERT_NEAR(std::abs(heightAt(r, {3000, 0}) - heightAt(r, {0, 0})), 1500, 1);
+
+    const struct {
+        const char* what;
+        Matrix3 m;
+    } cases[] = {{"moved", translation(700, 300)}, {"mirrored", mirrorX()}};
+    for (const auto& c : cases) {
+        const int16_t copy = PasteObject(roof, c.m, -1);
+        const YanePlaneRec& k = gYaneRec[gDrawNode[copy].RecIndex];
+        for (const PlanPoint& q : pts) {
+            const PlanPoint carried{int32_t(q.x * c.m[0][0] + c.m[2][0]), int32_t(q.y * c.m[1][1] + c.m[2][1])};
+            EXPECT_NEAR(heightAt(k, carried), heightAt(r, q), 1) << c.what << " at " << q.x << "," << q.y;
+        }
+    }
+}
+
+TEST_F(PasteRefitTest, AMirroredFixtureIsAnchoredAtTheFarEndOfItsCatalogueWidth)
+{
+    const int16_t i = BihinModule::AllocBihinDef();
+    BihinDef def(230, QStringLiteral("ソファ"), QString(), 0, 700, 0, 0);
+    def.X2 = 1800;
+    def.Y2 = 800;
+    gBihinDef[i] = def;
+    std::array<int32_t, 4> rect{};
+    int32_t height = 0;
+    BihinModule::GetBihinRect(230, rect, height);
+    const int32_t w = rect[2] - rect[0];
+    ASSERT_GT(w, 0);
+    const int16_t sofa = shape(1, ObjKind::Bihin, 230, {{100, 0}, {1100, 0}});
+    // Mirrored, it faces back from the far end of its width.
+    const int16_t mirrored = PasteObject(sofa, mirrorX(), -1);
+    EXPECT_EQ(points(mirrored), (std::vector<PlanPoint>{{-100 - w, 0}, {-100, 0}}));
+    // Moved, it keeps its points.
+    const int16_t moved = PasteObject(sofa, translation(0, 500), -1);
+    EXPECT_EQ(points(moved), (std::vector<PlanPoint>{{100, 500}, {1100, 500}}));
 }
 
 TEST_F(PasteRefitTest, GroupsAndTheirMembers)
