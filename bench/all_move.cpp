@@ -20,6 +20,11 @@ void BM_AllMoveThirtyThousand(benchmark::State& state)
     double fit = 0, total = 0;
     int64_t n = 0;
     int16_t md = 1;
+    // One untimed round trip, so the timed moves start on warm caches.
+    for (int16_t warm : {int16_t(1), int16_t(0)}) {
+        f.CmdAllMove(warm);
+        f.CmdDispFit();
+    }
     for (auto _ : state) {
         // To the top left and back to the centre, so every call moves.
         const auto t0 = Clock::now();
@@ -40,7 +45,7 @@ void BM_AllMoveThirtyThousand(benchmark::State& state)
     state.counters["elements"] = elements;
     CloseBenchWindow();
 }
-BENCHMARK(BM_AllMoveThirtyThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_AllMoveThirtyThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
 

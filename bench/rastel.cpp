@@ -1,7 +1,8 @@
 // Span and row routines of libRastel.so, reached through the run-time loader
 // as the renderer reaches them. Each routine reports pixels per second and
 // "x_memcpy" / "x_memset": its time per row over that of a plain memcpy or
-// memset of the same row, timed in the same run.
+// memset of the same row, timed in the same run. A row that must be reset
+// before each call (the span's depth row) is reset outside the clock.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,6 +77,35 @@ void runRows(benchmark::State& state, F&& row)
     state.counters["x_memset"] = ns / memsetNs();
 }
 
+// As runRows for a row that needs its cells reset before each call: the
+// reset runs outside the clock, each call is timed alone (manual time).
+template <typename P, typename F>
+void runPreparedRows(benchmark::State& state, P&& prepare, F&& row)
+{
+    auto timed = [&] {
+        prepare();
+        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        row();
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (int i = 0; i < 1000; ++i)
+        timed();
+    for (auto _ : state)
+        state.SetIterationTime(timed());
+    state.SetItemsProcessed(state.iterations() * kWidth);
+    double seconds = 0;
+    int64_t n = 0;
+    while (seconds < 0.02) {
+        seconds += timed();
+        ++n;
+    }
+    const double ns = seconds * 1e9 / double(n);
+    state.counters["x_memcpy"] = ns / memcpyNs();
+    state.counters["x_memset"] = ns / memsetNs();
+}
+
 void BM_MapLineEx(benchmark::State& state)
 {
     // 256 x 256 texture, a perspective span with u, v and depth stepping.
@@ -89,8 +119,9 @@ void BM_MapLineEx(benchmark::State& state)
     std::vector<uint32_t> colour(kWidth);
     std::vector<int32_t> face(kWidth), depth(kWidth);
     const bool keyed = state.range(0) != 0;
-    runRows(state, [&] {
-        std::fill(depth.begin(), depth.end(), RASTEL_DEPTH_EMPTY); // a fresh row each time
+    // A fresh depth row for each call, so that every pixel passes the depth test.
+    auto freshDepth = [&] { std::fill(depth.begin(), depth.end(), RASTEL_DEPTH_EMPTY); };
+    runPreparedRows(state, freshDepth, [&] {
         MapLineRec r{};
         r.xFirst = 0;
         r.xLast = kWidth - 1;
@@ -117,7 +148,7 @@ void BM_MapLineEx(benchmark::State& state)
         platform::rastel::MapLineEx(&r);
     });
 }
-BENCHMARK(BM_MapLineEx)->Arg(0)->Arg(1)->ArgName("keyed");
+BENCHMARK(BM_MapLineEx)->Arg(0)->Arg(1)->ArgName("keyed")->UseManualTime();
 
 void BM_VFillLine(benchmark::State& state)
 {

@@ -1,19 +1,23 @@
 // Room input on a storey of about 1,000 elements on a 1920 x 1080 canvas:
-// a mouse move of the box input (rubber band and size labels, goal under
-// 8 ms) and the commit of one room (goal at most 1.5 times a bare redraw of
-// the storey, measured in the same run).
+// a mouse move of the box input on the shown window, with the repaint of the
+// rubber band and size labels it asks for (goal under 8 ms), and the commit
+// of one room (goal at most 1.5 times a bare redraw of the storey, measured
+// in the same run).
 #include <chrono>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 
 #include "../tests/app/sample_house.h"
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
+#include "estimate/formula/expr_module.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/model/settings_files.h"
 #include "plan/model/undo.h"
+#include "plan_window_setup.h"
 #include "platform/draw/picturebox.h"
 #include "window_bench_main.h"
 
@@ -31,13 +35,6 @@ VozurForm& openStorey(int& elements)
     return f;
 }
 
-void sendMove(VozurForm& f, double x, double y)
-{
-    const QPointF p = f.mainCanvas->toPixel(x, y);
-    QMouseEvent e(QEvent::MouseMove, p, f.mainCanvas->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.mainCanvas, &e);
-}
-
 void closeWindow()
 {
     UndoModule::CommitUndo();
@@ -49,16 +46,45 @@ void closeWindow()
 static void BM_BoxInputMouseMove(benchmark::State& state)
 {
     int elements = 0;
-    VozurForm& f = openStorey(elements);
-    f.OnMainCanvasMouseDown(1, 0, 0, 0);
+    VozurForm& f = OpenBenchStorey(elements);
+    // The shipped tatami formula, so the area label shows beside the sizes.
+    ExprModule::LoadFormulaFiles();
+    gJyousuuExpr = CommonModule::GetIniString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString(),
+                                              DataHeimenIniPath());
+    // The window settles first: a redraw it still owes would hide the labels.
+    QCoreApplication::processEvents();
+    f.PressButton(QStringLiteral("kInputRoom"));
+    MoveTo(f, 0, 0);
+    ClickAt(f, 0, 0);
+    QCoreApplication::processEvents();
+    MoveAndPaint(f, 3640, 2730);
+    if (f.curCmd != 1 || f.cmdStep != 1 || !f.SizeLabel(0).Visible || !f.SizeLabel(2).Visible) {
+        // Kept: the library keeps the address of the message.
+        static std::string why;
+        why = QStringLiteral("the box input did not start with its labels (command %1, step %2, formula \"%3\")")
+                  .arg(f.curCmd)
+                  .arg(f.cmdStep)
+                  .arg(gJyousuuExpr)
+                  .toStdString();
+        state.SkipWithError(why.c_str());
+        gJyousuuExpr.clear();
+        ExprModule::ClearFormulaTable();
+        CloseBenchWindow();
+        return;
+    }
     bool flip = false;
     for (auto _ : state) {
-        // Each move reaches another grid corner, so the rubber band moves.
-        sendMove(f, flip ? 3640 : 5460, flip ? 2730 : 4550);
+        // Each move reaches another grid corner, so the rubber band and the
+        // labels move; the repaint they ask for is part of the move.
+        MoveAndPaint(f, flip ? 3640 : 5460, flip ? 2730 : 4550);
         flip = !flip;
     }
+    // The labels were still up at the end: the paint did not hide them.
+    state.counters["labels_shown"] = f.SizeLabel(0).Visible && f.SizeLabel(2).Visible;
     state.counters["elements"] = elements;
-    closeWindow();
+    gJyousuuExpr.clear();
+    ExprModule::ClearFormulaTable();
+    CloseBenchWindow();
 }
 BENCHMARK(BM_BoxInputMouseMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 

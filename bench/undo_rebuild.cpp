@@ -2,6 +2,8 @@
 // 1,000 elements: undo and redo of a 1,000-element deletion, its commit, the
 // toolbar's undo with its redraw beside a bare redraw, the full derived
 // rebuild beside the bare perimeter builds, and an idle storey-wall rebuild.
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "../tests/app/sample_house.h"
@@ -46,18 +48,25 @@ static void BM_UndoRedoOfThousandDeleted(benchmark::State& state)
 }
 BENCHMARK(BM_UndoRedoOfThousandDeleted)->Unit(benchmark::kMicrosecond);
 
+// The commit alone is timed (manual time): pausing the benchmark's timer
+// around the set-up would cost about as much as the commit itself.
 static void BM_CommitOfThousandDeleted(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
+    using Clock = std::chrono::steady_clock;
+    auto commit = [] {
         buildThousandRooms();
         selectAll(1);
         UndoModule::RecordDeleted(1, false);
-        state.ResumeTiming();
+        const auto t0 = Clock::now();
         UndoModule::CommitUndo();
-    }
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (int i = 0; i < 20; ++i)
+        commit();
+    for (auto _ : state)
+        state.SetIterationTime(commit());
 }
-BENCHMARK(BM_CommitOfThousandDeleted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOfThousandDeleted)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(2000);
 
 // The toolbar's undo (redraw included) against a bare redraw of the same plan.
 static void redrawBench(benchmark::State& state, bool undo)

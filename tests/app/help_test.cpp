@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QDir>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "app/start_module.h"
@@ -46,12 +47,15 @@ TEST_F(PlanWindowTest, BannerFromTheSettings)
     EXPECT_EQ(form->StatusBar1->height(), 25);
     EXPECT_TRUE(form->SSPanel1->isVisibleTo(form));
 
-    // An empty URL: a click does nothing; an address that is not http(s) is refused.
-    form->OnSSPanel1Click();
+    // An empty URL: a click on the banner does nothing; an address that is
+    // not http(s) is refused.
+    QTest::mouseClick(form->SSPanel1, Qt::LeftButton);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
     platform::WritePrivateProfileString(QStringLiteral("ORVA"), QStringLiteral("URL"), QStringLiteral("file:///etc/passwd"), ini);
-    form->OnSSPanel1Click();
-    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+    QTest::mouseClick(form->SSPanel1, Qt::LeftButton);
+    const QStringList prompts = ui->msgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], QStringLiteral("「file:///etc/passwd」は開くことができません。"));
     gDataFolder = saved;
 }
 

@@ -1,10 +1,12 @@
 // Drawing rooms with the mouse on the plan window's canvas.
 #include "canvas_input_fixture.h"
 
+#include "estimate/formula/expr_module.h"
 #include "estimate/rooms/room_module.h"
 #include "plan/editing/room_palette.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/geometry/layer_codes.h"
+#include "plan/model/settings_files.h"
 #include "plan/model/storeys.h"
 #include <QMimeData>
 
@@ -17,7 +19,28 @@ namespace {
 const std::vector<PlanPoint> kBox{{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}};
 }
 
-class RoomBoxInput : public CanvasInputTest, public ::testing::WithParamInterface<bool> {};
+class RoomBoxInput : public CanvasInputTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The formula files and the tatami formula of the shipped data folder,
+    // as start-up loads them.
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        const QString saved = gDataFolder;
+        gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
+        ExprModule::LoadFormulaFiles();
+        gJyousuuExpr = CommonModule::GetIniString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString(),
+                                                  DataHeimenIniPath());
+        gDataFolder = saved;
+        ASSERT_FALSE(gJyousuuExpr.isEmpty());
+    }
+    void TearDown() override
+    {
+        gJyousuuExpr.clear();
+        ExprModule::ClearFormulaTable();
+        CanvasInputTest::TearDown();
+    }
+};
 
 // A box from one corner to the opposite one, from either end, makes one room
 // with the corners in the same order.
@@ -59,13 +82,15 @@ TEST_P(RoomBoxInput, TwoCornersMakeOneRoomWithRecordAndDefaults)
     EXPECT_EQ(w.Top, r.Top - (w.Height + 45));
     EXPECT_EQ(h.Left, r.Left - (h.Width + 90));
     EXPECT_EQ(h.Top, r.Top + double(vb::CLng(r.Height - h.Height) / 2));
-    // The area label follows the tatami formula; a count of 0 hides it.
-    const float tatami = RoomModule::EvalRoomArea(3640.0 * 2730.0, -1);
+    // The area label in the middle: six mats of the 910 mm module.
     const platform::OverlayLabel& t = c.Label(QStringLiteral("SizeLabel"), 2);
-    EXPECT_EQ(t.Visible, tatami >= 0.00001f);
-    if (t.Visible)
-        EXPECT_EQ(t.Caption, vb::CStr(tatami) + QStringLiteral("帖"));
+    EXPECT_TRUE(t.Visible);
+    EXPECT_EQ(t.Caption, QStringLiteral("6帖"));
+    EXPECT_GT(t.Width, 0);
+    EXPECT_EQ(t.Left, r.Left + double(vb::CLng(r.Width - t.Width) / 2));
+    EXPECT_EQ(t.Top, r.Top + double(vb::CLng(r.Height - t.Height) / 2));
 
+    rec.calls.clear();
     click(bx + 200, by + 200);   // the corner is where the last move left it
     EXPECT_EQ(form->cmdStep, 0);
     EXPECT_FALSE(w.Visible);
@@ -76,10 +101,10 @@ TEST_P(RoomBoxInput, TwoCornersMakeOneRoomWithRecordAndDefaults)
     const int16_t room = rooms[0];
     EXPECT_EQ(pointsOf(room), kBox);
     EXPECT_EQ(gDrawNode[room].Kind, ObjKind::Room);
-    const RoomRec* rec = gRoomRec.find(gDrawNode[room].RecIndex);
-    ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(rec->Owner, room);
-    EXPECT_EQ(rec->LabelText, QString());
+    const RoomRec* roomRec = gRoomRec.find(gDrawNode[room].RecIndex);
+    ASSERT_NE(roomRec, nullptr);
+    EXPECT_EQ(roomRec->Owner, room);
+    EXPECT_EQ(roomRec->LabelText, QString());
     EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value1, 35);   // crown moulding
     EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value2, 60);   // skirting
     // Recorded as added for undo.
@@ -91,8 +116,11 @@ TEST_P(RoomBoxInput, TwoCornersMakeOneRoomWithRecordAndDefaults)
     EXPECT_TRUE(r.Visible);
     EXPECT_EQ(r.BorderWidth, 3);
     EXPECT_EQ(r.Width, 45);
-    // The redraw drew the new room.
-    EXPECT_TRUE(rec != nullptr && rec->Owner == room);
+    // The redraw after the click drew the room list and the new room's
+    // outline, solid and black.
+    EXPECT_TRUE(rec.calls.contains(QStringLiteral("list 1 -1 s0 c0"))) << rec.calls.join(u'|').toStdString();
+    EXPECT_TRUE(rec.calls.contains(QStringLiteral("outline %1 s0 c0").arg(room)))
+        << rec.calls.join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, RoomBoxInput, ::testing::Values(false, true));

@@ -1,5 +1,7 @@
 #include "plan_window_fixture.h"
 
+#include <QTest>
+
 #include "app/toolbar_table.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
@@ -128,8 +130,21 @@ TEST_F(PlanWindowTest, RedrawButtonRedrawsEvenWhileSuppressed)
 TEST_F(PlanWindowTest, ADisabledButtonDoesNothing)
 {
     auto& b = form->button(QStringLiteral("kInputRoom"));
+    QWidget* w = b.widget();
+    ASSERT_NE(w, nullptr);
+    // Enabled, a click on it starts room input...
+    QTest::mouseClick(w, Qt::LeftButton);
+    EXPECT_EQ(form->curCmd, 1);
+    EXPECT_EQ(b.Value(), tbrPressed);
+    QTest::mouseClick(form->button(QStringLiteral("kSelect")).widget(), Qt::LeftButton);
+    ASSERT_EQ(form->curCmd, 0);
+    ASSERT_EQ(b.Value(), tbrUnpressed);
+    // ...disabled, the same click does nothing.
     b.setEnabled(false);
-    form->curCmd = 0;
+    QTest::mouseClick(w, Qt::LeftButton);
+    EXPECT_EQ(form->curCmd, 0);
+    EXPECT_EQ(b.Value(), tbrUnpressed);
+    // Nor does the handler, for the callers that are not the mouse.
     form->OnSSPanelTopButtonClick(b);
     EXPECT_EQ(form->curCmd, 0);
     // The hidden wall-change button is enabled for the menu's click only.

@@ -1,4 +1,4 @@
-#include "plan_window_fixture.h"
+#include "canvas_input_fixture.h"
 
 #include "app/menu_rules.h"
 #include "app/view_math.h"
@@ -122,35 +122,65 @@ TEST_F(PlanWindowTest, ZoomStepsAndTheirLimits)
     }
 }
 
-TEST_F(PlanWindowTest, AreaZoomStatesAndRectangle)
+TEST_F(CanvasInputTest, AreaZoomStatesAndRectangle)
 {
-    form->PressButton(QStringLiteral("kAreaZoom"));
-    EXPECT_EQ(form->areaZoomMode, 1);
-    // A rectangle dragged from lower right to upper left.
-    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, 3000.4, 2000.6);
-    EXPECT_EQ(form->areaZoomMode, 2);
-    form->OnMainCanvasMouseMove(0, 0, 1000, 500);
-    EXPECT_TRUE(form->mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible);
-    EXPECT_EQ(form->mainCanvas->Shape(QStringLiteral("ZoomShape")).Width, 2001);
-    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, -3000, -2000);
-    EXPECT_EQ(form->areaZoomMode, 1);   // stays on for the next rectangle
-    const double scaleA = gViewScaleX;
-    const double leftA = form->mainCanvas->ScaleLeft();
-    EXPECT_EQ(scaleA, 12);   // 6000 / 600 + 2
-    EXPECT_EQ(form->gDispChangeFlag, 0);   // set by the zoom, cleared by its redraw
+    auto& c = *form->mainCanvas;
+    // Where a click at the pixel of a plan point lands (pixels do not fall
+    // on whole millimetres), in the view before the zoom.
+    auto landed = [&](double x, double y) {
+        const QPoint p = pixel(x, y);
+        return c.fromPixel(p.x(), p.y());
+    };
+    auto mm = [](double v) { return double(std::lround(v)); };
+    const QPointF lowerRight = landed(3000, 2000), upperLeft = landed(-3000, -2000), dragged = landed(1000, 500);
 
-    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, -3000, -2000);
-    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, 3000, 2001);
+    QTest::mouseClick(form->button(QStringLiteral("kAreaZoom")).widget(), Qt::LeftButton);
+    EXPECT_EQ(form->areaZoomMode, 1);
+    EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), platform::tbrPressed);
+    // A rectangle dragged from lower right to upper left: the outline runs
+    // from the first corner, taken in whole millimetres, to the pointer.
+    click(3000, 2000);
+    EXPECT_EQ(form->areaZoomMode, 2);
+    move(1000, 500);
+    const platform::OverlayShape& z = c.Shape(QStringLiteral("ZoomShape"));
+    EXPECT_TRUE(z.Visible);
+    EXPECT_EQ(z.Left, mm(dragged.x()));
+    EXPECT_EQ(z.Top, mm(dragged.y()));
+    EXPECT_DOUBLE_EQ(z.Width, mm(lowerRight.x()) - dragged.x() + 1);
+    EXPECT_DOUBLE_EQ(z.Height, mm(lowerRight.y()) - dragged.y() + 1);
+    click(-3000, -2000);
+    EXPECT_FALSE(z.Visible);
+    EXPECT_EQ(form->areaZoomMode, 1);   // stays on for the next rectangle
+    // About 6000 mm over 600 pixels, plus 2; the view centred on the rectangle.
+    EXPECT_EQ(gViewScaleX, 12);
+    EXPECT_EQ(c.ScaleWidth(), 600 * 12);
+    EXPECT_NEAR(c.ScaleLeft() + c.ScaleWidth() / 2, (mm(upperLeft.x()) + mm(lowerRight.x())) / 2, 1);
+    EXPECT_NEAR(c.ScaleTop() + c.ScaleHeight() / 2, (mm(upperLeft.y()) + mm(lowerRight.y())) / 2, 1);
+    EXPECT_EQ(form->gDispChangeFlag, 0);   // set by the zoom, cleared by its redraw
+    const double scaleA = gViewScaleX, leftA = c.ScaleLeft(), topA = c.ScaleTop();
+
+    // The same rectangle from the other corner, from the same view, gives
+    // the same view.
+    form->InitScreen();
+    click(-3000, -2000);
+    click(3000, 2000);
     EXPECT_EQ(gViewScaleX, scaleA);
-    EXPECT_EQ(form->mainCanvas->ScaleLeft(), leftA);
+    EXPECT_EQ(c.ScaleLeft(), leftA);
+    EXPECT_EQ(c.ScaleTop(), topA);
 
     // Right button after the first corner drops it; before it ends the mode.
-    form->OnMainCanvasMouseDown(platform::vbLeftButton, 0, 0, 0);
-    form->OnMainCanvasMouseDown(platform::vbRightButton, 0, 0, 0);
+    click(0, 0);
+    EXPECT_EQ(form->areaZoomMode, 2);
+    click(0, 0, Qt::RightButton);
     EXPECT_EQ(form->areaZoomMode, 1);
-    form->OnMainCanvasMouseDown(platform::vbRightButton, 0, 0, 0);
+    EXPECT_EQ(gViewScaleX, scaleA);
+    click(0, 0, Qt::RightButton);
     EXPECT_EQ(form->areaZoomMode, 0);
     EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), platform::tbrUnpressed);
+    // Afterwards a click is no corner any more.
+    click(0, 0);
+    EXPECT_EQ(form->areaZoomMode, 0);
+    EXPECT_EQ(gViewScaleX, scaleA);
 
     // A rectangle far out keeps the view's corner within the scroll range.
     form->ZoomToRect({200000, 200000}, {201000, 201000});

@@ -1324,13 +1324,20 @@ TEST(DrawDcDirect, AxisAlignedFiguresDrawAsThePainterDraws)
 {
     std::mt19937 rng(20261214);
     int differing = 0;
+    // Cases the direct route drew (a figure or more) and cases it left to the
+    // painter: with only one kind the comparison would show nothing.
+    int directCases = 0, painterCases = 0;
     for (int i = 0; i < 6000; ++i) {
         const Case k = randomCase(rng);
         QImage direct = gradient(80, 64), painted = gradient(80, 64);
+        const std::uint64_t before = Dc::directPixelFigures();
         drawCase(direct, k);
+        ++(Dc::directPixelFigures() != before ? directCases : painterCases);
         {
             DirectOff off;
+            const std::uint64_t offBefore = Dc::directPixelFigures();
             drawCase(painted, k);
+            EXPECT_EQ(Dc::directPixelFigures(), offBefore) << "case " << i << " went direct while switched off";
         }
         if (direct != painted) {
             int bad = 0, fx = -1, fy = -1;
@@ -1359,4 +1366,6 @@ TEST(DrawDcDirect, AxisAlignedFiguresDrawAsThePainterDraws)
         }
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_GE(directCases, 500) << painterCases << " went to the painter";
+    EXPECT_GE(painterCases, 500) << directCases << " went direct";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QCoreApplication>
@@ -16,7 +17,10 @@
 #include "platform/io/registry.h"
 #include "platform/vb/cp932.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "support/test_helpers.h"
 
 using namespace platform;
@@ -202,20 +206,66 @@ TEST_F(IniTest, RefusesWritesThatWouldReadBackAsSomethingElse)
 
 TEST_F(IniTest, FailedWriteLeavesTheFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
     const QByteArray before = readAll(file);
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
-    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("x"), file));
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    EXPECT_EQ(readAll(file), before);
-    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QString(), file), QStringLiteral("Value"));
+    const QByteArray folder = QFile::encodeName(dir.path());
+    // The checks, each failure as a line: they may run in a child process.
+    auto checks = [&] {
+        std::string failed;
+        auto check = [&](bool ok, const char* what) {
+            if (!ok)
+                failed += std::string(what) + "\n";
+        };
+        // A folder that cannot be written to: the write fails, the file stays.
+        check(::chmod(folder.constData(), 0500) == 0, "chmod of the folder failed");
+        check(!WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("x"), file),
+              "a write into a read-only folder reported success");
+        ::chmod(folder.constData(), 0700);
+        check(readAll(file) == before, "the failed write changed the file");
+        check(GetPrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QString(), file)
+                  == QStringLiteral("Value"),
+              "the failed write changed the value read");
 
-    // A file that cannot be read is not replaced by one holding only the new key.
-    ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
-    clearProfileCache();
-    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("x"), file));
-    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        // A file that cannot be read is not replaced by one holding only the new key.
+        check(QFile::setPermissions(file, QFile::WriteOwner), "chmod of the file failed");
+        check(readAll(file).isEmpty(), "the unreadable file could be read");
+        clearProfileCache();
+        check(!WritePrivateProfileString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("x"), file),
+              "a write over an unreadable file reported success");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        check(readAll(file) == before, "the unreadable file was replaced");
+        return failed;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(checks(), "");
+        return;
+    }
+    // Root reads and writes anywhere: the checks run in a child that has
+    // given up root for an ordinary user owning the folder.
+    constexpr uid_t kUser = 65534;
+    ASSERT_EQ(::chown(folder.constData(), kUser, kUser), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kUser, kUser), 0);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::close(out[0]);
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kUser) == 0 && ::setuid(kUser) == 0
+                             && ::geteuid() == kUser;
+        const std::string failed = dropped ? checks() : std::string("could not give up root\n");
+        const bool written = ::write(out[1], failed.data(), failed.size()) == ssize_t(failed.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string failed;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        failed.append(buffer, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(failed, "");
     EXPECT_EQ(readAll(file), before);
 }
 

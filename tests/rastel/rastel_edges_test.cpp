@@ -104,12 +104,33 @@ TEST_F(EdgeTable, BrokenLinksEndTheWalk)
     t[0].yNext = 3;
     t[3].yNext = 3; // a loop that never returns to the head
     t[3].yPrev = 0;
+    // A row before the edge: the walk stops at once.
     NextY(4, t.data(), nullptr, 8);
+    EXPECT_EQ(t[3].rowsLeft, 0);
+    // A row after it: each visit counts the edge down, and the walk ends
+    // within the table's size although the loop never comes back.
+    NextY(6, t.data(), nullptr, 8);
+    EXPECT_LT(t[3].rowsLeft, 0);
+    EXPECT_GE(t[3].rowsLeft, -9);
+    EXPECT_EQ(t[0].yNext, 3);
+    EXPECT_EQ(t[3].yNext, 3);
+    EXPECT_EQ(t[3].yPrev, 0);
+
     t[3].yNext = 99; // outside the table
     edge(4, 6, 0, 0, 1);
     InsYList(4, t.data(), &t[4], 8);
+    // The walk for its place ran into the broken link: not inserted.
+    EXPECT_EQ(t[4].yNext, 4);
+    EXPECT_EQ(t[4].yPrev, 4);
+    const int16_t left = t[3].rowsLeft;
     NextY(9, t.data(), nullptr, 8);
-    SUCCEED();
+    // Edge 3 was stepped once; the link out of the table was neither
+    // followed nor mended, and edge 4 was never reached.
+    EXPECT_EQ(t[3].rowsLeft, left - 1);
+    EXPECT_EQ(t[3].yNext, 99);
+    EXPECT_EQ(t[0].yNext, 3);
+    EXPECT_EQ(t[4].rowsLeft, 0);
+    EXPECT_EQ(t[4].xNext, 4);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/draw/dc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -24,6 +25,8 @@ namespace {
 constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
 // Off only in tests, which compare the direct pixel route with the painter's.
 bool gDirectPixels = true;
+// Figures the direct route drew, so those tests can see it was taken.
+std::atomic<std::uint64_t> gDirectFigures{0};
 // Fills are drawn shifted by just under half a pixel: Qt samples pixel
 // centres, GDI takes a pixel when its top-left corner is inside, and this
 // shift makes the two agree (left and top edges in, right and bottom out).
@@ -1378,6 +1381,7 @@ struct Dc::Impl {
             if (!pixelsReady())
                 return false;
             if (drawDirect(fill, stroke)) {
+                gDirectFigures.fetch_add(1, std::memory_order_relaxed);
                 touched();
                 return true;
             }
@@ -1692,6 +1696,7 @@ Dc& Dc::operator=(Dc&& o) noexcept
 bool Dc::isNull() const { return !d || !d->target(); }
 
 void Dc::setDirectPixels(bool on) { gDirectPixels = on; }
+std::uint64_t Dc::directPixelFigures() { return gDirectFigures.load(std::memory_order_relaxed); }
 QImage* Dc::image() const { return d ? d->img : nullptr; }
 
 std::uint32_t* Dc::bits()

@@ -448,6 +448,8 @@ public:
     // Axis-aligned copy-pen figures on images are written straight into the
     // pixels (same result as the painter). Tests switch it off to compare.
     static void setDirectPixels(bool on);
+    // Figures drawn by that route so far.
+    static std::uint64_t directPixelFigures();
 
     struct Impl;
 

@@ -2,6 +2,9 @@
 // driven over the plan window.
 #include "palette_fixture.h"
 
+#include <gmock/gmock.h>
+
+#include "elements/structure/framing/hasira_module.h"
 #include "plan/editing/kabe_palette.h"
 #include "plan/editing/pattern_palette.h"
 #include "platform/ui/controls.h"
@@ -293,9 +296,18 @@ TEST_F(KabePaletteTest, AutomaticLayoutPutsColumnsAtTheRoomCorners)
     KabeSelectForm& p = open();
     ASSERT_TRUE(nodesOf(7, ObjKind::Kabe).empty());
     p.Command1->click();   // "配置実行"
+    // The layout also rebuilds the room's walls; the columns are the 10 mm
+    // stubs of the storey-column line type, one at each corner.
     std::vector<PlanPoint> at;
-    for (int16_t n : nodesOf(7, ObjKind::Kabe))
-        at.push_back(gDrawNode[n].Points[0]);
-    for (PlanPoint corner : {PlanPoint{0, 0}, PlanPoint{3640, 0}, PlanPoint{3640, 2730}, PlanPoint{0, 2730}})
-        EXPECT_NE(std::find(at.begin(), at.end(), corner), at.end()) << corner.x << "," << corner.y;
+    for (int16_t n : nodesOf(7, ObjKind::Kabe)) {
+        const DrawNode& d = gDrawNode[n];
+        if (gKabeRec[d.RecIndex].LineType != HasiraModule::kStoreyColumn)
+            continue;
+        EXPECT_EQ(d.Code, 0);
+        ASSERT_EQ(d.PointCount, 2);
+        EXPECT_EQ(d.Points[1], (PlanPoint{d.Points[0].x + 10, d.Points[0].y}));
+        at.push_back(d.Points[0]);
+    }
+    EXPECT_THAT(at, ::testing::UnorderedElementsAre(PlanPoint{0, 0}, PlanPoint{3640, 0}, PlanPoint{3640, 2730},
+                                                    PlanPoint{0, 2730}));
 }
