@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -322,6 +323,29 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
     return previewKey(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress, w);
 }
 
+namespace {
+
+QAbstractButton* asCommandButton(QWidget* w)
+{
+    if (auto* c = dynamic_cast<CommandButton*>(w))
+        return c;
+    if (auto* s = dynamic_cast<SSCommand*>(w))
+        return s;
+    return nullptr;
+}
+
+// The editor of a list or table cell takes its own Enter and Escape (they
+// end or undo the edit).
+bool inItemEditor(const QWidget* w)
+{
+    for (const QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
 {
     if (keyPreview_) {
@@ -352,26 +376,65 @@ bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
             }
         }
     }
-    if (press && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        && e->modifiers() == Qt::NoModifier) {
-        const bool cancel = e->key() == Qt::Key_Escape;
-        // A multi-line text box keeps its Enter.
-        auto* focus = qobject_cast<QWidget*>(QApplication::focusWidget());
-        if (!cancel && focus && focus->inherits("QPlainTextEdit"))
+    // Enter clicks the Default button, or without one the command button that
+    // has the focus; Escape clicks the Cancel button, or without one closes a
+    // modal dialog or an owned window as its close box would (one that
+    // refuses, like a palette, passes Escape on to its owner).
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!press || !(enter || e->key() == Qt::Key_Escape) || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const bool cancel = !enter;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this) {
+        if (inItemEditor(focus))
             return false;
-        for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
-            bool match = false;
-            if (auto* c = dynamic_cast<CommandButton*>(b))
-                match = cancel ? c->Cancel() : c->Default();
-            else if (auto* s = dynamic_cast<SSCommand*>(b))
-                match = cancel ? s->Cancel() : s->Default();
-            if (match && b->isVisible() && b->isEnabled()) {
-                b->click();
-                return true;
+        // A multi-line text box keeps its Enter.
+        if (!cancel && (focus->inherits("QPlainTextEdit") || focus->inherits("QTextEdit")))
+            return false;
+    }
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        bool match = false;
+        if (auto* c = dynamic_cast<CommandButton*>(b))
+            match = cancel ? c->Cancel() : c->Default();
+        else if (auto* s = dynamic_cast<SSCommand*>(b))
+            match = cancel ? s->Cancel() : s->Default();
+        if (match && b->isVisible() && b->isEnabled() && b->window() == this) {
+            // The default button takes the focus first, as a click with the
+            // mouse does: a box that checks its text when it loses the focus
+            // does so, and may keep the focus to refuse the click.
+            if (!cancel && b->focusPolicy() != Qt::NoFocus && isActiveWindow()) {
+                b->setFocus(Qt::OtherFocusReason);
+                if (QApplication::focusWidget() != b || !b->isVisible() || !b->isEnabled())
+                    return true;
             }
+            b->click();
+            return true;
         }
     }
-    return false;
+    if (!cancel) {
+        // Without a default button Enter clicks the command button that has
+        // the focus.
+        QAbstractButton* b = focus && focus->window() == this ? asCommandButton(focus) : nullptr;
+        if (b && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+        return false;
+    }
+    // Escape without a cancel button: a dialog shown modally and a window
+    // owned by another close as by their close box. A window that refuses
+    // (a palette lives with its command) hands the key to its owner, whose
+    // own key handling then sees it. A main window keeps Escape to itself.
+    const bool owned = isWindow() && parentWidget();
+    if (!isVisible() || (!modalLoop_ && !owned))
+        return false;
+    QPointer<Form> self(this);
+    close();
+    if (!self || !isVisible())
+        return true;
+    if (auto* owner = owned ? qobject_cast<Form*>(parentWidget()->window()) : nullptr)
+        owner->previewKey(e, true, nullptr);
+    return true;
 }
 
 void Form::keyPressEvent(QKeyEvent* e)
