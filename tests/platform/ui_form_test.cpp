@@ -70,6 +70,26 @@ private:
     QString result_;
 };
 
+// Hides a modal dialog that a key failed to close, so that the test fails
+// rather than waits for ever.
+class ModalWatchdog {
+public:
+    explicit ModalWatchdog(QWidget& dlg)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [&dlg] {
+            if (dlg.isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                dlg.hide();
+            }
+        });
+        timer_.start(5000);
+    }
+
+private:
+    QTimer timer_;
+};
+
 void sendKey(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
@@ -167,6 +187,7 @@ TEST(UiForm, EscapeClicksTheCancelButtonAndEnterTheDefault)
 TEST(UiForm, EscapeWithoutACancelButtonClosesAndEnterClicksTheFocusedButton)
 {
     NameDialog& d = NameDialog::instance();
+    ModalWatchdog dog(d);
     d.cmdCancel->setCancel(false);
     d.cmdOK->setDefault(false);
     QTimer::singleShot(0, [&] { sendKey(d.Text1->lineEdit(), Qt::Key_Escape, QStringLiteral("\x1b")); });
@@ -178,6 +199,7 @@ TEST(UiForm, EscapeWithoutACancelButtonClosesAndEnterClicksTheFocusedButton)
     flushDeletes();
 
     NameDialog& e = NameDialog::instance();
+    ModalWatchdog dogE(e);
     e.cmdOK->setDefault(false);
     bool beforeClick = true;
     QTimer::singleShot(0, [&] {
@@ -201,6 +223,7 @@ TEST(UiForm, EscapeWithoutACancelButtonClosesAndEnterClicksTheFocusedButton)
 TEST(UiForm, TheDefaultButtonTakesTheFocusBeforeItsClick)
 {
     NameDialog& d = NameDialog::instance();
+    ModalWatchdog dog(d);
     std::vector<QString> order;
     bool refuse = true;
     d.Text1->LostFocus = [&] {
@@ -235,6 +258,7 @@ TEST(UiForm, TheDefaultButtonTakesTheFocusBeforeItsClick)
 TEST(UiForm, ATableCellEditorKeepsEnterAndEscape)
 {
     NameDialog& d = NameDialog::instance();
+    ModalWatchdog dog(d);
     auto* table = new QTableWidget(1, 1, &d);
     table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("和室")));
     bool open = false;
@@ -432,6 +456,24 @@ TEST(UiKeys, KeyPreviewSeesKeysFirstAndCanSwallowThem)
     sendKey(t.lineEdit(), Qt::Key_Left, {}, Qt::ShiftModifier);
     EXPECT_EQ(f.codes, (std::vector<int>{vbKeyF1 * 10, vbKeyLeft * 10 + vbShiftMask}));
     EXPECT_EQ(seen, std::vector<int>{vbKeyLeft});
+}
+
+// A key no control takes travels up to the window; the window also watches
+// a control of its own: its preview still sees the key once.
+TEST(UiKeys, KeyPreviewSeesAKeyOnceOnItsWayUp)
+{
+    struct Preview : Form {
+        int downs = 0;
+        void OnFormKeyDown(int&, int) override { ++downs; }
+    } f;
+    f.setKeyPreview(true);
+    f.load();
+    QWidget canvas(&f);
+    canvas.installEventFilter(&f);
+    for (int i = 1; i <= 2; ++i) {
+        sendKey(&canvas, Qt::Key_Escape, QStringLiteral("\x1b"));
+        EXPECT_EQ(f.downs, i);
+    }
 }
 
 TEST(UiForm, DefaultFontIsJapaneseCapable)

@@ -28,6 +28,31 @@ std::vector<Form*>& allForms()
 
 int gScreenPointer = 0;
 
+// A key event no widget takes travels up from the focused widget to its
+// window, and a form may watch a control of its own as well as the whole
+// application: the form sees one key at several places. It previews it at
+// the first. The same event object with the same type, key and time met
+// again at the same widget or further up is that key on its way; presses
+// and releases alternate, so a new key differs at least in its type.
+struct SeenKey {
+    const QEvent* event = nullptr;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    quint64 time = 0;
+    QPointer<QWidget> at;
+} gSeenKey;
+
+bool firstSight(QEvent* e, QWidget* receiver)
+{
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    if (gSeenKey.event == e && gSeenKey.type == e->type() && gSeenKey.key == k->key()
+        && gSeenKey.time == k->timestamp() && gSeenKey.at
+        && (gSeenKey.at == receiver || receiver->isAncestorOf(gSeenKey.at)))
+        return false;
+    gSeenKey = {e, e->type(), k->key(), k->timestamp(), receiver};
+    return true;
+}
+
 } // namespace
 
 void ensureUiFont()
@@ -299,6 +324,10 @@ void Form::setVisible(bool visible)
 bool Form::event(QEvent* e)
 {
     switch (e->type()) {
+    case QEvent::KeyRelease:
+        // Seen here too, so that the next press is a new key.
+        firstSight(e, this);
+        break;
     case QEvent::WindowActivate:
         if (loaded_)
             OnFormActivate();
@@ -318,7 +347,7 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w == this || w->window() != this || resending_)
+    if (!w || w == this || w->window() != this || resending_ || !firstSight(e, w))
         return false;
     return previewKey(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress, w);
 }
@@ -384,7 +413,8 @@ bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
     if (!press || !(enter || e->key() == Qt::Key_Escape) || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const bool cancel = !enter;
-    QWidget* focus = QApplication::focusWidget();
+    // The widget the key is for: the one it was sent to, else the focus.
+    QWidget* focus = target ? target : QApplication::focusWidget();
     if (focus && focus->window() == this) {
         if (inItemEditor(focus))
             return false;
@@ -439,7 +469,7 @@ bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
 
 void Form::keyPressEvent(QKeyEvent* e)
 {
-    if (previewKey(e, true, nullptr))
+    if (firstSight(e, this) && previewKey(e, true, nullptr))
         return;
     QWidget::keyPressEvent(e);
 }
