@@ -95,10 +95,12 @@ void VozurForm::buildControls()
         const int buttons = pressButtons_ ? pressButtons_ : b;
         pressButtons_ = 0;
         lastPress_ = {x, y};
+        lastPointer_ = {x, y};
         if (!RouteMarkMouse(0, buttons, s, x, y) && !RouteNameLabelMouse(0, buttons, s, x, y))
             OnMainCanvasMouseDown(buttons, s, x, y);
     };
     mainCanvas->onMouseMove = [this](int b, int s, double x, double y) {
+        lastPointer_ = {x, y};
         if (!RouteMarkMouse(1, b, s, x, y) && !RouteNameLabelMouse(1, b, s, x, y))
             OnMainCanvasMouseMove(b, s, x, y);
     };
@@ -712,7 +714,8 @@ void VozurForm::OnFormPaint()
 
 void VozurForm::OnFormKeyDown(int& keyCode, int shift)
 {
-    (void)shift;
+    if (keyCode == platform::vbKeyEscape && shift == 0)
+        CancelStepByKey();
     if (keyCode == 46) {
         switch (curCmd) {
         case 0: case 10: case 33: case 59: case 80: case 81:

@@ -219,6 +219,9 @@ public:
     void OnMainCanvasMouseMove(int button, int shift, double x, double y);
     void OnMainCanvasMouseUp(int button, int shift, double x, double y);
     void OnMainCanvasKeyDown(int keyCode, int shift);
+    // Escape: the running command's current step is dropped as a right click
+    // at the pointer drops it; a command at rest is left alone.
+    void CancelStepByKey();
     void SelectDisp();
     int16_t GetCurKai() const { return curKai; }
     void SetStartPoint(int32_t x, int32_t y) { inputPt1 = {x, y}; }
@@ -847,6 +850,7 @@ private:
     // Every button held at the last press on the canvas.
     int pressButtons_ = 0;
     QPointF lastPress_;   // canvas position of the last press
+    QPointF lastPointer_; // canvas position of the last press or move
 
     std::vector<std::unique_ptr<platform::MenuItem>> topMenus_;
     QHash<QString, platform::MenuItem*> menus_;

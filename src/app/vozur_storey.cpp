@@ -1,6 +1,10 @@
 // The storey switch, the status-bar tools (storey buttons, grid pitch, snap
 // ribbon) and the status-line guidance of the commands.
+#include <algorithm>
 #include <array>
+
+#include <QScreen>
+#include <QStyle>
 
 #include "app/app_globals.h"
 #include "app/plan_services.h"
@@ -94,14 +98,22 @@ void VozurForm::OnLabel1Click()
     if (GridForm* shown = GridForm::existing(); shown && shown->isLoaded() && shown->Visible())
         return;
     GridForm& dlg = GridForm::instance();
-    // Just above the small tool panel of the status line.
-    const int tpp = platform::screenTwipsPerPixelX();
-    const int panelLeft = miniToolOnStatusBar ? miniToolOnStatusBar->x() : 0;
-    dlg.setLeft(Left() + panelLeft * tpp);
-    dlg.setTop((height() - 18) * platform::screenTwipsPerPixelY() + Top() - dlg.Height()
-               + platform::screenTwipsPerPixelY() * 18);
     dlg.SetCurGrid(gCurGrid);
     dlg.showModeless(this);
+    // Just above the small tool panel of the status line, on its left edge:
+    // the storey buttons and the pitch box stay in sight. The frame's height
+    // is known once the window system has framed the window; until then a
+    // title bar is allowed for.
+    if (!miniToolOnStatusBar)
+        return;
+    const QPoint panel = miniToolOnStatusBar->mapToGlobal(QPoint(0, 0));
+    int frameH = dlg.frameGeometry().height();
+    if (frameH <= dlg.height())
+        frameH = dlg.height() + dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    int top = panel.y() - 1 - frameH;
+    if (const QScreen* s = screen())
+        top = std::max(top, s->availableGeometry().top());
+    dlg.move(panel.x(), top);
 }
 
 void VozurForm::showGridPitch()

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,26 @@ protected:
 private:
     bool ok_ = false;
     QString result_;
+};
+
+// Hides a modal dialog that a key failed to close, so that the test fails
+// rather than waits for ever.
+class ModalWatchdog {
+public:
+    explicit ModalWatchdog(QWidget& dlg)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [&dlg] {
+            if (dlg.isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                dlg.hide();
+            }
+        });
+        timer_.start(5000);
+    }
+
+private:
+    QTimer timer_;
 };
 
 void sendKey(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -158,6 +180,153 @@ TEST(UiForm, EscapeClicksTheCancelButtonAndEnterTheDefault)
     EXPECT_EQ(d.result(), QStringLiteral("x"));
     NameDialog::unload();
     flushDeletes();
+}
+
+// Without a cancel button Escape closes a modal dialog as its close box does;
+// without a default button Enter clicks the command button with the focus.
+TEST(UiForm, EscapeWithoutACancelButtonClosesAndEnterClicksTheFocusedButton)
+{
+    NameDialog& d = NameDialog::instance();
+    ModalWatchdog dog(d);
+    d.cmdCancel->setCancel(false);
+    d.cmdOK->setDefault(false);
+    QTimer::singleShot(0, [&] { sendKey(d.Text1->lineEdit(), Qt::Key_Escape, QStringLiteral("\x1b")); });
+    d.showModal();
+    EXPECT_EQ(d.lastUnloadMode, vbFormControlMenu);
+    EXPECT_FALSE(d.isLoaded());
+    EXPECT_FALSE(d.OK());
+    NameDialog::unload();
+    flushDeletes();
+
+    NameDialog& e = NameDialog::instance();
+    ModalWatchdog dogE(e);
+    e.cmdOK->setDefault(false);
+    bool beforeClick = true;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        // Enter in the text box does nothing without a default button.
+        sendKey(e.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+        beforeClick = e.isVisible();
+        e.cmdOK->setFocus();
+        sendKey(e.cmdOK, Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
+    });
+    e.showModal();
+    EXPECT_TRUE(beforeClick);
+    EXPECT_TRUE(e.OK());
+    NameDialog::unload();
+    flushDeletes();
+}
+
+// Enter gives the default button the focus before its click, as a mouse
+// click would: a box checks its text on losing the focus, and a box that
+// keeps the focus keeps the dialog open.
+TEST(UiForm, TheDefaultButtonTakesTheFocusBeforeItsClick)
+{
+    NameDialog& d = NameDialog::instance();
+    ModalWatchdog dog(d);
+    std::vector<QString> order;
+    bool refuse = true;
+    d.Text1->LostFocus = [&] {
+        order.push_back(QStringLiteral("lost"));
+        if (refuse)
+            d.Text1->setFocus();
+    };
+    const auto ok = d.cmdOK->Click;
+    d.cmdOK->Click = [&, ok] {
+        order.push_back(QStringLiteral("ok"));
+        ok();
+    };
+    bool openAfterRefusal = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.Text1->setFocus();
+        sendKey(d.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+        openAfterRefusal = d.isVisible();
+        refuse = false;
+        sendKey(d.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+    });
+    d.showModal();
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("lost"), QStringLiteral("lost"), QStringLiteral("ok")}));
+    EXPECT_TRUE(d.OK());
+    NameDialog::unload();
+    flushDeletes();
+}
+
+// The editor of a table cell keeps Enter and Escape: they end or undo the
+// edit, the dialog stays.
+TEST(UiForm, ATableCellEditorKeepsEnterAndEscape)
+{
+    NameDialog& d = NameDialog::instance();
+    ModalWatchdog dog(d);
+    auto* table = new QTableWidget(1, 1, &d);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("和室")));
+    bool open = false;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        table->editItem(table->item(0, 0));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, static_cast<QWidget*>(table));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        table->editItem(table->item(0, 0));
+        editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(line, nullptr);
+        line->setText(QStringLiteral("洋室"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the cell takes the text after the key
+        open = d.isVisible();
+        text = table->item(0, 0)->text();
+        d.cmdCancel->click();
+    });
+    d.showModal();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(text, QStringLiteral("洋室"));
+    EXPECT_FALSE(d.OK());
+    NameDialog::unload();
+    flushDeletes();
+}
+
+// A window owned by another closes on Escape as by its close box; one that
+// refuses (a palette) passes the key on to its owner. A main window is left
+// as it is.
+TEST(UiForm, EscapeInAnOwnedWindowClosesItOrReachesItsOwner)
+{
+    struct Owner : Form {
+        std::vector<int> codes;
+        void OnFormKeyDown(int& code, int) override { codes.push_back(code); }
+    } owner;
+    owner.setKeyPreview(true);
+    owner.load();
+    owner.show();
+    struct Palette : Form {
+        bool refuse = true;
+        void OnFormQueryUnload(int& cancel, int mode) override
+        {
+            if (refuse && mode == vbFormControlMenu)
+                cancel = 1;
+        }
+    } palette;
+    TextBox box(&palette);
+    palette.showModeless(&owner);
+    sendKey(box.lineEdit(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_EQ(owner.codes, std::vector<int>{vbKeyEscape});
+    palette.refuse = false;
+    sendKey(box.lineEdit(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_FALSE(palette.isLoaded());
+    EXPECT_EQ(owner.codes.size(), 1u);
+    // The owner itself, a main window, stays.
+    TextBox own(&owner);
+    sendKey(own.lineEdit(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(owner.isVisible());
+    EXPECT_TRUE(owner.isLoaded());
 }
 
 TEST(UiForm, QueryUnloadCancelKeepsTheFormAndCloseBoxUnloads)
@@ -287,6 +456,24 @@ TEST(UiKeys, KeyPreviewSeesKeysFirstAndCanSwallowThem)
     sendKey(t.lineEdit(), Qt::Key_Left, {}, Qt::ShiftModifier);
     EXPECT_EQ(f.codes, (std::vector<int>{vbKeyF1 * 10, vbKeyLeft * 10 + vbShiftMask}));
     EXPECT_EQ(seen, std::vector<int>{vbKeyLeft});
+}
+
+// A key no control takes travels up to the window; the window also watches
+// a control of its own: its preview still sees the key once.
+TEST(UiKeys, KeyPreviewSeesAKeyOnceOnItsWayUp)
+{
+    struct Preview : Form {
+        int downs = 0;
+        void OnFormKeyDown(int&, int) override { ++downs; }
+    } f;
+    f.setKeyPreview(true);
+    f.load();
+    QWidget canvas(&f);
+    canvas.installEventFilter(&f);
+    for (int i = 1; i <= 2; ++i) {
+        sendKey(&canvas, Qt::Key_Escape, QStringLiteral("\x1b"));
+        EXPECT_EQ(f.downs, i);
+    }
 }
 
 TEST(UiForm, DefaultFontIsJapaneseCapable)

@@ -172,3 +172,35 @@ TEST(UiMenu, AClickLeavesTheCheckMarkToTheHandler)
     counted.trigger();
     EXPECT_FALSE(counted.Checked());
 }
+
+// A shortcut runs the open handler of its menu before it chooses the item,
+// as opening the menu would: an item that handler enables works by its key,
+// one it disables does not.
+TEST(UiMenu, AShortcutRunsTheMenusOpenHandlerFirst)
+{
+    QWidget window;
+    platform::MenuItem edit(QStringLiteral("編集(&E)"));
+    platform::MenuItem& undo = edit.AddItem(QStringLiteral("元に戻す"));
+    undo.action()->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    undo.setEnabled(false);
+    int clicks = 0, opened = 0;
+    bool canUndo = true;
+    undo.Click = [&] { ++clicks; };
+    QObject::connect(edit.menu(), &QMenu::aboutToShow, [&] {
+        ++opened;
+        undo.setEnabled(canUndo);
+    });
+    window.addAction(undo.action());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(clicks, 1);
+    canUndo = false;
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(undo.Enabled());
+}

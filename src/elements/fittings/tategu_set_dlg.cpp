@@ -125,6 +125,7 @@ TateguSetDlg::TateguSetDlg() : mnuPopup(QStringLiteral("mnuPopup"))
 
     cmdOK = new platform::CommandButton(this, QStringLiteral("OK"));
     cmdOK->Move(2580, 4680, 1215, 360);
+    cmdOK->setDefault(true);
     cmdOK->Click = [this] { OnCmdOKClick(); };
     cmdCancel = new platform::CommandButton(this, QStringLiteral("キャンセル"));
     cmdCancel->Move(3900, 4680, 1215, 360);

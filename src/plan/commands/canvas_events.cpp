@@ -409,6 +409,16 @@ void VozurForm::OnMainCanvasKeyDown(int keyCode, int shift)
     GuideMessage(curCmd);
 }
 
+void VozurForm::CancelStepByKey()
+{
+    // Only a press: a release would end a drag as if it were completed.
+    const bool inStep = areaZoomMode != 0 || shitazuSetMode
+                        || (curCmd >= 69 ? opObject != nullptr : curCmd >= 0 && cmdStep != 0);
+    if (!inStep || grabbedHandle >= 0)
+        return;
+    OnMainCanvasMouseDown(platform::vbRightButton, 0, lastPointer_.x(), lastPointer_.y());
+}
+
 void VozurForm::SelectDisp()
 {
     if (curCmd != 0 && curCmd != 10 && curCmd != 33 && curCmd != 59)

@@ -27,6 +27,7 @@ AllMoveForm::AllMoveForm()
     cmdCentre->Click = [this] { move(0, QStringLiteral("中心へ移動しました。")); };
     cmdCancel = new platform::CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
     cmdCancel->setGeometry(px(2640), px(900), px(1200), px(330));
+    cmdCancel->setCancel(true);
     cmdCancel->Click = [this] { hide(); };
 }
 

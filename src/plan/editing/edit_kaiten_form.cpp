@@ -36,6 +36,8 @@ KaitenSetForm::KaitenSetForm()
     CancelButton = new platform::CommandButton(this);
     CancelButton->setCaption(QStringLiteral("ｷｬﾝｾﾙ"));
     CancelButton->setGeometry(100, 140, 70, 26);
+    OKButton->setDefault(true);
+    CancelButton->setCancel(true);
     resize(350, 180);
     Text1->Change = [this] { OnText1Change(); };
     Text1->KeyPress = [this](int& k) { OnText1KeyPress(k); };

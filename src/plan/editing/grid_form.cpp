@@ -51,9 +51,15 @@ GridForm::GridForm()
     connect(Combo1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { OnCombo1Change(); });
 
     SSPanel3 = new platform::SSPanel(this, QStringLiteral("基点"));
-    SSPanel3->setGeometry(px(60), px(420), px(1920), px(300));
+    SSPanel3->setGeometry(px(60), px(420), px(1140), px(300));
     SSPanel3->setBevelOuter(platform::ssRaised);
     SSPanel3->Click = [this] { OnSSPanel3Click(); };
+    // A way to close that does not depend on the window's frame; Escape
+    // presses it. Closing applies the shown entry like every closing.
+    cmdClose = new platform::CommandButton(this, QStringLiteral("閉じる"));
+    cmdClose->setGeometry(px(1260), px(420), px(720), px(300));
+    cmdClose->setCancel(true);
+    cmdClose->Click = [] { GridForm::unload(); };
 
     const QRect page(px(60), px(780), px(1920), px(2460));
     for (int i = 0; i < 2; ++i) {

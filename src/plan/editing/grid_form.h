@@ -9,6 +9,7 @@
 
 namespace platform {
 class ComboBox;
+class CommandButton;
 class Label;
 class ListBox;
 class SSCommand;
@@ -44,6 +45,7 @@ public:
     std::array<platform::SSRibbon*, 10> SSRibbon1{};     // button i: division i + 1
     platform::ListBox* List2 = nullptr;                  // "原点", 1, 2, ...
     std::array<platform::SSCommand*, 3> SSCommand2{};    // "新規", "変更", "削除"
+    platform::CommandButton* cmdClose = nullptr;         // "閉じる" (also Escape)
 
 protected:
     void OnFormLoad() override;

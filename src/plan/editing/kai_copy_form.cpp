@@ -32,6 +32,7 @@ KaiCopyForm::KaiCopyForm()
     cmdCancel->setIndex(1);
     cmdCancel->setGeometry(px(3000), px(1080), px(1320), px(390));
     cmdCancel->setDefault(true);
+    cmdCancel->setCancel(true);
     cmdCancel->Click = [this] { hide(); };
 }
 

@@ -113,9 +113,11 @@ KaidanEditForm::KaidanEditForm()
 
     cmdSet = new platform::CommandButton(this, QStringLiteral("設定"));
     cmdSet->setGeometry(x0, px(2160), px(900), px(360));
+    cmdSet->setDefault(true);
     cmdSet->Click = [this] { OnSetClick(); };
     cmdCancel = new platform::CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
     cmdCancel->setGeometry(x0 + px(960), px(2160), px(900), px(360));
+    cmdCancel->setCancel(true);
     cmdCancel->Click = [] { KaidanEditForm::unload(); };
     // Buttons take the focus, so a typed step count is checked before "設定".
     cmdSet->setFocusPolicy(Qt::StrongFocus);

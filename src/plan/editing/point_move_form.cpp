@@ -36,8 +36,11 @@ PointMoveForm::PointMoveForm()
     Text1->setGeometry(px(1680), px(120), px(1200), px(330));
     Text1->setAlignment(1);
     Text1->KeyPress = [this](int& key) {
+        // The box is multi-line: Enter enters no line break but confirms.
         if (key == 13) {
             key = 0;
+            if (cmdOK->isEnabled())
+                cmdOK->click();
             return;
         }
         if (key <= 32)
@@ -50,10 +53,12 @@ PointMoveForm::PointMoveForm()
     cmdOK = new platform::CommandButton(this, QStringLiteral("OK"));
     cmdOK->setIndex(0);
     cmdOK->setGeometry(px(1680), px(660), px(900), px(360));
+    cmdOK->setDefault(true);
     cmdOK->Click = [this] { ok(); };
     cmdCancel = new platform::CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
     cmdCancel->setIndex(1);
     cmdCancel->setGeometry(px(2640), px(660), px(900), px(360));
+    cmdCancel->setCancel(true);
     cmdCancel->Click = [this] { hide(); };
 }
 

@@ -233,6 +233,7 @@ HeyaZokuseiDlg::HeyaZokuseiDlg()
 
     cmdOK = new platform::CommandButton(this, QStringLiteral("OK"));
     cmdOK->setGeometry(px(4140), px(4260), px(1200), px(360));
+    cmdOK->setDefault(true);
     cmdOK->Click = [this] { onOK(); };
     cmdCancel = new platform::CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
     cmdCancel->setGeometry(px(5460), px(4260), px(1200), px(360));

@@ -34,9 +34,11 @@ RoomConnectDlgForm::RoomConnectDlgForm()
     Check1->setGeometry(px(3000), px(960), px(2160), px(255));
     cmdOK = new platform::CommandButton(this, QStringLiteral("合成"));
     cmdOK->setGeometry(px(3000), px(1320), px(1020), px(360));
+    cmdOK->setDefault(true);
     cmdOK->Click = [this] { confirm(); };
     cmdCancel = new platform::CommandButton(this, QStringLiteral("キャンセル"));
     cmdCancel->setGeometry(px(4110), px(1320), px(1020), px(360));
+    cmdCancel->setCancel(true);
     cmdCancel->Click = [this] { hide(); };
 }
 

@@ -48,12 +48,15 @@ RoomNameForm::RoomNameForm()
     tbH->Click = [this] { OnToolbarClick(QStringLiteral("H")); };
     cmdOK = new platform::CommandButton(this, QStringLiteral("OK"));
     cmdOK->setGeometry(px(1020), px(2520), px(750), px(330));
+    // Enter in the name box starts a new line; elsewhere it confirms.
+    cmdOK->setDefault(true);
     cmdOK->Click = [this] {
         Tag = QStringLiteral("OK");
         hide();
     };
     cmdCancel = new platform::CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
     cmdCancel->setGeometry(px(1830), px(2520), px(750), px(330));
+    cmdCancel->setCancel(true);
     cmdCancel->Click = [this] {
         Tag.clear();
         hide();

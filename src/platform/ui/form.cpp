@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -26,6 +27,31 @@ std::vector<Form*>& allForms()
 }
 
 int gScreenPointer = 0;
+
+// A key event no widget takes travels up from the focused widget to its
+// window, and a form may watch a control of its own as well as the whole
+// application: the form sees one key at several places. It previews it at
+// the first. The same event object with the same type, key and time met
+// again at the same widget or further up is that key on its way; presses
+// and releases alternate, so a new key differs at least in its type.
+struct SeenKey {
+    const QEvent* event = nullptr;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    quint64 time = 0;
+    QPointer<QWidget> at;
+} gSeenKey;
+
+bool firstSight(QEvent* e, QWidget* receiver)
+{
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    if (gSeenKey.event == e && gSeenKey.type == e->type() && gSeenKey.key == k->key()
+        && gSeenKey.time == k->timestamp() && gSeenKey.at
+        && (gSeenKey.at == receiver || receiver->isAncestorOf(gSeenKey.at)))
+        return false;
+    gSeenKey = {e, e->type(), k->key(), k->timestamp(), receiver};
+    return true;
+}
 
 } // namespace
 
@@ -298,6 +324,10 @@ void Form::setVisible(bool visible)
 bool Form::event(QEvent* e)
 {
     switch (e->type()) {
+    case QEvent::KeyRelease:
+        // Seen here too, so that the next press is a new key.
+        firstSight(e, this);
+        break;
     case QEvent::WindowActivate:
         if (loaded_)
             OnFormActivate();
@@ -317,10 +347,33 @@ bool Form::eventFilter(QObject* watched, QEvent* e)
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w == this || w->window() != this || resending_)
+    if (!w || w == this || w->window() != this || resending_ || !firstSight(e, w))
         return false;
     return previewKey(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress, w);
 }
+
+namespace {
+
+QAbstractButton* asCommandButton(QWidget* w)
+{
+    if (auto* c = dynamic_cast<CommandButton*>(w))
+        return c;
+    if (auto* s = dynamic_cast<SSCommand*>(w))
+        return s;
+    return nullptr;
+}
+
+// The editor of a list or table cell takes its own Enter and Escape (they
+// end or undo the edit).
+bool inItemEditor(const QWidget* w)
+{
+    for (const QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+} // namespace
 
 bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
 {
@@ -352,31 +405,71 @@ bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
             }
         }
     }
-    if (press && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        && e->modifiers() == Qt::NoModifier) {
-        const bool cancel = e->key() == Qt::Key_Escape;
-        // A multi-line text box keeps its Enter.
-        auto* focus = qobject_cast<QWidget*>(QApplication::focusWidget());
-        if (!cancel && focus && focus->inherits("QPlainTextEdit"))
+    // Enter clicks the Default button, or without one the command button that
+    // has the focus; Escape clicks the Cancel button, or without one closes a
+    // modal dialog or an owned window as its close box would (one that
+    // refuses, like a palette, passes Escape on to its owner).
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!press || !(enter || e->key() == Qt::Key_Escape) || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const bool cancel = !enter;
+    // The widget the key is for: the one it was sent to, else the focus.
+    QWidget* focus = target ? target : QApplication::focusWidget();
+    if (focus && focus->window() == this) {
+        if (inItemEditor(focus))
             return false;
-        for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
-            bool match = false;
-            if (auto* c = dynamic_cast<CommandButton*>(b))
-                match = cancel ? c->Cancel() : c->Default();
-            else if (auto* s = dynamic_cast<SSCommand*>(b))
-                match = cancel ? s->Cancel() : s->Default();
-            if (match && b->isVisible() && b->isEnabled()) {
-                b->click();
-                return true;
+        // A multi-line text box keeps its Enter.
+        if (!cancel && (focus->inherits("QPlainTextEdit") || focus->inherits("QTextEdit")))
+            return false;
+    }
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        bool match = false;
+        if (auto* c = dynamic_cast<CommandButton*>(b))
+            match = cancel ? c->Cancel() : c->Default();
+        else if (auto* s = dynamic_cast<SSCommand*>(b))
+            match = cancel ? s->Cancel() : s->Default();
+        if (match && b->isVisible() && b->isEnabled() && b->window() == this) {
+            // The default button takes the focus first, as a click with the
+            // mouse does: a box that checks its text when it loses the focus
+            // does so, and may keep the focus to refuse the click.
+            if (!cancel && b->focusPolicy() != Qt::NoFocus && isActiveWindow()) {
+                b->setFocus(Qt::OtherFocusReason);
+                if (QApplication::focusWidget() != b || !b->isVisible() || !b->isEnabled())
+                    return true;
             }
+            b->click();
+            return true;
         }
     }
-    return false;
+    if (!cancel) {
+        // Without a default button Enter clicks the command button that has
+        // the focus.
+        QAbstractButton* b = focus && focus->window() == this ? asCommandButton(focus) : nullptr;
+        if (b && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+        return false;
+    }
+    // Escape without a cancel button: a dialog shown modally and a window
+    // owned by another close as by their close box. A window that refuses
+    // (a palette lives with its command) hands the key to its owner, whose
+    // own key handling then sees it. A main window keeps Escape to itself.
+    const bool owned = isWindow() && parentWidget();
+    if (!isVisible() || (!modalLoop_ && !owned))
+        return false;
+    QPointer<Form> self(this);
+    close();
+    if (!self || !isVisible())
+        return true;
+    if (auto* owner = owned ? qobject_cast<Form*>(parentWidget()->window()) : nullptr)
+        owner->previewKey(e, true, nullptr);
+    return true;
 }
 
 void Form::keyPressEvent(QKeyEvent* e)
 {
-    if (previewKey(e, true, nullptr))
+    if (firstSight(e, this) && previewKey(e, true, nullptr))
         return;
     QWidget::keyPressEvent(e);
 }

@@ -1,8 +1,14 @@
 #include "platform/ui/menu.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QCursor>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -10,9 +16,72 @@
 
 namespace platform {
 
+namespace {
+
+std::vector<MenuItem*>& liveItems()
+{
+    static std::vector<MenuItem*> items;
+    return items;
+}
+
+bool inActiveWindow(const QAction* a)
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return false;
+    for (const QObject* o : a->associatedObjects())
+        if (auto* w = qobject_cast<const QWidget*>(o); w && w->window() == active)
+            return true;
+    return false;
+}
+
+// A key that is an item's shortcut opens the menus above that item first,
+// as Windows does before it runs a menu's accelerator: their open handlers
+// may enable (or disable) the item. Qt asks the focus widget whether it
+// overrides a shortcut before it looks the key up among the enabled ones,
+// so the handlers run then.
+class ShortcutOpensMenus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QKeySequence pressed(QKeyCombination(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key())));
+        std::vector<MenuItem*> hits;
+        for (MenuItem* m : liveItems()) {
+            QAction* a = m->action();
+            if (a->isSeparator() || a->shortcut() != pressed || !inActiveWindow(a))
+                continue;
+            // Each chain of menus opens once for the key.
+            if (std::find_if(hits.begin(), hits.end(), [&](MenuItem* h) { return h->Parent() == m->Parent(); })
+                == hits.end())
+                hits.push_back(m);
+        }
+        for (MenuItem* m : hits)
+            if (std::find(liveItems().begin(), liveItems().end(), m) != liveItems().end())
+                m->openParents();
+        return false;
+    }
+};
+
+void watchShortcuts()
+{
+    static QPointer<ShortcutOpensMenus> filter;
+    if (!filter && qApp) {
+        filter = new ShortcutOpensMenus(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+} // namespace
+
 MenuItem::MenuItem(const QString& caption) : action_(new QAction)
 {
     setCaption(caption);
+    liveItems().push_back(this);
+    watchShortcuts();
     QObject::connect(action_, &QAction::triggered, [this](bool checked) {
         // A menu item's check mark is the program's to set: a click does not
         // flip it (Qt has flipped a checkable action already; undo that).
@@ -27,6 +96,8 @@ MenuItem::MenuItem(const QString& caption) : action_(new QAction)
 
 MenuItem::~MenuItem()
 {
+    auto& live = liveItems();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     children_.clear();
     delete action_;
 }
@@ -114,6 +185,16 @@ void MenuItem::trigger()
 {
     if (action_->isEnabled() && !action_->isSeparator())
         action_->trigger();
+}
+
+void MenuItem::openParents()
+{
+    std::vector<MenuItem*> chain;
+    for (MenuItem* p = parent_; p; p = p->parent_)
+        chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->menu_)
+            emit (*it)->menu_->aboutToShow();
 }
 
 void MenuItem::attachTo(QMenuBar* bar)

@@ -48,6 +48,10 @@ public:
 
     // Runs Click as a user's choice would (nothing when disabled).
     void trigger();
+    // Runs the open handlers (aboutToShow) of the menus above this item, top
+    // first, as opening them would. The item's shortcut key does this before
+    // it chooses the item, so an item a handler enables works by its key too.
+    void openParents();
 
     QAction* action() const { return action_; }
     QMenu* menu();

@@ -1,0 +1,315 @@
+// The keyboard on the plan window: the menus' shortcuts and Delete wherever
+// the focus is, Escape in a command's steps, Enter and Escape in the plan
+// dialogs, and the grid dialog opened from its pitch box.
+#include "canvas_input_fixture.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "plan/editing/all_move_form.h"
+#include "plan/editing/edit_kaiten_form.h"
+#include "plan/editing/grid_form.h"
+#include "plan/editing/input_number_form.h"
+#include "plan/editing/input_palette.h"
+#include "plan/editing/kai_copy_form.h"
+#include "plan/editing/point_move_form.h"
+#include "plan/editing/room_connect_dlg.h"
+#include "plan/model/copy_buffer.h"
+#include "plan/model/file_io.h"
+#include "elements/structure/dimensions/sunpou_module.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+
+namespace {
+
+// The undo record and the drawing file are the real ones.
+class RealStoreServices : public RecordingServices {
+public:
+    bool CanUndo() override { return PlanServices::CanUndo(); }
+    bool HasCopyData() override { return PlanServices::HasCopyData(); }
+    int32_t WriteDrawingFile(const QString& path, bool keep) override { return PlanServices::WriteDrawingFile(path, keep); }
+};
+
+bool selected(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Selected) != 0; }
+
+} // namespace
+
+class KeysTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        setPlanServices(&real);
+        UndoModule::DropRecord();
+        VozurModule::ClearCopyBuffer();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        form->cmdSelect();
+    }
+    void TearDown() override
+    {
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->hide();
+        form->CancelCommand(0);
+        UndoModule::DropRecord();
+        VozurModule::ClearCopyBuffer();
+        CanvasInputTest::TearDown();
+    }
+    // A room drawn with the box tool, as the user draws one.
+    int16_t drawRoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        form->CmdInputRoomBox();
+        move(x0, y0);
+        click(x0, y0);
+        move(x1, y1);
+        click(x1, y1);
+        const auto rooms = nodesOf(1, ObjKind::Room);
+        return rooms.empty() ? int16_t(-1) : rooms.front();
+    }
+    size_t roomCount() const { return nodesOf(1, ObjKind::Room).size(); }
+    // Focus on a widget of the plan window, then the key there.
+    void keyOn(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w, key, mods);
+    }
+    // Runs f on the modal dialog once it is up (the dialog's own event loop
+    // runs it). A dialog still open after that fails the test and is hidden,
+    // rather than waited for.
+    void whenModal(std::function<void(QWidget&)> f)
+    {
+        QTimer::singleShot(0, [f, this] {
+            QWidget* m = QApplication::activeModalWidget();
+            ASSERT_NE(m, nullptr);
+            f(*m);
+            QPointer<QWidget> open(m);
+            QTimer::singleShot(2000, form, [open] {
+                if (open && open->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open";
+                    open->hide();
+                }
+            });
+        });
+    }
+    // A key typed in the dialog where its focus is.
+    static void keyInDialog(QWidget& dlg, Qt::Key key)
+    {
+        QWidget* target = dlg.focusWidget() ? dlg.focusWidget() : &dlg;
+        QTest::keyClick(target, key);
+    }
+
+    RealStoreServices real;
+};
+
+// Ctrl+Z, Ctrl+C, Ctrl+V, Delete and Ctrl+S act as their menu items do,
+// whichever widget of the plan window has the focus, also when the Edit
+// menu was last opened while they were disabled.
+TEST_F(KeysTest, MenuShortcutsAndDeleteWorkWhereverTheFocusIsInThePlanWindow)
+{
+    QWidget* const focusOn[] = {form->mainCanvas, form->HScroll1, form->KaisuBtn[0]};
+    for (QWidget* w : focusOn) {
+        SCOPED_TRACE(w->metaObject()->className());
+        // Opened with nothing to undo, copy or paste: those items are off.
+        form->mnu(QStringLiteral("mnuEdit")).menu()->aboutToShow();
+        ASSERT_FALSE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
+        const int16_t room = drawRoom(0, 0, 3640, 2730);
+        ASSERT_NE(room, -1);
+        keyOn(w, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(roomCount(), 0u);
+        keyOn(w, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(roomCount(), 1u);
+
+        form->cmdSelect();
+        form->mnu(QStringLiteral("mnuEdit")).menu()->aboutToShow();
+        ASSERT_FALSE(form->mnu(QStringLiteral("mnuCopy2")).Enabled());
+        click(1820, 1365);
+        ASSERT_TRUE(selected(room));
+        keyOn(w, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(VozurModule::HasCopyData());
+        keyOn(w, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(roomCount(), 2u);
+
+        // The pasted room is the selection: Delete takes it away again.
+        keyOn(w, Qt::Key_Delete);
+        EXPECT_EQ(roomCount(), 1u);
+        form->ClearAllSelect();
+        click(1820, 1365);
+        keyOn(w, Qt::Key_Delete);
+        EXPECT_EQ(roomCount(), 0u);
+        VozurModule::ClearCopyBuffer();
+        UndoModule::CommitUndo();
+    }
+
+    QTemporaryDir dir;
+    form->fileName = dir.filePath(QStringLiteral("家.qsz"));
+    drawRoom(0, 0, 910, 910);
+    ASSERT_TRUE(CommonModule::IsModifiedSinceSave());
+    keyOn(form->mainCanvas, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo::exists(form->fileName));
+    EXPECT_FALSE(CommonModule::IsModifiedSinceSave());
+}
+
+// Escape drops the current step as the right button does: the polygon's last
+// corner, then the next, then the input; a command at rest stays as it is.
+TEST_F(KeysTest, EscapeTakesBackTheStepsOfTheRunningCommand)
+{
+    form->CmdInputRoomPolygon();
+    ASSERT_EQ(form->curCmd, 2);
+    const PlanPoint corners[] = {{0, 0}, {3640, 0}, {3640, 2730}};
+    for (const PlanPoint& p : corners) {
+        move(p.x, p.y);
+        click(p.x, p.y);
+    }
+    move(0, 2730);
+    ASSERT_EQ(form->cmdStep, 3);
+    keyOn(form->mainCanvas, Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, 2);
+    EXPECT_EQ(form->polyPtCount, 2);
+    keyOn(form->mainCanvas, Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, 1);
+    keyOn(form->mainCanvas, Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0).Visible);
+    keyOn(form->mainCanvas, Qt::Key_Escape);
+    EXPECT_EQ(form->curCmd, 2);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_EQ(roomCount(), 0u);
+
+    // With the focus in the room palette, Escape reaches the command too.
+    move(0, 0);
+    click(0, 0);
+    ASSERT_EQ(form->cmdStep, 1);
+    PaletteForm* palette = nullptr;
+    for (PaletteForm* p : form->findChildren<PaletteForm*>())
+        if (p->isVisible())
+            palette = p;
+    ASSERT_NE(palette, nullptr);
+    QTest::keyClick(palette, Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_TRUE(palette->isVisible());
+
+    // The box tool's first corner and the selection rectangle go the same way.
+    form->CmdInputRoomBox();
+    click(0, 0);
+    ASSERT_EQ(form->cmdStep, 1);
+    keyOn(form->mainCanvas, Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, 0);
+    form->cmdSelect();
+    click(-2000, -2000);
+    move(5000, 5000);
+    ASSERT_EQ(form->cmdStep, 1);
+    keyOn(form->mainCanvas, Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(form->mainCanvas->Shape(QStringLiteral("rectShape")).Visible);
+    EXPECT_EQ(roomCount(), 0u);
+}
+
+// Each small dialog of the plan window: Escape is its cancel button and
+// leaves the drawing as it was; Enter is its default button.
+TEST_F(KeysTest, PlanDialogsTakeEscapeAsCancelAndEnterAsTheirDefault)
+{
+    const int16_t room = drawRoom(0, 0, 3640, 2730);
+    form->cmdSelect();
+    click(1820, 1365);
+    ASSERT_TRUE(selected(room));
+    const std::vector<PlanPoint> before = pointsOf(room);
+
+    // 回転角度設定: Escape, then Enter with 90 typed.
+    whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
+    form->CmdKaiten();
+    EXPECT_EQ(pointsOf(room), before);
+    EXPECT_EQ(KaitenSetForm::existing(), nullptr);
+    whenModal([](QWidget& d) {
+        auto& k = static_cast<KaitenSetForm&>(d);
+        k.Text1->setText(QStringLiteral("90"));
+        keyInDialog(d, Qt::Key_Return);
+    });
+    form->CmdKaiten();
+    EXPECT_NE(pointsOf(room), before);
+    const std::vector<PlanPoint> turned = pointsOf(room);
+
+    // 全階層移動 and 階層変更 (whose default button is its cancel button).
+    whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
+    form->mnu(QStringLiteral("mnuAllMove")).trigger();
+    EXPECT_EQ(pointsOf(room), turned);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        whenModal([key](QWidget& d) { keyInDialog(d, key); });
+        form->mnu(QStringLiteral("mnuKaiCopy")).trigger();
+        EXPECT_EQ(nodesOf(1, ObjKind::Room), std::vector<int16_t>{room});
+        EXPECT_EQ(KaiCopyForm::existing(), nullptr);
+    }
+
+    // 寸法値変更: Escape keeps the text, Enter takes the typed one.
+    const int16_t dim = add(1, ObjKind::Sunpou, 0, {{0, 4000}, {3640, 4000}, {0, 4300}});
+    gDrawNode[dim].RecIndex = SunpouModule::AllocSunpou(dim);
+    gSunpouRec[gDrawNode[dim].RecIndex].Text = QStringLiteral("3640");
+    form->ClearAllSelect();
+    form->SetSelect(dim, 0);
+    whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
+    form->OnMnuSunpouValueClick();
+    EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, QStringLiteral("3640"));
+    whenModal([](QWidget& d) {
+        static_cast<InputNumberForm&>(d).Text1->setText(QStringLiteral("3600"));
+        keyInDialog(d, Qt::Key_Return);
+    });
+    form->OnMnuSunpouValueClick();
+    EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, QStringLiteral("3600"));
+
+    // ポイント移動: the marked corner stays on Escape, moves on Enter.
+    form->ClearAllSelect();
+    form->PressButton(QStringLiteral("kPointMove"));
+    ASSERT_EQ(form->curCmd, 34);
+    const PlanPoint corner = turned[0];
+    form->MarkMovePoints({corner.x - 10, corner.y - 10}, {corner.x + 10, corner.y + 10}, false);
+    ASSERT_EQ(form->movePtCount, 1);
+    whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
+    click(5000, 5000, Qt::RightButton);
+    EXPECT_EQ(pointsOf(room), turned);
+    whenModal([](QWidget& d) {
+        auto& p = static_cast<PointMoveForm&>(d);
+        p.Text1->setText(QStringLiteral("100"));
+        p.Text1->setFocus();
+        keyInDialog(d, Qt::Key_Return);
+    });
+    click(5000, 5000, Qt::RightButton);
+    EXPECT_NE(pointsOf(room), turned);
+    EXPECT_EQ(PointMoveForm::existing(), nullptr);
+}
+
+// The grid dialog opens from the pitch box above the status line's tools,
+// leaves the storey buttons in sight, and closes by its button or Escape.
+TEST_F(KeysTest, GridDialogSitsAboveTheStoreyButtonsAndClosesByButtonOrEscape)
+{
+    for (int how = 0; how < 2; ++how) {
+        QTest::mouseClick(form->Label1, Qt::LeftButton);
+        GridForm* dlg = GridForm::existing();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(dlg->isVisible());
+        const QRect frame = dlg->frameGeometry();
+        for (int k = 0; k < 3; ++k) {
+            QWidget* b = form->KaisuBtn[size_t(k)];
+            const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+            EXPECT_FALSE(frame.intersects(r)) << k + 1 << "階";
+        }
+        const QRect pitch(form->Label1->mapToGlobal(QPoint(0, 0)), form->Label1->size());
+        EXPECT_FALSE(frame.intersects(pitch));
+        EXPECT_LT(frame.bottom(), pitch.top());
+        if (how == 0) {
+            ASSERT_NE(dlg->cmdClose, nullptr);
+            QTest::mouseClick(dlg->cmdClose, Qt::LeftButton);
+        } else {
+            QTest::keyClick(dlg->Combo1, Qt::Key_Escape);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(GridForm::isInstanceLoaded()) << how;
+        EXPECT_EQ(form->Label1->Caption(), vb::Format(gGridPitch, QStringLiteral("#.#")));
+    }
+}
