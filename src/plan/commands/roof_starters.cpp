@@ -7,6 +7,8 @@
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/design_outline.h"
+#include "plan/draw/plan_draw_points.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
@@ -187,6 +189,11 @@ void VozurForm::SetupNokiBase(int16_t node)
         return;
     d->Kind = ObjKind::Noki;
     d->Code = curKai;
+    // The roof generator raises an outline's edges inward only for the order
+    // of a room's corners (clockwise on the screen): an outline drawn the
+    // other way round is stored in that order, or it would make no roof.
+    if (d->PointCount >= 3 && CommonETCModule::PolygonArea2(d->Points, d->PointCount) < 0)
+        CommonVozurModule::ReversePoints(d->Points, d->PointCount);
     const int16_t r = FileIOModule::AllocNokiRec();
     NokiRec* rec = gNokiRec.find(r);
     if (!rec || r < 0)

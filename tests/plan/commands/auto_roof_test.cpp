@@ -8,6 +8,7 @@
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/design_outline.h"
 #include "plan/editing/yane_palette.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/undo.h"
@@ -209,4 +210,28 @@ TEST_F(AutoRoofTest, TheEavesToolOnlyStartsInputAndTheFirstOutlineReplacesTheAut
     EXPECT_EQ(nodesOf(10, ObjKind::Noki), mine);
     EXPECT_EQ(planes(1).size(), 4u);
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+}
+
+TEST_F(AutoRoofTest, AnEavesOutlineDrawnEitherWayRoundMakesItsRoof)
+{
+    drawRooms(kGround);
+    storey(2);
+    drawRooms(kUpper);
+    YaneSelectForm& p = openRoofs();
+    // Around the upper floor 910 out, clockwise and anticlockwise on the screen.
+    const std::vector<PlanPoint> ways[] = {{{-910, -910}, {6370, -910}, {6370, 8190}, {-910, 8190}},
+                                           {{-910, -910}, {-910, 8190}, {6370, 8190}, {6370, -910}}};
+    for (const auto& corners : ways) {
+        clickTool(*p.Toolbar1, QStringLiteral("nokiPolygon"));
+        for (PlanPoint q : corners)
+            click(q.x, q.y);
+        click(corners[0].x, corners[0].y);
+        clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+        const auto outlines = nodesOf(10, ObjKind::Noki);
+        ASSERT_FALSE(outlines.empty());
+        EXPECT_GT(CommonETCModule::PolygonArea2(gDrawNode[outlines[0]].Points, gDrawNode[outlines[0]].PointCount), 0);
+        // A hip roof over the outline moved out by its 600 overhang.
+        EXPECT_EQ(planes(2).size(), 4u * outlines.size());
+        EXPECT_EQ(roofAt(2, {2730, 3640}), 1456);   // 3640 in from the short sides, rising 4 in 10
+    }
 }
