@@ -22,6 +22,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -217,6 +218,11 @@ bool WholeNumber(const QString& text, int32_t& out)
     return true;
 }
 
+// What the height and mount-height boxes take: whole millimetres up to 32000.
+const platform::NumberBoxRule kHeightRule{{0, 32000}, QStringLiteral("高さは０～３２０００までの値が有効です"),
+                                          {QString()}};
+const platform::NumberBoxRule kMountRule{{0, 32000}, QStringLiteral("取付高は０～３２０００までの値が有効です"), {}};
+
 QString RightAligned(int32_t v, int width)
 {
     return (QString(width + 1, QLatin1Char(' ')) + QString::number(v)).right(width);
@@ -315,16 +321,22 @@ TateguSelectForm::TateguSelectForm()
     Combo2->Change = [this] { OnCombo2Change(); };
     Combo2->KeyPress = [this](int& k) { OnCombo2KeyPress(k); };
     Combo1->LostFocus = [this] { OnCombo1LostFocus(); };
-    // The mount height is validated when the focus moves from its box to
-    // another control of the palette; a refused value keeps the focus and
-    // skips the leaving steps.
+    // A height the fitting cannot take is refused when the focus leaves the
+    // box, wherever it goes; an empty box stands for the kind's default.
+    platform::GuardNumberBox(*Combo1, kHeightRule);
+    // The mount height is checked whenever the focus leaves its box; moving
+    // to another control of the palette keeps the focus in the box, and a
+    // refused value skips the leaving steps.
+    Combo3->GotFocus = [this] { mountAtFocus_ = Combo3->Text(); };
     Combo3->LostFocus = [this] {
         QWidget* now = QApplication::focusWidget();
-        if (now && isAncestorOf(now) && now != Combo3 && !Combo3->isAncestorOf(now)) {
+        const bool inPalette = now && isAncestorOf(now) && now != Combo3 && !Combo3->isAncestorOf(now);
+        if (inPalette || Combo3->isVisible()) {
             bool cancel = false;
             OnCombo3Validate(cancel);
             if (cancel) {
-                QTimer::singleShot(0, Combo3, [box = Combo3] { box->setFocus(); });
+                if (inPalette)
+                    QTimer::singleShot(0, Combo3, [box = Combo3] { box->setFocus(); });
                 return;
             }
         }
@@ -1045,9 +1057,11 @@ void TateguSelectForm::OnCombo3LostFocus() { leaveBox(*Combo3); }
 
 void TateguSelectForm::OnCombo3Validate(bool& cancel)
 {
-    int32_t v = 0;
-    if (!vb::IsNumeric(Combo3->Text()) || !WholeNumber(Combo3->Text(), v) || v < 0 || v > 32000) {
-        vb::MsgBox(QStringLiteral("取付高は０～３２０００までの値が有効です"), vb::vbCritical);
-        cancel = true;
-    }
+    const QString refusal = platform::NumberBoxRefusal(Combo3->Text(), kMountRule);
+    if (refusal.isEmpty())
+        return;
+    // The value is not taken: the box shows again what it held before.
+    Combo3->setText(mountAtFocus_);
+    vb::MsgBox(kMountRule.message, vb::vbCritical);
+    cancel = true;
 }

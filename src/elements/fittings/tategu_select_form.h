@@ -144,6 +144,7 @@ private:
 
     std::array<QString, 16> mKindKeys;
     QString mKindCaption;
+    QString mountAtFocus_;   // the mount height box's text when it got the focus
     QString mKaption;
     bool mOnTop = false;
     bool mCanKinzoku = false;

@@ -7,9 +7,12 @@
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/design_outline.h"
+#include "plan/draw/plan_draw_points.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
+#include "plan/model/undo.h"
 #include "plan/polygons/perimeter.h"
 #include "plan/polygons/rebuild.h"
 #include "platform/vb/numeric.h"
@@ -23,10 +26,28 @@ int32_t toLong(double v)
     return vb::CLng(v);
 }
 
-// The automatic roof data of every storey goes, so that eaves or roof input
-// starts from the user's own outlines and roofs; PrepareNokiOutlines makes
-// the automatic ones again later. Only what is cleared here is deleted: a
+// The automatic roof data of every storey (the automatic eaves outlines and
+// the roofs made from them) go once the user's own first eaves outline is
+// drawn, so that the roofs come from the user's outlines from then on;
+// PrepareNokiOutlines makes the automatic ones again where the user drew
+// none. They go on the undo record with the new outline: one undo takes the
+// outline away and brings them back. Only what is cleared here is deleted: a
 // selection left on the list is released first, not deleted with them.
+void replaceAutoRoofData(int16_t outline)
+{
+    CommonModule::ClearSelectionChain(10);
+    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::Noki);
+    CommonETCModule::SelectObjectsOfKind(10, ObjKind::AutoNoki);
+    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::YanePlane);
+    if (gSelectChain[10].First == -1) {
+        UndoModule::RecordNewAdded(outline);
+        return;
+    }
+    UndoModule::RecordDeleted(10, false);
+    UndoModule::RecordAdded(outline);
+}
+
+// The one-roof input still starts from a drawing without the automatic roofs.
 void clearAutoRoofData()
 {
     CommonModule::ClearSelectionChain(10);
@@ -71,7 +92,6 @@ void VozurForm::CmdYaneSelect() { startCommand(10, false); }
 void VozurForm::CmdInputNokiBox()
 {
     CancelCommand(28);
-    clearAutoRoofData();
     curCmd = 28;
     gridDispFlag = true;
     DrawVozur();
@@ -80,7 +100,6 @@ void VozurForm::CmdInputNokiBox()
 void VozurForm::CmdInputNokiPolygon()
 {
     CancelCommand(29);
-    clearAutoRoofData();
     curCmd = 29;
     gridDispFlag = true;
     DrawVozur();
@@ -170,6 +189,11 @@ void VozurForm::SetupNokiBase(int16_t node)
         return;
     d->Kind = ObjKind::Noki;
     d->Code = curKai;
+    // The roof generator raises an outline's edges inward only for the order
+    // of a room's corners (clockwise on the screen): an outline drawn the
+    // other way round is stored in that order, or it would make no roof.
+    if (d->PointCount >= 3 && CommonETCModule::PolygonArea2(d->Points, d->PointCount) < 0)
+        CommonVozurModule::ReversePoints(d->Points, d->PointCount);
     const int16_t r = FileIOModule::AllocNokiRec();
     NokiRec* rec = gNokiRec.find(r);
     if (!rec || r < 0)
@@ -183,6 +207,7 @@ void VozurForm::SetupNokiBase(int16_t node)
     // An outline that makes no roof of its own keeps its overhang negated.
     rec->Overhang = p.GetMakeYaneFlag() != 0 ? overhang : -overhang;
     rec->PassValue = p.GetSuiheiNokiUra();
+    replaceAutoRoofData(node);
 }
 
 void VozurForm::CmdChangeYane()

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
@@ -41,11 +42,7 @@ KaitenSetForm::KaitenSetForm()
     resize(350, 180);
     Text1->Change = [this] { OnText1Change(); };
     Text1->KeyPress = [this](int& k) { OnText1KeyPress(k); };
-    OKButton->Click = [this] {
-        if (std::abs(kakudo_) > 0.001f)
-            ok_ = true;
-        hide();
-    };
+    OKButton->Click = [this] { OnOKClick(); };
     CancelButton->Click = [this] { hide(); };
 }
 
@@ -53,8 +50,24 @@ float KaitenSetForm::GetRad() const { return float(kakudo_ / 180.0f * 4 * std::a
 
 void KaitenSetForm::OnFormLoad()
 {
-    Text1->setText(vb::CStr(kakudo_));
+    loaded_ = vb::CStr(kakudo_);
+    Text1->setText(loaded_);
     ok_ = false;
+}
+
+void KaitenSetForm::OnOKClick()
+{
+    // Past a full turn either way a Single no longer holds the degrees
+    // exactly, and the selection would turn by some other angle: such an
+    // angle is refused and the dialog keeps the angle it opened with.
+    if (!platform::AcceptNumber(Text1->Text(), kAngleRange)) {
+        Text1->setText(loaded_);
+        Text1->setFocus();
+        return;
+    }
+    if (std::abs(kakudo_) > 0.001f)
+        ok_ = true;
+    hide();
 }
 
 void KaitenSetForm::OnFormActivate()

@@ -1,7 +1,10 @@
 #pragma once
 // The rotation-angle dialog "回転角度設定": an angle typed or picked from the
 // four quick angles; confirmed only when its size exceeds 0.001 degrees.
+#include <QString>
+
 #include "platform/ui/form.h"
+#include "platform/ui/number_input.h"
 
 namespace platform {
 class Label;
@@ -17,6 +20,8 @@ public:
     // The held angle in radians.
     float GetRad() const;
     bool OK() const { return ok_; }
+    // The angles the box takes, in degrees: one full turn either way.
+    static constexpr platform::NumberRange kAngleRange{-360, 360};
 
     platform::TextBox* Text1 = nullptr;
     platform::CommandButton* OKButton = nullptr;
@@ -30,6 +35,8 @@ protected:
 private:
     void OnText1Change();
     void OnText1KeyPress(int& keyAscii);
+    void OnOKClick();
+    QString loaded_;   // the angle's text when the dialog loaded
     float kakudo_ = 0;
     bool ok_ = false;
 };

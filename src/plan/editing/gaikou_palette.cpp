@@ -20,6 +20,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/ui/filelists.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
@@ -139,6 +140,9 @@ GaikouSelectForm::GaikouSelectForm() : PaletteInstance(Traits{false, false})
         CommonVozurModule::NumericKeyFilter(k);
         key = k;
     };
+    // Both go into 16-bit fields of the site objects and parts.
+    for (platform::TextBox* t : {Text1, Text2})
+        platform::GuardNumberBox(*t, {{-32768, 32767}, {}, {}});
     SSRibbon1 = new platform::SSRibbon(SSPanel3);
     SSRibbon1->setToolTip(QStringLiteral("カラー"));
     SSRibbon1->setBackColor(fromColorRef(0x00A8E0C5));

@@ -7,6 +7,7 @@
 #include "plan/model/object_store.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
@@ -18,6 +19,10 @@ int px(double twips) { return platform::twipsToPixels(twips); }
 void bumpGrid() { CommonModule::BumpChangeStamp(StampTag::Grid); }
 
 GridRec* entry(int16_t index) { return index >= 0 && index < gGridCount ? gGridTable.find(index) : nullptr; }
+
+// The module lengths a grid entry is made with: four digits at most, and
+// below 100 the divisions cannot be set.
+constexpr platform::NumberRange kModuleRange{100, 9999};
 
 // One spare entry after the last, as the table keeps.
 void growTable()
@@ -107,6 +112,7 @@ GridForm::GridForm()
 
 void GridForm::OnFormLoad()
 {
+    typed_.clear();
     pending_ = false;
     chosenDiv_ = -1;
     chosenBase_ = -1;
@@ -116,9 +122,35 @@ void GridForm::OnFormLoad()
     SSPanel3->setEnabled(true);
 }
 
+// A typed length that is no module length the grid can use (no number, a
+// negative or too short one, more than four digits) is refused with a word
+// when the user leaves it: its pending entry goes and the dialog's entry
+// stays what it was. True when something was refused.
+bool GridForm::refuseTypedLength()
+{
+    const QString typed = typed_;
+    typed_.clear();
+    if (typed.isEmpty())
+        return false;
+    const QString refusal = platform::NumberRefusal(typed, kModuleRange);
+    if (refusal.isEmpty())
+        return false;
+    if (pending_) {
+        --gGridCount;
+        pending_ = false;
+        shown_ = gCurGrid;
+        chosenDiv_ = -1;
+        chosenBase_ = -1;
+        FillModuleCombo();
+    }
+    platform::ShowNumberRefusal(refusal);
+    return true;
+}
+
 void GridForm::OnFormUnload(int& cancel)
 {
     (void)cancel;
+    refuseTypedLength();
     // A typed length that never became a usable module is not kept: a pitch
     // of 0 would break the plan's snapping. The grid of the opening stays.
     if (pending_) {
@@ -216,6 +248,11 @@ void GridForm::ShowDivisions()
 void GridForm::OnCombo1Click()
 {
     const int16_t picked = int16_t(Combo1->ListIndex());
+    // The pick is taken whatever was refused; a refused pending entry is no line of the list.
+    if (!inChange_ && refuseTypedLength() && picked >= gGridCount) {
+        selectInCombo(shown_);
+        return;
+    }
     if (pending_) {
         const GridRec* r = entry(int16_t(gGridCount - 1));
         if (r && r->Module > 99) {
@@ -247,7 +284,8 @@ void GridForm::OnCombo1Change()
         ~Reset() { f = false; }
     } reset{inChange_};
     bumpGrid();
-    const QString text = Combo1->Text().right(4);
+    typed_ = Combo1->Text();
+    const QString text = typed_.right(4);
     SSPanel3->setEnabled(false);
     int16_t a = 0;
     try {

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include <QString>
+
 #include "platform/ui/form.h"
 
 namespace platform {
@@ -59,6 +61,7 @@ private:
     void UpdateBaseButtons();
     void selectInCombo(int16_t index);
     void enableDivisionPage(bool on);
+    bool refuseTypedLength();
 
     void OnCombo1Click();
     void OnCombo1Change();
@@ -74,5 +77,6 @@ private:
     int16_t baseMode_ = 0;
     int16_t chosenBase_ = -1;
     bool inChange_ = false;
+    QString typed_;   // the module text as the user last typed it; empty after a pick
     bool basePage_ = false;
 };

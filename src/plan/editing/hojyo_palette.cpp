@@ -9,6 +9,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -67,6 +68,8 @@ HojyoForm::HojyoForm() : PaletteInstance(Traits{false, false})
         vb::Beep();
         key = 0;
     };
+    // The offsets GetOffset takes; anything else is refused on leaving.
+    platform::GuardNumberBox(*Text1, {{1, 32000}, {}, {}});
     OffsetPanel->hide();
 
     TypePanel = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/vb/numeric.h"
 
 using platform::ToolbarButton;
@@ -66,6 +67,8 @@ KabeSelectForm::KabeSelectForm() : PaletteInstance(Traits{true, true})
         vb::Beep();
         key = 0;
     };
+    // A wall is at least 1 mm and less than 100 m high.
+    platform::GuardNumberBox(*Text1, {{1, 99999}, {}, {}});
 
     // Partial walls: each option keeps a height of its own in its tag.
     Panel[0] = new QWidget(this);

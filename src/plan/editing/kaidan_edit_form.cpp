@@ -18,6 +18,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -43,6 +44,10 @@ void filterDigits(int& key)
     key = 0;
     vb::Beep();
 }
+
+// The levels a stair takes: millimetres below 100 m; "自動" or nothing for
+// the automatic level.
+const platform::NumberBoxRule kLevelRule{{0, 99999}, {}, {QStringLiteral("自動"), QString()}};
 
 // A level box's value: the number it reads as, held to 32 bits; 0 otherwise.
 int32_t levelOf(const QString& text)
@@ -96,6 +101,7 @@ KaidanEditForm::KaidanEditForm()
             box->setSelLength(int(box->Text().size()));
         };
         box->KeyPress = [](int& key) { filterDigits(key); };
+        platform::GuardNumberBox(*box, kLevelRule);
         txtLevel[size_t(i)] = box;
     }
 
@@ -305,17 +311,10 @@ void KaidanEditForm::checkStepBox()
     if (i >= count_)
         return;
     const QString text = txtSteps->Text();
-    bool ok = text.size() <= 5;
-    int16_t v = 0;
-    if (ok) {
-        try {
-            v = vb::CInt(text);
-        } catch (const vb::RuntimeError&) {
-            ok = false;
-        }
-    }
-    if (ok) {
-        parts_[i].Steps = v;
+    // A count of at most five characters that a 16-bit field holds.
+    const std::optional<double> v = text.size() <= 5 ? platform::ReadNumber(text, {-32768, 32767}) : std::nullopt;
+    if (v) {
+        parts_[i].Steps = vb::CInt(*v);
         return;
     }
     vb::Beep();
@@ -344,6 +343,17 @@ void KaidanEditForm::OnSetClick()
     // The step count typed last counts even when the box never lost the
     // focus; a count checked before is taken again unchanged.
     checkStepBox();
+    // A level the stair cannot take keeps the dialog open on its box;
+    // nothing is written.
+    if (chkNo3D->Value() != platform::vbChecked)
+        for (platform::TextBox* box : txtLevel) {
+            const QString refusal = platform::NumberBoxRefusal(box->Text(), kLevelRule);
+            if (!refusal.isEmpty()) {
+                platform::ShowNumberRefusal(refusal);
+                box->SetFocus();
+                return;
+            }
+        }
     ForEachGroupMember(head_, [&](int16_t n) {
         DrawNode& d = gDrawNode[n];
         const int16_t i = FindPart(n);

@@ -7,6 +7,7 @@
 #include "plan/model/settings_files.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
@@ -53,6 +54,8 @@ PatternSelectForm::PatternSelectForm() : PaletteInstance(Traits{true, true})
     Text1->setText(QStringLiteral("910"));
     Text1->Change = [this] { OnText1Change(); };
     Text1->KeyPress = [this](int& key) { OnText1KeyPress(key); };
+    // The widths 確定 takes.
+    platform::GuardNumberBox(*Text1, {{10, 9999}, {}, {}});
     Command1 = new platform::CommandButton(this, QStringLiteral("確定"));
     Command1->setGeometry(px(1500), px(1020), px(990), px(390));
     Command1->Click = [this] { OnCommand1Click(); };

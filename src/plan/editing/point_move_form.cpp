@@ -5,11 +5,14 @@
 #include "app/vozur_form.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/numeric.h"
 
 namespace {
 int px(double twips) { return platform::twipsToPixels(twips); }
+
+constexpr platform::NumberRange kDistanceRange{-99999, 99999};
 } // namespace
 
 PointMoveForm::PointMoveForm()
@@ -79,13 +82,16 @@ void PointMoveForm::press(int16_t index)
 
 void PointMoveForm::ok()
 {
-    bool read = false;
-    const double v = Text1->Text().trimmed().toDouble(&read);
-    if (!read || !(std::fabs(v) <= 2147483647.0)) {
+    // A distance is whole millimetres within 100 m: a larger one is no move
+    // of a point of a house and would carry points past what they can hold.
+    const QString refusal = platform::NumberRefusal(Text1->Text(), kDistanceRange);
+    if (!refusal.isEmpty()) {
         vb::Beep();
+        platform::ShowNumberRefusal(refusal);
         Text1->setFocus();
         return;
     }
+    const double v = *platform::ReadNumber(Text1->Text(), kDistanceRange);
     const int32_t d = vb::CLng(v);
     const std::array<std::pair<int32_t, int32_t>, 4> steps{{{0, -d}, {d, 0}, {0, d}, {-d, 0}}};
     const auto [dx, dy] = steps[size_t(direction_)];

@@ -17,6 +17,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
 #include "platform/ui/form.h"
 #include "platform/vb/numeric.h"
 
@@ -249,6 +250,18 @@ YaneSelectForm::YaneSelectForm() : PaletteInstance(Traits{true, true})
         focusBox(t, Filter::B, &VozurForm::LoadEntotuSize);
     for (TextBox* t : {RoofWindWidth, RoofWindHeight})
         focusBox(t, Filter::B, &VozurForm::LoadRoofWindSize);
+    // What the roof records can hold: sizes and heights in whole millimetres
+    // below 100 m, pitches up to 100 in 10 (a falling roof plane's pitch is
+    // negative), overhangs that the roof generator can take. A refused text
+    // gives way to the one the box had when it got the focus.
+    const platform::NumberRange size{1, 99999}, pitch{0, 100}, slope{-100, 100}, overhang{0, 32767};
+    const std::pair<TextBox*, platform::NumberRange> ranges[] = {
+        {DoumaKoubai, pitch},   {DoumaHigh, size},      {DoumaWidth, size},  {EntotuSize, size},
+        {EntotuHeight, size},   {RoofWindWidth, size},  {RoofWindHeight, size}, {Keraba, overhang},
+        {NokiHeight, size},     {NokiKoubai, slope},    {NokiDe, overhang},  {YaneHeight, size},
+        {YaneKoubai, slope}};
+    for (const auto& [t, r] : ranges)
+        platform::GuardNumberBox(*t, {r, {}, {}});
 
     // The design size, until the first sub-panel choice.
     Toolbar1->resize(px(3480), SubPanelTop(platform::screenTwipsPerPixelY()));

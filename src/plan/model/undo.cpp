@@ -122,29 +122,34 @@ void RecordDeleted(int16_t list, bool appendToRecord)
 void Undo()
 {
     std::bitset<kDrawListCount> lists;
+    // A node listed twice turns over once.
+    std::vector<bool> seen(gDrawNode.size(), false);
     const auto each = [&](auto&& f) {
         for (int32_t i = 0; i < gUndoCount; ++i) {
             const int16_t n = gUndoNodes[i];
-            if (!IsNodeIndex(n) || n == gHeldNode)
+            if (!IsNodeIndex(n) || n == gHeldNode || seen[std::size_t(n)])
                 continue;
+            seen[std::size_t(n)] = true;
             DrawNode& d = gDrawNode[n];
             if (d.List >= 1 && d.List < kDrawListCount)
                 lists.set(std::size_t(d.List));
             f(n, d);
         }
     };
+    // Each listed node turns over: an addition hides, a deletion shows. For a
+    // record of one kind this is the same for all; a record that holds both
+    // (a drawn element that replaced others) swaps them, and undoing again
+    // swaps them back.
+    const auto turnOver = [](int16_t, DrawNode& d) { d.Kind = int16_t(d.Kind ^ KindFlag::Hidden); };
     switch (gUndoState) {
     case UndoAdded:
-        each([](int16_t, DrawNode& d) { d.Kind = int16_t(d.Kind | KindFlag::Hidden); });
+        each(turnOver);
         gUndoState = UndoAddedUndone;
         break;
     case UndoAddedUndone:
-        each([](int16_t, DrawNode& d) { d.Kind = int16_t(d.Kind & ~KindFlag::Hidden); });
-        gUndoState = UndoAdded;
-        break;
     case UndoDeleted:
         // The restored nodes lose their selected bit with the clearing below.
-        each([](int16_t, DrawNode& d) { d.Kind = int16_t(d.Kind & ~KindFlag::Hidden); });
+        each(turnOver);
         gUndoState = UndoAdded;
         break;
     default:

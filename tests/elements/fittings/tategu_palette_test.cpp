@@ -14,6 +14,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "platform/vb/numeric.h"
 
 namespace {
 
@@ -269,6 +270,46 @@ TEST_F(TateguPalette, BadMountHeightShowsTheMessageAndKeepsTheFocus)
     EXPECT_EQ(ui->msgBoxPrompts().size(), 3);
     EXPECT_TRUE(entries(*f.Combo3).contains("  700"));
     EXPECT_EQ(f.Combo3->Text(), "  700");
+}
+
+TEST_F(TateguPalette, HeightsThatAreNoHeightAreRefusedWhenThePlanTakesTheFocus)
+{
+    TateguSelectForm& f = open();
+    click(*f.Toolbar1, "Hikichigai");
+    QWidget plan;   // the plan window the user clicks next
+    plan.resize(200, 100);
+    plan.show();
+    struct Case {
+        platform::ComboBox* box;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {{f.Combo1, "abc", "高さは０～３２０００までの値が有効です"},
+                          {f.Combo1, "40000", "高さは０～３２０００までの値が有効です"},
+                          {f.Combo3, "abc", "取付高は０～３２０００までの値が有効です"}};
+    for (const Case& c : cases) {
+        QApplication::setActiveWindow(&f);
+        c.box->setFocus();
+        const QString before = c.box->Text();
+        c.box->lineEdit()->selectAll();
+        QTest::keyClicks(c.box, c.typed);
+        ASSERT_EQ(c.box->Text(), c.typed);
+        ui->calls.clear();
+        QApplication::setActiveWindow(&plan);
+        EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QString::fromUtf8(c.message)}) << c.typed;
+        EXPECT_EQ(c.box->Text().trimmed(), before.trimmed()) << c.typed;
+    }
+    // The fitting gets the height the box kept.
+    EXPECT_EQ(f.GetHight(), vb::Val(f.Combo1->Text()));
+    // A height it can take is taken without a word.
+    QApplication::setActiveWindow(&f);
+    f.Combo1->setFocus();
+    f.Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(f.Combo1, "1950");
+    ui->calls.clear();
+    QApplication::setActiveWindow(&plan);
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    EXPECT_EQ(f.GetHight(), 1950);
 }
 
 TEST_F(TateguPalette, PreviewShowsTheSymbolAndLockingEmptiesIt)

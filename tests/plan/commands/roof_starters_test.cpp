@@ -102,14 +102,21 @@ TEST_F(RoofStartersTest, EavesInputClearsTheAutomaticRoofsOfEveryStoreyAndKeepsT
     CommonVozurModule::RebuildRoofGroup(1);
     ASSERT_GT(count(ObjKind::YanePlane, 1, true), 0);
 
+    // The tool starts the input; the first outline drawn clears.
     clickTool(*p.Toolbar1, QStringLiteral("nokiBox"));
     EXPECT_EQ(form->curCmd, 28);
+    EXPECT_GT(count(ObjKind::YanePlane, 1, true), 0);
+    click(910, 910);
+    move(4550, 3640);
+    click(4550, 3640);
+    const std::vector<int16_t> drawn = nodesOf(10, ObjKind::Noki);
+    ASSERT_EQ(drawn.size(), 2u);
     for (int16_t s : {1, 2, 3}) {
         EXPECT_EQ(count(ObjKind::AutoNoki, s, true), 0) << s;
         EXPECT_EQ(count(ObjKind::Noki, s, true), 0) << s;
         EXPECT_EQ(count(ObjKind::YanePlane, s, true), 0) << s;
     }
-    EXPECT_EQ(nodesOf(10, ObjKind::Noki), std::vector<int16_t>{mine});
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), mine), drawn.end());
     EXPECT_EQ(gNokiRec[gDrawNode[mine].RecIndex].NokiHeight, 3000);
 }
 

@@ -171,8 +171,9 @@ TEST_F(GridFormTest, TypingThePendingEntrysOwnLengthKeepsIt)
 {
     GridForm& dlg = open();
     type(dlg, QStringLiteral("1200"));
-    // Only the last four characters count: "x1200" reads as 1200 again.
-    type(dlg, QStringLiteral("x1200"));
+    // A leading zero: "01200" reads as 1200 again.
+    dlg.Combo1->lineEdit()->setCursorPosition(0);
+    QTest::keyClicks(dlg.Combo1->lineEdit(), QStringLiteral("0"));
     EXPECT_EQ(gGridCount, 3);
     EXPECT_TRUE(dlg.PendingEntry());
     EXPECT_EQ(gGridTable[2].Module, 1200);

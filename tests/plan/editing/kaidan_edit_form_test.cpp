@@ -181,7 +181,8 @@ TEST_F(KaidanEditFormTest, LevelsShowAutomaticAndAreStoredAsTyped)
         {0, 0, nullptr, nullptr, true, 0, 0},
         {-1, -1, nullptr, nullptr, false, -1, -1},
         {300, 2700, "2400", "", true, 0, 2400},
-        {0, 0, "99999999999", nullptr, true, 0, 2147483647},
+        // A level the record cannot hold is refused: the box keeps "自動".
+        {0, 0, "99999999999", nullptr, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.top);

@@ -449,12 +449,14 @@ TEST_F(YanePaletteTest, DormerPreviewIsDrawnAndFollowsTheWidthWhenTheBoxIsLeft)
     editOf(p.DoumaKoubai)->setFocus();   // the width box loses the focus
     EXPECT_NE(p.DoumaPicture->Image(), before);
     EXPECT_GT(darkPixels(*p.DoumaPicture), 0);
-    // Boxes without a sensible number draw what they can, and nothing breaks.
+    // A width without a sensible number is refused on leaving: the box keeps
+    // its width, and a pitch set behind its back still draws what it can.
     for (const char* w : {"", ".", "99999999999999", "1820"}) {
         editOf(p.DoumaWidth)->setFocus();
         p.DoumaWidth->setText(QString::fromLatin1(w));
         p.DoumaKoubai->setText(QStringLiteral("999999999999"));
         editOf(p.DoumaHigh)->setFocus();
-        EXPECT_EQ(slot().GetDoumaWidth(), vb::Val(QString::fromLatin1(w))) << w;
+        EXPECT_EQ(slot().GetDoumaWidth(), QByteArray(w) == "1820" ? 1820 : 600) << w;
     }
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 3);
 }

@@ -1,0 +1,237 @@
+// Roofs of a house drawn the way a new user draws it: rooms by box on each
+// storey, the roof button, then the palette's automatic roof (自動屋根伏せ) and
+// its eaves input.
+#include "editing/palette_fixture.h"
+
+#include <cmath>
+
+#include "elements/structure/roofs/yane_module.h"
+#include "estimate/design_outline.h"
+#include "plan/editing/yane_palette.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/storey_levels.h"
+#include "plan/model/undo.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+
+namespace {
+struct Box {
+    int32_t x1, y1, x2, y2;
+};
+// A 9100 x 7280 ground floor of five rooms on the 910 grid.
+const Box kGround[] = {{0, 0, 5460, 3640},      {5460, 0, 9100, 3640}, {0, 3640, 3640, 7280},
+                       {3640, 3640, 5460, 7280}, {5460, 3640, 9100, 7280}};
+// An upper floor of two rooms over the left part: 5460 x 7280.
+const Box kUpper[] = {{0, 0, 5460, 3640}, {0, 3640, 5460, 7280}};
+} // namespace
+
+class AutoRoofTest : public PaletteTest {
+protected:
+    void SetUp() override
+    {
+        PaletteTest::SetUp();
+        savedGaiyou = gGaiyou;
+        savedAuto = gAutoYane;
+        gAutoYane = 1;
+        gKeraba = 0;
+        gGaiyou.Siyou[0] = 4.0f;
+        gGaiyou.Siyou[1] = 600.0f;
+        YaneModule::InstallRoofBuilders();
+    }
+    void TearDown() override
+    {
+        gGaiyou = savedGaiyou;
+        gAutoYane = savedAuto;
+        gKeraba = 0;
+        PaletteTest::TearDown();
+    }
+    void storey(int16_t k) { QTest::mouseClick(form->KaisuBtn[size_t(k - 1)], Qt::LeftButton); }
+    // The rooms drawn by box with the room tool on the current storey.
+    template <std::size_t N>
+    void drawRooms(const Box (&rooms)[N])
+    {
+        form->PressButton(QStringLiteral("kInputRoom"));
+        ASSERT_EQ(form->curCmd, 1);
+        for (const Box& b : rooms) {
+            click(b.x1, b.y1);
+            move(b.x2, b.y2);
+            click(b.x2, b.y2);
+        }
+    }
+    YaneSelectForm& openRoofs()
+    {
+        form->PressButton(QStringLiteral("kInputYane"));
+        YaneSelectForm* p = YaneSelectForm::existing();
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    static std::vector<int16_t> planes(int16_t s)
+    {
+        std::vector<int16_t> out;
+        for (int16_t n : nodesOf(10, ObjKind::YanePlane))
+            if (gDrawNode[n].Code == s)
+                out.push_back(n);
+        return out;
+    }
+    static double area(int16_t n)
+    {
+        double a = 0;
+        const DrawNode& d = gDrawNode[n];
+        for (int i = 0; i < d.PointCount; ++i) {
+            const PlanPoint p = d.Points[i], q = d.Points[(i + 1) % d.PointCount];
+            a += double(p.x) * q.y - double(q.x) * p.y;
+        }
+        return std::fabs(a) / 2;
+    }
+    static double totalArea(int16_t s)
+    {
+        double a = 0;
+        for (int16_t n : planes(s))
+            a += area(n);
+        return a;
+    }
+    // Height of the storey's uppermost roof over a point, above its storey level.
+    static int32_t roofAt(int16_t s, PlanPoint p)
+    {
+        const int16_t n = YaneModule::FindUpperYaneAt(p, s);
+        if (n == -1)
+            return INT32_MIN;
+        return YaneModule::GetYanePlaneHeightAt(n, p) - CommonETCModule::GetFloorLevel(s);
+    }
+
+    GaiyouRec savedGaiyou;
+    int16_t savedAuto = 1;
+};
+
+TEST_F(AutoRoofTest, OneStoreyHouseGetsItsHipRoof)
+{
+    drawRooms(kGround);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 5u);
+    YaneSelectForm& p = openRoofs();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+
+    // A hip roof over the eaves 600 beyond the walls: four planes covering
+    // (−600, −600) to (9700, 7880 + 600), the ridge 3640 + 600 in from the long sides.
+    EXPECT_EQ(planes(1).size(), 4u);
+    EXPECT_NEAR(totalArea(1), 10300.0 * 8480.0, 10300.0 * 8480.0 * 1e-4);
+    EXPECT_EQ(roofAt(1, {4550, 3640}), 1456);   // 3640 x 0.4 on the ridge
+    EXPECT_EQ(roofAt(1, {4550, 0}), 0);          // at the wall line
+    EXPECT_FALSE(nodesOf(10, ObjKind::AutoNoki).empty());   // the eaves stay shown
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+}
+
+TEST_F(AutoRoofTest, TwoStoreyHouseGetsAHipRoofAboveAndALeanToRoofBelow)
+{
+    drawRooms(kGround);
+    storey(2);
+    ASSERT_EQ(form->curKai, 2);
+    drawRooms(kUpper);
+    YaneSelectForm& p = openRoofs();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+    // 5460 x 7280 upper floor: its hip roof of four planes.
+    EXPECT_EQ(planes(2).size(), 4u);
+    EXPECT_NEAR(totalArea(2), 6660.0 * 8480.0, 6660.0 * 8480.0 * 1e-4);
+    EXPECT_EQ(roofAt(2, {2730, 3640}), 1092);   // 2730 x 0.4 on the ridge
+
+    storey(1);
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+    // The part of the ground floor the upper one leaves open, 3640 wide, runs
+    // up against the upper floor's wall: a handful of planes, not dozens.
+    const auto lower = planes(1);
+    EXPECT_GE(lower.size(), 1u);
+    EXPECT_LE(lower.size(), 4u);
+    EXPECT_EQ(planes(2).size(), 4u);
+    EXPECT_EQ(roofAt(1, {9100, 3640}), 0);
+    EXPECT_GT(roofAt(1, {6000, 3640}), 0);
+}
+
+TEST_F(AutoRoofTest, TheEavesToolOnlyStartsInputAndTheFirstOutlineReplacesTheAutomaticRoofsUndoably)
+{
+    drawRooms(kGround);
+    storey(2);
+    drawRooms(kUpper);
+    YaneSelectForm& p = openRoofs();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+    storey(1);
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+    const auto lower = planes(1), upper = planes(2);
+    const auto autoEaves = nodesOf(10, ObjKind::AutoNoki), autoOutlines = nodesOf(10, ObjKind::Noki);
+    ASSERT_FALSE(lower.empty());
+    ASSERT_EQ(upper.size(), 4u);
+    ASSERT_EQ(autoEaves.size(), 2u);
+
+    // Pressing 軒矩形 starts the eaves input and takes nothing away.
+    clickTool(*p.Toolbar1, QStringLiteral("nokiBox"));
+    EXPECT_EQ(form->curCmd, 28);
+    EXPECT_EQ(planes(1), lower);
+    EXPECT_EQ(planes(2), upper);
+    EXPECT_EQ(nodesOf(10, ObjKind::AutoNoki), autoEaves);
+    EXPECT_EQ(nodesOf(10, ObjKind::Noki), autoOutlines);
+    // Nor does leaving it again without an outline.
+    clickTool(*p.Toolbar1, QStringLiteral("select"));
+    clickTool(*p.Toolbar1, QStringLiteral("nokiBox"));
+    EXPECT_EQ(planes(1), lower);
+    EXPECT_EQ(nodesOf(10, ObjKind::AutoNoki), autoEaves);
+
+    // The user's first eaves outline: the roofs come from the user's
+    // outlines from now on, so the automatic ones of every storey go.
+    click(-910, -910);
+    move(10010, 8190);
+    click(10010, 8190);
+    std::vector<int16_t> mine = nodesOf(10, ObjKind::Noki);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(gDrawNode[mine[0]].Generated, 0);
+    EXPECT_TRUE(planes(1).empty());
+    EXPECT_TRUE(planes(2).empty());
+    EXPECT_TRUE(nodesOf(10, ObjKind::AutoNoki).empty());
+
+    // One undo takes the outline away and gives the automatic roofs back.
+    rec.undo = true;
+    auto undo = [&] {
+        form->OnMnuEditClick();
+        ASSERT_TRUE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
+        form->mnu(QStringLiteral("mnuUndo1")).trigger();
+    };
+    undo();
+    EXPECT_EQ(planes(1), lower);
+    EXPECT_EQ(planes(2), upper);
+    EXPECT_EQ(nodesOf(10, ObjKind::AutoNoki), autoEaves);
+    EXPECT_EQ(nodesOf(10, ObjKind::Noki), autoOutlines);
+    // Undoing again puts the outline back in their place.
+    undo();
+    EXPECT_EQ(nodesOf(10, ObjKind::Noki), mine);
+    EXPECT_TRUE(planes(1).empty());
+    EXPECT_TRUE(nodesOf(10, ObjKind::AutoNoki).empty());
+
+    // The outline stays when the input goes on; the automatic roofs are gone
+    // for good, and the roof of its storey comes from it.
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+    EXPECT_EQ(nodesOf(10, ObjKind::Noki), mine);
+    EXPECT_EQ(planes(1).size(), 4u);
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+}
+
+TEST_F(AutoRoofTest, AnEavesOutlineDrawnEitherWayRoundMakesItsRoof)
+{
+    drawRooms(kGround);
+    storey(2);
+    drawRooms(kUpper);
+    YaneSelectForm& p = openRoofs();
+    // Around the upper floor 910 out, clockwise and anticlockwise on the screen.
+    const std::vector<PlanPoint> ways[] = {{{-910, -910}, {6370, -910}, {6370, 8190}, {-910, 8190}},
+                                           {{-910, -910}, {-910, 8190}, {6370, 8190}, {6370, -910}}};
+    for (const auto& corners : ways) {
+        clickTool(*p.Toolbar1, QStringLiteral("nokiPolygon"));
+        for (PlanPoint q : corners)
+            click(q.x, q.y);
+        click(corners[0].x, corners[0].y);
+        clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+        const auto outlines = nodesOf(10, ObjKind::Noki);
+        ASSERT_FALSE(outlines.empty());
+        EXPECT_GT(CommonETCModule::PolygonArea2(gDrawNode[outlines[0]].Points, gDrawNode[outlines[0]].PointCount), 0);
+        // A hip roof over the outline moved out by its 600 overhang.
+        EXPECT_EQ(planes(2).size(), 4u * outlines.size());
+        EXPECT_EQ(roofAt(2, {2730, 3640}), 1456);   // 3640 in from the short sides, rising 4 in 10
+    }
+}

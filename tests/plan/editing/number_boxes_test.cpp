@@ -1,0 +1,299 @@
+// Numbers typed into the boxes of the plan window's palettes and dialogs:
+// what a field cannot hold is refused with a word, and the box keeps the
+// value it had.
+#include "palette_fixture.h"
+
+#include <QTimer>
+
+#include "plan/editing/edit_kaiten_form.h"
+#include "plan/editing/gaikou_palette.h"
+#include "plan/editing/grid_form.h"
+#include "plan/editing/hojyo_palette.h"
+#include "plan/editing/kabe_palette.h"
+#include "plan/editing/pattern_palette.h"
+#include "plan/editing/point_move_form.h"
+#include "plan/editing/yane_palette.h"
+#include "plan/model/grid_table.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/number_input.h"
+
+namespace {
+const QString kNoNumber = QStringLiteral("数値を入力してください");
+QString range(const char* lo, const char* hi)
+{
+    return QStringLiteral("値の範囲は(") + QString::fromLatin1(lo) + QStringLiteral("～") + QString::fromLatin1(hi)
+           + QStringLiteral(")です");
+}
+} // namespace
+
+TEST(NumberInput, ReadsWhatTheRangeHoldsAndSaysWhyNot)
+{
+    const platform::NumberRange r{-360, 360};
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"90", 90, {}},           {" -360\r\n", -360, {}}, {"12.5", 12.5, {}},
+        {"", {}, kNoNumber},      {"abc", {}, kNoNumber},  {"-", {}, kNoNumber},
+        {"1-2", {}, kNoNumber},   {"360.5", {}, range("-360", "360")},
+        {"9999999999", {}, range("-360", "360")},
+    };
+    for (const Case& c : cases) {
+        const QString t = QString::fromLatin1(c.text);
+        EXPECT_EQ(platform::ReadNumber(t, r), c.value) << c.text;
+        EXPECT_EQ(platform::NumberRefusal(t, r), c.refusal) << c.text;
+    }
+    // Words a box takes besides its numbers; blanks around them do not count.
+    const platform::NumberBoxRule rule{{0, 99999}, {}, {QStringLiteral("自動"), QString()}};
+    for (const char* ok : {"自動", " ", "", "4500"})
+        EXPECT_TRUE(platform::NumberBoxRefusal(QString::fromUtf8(ok), rule).isEmpty()) << ok;
+    EXPECT_EQ(platform::NumberBoxRefusal(QStringLiteral("自動車"), rule), kNoNumber);
+}
+
+class NumberBoxesTest : public PaletteTest {
+protected:
+    void TearDown() override
+    {
+        GridForm::unload();
+        QCoreApplication::processEvents();
+        PaletteTest::TearDown();
+    }
+    // Focuses a box of a window, replaces its text by typing, then clicks the
+    // plan: the box loses the focus to another window.
+    void typeAndLeave(QWidget* window, QWidget* edit, const QString& text)
+    {
+        QApplication::setActiveWindow(window);
+        edit->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(edit))
+            line->selectAll();
+        QTest::keyClicks(edit, text);
+        QApplication::setActiveWindow(form);
+        form->mainCanvas->setFocus();
+    }
+    static QWidget* editOf(platform::TextBox* t) { return t->lineEdit(); }
+};
+
+// ---- grid dialog ---------------------------------------------------------------------------
+
+TEST_F(NumberBoxesTest, TheGridRefusesAModuleLengthItCannotUseAndKeepsItsGrid)
+{
+    struct Case {
+        const char* typed;
+        QString message;
+    };
+    const Case cases[] = {{"abc", kNoNumber}, {"-910", range("100", "9999")}, {"99999999", range("100", "9999")},
+                          {"55", range("100", "9999")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gGridTable.redim(1);
+        gGridTable[0] = GridRec{};
+        gGridTable[0].Module = 910;
+        gGridTable[0].DivCount = 1;
+        gGridTable[0].Divs.redim(1);
+        gGridTable[0].Divs[0] = 1;
+        gGridTable[0].OriginCount = 1;
+        gGridTable[0].Origins.redim(1);
+        gGridCount = 1;
+        gCurGrid = 0;
+        CommonETCModule::ApplyCurrentGrid();
+        ui->calls.clear();
+        QTest::mouseClick(form->Label1, Qt::LeftButton);
+        GridForm* dlg = GridForm::existing();
+        ASSERT_TRUE(dlg && dlg->isVisible());
+        dlg->Combo1->lineEdit()->selectAll();
+        QTest::keyClicks(dlg->Combo1->lineEdit(), QString::fromLatin1(c.typed));
+        dlg->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui->msgBoxPrompts(), QStringList{c.message});
+        EXPECT_EQ(gGridCount, 1);
+        EXPECT_EQ(gGridTable[0].Module, 910);
+        EXPECT_EQ(gModule, 910);
+        EXPECT_EQ(gGridPitch, 910.0);
+        EXPECT_EQ(form->Label1->Caption(), QStringLiteral("910."));
+    }
+    // A length it can use is taken without a word.
+    ui->calls.clear();
+    QTest::mouseClick(form->Label1, Qt::LeftButton);
+    GridForm* dlg = GridForm::existing();
+    dlg->Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(dlg->Combo1->lineEdit(), QStringLiteral("1000"));
+    dlg->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    EXPECT_EQ(gGridPitch, 1000.0);
+    gGridTable.erase();
+    gGridCount = 0;
+}
+
+// ---- rotation ------------------------------------------------------------------------------
+
+TEST_F(NumberBoxesTest, ARotationBeyondAFullTurnIsRefusedAndNothingTurns)
+{
+    const int16_t r = add(1, ObjKind::Room, 0, {{0, 0}, {1820, 0}, {1820, 910}, {0, 910}});
+    gDrawNode[r].RecIndex = FileIOModule::AllocRoomRec(r);
+    form->cmdSelect();
+    form->SetSelect(r, 0);
+    const auto before = pointsOf(r);
+    bool stayed = false;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        KaitenSetForm& f = KaitenSetForm::instance();
+        f.Text1->setText(QStringLiteral("9999999999"));
+        f.OKButton->click();
+        stayed = f.isVisible();
+        shown = f.Text1->Text();
+        f.CancelButton->click();
+    });
+    form->CmdKaiten();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shown, QStringLiteral("0"));
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{range("-360", "360")});
+    EXPECT_EQ(pointsOf(r), before);
+
+    // A full turn back is still an angle the dialog takes.
+    ui->calls.clear();
+    QTimer::singleShot(0, [] {
+        KaitenSetForm& f = KaitenSetForm::instance();
+        f.Text1->setText(QStringLiteral("-360"));
+        f.OKButton->click();
+    });
+    form->CmdKaiten();
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    EXPECT_FALSE(KaitenSetForm::isInstanceLoaded());
+}
+
+// ---- point move ----------------------------------------------------------------------------
+
+TEST_F(NumberBoxesTest, APointMoveFarOffTheDrawingIsRefusedWithAWord)
+{
+    const int16_t r = add(1, ObjKind::Room, 0, {{0, 0}, {1820, 0}, {1820, 910}, {0, 910}});
+    gDrawNode[r].RecIndex = FileIOModule::AllocRoomRec(r);
+    form->CmdPointMove();
+    form->MarkMovePoints({1800, -10}, {1900, 1000}, false);
+    ASSERT_EQ(form->movePtCount, 2);
+    const auto before = pointsOf(r);
+    for (const char* typed : {"2147483647", "abc"}) {
+        ui->calls.clear();
+        bool stayed = false;
+        QTimer::singleShot(0, [&] {
+            PointMoveForm* d = PointMoveForm::existing();
+            ASSERT_NE(d, nullptr);
+            d->Option1[1]->click();
+            d->Text1->setText(QString::fromLatin1(typed));
+            d->cmdOK->click();
+            stayed = d->isVisible();
+            d->cmdCancel->click();
+        });
+        click(500, 500, Qt::RightButton);
+        EXPECT_TRUE(stayed) << typed;
+        EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QString::fromLatin1(typed) == QLatin1String("abc")
+                                                         ? kNoNumber
+                                                         : range("-99999", "99999")})
+            << typed;
+        EXPECT_EQ(pointsOf(r), before) << typed;
+    }
+}
+
+// ---- palettes ------------------------------------------------------------------------------
+
+TEST_F(NumberBoxesTest, RoofPaletteBoxesKeepWhatTheRoofCanTake)
+{
+    form->PressButton(QStringLiteral("kInputYane"));
+    YaneSelectForm& p = *YaneSelectForm::existing();
+    struct Case {
+        const char* tool;
+        platform::TextBox* box;
+        const char* typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"nokiBox", p.NokiDe, "-600", range("0", "32767")},       // a negative overhang would mean no roof
+        {"nokiBox", p.NokiHeight, "3 4-00", kNoNumber},
+        {"nokiBox", p.NokiKoubai, "150", range("-100", "100")},
+        {"tuma", p.Keraba, "-1", range("0", "32767")},
+        {"douma", p.DoumaWidth, "0", range("1", "99999")},
+        {"kEntotu", p.EntotuHeight, "999999", range("1", "99999")},
+        {"yaneOne", p.YaneHeight, "-3400", range("1", "99999")},
+    };
+    for (const Case& c : cases) {
+        clickTool(*p.Toolbar1, QString::fromLatin1(c.tool));
+        const QString before = c.box->Text().trimmed();
+        ui->calls.clear();
+        typeAndLeave(&p, editOf(c.box), QString::fromLatin1(c.typed));
+        EXPECT_EQ(ui->msgBoxPrompts(), QStringList{c.message}) << c.typed;
+        EXPECT_EQ(c.box->Text().trimmed(), before) << c.typed;
+    }
+    // A value it can take stays as typed, without a word.
+    clickTool(*p.Toolbar1, QStringLiteral("nokiBox"));
+    ui->calls.clear();
+    typeAndLeave(&p, editOf(p.NokiDe), QStringLiteral("455"));
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    EXPECT_EQ(form->YaneSelectForm.get().GetNokinode(), 455);
+}
+
+TEST_F(NumberBoxesTest, OtherPaletteBoxesKeepWhatTheirFieldsHold)
+{
+    struct Case {
+        const char* what;
+        std::function<platform::TextBox*(VozurForm&)> open;
+        const char* pasted;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wall height",
+         [](VozurForm& f) {
+             f.PressButton(QStringLiteral("kInputKabe"));
+             return KabeSelectForm::existing()->Text1;
+         },
+         "99999999", range("1", "99999")},
+        {"auxiliary offset",
+         [](VozurForm& f) {
+             f.CmdHojyoInput2();
+             HojyoForm* h = HojyoForm::existing();
+             QTest::mouseClick(h->Toolbar1->Buttons(QStringLiteral("para")).widget(), Qt::LeftButton);
+             return h->Text1;
+         },
+         "0", range("1", "32000")},
+        {"exterior ground level",
+         [](VozurForm& f) {
+             f.CmdGaikouInput();
+             GaikouSelectForm* g = GaikouSelectForm::existing();
+             QTest::mouseClick(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget(), Qt::LeftButton);
+             return g->Text1;
+         },
+         "40000", range("-32768", "32767")},
+        {"exterior height",
+         [](VozurForm& f) {
+             f.CmdGaikouInput();
+             GaikouSelectForm* g = GaikouSelectForm::existing();
+             QTest::mouseClick(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget(), Qt::LeftButton);
+             return g->Text2;
+         },
+         "abc", kNoNumber},
+        {"stair width",
+         [](VozurForm& f) {
+             f.CmdInputKaidanPattern();
+             return PatternSelectForm::existing()->Text1;
+         },
+         "5", range("10", "9999")},
+    };
+    for (const Case& c : cases) {
+        platform::TextBox* box = c.open(*form);
+        ASSERT_NE(box, nullptr) << c.what;
+        ASSERT_TRUE(box->isVisible()) << c.what;
+        QWidget* window = box->window();
+        const QString before = box->Text();
+        ui->calls.clear();
+        QApplication::setActiveWindow(window);
+        editOf(box)->setFocus();
+        box->setText(QString::fromLatin1(c.pasted));   // pasted: the key filters let no such text be typed
+        QApplication::setActiveWindow(form);
+        form->mainCanvas->setFocus();
+        EXPECT_EQ(ui->msgBoxPrompts(), QStringList{c.message}) << c.what;
+        EXPECT_EQ(box->Text(), before) << c.what;
+        form->cmdSelect();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
