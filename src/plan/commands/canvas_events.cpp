@@ -29,6 +29,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/numeric.h"
+#include "platform/vb/error.h"
 
 namespace {
 int32_t nearestMm(double v)
@@ -445,10 +446,12 @@ void VozurForm::PlaceShitazuClick(int button, double x, double y)
         const int16_t layer = CommonVozurModule::GetCurrentLayerList(1);
         QString name = ShitazuModule::ShitazuBaseName(curKai, layer);
         ShitazuForm& form = ShitazuForm::instance();
-        if (form.SaveJPG(QDir(ShitazuModule::GetShitazuDir()).filePath(name)))
+        int error = 0;
+        if (form.SaveJPG(QDir(ShitazuModule::GetShitazuDir()).filePath(name), &error))
             ShitazuModule::LoadShitazu(curKai, p, name, layer);
         else
-            vb::MsgBox(QStringLiteral("下図を保存できません。"), vb::vbExclamation);
+            vb::MsgBox(QStringLiteral("下図を保存できません。") + QLatin1Char('\n') + vb::errorDescription(error),
+                       vb::vbExclamation);
         ShitazuForm::unload();
         shitazuSetMode = false;
         mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;
