@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "plan/geometry/gaiyo.h"
 #include "plan/polygons/edge_list.h"
@@ -184,7 +184,6 @@ void frmKabeBuhin::SyncBuhinThumbnails()
         const QString p = Gaiyo::PathChangeExt(dir.filePath(name), ext);
         return platform::findIgnoringCase(p).has_value();
     };
-
     for (const QString& q : names(QStringLiteral("*.qsp"))) {
         if (sibling(q, QStringLiteral(".tdd")))
             continue;

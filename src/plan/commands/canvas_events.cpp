@@ -28,8 +28,8 @@
 #include "platform/draw/vb_units.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/menu.h"
-#include "platform/vb/numeric.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
 
 namespace {
 int32_t nearestMm(double v)

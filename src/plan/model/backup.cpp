@@ -37,9 +37,9 @@ int32_t AskSaveChanges(const QString& prefix)
                       gAppTitle);
 }
 
-// The backup and its work file are the user's own: neither the drawings
-// folder (the folder the program happened to start in when a drawing was
-// named) nor the data folder need be writable, or the user's.
+// The backup and its work file belong to the user: the drawings folder (the
+// folder the program was started in when a drawing was named) and the data
+// folder may be shared, read-only or anyone's.
 QString BackupPath()
 {
     try {
@@ -77,7 +77,8 @@ void WriteBackup()
 
 void CleanupTempFiles()
 {
-    QFile::remove(BackupPath());
+    if (const QString backup = BackupPath(); !backup.isEmpty())
+        QFile::remove(backup);
     QDir rend(gDataFolder + QStringLiteral("/Rendbay"));
     if (!rend.exists())
         return;
