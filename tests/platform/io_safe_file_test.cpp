@@ -169,10 +169,11 @@ TEST_F(SafeFileTest, EveryWriterKeepsTheOldFileWhenTheDiskFills)
 TEST_F(SafeFileTest, SettingsKeepEveryKeyWhenTheDiskFills)
 {
     writefault::Session faults;
-    for (int keys : {300, 2700}) {   // under 16 KiB, and about 80 KB
+    for (int keys : {300, 3500}) {   // under 16 KiB, and about 80 KB
         const QString name = QStringLiteral("settings-%1.ini").arg(keys);
         put(name, iniWith(keys));
-        ASSERT_EQ(keys < 400, QFileInfo(path(name)).size() < 16 * 1024);
+        const qint64 size = QFileInfo(path(name)).size();
+        ASSERT_TRUE(keys < 400 ? size < 16 * 1024 : size > 76 * 1024 && size < 84 * 1024) << size;
         faults.check({QStringLiteral("profile, %1 keys").arg(keys), {dir.path()}, [&] {
                                      clearProfileCache();
                                      if (WritePrivateProfileString(QStringLiteral("Main"), QStringLiteral("Key1"),
@@ -296,7 +297,7 @@ TEST_F(SafeFileTest, RealFullDiskKeepsTheOldFile)
             return;
         }
         const QString target = disk + QStringLiteral("/big.ini");
-        const QByteArray old = iniWith(2700);
+        const QByteArray old = iniWith(3500);
         ASSERT_TRUE(WriteWholeFile(target, old) == 0);
         writefault::fillUpTo(disk, 40 * 1024);
         const writefault::Folder before = writefault::folderState(disk);
