@@ -562,7 +562,7 @@ TEST_F(FileCommandsTest, FailedWriteInSaveAsReportsAndKeepsTheName)
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - copy.qsz"));
 }
 
-// Save on a disk that fills up: the Parts' message with "Disk full", the old
+// Save on a disk that fills up: the writer's message with "Disk full", the old
 // file as it was and the drawing still changed, so a close asks again. The
 // save ends the running command first, whose backup of the changed drawing
 // fails the same way and says so too.
