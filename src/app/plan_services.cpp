@@ -127,7 +127,7 @@ bool PlanServices::HasCopyData() { return VozurModule::HasCopyData() != 0; }
 
 bool PlanServices::ReadDrawingFile(const QString& path, bool showMessages)
 {
-    return FileIOModule::ReadDrawingFile(path, showMessages ? -1 : 0) != 0;
+    return FileIOModule::ReadDrawingFileOrKeep(path, showMessages ? -1 : 0) != 0;
 }
 
 int32_t PlanServices::WriteDrawingFile(const QString& path, bool keepModified)

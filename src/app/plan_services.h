@@ -59,6 +59,7 @@ public:
     virtual bool HasCopyData();
 
     // ---- drawing file (plan data model) ------------------------------------
+    // A failed read leaves the drawing in memory as it was.
     virtual bool ReadDrawingFile(const QString& path, bool showMessages);
     // 0 when written, else the error number.
     virtual int32_t WriteDrawingFile(const QString& path, bool keepModified);

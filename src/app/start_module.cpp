@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "app/app_globals.h"
 #include "elements/fixtures/shitazu_module.h"
@@ -30,6 +29,7 @@
 #include "plan/model/user_settings.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
+#include "platform/io/safe_file.h"
 #include "platform/sys/process.h"
 #include "platform/sys/single_instance.h"
 #include "platform/vb/cp932.h"
@@ -124,8 +124,7 @@ ChainResult WriteChainFile(const QString& line)
                    vb::vbExclamation, gAppTitle);
         return ChainResult::Refused;
     }
-    QSaveFile f(joinPath(gTempFolder, QStringLiteral("chain.dat")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (platform::WriteWholeFile(joinPath(gTempFolder, QStringLiteral("chain.dat")), bytes) != 0)
         return ChainResult::Failed;
     return ChainResult::Written;
 }
@@ -211,22 +210,18 @@ bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder)
     // Written beside the target and renamed over it (the temporary folder may
     // be another file system), so the old drawing stays whole until the new
     // one is complete.
-    bool ok = false;
+    int error = vb::ErrDeviceIO;
     {
         QFile in(temp);
-        QSaveFile out(target);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
-            ok = true;
-            while (ok && !in.atEnd()) {
-                const QByteArray chunk = in.read(1 << 16);
-                ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-            }
-            ok = ok && out.commit();
+        if (in.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = in.readAll();
+            if (in.error() == QFileDevice::NoError)
+                error = platform::WriteWholeFile(target, bytes);
         }
     }
     KillFileQuiet(temp);
-    if (!ok) {
-        vb::MsgBox(failed, vb::vbCritical, gAppTitle);
+    if (error != 0) {
+        vb::MsgBox(failed + QLatin1Char('\n') + vb::errorDescription(error), vb::vbCritical, gAppTitle);
         return false;
     }
     cmdFile = target;

@@ -209,9 +209,12 @@ int32_t VozurForm::CmdFileSaveAs()
     if (!dlg.ShowSave() || dlg.FileName.isEmpty())
         return vb::ErrCancel;
     CancelCommand(curCmd);
-    // A failed write has told the user; the chosen name is the drawing's
-    // name all the same, so the next save goes there again.
     const int32_t result = planServices().WriteDrawingFile(dlg.FileName, false);
+    // The drawing takes the new name only once it is there: after a failed
+    // write the writer has told the user, and the name and caption stay, so
+    // the next save does not go to a file that was never written.
+    if (result != 0)
+        return result;
     fileName = dlg.FileName;
     setCaption(gAppTitle + QStringLiteral(" - ")
                + (dlg.FileTitle.isEmpty() ? QFileInfo(dlg.FileName).fileName() : dlg.FileTitle));
@@ -266,9 +269,8 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
         return false;
     // The grid dialog applies its choice before another drawing comes in.
     GridForm::unload();
-    if (!name.isEmpty()) {
-        fileName = name;
-    } else {
+    QString chosen = name;
+    if (chosen.isEmpty()) {
         platform::CommonDialog dlg;
         dlg.DialogTitle = title;
         dlg.Filter = kDrawingFilter;
@@ -277,34 +279,40 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
         dlg.Flags = platform::OFN_HIDEREADONLY;
         if (!dlg.ShowOpen() || dlg.FileName.isEmpty())
             return false;
-        fileName = dlg.FileName;
+        chosen = dlg.FileName;
     }
     bool read = false;
     try {
         CancelCommand(curCmd);
         PressButton(QStringLiteral("kSelect"));
-        read = planServices().ReadDrawingFile(fileName, true);
-        if (read) {
-            CheckVersion();
-            gBukkenSheetLoaded = -1;
-            // The estimate lists take the drawing's default sheets; lists
-            // that cannot be written do not keep the drawing from opening.
-            try {
-                Gaiyo::SaveDefaultSheets();
-            } catch (const vb::RuntimeError& e) {
-                std::fprintf(stderr, "vozur: default sheets not written: %s\n", qPrintable(e.description()));
-            }
-            PrinterModule::CalcStoreyExtents();
-        } else {
-            // The store was emptied or kept: either way it is not the file's
-            // drawing, so a save must not go to that name.
-            fileName.clear();
+        // A file that does not read as a drawing leaves the drawing on the
+        // screen, its name and its changed state as they were; the reader
+        // has said which file and why.
+        read = planServices().ReadDrawingFile(chosen, true);
+        if (!read) {
+            // What shows the drawing is made again from the drawing put back;
+            // the view stays where it was.
             try {
                 CommonModule::RefreshDesignSummary();
             } catch (const vb::RuntimeError&) {
             }
-            setCaption(gAppTitle + QStringLiteral(" - 新規"));
+            CommonETCModule::ApplyCurrentGrid();
+            gDispChangeFlag = -1;
+            refreshAreaTable();
+            DrawVozur();
+            return false;
         }
+        fileName = chosen;
+        CheckVersion();
+        gBukkenSheetLoaded = -1;
+        // The estimate lists take the drawing's default sheets; lists
+        // that cannot be written do not keep the drawing from opening.
+        try {
+            Gaiyo::SaveDefaultSheets();
+        } catch (const vb::RuntimeError& e) {
+            std::fprintf(stderr, "vozur: default sheets not written: %s\n", qPrintable(e.description()));
+        }
+        PrinterModule::CalcStoreyExtents();
         CommonETCModule::ApplyCurrentGrid();
         gDispChangeFlag = -1;
         CmdDispFit();

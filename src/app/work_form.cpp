@@ -11,13 +11,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
 #include "platform/draw/picturebox.h"
+#include "platform/io/safe_file.h"
+#include "platform/sys/images.h"
 #include "platform/sys/single_instance.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
@@ -131,12 +132,9 @@ bool WorkForm::WWWLoadBitmap(const QString& host, const QString& path)
     const bool ok = reply->error() == QNetworkReply::NoError && status == 200;
     const QByteArray body = ok ? reply->readAll() : QByteArray();
     reply->deleteLater();
-    QFile out(QStringLiteral("temp.dat"));
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     if (!ok)
         return false;
-    return out.write(body) == body.size() && out.flush();
+    return platform::WriteWholeFile(QStringLiteral("temp.dat"), body) == 0;
 }
 
 bool WorkForm::SaveLead1ToFile(const QString& fileName)
@@ -145,7 +143,7 @@ bool WorkForm::SaveLead1ToFile(const QString& fileName)
     const int dpm = int(96 / 0.0254 + 0.5);
     img.setDotsPerMeterX(dpm);
     img.setDotsPerMeterY(dpm);
-    return img.save(fileName, "JPEG", 50);
+    return platform::SaveImage(img, fileName, platform::ImageFormat::Jpeg, 50);
 }
 
 bool WorkForm::LoadLead1FromFile(const QString& fileName) { return lead1.load(fileName); }

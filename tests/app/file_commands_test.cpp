@@ -29,6 +29,7 @@
 #include "platform/vb/cp932.h"
 #include "print/printer_module.h"
 #include "platform/io/lz.h"
+#include "platform/io/safe_file.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
@@ -39,11 +40,18 @@ namespace {
 
 using Kind = platform::RecordingUiHandler::Kind;
 
-// The reader's message for a file that is no drawing.
-QString failedRead(const QString& path)
+const QString kFailed = QStringLiteral("読み込みに失敗しました");
+
+// The message of a file the user opened that does not read as a drawing:
+// the reader's words, why, and the file.
+QString failedRead(const QString& path, const QString& reason)
 {
-    return QStringLiteral("読み込みに失敗しました\n図面ファイルではないか、内容が壊れています。\n「") + path
-        + QStringLiteral("」");
+    return kFailed + QLatin1Char('\n') + reason + QStringLiteral("\n「") + path + QStringLiteral("」");
+}
+
+bool isFailedRead(const QString& prompt, const QString& path)
+{
+    return prompt.startsWith(kFailed + QLatin1Char('\n')) && prompt.endsWith(QStringLiteral("\n「") + path + QStringLiteral("」"));
 }
 const QString kNewCaption = QStringLiteral("ドミラ2010 - 新規");
 const QString kNewerVersion = QStringLiteral("新しいバージョンの図面ファイルです。\r\n"
@@ -181,7 +189,8 @@ TEST_F(FileCommandsTest, FileThatIsNotADrawingOpensUnnamedAndSaveAsksForAName)
         const QString p = put(QStringLiteral("plan.qsz"), c.bytes);
         VozurForm* f = start(p);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(prompts(), QStringList{failedRead(p)});
+        ASSERT_EQ(prompts().size(), 1);
+        EXPECT_TRUE(isFailedRead(prompts()[0], p)) << qPrintable(prompts()[0]);
         EXPECT_EQ(f->windowTitle(), kNewCaption);
         f->mnu(QStringLiteral("mnuFileSave")).trigger();
         ASSERT_EQ(fileDialogs().size(), 1);   // cancelled
@@ -191,11 +200,15 @@ TEST_F(FileCommandsTest, FileThatIsNotADrawingOpensUnnamedAndSaveAsksForAName)
     }
 }
 
-TEST_F(FileCommandsTest, FailedOpenLeavesAnUnnamedDrawingSoSaveCannotOverwriteThePreviousOne)
+// A file that does not read as a drawing throws nothing away: the drawing
+// on the screen, its name and its changed state stay as they were, and the
+// message says which file and why.
+TEST_F(FileCommandsTest, FailedOpenKeepsTheDrawingItsNameAndItsChangedState)
 {
     const QString house = writeHouse(QStringLiteral("house.qsz"), 3);
     const QByteArray houseBytes = slurp(house);
-    const QString notes = put(QStringLiteral("notes.qsz"), QByteArrayLiteral("not a drawing\n"));
+    const QString other = writeHouse(QStringLiteral("other.qsz"), 5);
+    const QByteArray otherBytes = slurp(other);
     VozurForm* f = start(house);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
@@ -211,26 +224,67 @@ TEST_F(FileCommandsTest, FailedOpenLeavesAnUnnamedDrawingSoSaveCannotOverwriteTh
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
     EXPECT_EQ(Drawlinks[1].Count, 3);
 
-    f->curCmd = 1;
-    ui->pushFileAnswer({true, notes, {}, 1});
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
-    EXPECT_EQ(prompts(), QStringList{failedRead(notes)});
-    EXPECT_EQ(f->windowTitle(), kNewCaption);
-    EXPECT_EQ(f->curCmd, 0);   // the select command, as after a good read
-    EXPECT_EQ(Drawlinks[1].Count, 0);
-
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"truncated drawing", otherBytes.left(otherBytes.size() * 2 / 3),
+         QStringLiteral("ファイルが壊れているか、途中で切れています。")},
+        {"png renamed", ForeignFiles::Png(), QStringLiteral("図面ファイルではありません。")},
+        {"random bytes", ForeignFiles::Random(3000, 7), QStringLiteral("図面ファイルではありません。")},
+        {"empty file", QByteArray(), QStringLiteral("ファイルが空です。")},
+    };
+    for (bool changed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (changed ? ", drawing changed" : ""));
+            ui->calls.clear();
+            // A changed drawing: the user answers No to the save question.
+            if (changed) {
+                CommonModule::BumpChangeStamp(StampTag::Room);
+                ui->pushMsgBoxAnswer(vb::vbNo);
+            }
+            const QString bad = put(QStringLiteral("bad.qsz"), c.bytes);
+            f->curCmd = 1;
+            ui->pushFileAnswer({true, bad, {}, 1});
+            f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+            const QStringList shown = prompts();
+            ASSERT_EQ(shown.size(), changed ? 2 : 1);
+            EXPECT_EQ(shown.last(), failedRead(bad, c.reason));
+            EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+            EXPECT_EQ(f->fileName, house);
+            EXPECT_EQ(Drawlinks[1].Count, 3);
+            EXPECT_EQ(CommonModule::IsModifiedSinceSave(), changed ? -1 : 0);
+            EXPECT_EQ(slurp(bad), c.bytes);
+        }
+    }
+    // The drawing kept is whole: saved, it is the house again, and the bad
+    // files stay untouched.
+    ui->calls.clear();
     f->mnu(QStringLiteral("mnuFileSave")).trigger();
-    ASSERT_EQ(fileDialogs().size(), 3);   // a name is asked for; cancelled
-    EXPECT_TRUE(fileDialogs()[2].save);
-    EXPECT_EQ(slurp(house), houseBytes);
-    EXPECT_EQ(slurp(notes), QByteArrayLiteral("not a drawing\n"));
+    EXPECT_TRUE(fileDialogs().isEmpty());
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+    ASSERT_EQ(FileIOModule::ReadDrawingFile(house, 0), -1);
+    EXPECT_EQ(Drawlinks[1].Count, 3);
+    EXPECT_EQ(slurp(other), otherBytes);
+
+    // A file that cannot be opened at all says so, and why.
+    ui->calls.clear();
+    const QString missing = path(QStringLiteral("gone.qsz"));
+    ui->pushFileAnswer({true, missing, {}, 1});
+    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("「") + missing + QStringLiteral("」を開くことができません\n")
+                                     + vb::errorDescription(vb::ErrFileNotFound)});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
 
     // The drawing opens again under its name.
-    ui->pushFileAnswer({true, house, {}, 1});
+    ui->calls.clear();
+    ui->pushFileAnswer({true, other, {}, 1});
     f->mnu(QStringLiteral("mnuOpenFile")).trigger();
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
-    EXPECT_EQ(Drawlinks[1].Count, 3);
-    EXPECT_EQ(prompts().size(), 1);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - other.qsz"));
+    EXPECT_EQ(Drawlinks[1].Count, 5);
+    EXPECT_TRUE(prompts().isEmpty());
 }
 
 // The dialogs start where the drawing is, whatever folder the program was
@@ -507,20 +561,90 @@ TEST_F(FileCommandsTest, SaveAsWritesTheTypedNameAsTypedAndShowsIt)
     EXPECT_EQ(f->fileName, path(QStringLiteral("plan")));
 }
 
-TEST_F(FileCommandsTest, FailedWriteInSaveAsReportsAndStillTakesTheName)
+// The drawing takes the new name only once the file is written: a save as
+// into a folder that cannot be written leaves the name and caption, so the
+// next save goes where the drawing is.
+TEST_F(FileCommandsTest, FailedWriteInSaveAsReportsAndKeepsTheName)
 {
-    VozurForm* f = start(QString());
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 2);
+    VozurForm* f = start(house);
     ASSERT_NE(f, nullptr);
-    const QString nowhere = dir.path() + QStringLiteral("/missing/plan.qsz");
-    ui->pushFileAnswer({true, nowhere, {}, 1});
-    EXPECT_NE(f->CmdFileSaveAs(), 0);
-    ASSERT_EQ(prompts().size(), 1);
-    EXPECT_TRUE(prompts()[0].startsWith(QStringLiteral("書き込みに失敗しました。")));
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan.qsz"));
-    EXPECT_EQ(f->fileName, nowhere);
-    // Save reports the failure to its caller: a close that asked stays open.
-    EXPECT_FALSE(f->CmdFileSave());
-    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    put(QStringLiteral("plain"), "a file, not a folder");
+    const struct {
+        const char* name;
+        QString target;
+        int error;
+    } cases[] = {
+        {"missing folder", dir.path() + QStringLiteral("/missing/plan.qsz"), vb::ErrPathNotFound},
+        {"folder that is a file", path(QStringLiteral("plain/plan.qsz")), vb::ErrPathNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->calls.clear();
+        CommonModule::BumpChangeStamp(StampTag::Room);
+        ui->pushFileAnswer({true, c.target, {}, 1});
+        f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(c.error)});
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+        EXPECT_EQ(f->fileName, house);
+        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        // Save (Ctrl+S) saves the drawing where it is.
+        ui->calls.clear();
+        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        EXPECT_TRUE(prompts().isEmpty());
+        EXPECT_TRUE(fileDialogs().isEmpty());
+        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+    }
+    // Save as to a good name takes it.
+    ui->calls.clear();
+    ui->pushFileAnswer({true, path(QStringLiteral("copy.qsz")), {}, 1});
+    EXPECT_EQ(f->CmdFileSaveAs(), 0);
+    EXPECT_EQ(f->fileName, path(QStringLiteral("copy.qsz")));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - copy.qsz"));
+}
+
+// Save on a disk that fills up: the writer's message with "Disk full", the old
+// file as it was and the drawing still changed, so a close asks again. The
+// save ends the running command first, whose backup of the changed drawing
+// fails the same way and says so too.
+TEST_F(FileCommandsTest, SaveOnAFullDiskShowsDiskFullAndTheDrawingStaysChanged)
+{
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 3);
+    const QByteArray houseBytes = slurp(house);
+    VozurForm* f = start(house);
+    ASSERT_NE(f, nullptr);
+    CommonModule::BumpChangeStamp(StampTag::Room);
+    const QString diskFull = QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(vb::ErrDiskFull);
+    for (qint64 cut : {qint64(0), qint64(4096), qint64(houseBytes.size() - 1)}) {
+        SCOPED_TRACE(cut);
+        ui->calls.clear();
+        {
+            platform::SafeFileFault full(cut);
+            f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        }
+        EXPECT_EQ(prompts(), (QStringList{diskFull, diskFull}));   // the backup, then the save
+        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
+        EXPECT_EQ(slurp(house), houseBytes);
+        EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("house.qsz")});
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
+    }
+    // The close asks to save; the save fails again and the window stays.
+    ui->calls.clear();
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    {
+        platform::SafeFileFault full(0);
+        f->mnu(QStringLiteral("mnuExit")).trigger();
+    }
+    EXPECT_TRUE(f->isLoaded());
+    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("現在の図面を保存しますか"), diskFull, diskFull}));
+    EXPECT_EQ(slurp(house), houseBytes);
+    // With room again the save goes through.
+    ui->calls.clear();
+    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+    EXPECT_NE(slurp(house), houseBytes);
 }
 
 TEST_F(FileCommandsTest, OpenReportsAFailedReadAsNoSuccess)
@@ -530,7 +654,7 @@ TEST_F(FileCommandsTest, OpenReportsAFailedReadAsNoSuccess)
     VozurForm* f = start(QString());
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->OpenDrawingFile(notes, QString(), QString()));
-    EXPECT_EQ(prompts(), QStringList{failedRead(notes)});
+    EXPECT_EQ(prompts(), QStringList{failedRead(notes, QStringLiteral("図面ファイルではありません。"))});
     EXPECT_TRUE(f->fileName.isEmpty());
     EXPECT_TRUE(f->OpenDrawingFile(house, QString(), QString()));
     EXPECT_EQ(f->fileName, house);

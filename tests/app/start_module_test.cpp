@@ -13,6 +13,7 @@
 #include "platform/io/lz.h"
 #include "platform/sys/uihooks.h"
 #include "sample_house.h"
+#include "support/write_faults.h"
 
 namespace {
 
@@ -205,4 +206,51 @@ TEST(AppInit, ClearCacheOnceOrEveryTime)
     EXPECT_EQ(gKabeAtu[0], 120);
     gDataFolder = savedData;
     gTempFolder = savedTemp;
+}
+
+// Replacing a drawing by the expanded one on a disk that fills up: the old
+// drawing stays whole and nothing is opened.
+TEST_F(ExpandTest, ReplacingADrawingOnAFullDiskKeepsTheOldOne)
+{
+    const QString src = dir.path() + QStringLiteral("/a.qs_");
+    const QString target = dir.path() + QStringLiteral("/a.qsz");
+    writeFile(src, platform::LzCompressBuffer(drawing));
+    writeFile(target, "older drawing");
+    const QString failed = QStringLiteral("「") + src + QStringLiteral("」は読み込むことができません。");
+    writefault::Session faults;
+    faults.check({QStringLiteral("expansion over a drawing"), {dir.path(), temp()}, [&] {
+                      handler->calls.clear();
+                      handler->pushMsgBoxAnswer(vb::vbYes);
+                      QString cmd = src;
+                      if (StartModule::ExpandCompressedDrawing(cmd, temp()))
+                          return cmd == target ? 0 : -1;
+                      // The expansion into the temporary folder, or the
+                      // drawing put in place, failed; either is shown.
+                      const QString shown = handler->msgBoxPrompts().isEmpty() ? QString() : handler->msgBoxPrompts().last();
+                      if (shown == failed + QLatin1Char('\n') + vb::errorDescription(vb::ErrDiskFull) || shown == failed)
+                          return int(vb::ErrDiskFull);
+                      return -2;
+                  }});
+    faults.finish();
+}
+
+// chain.dat tells the next program what to do: a cut one must not be taken
+// for written.
+TEST(ChainFile, FullDiskIsNoWrittenChainFile)
+{
+    QTemporaryDir dir;
+    const QString oldTemp = gTempFolder;
+    gTempFolder = dir.path();
+    writeFile(dir.path() + QStringLiteral("/chain.dat"), "\\old\\chain.exe");
+    writefault::Session faults;
+    faults.check({QStringLiteral("chain.dat"), {dir.path()}, [] {
+                      switch (StartModule::WriteChainFile(QStringLiteral("\\rendbay\\velkor.exe -tdd \"")
+                                                          + QString(300, u'x') + QStringLiteral(".tdd\""))) {
+                      case StartModule::ChainResult::Written: return 0;
+                      case StartModule::ChainResult::Failed: return int(vb::ErrDiskFull);
+                      default: return -1;
+                      }
+                  }});
+    faults.finish();
+    gTempFolder = oldTemp;
 }

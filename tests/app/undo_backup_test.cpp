@@ -11,6 +11,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/undo.h"
 #include "platform/io/folders.h"
+#include "platform/io/safe_file.h"
 #include "platform/sys/process.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
@@ -78,7 +79,7 @@ protected:
                 return true;
         return false;
     }
-    QString backup() const { return gVozurFolder + QStringLiteral("/バックアップ.bak"); }
+    QString backup() const { return CommonVozurModule::BackupPath(); }
     static QByteArray contents(const QString& path)
     {
         QFile f(path);
@@ -151,6 +152,10 @@ TEST_F(UndoWindowTest, DeletedRoomAndWallComeBackUnselectedThenGoForGood)
 
 TEST_F(UndoWindowTest, CommandEndAfterAChangeLeavesABackupLikeABackupWrite)
 {
+    // Not in the folder the program was started from, nor in the drawings
+    // folder: the backup is the user's own.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(drawings.path()));
     startCommand();
     EXPECT_FALSE(QFile::exists(backup()));   // nothing changed yet
     inputRoom(0);
@@ -159,6 +164,10 @@ TEST_F(UndoWindowTest, CommandEndAfterAChangeLeavesABackupLikeABackupWrite)
     EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
     EXPECT_FALSE(QFile::exists(CommonVozurModule::AutosavePath()));
+
+    EXPECT_TRUE(QDir(drawings.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(backup().startsWith(platform::stateFolder() + u'/'));
+    QDir::setCurrent(cwd);
 
     const QString direct = drawings.filePath(QStringLiteral("direct.qsz"));
     ASSERT_EQ(FileIOModule::WriteDrawingFile(direct, true), 0);
@@ -171,13 +180,21 @@ TEST_F(UndoWindowTest, FailedBackupKeepsTheOldOneAndTriesAgain)
     startCommand();
     const QByteArray old = contents(backup());
     ASSERT_FALSE(old.isEmpty());
-    // Nothing can be put beside the backup.
-    ASSERT_TRUE(QDir(gVozurFolder).mkdir(QStringLiteral("バックアップ.bak.part")));
-    QFile(gVozurFolder + QStringLiteral("/バックアップ.bak.part/x")).open(QIODevice::WriteOnly);
+    // The disk fills up while the backup is written: the writer says so.
     inputRoom(2000);
-    startCommand();
+    {
+        platform::SafeFileFault full(old.size() / 2);
+        startCommand();
+    }
     EXPECT_EQ(contents(backup()), old);
     EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), -1);
+    EXPECT_EQ(ui->msgBoxPrompts().value(0),
+              QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(vb::ErrDiskFull));
+    EXPECT_FALSE(QFile::exists(CommonVozurModule::AutosavePath()));
+    // The next command end tries again, and with room it is written.
+    startCommand();
+    EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
+    EXPECT_NE(contents(backup()), old);
 }
 
 TEST_F(UndoWindowTest, NormalExitRemovesTheBackup)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include "jwwriter/jwwriter.h"
+#include "support/write_faults.h"
 
 namespace {
 
@@ -180,6 +181,42 @@ TEST_F(Writer, UnwritableOutputWritesNothing)
     const QByteArray bad = QFile::encodeName(dir.path() + "/no/such/folder/out.jww");
     EXPECT_EQ(JwTerm(bad.constData(), QFile::encodeName(base()).constData()), 0);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("out").size(), 0);
+}
+
+// The library writes without the program's file helper: its own temporary
+// file and rename must keep the old drawing on a disk that fills up. The
+// file-size limit (in a child) cuts the writes at several points, the last
+// one inside the final buffered block.
+TEST_F(Writer, FullDiskKeepsTheOldFile)
+{
+    const QByteArray base = QFile::encodeName(this->base());
+    const QByteArray target = QFile::encodeName(out());
+    JwInit(0, 0);
+    for (int i = 0; i < 300; ++i)
+        JwAddLine(float(i), 0, float(i), 100, 1, 1);
+    const QByteArray whole = term();
+    {
+        QFile f(out());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old drawing");
+    }
+    const writefault::Folder before = writefault::folderState(dir.path());
+    if (testchild::childRole() != u"limits") {
+        testchild::Child c;
+        c.start(QStringLiteral("limits"));
+        EXPECT_TRUE(c.finish());
+        EXPECT_EQ(c.said(), QStringList{QStringLiteral("checked")});
+        return;
+    }
+    for (qint64 cut : writefault::cutPoints(whole.size())) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(writefault::underFileSizeLimit(cut, [&] { return int(JwTerm(target.constData(), base.constData())); }),
+                  0);
+        EXPECT_TRUE(writefault::folderState(dir.path()) == before);
+    }
+    EXPECT_EQ(JwTerm(target.constData(), base.constData()), 1);
+    EXPECT_EQ(writefault::folderState(dir.path()).value(QStringLiteral("out.jww")), whole);
+    testchild::childSay(QStringLiteral("checked"));
 }
 
 TEST_F(Writer, SecondTermWritesTheSameDrawing)

@@ -11,6 +11,7 @@
 #include "platform/io/lz.h"
 #include "platform/vb/cp932.h"
 #include "sheet_fixture.h"
+#include "support/write_faults.h"
 
 using namespace CADModule;
 
@@ -127,6 +128,32 @@ TEST_F(PartFiles, TheWrittenFileIsTheDocumentedText)
     ASSERT_EQ(part(q).Count, 2);
     EXPECT_EQ(entry(q, 0).Record, entry(q, 1).Record);   // one record, as before the save
     EXPECT_EQ(entry(q, 0).Flags, 2);
+}
+
+// A part file saved on a disk that fills up: the old file stays whole, the
+// failure names the file and the cause.
+TEST_F(PartFiles, FullDiskKeepsTheOldPartFile)
+{
+    everyType();
+    for (int i = 0; i < 200; ++i)
+        AddLineElement({i, 0}, {i, 1000 + i}, 1, 0, 0);
+    write(path("old.qsp"), "old part");
+    write(path("old.qsc"), "old packed part");
+    writefault::Session faults;
+    for (const char* name : {"old.qsp", "old.qsc"}) {
+        faults.check({QString::fromLatin1(name), {data.path()}, [&] {
+                          if (SavePartFile(path(QString::fromLatin1(name)), p))
+                              return 0;
+                          return LastPartFileError() == path(QString::fromLatin1(name)) + QStringLiteral(": cannot be written (")
+                                         + vb::errorDescription(vb::ErrDiskFull) + u')'
+                                     ? int(vb::ErrDiskFull)
+                                     : -1;
+                      }});
+        faults.check({QStringLiteral("library ") + QLatin1String(name), {data.path()}, [&] {
+                          return int(SaveLibraryPartFile(path(QString::fromLatin1(name)), p, 1, 0));
+                      }});
+    }
+    faults.finish();
 }
 
 TEST_F(PartFiles, EveryElementTypeRoundTripsInBothForms)

@@ -99,8 +99,9 @@ public:
     // The library folder ("外構部品/外壁部品" of the data folder).
     QString mBuhinFolder;
     // Brings the thumbnails of mBuhinFolder in step with its 3D parts. An
-    // existing thumbnail is never remade; one without a 3D part is deleted
-    // only when it is in the exact form MakeBuhinThumbnail writes.
+    // existing thumbnail is never remade unless it is empty; one without a
+    // 3D part is deleted only when it is in the exact form
+    // MakeBuhinThumbnail writes.
     void SyncBuhinThumbnails();
     // Writes the thumbnail of one 3D part (empty qspPath: the part's path
     // with ".qsp"). The file is written under a temporary name and renamed,

@@ -4,12 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "plan/geometry/gaiyo.h"
 #include "plan/polygons/edge_list.h"
 #include "platform/io/folders.h"
+#include "platform/io/safe_file.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -166,11 +167,9 @@ bool frmKabeBuhin::MakeBuhinThumbnail(const QString& tddPath, QString& qspPath)
     QByteArray text;
     if (!BuhinThumbnailText(in.readAll(), text))
         return false;
-    // Written beside and renamed over: never deleted first.
-    QSaveFile out(platform::toSlashes(qspPath));
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
-        return false;
-    return out.commit();
+    // Written beside and renamed over once complete: never deleted first,
+    // never left cut short.
+    return platform::WriteWholeFile(platform::toSlashes(qspPath), text) == 0;
 }
 
 void frmKabeBuhin::SyncBuhinThumbnails()
@@ -196,9 +195,11 @@ void frmKabeBuhin::SyncBuhinThumbnails()
         }
     }
     for (const QString& t : names(QStringLiteral("*.tdd"))) {
-        if (sibling(t, QStringLiteral(".qsp")))
+        // An empty picture holds no part: it is made again in its place.
+        const auto qspFound = platform::findIgnoringCase(Gaiyo::PathChangeExt(dir.filePath(t), QStringLiteral(".qsp")));
+        if (qspFound && QFileInfo(*qspFound).size() > 0)
             continue;
-        QString qsp;
+        QString qsp = qspFound.value_or(QString());
         MakeBuhinThumbnail(dir.filePath(t), qsp);
     }
 }

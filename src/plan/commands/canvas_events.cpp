@@ -31,6 +31,7 @@
 #include "platform/draw/vb_units.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/menu.h"
+#include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
 namespace {
@@ -471,10 +472,12 @@ void VozurForm::PlaceShitazuClick(int button, double x, double y)
         const int16_t layer = CommonVozurModule::GetCurrentLayerList(1);
         QString name = ShitazuModule::ShitazuBaseName(curKai, layer);
         ShitazuForm& form = ShitazuForm::instance();
-        if (form.SaveJPG(QDir(ShitazuModule::GetShitazuDir()).filePath(name)))
+        int error = 0;
+        if (form.SaveJPG(QDir(ShitazuModule::GetShitazuDir()).filePath(name), &error))
             ShitazuModule::LoadShitazu(curKai, p, name, layer);
         else
-            vb::MsgBox(QStringLiteral("下図を保存できません。"), vb::vbExclamation);
+            vb::MsgBox(QStringLiteral("下図を保存できません。") + QLatin1Char('\n') + vb::errorDescription(error),
+                       vb::vbExclamation);
         ShitazuForm::unload();
         shitazuSetMode = false;
         mainCanvas->Shape(QStringLiteral("ZoomShape")).Visible = false;

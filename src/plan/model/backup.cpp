@@ -37,12 +37,20 @@ int32_t AskSaveChanges(const QString& prefix)
                       gAppTitle);
 }
 
-QString BackupPath() { return gVozurFolder + QStringLiteral("/バックアップ.bak"); }
+// The backup and its work file belong to the user: the drawings folder (the
+// folder the program was started in when a drawing was named) and the data
+// folder may be shared, read-only or anyone's.
+QString BackupPath()
+{
+    try {
+        return platform::stateFolder() + QStringLiteral("/バックアップ.bak");
+    } catch (...) {
+        return QString();
+    }
+}
 
 QString AutosavePath()
 {
-    // The data folder may be read-only and shared by every user: the work
-    // file is the user's own.
     try {
         return platform::stateFolder() + QStringLiteral("/autosave.$$$");
     } catch (...) {
@@ -54,30 +62,23 @@ void WriteBackup()
 {
     const QString backup = BackupPath();
     const QString work = AutosavePath();
-    if (work.isEmpty() || gVozurFolder.isEmpty())
+    if (work.isEmpty() || backup.isEmpty())
         return;
     QFile::remove(work);
+    // A failed write has told the user and left the old backup as it was.
     if (FileIOModule::WriteDrawingFile(work, true) != 0)
         return;
-    // Copied beside the backup under a temporary name and renamed over it,
-    // so a failed copy keeps the old backup.
-    const QString temp = backup + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (!QFile::copy(work, temp)) {
-        QFile::remove(temp);
+    // The work file is complete on disk; in the same folder one rename puts
+    // it in place of the old backup, so there is always a whole backup.
+    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(backup).constData()) != 0)
         return;
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(backup).constData()) != 0) {
-        QFile::remove(temp);
-        return;
-    }
-    QFile::remove(work);
     CommonModule::MarkBackedUp();
 }
 
 void CleanupTempFiles()
 {
-    QFile::remove(BackupPath());
+    if (const QString backup = BackupPath(); !backup.isEmpty())
+        QFile::remove(backup);
     QDir rend(gDataFolder + QStringLiteral("/Rendbay"));
     if (!rend.exists())
         return;

@@ -17,9 +17,9 @@ namespace CommonVozurModule {
 // 6 Yes, 7 No, 2 Cancel; 7 without asking when the drawing is unchanged.
 int32_t AskSaveChanges(const QString& prefix);
 
-// Writes the drawing to the work file and puts it in place of the backup in
-// the drawings folder; on success the drawing counts as backed up. A failed
-// write or copy keeps the old backup and leaves the drawing due for one.
+// Writes the drawing to the work file and puts it in place of the backup;
+// on success the drawing counts as backed up. A failed write or rename keeps
+// the old backup and leaves the drawing due for one.
 void WriteBackup();
 // Removes the backup and the images left in the data folder's "Rendbay".
 void CleanupTempFiles();
@@ -27,7 +27,8 @@ void CleanupTempFiles();
 // painting. A program that cannot be started is reported.
 void RunAndWait(const QString& program, const QStringList& args);
 
-// The backup and its work file.
+// The backup and its work file, in the user's state folder ($XDG_STATE_HOME/
+// vozur); empty when there is none.
 QString BackupPath();
 QString AutosavePath();
 

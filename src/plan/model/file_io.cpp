@@ -815,7 +815,7 @@ QString readFailedText(const QString& path, const std::exception& e)
 }
 
 // The read of an opened drawing: reset, sections, checks, completion.
-int16_t readDrawing(BinaryReader& in, int16_t showMessages, const QString& path)
+int16_t readDrawing(BinaryReader& in, int16_t showMessages, const QString& path, int* errorNumber = nullptr)
 {
     try {
         FileIOModule::ResetFileSections();
@@ -830,6 +830,10 @@ int16_t readDrawing(BinaryReader& in, int16_t showMessages, const QString& path)
         completeRead(st);
         return -1;
     } catch (const std::exception& e) {
+        if (errorNumber) {
+            const auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
+            *errorNumber = rt ? rt->number() : int(vb::ErrOutOfMemory);
+        }
         in = BinaryReader();
         resetToEmpty();
         gFileFlags = -1;
@@ -885,14 +889,173 @@ void SkipObsoleteSection(BinaryReader& in, int16_t tag, const SectionTables& t)
         seekForward(in, best);
 }
 
+} // namespace FileIOModule
+
+namespace {
+
+// Every section of the drawing, then the two position tables filled in.
+void writeSections(BinaryWriter& out, bool isBackup)
+{
+    std::array<int32_t, 21> header{};
+    header[20] = isBackup ? 3 : 1;
+    std::array<int32_t, 63> dir{};
+    const auto writeHeader = [&] {
+        out.writeInteger(0);
+        for (int32_t v : header)
+            out.writeLong(v);
+    };
+    const auto writeDirectory = [&] {
+        out.writeInteger(20);
+        out.writeInteger(62);
+        for (int32_t v : dir)
+            out.writeLong(v);
+    };
+    for (const int16_t tag : kWriteOrder) {
+        if (tag < 0) {
+            out.writeInteger(tag);
+            continue;
+        }
+        if (tag == 37 && gOmitSheetSection != 0)
+            continue;
+        if (isKeptSection(tag) && !KeptSectionOf(tag).Present)
+            continue;
+        const int32_t pos = int32_t(out.pos() + 1);
+        if (tag <= 19)
+            header[std::size_t(tag)] = pos;
+        else if (tag >= 21)
+            dir[std::size_t(tag - 20)] = pos;
+        switch (tag) {
+        case 0:
+            header[0] = 1;
+            writeHeader();
+            break;
+        case 20:
+            header[19] = pos;
+            writeDirectory();
+            break;
+        case 6:
+            out.writeInteger(6);
+            DrawingFileSections::WriteNodeTable(out);
+            break;
+        case 17:
+            gFileVersion = kDrawingFileVersion;
+            out.writeInteger(17);
+            out.writeInteger(gFileVersion);
+            break;
+        case 28:
+            out.writeInteger(28);
+            out.writeInteger(gFileFlags);
+            break;
+        case 33:
+            out.writeInteger(33);
+            DrawingFileSections::WriteDrawLinks(out);
+            break;
+        case 42:
+            out.writeInteger(42);
+            HojyoModule::SaveHojyoLines(out);
+            break;
+        case 70:
+            out.writeInteger(70);
+            DrawingFileSections::WriteStoreyLayers(out);
+            break;
+        case 37:
+            out.writeInteger(37);
+            CADModule::WriteSheetData(out, isBackup);
+            break;
+        case 40:
+            out.writeInteger(40);
+            BihinModule::WriteBihinKindTable(out);
+            break;
+        case 52:
+            out.writeInteger(52);
+            BihinModule::WriteBihinCatalog(out);
+            break;
+        default:
+            out.writeInteger(tag);
+            if (isKeptSection(tag))
+                out.writeBytes(KeptSectionOf(tag).Bytes);
+            else if (!DrawingFileSections::WriteTableSection(out, tag))
+                DrawingFileSections::WriteSettingsSection(out, tag);
+            break;
+        }
+    }
+    dir[0] = 1;
+    out.vbSeek(header[19]);
+    writeDirectory();
+    header[20] &= ~1;
+    out.seek(0);
+    writeHeader();
+}
+
+// The drawing in memory as the bytes of its file, with what the file does
+// not hold of it (its change state), to put it back after a failed open.
+struct DrawingSnapshot {
+    QByteArray bytes;
+    vb::Array<int32_t> stamps, saved, backedUp;
+    int16_t fileVersion = 0;
+    int16_t fileFlags = -1;
+};
+
+bool takeSnapshot(DrawingSnapshot& snap)
+{
+    snap.stamps = gChangeStamp;
+    snap.saved = gChangeStampSaved;
+    snap.backedUp = gChangeStampBackup;
+    snap.fileVersion = gFileVersion;
+    snap.fileFlags = gFileFlags;
+    const int16_t omit = gOmitSheetSection;
+    gOmitSheetSection = 0;
+    // Elements hidden by the undo record are no part of the drawing, as in a save.
+    UndoModule::CommitUndo();
+    gFileFlags = int16_t(0x4000 | (gRemodelMode != 0 ? 0x2000 : 0));
+    bool ok = true;
+    try {
+        BinaryWriter out = BinaryWriter::toMemory();
+        writeSections(out, true);
+        out.commit();
+        snap.bytes = out.data();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    gOmitSheetSection = omit;
+    gFileVersion = snap.fileVersion;
+    gFileFlags = snap.fileFlags;
+    return ok;
+}
+
+void restoreSnapshot(const DrawingSnapshot& snap)
+{
+    BinaryReader in = BinaryReader::fromBytes(snap.bytes);
+    readDrawing(in, 0, QString());
+    gChangeStamp = snap.stamps;
+    gChangeStampSaved = snap.saved;
+    gChangeStampBackup = snap.backedUp;
+    gFileVersion = snap.fileVersion;
+    gFileFlags = snap.fileFlags;
+}
+
+// Why bytes that were read whole do not make a drawing, for the message.
+QString readFailureReason(const QByteArray& bytes, int number)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("ファイルが空です。");
+    if (number != vb::ErrInputPastEnd)
+        return vb::errorDescription(number);
+    // A drawing begins with the tag of its header table, 0.
+    if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 0)
+        return QStringLiteral("図面ファイルではありません。");
+    return QStringLiteral("ファイルが壊れているか、途中で切れています。");
+}
+
+} // namespace
+
+namespace FileIOModule {
+
 int32_t WriteDrawingFile(const QString& path, bool isBackup)
 {
     // Elements hidden by the undo record never reach a file.
     UndoModule::CommitUndo();
     gFileFlags = int16_t(0x4000 | (gRemodelMode != 0 ? 0x2000 : 0));
-    std::array<int32_t, 21> header{};
-    header[20] = isBackup ? 3 : 1;
-    std::array<int32_t, 63> dir{};
     const bool rowsFromDatabase = loadSheetRowsFromDatabase();
     BinaryWriter out;
     try {
@@ -904,92 +1067,7 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
             (!target.isFile() || !target.isWritable() || !(target.permissions() & writeBits)))
             throw vb::RuntimeError(vb::ErrPathFileAccess);
         out = BinaryWriter::createFile(path);
-        const auto writeHeader = [&] {
-            out.writeInteger(0);
-            for (int32_t v : header)
-                out.writeLong(v);
-        };
-        const auto writeDirectory = [&] {
-            out.writeInteger(20);
-            out.writeInteger(62);
-            for (int32_t v : dir)
-                out.writeLong(v);
-        };
-        for (const int16_t tag : kWriteOrder) {
-            if (tag < 0) {
-                out.writeInteger(tag);
-                continue;
-            }
-            if (tag == 37 && gOmitSheetSection != 0)
-                continue;
-            if (isKeptSection(tag) && !KeptSectionOf(tag).Present)
-                continue;
-            const int32_t pos = int32_t(out.pos() + 1);
-            if (tag <= 19)
-                header[std::size_t(tag)] = pos;
-            else if (tag >= 21)
-                dir[std::size_t(tag - 20)] = pos;
-            switch (tag) {
-            case 0:
-                header[0] = 1;
-                writeHeader();
-                break;
-            case 20:
-                header[19] = pos;
-                writeDirectory();
-                break;
-            case 6:
-                out.writeInteger(6);
-                DrawingFileSections::WriteNodeTable(out);
-                break;
-            case 17:
-                gFileVersion = kDrawingFileVersion;
-                out.writeInteger(17);
-                out.writeInteger(gFileVersion);
-                break;
-            case 28:
-                out.writeInteger(28);
-                out.writeInteger(gFileFlags);
-                break;
-            case 33:
-                out.writeInteger(33);
-                DrawingFileSections::WriteDrawLinks(out);
-                break;
-            case 42:
-                out.writeInteger(42);
-                HojyoModule::SaveHojyoLines(out);
-                break;
-            case 70:
-                out.writeInteger(70);
-                DrawingFileSections::WriteStoreyLayers(out);
-                break;
-            case 37:
-                out.writeInteger(37);
-                CADModule::WriteSheetData(out, isBackup);
-                break;
-            case 40:
-                out.writeInteger(40);
-                BihinModule::WriteBihinKindTable(out);
-                break;
-            case 52:
-                out.writeInteger(52);
-                BihinModule::WriteBihinCatalog(out);
-                break;
-            default:
-                out.writeInteger(tag);
-                if (isKeptSection(tag))
-                    out.writeBytes(KeptSectionOf(tag).Bytes);
-                else if (!DrawingFileSections::WriteTableSection(out, tag))
-                    DrawingFileSections::WriteSettingsSection(out, tag);
-                break;
-            }
-        }
-        dir[0] = 1;
-        out.vbSeek(header[19]);
-        writeDirectory();
-        header[20] &= ~1;
-        out.seek(0);
-        writeHeader();
+        writeSections(out, isBackup);
         out.commit();
     } catch (const std::exception& e) {
         out.cancel();
@@ -1031,6 +1109,37 @@ int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString
         return 0;
     }
     return readDrawing(in, showMessages, shown);
+}
+
+int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
+{
+    // The whole file first: one that cannot be read changes nothing.
+    QByteArray bytes;
+    try {
+        BinaryReader whole = BinaryReader::openFile(path);
+        bytes = whole.readBytes(whole.size());
+    } catch (const std::exception& e) {
+        const auto* rt = dynamic_cast<const vb::RuntimeError*>(&e);
+        if (showMessages)
+            showCritical(QStringLiteral("「") + path + QStringLiteral("」を開くことができません") + QLatin1Char('\n')
+                         + vb::errorDescription(rt ? rt->number() : int(vb::ErrOutOfMemory)));
+        return 0;
+    }
+    DrawingSnapshot snap;
+    const bool kept = takeSnapshot(snap);
+    gFileFlags = -1;
+    BinaryReader in = BinaryReader::fromBytes(bytes);
+    int number = 0;
+    if (readDrawing(in, 0, path, &number))
+        return -1;
+    // A drawing that could not be kept is lost as before: the reader has
+    // left an empty one.
+    if (kept)
+        restoreSnapshot(snap);
+    if (showMessages)
+        showCritical(QStringLiteral("読み込みに失敗しました") + QLatin1Char('\n') + readFailureReason(bytes, number)
+                     + QLatin1Char('\n') + QStringLiteral("「") + path + QStringLiteral("」"));
+    return 0;
 }
 
 int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages)

@@ -45,7 +45,13 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup);
 // The messages name `shownName` in place of `path` when one is given (a
 // drawing read from a scratch copy).
 int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString& shownName = QString());
-// The same read from bytes held in memory.
+// The read of a drawing the user opens: the whole file is read before
+// anything of the drawing in memory changes, and when it does not read as a
+// drawing the drawing in memory comes back as it was, with its change state
+// (the undo record is committed, as by a save). With showMessages a failure
+// shows a message naming the file and the cause. -1 read, 0 not.
+int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages);
+// The same read as ReadDrawingFile from bytes held in memory.
 int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages);
 
 // Smallest recorded position (1-based) greater than pos; 2147483647 when none.

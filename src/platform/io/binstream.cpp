@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/io/file_errors.h"
+#include "platform/io/safe_file.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 
@@ -279,7 +279,7 @@ BinaryWriter::BinaryWriter() = default;
 BinaryWriter::~BinaryWriter()
 {
     if (file_ && open_)
-        file_->cancelWriting();
+        file_->cancel();
 }
 
 BinaryWriter::BinaryWriter(BinaryWriter&& o) noexcept
@@ -292,7 +292,7 @@ BinaryWriter& BinaryWriter::operator=(BinaryWriter&& o) noexcept
     if (this == &o)
         return *this;
     if (file_ && open_)
-        file_->cancelWriting();
+        file_->cancel();
     file_ = std::move(o.file_);
     mem_ = std::move(o.mem_);
     memPos_ = o.memPos_;
@@ -311,7 +311,9 @@ BinaryWriter& BinaryWriter::operator=(BinaryWriter&& o) noexcept
 BinaryWriter BinaryWriter::createFile(const QString& path)
 {
     BinaryWriter w;
-    w.file_ = io_detail::openSaveFile(path);
+    auto f = std::make_unique<SafeFile>(path);
+    f->create();
+    w.file_ = std::move(f);
     w.buf_ = std::make_unique<char[]>(std::size_t(kWriteChunk));
     w.bufCap_ = kWriteChunk;
     w.open_ = true;
@@ -346,9 +348,12 @@ void BinaryWriter::flushBuffer()
     } else {
         if (!open_ || !file_)
             throw vb::RuntimeError(vb::ErrBadFileNameOrNumber);
-        if (file_->write(buf_.get(), bufLen_) != bufLen_) {
+        try {
+            file_->writeAll(buf_.get(), bufLen_);
+        } catch (...) {
             error_ = true;
-            io_detail::throwWriteError(file_->error());
+            bufLen_ = 0;
+            throw;
         }
         filePos_ += bufLen_;
     }
@@ -420,8 +425,8 @@ qint64 BinaryWriter::size() const
 {
     if (memory_)
         return std::max<qint64>(mem_.size(), memPos_ + bufLen_);
-    qint64 onDisk = file_ ? file_->size() : 0;
-    return std::max(onDisk, filePos_ + bufLen_);
+    const qint64 written = file_ ? file_->size() : 0;
+    return std::max(written, filePos_ + bufLen_);
 }
 
 void BinaryWriter::seek(qint64 p)
@@ -437,26 +442,27 @@ void BinaryWriter::seek(qint64 p)
         memPos_ = p;
         return;
     }
-    qint64 sz = file_->size();
+    if (error_)
+        throw vb::RuntimeError(file_->errorNumber() ? file_->errorNumber() : int(vb::ErrDeviceIO));
+    const qint64 sz = file_->size();
     if (p > sz) {
         // Fill the gap explicitly so the content does not depend on the file system.
         file_->seek(sz);
         filePos_ = sz;
         QByteArray zeros(qsizetype(std::min<qint64>(p - sz, kWriteChunk)), '\0');
         while (filePos_ < p) {
-            qint64 k = std::min<qint64>(p - filePos_, zeros.size());
-            if (file_->write(zeros.constData(), k) != k) {
+            const qint64 k = std::min<qint64>(p - filePos_, zeros.size());
+            try {
+                file_->writeAll(zeros.constData(), k);
+            } catch (...) {
                 error_ = true;
-                io_detail::throwWriteError(file_->error());
+                throw;
             }
             filePos_ += k;
         }
         return;
     }
-    if (!file_->seek(p)) {
-        error_ = true;
-        io_detail::throwWriteError(file_->error());
-    }
+    file_->seek(p);
     filePos_ = p;
 }
 
@@ -484,19 +490,18 @@ void BinaryWriter::commit()
         throw vb::RuntimeError(vb::ErrBadFileNameOrNumber);
     try {
         flushBuffer();
+        open_ = false;
+        file_->commit();
     } catch (...) {
         cancel();
         throw;
     }
-    open_ = false;
-    if (error_ || !file_->commit())
-        io_detail::throwWriteError(file_->error());
 }
 
 void BinaryWriter::cancel()
 {
-    if (file_ && open_)
-        io_detail::discardSaveFile(*file_);
+    if (file_)
+        file_->cancel();
     open_ = false;
     bufLen_ = 0;
 }

@@ -10,8 +10,9 @@
 // readers that want to check once at the end, and for fuzz targets).
 //
 // Writing goes to a temporary file in the target's folder that commit()
-// renames over the target; a writer destroyed without commit(), or a failed
-// commit, leaves the old file as it was.
+// renames over the target once every write has reached the disk (SafeFile);
+// a writer destroyed without commit(), or any failed write, leaves the old
+// file as it was.
 //
 // Positions are 0-based byte offsets; vbSeek()/vbLoc() give the 1-based
 // positions of the Seek statement and function.
@@ -23,9 +24,10 @@
 #include <QString>
 
 class QFile;
-class QSaveFile;
 
 namespace platform {
+
+class SafeFile;
 
 class BinaryReader {
 public:
@@ -128,8 +130,8 @@ public:
     BinaryWriter& operator=(const BinaryWriter&) = delete;
 
     // Starts writing a new content for path (a temporary file beside it).
-    // Throws vb::RuntimeError: 76 when the folder does not exist, 75 / 70
-    // when the temporary file cannot be created.
+    // Throws vb::RuntimeError: 76 when the folder does not exist, 75 / 70 /
+    // 61 when the temporary file cannot be created.
     static BinaryWriter createFile(const QString& path);
     // Collects the bytes in memory; data() returns them.
     static BinaryWriter toMemory();
@@ -173,7 +175,8 @@ public:
 
     // Writes the rest and renames the temporary file over the target.
     // Throws vb::RuntimeError (61 disk full, 57 device error, 70 permission)
-    // on failure; the old file is kept then. A memory writer only flushes.
+    // on failure, as every write before does; the old file is kept then and
+    // the temporary file is gone. A memory writer only flushes.
     void commit();
     // Drops what was written; the target stays as it was.
     void cancel();
@@ -192,7 +195,7 @@ private:
     void writeSlow(const void* src, qint64 n);
     void flushBuffer();
 
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<SafeFile> file_;
     QByteArray mem_;          // memory target
     qint64 memPos_ = 0;       // memory target: offset where buf_ starts
     std::unique_ptr<char[]> buf_;

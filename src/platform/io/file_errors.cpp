@@ -1,8 +1,8 @@
 #include "platform/io/file_errors.h"
 
-#include <QDir>
+#include <cerrno>
+
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/vb/error.h"
 
@@ -17,35 +17,47 @@ void throwOpenError(const QString& path, const QFileDevice& f)
     throw vb::RuntimeError(vb::ErrPathFileAccess);
 }
 
-void throwWriteError(QFileDevice::FileError e)
+namespace {
+
+bool noRoom(int err)
 {
-    switch (e) {
-    case QFileDevice::ResourceError: throw vb::RuntimeError(vb::ErrDiskFull);
-    case QFileDevice::PermissionsError: throw vb::RuntimeError(vb::ErrPermissionDenied);
-    default: throw vb::RuntimeError(vb::ErrDeviceIO);
-    }
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
-std::unique_ptr<QSaveFile> openSaveFile(const QString& path)
+bool refused(int err)
 {
-    QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        throw vb::RuntimeError(vb::ErrPathNotFound);
-    if (info.isDir())
-        throw vb::RuntimeError(vb::ErrPathFileAccess);
-    auto f = std::make_unique<QSaveFile>(path);
-    if (!f->open(QIODevice::WriteOnly)) {
-        if (f->error() == QFileDevice::PermissionsError || !QFileInfo(info.absolutePath()).isWritable())
-            throw vb::RuntimeError(vb::ErrPermissionDenied);
-        throw vb::RuntimeError(vb::ErrPathFileAccess);
-    }
-    return f;
+    return err == EACCES || err == EPERM || err == EROFS;
 }
 
-void discardSaveFile(QSaveFile& f)
+} // namespace
+
+int writeErrorNumber(int err)
 {
-    f.cancelWriting();
-    f.commit(); // with writing cancelled this only removes the temporary file
+    if (noRoom(err))
+        return vb::ErrDiskFull;
+    if (refused(err))
+        return vb::ErrPermissionDenied;
+    return vb::ErrDeviceIO;
+}
+
+int createErrorNumber(int err)
+{
+    if (err == ENOENT || err == ENOTDIR)
+        return vb::ErrPathNotFound;
+    if (refused(err))
+        return vb::ErrPermissionDenied;
+    if (noRoom(err))
+        return vb::ErrDiskFull;
+    return vb::ErrPathFileAccess;
+}
+
+int renameErrorNumber(int err)
+{
+    if (refused(err))
+        return vb::ErrPermissionDenied;
+    if (noRoom(err))
+        return vb::ErrDiskFull;
+    return vb::ErrPathFileAccess;
 }
 
 } // namespace platform::io_detail

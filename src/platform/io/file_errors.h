@@ -1,12 +1,8 @@
 #pragma once
 // Internal to platform/io: how the file streams open their files and which
 // VB run-time error each failure becomes.
-#include <memory>
-
 #include <QFileDevice>
 #include <QString>
-
-class QSaveFile;
 
 namespace platform::io_detail {
 
@@ -14,15 +10,14 @@ namespace platform::io_detail {
 // 70 when access is refused, else 75.
 [[noreturn]] void throwOpenError(const QString& path, const QFileDevice& f);
 
-// A failed write or commit: 61 disk full, 70 permission denied, else 57.
-[[noreturn]] void throwWriteError(QFileDevice::FileError e);
-
-// Opens a file for writing under a temporary name that replaces the file on
-// commit: 76 when its folder is missing, 70 when the folder refuses writing,
-// 75 for a folder or any other failure.
-std::unique_ptr<QSaveFile> openSaveFile(const QString& path);
-
-// Drops what was written: the temporary file goes, the old file stays.
-void discardSaveFile(QSaveFile& f);
+// The run-time error of a failed write, sync or close (errno): 61 when the
+// disk, the quota or the file-size limit has no room, 70 when writing is
+// refused, else 57.
+int writeErrorNumber(int err);
+// A file that cannot be created (errno): 76 when its folder is missing, 70
+// when the folder refuses writing, 61 when it has no room, else 75.
+int createErrorNumber(int err);
+// A failed rename over the target (errno): 70 refused, 61 no room, else 75.
+int renameErrorNumber(int err);
 
 } // namespace platform::io_detail

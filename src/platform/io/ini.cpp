@@ -16,10 +16,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 
 #include "platform/io/folders.h"
+#include "platform/io/safe_file.h"
 #include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
 
 namespace platform {
 
@@ -292,22 +293,41 @@ bool holdsLineBreak(const QString& s)
     return s.contains(u'\n') || s.contains(u'\r');
 }
 
-bool save(const QString& path, const IniData& d)
+thread_local int tWriteError = 0;
+
+// Replaces the file with the edited content, together with the companion
+// file when there is one (both or neither).
+bool save(const QString& path, const IniData& d, SafeFile* companion)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes = serialize(d);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        f.commit();
+    try {
+        SafeFile f(path);
+        f.create();
+        f.writeAll(serialize(d));
+        if (companion)
+            SafeFile::commitTogether({companion, &f});
+        else
+            f.commit();
+    } catch (const vb::RuntimeError& e) {
+        tWriteError = e.number();
         return false;
     }
-    if (!f.commit())
-        return false;
     QMutexLocker lock(&cacheMutex());
     cache().remove(path);
     return true;
+}
+
+// The companion alone, when the settings file needs no change.
+bool commitAlone(SafeFile* companion)
+{
+    if (!companion)
+        return true;
+    try {
+        companion->commit();
+        return true;
+    } catch (const vb::RuntimeError& e) {
+        tWriteError = e.number();
+        return false;
+    }
 }
 
 // An exclusive advisory lock on the file at a path, held while it is read,
@@ -440,13 +460,14 @@ struct WriteCount {
 };
 
 template <class F>
-bool editFile(const QString& path, bool create, F&& edit)
+bool editFile(const QString& path, bool create, F&& edit, SafeFile* companion = nullptr)
 {
     WriteCount counted;
+    tWriteError = 0;
     EditLock lock(path, create);
     if (lock.state() == EditLock::State::Missing) {
         IniData empty = *parse(QByteArray());
-        return edit(empty) == Edit::Unchanged;
+        return edit(empty) == Edit::Unchanged && commitAlone(companion);
     }
     if (lock.state() == EditLock::State::Unavailable) {
         auto current = load(path);
@@ -458,7 +479,7 @@ bool editFile(const QString& path, bool create, F&& edit)
             current = parse(QByteArray());
         }
         IniData copy = *current;
-        return edit(copy) == Edit::Unchanged;
+        return edit(copy) == Edit::Unchanged && commitAlone(companion);
     }
     auto bytes = lock.read();
     if (!bytes)
@@ -466,9 +487,9 @@ bool editFile(const QString& path, bool create, F&& edit)
     std::shared_ptr<IniData> d = parse(*bytes);
     if (edit(*d) == Edit::Unchanged) {
         lock.dropIfCreated();
-        return true;
+        return commitAlone(companion);
     }
-    if (save(path, *d))
+    if (save(path, *d, companion))
         return true;
     lock.dropIfCreated();
     return false;
@@ -585,9 +606,12 @@ QStringList GetPrivateProfileSectionNames(const QString& fileName)
     return out;
 }
 
-bool WritePrivateProfileString(const QString& section, const QString& key,
-                               const QString& value, const QString& fileName)
+namespace {
+
+bool writeProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& fileName, SafeFile* companion)
 {
+    tWriteError = 0;
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
         return false;
     // Names that would read back as something else are refused.
@@ -624,8 +648,24 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
         d.lines.push_back(parseLine(vb::toCp932(k) + '=' + valueBytes));
         d.endsWithEol = true;
         return Edit::Changed;
-    });
+    }, companion);
 }
+
+} // namespace
+
+bool WritePrivateProfileString(const QString& section, const QString& key,
+                               const QString& value, const QString& fileName)
+{
+    return writeProfileString(section, key, value, fileName, nullptr);
+}
+
+bool WritePrivateProfileStringWith(const QString& section, const QString& key, const QString& value,
+                                   const QString& fileName, SafeFile& companion)
+{
+    return writeProfileString(section, key, value, fileName, &companion);
+}
+
+int ProfileWriteError() { return tWriteError; }
 
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& fileName)
 {

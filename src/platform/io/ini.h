@@ -29,6 +29,8 @@
 
 namespace platform {
 
+class SafeFile;
+
 inline constexpr int kProfileBufferSize = 1024;
 inline constexpr int kProfileNoLimit = -1;
 
@@ -67,6 +69,15 @@ QStringList GetPrivateProfileSectionNames(const QString& fileName);
 // in the value become "?".
 bool WritePrivateProfileString(const QString& section, const QString& key,
                                const QString& value, const QString& fileName);
+// The same, replacing the settings file together with `companion` (written,
+// not yet committed): both change or neither does. The companion is
+// committed alone when the settings file needs no change.
+bool WritePrivateProfileStringWith(const QString& section, const QString& key, const QString& value,
+                                   const QString& fileName, SafeFile& companion);
+// Why the last write of this thread failed: its run-time error number (61
+// disk full, 70, 57, ...), 0 when it was refused for its arguments or did
+// not fail.
+int ProfileWriteError();
 // Removes the first matching key of the section (true also when nothing to do).
 bool DeletePrivateProfileKey(const QString& section, const QString& key, const QString& fileName);
 // Removes every section of that name with its lines.

@@ -5,7 +5,9 @@
 #include <vector>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/io/safe_file.h"
+#include "platform/vb/error.h"
 
 namespace platform {
 
@@ -55,16 +57,18 @@ int32_t writeAll(const QString& path, const QByteArray& data)
 {
     if (data.size() > std::numeric_limits<int32_t>::max())
         return LZERROR_WRITE;
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
+    SafeFile f(path);
+    try {
+        f.create();
+    } catch (const vb::RuntimeError&) {
         return LZERROR_BADOUTHANDLE;
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
+    }
+    try {
+        f.writeAll(data);
+        f.commit();
+    } catch (const vb::RuntimeError&) {
         return LZERROR_WRITE;
     }
-    if (!f.commit())
-        return LZERROR_WRITE;
     return int32_t(data.size());
 }
 

@@ -224,8 +224,10 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     forgetMemo();
     const bool written = platform::WritePrivateProfileString(section, key, encodeValue(value), settingsFilePath(appName));
     forgetMemo();
-    if (!written)
-        throw RuntimeError(ErrPathFileAccess);
+    if (!written) {
+        const int cause = platform::ProfileWriteError();
+        throw RuntimeError(cause ? cause : int(ErrPathFileAccess));
+    }
 }
 
 void DeleteSetting(const QString& appName, const QString& section, const QString& key)

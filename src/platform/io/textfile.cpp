@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/io/file_errors.h"
+#include "platform/io/safe_file.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -257,7 +257,7 @@ TextWriter::TextWriter() = default;
 TextWriter::~TextWriter()
 {
     if (file_ && open_)
-        file_->cancelWriting();
+        file_->cancel();
 }
 
 TextWriter::TextWriter(TextWriter&& o) noexcept
@@ -270,7 +270,7 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept
     if (this == &o)
         return *this;
     if (file_ && open_)
-        file_->cancelWriting();
+        file_->cancel();
     file_ = std::move(o.file_);
     out_ = std::move(o.out_);
     column_ = o.column_;
@@ -284,7 +284,9 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept
 TextWriter TextWriter::createFile(const QString& path)
 {
     TextWriter w;
-    w.file_ = io_detail::openSaveFile(path);
+    auto f = std::make_unique<SafeFile>(path);
+    f->create();
+    w.file_ = std::move(f);
     w.open_ = true;
     return w;
 }
@@ -319,8 +321,12 @@ void TextWriter::put(const QByteArray& bytes)
     qsizetype lastEnd = bytes.lastIndexOf('\n');
     column_ = lastEnd >= 0 ? int(bytes.size() - lastEnd - 1) : column_ + int(bytes.size());
     if (!memory_ && out_.size() >= kFlushAt) {
-        if (file_->write(out_) != out_.size())
-            io_detail::throwWriteError(file_->error());
+        try {
+            file_->writeAll(out_);
+        } catch (...) {
+            cancel();
+            throw;
+        }
         out_.clear();
     }
 }
@@ -419,20 +425,21 @@ void TextWriter::commit()
     if (!open_ || !file_)
         throw vb::RuntimeError(vb::ErrBadFileNameOrNumber);
     open_ = false;
-    if (file_->write(out_) != out_.size()) {
-        const QFileDevice::FileError e = file_->error();
-        io_detail::discardSaveFile(*file_);
-        io_detail::throwWriteError(e);
+    try {
+        file_->writeAll(out_);
+        out_.clear();
+        file_->commit();
+    } catch (...) {
+        file_->cancel();
+        out_.clear();
+        throw;
     }
-    out_.clear();
-    if (!file_->commit())
-        io_detail::throwWriteError(file_->error());
 }
 
 void TextWriter::cancel()
 {
     if (file_ && open_)
-        io_detail::discardSaveFile(*file_);
+        file_->cancel();
     open_ = false;
     out_.clear();
 }

@@ -11,17 +11,17 @@
 // end-of-file mark (Ctrl+Z) at the very end is not part of the text. Reading past the end gives vb::RuntimeError(62) (or, with
 // setThrowOnError(false), an empty value and failed()).
 //
-// Writing goes to a temporary file that commit() renames over the target;
-// lines end with CR LF.
+// Writing goes to a temporary file that commit() renames over the target
+// once all of it has reached the disk (SafeFile); lines end with CR LF.
 #include <cstdint>
 #include <memory>
 
 #include <QByteArray>
 #include <QString>
 
-class QSaveFile;
-
 namespace platform {
+
+class SafeFile;
 
 class TextReader {
 public:
@@ -122,7 +122,7 @@ private:
     void put(const QByteArray& bytes);
     void fieldSeparator();
 
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<SafeFile> file_;
     QByteArray out_;
     int column_ = 0;        // bytes since the last line end
     bool fieldOpen_ = false; // a Write # field already on this line

@@ -1,11 +1,14 @@
 #include "platform/sys/images.h"
 
 #include <algorithm>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
+
+#include "platform/io/safe_file.h"
+#include "platform/vb/error.h"
 
 namespace platform {
 
@@ -75,8 +78,11 @@ bool LoadImage(const QString& path, QImage& image, QString* errorString)
     return true;
 }
 
-bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int quality, QString* errorString)
+bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int quality, QString* errorString,
+               int* errorNumber)
 {
+    if (errorNumber)
+        *errorNumber = vb::ErrInvalidCall;
     if (image.isNull())
         return fail(errorString, QStringLiteral("%1: no picture to save").arg(path));
     if (format == ImageFormat::Auto)
@@ -86,11 +92,10 @@ bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int
     if (!ImageFormatSupported(format))
         return fail(errorString, QStringLiteral("%1: the %2 format is not available (image plugins missing)")
                                      .arg(path, QString::fromLatin1(formatName(format))));
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(errorString, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    QImageWriter writer(&file, formatName(format));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, formatName(format));
     if (format == ImageFormat::Jpeg && quality >= 0)
         writer.setQuality(std::clamp(quality, 0, 100));
     if (format == ImageFormat::Tiff)
@@ -103,12 +108,14 @@ bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int
         QPainter p(&out);
         p.drawImage(0, 0, image);
     }
-    if (!writer.write(out)) {
-        file.cancelWriting();
+    // Encoded in memory: the file is written as a whole, every write checked.
+    if (!writer.write(out))
         return fail(errorString, QStringLiteral("%1: %2").arg(path, writer.errorString()));
-    }
-    if (!file.commit())
-        return fail(errorString, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const int error = WriteWholeFile(path, encoded);
+    if (errorNumber)
+        *errorNumber = error;
+    if (error != 0)
+        return fail(errorString, QStringLiteral("%1: %2").arg(path, vb::errorDescription(error)));
     return true;
 }
 

@@ -20,9 +20,11 @@ bool LoadImage(const QString& path, QImage& image, QString* errorString = nullpt
 // JPEG (-1: the writer's default, 75); TIFF is saved LZW-compressed, BMP and
 // PNG losslessly whatever the quality. Written to a temporary name and
 // renamed, so a failed save leaves an existing file as it was. False with a
-// message on failure (null image, unknown format, folder not writable).
+// message on failure (null image, unknown format, folder not writable, disk
+// full) and, for a failed write, the run-time error number (61 disk full,
+// 70, 57, 75/76 when the file cannot be created; 5 for the other causes).
 bool SaveImage(const QImage& image, const QString& path, ImageFormat format = ImageFormat::Auto,
-               int quality = -1, QString* errorString = nullptr);
+               int quality = -1, QString* errorString = nullptr, int* errorNumber = nullptr);
 
 // The old imaging control took a JPEG "quality factor" from 2 (best) to 255
 // (smallest file); this gives the matching 0..100 quality of QImageWriter:

@@ -13,11 +13,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include "app/app_globals.h"
 #include "platform/io/folders.h"
 #include "platform/io/lz.h"
+#include "platform/io/safe_file.h"
 #include "platform/io/textfile.h"
 #include "platform/sys/images.h"
 #include "platform/vb/cp932.h"
@@ -905,16 +905,10 @@ void header(Writer& w, const CadPartRec& p, bool library, int16_t basePoint, int
 // the old file stays when anything fails. 0 or a run-time error number.
 int writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        gLastPartFileError = QStringLiteral("%1: cannot be created (%2)").arg(path, f.errorString());
-        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? vb::ErrPathFileAccess : vb::ErrPathNotFound;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        gLastPartFileError = QStringLiteral("%1: cannot be written (%2)").arg(path, f.errorString());
-        return vb::ErrDeviceIO;
-    }
-    return 0;
+    const int error = platform::WriteWholeFile(path, bytes);
+    if (error != 0)
+        gLastPartFileError = QStringLiteral("%1: cannot be written (%2)").arg(path, vb::errorDescription(error));
+    return error;
 }
 
 const CadPartRec* livePart(int16_t part)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "elements/fittings/kabe_buhin_thumbs.h"
+#include "support/write_faults.h"
 
 namespace {
 
@@ -87,6 +88,30 @@ TEST_F(BuhinThumbnails, AnUnreadablePartLeavesAnExistingThumbnailWhole)
     QString none;
     EXPECT_FALSE(frmKabeBuhin::MakeBuhinThumbnail(QString(), none));
     EXPECT_FALSE(frmKabeBuhin::MakeBuhinThumbnail(dir.filePath(QStringLiteral("missing.tdd")), none));
+}
+
+// A thumbnail written on a full disk is not left empty or cut short (it
+// would never be made again), and an empty one is made again.
+TEST_F(BuhinThumbnails, AFullDiskLeavesNoCutThumbnailAndAnEmptyOneIsMadeAgain)
+{
+    const QDir lib(QStringLiteral(VOZUR_SOURCE_DIR "/data/外構部品/外壁部品"));
+    QFile part(lib.filePath(QStringLiteral("換気フード.tdd")));
+    ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+    write(QStringLiteral("g.tdd"), part.readAll());
+    writefault::Session faults;
+    faults.check({QStringLiteral("thumbnail"), {dir.path()}, [&] {
+                      QString qsp;
+                      return frmKabeBuhin::MakeBuhinThumbnail(dir.filePath(QStringLiteral("g.tdd")), qsp)
+                                 ? 0
+                                 : int(vb::ErrDiskFull);
+                  }});
+    faults.finish();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("g.qsp"))));
+
+    write(QStringLiteral("g.qsp"), QByteArray());
+    form.SyncBuhinThumbnails();
+    EXPECT_TRUE(frmKabeBuhin::IsBuhinThumbnail(read(QStringLiteral("g.qsp"))));
+    EXPECT_TRUE(read(QStringLiteral("g.qsp")).contains("\"xline\","));
 }
 
 TEST_F(BuhinThumbnails, TheShippedPartsGiveThumbnails)
