@@ -49,6 +49,13 @@ QString failedRead(const QString& path, const QString& reason)
     return kFailed + QLatin1Char('\n') + reason + QStringLiteral("\n「") + path + QStringLiteral("」");
 }
 
+// The same for a drawing read from a scratch copy, where the reader only
+// knows the content is no drawing.
+QString failedRead(const QString& path)
+{
+    return failedRead(path, QStringLiteral("図面ファイルではないか、内容が壊れています。"));
+}
+
 bool isFailedRead(const QString& prompt, const QString& path)
 {
     return prompt.startsWith(kFailed + QLatin1Char('\n')) && prompt.endsWith(QStringLiteral("\n「") + path + QStringLiteral("」"));
