@@ -299,6 +299,27 @@ TEST(UiForm, DefaultFontIsJapaneseCapable)
     EXPECT_TRUE(fm.inFont(QChar(0x5BF8)));
 }
 
+TEST(UiForm, DeclaredFontReachesTheControlsWithoutAFontOfTheirOwn)
+{
+    Form f;
+    Label plain(&f, QStringLiteral("高さ"));
+    TextBox box(&f);
+    Label own(&f, QStringLiteral("名前"));
+    own.setFontName(QStringLiteral("ＭＳ ゴシック"));
+    own.setFontSize(9);
+    f.setFormFont(QStringLiteral("ＭＳ 明朝"), 6);
+    for (QWidget* w : {static_cast<QWidget*>(&plain), static_cast<QWidget*>(box.lineEdit())}) {
+        EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("IPAMincho"));
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 6);
+    }
+    // A control that declares its own font keeps it.
+    EXPECT_EQ(QFontInfo(own.font()).family(), QStringLiteral("IPAGothic"));
+    EXPECT_DOUBLE_EQ(own.font().pointSizeF(), 9);
+    // Controls made after the form's font was set take it as well.
+    Label later(&f, QStringLiteral("幅"));
+    EXPECT_DOUBLE_EQ(later.font().pointSizeF(), 6);
+}
+
 TEST(UiKeys, FormKeyPressCanChangeTheCharacterTheControlGets)
 {
     struct Upper : Form {

@@ -89,6 +89,7 @@ QImage illustration(bool chimney, int w, int h)
 YaneSelectForm::YaneSelectForm() : PaletteInstance(Traits{true, true})
 {
     setCaption(QStringLiteral("屋根"));
+    setFormFont(QStringLiteral("Arial"), 6);
     auto* icons = new platform::ImageList(this);
 
     Toolbar1 = new platform::Toolbar(this);

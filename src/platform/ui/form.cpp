@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "platform/draw/fonts.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
@@ -35,7 +36,7 @@ void ensureUiFont()
     if (done || !qApp)
         return;
     done = true;
-    const QString face = QStringLiteral("IPAPGothic");
+    const QString face = SubstituteFaceName(QStringLiteral("ＭＳ Ｐゴシック"));
     if (QFontDatabase::families().contains(face)) {
         QFont f(face);
         f.setPointSizeF(9);
@@ -207,6 +208,15 @@ QWidget* Form::ActiveControl() const
 {
     QWidget* f = QApplication::focusWidget();
     return f && f->window() == this ? f : nullptr;
+}
+
+void Form::setFormFont(const QString& face, double points, bool bold)
+{
+    QFont f(SubstituteFaceName(face));
+    if (points > 0 && points <= 2048)
+        f.setPointSizeF(points);
+    f.setBold(bold);
+    setFont(f);
 }
 
 bool Form::Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }

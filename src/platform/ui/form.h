@@ -104,6 +104,12 @@ public:
     bool Visible() const { return !isHidden(); }
     bool Enabled() const;
 
+    // The font the form's design declares ("Arial", 6 points): the face goes
+    // through the substitution table, and every control without a font of
+    // its own takes it, as controls take their form's font. A form that
+    // declares none keeps the application's ("ＭＳ Ｐゴシック", 9 points).
+    void setFormFont(const QString& face, double points, bool bold = false);
+
     int WindowState() const;
     void setWindowState(int state);
     // Border style and the caption buttons as the designs give them.
@@ -174,8 +180,9 @@ QList<Form*> loadedForms();
 // Screen.ActiveForm: the form of the active window, or null.
 Form* activeForm();
 
-// Sets the application font to the Japanese UI face ("IPAPGothic", 9 pt)
-// when it is installed. Forms call it on first construction.
+// Sets the application font to the Japanese UI face ("ＭＳ Ｐゴシック", 9 pt,
+// shown as IPAPGothic) when it is installed. Forms call it on first
+// construction.
 void ensureUiFont();
 
 // Screen.Width / Screen.Height in twips (the primary screen; 0 without one)
