@@ -390,3 +390,17 @@ TEST(UiForm, ShowLoadsAndModalAfterModelessWorks)
     EXPECT_EQ(d->loads, 1);
     delete d;
 }
+
+TEST(UiForm, PlacedBeforeItIsShownTheOuterCornerLandsThere)
+{
+    Form f;
+    f.Move(153 * kTwipsPerPixel, 154 * kTwipsPerPixel, 100 * kTwipsPerPixel, 80 * kTwipsPerPixel);
+    f.winId(); // made, with its frame, before it is shown
+    EXPECT_EQ(f.Left(), 153 * kTwipsPerPixel);
+    // Resizing in place, as a window's load code does, keeps the place.
+    f.Move(f.Left(), f.Top(), 120 * kTwipsPerPixel);
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(153, 154));
+    EXPECT_EQ(f.Top(), 154 * kTwipsPerPixel);
+}

@@ -170,8 +170,8 @@ void Form::showModeless(QWidget* owner)
     raise();
 }
 
-int Form::Left() const { return pixelsToTwips(frameGeometry().x()); }
-int Form::Top() const { return pixelsToTwips(frameGeometry().y()); }
+int Form::Left() const { return pixelsToTwips(pendingPos_ ? pendingPos_->x() : frameGeometry().x()); }
+int Form::Top() const { return pixelsToTwips(pendingPos_ ? pendingPos_->y() : frameGeometry().y()); }
 int Form::Width() const { return pixelsToTwips(frameGeometry().width()); }
 int Form::Height() const { return pixelsToTwips(frameGeometry().height()); }
 int Form::ScaleWidth() const { return pixelsToTwips(width()); }
@@ -188,7 +188,14 @@ void Form::Move(int left, int top, int w, int h)
     const QRect frame = frameGeometry();
     const int extraW = frame.width() - width();
     const int extraH = frame.height() - height();
-    move(twipsToPixels(left), twipsToPixels(top));
+    const QPoint at(twipsToPixels(left), twipsToPixels(top));
+    move(at);
+    // Before the window is shown its frame is unknown, and the position may
+    // end up as the client's: it is placed again once shown.
+    if (isVisible())
+        pendingPos_.reset();
+    else
+        pendingPos_ = at;
     const int cw = w < 0 ? width() : std::max(0, twipsToPixels(w) - extraW);
     const int ch = h < 0 ? height() : std::max(0, twipsToPixels(h) - extraH);
     resize(cw, ch);
@@ -408,6 +415,17 @@ void Form::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
     if (modalLoop_ && !e->spontaneous())
         modalLoop_->quit();
+}
+
+void Form::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!pendingPos_)
+        return;
+    const QPoint at = *pendingPos_;
+    pendingPos_.reset();
+    if (frameGeometry().topLeft() != at)
+        move(at);
 }
 
 void Form::arrangeAligned()

@@ -36,6 +36,7 @@
 //   if (f.OK()) ...;
 //   RoomNameForm::unload();
 #include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -156,6 +157,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -173,6 +175,9 @@ private:
     int mousePointer_ = 0;
     QCursor mouseIcon_;
     QEventLoop* modalLoop_ = nullptr;
+    // An outer position asked for before the window was shown: the frame is
+    // known only then.
+    std::optional<QPoint> pendingPos_;
 };
 
 // Every loaded form, oldest first (VB's Forms collection).
