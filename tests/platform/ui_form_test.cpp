@@ -404,3 +404,19 @@ TEST(UiForm, PlacedBeforeItIsShownTheOuterCornerLandsThere)
     EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(153, 154));
     EXPECT_EQ(f.Top(), 154 * kTwipsPerPixel);
 }
+
+TEST(UiForm, FixedBorderWindowsAreStillSizedByCode)
+{
+    Form f;
+    f.setBorderStyle(vbFixedDialog);
+    f.resize(200, 100);
+    EXPECT_EQ(f.size(), QSize(200, 100));
+    f.setWidth(3000);
+    EXPECT_EQ(f.Width(), 3000);
+    // The user cannot drag it larger or smaller.
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    f.setBorderStyle(vbSizable);
+    f.resize(300, 120);
+    EXPECT_EQ(f.size(), QSize(300, 120));
+    EXPECT_NE(f.minimumSize(), f.maximumSize());
+}

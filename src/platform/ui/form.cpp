@@ -260,12 +260,22 @@ void Form::setBorderStyle(int style)
     default: break;
     }
     setWindowFlags(f);
-    if (style == vbFixedSingle || style == vbFixedDialog || style == vbFixedToolWindow)
+    fixedBorder_ = style == vbFixedSingle || style == vbFixedDialog || style == vbFixedToolWindow;
+    if (fixedBorder_) {
         setFixedSize(size());
-    else {
+    } else {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+}
+
+void Form::resize(int w, int h)
+{
+    // A fixed border pins the size the user sees; the code's size is the new pin.
+    if (fixedBorder_)
+        setFixedSize(std::max(0, w), std::max(0, h));
+    else
+        QWidget::resize(w, h);
 }
 
 void Form::setControlBox(bool on)

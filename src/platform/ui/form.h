@@ -113,8 +113,12 @@ public:
 
     int WindowState() const;
     void setWindowState(int state);
-    // Border style and the caption buttons as the designs give them.
+    // Border style and the caption buttons as the designs give them. A fixed
+    // border keeps the user from resizing the window; code still sizes it
+    // (resize below, Move, setWidth, setHeight).
     void setBorderStyle(int style);
+    void resize(int w, int h);
+    void resize(const QSize& size) { resize(size.width(), size.height()); }
     void setControlBox(bool on);
 
     int MousePointer() const { return mousePointer_; }
@@ -172,6 +176,7 @@ private:
     bool keyPreview_ = false;
     bool resending_ = false;
     bool arranging_ = false;
+    bool fixedBorder_ = false;
     int mousePointer_ = 0;
     QCursor mouseIcon_;
     QEventLoop* modalLoop_ = nullptr;
