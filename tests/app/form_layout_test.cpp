@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include "app/version_form.h"
 #include "app/wait_form.h"
 #include "elements/fittings/frm_kabe_buhin.h"
+#include "elements/fittings/tategu_select_form.h"
 #include "elements/fittings/tategu_set_dlg.h"
 #include "elements/fixtures/buhin_select_form.h"
 #include "elements/fixtures/shitazu_form.h"
@@ -479,6 +481,40 @@ TEST_F(FormLayoutTest, EveryDialogShowsNothingCutOrOverlapping)
     dialog<ProgressDlg>("ProgressDlg");
     dialog<BookForm>("BookForm");
     EXPECT_GE(checked, 19);
+}
+
+// The fonts the designs declare, on the controls that take them: the form's
+// for controls without their own, a control's own where it has one; Windows
+// faces show as their substitutes.
+TEST_F(FormLayoutTest, DeclaredFontsReachTheControls)
+{
+    auto expectFont = [](QWidget* w, const char* family, double points, const char* what) {
+        ASSERT_NE(w, nullptr) << what;
+        EXPECT_EQ(QFontInfo(w->font()).family(), QString::fromLatin1(family)) << what;
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), points) << what;
+    };
+    // "Arial" is not in the table: the machine's own stand-in shows it.
+    const QByteArray arial = QFontInfo(QFont(QStringLiteral("Arial"))).family().toLatin1();
+    form->PressButton(QStringLiteral("kInputYane"));
+    flush();
+    ASSERT_NE(YaneSelectForm::existing(), nullptr);
+    expectFont(YaneSelectForm::existing()->Keraba->lineEdit(), arial.constData(), 6, "roof palette box");
+    form->PressButton(QStringLiteral("kInputTategu"));
+    flush();
+    ASSERT_NE(TateguSelectForm::existing(), nullptr);
+    expectFont(TateguSelectForm::existing()->Label2[0], arial.constData(), 6, "fitting palette label");
+    expectFont(TateguSelectForm::existing()->Combo1, "IPAGothic", 9, "fitting height box");
+    GridForm& grid = GridForm::instance();
+    expectFont(grid.List1, "IPAGothic", 9, "grid pitch list");
+    GridForm::unload();
+    ProgressDlg& progress = ProgressDlg::instance();
+    expectFont(progress.Label1, "IPAGothic", 9.75, "progress message");
+    ProgressDlg::unload();
+    WaitForm& wait = WaitForm::instance();
+    expectFont(wait.Label1, "IPAPGothic", 9.75, "wait message");
+    EXPECT_TRUE(wait.Label1->font().bold());
+    WaitForm::unload();
+    flush();
 }
 
 } // namespace
