@@ -474,7 +474,8 @@ INSERT INTO "建具マスタ" ("シートID", "呼称", "シート属性", "建�
     (1339, 'AW-339', 121, 640, 900, 0, 339);
 
 -- Room types: the flag word's low four bits are the type code, then 施工面積,
--- 建築面積, 床面積, 壁なし, 天井なし and 床なし as bits 4-9.
+-- 建築面積, 床面積, 壁なし, 天井なし and 床なし as bits 4-9. Code 11 is the
+-- tatami room, whose mat joints the plan draws.
 CREATE TABLE "部屋タイプ" (
     "タイプコード" INTEGER PRIMARY KEY,
     "部屋タイプ" TEXT,
@@ -492,7 +493,8 @@ INSERT INTO "部屋タイプ" ("タイプコード", "部屋タイプ", "Flag", 
     (2, '収納', 114, 0, 0, 0, -1, -1, -1),
     (3, '廊下・階段', 115, 0, 0, 0, -1, -1, -1),
     (4, 'ポーチ・テラス', 916, -1, -1, -1, 0, 0, -1),
-    (5, 'バルコニー', 661, -1, 0, -1, 0, 0, -1);
+    (5, 'バルコニー', 661, -1, 0, -1, 0, 0, -1),
+    (11, '和室', 123, 0, 0, 0, -1, -1, -1);
 
 -- Room list: the kinds of room offered by the room palette, in DispCode order;
 -- フラグ is the flag word of the entry's type.
@@ -512,7 +514,7 @@ CREATE TABLE "部屋リスト" (
 );
 INSERT INTO "部屋リスト" ("部屋ID", "部屋名", "壁高", "床高", "デフォルト", "ｽﾀｲﾙ", "描画色", "ｻｲｽﾞ表示", "フラグ", "DispCode", "備品", "備品名") VALUES
     (1, '洋室', 2400, 0, NULL, 0, 16777215, 1, 112, 1, NULL, NULL),
-    (2, '和室', 2400, 0, NULL, 0, 13168876, 1, 112, 2, NULL, NULL),
+    (2, '和室', 2400, 0, NULL, 0, 13168876, 1, 123, 2, NULL, NULL),
     (3, 'ＬＤＫ', 2400, 0, NULL, 0, 16777215, 1, 112, 3, NULL, NULL),
     (4, '浴室', 2200, -50, NULL, 0, 16769248, 0, 113, 4, NULL, NULL),
     (5, '洗面所', 2400, 0, NULL, 0, 16769248, 0, 113, 5, NULL, NULL),

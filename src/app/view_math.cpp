@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ui/twips.h"
 #include "platform/vb/numeric.h"
 
 namespace ViewMath {
@@ -79,6 +80,8 @@ int32_t SnapToGrid(double coordinate, int32_t origin, int32_t module, double pit
     return int32_t(std::clamp<int64_t>(r, std::numeric_limits<int32_t>::min(),
                                        std::numeric_limits<int32_t>::max()));
 }
+
+int32_t LabelBaseSize() { return vb::CLng(1000.0 / 567.0 * platform::kTwipsPerPixel); }
 
 double ScaleExtent(int pixels, double scale)
 {

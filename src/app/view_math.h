@@ -41,6 +41,10 @@ double ScaleExtent(int pixels, double scale);
 // divisor is 0.
 double UnitsPerPixel(double extent, int pixels);
 
+// Base size the redraw hands the label drawers: 1000 / 567 x twips per
+// pixel, nearest.
+int32_t LabelBaseSize();
+
 // Ordered corners of an area-zoom rectangle.
 void OrderCorners(PlanPoint a, PlanPoint b, PlanPoint& lo, PlanPoint& hi);
 

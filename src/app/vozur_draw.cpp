@@ -29,8 +29,7 @@ namespace {
 
 constexpr int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-// Label size of the label drawers: 1000 / 567 x twips per pixel, nearest.
-int32_t labelSize() { return vb::CLng(1000.0 / 567.0 * platform::kTwipsPerPixel); }
+int32_t labelSize() { return ViewMath::LabelBaseSize(); }
 
 // Visits the nodes of a draw list in list order; stops at -1 or a broken link.
 template <class F>

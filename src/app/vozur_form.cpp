@@ -25,6 +25,7 @@
 #include "plan/editing/kai_copy_form.h"
 #include "plan/editing/input_palette.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/draw/plan_draw_palette.h"
 #include "plan/model/backup.h"
 #include "plan/model/copy_buffer.h"
 #include "plan/model/drawing_reset.h"
@@ -44,6 +45,7 @@
 #include "platform/ui/menu.h"
 #include "elements/fittings/tategu_module.h"
 #include "platform/ui/threed.h"
+#include "platform/ui/twips.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
@@ -70,10 +72,16 @@ VozurForm::VozurForm()
     InstallInputPalettes(*this);
     // Call names are measured with the canvas's font and scale.
     TateguModule::SetCallNameCanvas(mainCanvas);
+    // Palettes open at the canvas's left edge, below the toolbar.
+    CommonVozurModule::SetPalettePlanWindow(this, [this](float& x, float& y) {
+        x = float(platform::pixelsToTwips(mainCanvas->x()));
+        y = float(platform::pixelsToTwips(SSPanelTop->geometry().bottom() + 1));
+    });
 }
 
 VozurForm::~VozurForm()
 {
+    CommonVozurModule::ForgetPalettePlanWindow(this);
     CommonVozurModule::SetTateguNameSwitch(nullptr);
     TateguModule::SetCallNameCanvas(nullptr);
 }

@@ -3,10 +3,15 @@
 #include <cmath>
 
 #include "app/app_globals.h"
+#include "elements/fittings/tategu_module.h"
+#include "elements/structure/dimensions/sunpou_chains.h"
+#include "plan/draw/labels.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/draw/plan_extent.h"
 #include "app/plan_services.h"
 #include "app/view_math.h"
 #include "app/vozur_form.h"
+#include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
@@ -44,6 +49,38 @@ void addListBounds(int16_t list, PlanPoint& mn, PlanPoint& mx)
         n = node->Next;
     }
 }
+
+// Widens the box by what the canvas draws of a list beyond the points:
+// fixtures and part objects across their base line, fitting symbols
+// (swinging leaves, bays, shutter boxes), room labels and fitting names.
+void addDrawnBounds(platform::PictureBox& canvas, int16_t list, PlanPoint& mn, PlanPoint& mx)
+{
+    const DrawLink* head = Drawlinks.find(list);
+    if (!head)
+        return;
+    CommonVozurModule::GetPlanExtent(&list, 1, mn, mx);
+    int16_t n = head->First;
+    for (int guard = 0; n != -1 && guard <= gDrawNode.ubound(); ++guard) {
+        const DrawNode* node = gDrawNode.find(n);
+        if (!node)
+            break;
+        if (!(node->Kind & KindFlag::Hidden)) {
+            if (IsKindOf(*node, ObjKind::Tategu)) {
+                TateguModule::AddTateguSymbolExtent(n, mn, mx);
+            } else if (IsKindOf(*node, ObjKind::Room)) {
+                // The label's rectangle, as the label code measured it.
+                if (const RoomRec* r = gRoomRec.find(node->RecIndex); r && r->Value1 > 0 && r->Value2 > 0) {
+                    const PlanPoint far{int32_t(std::min<int64_t>(int64_t(r->LabelPos.x) + r->Value1, INT32_MAX)),
+                                        int32_t(std::min<int64_t>(int64_t(r->LabelPos.y) + r->Value2, INT32_MAX))};
+                    mn = {std::min(mn.x, r->LabelPos.x), std::min(mn.y, r->LabelPos.y)};
+                    mx = {std::max(mx.x, far.x), std::max(mx.y, far.y)};
+                }
+            }
+        }
+        n = node->Next;
+    }
+    CommonVozurModule::AddTateguNameExtents(canvas, list, ViewMath::LabelBaseSize(), mn, mx);
+}
 } // namespace
 
 void VozurForm::SetEnabledZoomButton()
@@ -61,14 +98,30 @@ void VozurForm::CmdDispFit()
     if (snapMode != 0)
         planServices().GetHojyoExtents(curKai, mn, mx);
     planServices().AddShitazuExtent(curKai, mn, mx);
+    // Each list's points, then what is drawn beyond them: a fit shows the
+    // whole drawing, doors swinging out and dimension figures included.
+    auto addList = [&](int16_t list) {
+        addListBounds(list, mn, mx);
+        addDrawnBounds(*mainCanvas, list, mn, mx);
+    };
+    auto addDimensions = [&] {
+        if (!gDispSunpouFlag)
+            return;
+        if (snapMode == 0 || snapMode == 5)
+            SunpouModule::AddRoomSunpouExtent(curKai, mn, mx);
+        else
+            SunpouModule::AddHojyoSunpouExtent(curKai, mn, mx);
+    };
     switch (curCmd) {
     case 25:
-        addListBounds(1, mn, mx);
-        addListBounds(4, mn, mx);
+        addList(1);
+        addList(4);
+        addDimensions();
         break;
     case 32: case 33: case 45: case 46: case 48: case 49: case 60:
-        addListBounds(GetRoomType(), mn, mx);
-        addListBounds(11, mn, mx);
+        addList(GetRoomType());
+        addList(11);
+        addDimensions();
         break;
     case 66: case 67: case 68:
         if (const DrawNode* room = gDrawNode.find(editNode)) {
@@ -84,8 +137,9 @@ void VozurForm::CmdDispFit()
         }
         break;
     default:
-        addListBounds(GetRoomType(), mn, mx);
-        addListBounds(GetTateguType(), mn, mx);
+        addList(GetRoomType());
+        addList(GetTateguType());
+        addDimensions();
         break;
     }
     ZoomToBox(mn, mx, 4, false);

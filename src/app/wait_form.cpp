@@ -17,17 +17,18 @@ WaitForm::WaitForm()
     setWindowFlag(Qt::Tool, true);
     resize(4500 / 15, 1500 / 15);
     setAutoFillBackground(true);
-    QFont f(QStringLiteral("IPAPGothic"));
-    f.setPointSizeF(9.75);
-    f.setBold(true);
     Label2 = new platform::Label(this);
     Label2->setGeometry(300 / 15, 450 / 15 + 1, 3960 / 15, 495 / 15);
-    Label2->setFont(f);
     Label2->setAlignment(platform::vbCenter);
     Label2->setStyleSheet(QStringLiteral("color: #808080; background: transparent;"));
     Label1 = new platform::Label(this);
     Label1->setGeometry(300 / 15, 435 / 15, 3885 / 15, 315 / 15);
-    Label1->setFont(f);
+    // The message and its shadow: bold 9.75-point ＭＳ Ｐゴシック.
+    for (platform::Label* l : {Label1, Label2}) {
+        l->setFontName(QStringLiteral("ＭＳ Ｐゴシック"));
+        l->setFontSize(9.75);
+        l->setFontBold(true);
+    }
     Label1->setAlignment(platform::vbCenter);
     Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     SSPanel2 = new platform::SSPanel(this);
@@ -118,6 +119,7 @@ ProgressDlg::ProgressDlg()
 {
     setBorderStyle(platform::vbFixedDialog);
     setControlBox(false);
+    setFormFont(QStringLiteral("ＭＳ ゴシック"), 9.75);
     resize(4680 / 15, 1230 / 15);
     auto* back = new platform::SSPanel(this);
     back->setGeometry(0, 0, width(), height());

@@ -6,6 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/model/kind_records.h"
 
 TEST(ViewMath, FitScaleSteps)
 {
@@ -276,4 +277,70 @@ TEST_F(PlanWindowTest, EditMenuCountsTheSelection)
     form->OnMnuInputClick();
     EXPECT_FALSE(form->mnu(QStringLiteral("mnuInput1Kai")).Checked());
     EXPECT_TRUE(form->mnu(QStringLiteral("mnuInput2Kai")).Checked());
+}
+
+// The fit with the plan drawn for real: nothing it draws reaches the edge of
+// the canvas, neither a door swinging out of the house nor the dimension
+// chains round it.
+class DrawnFitTest : public PlanWindowTest {
+protected:
+    void SetUp() override
+    {
+        PlanWindowTest::SetUp();
+        setPlanServices(nullptr);
+        form->gridDispFlag = false;
+        gKabeAtu = {120, 60};
+        room = add(1, ObjKind::Room, 0, {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}});
+        gDrawNode[room].RecIndex = FileIOModule::AllocRoomRec(room);
+        gRoomRec[gDrawNode[room].RecIndex].RoomName = QStringLiteral("玄関");
+        gRoomRec[gDrawNode[room].RecIndex].Color = 0xFFFFFF;
+        // An entrance door in the upper side, opening out of the room.
+        door = add(4, ObjKind::Tategu, 3, {{1000, 0}, {1920, 0}});
+        gDrawNode[door].RecIndex = FileIOModule::AllocTateguRec();
+        TateguRec& t = gTateguRec[gDrawNode[door].RecIndex];
+        t.Owner = door;
+        t.TypeCode = 5;   // 玄関ドア, one leaf
+        t.PanelCount = 1;
+        t.Width = 800;
+    }
+    void TearDown() override
+    {
+        form->gDispSunpouFlag = 0;
+        setPlanServices(&rec);
+        PlanWindowTest::TearDown();
+    }
+    // Dark pixels in the outer band of the canvas: a drawing cut by the view.
+    int inkAtTheEdges() const
+    {
+        const QImage& img = form->mainCanvas->Image();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const bool edge = x < 4 || y < 4 || x >= img.width() - 4 || y >= img.height() - 4;
+                n += edge && qGray(img.pixel(x, y)) < 128;
+            }
+        return n;
+    }
+    int inkAbove(int32_t planY) const
+    {
+        const QImage& img = form->mainCanvas->Image();
+        const double row = form->mainCanvas->toPixel(0, planY).y();
+        int n = 0;
+        for (int y = 0; y < img.height() && y < row; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 128;
+        return n;
+    }
+    int16_t room = -1, door = -1;
+};
+
+TEST_F(DrawnFitTest, FitShowsTheDoorSwingingOutAndTheDimensionChains)
+{
+    form->CmdDispFit();
+    EXPECT_GT(inkAbove(-300), 0);   // the leaf and its arc, outside the room
+    EXPECT_EQ(inkAtTheEdges(), 0) << "scale " << gViewScaleX;
+    form->gDispSunpouFlag = -1;
+    form->CmdDispFit();
+    EXPECT_GT(inkAbove(-1500), 0);   // the chain above the room
+    EXPECT_EQ(inkAtTheEdges(), 0) << "scale " << gViewScaleX;
 }

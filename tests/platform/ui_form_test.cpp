@@ -486,6 +486,27 @@ TEST(UiForm, DefaultFontIsJapaneseCapable)
     EXPECT_TRUE(fm.inFont(QChar(0x5BF8)));
 }
 
+TEST(UiForm, DeclaredFontReachesTheControlsWithoutAFontOfTheirOwn)
+{
+    Form f;
+    Label plain(&f, QStringLiteral("高さ"));
+    TextBox box(&f);
+    Label own(&f, QStringLiteral("名前"));
+    own.setFontName(QStringLiteral("ＭＳ ゴシック"));
+    own.setFontSize(9);
+    f.setFormFont(QStringLiteral("ＭＳ 明朝"), 6);
+    for (QWidget* w : {static_cast<QWidget*>(&plain), static_cast<QWidget*>(box.lineEdit())}) {
+        EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("IPAMincho"));
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 6);
+    }
+    // A control that declares its own font keeps it.
+    EXPECT_EQ(QFontInfo(own.font()).family(), QStringLiteral("IPAGothic"));
+    EXPECT_DOUBLE_EQ(own.font().pointSizeF(), 9);
+    // Controls made after the form's font was set take it as well.
+    Label later(&f, QStringLiteral("幅"));
+    EXPECT_DOUBLE_EQ(later.font().pointSizeF(), 6);
+}
+
 TEST(UiKeys, FormKeyPressCanChangeTheCharacterTheControlGets)
 {
     struct Upper : Form {
@@ -555,4 +576,34 @@ TEST(UiForm, ShowLoadsAndModalAfterModelessWorks)
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->loads, 1);
     delete d;
+}
+
+TEST(UiForm, PlacedBeforeItIsShownTheOuterCornerLandsThere)
+{
+    Form f;
+    f.Move(153 * kTwipsPerPixel, 154 * kTwipsPerPixel, 100 * kTwipsPerPixel, 80 * kTwipsPerPixel);
+    f.winId(); // made, with its frame, before it is shown
+    EXPECT_EQ(f.Left(), 153 * kTwipsPerPixel);
+    // Resizing in place, as a window's load code does, keeps the place.
+    f.Move(f.Left(), f.Top(), 120 * kTwipsPerPixel);
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(153, 154));
+    EXPECT_EQ(f.Top(), 154 * kTwipsPerPixel);
+}
+
+TEST(UiForm, FixedBorderWindowsAreStillSizedByCode)
+{
+    Form f;
+    f.setBorderStyle(vbFixedDialog);
+    f.resize(200, 100);
+    EXPECT_EQ(f.size(), QSize(200, 100));
+    f.setWidth(3000);
+    EXPECT_EQ(f.Width(), 3000);
+    // The user cannot drag it larger or smaller.
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    f.setBorderStyle(vbSizable);
+    f.resize(300, 120);
+    EXPECT_EQ(f.size(), QSize(300, 120));
+    EXPECT_NE(f.minimumSize(), f.maximumSize());
 }

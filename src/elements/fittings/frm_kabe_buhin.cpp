@@ -119,7 +119,10 @@ void frmKabeBuhin::buildControls()
     auto* sl = new QHBoxLayout(sizes);
     const char* caps[4] = {"幅", "高さ", "奥行き", "奥起点"};
     for (int i = 0; i < 4; ++i) {
-        sl->addWidget(new platform::Label(sizes, QString::fromUtf8(caps[i])));
+        // Captions on one line: the layout gives them the room they need.
+        auto* caption = new platform::Label(sizes, QString::fromUtf8(caps[i]));
+        caption->setWordWrap(false);
+        sl->addWidget(caption);
         Text1[i] = new platform::TextBox(sizes);
         sl->addWidget(Text1[i]);
         Text1[i]->lineEdit()->installEventFilter(this);
@@ -150,18 +153,27 @@ void frmKabeBuhin::buildControls()
     auto* spanRow = new QWidget(picBack1);
     auto* spl = new QHBoxLayout(spanRow);
     spl->setContentsMargins(2, 0, 2, 0);
-    spl->addWidget(new platform::Label(spanRow, QStringLiteral("移動量")));
-    txtSpan = new platform::TextBox(spanRow);
-    spl->addWidget(txtSpan);
-    spl->addWidget(new platform::Label(spanRow, QStringLiteral("mm")));
+    for (const char* text : {"移動量", "mm"}) {
+        auto* caption = new platform::Label(spanRow, QString::fromUtf8(text));
+        caption->setWordWrap(false);
+        spl->addWidget(caption);
+        if (!txtSpan) {
+            txtSpan = new platform::TextBox(spanRow);
+            spl->addWidget(txtSpan);
+        }
+    }
     spl->addStretch(1);
     grid->addWidget(spanRow, 2, 0, 1, 2);
+    // The elevation takes the height; the distance row keeps its own.
+    grid->setRowStretch(0, 1);
     txtSpan->lineEdit()->installEventFilter(this);
     SSSplitter1->setStretchFactor(1, 3);
 
     StatusBar1 = new platform::StatusBar(this);
     StatusBar1->AddPanel();
     StatusBar1->AddPanel();
+    // The guidance panel takes the bar's free width.
+    StatusBar1->Panels(2).setAutoSize(platform::sbrSpring);
     top->addWidget(StatusBar1);
 
     mnuPop = new QMenu(this);

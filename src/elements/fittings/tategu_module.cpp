@@ -1179,6 +1179,54 @@ void DrawOutlineWallBands(platform::Canvas& target, int16_t node, int32_t color)
 
 // ------------------------------------------------------------ the drawer --
 
+void AddTateguSymbolExtent(int16_t node, PlanPoint& mn, PlanPoint& mx)
+{
+    const DrawNode* d = gDrawNode.find(node);
+    if (!d || !IsKindOf(*d, ObjKind::Tategu) || d->PointCount < 2 || !d->Points.inRange(1))
+        return;
+    const TateguRec* rec = gTateguRec.find(d->RecIndex);
+    const PlanPoint a = d->Points[0], b = d->Points[1];
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0001))
+        return;
+    const double c = dx / length, s = dy / length;
+    // The symbol's length as the drawer takes it.
+    const int16_t kind = rec ? rec->TypeCode : int16_t(Hikichigai);
+    const double wall = gKabeAtu[0];
+    double L = length;
+    if (rec && kind != Kaikou && kind != CornerDemado && rec->Width != 0)
+        L = gTateguModifyOption != 0 ? double(rec->Width) : double(rec->Width) + wall;
+    const double hw = wall / 2;
+    // Along: a corner bay reaches 300 mm and half a wall past the end, a
+    // storm-shutter box one leaf past it. Across: the deepest bay is 600 mm,
+    // a leaf swings out its own length; the near side keeps to the wall.
+    double uMax = L + hw + 300;
+    if (rec && (rec->Options & kFlagAmado) && !(rec->Options & kFlagAmadoType) && rec->PanelCount > 0)
+        uMax = std::max(uMax, L + L / rec->PanelCount);
+    const double uMin = -hw, vMin = -(hw + 150), vMax = hw + std::max(L, 700.0);
+    // The direction code mirrors the frame as the drawer does.
+    double sx = 1, sy = 1, shift = 0;
+    switch (d->Code) {
+    case 1: sx = -1; shift = L; break;
+    case 2: sx = -1; sy = -1; shift = L; break;
+    case 3: sy = -1; break;
+    default: break;
+    }
+    auto clamp32 = [](double v) {
+        return int32_t(std::clamp(std::floor(v + 0.5), double(INT32_MIN), double(INT32_MAX)));
+    };
+    for (double u : {uMin, uMax})
+        for (double v : {vMin, vMax}) {
+            const double uu = u * sx + shift, vv = v * sy;
+            const int32_t x = clamp32(a.x + c * uu - s * vv), y = clamp32(a.y + s * uu + c * vv);
+            mn.x = std::min(mn.x, x);
+            mn.y = std::min(mn.y, y);
+            mx.x = std::max(mx.x, x);
+            mx.y = std::max(mx.y, y);
+        }
+}
+
 void DrawTateguSymbol(platform::Canvas& target, int16_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                       int16_t& dirCode, int16_t maisu, int32_t& color, int16_t flag, int32_t width, int16_t&)
 {

@@ -82,6 +82,14 @@ void DrawTateguWithPattern(platform::Canvas& target, int16_t kind, int32_t x1, i
 // The pattern file of a name, or empty when the name would leave its folder.
 QString TateguPatternPath(const QString& patternName);
 
+// Widens the box (plan millimetres) by what a fitting's plan symbol may
+// cover: along its wall from the first point over the symbol's length (a
+// storm-shutter box one leaf further, a corner bay past the corner), across
+// it from the wall's far face to a swinging leaf's full length or a bay's
+// depth on the side its direction code opens to. Nothing for a node that is
+// no fitting with two points.
+void AddTateguSymbolExtent(int16_t node, PlanPoint& mn, PlanPoint& mx);
+
 // ---- the symbol frame the kinds share (device pixels) ----
 // Origin at (x1, y1), direction towards (x2, y2); false when the points
 // coincide (nothing more is stored then).

@@ -239,9 +239,7 @@ TateguSelectForm::TateguSelectForm()
     setCaption(QStringLiteral("建具"));
     setControlBox(false);
     setKeyPreview(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(6);
-    setFont(f);
+    setFormFont(QStringLiteral("Arial"), 6);
 
     tateguList = new platform::ImageList(this);
     ImageList1 = new platform::ImageList(this);
@@ -298,8 +296,6 @@ TateguSelectForm::TateguSelectForm()
     Toolbar3->AddButton(QStringLiteral("moku"), {}, platform::tbrButtonGroup).setToolTipText(QStringLiteral("木製"));
     Toolbar3->ButtonClick = [this](ToolbarButton& b) { OnToolbar3ButtonClick(b); };
 
-    QFont boxFont(QStringLiteral("ＭＳ ゴシック"));
-    boxFont.setPointSizeF(9);
     Combo2 = new ComboBox(SSPanel1);
     Combo2->Move(780, 4080, 765);
     Combo1 = new ComboBox(SSPanel1);
@@ -307,8 +303,10 @@ TateguSelectForm::TateguSelectForm()
     Combo3 = new ComboBox(SSPanel1);
     Combo3->Move(780, 4770, 765);
     Combo3->setSorted(true);
-    for (ComboBox* c : {Combo1, Combo2, Combo3})
-        c->setFont(boxFont);
+    for (ComboBox* c : {Combo1, Combo2, Combo3}) {
+        c->setFontName(QStringLiteral("ＭＳ ゴシック"));
+        c->setFontSize(9);
+    }
     const char* labels[2] = {"高さ", "取付高"};
     for (int i = 0; i < 2; ++i) {
         Label2[std::size_t(i)] = new platform::Label(SSPanel1, QString::fromUtf8(labels[i]));

@@ -102,7 +102,8 @@ TateguSetDlg::TateguSetDlg() : mnuPopup(QStringLiteral("mnuPopup"))
     pnlArea = new platform::SSPanel(fraArea, QStringLiteral("建具の面積が　　　　　　　　　㎡ 以上のとき"));
     pnlArea->Move(180, 300, 4200, 360);
     AreaText = new platform::TextBox(pnlArea);
-    AreaText->Move(1200, 30, 1200, 300);
+    // In the blank of the caption, clear of "建具の面積が".
+    AreaText->Move(1290, 30, 1200, 300);
     AreaText->setAlignment(1);   // right-aligned
     AreaText->setText(QStringLiteral("0.00"));
     AreaText->GotFocus = [this] { OnAreaTextGotFocus(); };

@@ -1,5 +1,6 @@
 #include "plan/draw/labels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -273,6 +274,35 @@ void DrawTateguNames(platform::Canvas& canvas, int16_t list, int32_t textColour,
     canvas.setForeColor(platform::COLORREF(textColour));
     canvas.setDrawMode(platform::R2_COPYPEN);
     walk([&](const TateguRec& r) { print(r, 0, 0); });
+}
+
+void AddTateguNameExtents(platform::Canvas& canvas, int16_t list, int32_t baseSize, PlanPoint& mn, PlanPoint& mx)
+{
+    if (!gTateguNameSwitch || *gTateguNameSwitch == 0)
+        return;
+    const DrawLink* head = Drawlinks.find(list);
+    const double sx = gViewScaleX, sy = gViewScaleY;
+    if (!head || !(sx > 0))
+        return;
+    const double saved = canvas.Font().Size;
+    canvas.Font().Size = baseSize / sx * 8;
+    int32_t guard = int32_t(gDrawNode.size());
+    for (int16_t n = head->First; IsNodeIndex(n) && guard-- > 0; n = gDrawNode[n].Next) {
+        const DrawNode& node = gDrawNode[n];
+        if (!IsKindOf(node, ObjKind::Tategu) || node.RecIndex < 0)
+            continue;
+        const TateguRec* rec = gTateguRec.find(node.RecIndex);
+        if (!rec || rec->NameDisplay == 0 || rec->NameText.isEmpty())
+            continue;
+        // The text and its halo, one pixel round it.
+        const double w = canvas.TextWidth(rec->NameText), h = canvas.TextHeight(rec->NameText);
+        auto c = [](double v) { return int32_t(std::clamp(std::lround(v), long(INT32_MIN), long(INT32_MAX))); };
+        mn.x = std::min(mn.x, c(rec->NamePos.x - sx));
+        mn.y = std::min(mn.y, c(rec->NamePos.y - sy));
+        mx.x = std::max(mx.x, c(rec->NamePos.x + w + sx));
+        mx.y = std::max(mx.y, c(rec->NamePos.y + h + sy));
+    }
+    canvas.Font().Size = saved;
 }
 
 } // namespace CommonVozurModule

@@ -8,6 +8,7 @@
 
 // Callers pass a picture box (or a printer or image canvas): the complete
 // types let a PictureBox& bind to the Canvas& parameters.
+#include "plan/model/plan_types.h"
 #include "platform/draw/picturebox.h"
 
 namespace platform {
@@ -30,6 +31,9 @@ bool DrawObjectLabel(platform::Canvas& canvas, int16_t list, int32_t textColour,
 // Fitting names of a list with a halo in backColour (merge pen).
 void DrawTateguNames(platform::Canvas& canvas, int16_t list, int32_t textColour, int32_t backColour,
                      int32_t baseSize, int16_t layer);
+// Widens the box (plan units) by the fitting names DrawTateguNames would
+// write for the list, measured with the canvas (its font size is restored).
+void AddTateguNameExtents(platform::Canvas& canvas, int16_t list, int32_t baseSize, PlanPoint& mn, PlanPoint& mx);
 
 // ---- label texts with a font suffix ---------------------------------------
 QString FontToFieldText(const QString& visible, const platform::StdFont& font, int32_t colour);

@@ -23,6 +23,14 @@ void SetPalettePlanWindow(platform::Form* planWindow, std::function<void(float& 
     gCanvasCorner = std::move(canvasCorner);
 }
 
+void ForgetPalettePlanWindow(platform::Form* planWindow)
+{
+    if (gPlanWindow != planWindow)
+        return;
+    gPlanWindow = nullptr;
+    gCanvasCorner = nullptr;
+}
+
 PlanPoint FormPointToScreen(platform::Form& window, float x, float y)
 {
     const int32_t px = RoundToLong(double(x) / platform::kTwipsPerPixel);

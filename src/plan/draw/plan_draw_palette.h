@@ -16,6 +16,9 @@ namespace CommonVozurModule {
 // top-left corner (the canvas's left edge, the toolbar's top + height) in
 // its own scale units; palettes loaded with no window are placed there.
 void SetPalettePlanWindow(platform::Form* planWindow, std::function<void(float& x, float& y)> canvasCorner);
+// A plan window going away lets go of its registration (a newer plan window
+// keeps its own).
+void ForgetPalettePlanWindow(platform::Form* planWindow);
 
 // Screen point in twips of (x, y) in the window's scale units (twips).
 PlanPoint FormPointToScreen(platform::Form& window, float x, float y);

@@ -95,10 +95,11 @@ GaikouSelectForm::GaikouSelectForm() : PaletteInstance(Traits{false, false})
                                 {"kPolygon", "多角", "", platform::tbrButtonGroup},
                                 {"kHoui", "記号", "", platform::tbrButtonGroup},
                                 {"kSansya", "敷地", "", platform::tbrDefault},
-                                {"kPreview", "ﾌﾟﾚﾋﾞｭｰ", "敷地プレビュー", platform::tbrDefault}};
+                                {"kPreview", "プレビュー", "敷地プレビュー", platform::tbrDefault}};
     for (const B& b : buttons)
         Toolbar1->AddButton(QString::fromUtf8(b.key), QString::fromUtf8(b.caption), b.style)
             .setToolTipText(QString::fromUtf8(b.tip));
+    UseToolIcons(*Toolbar1);
     Toolbar1->ButtonClick = [this](ToolbarButton& b) { OnToolbar1ButtonClick(b); };
     Toolbar1->setGeometry(0, 0, px(kWideWidth), kToolbarPx);
 
@@ -127,7 +128,8 @@ GaikouSelectForm::GaikouSelectForm() : PaletteInstance(Traits{false, false})
     };
 
     SSPanel3 = new platform::SSPanel(this);
-    SSPanel3->setGeometry(0, kToolbarPx + kRowPx, px(kWideWidth), 80);
+    // As high as the height layout leaves it; the extras below are hidden.
+    SSPanel3->setGeometry(0, kToolbarPx + kRowPx, px(kWideWidth), kHeightLayoutPx - kToolbarPx - kRowPx);
     Label2 = new platform::Label(SSPanel3, QStringLiteral("高さ"));
     Label2->setStyleSheet(QStringLiteral("color: white; background: #000080;"));
     Label2->setGeometry(2, 4, 40, kRowPx - 4);
@@ -199,6 +201,7 @@ void GaikouSelectForm::OnPaletteLoad()
     // The site file import sits after the separator that closes the tools.
     Toolbar1->AddButton(QStringLiteral("kFile"), QStringLiteral("読込"), platform::tbrDefault, after + 2)
         .setToolTipText(QStringLiteral("敷地ファイル読込"));
+    UseToolIcons(*Toolbar1);
     setWidthTwips(kToolWidth);
     Picture1->setBackColor(platform::COLORREF(GetSiteColour()));
 }
@@ -209,9 +212,28 @@ void GaikouSelectForm::saveListSize()
     listH_ = Height();
 }
 
+int GaikouSelectForm::atLeastTools(int twips) const
+{
+    // The tools stay whole: where they need more than the design's width, the
+    // palette takes what they need.
+    const int frame = frameGeometry().width() - width();
+    return std::max(twips, platform::pixelsToTwips(Toolbar1->sizeHint().width() + frame));
+}
+
+void GaikouSelectForm::layoutRows()
+{
+    const int w = width();
+    Toolbar1->resize(w, kToolbarPx);
+    SSPanel2->resize(w, SSPanel2->height());
+    SSPanel3->resize(w, SSPanel3->height());
+    Text1->resize(std::max(0, w - 50), Text1->height());
+    Text2->resize(std::max(0, w - 50), Text2->height());
+    SSPanel4->move(w - 34, SSPanel4->y());
+}
+
 void GaikouSelectForm::setWidthTwips(int twips)
 {
-    setWidth(twips);
+    setWidth(atLeastTools(twips));
     // A window system that keeps the size gets the resize rule all the same.
     OnFormResize();
 }
@@ -225,14 +247,16 @@ void GaikouSelectForm::layoutFileList()
 
 void GaikouSelectForm::OnFormResize()
 {
+    layoutRows();
     layoutFileList();
     if (resizing_)
         return;
     resizing_ = true;
     if (mode_ == 1 || mode_ == 3 || mode_ == 4) {
         const int h = mode_ == 1 ? kToolbarPx : kHeightLayoutPx;
-        if (Width() != kWideWidth)
-            setWidth(kWideWidth);
+        const int wide = atLeastTools(kWideWidth);
+        if (Width() != wide)
+            setWidth(wide);
         if (height() != h)
             setClientSizePixels(width(), h);
         layoutFileList();

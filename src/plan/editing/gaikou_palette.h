@@ -80,6 +80,8 @@ private:
     void layoutFileList();
     void saveListSize();
     void setWidthTwips(int twips);
+    int atLeastTools(int twips) const;
+    void layoutRows();
     int32_t readGL() const;
     int toolbarPx() const;
     int rowPx() const;

@@ -80,9 +80,8 @@ GridForm::GridForm()
 
     List1 = new platform::ListBox(SSPanel2[0]);
     List1->setGeometry(0, 0, px(1920), px(1200));
-    QFont lf(QStringLiteral("ＭＳ ゴシック"));
-    lf.setPointSize(9);
-    List1->setFont(lf);
+    List1->setFontName(QStringLiteral("ＭＳ ゴシック"));
+    List1->setFontSize(9);
     List1->DblClick = [this] { OnList1DblClick(); };
 
     SSFrame1 = new platform::SSFrame(SSPanel2[0], QStringLiteral("分割数"));

@@ -35,12 +35,13 @@ HojyoForm::HojyoForm() : PaletteInstance(Traits{false, false})
                                 {"para", "指定線からのオフセットで入力", platform::tbrButtonGroup},
                                 {"", "", platform::tbrSeparator},
                                 {"auto", "自動補助線", platform::tbrCheck}};
-    static const char* captions[] = {"選択", "２点", "ｵﾌｾｯﾄ", "", "自動"};
+    static const char* captions[] = {"選択", "２点", "オフセット", "", "自動"};
     int i = 0;
     for (const B& b : buttons) {
         ToolbarButton& t = Toolbar1->AddButton(QString::fromLatin1(b.key), QString::fromUtf8(captions[i++]), b.style);
         t.setToolTipText(QString::fromUtf8(b.tip));
     }
+    UseToolIcons(*Toolbar1);
     Toolbar1->Buttons(QStringLiteral("point2")).setValue(platform::tbrPressed);
     Toolbar1->ButtonClick = [this](ToolbarButton& b) { OnToolbar1ButtonClick(b); };
     Toolbar1->move(0, 0);
@@ -76,8 +77,9 @@ HojyoForm::HojyoForm() : PaletteInstance(Traits{false, false})
     TypePanel->resize(px(1635), px(615));
     Option1[0] = new platform::OptionButton(TypePanel, QStringLiteral("通り芯"));
     Option1[1] = new platform::OptionButton(TypePanel, QStringLiteral("補助"));
-    Option1[0]->setGeometry(px(120), px(150), px(700), px(300));
-    Option1[1]->setGeometry(px(840), px(150), px(700), px(300));
+    // Each as wide as its caption needs: the two share the panel's width.
+    Option1[0]->setGeometry(px(120), px(150), px(810), px(300));
+    Option1[1]->setGeometry(px(945), px(150), px(660), px(300));
     Option1[1]->setValue(true);
     TypePanel->hide();
     resize(px(kDesignWidth), px(1020));

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include "app/vozur_form.h"
@@ -31,6 +32,41 @@ QString PaletteForm::PressedKey(const platform::Toolbar& bar)
         if (bar.Buttons(i).Value() == platform::tbrPressed)
             return bar.Buttons(i).Key();
     return QString();
+}
+
+QPixmap PaletteForm::ToolIcon(const QString& name)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 15, 15);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, name.left(1));
+    return pm;
+}
+
+void PaletteForm::UseToolIcons(platform::Toolbar& bar)
+{
+    platform::ImageList* images = bar.imageList();
+    if (!images)
+        images = new platform::ImageList(&bar);
+    for (int i = 1; i <= bar.ButtonCount(); ++i) {
+        platform::ToolbarButton& b = bar.Buttons(i);
+        if (b.Caption().isEmpty() || b.Key().isEmpty())
+            continue;
+        images->Add(ToolIcon(b.Caption()), b.Key());
+    }
+    bar.setImageList(images);
+    for (int i = 1; i <= bar.ButtonCount(); ++i) {
+        platform::ToolbarButton& b = bar.Buttons(i);
+        if (b.Caption().isEmpty() || b.Key().isEmpty())
+            continue;
+        b.setImage(b.Key());
+        b.setCaption(QString());
+    }
 }
 
 void PaletteForm::setOnTop(bool on)

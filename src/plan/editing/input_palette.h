@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -40,6 +41,13 @@ public:
 
     // The key of the first pressed button of the toolbar, or empty.
     static QString PressedKey(const platform::Toolbar& bar);
+
+    // A tool's picture where the design shows one: the first character of
+    // its name in a small frame; the tool tip keeps the whole name.
+    static QPixmap ToolIcon(const QString& name);
+    // Turns the captioned buttons of a tool bar into such pictures (the
+    // caption names the picture), so the bar is as narrow as the design's.
+    static void UseToolIcons(platform::Toolbar& bar);
 
 protected:
     // Owner and canvas-corner placement; the palette's own load follows.

@@ -43,6 +43,7 @@ KabeSelectForm::KabeSelectForm() : PaletteInstance(Traits{true, true})
                                                platform::tbrButtonGroup);
         t.setToolTipText(QString::fromUtf8(b.tip));
     }
+    UseToolIcons(*Toolbar1);
     Toolbar1->Buttons(QStringLiteral("kSelect")).setVisible(false);
     Toolbar1->Buttons(QStringLiteral("kSelect")).setEnabled(false);
     Toolbar1->Buttons(QStringLiteral("kInputOne")).setValue(platform::tbrPressed);
@@ -94,7 +95,8 @@ KabeSelectForm::KabeSelectForm() : PaletteInstance(Traits{true, true})
                               {"階段柱", 1485, 450},  {"2-3", 1080, 1440}, {"1-3", 1890, 1440}, {"勝柱", 270, 765}};
     for (int i = 0; i < 8; ++i) {
         Option2[size_t(i)] = new platform::OptionButton(Panel[1], QString::fromUtf8(cols[i].caption));
-        place(Option2[size_t(i)], cols[i].left, cols[i].top, 800, 300);
+        // As wide as the room to the next column: the captions show whole.
+        place(Option2[size_t(i)], cols[i].left, cols[i].top, cols[i].top < 1440 ? 1200 : 800, 300);
     }
     Option2[0]->setValue(true);
     auto* through = new platform::Label(Panel[1], QStringLiteral("通し柱"));
@@ -241,7 +243,7 @@ KabeChangeForm::KabeChangeForm()
     Check1 = new platform::CheckBox(Frame1, QStringLiteral("長さ"));
     place(Check1, 180, 1140, 1200, 300);
     Text1[2] = new platform::TextBox(Frame1);
-    place(Text1[2], 1500, 1110, 1200, 330);
+    place(Text1[2], 1500, 1140, 1200, 330);
     for (platform::TextBox* t : Text1)
         t->KeyPress = [](int& key) { OnText1KeyPress(key); };
     setBorderStyle(platform::vbFixedDialog);

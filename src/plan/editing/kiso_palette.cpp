@@ -21,7 +21,8 @@ void KisoControls::build(QWidget* panel, int frameLeft, int frameTop)
     for (int i = 0; i < 3; ++i) {
         platform::SSRibbon* m = InputRibbon[size_t(i)] = new platform::SSRibbon(panel);
         m->setToolTip(QString::fromUtf8(modes[i]));
-        m->setCaption(QString::fromUtf8(modes[i]));
+        // A picture, as the design's ribbons have: the name is the tool tip.
+        m->setPictureUp(PaletteForm::ToolIcon(QString::fromUtf8(modes[i])));
         m->setGroupNumber(1);
         m->setGeometry(px(120) + i * 28, px(180), 26, 26);
         platform::SSRibbon* t = TypeRibbon[size_t(i)] = new platform::SSRibbon(panel);

@@ -32,9 +32,7 @@ std::optional<int16_t> widthOf(const QString& text)
 PatternSelectForm::PatternSelectForm() : PaletteInstance(Traits{true, true})
 {
     setCaption(QStringLiteral("階段パターン"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(6);
-    setFont(f);
+    setFormFont(QStringLiteral("Arial"), 6);
     Frame1 = new platform::Frame(this, QStringLiteral("描画方向"));
     Frame1->setGeometry(px(90), px(120), px(1320), px(900));
     Option1[0] = new platform::OptionButton(Frame1, QStringLiteral("右（回り）"));

@@ -108,10 +108,11 @@ void HeyaZokuseiDlg::buildAttributePage()
     Image1->setGeometry(px(45), px(45), px(330), px(240));
     Image1->Click = [this] { chooseStyle(5); };
 
+    // Right of the colour swatches, which take 11 columns.
     auto* typeFrame = new platform::Frame(page, QStringLiteral("部屋ﾀｲﾌﾟ"));
-    typeFrame->setGeometry(px(5100), px(1620), px(2640), px(720));
+    typeFrame->setGeometry(px(6240), px(1620), px(1500), px(720));
     TypeCmb = new platform::ComboBox(typeFrame, platform::vbComboDropdownList);
-    TypeCmb->setGeometry(px(120), px(270), px(2400), px(330));
+    TypeCmb->setGeometry(px(120), px(270), px(1260), px(330));
     TypeCmb->Click = [this] { onTypeCmbClick(); };
 
     for (int i = 0; i < 33; ++i)

@@ -37,6 +37,7 @@ SiyouSetForm::SiyouSetForm() : PaletteInstance(Traits{false, false})
         t.setVisible(b.shown);
         t.setEnabled(b.shown);
     }
+    UseToolIcons(*Toolbar1);
     Toolbar1->Buttons(QStringLiteral("kTategu")).setValue(platform::tbrPressed);
     Toolbar1->ButtonClick = [this](ToolbarButton& b) { OnToolbar1ButtonClick(b); };
     Toolbar1->move(px(135), px(105));

@@ -49,21 +49,6 @@ QString defaultPitchText()
     return pitch == 0.0f ? QStringLiteral("4") : vb::CStr(pitch);
 }
 
-// A small tool icon: the tool's first character in a frame.
-QPixmap toolIcon(const QString& tip)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, 15, 15);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, tip.left(1));
-    return pm;
-}
-
 // The illustrations of the chimney and roof window panels.
 QImage illustration(bool chimney, int w, int h)
 {
@@ -90,6 +75,7 @@ QImage illustration(bool chimney, int w, int h)
 YaneSelectForm::YaneSelectForm() : PaletteInstance(Traits{true, true})
 {
     setCaption(QStringLiteral("屋根"));
+    setFormFont(QStringLiteral("Arial"), 6);
     auto* icons = new platform::ImageList(this);
 
     Toolbar1 = new platform::Toolbar(this);
@@ -124,7 +110,7 @@ YaneSelectForm::YaneSelectForm() : PaletteInstance(Traits{true, true})
         const QString tip = QString::fromUtf8(b.tip);
         t.setToolTipText(tip);
         if (b.shown) {
-            icons->Add(toolIcon(tip), key);
+            icons->Add(ToolIcon(tip), key);
             t.setImage(key);
         }
         t.setVisible(b.shown);
@@ -322,7 +308,8 @@ void YaneSelectForm::showPanel(int16_t n)
 {
     QWidget* p = SubPanel[size_t(n)];
     const int top = SubPanelTop(platform::screenTwipsPerPixelY());
-    Toolbar1->resize(Toolbar1->width(), top);
+    // The tool bar spans the client area the panel gives the palette.
+    Toolbar1->resize(p->width(), top);
     SetFormSize(float(p->width()), float(p->height() + Toolbar1->height()));
     p->move(0, top);
     p->show();

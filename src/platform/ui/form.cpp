@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "platform/draw/fonts.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
@@ -61,7 +62,7 @@ void ensureUiFont()
     if (done || !qApp)
         return;
     done = true;
-    const QString face = QStringLiteral("IPAPGothic");
+    const QString face = SubstituteFaceName(QStringLiteral("ＭＳ Ｐゴシック"));
     if (QFontDatabase::families().contains(face)) {
         QFont f(face);
         f.setPointSizeF(9);
@@ -195,8 +196,8 @@ void Form::showModeless(QWidget* owner)
     raise();
 }
 
-int Form::Left() const { return pixelsToTwips(frameGeometry().x()); }
-int Form::Top() const { return pixelsToTwips(frameGeometry().y()); }
+int Form::Left() const { return pixelsToTwips(pendingPos_ ? pendingPos_->x() : frameGeometry().x()); }
+int Form::Top() const { return pixelsToTwips(pendingPos_ ? pendingPos_->y() : frameGeometry().y()); }
 int Form::Width() const { return pixelsToTwips(frameGeometry().width()); }
 int Form::Height() const { return pixelsToTwips(frameGeometry().height()); }
 int Form::ScaleWidth() const { return pixelsToTwips(width()); }
@@ -213,7 +214,14 @@ void Form::Move(int left, int top, int w, int h)
     const QRect frame = frameGeometry();
     const int extraW = frame.width() - width();
     const int extraH = frame.height() - height();
-    move(twipsToPixels(left), twipsToPixels(top));
+    const QPoint at(twipsToPixels(left), twipsToPixels(top));
+    move(at);
+    // Before the window is shown its frame is unknown, and the position may
+    // end up as the client's: it is placed again once shown.
+    if (isVisible())
+        pendingPos_.reset();
+    else
+        pendingPos_ = at;
     const int cw = w < 0 ? width() : std::max(0, twipsToPixels(w) - extraW);
     const int ch = h < 0 ? height() : std::max(0, twipsToPixels(h) - extraH);
     resize(cw, ch);
@@ -233,6 +241,15 @@ QWidget* Form::ActiveControl() const
 {
     QWidget* f = QApplication::focusWidget();
     return f && f->window() == this ? f : nullptr;
+}
+
+void Form::setFormFont(const QString& face, double points, bool bold)
+{
+    QFont f(SubstituteFaceName(face));
+    if (points > 0 && points <= 2048)
+        f.setPointSizeF(points);
+    f.setBold(bold);
+    setFont(f);
 }
 
 bool Form::Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
@@ -269,12 +286,22 @@ void Form::setBorderStyle(int style)
     default: break;
     }
     setWindowFlags(f);
-    if (style == vbFixedSingle || style == vbFixedDialog || style == vbFixedToolWindow)
+    fixedBorder_ = style == vbFixedSingle || style == vbFixedDialog || style == vbFixedToolWindow;
+    if (fixedBorder_) {
         setFixedSize(size());
-    else {
+    } else {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+}
+
+void Form::resize(int w, int h)
+{
+    // A fixed border pins the size the user sees; the code's size is the new pin.
+    if (fixedBorder_)
+        setFixedSize(std::max(0, w), std::max(0, h));
+    else
+        QWidget::resize(w, h);
 }
 
 void Form::setControlBox(bool on)
@@ -491,6 +518,17 @@ void Form::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
     if (modalLoop_ && !e->spontaneous())
         modalLoop_->quit();
+}
+
+void Form::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!pendingPos_)
+        return;
+    const QPoint at = *pendingPos_;
+    pendingPos_.reset();
+    if (frameGeometry().topLeft() != at)
+        move(at);
 }
 
 void Form::arrangeAligned()

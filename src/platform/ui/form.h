@@ -36,6 +36,7 @@
 //   if (f.OK()) ...;
 //   RoomNameForm::unload();
 #include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -104,10 +105,20 @@ public:
     bool Visible() const { return !isHidden(); }
     bool Enabled() const;
 
+    // The font the form's design declares ("Arial", 6 points): the face goes
+    // through the substitution table, and every control without a font of
+    // its own takes it, as controls take their form's font. A form that
+    // declares none keeps the application's ("ＭＳ Ｐゴシック", 9 points).
+    void setFormFont(const QString& face, double points, bool bold = false);
+
     int WindowState() const;
     void setWindowState(int state);
-    // Border style and the caption buttons as the designs give them.
+    // Border style and the caption buttons as the designs give them. A fixed
+    // border keeps the user from resizing the window; code still sizes it
+    // (resize below, Move, setWidth, setHeight).
     void setBorderStyle(int style);
+    void resize(int w, int h);
+    void resize(const QSize& size) { resize(size.width(), size.height()); }
     void setControlBox(bool on);
 
     int MousePointer() const { return mousePointer_; }
@@ -150,6 +161,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -164,9 +176,13 @@ private:
     bool keyPreview_ = false;
     bool resending_ = false;
     bool arranging_ = false;
+    bool fixedBorder_ = false;
     int mousePointer_ = 0;
     QCursor mouseIcon_;
     QEventLoop* modalLoop_ = nullptr;
+    // An outer position asked for before the window was shown: the frame is
+    // known only then.
+    std::optional<QPoint> pendingPos_;
 };
 
 // Every loaded form, oldest first (VB's Forms collection).
@@ -174,8 +190,9 @@ QList<Form*> loadedForms();
 // Screen.ActiveForm: the form of the active window, or null.
 Form* activeForm();
 
-// Sets the application font to the Japanese UI face ("IPAPGothic", 9 pt)
-// when it is installed. Forms call it on first construction.
+// Sets the application font to the Japanese UI face ("ＭＳ Ｐゴシック", 9 pt,
+// shown as IPAPGothic) when it is installed. Forms call it on first
+// construction.
 void ensureUiFont();
 
 // Screen.Width / Screen.Height in twips (the primary screen; 0 without one)

@@ -82,6 +82,16 @@ protected:
         return n;
     }
     static int twipsWide(const QWidget& w) { return w.frameGeometry().width() * platform::kTwipsPerPixel; }
+    // 2100 twips wide, or wider where its tools need more room: every tool
+    // shows whole.
+    static void expectWide(GaikouSelectForm& p)
+    {
+        EXPECT_GE(twipsWide(p), 2100);
+        EXPECT_LE(p.Toolbar1->sizeHint().width(), p.width());
+        EXPECT_EQ(p.Toolbar1->width(), p.width());
+        if (p.Toolbar1->sizeHint().width() < p.width() - 1)
+            EXPECT_EQ(twipsWide(p), 2100);
+    }
 
     QString savedData;
 };
@@ -93,7 +103,7 @@ TEST_F(GaikouPaletteTest, LoadsAtTheCanvasCornerWithTheBoxInputRunning)
     EXPECT_TRUE(p.windowFlags() & Qt::Tool);
     EXPECT_EQ(p.frameGeometry().topLeft(), corner());
     EXPECT_EQ(p.Caption(), QStringLiteral("敷地"));
-    EXPECT_EQ(twipsWide(p), 2100);
+    expectWide(p);
     EXPECT_EQ(p.height(), 82);
     EXPECT_EQ(PaletteForm::PressedKey(*p.Toolbar1), QStringLiteral("kBox"));
     EXPECT_EQ(form->curCmd, 45);
@@ -120,7 +130,7 @@ TEST_F(GaikouPaletteTest, ToolsStartTheirCommandsAndSizeThePalette)
     EXPECT_EQ(form->curCmd, 33);
     EXPECT_EQ(p.Mode(), 1);
     EXPECT_EQ(p.height(), 28);
-    EXPECT_EQ(twipsWide(p), 2100);
+    expectWide(p);
     clickTool(*p.Toolbar1, QStringLiteral("kPolygon"));
     EXPECT_EQ(form->curCmd, 46);
     EXPECT_EQ(p.height(), 82);

@@ -22,6 +22,9 @@ protected:
         ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
         CanvasInputTest::SetUp();
         form->show();
+        // Away from the screen's corner, so that a palette placed there is
+        // told from one placed at the canvas corner.
+        form->move(150, 100);
         moves = 0;
         savedMove = PaletteForm::SystemMoveHook();
         PaletteForm::SystemMoveHook() = [this](QWidget&) { ++moves; };
@@ -38,12 +41,11 @@ protected:
         ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("palette-test-edit")));
         ASSERT_TRUE(db.execute(statement)) << db.lastError().toStdString();
     }
-    // The canvas corner on screen, in pixels.
+    // The canvas corner on screen, in pixels: the canvas's left edge at the
+    // bottom of the plan window's toolbar.
     QPoint corner() const
     {
-        float x = 0, y = 0;
-        const PlanPoint p = CommonVozurModule::GetCanvasScreenPos(nullptr, x, y);
-        return {int(p.x / platform::kTwipsPerPixel), int(p.y / platform::kTwipsPerPixel)};
+        return form->mapToGlobal(QPoint(form->mainCanvas->x(), form->SSPanelTop->geometry().bottom() + 1));
     }
     static void clickTool(platform::Toolbar& bar, const QString& key)
     {

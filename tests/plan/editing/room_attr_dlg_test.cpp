@@ -624,9 +624,10 @@ TEST_F(RoomAttrDlgTest, TickedTypeFlagsReachTheTypeAndEveryEntryOfItAtOK)
               112 | 0x200 | 0x100);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋タイプ\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toString(),
               QStringLiteral("Room"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE (\"フラグ\" & 15) = 0")).toInt(), 3);
+    // 洋室 and ＬＤＫ are of that type (和室 has its own).
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE (\"フラグ\" & 15) = 0")).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE \"フラグ\" = ?"), {112 | 0x300}).toInt(),
-              3);
+              2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 113);
 }
 

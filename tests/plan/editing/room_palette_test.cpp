@@ -3,7 +3,9 @@
 
 #include <QCloseEvent>
 
+#include "plan/draw/plan_draw.h"
 #include "plan/editing/room_palette.h"
+#include "platform/draw/canvas.h"
 #include "platform/ui/controls.h"
 
 namespace {
@@ -48,6 +50,38 @@ TEST_F(RoomPaletteTest, DrawnRoomTakesTheChosenKindFromTheRoomList)
     EXPECT_EQ(rec.FloorHeight, -50);
     EXPECT_EQ(rec.Flags, 113);
     EXPECT_EQ(gDrawNode[rooms[0]].Code, 113);
+}
+
+TEST_F(RoomPaletteTest, DrawnTatamiRoomShowsItsMatJoints)
+{
+    form->PressButton(QStringLiteral("kInputRoom"));
+    RoomSelectForm& p = palette();
+    for (int i = 0; i < p.List1->ListCount(); ++i)
+        if (p.List1->List(i) == QStringLiteral("和室"))
+            p.List1->setListIndex(i);
+    ASSERT_EQ(p.List1->Text(), QStringLiteral("和室"));
+    click(0, 0);
+    move(2730, 3640);
+    click(2730, 3640);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    // Six mats of 910 x 1820: their joints, in black, inside the outline.
+    QImage image(400, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    platform::ImageCanvas canvas(&image);
+    canvas.Scale(-500, -500, 3500, 4500);
+    const double scale = gViewScaleX;
+    gViewScaleX = gViewScaleY = 10;
+    CommonVozurModule::DrawObject(canvas, rooms[0], -1);
+    gViewScaleX = gViewScaleY = scale;
+    int joints = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double px = -500 + x * 10.0, py = -500 + y * 10.0;
+            const bool inside = px > 150 && px < 2730 - 150 && py > 150 && py < 3640 - 150;
+            joints += inside && qGray(image.pixel(x, y)) < 64;
+        }
+    EXPECT_GT(joints, 500);
 }
 
 TEST_F(RoomPaletteTest, PaletteToolsStartTheirCommandsAndSelectModeDisablesOnlyVisibleTools)

@@ -47,6 +47,74 @@ void mark(SunpouChainState& s, std::size_t j)
     s.skip[j] = 1;
 }
 
+// How far a chain reaches out from the line it measures: the overall line
+// 2000 mm out and its figures beyond it, 8 points at the drawing's scale
+// (the point size is rounded at the canvas's scale: half a point more).
+const int32_t kChainReach = 2000 + int32_t(std::ceil(8.5 / 72.0 * 144000.0 / 56.7));
+
+void widen(PlanPoint& mn, PlanPoint& mx, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    auto c = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    mn.x = std::min(mn.x, c(x1));
+    mn.y = std::min(mn.y, c(y1));
+    mx.x = std::max(mx.x, c(x2));
+    mx.y = std::max(mx.y, c(y2));
+}
+
+// The points the room chains of a storey measure (rooms and walls); rooms
+// without walls (porches, balconies) only widen the e box.
+void collectRoomChains(int16_t storey, SunpouChainState& s, int32_t& eMinX, int32_t& eMinY, int32_t& eMaxX,
+                       int32_t& eMaxY)
+{
+    const int16_t ignored = int16_t(KindFlag::Selected | KindFlag::Mark1);
+    ForEachOnList(CommonETCModule::ClampStorey(storey), [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if ((d.Kind & ~ignored) != ObjKind::Room)
+            return;
+        const int16_t cnt = int16_t(std::min<int32_t>(d.PointCount, int32_t(d.Points.size())));
+        if (d.Code & 0x80) {
+            for (int16_t i = 0; i < cnt; ++i)
+                extend(eMinX, eMinY, eMaxX, eMaxY, d.Points[i]);
+            return;
+        }
+        for (int16_t i = 0; i < cnt; ++i)
+            AddSunpouPoint(s, d.Points[i], true);
+    });
+    ForEachOnList(CommonETCModule::GetKabeListOfStorey(storey), [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        const KabeRec* r = gKabeRec.find(d.RecIndex);
+        if ((d.Kind & ~ignored) != ObjKind::Kabe || d.RecIndex == -1 || !r)
+            return;
+        const int16_t cnt = int16_t(std::min<int32_t>(d.PointCount, int32_t(d.Points.size())));
+        switch (r->LineType) {
+        case 3: case 7: case 8:
+            if (cnt >= 1)
+                AddSunpouPoint(s, d.Points[0], true);
+            break;
+        case 2: case 5: case 6: case 9: case 10: break;
+        default:
+            for (int16_t i = 0; i < cnt; ++i)
+                AddSunpouPoint(s, d.Points[i], true);
+        }
+    });
+    if (s.points.empty())
+        return;
+    extend(eMinX, eMinY, eMaxX, eMaxY, {s.minX, s.minY});
+    extend(eMinX, eMinY, eMaxX, eMaxY, {s.maxX, s.maxY});
+}
+
+// The lines the four room chains stand on: at the walls, or at the rooms
+// without walls where those lie far beyond them.
+struct ChainSides {
+    int32_t top, bottom, left, right;
+};
+
+ChainSides roomChainSides(const SunpouChainState& s, int32_t eMinX, int32_t eMinY, int32_t eMaxX, int32_t eMaxY)
+{
+    return {int64_t(s.minY) - eMinY < kFar ? s.minY : eMinY, int64_t(eMaxY) - s.maxY < kFar ? s.maxY : eMaxY,
+            int64_t(s.minX) - eMinX < kFar ? s.minX : eMinX, int64_t(eMaxX) - s.maxX < kFar ? s.maxX : eMaxX};
+}
+
 platform::GdiPoint toPixel(platform::Canvas& c, PlanPoint p)
 {
     const QPointF q = c.toPixel(p.x, p.y);
@@ -262,61 +330,67 @@ void DrawRoomSunpou(platform::Canvas& S, int16_t storey)
     f.Name = kChainFace;
     S.setFont(f);
     S.setDrawMode(13);
-    const int16_t ignored = int16_t(KindFlag::Selected | KindFlag::Mark1);
-    ForEachOnList(CommonETCModule::ClampStorey(storey), [&](int16_t n) {
-        const DrawNode& d = gDrawNode[n];
-        if ((d.Kind & ~ignored) != ObjKind::Room)
-            return;
-        const int16_t cnt = int16_t(std::min<int32_t>(d.PointCount, int32_t(d.Points.size())));
-        if (d.Code & 0x80) {
-            for (int16_t i = 0; i < cnt; ++i)
-                extend(eMinX, eMinY, eMaxX, eMaxY, d.Points[i]);
-            return;
-        }
-        for (int16_t i = 0; i < cnt; ++i)
-            AddSunpouPoint(s, d.Points[i], true);
-    });
-    ForEachOnList(CommonETCModule::GetKabeListOfStorey(storey), [&](int16_t n) {
-        const DrawNode& d = gDrawNode[n];
-        const KabeRec* r = gKabeRec.find(d.RecIndex);
-        if ((d.Kind & ~ignored) != ObjKind::Kabe || d.RecIndex == -1 || !r)
-            return;
-        const int16_t cnt = int16_t(std::min<int32_t>(d.PointCount, int32_t(d.Points.size())));
-        switch (r->LineType) {
-        case 3: case 7: case 8:
-            if (cnt >= 1)
-                AddSunpouPoint(s, d.Points[0], true);
-            break;
-        case 2: case 5: case 6: case 9: case 10: break;
-        default:
-            for (int16_t i = 0; i < cnt; ++i)
-                AddSunpouPoint(s, d.Points[i], true);
-        }
-    });
+    collectRoomChains(storey, s, eMinX, eMinY, eMaxX, eMaxY);
     if (s.points.empty())
         return;
-    extend(eMinX, eMinY, eMaxX, eMaxY, {s.minX, s.minY});
-    extend(eMinX, eMinY, eMaxX, eMaxY, {s.maxX, s.maxY});
+    const ChainSides side = roomChainSides(s, eMinX, eMinY, eMaxX, eMaxY);
     const int32_t my = mid(s.minY, s.maxY), mx = mid(s.minX, s.maxX);
     try {
         MakeOffsetsFromX(s, s.minX);
         DropHalfByY(s, false, my);
         SortOffsets(s);
-        DrawSunpouChain(S, s, {s.minX, int64_t(s.minY) - eMinY < kFar ? s.minY : eMinY}, 1, 0, 1, 455);
+        DrawSunpouChain(S, s, {s.minX, side.top}, 1, 0, 1, 455);
         MakeOffsetsFromY(s, s.maxY);
         DropHalfByX(s, false, mx);
         SortOffsets(s);
-        DrawSunpouChain(S, s, {int64_t(s.minX) - eMinX < kFar ? s.minX : eMinX, s.maxY}, 0, -1, 1, 455);
+        DrawSunpouChain(S, s, {side.left, s.maxY}, 0, -1, 1, 455);
         MakeOffsetsFromY(s, s.minY);
         DropHalfByX(s, true, mx);
         SortOffsets(s);
-        DrawSunpouChain(S, s, {int64_t(eMaxX) - s.maxX < kFar ? s.maxX : eMaxX, s.minY}, 0, 1, 1, 455);
+        DrawSunpouChain(S, s, {side.right, s.minY}, 0, 1, 1, 455);
         MakeOffsetsFromX(s, s.maxX);
         DropHalfByY(s, true, my);
         SortOffsets(s);
-        DrawSunpouChain(S, s, {s.maxX, int64_t(eMaxY) - s.maxY < kFar ? s.maxY : eMaxY}, -1, 0, 1, 455);
+        DrawSunpouChain(S, s, {s.maxX, side.bottom}, -1, 0, 1, 455);
     } catch (const vb::RuntimeError&) {
         // Coordinates beyond 32 bits: the remaining chains are not drawn.
+    }
+}
+
+void AddRoomSunpouExtent(int16_t storey, PlanPoint& mn, PlanPoint& mx)
+{
+    SunpouChainState s;
+    resetCollection(s);
+    int32_t eMinX = INT32_MAX, eMinY = INT32_MAX, eMaxX = INT32_MIN, eMaxY = INT32_MIN;
+    collectRoomChains(storey, s, eMinX, eMinY, eMaxX, eMaxY);
+    if (s.points.empty())
+        return;
+    const ChainSides side = roomChainSides(s, eMinX, eMinY, eMaxX, eMaxY);
+    widen(mn, mx, eMinX, eMinY, eMaxX, eMaxY);
+    widen(mn, mx, int64_t(side.left) - kChainReach, int64_t(side.top) - kChainReach,
+          int64_t(side.right) + kChainReach, int64_t(side.bottom) + kChainReach);
+}
+
+void AddHojyoSunpouExtent(int16_t storey, PlanPoint& mn, PlanPoint& mx)
+{
+    // Lines along x are measured by chains at their left and right ends,
+    // lines along y by chains above and below them.
+    for (bool horizontal : {true, false}) {
+        SunpouChainState s;
+        resetCollection(s);
+        for (int32_t i = 0; i < gHojyoCount && gHojyoLines.inRange(i); ++i) {
+            const HojyoLine& l = gHojyoLines[i];
+            if ((l.Storey != storey && l.Storey != 0) || !(horizontal ? l.Y1 == l.Y2 : l.X1 == l.X2))
+                continue;
+            AddSunpouPoint(s, {l.X1, l.Y1}, true);
+            AddSunpouPoint(s, {l.X2, l.Y2}, true);
+        }
+        if (s.points.empty())
+            continue;
+        if (horizontal)
+            widen(mn, mx, int64_t(s.minX) - kChainReach, s.minY, int64_t(s.maxX) + kChainReach, s.maxY);
+        else
+            widen(mn, mx, s.minX, int64_t(s.minY) - kChainReach, s.maxX, int64_t(s.maxY) + kChainReach);
     }
 }
 

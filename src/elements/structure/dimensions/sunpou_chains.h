@@ -35,5 +35,9 @@ void DrawSunpouChain(platform::Canvas& canvas, SunpouChainState& s, PlanPoint or
                      int32_t divisor, int32_t threshold);
 void DrawRoomSunpou(platform::Canvas& canvas, int16_t storey);
 void DrawHojyoSunpou(platform::Canvas& canvas, int16_t storey);
+// Widen the box (plan millimetres) by what the chains of DrawRoomSunpou and
+// DrawHojyoSunpou would draw: their lines, ticks and figures.
+void AddRoomSunpouExtent(int16_t storey, PlanPoint& mn, PlanPoint& mx);
+void AddHojyoSunpouExtent(int16_t storey, PlanPoint& mn, PlanPoint& mx);
 
 } // namespace SunpouModule
