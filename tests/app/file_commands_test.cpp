@@ -16,6 +16,7 @@
 #include "app/start_module.h"
 #include "app/vozur_form.h"
 #include "plan/file/foreign_files.h"
+#include "plan/model/backup.h"
 #include "plan/model/file_io.h"
 #include "estimate/design_outline.h"
 #include "plan/model/object_store.h"
@@ -591,7 +592,8 @@ TEST_F(FileCommandsTest, FailedWriteInSaveAsReportsAndKeepsTheName)
         CommonModule::BumpChangeStamp(StampTag::Room);
         ui->pushFileAnswer({true, c.target, {}, 1});
         f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
-        EXPECT_EQ(prompts(), QStringList{QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(c.error)});
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(c.error)
+                                         + QStringLiteral("\n「") + c.target + QStringLiteral("」")});
         EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
         EXPECT_EQ(f->fileName, house);
         EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
@@ -622,7 +624,13 @@ TEST_F(FileCommandsTest, SaveOnAFullDiskShowsDiskFullAndTheDrawingStaysChanged)
     VozurForm* f = start(house);
     ASSERT_NE(f, nullptr);
     CommonModule::BumpChangeStamp(StampTag::Room);
-    const QString diskFull = QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(vb::ErrDiskFull);
+    // The writer's message names the file it could not write.
+    const auto diskFullAt = [](const QString& file) {
+        return QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(vb::ErrDiskFull) + QStringLiteral("\n「")
+            + file + QStringLiteral("」");
+    };
+    const QString backupFull = diskFullAt(CommonVozurModule::AutosavePath());
+    const QString diskFull = diskFullAt(house);
     for (qint64 cut : {qint64(0), qint64(4096), qint64(houseBytes.size() - 1)}) {
         SCOPED_TRACE(cut);
         ui->calls.clear();
@@ -630,7 +638,7 @@ TEST_F(FileCommandsTest, SaveOnAFullDiskShowsDiskFullAndTheDrawingStaysChanged)
             platform::SafeFileFault full(cut);
             f->mnu(QStringLiteral("mnuFileSave")).trigger();
         }
-        EXPECT_EQ(prompts(), (QStringList{diskFull, diskFull}));   // the backup, then the save
+        EXPECT_EQ(prompts(), (QStringList{backupFull, diskFull}));   // the backup, then the save
         EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
         EXPECT_EQ(slurp(house), houseBytes);
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("house.qsz")});
@@ -644,7 +652,7 @@ TEST_F(FileCommandsTest, SaveOnAFullDiskShowsDiskFullAndTheDrawingStaysChanged)
         f->mnu(QStringLiteral("mnuExit")).trigger();
     }
     EXPECT_TRUE(f->isLoaded());
-    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("現在の図面を保存しますか"), diskFull, diskFull}));
+    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("現在の図面を保存しますか"), backupFull, diskFull}));
     EXPECT_EQ(slurp(house), houseBytes);
     // With room again the save goes through.
     ui->calls.clear();

@@ -189,7 +189,8 @@ TEST_F(UndoWindowTest, FailedBackupKeepsTheOldOneAndTriesAgain)
     EXPECT_EQ(contents(backup()), old);
     EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), -1);
     EXPECT_EQ(ui->msgBoxPrompts().value(0),
-              QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(vb::ErrDiskFull));
+              QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(vb::ErrDiskFull) + QStringLiteral("\n「")
+                  + CommonVozurModule::AutosavePath() + QStringLiteral("」"));
     EXPECT_FALSE(QFile::exists(CommonVozurModule::AutosavePath()));
     // The next command end tries again, and with room it is written.
     startCommand();

@@ -187,7 +187,7 @@ TEST_F(WindowOperationsTest, TheLoanProgramRunsOnTheChosenPlanWhileTheWindowsWai
     ui->pushFileAnswer(plan);
     trigger("mnuLoanCalc");
     ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
-    EXPECT_TRUE(lastPrompt().startsWith(QStringLiteral("File not found"))) << lastPrompt().toStdString();
+    EXPECT_TRUE(lastPrompt().startsWith(vb::errorDescription(vb::ErrFileNotFound))) << lastPrompt().toStdString();
     EXPECT_TRUE(ui->calls.back().msgBox.buttons & vb::vbCritical);
     EXPECT_TRUE(form->isVisible());
 }

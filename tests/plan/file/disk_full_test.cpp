@@ -39,7 +39,10 @@ protected:
         const QStringList m = messages();
         if (m.isEmpty())
             return 0;
-        return m.size() == 1 && m[0] == kDiskFull ? int(vb::ErrDiskFull) : -1;
+        // The writer's message: no room, and the file it could not write.
+        return m.size() == 1 && m[0].startsWith(kDiskFull + QStringLiteral("\n「")) && m[0].endsWith(QStringLiteral("」"))
+            ? int(vb::ErrDiskFull)
+            : -1;
     }
 };
 
@@ -132,7 +135,7 @@ TEST_F(DiskFullTest, DrawingSaveOnARealFullDisk)
         SampleHouse::Build(130, 1, 1);
         CommonModule::BumpChangeStamp(StampTag::Room);
         EXPECT_EQ(FileIOModule::WriteDrawingFile(target, false), vb::ErrDiskFull);
-        EXPECT_EQ(messages(), QStringList{kDiskFull});
+        EXPECT_EQ(messages(), QStringList{kDiskFull + QStringLiteral("\n「") + target + QStringLiteral("」")});
         EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
         EXPECT_TRUE(writefault::folderState(disk) == before);
         // With room again the same drawing is saved whole.
