@@ -7,6 +7,7 @@
 #include "estimate/formula/keisan_form.h"
 #include "estimate/rooms/room_module.h"
 #include "plan/draw/labels.h"
+#include "plan/editing/room_attr_dlg.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/user_settings.h"
@@ -116,4 +117,12 @@ void VozurForm::OnMnuJyousuSetteiClick()
         }
     }
     KeisanForm::unload();
+}
+
+// ---- room attributes ---------------------------------------------------------
+
+void VozurForm::OnMnuHeyaZokuseiClick()
+{
+    HeyaZokuseiDlg::instance().showModal();
+    HeyaZokuseiDlg::unload();
 }

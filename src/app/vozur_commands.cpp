@@ -30,6 +30,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "elements/structure/dimensions/op_sunpou.h"
+#include "elements/fittings/frm_kabe_buhin.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "plan/geometry/gaiyo.h"
@@ -337,3 +338,5 @@ void VozurForm::refreshAreaTable()
     } catch (const vb::RuntimeError&) {
     }
 }
+
+void VozurForm::OnMnuInputKabeBuhinClick() { frmKabeBuhin::OpenFromPlanWindow(); }

@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QString>
 
+#include "app/plan_window_host.h"
 #include "plan/commands/operation_object.h"
 #include "plan/geometry/placement.h"
 #include "plan/commands/palettes.h"
@@ -129,6 +130,8 @@ public:
     // Operation objects of commands 73 and 75.
     std::function<std::shared_ptr<OperationObject>()> makeShikichiOp;
     std::function<std::shared_ptr<OperationObject>()> makeSunpouOp;
+    // This window as the host of the operations and tools below it.
+    PlanWindowHost planWindowHost{*this};
 
     // ---- controls ---------------------------------------------------------
     QMenuBar* menuBar = nullptr;
@@ -176,7 +179,7 @@ public:
     void OnMnuEditClick();
     void OnMnuDispClick();
     void OnMnuInputClick();
-    void OnMnuInputKabeBuhinClick();   // in elements/fittings/frm_kabe_buhin.cpp
+    void OnMnuInputKabeBuhinClick();   // opens the outer-wall parts editor
     void OnMnuFileClick() {}
     void OnMnuExitClick();
     int CountSelectedOfKind(int16_t list, int16_t kind) const;

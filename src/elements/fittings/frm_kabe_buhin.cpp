@@ -20,10 +20,10 @@
 #include <QVBoxLayout>
 
 #include "app/app_globals.h"
-#include "app/vozur_form.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
+#include "plan/commands/plan_host.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
@@ -260,8 +260,8 @@ void frmKabeBuhin::OnFormUnload(int& cancel)
         mSumbnail->deleteLater();
         mSumbnail = nullptr;
     }
-    if (VozurForm* plan = VozurForm::existing())
-        plan->show();
+    if (PlanHost* plan = existingPlanHost())
+        plan->ShowPlanWindow();
 }
 
 void frmKabeBuhin::setKai(int16_t kai)
@@ -275,18 +275,16 @@ void frmKabeBuhin::setKai(int16_t kai)
 
 void frmKabeBuhin::OpenFromPlanWindow()
 {
-    VozurForm& plan = VozurForm::instance();
+    PlanHost& plan = planHost();
     plan.PressButton(QStringLiteral("kSelect"));
     // The exterior model build belongs to the 3D build window (not built yet):
     // the editor reads whatever faces the model store holds.
     frmKabeBuhin& f = frmKabeBuhin::instance();
     f.setKai(plan.GetCurKai());
     f.showMaximized();
-    plan.hide();
+    plan.HidePlanWindow();
     f.RefitHeimen();
 }
-
-void VozurForm::OnMnuInputKabeBuhinClick() { frmKabeBuhin::OpenFromPlanWindow(); }
 
 void frmKabeBuhin::setStatus(const QString& text)
 {

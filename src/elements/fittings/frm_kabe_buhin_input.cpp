@@ -12,9 +12,9 @@
 #include <QMenu>
 
 #include "app/app_globals.h"
-#include "app/vozur_form.h"
 #include "elements/fittings/frm_kabe_buhin.h"
 #include "elements/fittings/sumbnail_control.h"
+#include "plan/commands/plan_host.h"
 #include "plan/geometry/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
@@ -704,7 +704,7 @@ void frmKabeBuhin::OnSizeBoxKeyPress(int16_t k, int key)
 
 void frmKabeBuhin::OnMnuPopDelete()
 {
-    VozurForm& plan = VozurForm::instance();
+    PlanHost& plan = planHost();
     plan.ClearAllSelect();
     for (int32_t i = 0; i < mKabeBuhinCount; ++i)
         if (mKabeBuhin[i].Selected)

@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "app/app_globals.h"
-#include "app/vozur_form.h"
 #include "elements/fittings/tategu_module.h"
 #include "estimate/sheet_tategu.h"
+#include "plan/commands/plan_host.h"
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
@@ -387,8 +387,8 @@ void TateguSelectForm::OnFormLoad()
 {
     // Owned by the plan window: it stays above it, and an Escape the palette
     // does not take reaches the plan window's command.
-    if (VozurForm* owner = VozurForm::existing())
-        setParent(owner, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+    if (PlanHost* plan = existingPlanHost(); plan && plan->PlanWindow())
+        setParent(plan->PlanWindow(), (windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     // At the plan canvas's top-left corner on screen.
     float x = 0, y = 0;
     const PlanPoint corner = CommonVozurModule::GetCanvasScreenPos(nullptr, x, y);

@@ -402,7 +402,7 @@ void VozurForm::CmdShikichiKaiten()
     CancelCommand(73);
     curCmd = 73;
     if (!opObject || !opObject->IsShikichi()) {
-        opObject = makeShikichiOp ? makeShikichiOp() : std::make_shared<OpShikichiClass>(*this);
+        opObject = makeShikichiOp ? makeShikichiOp() : std::make_shared<OpShikichiClass>(planHost());
     }
     if (opObject)
         opObject->InitCommand();
@@ -415,7 +415,7 @@ void VozurForm::CmdInputSunpou()
     CancelCommand(75);
     curCmd = 75;
     if (!opObject || !opObject->IsSunpou()) {
-        opObject = makeSunpouOp ? makeSunpouOp() : std::make_shared<OpSunpouClass>(*this);
+        opObject = makeSunpouOp ? makeSunpouOp() : std::make_shared<OpSunpouClass>(planHost());
     }
     if (opObject)
         opObject->InitCommand();

@@ -11,7 +11,6 @@
 #include <QTableWidget>
 
 #include "app/app_globals.h"
-#include "app/vozur_form.h"
 #include "estimate/design_outline.h"
 #include "plan/geometry/gaiyo.h"
 #include "platform/draw/picturebox.h"
@@ -471,12 +470,4 @@ void HeyaZokuseiDlg::OnFormQueryUnload(int& cancel, int unloadMode)
     // The close box cancels.
     if (unloadMode == platform::vbFormControlMenu && !closing_)
         DeleteNewSheets();
-}
-
-// ---- the plan window's menu item ------------------------------------------------
-
-void VozurForm::OnMnuHeyaZokuseiClick()
-{
-    HeyaZokuseiDlg::instance().showModal();
-    HeyaZokuseiDlg::unload();
 }

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/rooms/room_module.h"
+#include "plan/commands/plan_host.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/duplicate.h"
@@ -71,7 +71,7 @@ void fitFitting(int16_t node, const Matrix3& m)
         return;
     const double ux = dx / len, uy = dy / len;
     // Measured on the plan canvas with its current font, in its units.
-    platform::PictureBox* canvas = VozurForm::instance().mainCanvas;
+    platform::PictureBox* canvas = planHost().PlanCanvas();
     if (!canvas)
         return;
     const int32_t w = roundCoord(canvas->TextWidth(rec->NameText));

@@ -21,18 +21,18 @@ PlanPoint rounded(float x, float y) { return {RoundToLong(x), RoundToLong(y)}; }
 
 void OpSunpouClass::drawBand()
 {
-    form_.mainCanvas->Line(InputPts[0].x, InputPts[0].y, InputPts[1].x, InputPts[1].y);
+    form_.PlanCanvas()->Line(InputPts[0].x, InputPts[0].y, InputPts[1].x, InputPts[1].y);
 }
 
 void OpSunpouClass::keepPlan()
 {
-    plan_ = form_.mainCanvas->Image().copy();
+    plan_ = form_.PlanCanvas()->Image().copy();
     previewRect_ = QRect();
 }
 
 void OpSunpouClass::refreshPlan()
 {
-    platform::PictureBox& c = *form_.mainCanvas;
+    platform::PictureBox& c = *form_.PlanCanvas();
     QImage& img = c.Image();
     if (!plan_.isNull() && plan_.size() == img.size()) {
         // Only what the last preview covered goes back.
@@ -49,7 +49,7 @@ void OpSunpouClass::refreshPlan()
 
 void OpSunpouClass::DrawPreview(PlanPoint p0, PlanPoint p1, PlanPoint p2)
 {
-    platform::PictureBox& c = *form_.mainCanvas;
+    platform::PictureBox& c = *form_.PlanCanvas();
     const SunpouModule::SunpouLayout L = SunpouModule::LayoutSunpouLine(c, p0, p1, p2, QString(), 0, 0);
     if (L.drawn) {
         // The lines and dots, and the text turned any way about its corner.
@@ -73,9 +73,9 @@ void OpSunpouClass::DrawPreview(PlanPoint p0, PlanPoint p1, PlanPoint p2)
 
 void OpSunpouClass::MouseMove(int, int shift, float x, float y)
 {
-    if (!form_.mainCanvas)
+    if (!form_.PlanCanvas())
         return;
-    platform::PictureBox& c = *form_.mainCanvas;
+    platform::PictureBox& c = *form_.PlanCanvas();
     form_.ConvOnGrid(x, y, x, y, shift);
     const PlanPoint p = rounded(x, y);
     switch (State) {
@@ -115,9 +115,9 @@ void OpSunpouClass::MouseMove(int, int shift, float x, float y)
 
 void OpSunpouClass::MouseDown(int button, int shift, float x, float y)
 {
-    if (!form_.mainCanvas)
+    if (!form_.PlanCanvas())
         return;
-    platform::PictureBox& c = *form_.mainCanvas;
+    platform::PictureBox& c = *form_.PlanCanvas();
     form_.ConvOnGrid(x, y, x, y, shift);
     switch (State) {
     case 0:
@@ -186,9 +186,9 @@ void OpSunpouClass::MouseDown(int button, int shift, float x, float y)
 
 void OpSunpouClass::Redraw()
 {
-    if (!form_.mainCanvas)
+    if (!form_.PlanCanvas())
         return;
-    platform::PictureBox& c = *form_.mainCanvas;
+    platform::PictureBox& c = *form_.PlanCanvas();
     if (State == 1) {
         c.setForeColor(0);
         c.setDrawMode(10);
@@ -205,9 +205,9 @@ void OpSunpouClass::Redraw()
 
 void OpSunpouClass::CancelCommand()
 {
-    if (!form_.mainCanvas)
+    if (!form_.PlanCanvas())
         return;
-    platform::PictureBox& c = *form_.mainCanvas;
+    platform::PictureBox& c = *form_.PlanCanvas();
     if (State == 1) {
         drawBand();
     } else if (State == 2) {

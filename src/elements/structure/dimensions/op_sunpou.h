@@ -6,12 +6,13 @@
 #include <QImage>
 #include <QRect>
 
-#include "app/vozur_form.h"
+#include "plan/commands/operation_object.h"
+#include "plan/commands/plan_host.h"
 #include "plan/model/plan_types.h"
 
 class OpSunpouClass : public OperationObject {
 public:
-    explicit OpSunpouClass(VozurForm& form) : form_(form) {}
+    explicit OpSunpouClass(PlanHost& form) : form_(form) {}
 
     void CancelCommand() override;
     void InitCommand() override { InitCommand(0); }
@@ -35,7 +36,7 @@ private:
     void keepPlan();
     void refreshPlan();
 
-    VozurForm& form_;
+    PlanHost& form_;
     QImage plan_;
     QRect previewRect_;   // pixels the last preview may have touched
 };
