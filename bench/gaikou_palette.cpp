@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "plan/editing/gaikou_palette.h"
+#include "app/palettes/gaikou_palette.h"
 #include "plan_window_setup.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/filelists.h"

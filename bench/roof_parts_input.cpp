@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "elements/fittings/tategu_select_form.h"
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 #include "plan/model/kind_records.h"
 #include "plan_window_setup.h"
 #include "window_bench_main.h"

@@ -8,7 +8,7 @@
 #include "estimate/rooms/room_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/draw/labels.h"
-#include "plan/editing/room_name_form.h"
+#include "app/dialogs/room_name_form.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"

@@ -17,7 +17,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
 #include "plan/model/undo.h"
-#include "plan/editing/grid_form.h"
+#include "app/dialogs/grid_form.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
 #include "plan/model/settings_files.h"

@@ -1,6 +1,6 @@
 // The plan window: controls, layout and lifecycle.
 #include "app/vozur_form.h"
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,9 +21,9 @@
 #include "app/view_math.h"
 #include "app/version_form.h"
 #include "plan/draw/labels.h"
-#include "plan/editing/all_move_form.h"
-#include "plan/editing/kai_copy_form.h"
-#include "plan/editing/input_palette.h"
+#include "app/dialogs/all_move_form.h"
+#include "app/dialogs/kai_copy_form.h"
+#include "app/palettes/input_palette.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/model/backup.h"

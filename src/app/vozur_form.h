@@ -16,7 +16,7 @@
 #include "plan/commands/operation_object.h"
 #include "plan/geometry/placement.h"
 #include "plan/commands/palettes.h"
-#include "plan/editing/edit_marks.h"
+#include "app/editing/edit_marks.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/plan_types.h"
 #include "platform/ui/form.h"

@@ -11,7 +11,7 @@
 #include "app/vozur_form.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "plan/geometry/layer_codes.h"
-#include "plan/editing/grid_form.h"
+#include "app/dialogs/grid_form.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
 #include "platform/io/registry.h"

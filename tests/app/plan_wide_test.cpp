@@ -10,11 +10,11 @@
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "app/app_globals.h"
-#include "plan/editing/all_move_form.h"
+#include "app/dialogs/all_move_form.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "plan/editing/input_number_form.h"
-#include "plan/editing/kai_copy_form.h"
+#include "app/dialogs/kai_copy_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 

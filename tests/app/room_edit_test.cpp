@@ -12,7 +12,7 @@
 #include "estimate/rooms/room_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "platform/ui/comctl.h"
-#include "plan/editing/point_move_form.h"
+#include "app/dialogs/point_move_form.h"
 #include "plan/editing/room_connect_dlg.h"
 #include "platform/sys/database.h"
 #include "platform/ui/controls.h"

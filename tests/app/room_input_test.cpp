@@ -3,7 +3,7 @@
 
 #include "estimate/formula/expr_module.h"
 #include "estimate/rooms/room_module.h"
-#include "plan/editing/room_palette.h"
+#include "app/palettes/room_palette.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/settings_files.h"

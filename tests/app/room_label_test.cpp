@@ -7,7 +7,7 @@
 #include "canvas_input_fixture.h"
 
 #include "elements/fittings/tategu_module.h"
-#include "plan/editing/room_name_form.h"
+#include "app/dialogs/room_name_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 

@@ -19,7 +19,7 @@
 #include "elements/fixtures/shitazu_form.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "model3d/store/td_module.h"
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"

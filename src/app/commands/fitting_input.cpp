@@ -10,7 +10,7 @@
 #include "app/vozur_form.h"
 #include "elements/fittings/tategu_module.h"
 #include "elements/fittings/tategu_select_form.h"
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"

@@ -7,7 +7,7 @@
 
 #include "app/vozur_form.h"
 #include "plan/draw/plan_draw.h"
-#include "plan/editing/grid_form.h"
+#include "app/dialogs/grid_form.h"
 #include "plan/model/grid_table.h"
 #include "platform/draw/picturebox.h"
 

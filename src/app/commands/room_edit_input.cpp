@@ -7,7 +7,7 @@
 #include "app/vozur_form.h"
 #include "estimate/rooms/room_module.h"
 #include "plan/draw/labels.h"
-#include "plan/editing/point_move_form.h"
+#include "app/dialogs/point_move_form.h"
 #include "plan/geometry/arcs.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"

@@ -1,4 +1,4 @@
-#include "plan/editing/all_move_form.h"
+#include "app/dialogs/all_move_form.h"
 
 #include <QPainter>
 

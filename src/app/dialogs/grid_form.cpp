@@ -1,4 +1,4 @@
-#include "plan/editing/grid_form.h"
+#include "app/dialogs/grid_form.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,6 @@
 #pragma once
+// app/dialogs holds the dialogs that drive the plan window: grid, point and whole moves, storey copy, room names, stairs.
+//
 // "グリッド": the modeless dialog that edits the grid table (module lengths,
 // their divisions and base points) and, when it closes, makes the entry it
 // shows the plan's grid.

@@ -1,4 +1,4 @@
-#include "plan/editing/kai_copy_form.h"
+#include "app/dialogs/kai_copy_form.h"
 
 #include "app/vozur_form.h"
 #include "platform/ui/controls.h"

@@ -1,4 +1,4 @@
-#include "plan/editing/kaidan_edit_form.h"
+#include "app/dialogs/kaidan_edit_form.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "plan/editing/point_move_form.h"
+#include "app/dialogs/point_move_form.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "plan/editing/room_name_form.h"
+#include "app/dialogs/room_name_form.h"
 
 #include <QPlainTextEdit>
 

@@ -1,4 +1,6 @@
 #pragma once
+// app/editing holds the plan window's selection and direct editing: handle marks, drags, copy, rotation, fitting edits.
+//
 // The handle marks of the selected elements: one record per mark control.
 // What the user sees is an XOR square on the canvas image; the record keeps
 // where the mark lies (plan millimetres) and what pressing it edits.

@@ -1,6 +1,6 @@
 // The fitting settings of the editing commands and the fitting element made
 // at the end of a fitting input.
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"

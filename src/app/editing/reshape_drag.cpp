@@ -16,7 +16,7 @@
 #include "model3d/store/td_module.h"
 #include "plan/draw/columns.h"
 #include "plan/draw/plan_draw.h"
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 #include "plan/geometry/frames.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"

@@ -1,4 +1,4 @@
-#include "plan/editing/gaikou_palette.h"
+#include "app/palettes/gaikou_palette.h"
 
 #include <algorithm>
 #include <array>

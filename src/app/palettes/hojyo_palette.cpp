@@ -1,4 +1,4 @@
-#include "plan/editing/hojyo_palette.h"
+#include "app/palettes/hojyo_palette.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 // the automatic lines, the line type of new lines and the offset distance.
 #include <cstdint>
 
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 
 namespace platform {
 class Label;

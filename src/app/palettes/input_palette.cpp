@@ -1,4 +1,4 @@
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 
 #include <algorithm>
 

@@ -1,4 +1,6 @@
 #pragma once
+// app/palettes holds the plan window's input palettes: each button starts a window command.
+//
 // What the input palettes share: a tool window owned by the plan window and
 // placed at its canvas corner, the drag by the top band, the Alt key filter,
 // Kaption and OnTop, and refusing the user's close request (the plan window

@@ -1,13 +1,13 @@
 #include "app/vozur_form.h"
-#include "plan/editing/input_palette.h"
-#include "plan/editing/gaikou_palette.h"
-#include "plan/editing/hojyo_palette.h"
-#include "plan/editing/kabe_palette.h"
-#include "plan/editing/kiso_palette.h"
-#include "plan/editing/pattern_palette.h"
-#include "plan/editing/room_palette.h"
-#include "plan/editing/siyou_palette.h"
-#include "plan/editing/yane_palette.h"
+#include "app/palettes/input_palette.h"
+#include "app/palettes/gaikou_palette.h"
+#include "app/palettes/hojyo_palette.h"
+#include "app/palettes/kabe_palette.h"
+#include "app/palettes/kiso_palette.h"
+#include "app/palettes/pattern_palette.h"
+#include "app/palettes/room_palette.h"
+#include "app/palettes/siyou_palette.h"
+#include "app/palettes/yane_palette.h"
 
 void InstallInputPalettes(VozurForm& f)
 {

@@ -1,4 +1,4 @@
-#include "plan/editing/kabe_palette.h"
+#include "app/palettes/kabe_palette.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 
 namespace platform {
 class CheckBox;

@@ -1,4 +1,4 @@
-#include "plan/editing/kiso_palette.h"
+#include "app/palettes/kiso_palette.h"
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 
 namespace platform {
 class CheckBox;

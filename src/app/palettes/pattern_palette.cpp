@@ -1,4 +1,4 @@
-#include "plan/editing/pattern_palette.h"
+#include "app/palettes/pattern_palette.h"
 
 #include <optional>
 

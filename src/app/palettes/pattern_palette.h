@@ -4,7 +4,7 @@
 // "確定" hands them to the plan window, which lays the stair.
 #include <cstdint>
 
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 
 namespace platform {
 class CheckBox;

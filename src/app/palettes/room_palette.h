@@ -3,7 +3,7 @@
 // of room of the room list; the chosen kind is what new rooms become.
 #include <cstdint>
 
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 
 namespace platform {
 class ListBox;

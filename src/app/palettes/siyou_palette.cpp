@@ -1,4 +1,4 @@
-#include "plan/editing/siyou_palette.h"
+#include "app/palettes/siyou_palette.h"
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"

@@ -3,8 +3,8 @@
 // display shows, and (from its hidden "kKiso" tool) the foundation controls.
 #include <cstdint>
 
-#include "plan/editing/input_palette.h"
-#include "plan/editing/kiso_palette.h"
+#include "app/palettes/input_palette.h"
+#include "app/palettes/kiso_palette.h"
 
 namespace platform {
 class Toolbar;

@@ -1,4 +1,4 @@
-#include "plan/editing/yane_palette.h"
+#include "app/palettes/yane_palette.h"
 
 #include <cmath>
 #include <utility>

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 
 namespace platform {
 class CheckBox;

@@ -1,4 +1,6 @@
 #pragma once
+// plan/commands holds the command engine's small interfaces: OperationObject, the palette interfaces, PlanHost.
+//
 // The operation object of the plan window's commands 69 and up (dimension
 // input, site rotation): the canvas hands it its mouse events and the
 // command engine creates, cancels and releases it.

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "elements/structure/gridlines/hojyo_module.h"
-#include "plan/editing/hojyo_palette.h"
+#include "app/palettes/hojyo_palette.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 

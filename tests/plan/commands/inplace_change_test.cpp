@@ -13,7 +13,7 @@
 #include "elements/fixtures/bihin_select_form.h"
 #include "estimate/design_outline.h"
 #include "model3d/builders/naikan_module.h"
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 #include "plan/model/copy_buffer.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"

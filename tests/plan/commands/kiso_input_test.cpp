@@ -3,7 +3,7 @@
 #include "editing/palette_fixture.h"
 
 #include "elements/structure/framing/kiso_module.h"
-#include "plan/editing/kiso_palette.h"
+#include "app/palettes/kiso_palette.h"
 #include "plan/model/file_io.h"
 #include "platform/ui/threed.h"
 

@@ -8,7 +8,7 @@
 
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/design_outline.h"
-#include "plan/editing/yane_palette.h"
+#include "app/palettes/yane_palette.h"
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/storey_levels.h"

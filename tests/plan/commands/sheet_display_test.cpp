@@ -2,7 +2,7 @@
 // tools set which list and kind of element the plan labels.
 #include "editing/palette_fixture.h"
 
-#include "plan/editing/siyou_palette.h"
+#include "app/palettes/siyou_palette.h"
 
 class SheetDisplayTest : public PaletteTest {
 protected:

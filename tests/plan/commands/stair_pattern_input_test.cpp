@@ -3,7 +3,7 @@
 #include "app/canvas_input_fixture.h"
 
 #include "elements/structure/stairs/kaidan_module.h"
-#include "plan/editing/pattern_palette.h"
+#include "app/palettes/pattern_palette.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/ui/controls.h"
 

@@ -8,7 +8,7 @@
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "estimate/rooms/room_module.h"
 #include "model3d/store/td_module.h"
-#include "plan/editing/edit_tategu.h"
+#include "app/editing/edit_tategu.h"
 #include "plan/geometry/frames.h"
 #include "plan/geometry/plan_geometry.h"
 

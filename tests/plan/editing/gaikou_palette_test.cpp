@@ -9,7 +9,7 @@
 
 #include "app/app_globals.h"
 #include "elements/structure/gridlines/hojyo_module.h"
-#include "plan/editing/gaikou_palette.h"
+#include "app/palettes/gaikou_palette.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/controls.h"

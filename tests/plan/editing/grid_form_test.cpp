@@ -6,7 +6,7 @@
 #include <QLineEdit>
 
 #include "editing_fixture.h"
-#include "plan/editing/grid_form.h"
+#include "app/dialogs/grid_form.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"

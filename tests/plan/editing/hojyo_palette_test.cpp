@@ -1,7 +1,7 @@
 // The auxiliary-line palette over the plan window.
 #include "palette_fixture.h"
 
-#include "plan/editing/hojyo_palette.h"
+#include "app/palettes/hojyo_palette.h"
 #include "platform/ui/controls.h"
 
 class HojyoPaletteTest : public PaletteTest {

@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "elements/structure/framing/hasira_module.h"
-#include "plan/editing/kabe_palette.h"
-#include "plan/editing/pattern_palette.h"
+#include "app/palettes/kabe_palette.h"
+#include "app/palettes/pattern_palette.h"
 #include "platform/ui/controls.h"
 
 namespace {

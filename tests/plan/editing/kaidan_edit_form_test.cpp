@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "editing_fixture.h"
-#include "plan/editing/kaidan_edit_form.h"
+#include "app/dialogs/kaidan_edit_form.h"
 #include "plan/model/storey_levels.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"

@@ -1,7 +1,7 @@
 // The foundation palette over the plan window.
 #include "palette_fixture.h"
 
-#include "plan/editing/kiso_palette.h"
+#include "app/palettes/kiso_palette.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 

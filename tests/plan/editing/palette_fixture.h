@@ -9,7 +9,7 @@
 #include "elements/fittings/estimate_db.h"
 #include "estimate/design_outline.h"
 #include "plan/draw/plan_draw_palette.h"
-#include "plan/editing/input_palette.h"
+#include "app/palettes/input_palette.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/twips.h"
 

@@ -14,7 +14,7 @@
 #include "app/app_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "plan/editing/room_attr_dlg.h"
-#include "plan/editing/room_palette.h"
+#include "app/palettes/room_palette.h"
 #include "plan/model/user_settings.h"
 #include "platform/io/ini.h"
 #include "platform/ui/comctl.h"

@@ -7,7 +7,7 @@
 
 #include "editing_fixture.h"
 #include "plan/draw/labels.h"
-#include "plan/editing/room_name_form.h"
+#include "app/dialogs/room_name_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 

@@ -4,7 +4,7 @@
 #include <QCloseEvent>
 
 #include "plan/draw/plan_draw.h"
-#include "plan/editing/room_palette.h"
+#include "app/palettes/room_palette.h"
 #include "platform/draw/canvas.h"
 #include "platform/ui/controls.h"
 

@@ -1,7 +1,7 @@
 // The sheet information palette over the plan window.
 #include "palette_fixture.h"
 
-#include "plan/editing/siyou_palette.h"
+#include "app/palettes/siyou_palette.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 

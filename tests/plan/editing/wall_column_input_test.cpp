@@ -3,7 +3,7 @@
 #include "palette_fixture.h"
 
 #include "app/app_globals.h"
-#include "plan/editing/kabe_palette.h"
+#include "app/palettes/kabe_palette.h"
 #include "plan/model/object_store.h"
 #include "platform/ui/controls.h"
 

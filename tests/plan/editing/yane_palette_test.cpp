@@ -4,7 +4,7 @@
 
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/design_outline.h"
-#include "plan/editing/yane_palette.h"
+#include "app/palettes/yane_palette.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/numeric.h"
