@@ -259,6 +259,11 @@ def strongly_connected(nodes, edges):
     return result
 
 
+def natural_key(text):
+    """Sorts "x:9" before "x:10"."""
+    return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", text)]
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
@@ -330,8 +335,9 @@ def main(argv=None):
         errors.append(f"loop between {len(component)} folders ({', '.join(component)}), "
                       f"{count} includes: {shown}")
 
-    for line in sorted(errors):
+    for line in sorted(errors, key=natural_key):
         print(line)
+    sys.stdout.flush()
     if errors:
         print(f"{len(errors)} layer errors; the order is the ## Layout table of README.md", file=sys.stderr)
         return 1
