@@ -19,7 +19,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "app/vozur_form.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "elements/fixtures/bihin_module.h"

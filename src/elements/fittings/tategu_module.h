@@ -21,6 +21,8 @@ namespace platform {
 class Canvas;
 }
 
+extern int16_t gTateguModifyOption;   // [Tategu] WModify, set at start-up
+
 namespace TateguModule {
 
 // Fitting kinds (the palette's button index).

@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fittings/tategu_module.h"
 #include "estimate/sheet_tategu.h"
 #include "plan/draw/plan_draw_palette.h"

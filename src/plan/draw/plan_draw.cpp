@@ -12,7 +12,7 @@
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"

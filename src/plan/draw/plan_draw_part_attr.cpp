@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/draw/plan_draw.h"
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"

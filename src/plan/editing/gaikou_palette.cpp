@@ -7,7 +7,7 @@
 
 #include <QColor>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/shikichi_module.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "plan/polygons/polygon_math.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 

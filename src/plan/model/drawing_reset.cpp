@@ -5,7 +5,7 @@
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/file_io.h"
 #include "plan/model/module_settings.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/roofs/yane_module.h"

@@ -1,6 +1,6 @@
 #include "plan/model/exterior_textures.h"
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/model/settings_files.h"
 #include "platform/io/folders.h"
 #include "platform/io/textfile.h"

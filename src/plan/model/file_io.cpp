@@ -18,7 +18,7 @@
 #include "plan/model/exterior_textures.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/roofs/yane_module.h"

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/model/settings_files.h"
 #include "platform/sys/images.h"
 #include "platform/vb/error.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/structure/roofs/yane_internal.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/draw/plan_draw_points.h"
