@@ -27,7 +27,7 @@
 #include "estimate/formula/expr_module.h"
 #include "estimate/sheet_module.h"
 #include "model3d/builders/naikan_module.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/user_settings.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"

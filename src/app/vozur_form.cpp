@@ -32,7 +32,7 @@
 #include "plan/model/grid_table.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/exterior_textures.h"
 #include "plan/model/module_settings.h"
 #include "plan/model/area_table.h"

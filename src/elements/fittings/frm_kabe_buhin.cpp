@@ -31,7 +31,7 @@
 #include "plan/model/object_store.h"
 #include "plan/model/user_settings.h"
 #include "plan/model/project_controls.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storeys.h"
 #include "plan/polygons/perimeter.h"
 #include "plan/polygons/regions.h"

@@ -16,7 +16,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"

@@ -8,7 +8,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/io/folders.h"
 
 namespace {

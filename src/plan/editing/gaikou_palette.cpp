@@ -15,7 +15,7 @@
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"

@@ -17,7 +17,7 @@
 #include "sheets/document/cad_module.h"
 #include "views/pers_view_module.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "platform/vb/error.h"

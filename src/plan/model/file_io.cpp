@@ -27,7 +27,7 @@
 #include "model3d/store/td_mark_module.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
 #include "platform/draw/fonts.h"
 #include "platform/io/binstream.h"

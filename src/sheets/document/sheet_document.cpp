@@ -10,7 +10,7 @@
 #include <QImageReader>
 
 #include "program/program_globals.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/sys/images.h"
 #include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"

@@ -1,4 +1,4 @@
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 
 #include <QDir>
 #include <QFileInfo>
