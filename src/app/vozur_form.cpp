@@ -794,3 +794,5 @@ void VozurForm::OnFormUnload(int& cancel)
 }
 
 void VozurForm::OnMnuExitClick() { unloadForm(platform::vbFormCode); }
+
+QWidget* PaletteOwner() { return VozurForm::existing(); }

@@ -835,6 +835,9 @@ private:
     bool passesLayer(int16_t node, int16_t layer) const;
     void layoutControls();
     void startCommand(int16_t cmd, bool redraw = true);
+    // The user's first eaves outline or roof plane replaces the automatic
+    // roofs of every storey, on one undo record with it.
+    void replaceAutoRoofData(int16_t drawn);
     void drawPendingArc();
     // The pointer pulled onto the nearest room edge and snapped; false when
     // no edge is near.

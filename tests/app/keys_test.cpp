@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "elements/fittings/tategu_select_form.h"
+#include "elements/fixtures/bihin_select_form.h"
 #include "plan/editing/all_move_form.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "plan/editing/grid_form.h"
@@ -210,6 +212,49 @@ TEST_F(KeysTest, EscapeTakesBackTheStepsOfTheRunningCommand)
     EXPECT_EQ(form->cmdStep, 0);
     EXPECT_FALSE(form->mainCanvas->Shape(QStringLiteral("rectShape")).Visible);
     EXPECT_EQ(roomCount(), 0u);
+}
+
+// The fitting (建具) and fixture (備品) palettes are the plan window's too:
+// at the canvas corner, above the plan window, and Escape there drops the
+// running command's step and leaves the palette open.
+TEST_F(KeysTest, EscapeInTheFittingAndFixturePalettesTakesBackTheStep)
+{
+    drawRoom(0, 0, 3640, 2730);
+    const QPoint corner = form->mapToGlobal(QPoint(form->mainCanvas->x(), form->SSPanelTop->geometry().bottom() + 1));
+    auto expectOwnedAtCorner = [&](QWidget* palette) {
+        ASSERT_NE(palette, nullptr);
+        EXPECT_TRUE(palette->isVisible());
+        EXPECT_EQ(palette->parentWidget(), form);
+        EXPECT_TRUE(palette->windowFlags() & Qt::Tool);
+        EXPECT_FALSE(palette->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(palette->frameGeometry().topLeft(), corner);
+    };
+
+    // A fitting on the room's upper edge by two points: the first on the
+    // edge, then Escape instead of the second.
+    form->PressButton(QStringLiteral("kInputTategu"));
+    ASSERT_EQ(form->curCmd, 5);
+    expectOwnedAtCorner(TateguSelectForm::existing());
+    const int16_t atRest = form->cmdStep;
+    move(1820, 10);
+    click(1820, 10);
+    ASSERT_NE(form->cmdStep, atRest);
+    QTest::keyClick(TateguSelectForm::existing(), Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, atRest);
+    EXPECT_TRUE(TateguSelectForm::existing()->isVisible());
+    EXPECT_TRUE(nodesOf(form->GetTateguType(), ObjKind::Tategu).empty());
+
+    // A fixture: its first point, then Escape instead of the second.
+    form->PressButton(QStringLiteral("kInputBihin"));
+    ASSERT_EQ(form->curCmd, 17);
+    expectOwnedAtCorner(BihinSelectForm::existing());
+    move(910, 910);
+    click(910, 910);
+    ASSERT_EQ(form->cmdStep, 1);
+    QTest::keyClick(BihinSelectForm::existing(), Qt::Key_Escape);
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_TRUE(BihinSelectForm::existing()->isVisible());
+    EXPECT_TRUE(nodesOf(form->GetRoomType(), ObjKind::Bihin).empty());
 }
 
 // Each small dialog of the plan window: Escape is its cancel button and

@@ -11,6 +11,7 @@
 #include "program/program_globals.h"
 #include "elements/fittings/tategu_module.h"
 #include "estimate/sheet_tategu.h"
+#include "plan/commands/palettes.h"
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
@@ -384,6 +385,10 @@ void TateguSelectForm::makePictures()
 
 void TateguSelectForm::OnFormLoad()
 {
+    // Owned by the plan window: it stays above it, and an Escape the palette
+    // does not take reaches the plan window's command.
+    if (QWidget* owner = PaletteOwner())
+        setParent(owner, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     // At the plan canvas's top-left corner on screen.
     float x = 0, y = 0;
     const PlanPoint corner = CommonVozurModule::GetCanvasScreenPos(nullptr, x, y);
@@ -421,6 +426,13 @@ void TateguSelectForm::OnFormKeyDown(int& keyCode, int shift)
     // Alt+F4 would close the palette under the plan window's feet.
     if (keyCode == platform::vbKeyF1 + 3 && (shift & 4))
         keyCode = 0;
+}
+
+void TateguSelectForm::OnFormUnload(int&)
+{
+    // The owner link goes before the window does.
+    if (parentWidget())
+        setParent(nullptr, windowFlags());
 }
 
 void TateguSelectForm::OnFormQueryUnload(int& cancel, int unloadMode)

@@ -109,6 +109,7 @@ protected:
     void OnFormLoad() override;
     void OnFormActivate() override;
     void OnFormKeyDown(int& keyCode, int shift) override;
+    void OnFormUnload(int& cancel) override;
     void OnFormQueryUnload(int& cancel, int unloadMode) override;
 
 private:

@@ -11,7 +11,13 @@
 
 #include <QString>
 
+class QWidget;
+
 extern int32_t gKeraba;   // the drawing's verge overhang, mm
+
+// The window the input palettes stay above and pass unused keys to: the plan
+// window, null while it does not exist.
+QWidget* PaletteOwner();
 
 class InputPalette {
 public:

@@ -26,37 +26,6 @@ int32_t toLong(double v)
     return vb::CLng(v);
 }
 
-// The automatic roof data of every storey (the automatic eaves outlines and
-// the roofs made from them) go once the user's own first eaves outline is
-// drawn, so that the roofs come from the user's outlines from then on;
-// PrepareNokiOutlines makes the automatic ones again where the user drew
-// none. They go on the undo record with the new outline: one undo takes the
-// outline away and brings them back. Only what is cleared here is deleted: a
-// selection left on the list is released first, not deleted with them.
-void replaceAutoRoofData(int16_t outline)
-{
-    CommonModule::ClearSelectionChain(10);
-    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::Noki);
-    CommonETCModule::SelectObjectsOfKind(10, ObjKind::AutoNoki);
-    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::YanePlane);
-    if (gSelectChain[10].First == -1) {
-        UndoModule::RecordNewAdded(outline);
-        return;
-    }
-    UndoModule::RecordDeleted(10, false);
-    UndoModule::RecordAdded(outline);
-}
-
-// The one-roof input still starts from a drawing without the automatic roofs.
-void clearAutoRoofData()
-{
-    CommonModule::ClearSelectionChain(10);
-    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::Noki);
-    CommonETCModule::SelectObjectsOfKind(10, ObjKind::AutoNoki);
-    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::YanePlane);
-    CommonETCModule::DeleteSelectedObjects(10);
-}
-
 // The storey's rooms have an outline of at least one point.
 bool storeyHasRooms(VozurForm& f)
 {
@@ -66,6 +35,27 @@ bool storeyHasRooms(VozurForm& f)
     return n > 0;
 }
 } // namespace
+
+// The automatic roof data of every storey (the automatic eaves outlines and
+// the roofs made from them) go once the user's own first eaves outline or
+// roof plane is drawn, so that the roofs come from the user's input from
+// then on; PrepareNokiOutlines makes the automatic ones again where the user
+// drew none. They go on the undo record with the new element: one undo takes
+// it away and brings them back. Only what is cleared here is deleted: a
+// selection left on the list is released first, not deleted with them.
+void VozurForm::replaceAutoRoofData(int16_t drawn)
+{
+    CommonModule::ClearSelectionChain(10);
+    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::Noki);
+    CommonETCModule::SelectObjectsOfKind(10, ObjKind::AutoNoki);
+    CommonETCModule::SelectFlaggedObjectsOfKind(10, ObjKind::YanePlane);
+    if (gSelectChain[10].First == -1) {
+        UndoModule::RecordNewAdded(drawn);
+        return;
+    }
+    UndoModule::RecordDeleted(10, false);
+    UndoModule::RecordAdded(drawn);
+}
 
 void VozurForm::CmdInputYane()
 {
@@ -110,7 +100,6 @@ void VozurForm::CmdYaneBox()
     CancelCommand(38);
     curCmd = 38;
     gridDispFlag = true;
-    clearAutoRoofData();
     DrawVozur();
 }
 
@@ -119,7 +108,6 @@ void VozurForm::CmdYanePolygon()
     CancelCommand(39);
     curCmd = 39;
     gridDispFlag = true;
-    clearAutoRoofData();
     DrawVozur();
 }
 

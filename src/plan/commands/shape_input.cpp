@@ -519,7 +519,11 @@ void VozurForm::RoofPlaneEaveMouseDown(int button, PlanPoint p)
     }
     if (box)
         c.Shape(QStringLiteral("rectShape")).Visible = false;
+    const int16_t head = Drawlinks[10].First;
     YaneModule::AddYanePlane(curKai, polyPts, polyPtCount, height, pitch, soffit, basePt, inputPt2);
+    // The new plane stands at the head of the list.
+    if (const int16_t plane = Drawlinks[10].First; plane != head && IsNodeIndex(plane))
+        replaceAutoRoofData(plane);
     CommonModule::BumpChangeStamp(StampTag::YanePlane);
     cmdStep = polyPtCount;
     ClearLineShapes();

@@ -235,3 +235,88 @@ TEST_F(AutoRoofTest, AnEavesOutlineDrawnEitherWayRoundMakesItsRoof)
         EXPECT_EQ(roofAt(2, {2730, 3640}), 1456);   // 3640 in from the short sides, rising 4 in 10
     }
 }
+
+TEST_F(AutoRoofTest, TheRoofPlaneToolOnlyStartsInputAndTheFirstPlaneReplacesTheAutomaticRoofsUndoably)
+{
+    drawRooms(kGround);
+    storey(2);
+    drawRooms(kUpper);
+    YaneSelectForm& p = openRoofs();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+    storey(1);
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+    const auto lower = planes(1), upper = planes(2);
+    const auto autoEaves = nodesOf(10, ObjKind::AutoNoki), autoOutlines = nodesOf(10, ObjKind::Noki);
+    ASSERT_FALSE(lower.empty());
+    ASSERT_EQ(upper.size(), 4u);
+    ASSERT_FALSE(autoEaves.empty());
+    auto unchanged = [&](const char* when) {
+        EXPECT_EQ(planes(1), lower) << when;
+        EXPECT_EQ(planes(2), upper) << when;
+        EXPECT_EQ(nodesOf(10, ObjKind::AutoNoki), autoEaves) << when;
+        EXPECT_EQ(nodesOf(10, ObjKind::Noki), autoOutlines) << when;
+    };
+
+    // Pressing 屋根面 (by two corners, then by points) starts the input and
+    // takes nothing away, nor does leaving it or an outline given up.
+    clickTool(*p.Toolbar1, QStringLiteral("yaneOne"));
+    EXPECT_EQ(form->curCmd, 38);
+    unchanged("box tool");
+    clickTool(*p.ShapeBar, QStringLiteral("yanePoly"));
+    EXPECT_EQ(form->curCmd, 39);
+    unchanged("polygon tool");
+    click(0, 0);
+    click(3640, 0, Qt::RightButton);
+    clickTool(*p.Toolbar1, QStringLiteral("select"));
+    clickTool(*p.Toolbar1, QStringLiteral("yaneOne"));
+    EXPECT_EQ(form->curCmd, 39);
+    unchanged("again");
+
+    // The user's first roof plane: outline, eave point, direction. The roofs
+    // come from the user's input from now on, so the automatic ones of every
+    // storey go.
+    for (PlanPoint q : {PlanPoint{-910, -910}, PlanPoint{10010, -910}, PlanPoint{10010, 8190}, PlanPoint{-910, 8190}})
+        click(q.x, q.y);
+    click(-910, -910);
+    ASSERT_EQ(form->cmdStep, -1);
+    click(4550, 8190);
+    move(4550, 3640);
+    click(4550, 3640);
+    ASSERT_EQ(form->cmdStep, 0);
+    const std::vector<int16_t> mine = planes(1);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(gDrawNode[mine[0]].Generated, 0);
+    EXPECT_TRUE(planes(2).empty());
+    EXPECT_TRUE(nodesOf(10, ObjKind::AutoNoki).empty());
+    EXPECT_TRUE(nodesOf(10, ObjKind::Noki).empty());
+
+    // One undo takes the plane away and gives the automatic roofs back;
+    // undoing again puts the plane back in their place.
+    rec.undo = true;
+    auto undo = [&] {
+        form->OnMnuEditClick();
+        ASSERT_TRUE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
+        form->mnu(QStringLiteral("mnuUndo1")).trigger();
+    };
+    undo();
+    unchanged("undone");
+    undo();
+    EXPECT_EQ(planes(1), mine);
+    EXPECT_TRUE(planes(2).empty());
+    EXPECT_TRUE(nodesOf(10, ObjKind::AutoNoki).empty());
+
+    // A second plane replaces nothing more; its own undo takes only it away.
+    clickTool(*p.ShapeBar, QStringLiteral("yaneBox"));
+    EXPECT_EQ(form->curCmd, 38);
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    click(1820, 2730);
+    move(1820, 910);
+    click(1820, 910);
+    ASSERT_EQ(planes(1).size(), 2u);
+    undo();
+    EXPECT_EQ(planes(1), mine);
+    EXPECT_TRUE(nodesOf(10, ObjKind::AutoNoki).empty());
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+}
