@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "program/pending.h"
 
 namespace platform {

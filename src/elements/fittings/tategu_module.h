@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/draw/dc.h"
 
 struct TateguRec;

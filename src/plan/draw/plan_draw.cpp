@@ -18,8 +18,6 @@
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
 
-double gViewScaleX = 27.0;
-double gViewScaleY = 27.0;
 int16_t gShitazuDrawn = 0;
 int16_t DispYukamoyou = 0;
 int16_t DispTatamimoyou = 0;

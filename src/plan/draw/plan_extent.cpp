@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "plan/hit/hit_test.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_debug.h"
 #include "plan/model/kind_records.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace CommonVozurModule {
 

@@ -9,7 +9,7 @@
 
 #include "plan/geometry/layer_codes.h"
 #include "plan/polygons/perimeter.h"
-#include "plan/polygons/polygon_math.h"
+#include "plan/geometry/polygon_math.h"
 #include "plan/model/object_store.h"
 #include "room_layouts.h"
 

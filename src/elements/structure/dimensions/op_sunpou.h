@@ -7,7 +7,7 @@
 #include <QRect>
 
 #include "app/vozur_form.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 class OpSunpouClass : public OperationObject {
 public:
