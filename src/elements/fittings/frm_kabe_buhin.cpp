@@ -33,7 +33,7 @@
 #include "plan/model/project_controls.h"
 #include "program/settings_files.h"
 #include "plan/model/storeys.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 #include "plan/polygons/regions.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"

@@ -12,8 +12,8 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/storey_levels.h"
 #include "plan/polygons/edge_list.h"
-#include "plan/polygons/perimeter.h"
-#include "plan/polygons/perimeter_join.h"
+#include "plan/derived/perimeter.h"
+#include "plan/derived/perimeter_join.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/polygon_ops.h"
 
