@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/setup-deps.sh
+# Folders include only the folders below them (README.md, ## Layout).
+python3 scripts/check_layers.py
 
 BUILD=${BUILD_DIR:-build/test}
 JOBS=${JOBS:-$(nproc)}

@@ -11,7 +11,7 @@
 #include "../tests/plan/polygons/room_layouts.h"
 #include "plan/polygons/edge_list.h"
 #include "plan/geometry/layer_codes.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 #include "plan/model/object_store.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/app_globals.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/model/drawing_reset.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 #include "window_bench_main.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/vozur_form.h"
 #include "estimate/formula/expr_module.h"
 #include "plan/draw/plan_draw.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/undo.h"
 #include "plan_window_setup.h"
 #include "platform/draw/picturebox.h"

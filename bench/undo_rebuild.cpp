@@ -10,8 +10,8 @@
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
 #include "plan/model/undo.h"
-#include "plan/polygons/perimeter.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/perimeter.h"
+#include "plan/derived/rebuild.h"
 #include "platform/draw/picturebox.h"
 #include "window_bench_main.h"
 

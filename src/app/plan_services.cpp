@@ -3,10 +3,6 @@
 
 #include "elements/fixtures/bihin_module.h"
 
-#include <cstdio>
-#include <set>
-#include <string>
-
 #include "elements/fixtures/shitazu_module.h"
 #include "elements/structure/dimensions/sunpou_chains.h"
 #include "elements/structure/gridlines/hojyo_module.h"
@@ -147,15 +143,3 @@ PlanServices* gServices = nullptr;
 
 PlanServices& planServices() { return gServices ? *gServices : defaultServices(); }
 void setPlanServices(PlanServices* services) { gServices = services; }
-
-void ReportPendingCommand(const QString& name)
-{
-    vb::MsgBox(QStringLiteral("「") + name + QStringLiteral("」はこの版ではまだ使えません。"), vb::vbInformation);
-}
-
-void NotePendingService(const char* name)
-{
-    static std::set<std::string> told;
-    if (told.insert(name).second)
-        std::fprintf(stderr, "vozur: %s is not built yet\n", name);
-}

@@ -11,7 +11,8 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
+#include "program/pending.h"
 
 namespace platform {
 class PictureBox;
@@ -69,9 +70,3 @@ public:
 PlanServices& planServices();
 // Installs another object (tests); nullptr puts the default back.
 void setPlanServices(PlanServices* services);
-
-// Tells the user once that a command of a subsystem that is not built yet was
-// asked for (message box), or notes a start-up service that is not built
-// (standard error, once per name).
-void ReportPendingCommand(const QString& name);
-void NotePendingService(const char* name);

@@ -4,7 +4,7 @@
 // redraw's scale units. Pure functions, so they can be checked on their own.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace ViewMath {
 

@@ -20,7 +20,7 @@
 #include "app/dialogs/grid_form.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storeys.h"
 #include "plan/geometry/layer_codes.h"
 #include "platform/draw/picturebox.h"

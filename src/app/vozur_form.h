@@ -18,7 +18,7 @@
 #include "plan/commands/palettes.h"
 #include "app/editing/edit_marks.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/ui/form.h"
 
 class QMenuBar;

@@ -5,7 +5,7 @@
 #include "app/app_globals.h"
 #include "app/start_module.h"
 #include "app/vozur_form.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 #include "print/printer_module.h"
 #include "platform/sys/uihooks.h"
 

@@ -11,7 +11,7 @@
 #include "app/app_globals.h"
 #include "app/version_form.h"
 #include "app/vozur_form.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/sys/process.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"

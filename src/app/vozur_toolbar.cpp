@@ -18,7 +18,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/error.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 
 using platform::ToolbarButton;
 

@@ -45,3 +45,10 @@ extern InitSettingRec gInitSettingRec;
 // Set when a drawing was opened: the design-outline dialog then refreshes
 // only the property sheets that changed.
 extern int16_t gBukkenSheetLoaded;
+
+namespace CommonETCModule {
+// The path of the drawing's initial-settings file: data folder,
+// "初期設定/在来工法" (methods 0, 1) or "初期設定/2X4工法" (method 2), and the
+// file name; "" for any other method.
+QString GetInitialSettingsFolder();
+} // namespace CommonETCModule

@@ -22,7 +22,7 @@
 #include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/sys/database.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/sys/single_instance.h"
 #include "app/wait_form.h"
 #include "app/work_form.h"

@@ -6,7 +6,7 @@
 #include "app/palettes/room_palette.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/geometry/layer_codes.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storeys.h"
 #include <QMimeData>
 

@@ -1,7 +1,7 @@
 // Column input (command 30): every left click places one column of the
 // palette's kind, first removing the columns standing at that point in every
 // storey the new one occupies, so a click on a column replaces it.
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "app/vozur_form.h"
 #include "estimate/sheet_module.h"
 #include "plan/geometry/layer_codes.h"

@@ -15,7 +15,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/undo.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"

@@ -13,8 +13,8 @@
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/undo.h"
-#include "plan/polygons/perimeter.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/perimeter.h"
+#include "plan/derived/rebuild.h"
 #include "platform/vb/numeric.h"
 
 namespace {

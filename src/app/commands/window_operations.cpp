@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "app/vozur_form.h"
 #include "platform/sys/process.h"
 #include "platform/sys/uihooks.h"

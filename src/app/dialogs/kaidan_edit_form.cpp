@@ -12,7 +12,7 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
 #include "plan/polygons/regions.h"
 #include "platform/draw/picturebox.h"

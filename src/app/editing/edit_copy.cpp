@@ -10,7 +10,7 @@
 #include "plan/model/object_store.h"
 #include "plan/model/paste_refit.h"
 #include "plan/model/undo.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 
 namespace {
 // Pastes every selected element of lists 1-14 through m, deselects the

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fittings/tategu_module.h"

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 struct HandleMark {
     double Left = 0, Top = 0, Width = 0, Height = 0;

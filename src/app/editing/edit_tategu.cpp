@@ -10,7 +10,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/io/registry.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

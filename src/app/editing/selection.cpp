@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"

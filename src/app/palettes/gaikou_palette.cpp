@@ -7,7 +7,7 @@
 
 #include <QColor>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/shikichi_module.h"
@@ -15,7 +15,7 @@
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"

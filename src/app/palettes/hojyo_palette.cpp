@@ -5,7 +5,7 @@
 #include "app/vozur_form.h"
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/model/grid_table.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"

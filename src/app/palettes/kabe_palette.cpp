@@ -5,7 +5,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/structure/framing/hasira_module.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"

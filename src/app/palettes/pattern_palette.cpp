@@ -4,7 +4,7 @@
 
 #include "app/vozur_form.h"
 #include "plan/model/grid_table.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/number_input.h"

@@ -12,7 +12,7 @@
 #include "estimate/design_outline.h"
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/model/drawing_reset.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"

@@ -19,7 +19,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
@@ -31,9 +31,9 @@
 #include "plan/model/object_store.h"
 #include "plan/model/user_settings.h"
 #include "plan/model/project_controls.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storeys.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 #include "plan/polygons/regions.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"

@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "plan/model/kind_records.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/ui/form.h"
 #include "platform/vb/array.h"
 

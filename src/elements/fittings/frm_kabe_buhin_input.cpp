@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fittings/frm_kabe_buhin.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "plan/commands/plan_host.h"

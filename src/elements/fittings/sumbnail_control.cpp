@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "model3d/store/td_class.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/project_controls.h"

@@ -15,7 +15,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/polygons/polygon_offset.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "platform/draw/canvas.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fittings/tategu_module.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/view_mapping.h"

@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/draw/draw_handover.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
@@ -21,6 +21,8 @@
 using platform::COLORREF;
 using platform::Dc;
 using platform::GdiPoint;
+
+int16_t gTateguModifyOption = 0;
 
 namespace TateguModule {
 

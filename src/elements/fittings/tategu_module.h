@@ -13,13 +13,15 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/draw/dc.h"
 
 struct TateguRec;
 namespace platform {
 class Canvas;
 }
+
+extern int16_t gTateguModifyOption;   // [Tategu] WModify, set at start-up
 
 namespace TateguModule {
 

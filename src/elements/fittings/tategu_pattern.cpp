@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fittings/tategu_module.h"
 #include "plan/draw/sheet_symbols.h"
 #include "plan/geometry/plan_geometry.h"

@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fittings/tategu_module.h"
 #include "estimate/sheet_tategu.h"
 #include "plan/commands/plan_host.h"
@@ -17,7 +17,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "estimate/design_outline.h"
 #include "plan/geometry/gaiyo.h"
 #include "platform/draw/picturebox.h"

@@ -2,7 +2,7 @@
 // Field codes of sheet texts.
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace FormStringModule {
 // Keeps the text that the field code "??r" inserts (the length of the last

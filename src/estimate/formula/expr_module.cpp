@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "estimate/formula/sekisan_module.h"
 #include "plan/model/room_quantities.h"
 #include "platform/io/textfile.h"

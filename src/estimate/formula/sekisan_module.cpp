@@ -17,7 +17,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "plan/polygons/edge_list.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 #include "plan/polygons/polygon_offset.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "estimate/formula/expr_module.h"
 #include "estimate/formula/sekisan_module.h"
 #include "plan/draw/labels.h"

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace platform {
 class Canvas;

@@ -1,6 +1,6 @@
 #include "model3d/builders/naikan_module.h"
 
-#include "app/plan_services.h"
+#include "program/pending.h"
 
 #include <climits>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/vb/array.h"
 
 struct NaikanBihinRec {

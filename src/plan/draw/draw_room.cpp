@@ -8,7 +8,7 @@
 #include "plan/draw/plan_draw_kinds.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "platform/draw/canvas.h"
 
 namespace PlanDrawDetail {

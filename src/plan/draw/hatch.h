@@ -5,7 +5,7 @@
 // direction arrow.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace platform {
 class Canvas;

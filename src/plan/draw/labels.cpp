@@ -7,7 +7,7 @@
 #include "sheets/document/cad_module.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/canvas.h"
 

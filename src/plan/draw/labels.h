@@ -8,7 +8,7 @@
 
 // Callers pass a picture box (or a printer or image canvas): the complete
 // types let a PictureBox& bind to the Canvas& parameters.
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/draw/picturebox.h"
 
 namespace platform {

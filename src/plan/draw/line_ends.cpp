@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "plan/polygons/polygon_math.h"
+#include "plan/geometry/polygon_math.h"
 #include "platform/draw/canvas.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

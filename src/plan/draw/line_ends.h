@@ -4,7 +4,7 @@
 // Coordinates in the canvas's scale units.
 #include <cstdint>
 
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 namespace platform {
 class Canvas;

@@ -12,14 +12,12 @@
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
 
-double gViewScaleX = 27.0;
-double gViewScaleY = 27.0;
 int16_t gShitazuDrawn = 0;
 int16_t DispYukamoyou = 0;
 int16_t DispTatamimoyou = 0;

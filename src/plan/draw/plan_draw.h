@@ -11,7 +11,8 @@
 // target draws their copy-pen form.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
+#include "plan/geometry/view_mapping.h"
 
 // Callers pass a picture box (or a printer or image canvas): the complete
 // types let a PictureBox& bind to the Canvas& parameters.
@@ -22,9 +23,7 @@ class Canvas;
 }
 
 // ---- the drawing context ---------------------------------------------------
-// Millimetres per device pixel of the current target (27 at start).
-extern double gViewScaleX;
-extern double gViewScaleY;
+// gViewScaleX/gViewScaleY, the view scale, are in plan/geometry/view_mapping.h.
 // Set by the plan window's redraw: an underlay image lies under the plan.
 extern int16_t gShitazuDrawn;
 // Sheet display options (registry "Vozur"): floor patterns, tatami

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace platform {
 class Form;

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/draw/plan_draw.h"
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/io/folders.h"
 
 namespace {

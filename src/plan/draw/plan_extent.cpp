@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "plan/hit/hit_test.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_debug.h"
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/object_store.h"
 

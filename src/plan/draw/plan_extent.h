@@ -2,7 +2,7 @@
 // The extent of what a set of draw lists draws, and the centroid of a shape.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace CommonVozurModule {
 

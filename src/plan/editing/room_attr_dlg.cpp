@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QTableWidget>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "estimate/design_outline.h"
 #include "plan/geometry/gaiyo.h"
 #include "platform/draw/picturebox.h"

@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/editing/room_attr_dlg.h"
 #include "plan/geometry/gaiyo.h"
 #include "platform/sys/uihooks.h"

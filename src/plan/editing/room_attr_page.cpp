@@ -3,7 +3,7 @@
 // in the user's heimen.ini.
 #include <QPalette>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/editing/room_attr_dlg.h"
 #include "plan/geometry/gaiyo.h"
 #include "plan/model/user_settings.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/vb/array.h"
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 namespace platform {
 class Canvas;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "plan/polygons/polygon_math.h"
-#include "app/app_globals.h"
+#include "plan/geometry/polygon_math.h"
+#include "program/program_globals.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 

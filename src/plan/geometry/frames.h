@@ -4,7 +4,7 @@
 // even). Directions are unit vectors (cosA, sinA) as VectorAndLength gives.
 #include <cstdint>
 
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 namespace Geom2Module {
 

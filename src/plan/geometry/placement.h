@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/vb/array.h"
 
 using Matrix3 = std::array<std::array<double, 4>, 4>;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "plan/polygons/polygon_math.h"
+#include "plan/geometry/polygon_math.h"
 
 int32_t RoundToLong(double v)
 {
@@ -411,3 +411,25 @@ void ShortenSegmentTo(PlanPoint& p, PlanPoint& q, int32_t length)
 }
 
 } // namespace CommonETCModule
+
+namespace CommonVozurModule {
+
+bool MakeRectAlongSegment(PlanPoint a, PlanPoint b, int32_t width, int32_t height, PointArray& out)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (!(L > 0))
+        return false;
+    const double c = dx / L, s = dy / L;
+    const double w = width == 0 ? RoundToLong(L) : width;
+    if (out.ubound() < 3)
+        out.redimPreserve(3);
+    const double corner[4][2] = {{0, 0}, {w, 0}, {w, double(height)}, {0, double(height)}};
+    for (int i = 0; i < 4; ++i) {
+        const double u = corner[i][0], v = corner[i][1];
+        out[out.lbound() + i] = {RoundToLong(u * c - v * s + a.x), RoundToLong(u * s + v * c + a.y)};
+    }
+    return true;
+}
+
+} // namespace CommonVozurModule

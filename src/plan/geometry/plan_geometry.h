@@ -1,4 +1,8 @@
 #pragma once
+// plan/geometry holds the plan value types and pure plan geometry: points,
+// lines, placement, view mapping and scale, arcs, frames, layer codes, point
+// lists and the polygon primitives.
+//
 // Plane geometry of the plan: points, boxes, distances, lines, intersections,
 // corner offsets and polygon measures, with the system's tolerances, rounding
 // (halves to even) and sign conventions. Plan y grows downwards, so "left"
@@ -6,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/vb/array.h"
 
 // Minimum corner (x1, y1), maximum corner (x2, y2).
@@ -90,3 +94,10 @@ void OffsetCornerPoint(PlanPoint p, PlanPoint q, PlanPoint r, double t, double u
 void OffsetPolygon(PointArray& pts, int16_t n, const vb::Array<int32_t>& dist);
 void ShortenSegmentTo(PlanPoint& p, PlanPoint& q, int32_t length);
 } // namespace CommonETCModule
+
+namespace CommonVozurModule {
+// The rectangle standing on the base a->b (positive height to the right on
+// screen). A width of 0 takes the base length. Corners into out[0..3] (out
+// grown when shorter); false for a zero base.
+bool MakeRectAlongSegment(PlanPoint a, PlanPoint b, int32_t width, int32_t height, PointArray& out);
+} // namespace CommonVozurModule

@@ -7,6 +7,8 @@
 #include "plan/geometry/plan_geometry.h"
 #include "platform/draw/picturebox.h"
 
+double gViewScaleX = 27.0;
+double gViewScaleY = 27.0;
 std::array<float, 4001> gHypotTable{};
 std::array<float, 4001> gInvHypotTable{};
 vb::Array<platform::GdiPoint> gViewPoints(0);

@@ -1,12 +1,13 @@
 #pragma once
-// The shared pieces of the plan drawing context: fast table lengths, the
-// conversion of plan points to device pixels, the view matrix, the pen stack,
-// the highlight-all mode and the gray colour, and a safe region test.
+// The shared pieces of the plan drawing context: the view scale, fast table
+// lengths, the conversion of plan points to device pixels, the view matrix,
+// the pen stack, the highlight-all mode and the gray colour, and a safe region
+// test.
 #include <array>
 #include <cstdint>
 
 #include "plan/geometry/placement.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/draw/dc.h"
 #include "platform/vb/array.h"
 
@@ -14,6 +15,9 @@ namespace platform {
 class PictureBox;
 }
 
+// Millimetres per device pixel of the current target (27 at start).
+extern double gViewScaleX;
+extern double gViewScaleY;
 extern std::array<float, 4001> gHypotTable;
 extern std::array<float, 4001> gInvHypotTable;
 extern vb::Array<platform::GdiPoint> gViewPoints;   // refilled by ToViewPoints

@@ -379,6 +379,14 @@ int16_t FindObjectOfKind(const DrawLink& selectChain, int16_t kind)
     return -1;
 }
 
+int16_t PointInQuadRegion(PlanPoint p, PlanPoint a, PlanPoint b, int32_t width, int32_t height)
+{
+    PointArray quad(3);
+    if (!MakeRectAlongSegment(a, b, width, height, quad))
+        return kFalse;
+    return truth(PointInOutline(quad, 4, p.x, p.y));
+}
+
 int16_t GetSegmentQuadrant(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t px, int32_t py)
 {
     const float dx = float(int64_t(x1) - x0), dy = float(int64_t(y1) - y0);

@@ -12,8 +12,9 @@
 #include <array>
 #include <cstdint>
 
+#include "plan/geometry/plan_geometry.h"
+#include "plan/geometry/plan_types.h"
 #include "plan/model/object_store.h"
-#include "plan/model/plan_types.h"
 #include "platform/vb/array.h"
 
 // The edge last found by HitTestEdgesInList (unchanged when nothing is found).
@@ -67,12 +68,9 @@ int16_t HitTestFixture(PlanPoint p, int16_t list, int16_t lowestCategory, int16_
 int16_t HitTestPartObject(PlanPoint p, int16_t storey, int16_t layer);
 int16_t HitTestList12(PlanPoint p, int16_t storey);
 int16_t HitTestRoofItemChain(PlanPoint p, int16_t startNode, int16_t storey);
-// The rectangle standing on the base a->b (positive height to the right on
-// screen). A width of 0 takes the base length. A zero-length base holds
-// nothing (-1 / 0 answers, no exception).
+// Whether p lies in the rectangle of MakeRectAlongSegment (plan_geometry.h).
+// A zero-length base holds nothing (-1 / 0 answers, no exception).
 int16_t PointInQuadRegion(PlanPoint p, PlanPoint a, PlanPoint b, int32_t width, int32_t height);
-// Corners into out[0..3] (out grown when shorter); false for a zero base.
-bool MakeRectAlongSegment(PlanPoint a, PlanPoint b, int32_t width, int32_t height, PointArray& out);
 
 // ---- element tests -------------------------------------------------------
 // 4: a and b on one edge; else 1 (a on some edge) + 2 (b on some edge).

@@ -23,32 +23,6 @@ bool inOutline(const PointArray& outline, PlanPoint p)
 
 namespace CommonVozurModule {
 
-bool MakeRectAlongSegment(PlanPoint a, PlanPoint b, int32_t width, int32_t height, PointArray& out)
-{
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double L = std::sqrt(dx * dx + dy * dy);
-    if (!(L > 0))
-        return false;
-    const double c = dx / L, s = dy / L;
-    const double w = width == 0 ? RoundToLong(L) : width;
-    if (out.ubound() < 3)
-        out.redimPreserve(3);
-    const double corner[4][2] = {{0, 0}, {w, 0}, {w, double(height)}, {0, double(height)}};
-    for (int i = 0; i < 4; ++i) {
-        const double u = corner[i][0], v = corner[i][1];
-        out[out.lbound() + i] = {RoundToLong(u * c - v * s + a.x), RoundToLong(u * s + v * c + a.y)};
-    }
-    return true;
-}
-
-int16_t PointInQuadRegion(PlanPoint p, PlanPoint a, PlanPoint b, int32_t width, int32_t height)
-{
-    PointArray quad(3);
-    if (!MakeRectAlongSegment(a, b, width, height, quad))
-        return kFalse;
-    return truth(PointInOutline(quad, 4, p.x, p.y));
-}
-
 int16_t HitTestFixture(PlanPoint p, int16_t list, int16_t lowestCategory, int16_t categoryLimit, int16_t layer)
 {
     int16_t found = -1;

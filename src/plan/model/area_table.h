@@ -14,3 +14,8 @@ void UpdateAreaTable(QString& text);
 // One item of the company record or the design outline by code (0-10).
 QString GetCompanyInfo(int16_t code);
 } // namespace CommonVozurModule
+
+namespace CommonModule {
+// Recomputes the design summary silently and refreshes the area table.
+void RefreshDesignSummary();
+} // namespace CommonModule

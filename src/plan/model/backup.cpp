@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
 #include "platform/io/folders.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <span>
 
-#include "plan/draw/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/geometry/view_mapping.h"

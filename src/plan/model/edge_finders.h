@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "plan/polygons/regions.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace CommonETCModule {
 

@@ -1,7 +1,7 @@
 #include "plan/model/exterior_textures.h"
 
-#include "app/app_globals.h"
-#include "plan/model/settings_files.h"
+#include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "platform/io/folders.h"
 #include "platform/io/textfile.h"
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "platform/io/folders.h"
 #include "platform/io/textfile.h"
 #include "platform/vb/error.h"

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/vb/array.h"
 
 // A record table with its header. The storage may be larger than Max: the

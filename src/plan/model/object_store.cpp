@@ -6,7 +6,7 @@
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/undo.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_mark_module.h"
 #include "platform/sys/uihooks.h"

@@ -5,7 +5,7 @@
 // Every plan-side module reads and writes these tables directly.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/vb/array.h"
 
 // One drawn element. Links are node indexes, -1 for none.

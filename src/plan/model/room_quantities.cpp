@@ -3,7 +3,7 @@
 #include <cmath>
 #include <span>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "estimate/design_outline.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"

@@ -4,7 +4,7 @@
 // walls and the numbered constants of the formulas.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace CommonVozurModule {
 void UpdateRoomSheetData(int16_t node);

@@ -3,7 +3,7 @@
 // the bottom level of a placed fixture and the record of a new stair piece.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 extern int32_t gDodai;   // sill height, 105 after a reset
 

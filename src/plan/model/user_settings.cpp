@@ -1,6 +1,6 @@
 #include "plan/model/user_settings.h"
 
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 

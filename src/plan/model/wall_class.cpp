@@ -9,7 +9,7 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/model/kind_records.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"

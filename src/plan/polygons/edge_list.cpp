@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "plan/polygons/edge_list_internal.h"
-#include "plan/polygons/polygon_math.h"
+#include "plan/geometry/polygon_math.h"
 #include "platform/vb/error.h"
 
 GaisyuEdgeList gGaisyuEdges;

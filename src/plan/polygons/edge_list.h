@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/vb/array.h"
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 struct GaisyuEdge {
     int32_t sx = 0, sy = 0; // start

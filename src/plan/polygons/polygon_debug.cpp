@@ -6,8 +6,8 @@
 
 #include "plan/polygons/edge_list.h"
 #include "plan/polygons/polygon_debug_switch.h"
-#include "plan/polygons/polygon_math.h"
-#include "app/app_globals.h"
+#include "plan/geometry/polygon_math.h"
+#include "program/program_globals.h"
 #include "platform/draw/picturebox.h"
 
 namespace GaisyuModule {

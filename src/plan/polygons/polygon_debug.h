@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 namespace platform {
 class PictureBox;

@@ -10,7 +10,7 @@
 #include "plan/polygons/edge_list_internal.h"
 #include "plan/polygons/polygon_debug.h"
 #include "plan/polygons/polygon_debug_switch.h"
-#include "plan/polygons/polygon_math.h"
+#include "plan/geometry/polygon_math.h"
 #include "platform/vb/error.h"
 
 namespace GaisyuModule {

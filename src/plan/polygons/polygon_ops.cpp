@@ -4,7 +4,7 @@
 
 #include "plan/polygons/edge_list.h"
 #include "plan/polygons/polygon_debug.h"
-#include "plan/polygons/polygon_math.h"
+#include "plan/geometry/polygon_math.h"
 #include "plan/polygons/polygon_offset.h"
 
 namespace GaisyuModule {

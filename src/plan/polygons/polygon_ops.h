@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/vb/array.h"
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 namespace GaisyuModule {
 

@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 class QPainterPath;
 

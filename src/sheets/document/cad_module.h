@@ -11,7 +11,7 @@
 
 #include "plan/geometry/placement.h"
 #include "plan/geometry/plan_geometry.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/draw/canvas.h"
 #include "platform/vb/array.h"
 

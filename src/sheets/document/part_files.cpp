@@ -14,7 +14,7 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "platform/io/folders.h"
 #include "platform/io/lz.h"
 #include "platform/io/safe_file.h"

@@ -1,6 +1,6 @@
 // Preview of a part file (a fitting's drawing pattern) fitted into a picture
 // box. The part is loaded into a temporary part that is released again.
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "model3d/store/td_class.h"
 #include "platform/draw/picturebox.h"
 #include "print/printer_module.h"

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "app/app_globals.h"
-#include "plan/model/settings_files.h"
+#include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "platform/sys/images.h"
 #include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/app_globals.h"
+#include "elements/fittings/tategu_module.h"
 #include "elements/fittings/tategu_select_form.h"
 #include "estimate_db.h"
 #include "plan/model/drawing_reset.h"

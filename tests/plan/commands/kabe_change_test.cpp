@@ -3,7 +3,7 @@
 #include "editing/palette_fixture.h"
 
 #include "plan/model/kind_records.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 
 class KabeChangeTest : public PaletteTest {
 protected:

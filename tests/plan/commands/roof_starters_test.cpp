@@ -12,7 +12,7 @@
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/storey_levels.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 #include "platform/ui/controls.h"
 
 class RoofStartersTest : public PaletteTest {

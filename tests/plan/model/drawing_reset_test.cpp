@@ -6,7 +6,7 @@
 #include "plan/model/exterior_textures.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/module_settings.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "platform/io/ini.h"

@@ -4,7 +4,7 @@
 
 #include "model_fixture.h"
 #include "plan/model/exterior_textures.h"
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 #include "platform/io/ini.h"
 #include "platform/vb/cp932.h"
 

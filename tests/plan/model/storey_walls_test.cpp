@@ -3,8 +3,8 @@
 #include "model_fixture.h"
 
 #include "plan/model/undo.h"
-#include "plan/polygons/perimeter.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/perimeter.h"
+#include "plan/derived/rebuild.h"
 
 namespace {
 int16_t withPoints(int16_t n, std::initializer_list<PlanPoint> pts)

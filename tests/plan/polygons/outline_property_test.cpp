@@ -8,8 +8,8 @@
 #include <polyclipping/clipper.hpp>
 
 #include "plan/geometry/layer_codes.h"
-#include "plan/polygons/perimeter.h"
-#include "plan/polygons/polygon_math.h"
+#include "plan/derived/perimeter.h"
+#include "plan/geometry/polygon_math.h"
 #include "plan/model/object_store.h"
 #include "room_layouts.h"
 

@@ -7,7 +7,7 @@
 
 #include "plan/polygons/edge_list.h"
 #include "plan/geometry/layer_codes.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 

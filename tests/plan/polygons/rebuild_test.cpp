@@ -1,8 +1,8 @@
 #include "../model/model_fixture.h"
 #include "../model/store_invariants.h"
 
-#include "plan/polygons/perimeter.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/perimeter.h"
+#include "plan/derived/rebuild.h"
 
 using namespace CommonVozurModule;
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace room_layouts {
 

@@ -8,7 +8,7 @@
 
 #include "plan/commands/operation_object.h"
 #include "plan/commands/plan_host.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 class OpSunpouClass : public OperationObject {
 public:

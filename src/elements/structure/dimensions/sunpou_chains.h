@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace platform {
 class Canvas;

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "plan/model/kind_records.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace platform {
 class Canvas;

@@ -10,7 +10,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 
 namespace HasiraModule {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace HasiraModule {
 

@@ -9,9 +9,9 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/polygons/edge_list.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 #include "plan/polygons/polygon_offset.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 #include "platform/vb/error.h"
 
 namespace KisoModule {

@@ -12,7 +12,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/polygons/polygon_debug.h"
 #include "plan/polygons/regions.h"
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 
 namespace YaneModule {
 

@@ -48,7 +48,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/storey_levels.h"
 #include "plan/polygons/edge_list.h"
-#include "plan/polygons/perimeter_join.h"
+#include "plan/derived/perimeter_join.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/polygon_ops.h"
 #include "plan/polygons/regions.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plan/model/object_store.h"
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/vb/error.h"
 
 namespace YaneModule::detail {

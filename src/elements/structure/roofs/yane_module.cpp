@@ -13,8 +13,8 @@
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
-#include "plan/polygons/perimeter_join.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/perimeter_join.h"
+#include "plan/derived/rebuild.h"
 
 vb::Array<YaneAttrRec> gYaneAttr(0);
 vb::Array<YaneAttrRec> gYaneAttrB(0);

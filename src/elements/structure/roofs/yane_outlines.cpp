@@ -9,7 +9,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/polygons/edge_list.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/polygon_ops.h"
 #include "plan/polygons/regions.h"

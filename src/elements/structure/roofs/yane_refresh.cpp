@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/structure/roofs/yane_internal.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/draw/plan_draw_points.h"
@@ -12,8 +12,8 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/storey_levels.h"
 #include "plan/polygons/edge_list.h"
-#include "plan/polygons/perimeter.h"
-#include "plan/polygons/perimeter_join.h"
+#include "plan/derived/perimeter.h"
+#include "plan/derived/perimeter_join.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/polygon_ops.h"
 

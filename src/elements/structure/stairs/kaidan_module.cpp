@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "program/program_globals.h"
 #include "elements/fittings/tategu_module.h"
 #include "estimate/fields/form_string_module.h"
 #include "estimate/sheet_module.h"

@@ -3,7 +3,7 @@
 // Shapes, plan drawing, creation from a drawn path and the stair levels.
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 #include "platform/draw/dc.h"
 
 namespace platform {

@@ -18,7 +18,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 
 using Poly = std::vector<PlanPoint>;
 

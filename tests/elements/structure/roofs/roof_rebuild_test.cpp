@@ -4,7 +4,7 @@
 #include <random>
 
 #include "roof_fixture.h"
-#include "plan/polygons/perimeter_join.h"
+#include "plan/derived/perimeter_join.h"
 
 using namespace YaneModule;
 

@@ -1,4 +1,4 @@
-#include "plan/polygons/perimeter_join.h"
+#include "plan/derived/perimeter_join.h"
 
 #include <cmath>
 

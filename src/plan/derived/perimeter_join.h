@@ -4,7 +4,7 @@
 // its only caller in the plan).
 #include <cstdint>
 
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 namespace Make3DModule {
 

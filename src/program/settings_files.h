@@ -1,8 +1,8 @@
 #pragma once
 // INI access and the folders of the program: the reader every subsystem uses,
 // the texture root folders, the temporary and documents folders, the case
-// rebuilding of a path, fixed-drive test, compressed-file expansion, key
-// tests of input boxes and the initial-settings path.
+// rebuilding of a path, fixed-drive test, compressed-file expansion and key
+// tests of input boxes.
 #include <cstdint>
 
 #include <QString>
@@ -31,18 +31,12 @@ bool IsFixedDrive(const QString& path);
 int32_t ExpandCompressedFile(const QString& source, const QString& target);
 // True for \ / . < > * ? | ; : and the double quote.
 bool HasIllegalFileChar(const QString& ch);
-// Recomputes the design summary silently and refreshes the area table.
-void RefreshDesignSummary();
 } // namespace CommonModule
 
 namespace CommonETCModule {
 // The private temporary folder with its trailing separator.
 QString GetTempFolder();
 bool IsDigitKey(int16_t key);
-// The path of the drawing's initial-settings file: data folder,
-// "初期設定/在来工法" (methods 0, 1) or "初期設定/2X4工法" (method 2), and the
-// file name; "" for any other method.
-QString GetInitialSettingsFolder();
 } // namespace CommonETCModule
 
 // The data folder's "heimen.ini" (found without regard to letter case).

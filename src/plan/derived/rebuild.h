@@ -1,11 +1,14 @@
 #pragma once
+// plan/derived holds the elements rebuilt from the rooms: storey perimeters,
+// perimeter joins and the rebuild.
+//
 // Derived plan elements made again before they are used: the storey
 // perimeters (with the walls tied to them) and the roofs built from eaves
 // outlines. Edits do not keep them up to date.
 #include <array>
 #include <cstdint>
 
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"
 
 namespace CommonVozurModule {
 

@@ -1,4 +1,4 @@
-#include "plan/polygons/rebuild.h"
+#include "plan/derived/rebuild.h"
 
 #include <climits>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 
 namespace CommonVozurModule {
 

@@ -1,4 +1,4 @@
 #pragma once
 // The plan point the polygon engine works on: the data model's PlanPoint
 // (32-bit millimetres, y down).
-#include "plan/model/plan_types.h"
+#include "plan/geometry/plan_types.h"

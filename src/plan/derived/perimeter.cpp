@@ -1,4 +1,4 @@
-#include "plan/polygons/perimeter.h"
+#include "plan/derived/perimeter.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "plan/polygons/edge_list_internal.h"
 #include "plan/polygons/polygon_debug.h"
 #include "plan/polygons/polygon_offset.h"
-#include "plan/polygons/perimeter_join.h"
+#include "plan/derived/perimeter_join.h"
 #include "plan/model/kind_records.h"
 #include "model3d/store/td_mark_module.h"
 #include "plan/model/object_store.h"

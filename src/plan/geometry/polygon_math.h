@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "plan/polygons/polygon_point.h"
+#include "plan/geometry/polygon_point.h"
 
 namespace GaisyuMath {
 

@@ -1,12 +1,10 @@
-#include "plan/model/settings_files.h"
+#include "program/settings_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include "plan/model/area_table.h"
-#include "app/app_globals.h"
-#include "estimate/design_outline.h"
+#include "program/program_globals.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/io/lz.h"
@@ -90,14 +88,6 @@ bool HasIllegalFileChar(const QString& ch)
     return QStringLiteral("\\/.<>*?|;:\"").contains(ch.at(0));
 }
 
-void RefreshDesignSummary()
-{
-    // The design-outline window's silent OK path belongs to the estimate
-    // subsystem; what is here is the area-table refresh that follows it.
-    QString text = QStringLiteral("0.00");
-    CommonVozurModule::UpdateAreaTable(text);
-}
-
 } // namespace CommonModule
 
 namespace CommonETCModule {
@@ -108,18 +98,5 @@ QString GetTempFolder()
 }
 
 bool IsDigitKey(int16_t key) { return key >= 48 && key <= 57; }
-
-QString GetInitialSettingsFolder()
-{
-    const int16_t m = gInitSettingRec.Kouhou;
-    QString method;
-    if (m == 0 || m == 1)
-        method = QStringLiteral("初期設定/在来工法");
-    else if (m == 2)
-        method = QStringLiteral("初期設定/2X4工法");
-    else
-        return QString();
-    return gDataFolder + QLatin1Char('/') + method + QLatin1Char('/') + gInitSettingRec.FileName;
-}
 
 } // namespace CommonETCModule
