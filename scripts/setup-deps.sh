@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
   xvfb xauth x11-utils xdg-utils
   libpolyclipping-dev
+  python3-pyftpdlib
 )
 
 missing=()
