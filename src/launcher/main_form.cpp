@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QTimer>
 
 #include "launcher/ftp_form.h"
 #include "launcher/main_module.h"
@@ -290,7 +290,11 @@ void MainForm::OnListView1MouseDown(int button, int, float x, float y)
         platform::PopupMenu(mnuPopup, &popupAt_);
         return;
     }
-    ListView1->setSelectedItem(ListView1->HitTest(x, y));
+    // The view selects the entry under the pointer as the press reaches it
+    // (selected here first, the press would count as a click on a selected
+    // entry, which starts its label edit); empty space clears the selection.
+    if (!ListView1->HitTest(x, y))
+        ListView1->setSelectedItem(nullptr);
 }
 
 void MainForm::OnListView1DblClick() { OpenSelectedItem(*ListView1); }
@@ -317,8 +321,12 @@ void MainForm::OnListView1AfterLabelEdit(int& cancel, QString& newString)
             return;
         }
         item->Tag = QStringLiteral("Bukken");
-        ListView1->AddItem({}, kNewProperty, QStringLiteral("kBukken"), QStringLiteral("kBukken")).Tag =
-            QStringLiteral("NewBukken");
+        // The fresh entry joins once the edit is over: a row added while the
+        // list commits the edit is not laid out (clicks miss it).
+        QTimer::singleShot(0, this, [this] {
+            ListView1->AddItem({}, kNewProperty, QStringLiteral("kBukken"), QStringLiteral("kBukken")).Tag =
+                QStringLiteral("NewBukken");
+        });
     } else if (tag == u"Bukken") {
         if (!renameProperty(old, newString)) {
             vb::MsgBox(QStringLiteral("名前を変更できません"), vb::vbCritical);
