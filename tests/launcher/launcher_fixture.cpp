@@ -149,8 +149,9 @@ void LauncherTest::writeChain(const QStringList& lines) const
 
 QString LauncherTest::chainLine(const QString& line) const
 {
-    return QStringLiteral("printf '%s\\r\\n' ") + QString::fromUtf8(shellQuote(line)) + QStringLiteral(" > ")
-           + QString::fromUtf8(shellQuote(chainFile()));
+    // In CP932, as vozur writes it.
+    return QStringLiteral("printf '%s\\r\\n' ") + QString::fromUtf8(shellQuote(line))
+           + QStringLiteral(" | iconv -f UTF-8 -t CP932 > ") + QString::fromUtf8(shellQuote(chainFile()));
 }
 
 QAbstractItemView* LauncherTest::view() const
@@ -213,6 +214,8 @@ void LauncherTest::doubleClick(const QString& text)
 {
     const QPoint at = centreOf(text);
     ASSERT_FALSE(at.isNull()) << qPrintable(text);
+    // Press and release, then the second press that is the double click.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
     processEvents();
 }

@@ -54,7 +54,7 @@ protected:
     QList<QStringList> runs(const QString& name) const;
     // chain.dat holding these lines, CP932, CR LF.
     void writeChain(const QStringList& lines) const;
-    // A shell line that writes chain.dat with the line (ASCII).
+    // A shell line that writes chain.dat with the line.
     QString chainLine(const QString& line) const;
 
     // The list's view, an entry's centre, an entry by text.
