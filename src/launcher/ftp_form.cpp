@@ -71,6 +71,7 @@ FTPForm::FTPForm()
     Picture1->setBackColor(0xFFFFFF);
     Label3 = new platform::Label(this, QStringLiteral("ファイルサイズ"));
     Label3->Move(180, 825, 1200, 285);
+    Label3->setAutoSize(true);
     lblFileSize = label(QStringLiteral("-"), 1395, 825, 1590, 285);
     Command1 = new platform::CommandButton(this, QStringLiteral("中止"));
     Command1->Move(3225, 825, 1080, 270);
