@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,4 +254,41 @@ TEST(Folders, PrivateTempFolderIsOneFolderForAllProcesses)
     };
     EXPECT_EQ(entries(tmp), QStringList{QFileInfo(usual).fileName()});
     EXPECT_EQ(entries(cache + QStringLiteral("/vozur")), QStringList{QFileInfo(folder).fileName()});
+}
+
+TEST(Folders, ARenameNeverReplacesWhatIsThere)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("house.qsz")), b = dir.filePath(QStringLiteral("villa.qsz"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    write(a, "house");
+    write(b, "villa");
+    int error = 0;
+    EXPECT_FALSE(renameNoReplace(a, b, &error));
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(read(a), "house");
+    EXPECT_EQ(read(b), "villa");
+    // Nor a folder, nor a dangling link standing on the name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    EXPECT_FALSE(renameNoReplace(a, dir.filePath(QStringLiteral("sub")), &error));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("link"))));
+    EXPECT_FALSE(renameNoReplace(a, dir.filePath(QStringLiteral("link")), &error));
+    EXPECT_EQ(read(a), "house");
+
+    const QString c = dir.filePath(QStringLiteral("cottage.qsz"));
+    EXPECT_TRUE(renameNoReplace(a, c, &error));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(read(c), "house");
+    EXPECT_TRUE(renameNoReplace(dir.filePath(QStringLiteral("sub")), dir.filePath(QStringLiteral("物件A"))));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("物件A"))).isDir());
+    EXPECT_FALSE(renameNoReplace(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("x")), &error));
+    EXPECT_EQ(error, ENOENT);
 }

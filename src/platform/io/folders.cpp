@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -322,6 +324,24 @@ std::optional<QString> resolveInFolder(const QString& folder, const QString& nam
     if (auto found = findIgnoringCase(full))
         return found;
     return full;
+}
+
+bool renameNoReplace(const QString& from, const QString& to, int* error)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    int rc = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: look first, then rename.
+        struct stat sb {};
+        if (::lstat(b.constData(), &sb) == 0) {
+            errno = EEXIST;
+        } else {
+            rc = ::rename(a.constData(), b.constData());
+        }
+    }
+    if (rc != 0 && error)
+        *error = errno;
+    return rc == 0;
 }
 
 } // namespace platform

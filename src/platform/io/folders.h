@@ -55,4 +55,9 @@ bool staysInFolder(const QString& name);
 // when one differs only in letter case, else folder + "/" + name.
 std::optional<QString> resolveInFolder(const QString& folder, const QString& name);
 
+// Renames a file or folder unless something is already called `to` (rename(2)
+// would replace a file there). False with the errno value in *error: EEXIST
+// when the name is taken.
+bool renameNoReplace(const QString& from, const QString& to, int* error = nullptr);
+
 } // namespace platform
