@@ -1,4 +1,4 @@
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"
 
 #include <algorithm>
 #include <cmath>
