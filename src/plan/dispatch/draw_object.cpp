@@ -1,11 +1,11 @@
-#include "plan/draw/plan_draw.h"
+#include "plan/dispatch/draw_object.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "plan/dispatch/plan_draw_kinds.h"
 #include "plan/draw/columns.h"
-#include "plan/draw/plan_draw_kinds.h"
 #include "plan/draw/plan_draw_part_attr.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_offset.h"
@@ -17,13 +17,6 @@
 #include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
-
-int16_t gShitazuDrawn = 0;
-int16_t DispYukamoyou = 0;
-int16_t DispTatamimoyou = 0;
-int16_t DispYokaWhite = 0;
-int16_t DispBihinSheetColor = 0;
-int16_t gPlanPicGaikouFlag = 0;
 
 namespace PlanDrawDetail {
 
@@ -97,13 +90,6 @@ bool IsRemodel() { return gRemodelMode == -1; }
 using namespace PlanDrawDetail;
 
 namespace {
-
-// The hit tests and edge finders need the fast length table (the table is
-// constant-initialised, so filling it during static initialisation is safe).
-const bool kHypotReady = [] {
-    CommonModule::InitHypotTable();
-    return true;
-}();
 
 // Columns drawn by the storey column walk go through the element drawing.
 // Installed at the first drawing call, not during static initialisation
