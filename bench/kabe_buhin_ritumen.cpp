@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"
 #include "model3d/store/td_module.h"
 #include "plan_store_setup.h"
 #include "platform/draw/picturebox.h"

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "plan/draw/plan_draw.h"
+#include "plan/dispatch/draw_object.h"
 #include "plan/model/kind_records.h"
 #include "plan_store_setup.h"
 #include "platform/draw/picturebox.h"

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
-#include "elements/fittings/kabe_buhin_thumbs.h"
+#include "views/kabe_buhin_thumbs.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "plan/polygons/edge_list.h"
 #include "window_bench_main.h"

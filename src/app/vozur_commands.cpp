@@ -30,7 +30,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "elements/structure/dimensions/op_sunpou.h"
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "plan/geometry/gaiyo.h"

@@ -11,7 +11,6 @@
 #include "elements/fittings/estimate_db.h"
 #include "elements/fittings/tategu_module.h"
 #include "elements/fittings/tategu_select_form.h"
-#include "plan/draw/plan_draw_points.h"
 #include "app/editing/edit_tategu.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"

@@ -30,7 +30,7 @@
 #include "app/app_globals.h"
 #include "app/version_form.h"
 #include "app/wait_form.h"
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"
 #include "elements/fittings/tategu_select_form.h"
 #include "elements/fittings/tategu_set_dlg.h"
 #include "elements/fixtures/buhin_select_form.h"

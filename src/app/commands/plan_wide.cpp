@@ -16,7 +16,7 @@
 #include "plan/model/grid_table.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/object_store.h"
-#include "plan/model/paste_refit.h"
+#include "plan/dispatch/paste_refit.h"
 
 namespace {
 bool linked(int32_t n) { return IsNodeIndex(n); }

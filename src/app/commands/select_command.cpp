@@ -7,6 +7,7 @@
 #include "app/vozur_form.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
+#include "plan/dispatch/hit_symbols.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"

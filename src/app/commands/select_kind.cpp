@@ -10,6 +10,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "plan/geometry/layer_codes.h"
+#include "plan/dispatch/hit_symbols.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"

@@ -8,7 +8,7 @@
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "plan/model/paste_refit.h"
+#include "plan/dispatch/paste_refit.h"
 #include "plan/model/undo.h"
 #include "plan/derived/rebuild.h"
 

@@ -6,7 +6,6 @@
 #include "app/vozur_form.h"
 #include "elements/fittings/tategu_module.h"
 #include "estimate/sheet_tategu.h"
-#include "plan/draw/plan_draw_points.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"

@@ -21,7 +21,7 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
-#include "plan/model/paste_refit.h"
+#include "plan/dispatch/paste_refit.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/numeric.h"

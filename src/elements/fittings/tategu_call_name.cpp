@@ -7,8 +7,8 @@
 #include <QImage>
 
 #include "elements/fittings/tategu_module.h"
-#include "elements/structure/dimensions/sunpou_module.h"
 #include "estimate/sheet_module.h"
+#include "plan/draw/labels.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/edge_finders.h"

@@ -1317,3 +1317,12 @@ void DrawTateguSymbol(platform::Canvas& target, int16_t kind, int32_t x1, int32_
 }
 
 } // namespace TateguModule
+
+namespace CommonVozurModule {
+
+int16_t GetTateguInfo(const TateguRec& rec)
+{
+    return TateguModule::MakeTateguTypeCode(rec.TypeCode, rec.MetalFlag == 0 ? kTrue : kFalse, rec.PanelCount);
+}
+
+} // namespace CommonVozurModule

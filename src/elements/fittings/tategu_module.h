@@ -144,3 +144,9 @@ std::array<PlanPoint, 4> GetTateguCallNameMarkRect(platform::Canvas& target, int
 float SymbolLength();
 
 } // namespace TateguModule
+
+namespace CommonVozurModule {
+// The record's type id: MakeTateguTypeCode of its kind, material (wood when
+// MetalFlag is 0) and variant.
+int16_t GetTateguInfo(const TateguRec& rec);
+} // namespace CommonVozurModule

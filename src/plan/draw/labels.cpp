@@ -1,15 +1,18 @@
 #include "plan/draw/labels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 #include "sheets/document/cad_module.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "program/program_globals.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/canvas.h"
+#include "platform/draw/fonts.h"
 
 namespace {
 
@@ -306,3 +309,47 @@ void AddTateguNameExtents(platform::Canvas& canvas, int16_t list, int32_t baseSi
 }
 
 } // namespace CommonVozurModule
+
+namespace SunpouModule {
+
+namespace {
+
+const QString kDimFace = QStringLiteral("ＭＳ ゴシック");
+
+int16_t round16(double v)
+{
+    return int16_t(std::clamp<int32_t>(RoundToLong(v), INT16_MIN, INT16_MAX));
+}
+
+platform::LogFont dimFont(int32_t height, int32_t escapement)
+{
+    platform::LogFont f;
+    f.height = height;
+    f.width = 0;
+    f.escapement = escapement;
+    f.orientation = escapement;
+    f.weight = 400;
+    f.charSet = platform::SHIFTJIS_CHARSET;
+    f.faceName = kDimFace;
+    return f;
+}
+
+} // namespace
+
+void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t y, const QString& text,
+                     int32_t escapement, int16_t sizeFlag)
+{
+    int32_t h = size;
+    if (!sizeFlag) {
+        const double pts = canvas.ScaleX(size, platform::vbPoints, -1);
+        h = gViewScaleX != 0 ? RoundToLong(round16(pts) / gViewScaleX) : 0;
+    }
+    platform::Dc& dc = canvas.hDC();
+    const int oldBk = dc.SetBkMode(platform::TRANSPARENT);
+    const platform::LogFont old = dc.SelectFont(dimFont(h, escapement));
+    dc.TextOut(x, y, text);
+    dc.SelectFont(old);
+    dc.SetBkMode(oldBk);
+}
+
+} // namespace SunpouModule

@@ -1,6 +1,7 @@
 #pragma once
 // Room labels and fitting names written over the plan with a light halo,
-// and the label texts that carry their own font behind character 1.
+// the label texts that carry their own font behind character 1, and text
+// at any angle (dimension figures, fitting call names).
 #include <cstdint>
 
 #include <QString>
@@ -48,3 +49,10 @@ bool SetFontFromText(platform::Canvas& canvas, const QString& text);
 void LoadRoomFontSetting(const platform::Canvas& canvas, platform::StdFont& font, int32_t& colour);
 
 } // namespace CommonVozurModule
+
+namespace SunpouModule {
+// Text at any angle: top-left corner (before rotation) at (x, y) device
+// pixels, transparent, the surface's text colour; the surface keeps its font.
+void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t y, const QString& text,
+                     int32_t escapement, int16_t sizeFlag);
+} // namespace SunpouModule

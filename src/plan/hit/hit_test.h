@@ -1,9 +1,8 @@
 #pragma once
 // Finding the plan element at a point: outline, edge, dimension-line,
-// roof-line and column picks on the draw lists; picks of placed symbols
-// (fixtures, part objects, roof items); finders by kind and code; and the
-// small element tests the picks build on. Nothing here changes the store;
-// the only state written is gHitSegment.
+// roof-line and column picks on the draw lists; finders by kind and code;
+// and the small element tests the picks build on. Nothing here changes the
+// store; the only state written is gHitSegment.
 //
 // Tolerances are screen pixels turned into millimetres with gViewScaleX:
 // ten pixels = round(10 * gViewScaleX) mm. Outline tests use the winding
@@ -63,11 +62,9 @@ int16_t FindObjectOfKind(const DrawLink& selectChain, int16_t kind);
 // 0..3: which half of the segment and which side of its line p lies on.
 int16_t GetSegmentQuadrant(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t px, int32_t py);
 
-// ---- placed symbols ----------------------------------------------------------
-int16_t HitTestFixture(PlanPoint p, int16_t list, int16_t lowestCategory, int16_t categoryLimit, int16_t layer);
-int16_t HitTestPartObject(PlanPoint p, int16_t storey, int16_t layer);
-int16_t HitTestList12(PlanPoint p, int16_t storey);
-int16_t HitTestRoofItemChain(PlanPoint p, int16_t startNode, int16_t storey);
+// ---- quads along a segment -----------------------------------------------------
+// The picks of placed symbols (fixtures, part objects, roof items) are in
+// plan/dispatch/hit_symbols.h.
 // Whether p lies in the rectangle of MakeRectAlongSegment (plan_geometry.h).
 // A zero-length base holds nothing (-1 / 0 answers, no exception).
 int16_t PointInQuadRegion(PlanPoint p, PlanPoint a, PlanPoint b, int32_t width, int32_t height);

@@ -16,7 +16,7 @@
 
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "model3d/store/td_module.h"
 #include "plan/draw/plan_draw.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "elements/fittings/kabe_buhin_thumbs.h"
+#include "views/kabe_buhin_thumbs.h"
 #include "support/write_faults.h"
 
 namespace {

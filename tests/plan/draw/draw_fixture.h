@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "draw/element_fixture.h"
-#include "plan/draw/plan_draw.h"
+#include "plan/dispatch/draw_object.h"
 #include "platform/draw/picturebox.h"
 
 class DrawTest : public ElementTest {

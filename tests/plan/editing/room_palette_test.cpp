@@ -3,7 +3,7 @@
 
 #include <QCloseEvent>
 
-#include "plan/draw/plan_draw.h"
+#include "plan/dispatch/draw_object.h"
 #include "app/palettes/room_palette.h"
 #include "platform/draw/canvas.h"
 #include "platform/ui/controls.h"

@@ -1,6 +1,8 @@
 // Picks of placed symbols, the small element tests, the plan extent and the
 // shape centroid.
 #include "hit_fixture.h"
+#include "estimate/rooms/room_attributes.h"
+#include "plan/dispatch/hit_symbols.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/draw/plan_extent.h"
 #include "plan/geometry/plan_geometry.h"

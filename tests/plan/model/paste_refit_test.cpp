@@ -6,7 +6,7 @@
 
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "plan/model/paste_refit.h"
+#include "plan/dispatch/paste_refit.h"
 #include "platform/draw/picturebox.h"
 
 using namespace CommonVozurModule;

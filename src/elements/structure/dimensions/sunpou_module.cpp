@@ -8,6 +8,7 @@
 
 #include "estimate/fields/form_string_module.h"
 #include "plan/draw/draw_handover.h"
+#include "plan/draw/labels.h"
 #include "plan/draw/line_ends.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
@@ -104,22 +105,6 @@ void InitSunpouTable()
 }
 
 // ---- drawing ---------------------------------------------------------------------
-
-void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t y, const QString& text,
-                     int32_t escapement, int16_t sizeFlag)
-{
-    int32_t h = size;
-    if (!sizeFlag) {
-        const double pts = canvas.ScaleX(size, platform::vbPoints, -1);
-        h = gViewScaleX != 0 ? RoundToLong(round16(pts) / gViewScaleX) : 0;
-    }
-    platform::Dc& dc = canvas.hDC();
-    const int oldBk = dc.SetBkMode(platform::TRANSPARENT);
-    const platform::LogFont old = dc.SelectFont(dimFont(h, escapement));
-    dc.TextOut(x, y, text);
-    dc.SelectFont(old);
-    dc.SetBkMode(oldBk);
-}
 
 SunpouLayout LayoutSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPoint p3, const QString& text,
                               int16_t sizeMode, int16_t textRow)

@@ -57,10 +57,8 @@ struct SunpouLayout {
 SunpouLayout LayoutSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPoint p3, const QString& text,
                               int16_t sizeMode, int16_t textRow);
 
-// Text at any angle: top-left corner (before rotation) at (x, y) device
-// pixels, transparent, the surface's text colour; the surface keeps its font.
-void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t y, const QString& text,
-                     int32_t escapement, int16_t sizeFlag);
+// DrawRotatedText, the text at any angle the dimensions write, is in
+// plan/draw/labels.h.
 void DrawSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPoint p3, const QString& text,
                     int16_t sizeMode, int16_t textRow);
 void DrawSunpouElement(platform::Canvas& canvas, int16_t node);

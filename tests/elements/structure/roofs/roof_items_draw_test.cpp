@@ -3,6 +3,7 @@
 
 #include "roof_fixture.h"
 #include "../structure_golden.h"
+#include "plan/dispatch/draw_object.h"
 #include "platform/draw/canvas.h"
 
 using namespace YaneModule;

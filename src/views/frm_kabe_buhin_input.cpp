@@ -12,7 +12,7 @@
 #include <QMenu>
 
 #include "program/program_globals.h"
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "plan/commands/plan_host.h"
 #include "plan/geometry/gaiyo.h"

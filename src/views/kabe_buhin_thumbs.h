@@ -3,4 +3,4 @@
 // of the front view (".qsp") beside every 3D part (".tdd"). Missing ones are
 // made from the 3D part; orphans that this code wrote are deleted. The
 // functions are members of the editor window.
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "estimate/rooms/room_module.h"
+#include "plan/dispatch/draw_object.h"
+#include "plan/dispatch/plan_draw_kinds.h"
 #include "plan/draw/hatch.h"
-#include "plan/draw/plan_draw.h"
-#include "plan/draw/plan_draw_kinds.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
 #include "program/program_globals.h"

@@ -1,4 +1,4 @@
-#include "elements/fittings/kabe_buhin_thumbs.h"
+#include "views/kabe_buhin_thumbs.h"
 
 #include <vector>
 

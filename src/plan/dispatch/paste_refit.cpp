@@ -1,4 +1,4 @@
-#include "plan/model/paste_refit.h"
+#include "plan/dispatch/paste_refit.h"
 
 #include <array>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "elements/fittings/frm_kabe_buhin.h"
+#include "views/frm_kabe_buhin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
 #include "plan/commands/plan_host.h"
-#include "plan/draw/plan_draw.h"
+#include "plan/dispatch/draw_object.h"
 #include "plan/geometry/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/edge_finders.h"

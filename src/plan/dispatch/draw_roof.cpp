@@ -1,8 +1,8 @@
 // Roof planes, eaves outlines, roof lines, dormers, chimneys, roof windows.
 #include "elements/structure/roofs/yane_module.h"
+#include "plan/dispatch/plan_draw_kinds.h"
 #include "plan/draw/hatch.h"
 #include "plan/draw/plan_draw.h"
-#include "plan/draw/plan_draw_kinds.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"

@@ -1,7 +1,7 @@
 // Walls, handrails, columns, storey perimeters and foundation lines.
+#include "plan/dispatch/draw_object.h"
+#include "plan/dispatch/plan_draw_kinds.h"
 #include "plan/draw/columns.h"
-#include "plan/draw/plan_draw.h"
-#include "plan/draw/plan_draw_kinds.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"

@@ -1,5 +1,5 @@
-// Picks of the symbols stored as a base segment plus sizes: fixtures, part
-// objects and the roof items of draw list 12.
+#include "plan/dispatch/hit_symbols.h"
+
 #include <cmath>
 
 #include "elements/fixtures/bihin_module.h"
