@@ -23,7 +23,7 @@
 #include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/area_table.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "estimate/formula/expr_module.h"
 #include "estimate/sheet_module.h"
 #include "model3d/builders/naikan_module.h"

@@ -36,7 +36,7 @@
 #include "plan/model/exterior_textures.h"
 #include "plan/model/module_settings.h"
 #include "plan/model/area_table.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"
 #include "platform/io/registry.h"

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "elements/fixtures/bihin_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
 #include "platform/vb/error.h"
 

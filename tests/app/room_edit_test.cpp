@@ -8,7 +8,7 @@
 
 #include "canvas_input_fixture.h"
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "estimate/rooms/room_module.h"
 #include "model3d/builders/naikan_module.h"
 #include "platform/ui/comctl.h"

@@ -25,7 +25,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "model3d/store/td_module.h"
 #include "plan/draw/plan_draw.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/edge_finders.h"
 #include "plan/model/object_store.h"

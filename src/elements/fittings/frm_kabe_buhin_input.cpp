@@ -15,7 +15,7 @@
 #include "app/vozur_form.h"
 #include "elements/fittings/frm_kabe_buhin.h"
 #include "elements/fittings/sumbnail_control.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
 #include "plan/model/user_settings.h"

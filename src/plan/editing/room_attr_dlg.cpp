@@ -12,8 +12,8 @@
 
 #include "program/program_globals.h"
 #include "app/vozur_form.h"
-#include "estimate/design_outline.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/gaiyo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"

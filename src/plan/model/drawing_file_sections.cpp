@@ -9,7 +9,7 @@
 #include "plan/model/kind_records.h"
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"

@@ -11,7 +11,7 @@
 #include <QStringList>
 
 #include "plan/polygons/edge_list.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"
@@ -22,7 +22,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "model3d/builders/naikan_module.h"
 #include "model3d/store/td_mark_module.h"
 #include "sheets/document/cad_module.h"

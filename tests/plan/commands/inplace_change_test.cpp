@@ -11,7 +11,7 @@
 #include "elements/fittings/tategu_select_form.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/bihin_select_form.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "model3d/builders/naikan_module.h"
 #include "plan/editing/edit_tategu.h"
 #include "plan/model/copy_buffer.h"

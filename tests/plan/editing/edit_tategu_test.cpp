@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/io/registry.h"

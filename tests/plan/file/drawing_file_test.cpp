@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "file/drawing_file_fixture.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/drawing_file_sections.h"
 #include "platform/io/binstream.h"
 #include "file/foreign_files.h"

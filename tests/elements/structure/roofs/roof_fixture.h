@@ -13,7 +13,7 @@
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/file_io.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
