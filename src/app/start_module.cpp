@@ -26,7 +26,7 @@
 #include "plan/model/design_outline.h"
 #include "estimate/formula/expr_module.h"
 #include "estimate/sheet_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "program/settings_files.h"
 #include "plan/model/user_settings.h"
 #include "platform/io/folders.h"

@@ -30,7 +30,7 @@
 #include "plan/model/copy_buffer.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
 #include "plan/model/exterior_textures.h"

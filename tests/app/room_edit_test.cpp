@@ -10,7 +10,7 @@
 
 #include "plan/model/design_outline.h"
 #include "estimate/rooms/room_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "platform/ui/comctl.h"
 #include "plan/editing/point_move_form.h"
 #include "plan/editing/room_connect_dlg.h"

@@ -10,7 +10,7 @@
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/model/design_outline.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 #include "platform/io/binstream.h"

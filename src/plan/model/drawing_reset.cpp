@@ -10,7 +10,7 @@
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/model/design_outline.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "model3d/store/td_mark_module.h"
 #include "model3d/store/td_module.h"
 #include "print/printer_module.h"

@@ -6,7 +6,7 @@
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/sheet_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
 #include "platform/vb/error.h"

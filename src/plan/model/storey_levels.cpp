@@ -9,7 +9,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/stairs/kaidan_module.h"
 #include "plan/model/design_outline.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 

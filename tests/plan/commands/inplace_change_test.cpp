@@ -12,7 +12,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/bihin_select_form.h"
 #include "plan/model/design_outline.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/editing/edit_tategu.h"
 #include "plan/model/copy_buffer.h"
 #include "plan/model/drawing_reset.h"

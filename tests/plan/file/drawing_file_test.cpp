@@ -15,7 +15,7 @@
 #include "plan/model/exterior_textures.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/storeys.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 

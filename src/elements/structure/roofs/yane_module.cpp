@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "elements/structure/roofs/yane_internal.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
