@@ -7,8 +7,6 @@
 #include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
-#include "elements/structure/dimensions/sunpou_module.h"
-#include "elements/structure/roofs/yane_module.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/naikan_tables.h"
 #include "plan/model/object_store.h"

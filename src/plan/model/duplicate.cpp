@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "elements/fixtures/bihin_module.h"
-#include "elements/structure/dimensions/sunpou_module.h"
-#include "elements/structure/roofs/yane_module.h"
 #include "estimate/sheet_module.h"
 #include "plan/model/naikan_tables.h"
 #include "plan/model/kind_records.h"
