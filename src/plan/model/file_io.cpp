@@ -20,7 +20,7 @@
 #include "plan/model/kind_records.h"
 #include "program/program_globals.h"
 #include "elements/fixtures/bihin_module.h"
-#include "elements/structure/gridlines/hojyo_module.h"
+#include "plan/model/hojyo_lines.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/naikan_tables.h"
 #include "model3d/store/td_mark_module.h"
