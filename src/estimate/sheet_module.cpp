@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "elements/fixtures/bihin_module.h"
+#include "plan/model/bihin_catalog.h"
 #include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
 #include "platform/vb/error.h"

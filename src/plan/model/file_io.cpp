@@ -19,7 +19,7 @@
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
 #include "program/program_globals.h"
-#include "elements/fixtures/bihin_module.h"
+#include "plan/model/bihin_catalog.h"
 #include "plan/model/hojyo_lines.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/naikan_tables.h"

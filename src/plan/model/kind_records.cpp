@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "elements/fixtures/bihin_module.h"
+#include "plan/model/bihin_catalog.h"
 #include "estimate/sheet_module.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/naikan_tables.h"
