@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "plan/model/bihin_catalog.h"
-#include "estimate/sheet_module.h"
+#include "plan/model/sheet_rows.h"
 #include "plan/model/naikan_tables.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
