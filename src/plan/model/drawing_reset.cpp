@@ -12,7 +12,7 @@
 #include "plan/model/naikan_tables.h"
 #include "model3d/store/td_mark_module.h"
 #include "model3d/store/td_module.h"
-#include "print/printer_module.h"
+#include "plan/model/model_stamps.h"
 #include "sheets/document/cad_module.h"
 #include "views/pers_view_module.h"
 #include "plan/model/object_store.h"
