@@ -14,7 +14,7 @@
 #include "model3d/store/td_module.h"
 #include "plan/model/model_stamps.h"
 #include "sheets/document/cad_module.h"
-#include "views/pers_view_module.h"
+#include "plan/model/saved_views.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
