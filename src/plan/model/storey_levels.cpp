@@ -8,8 +8,8 @@
 #include "plan/model/kind_records.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/stairs/kaidan_module.h"
-#include "estimate/design_outline.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 

@@ -13,7 +13,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "platform/draw/picturebox.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 
 namespace {
 
