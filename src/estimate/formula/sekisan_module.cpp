@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "elements/fixtures/bihin_module.h"
+#include "elements/fixtures/fixture_levels.h"
 #include "elements/structure/stairs/kaidan_module.h"
 #include "estimate/areas/area_table.h"
 #include "estimate/formula/expr_module.h"

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "model_fixture.h"
+#include "elements/fixtures/fixture_levels.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/placement.h"
 #include "plan/geometry/plan_geometry.h"

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "elements/fixtures/fixture_levels.h"
 #include "elements/structure/roofs/yane_internal.h"
 #include "plan/model/naikan_tables.h"
 #include "plan/draw/plan_draw_points.h"
