@@ -147,7 +147,7 @@ void readSheetSection(BinaryReader& in, const SectionTables& t)
     const qint64 end = bounded ? qint64(next) - 1 : in.size();
     BinaryReader section = BinaryReader::fromBytes(in.readBytes(end - start));
     try {
-        CADModule::ReadSheetDataOrDefaults(section);
+        CADModule::ReadSheetDataOrDefaults(section, gFileVersion);
         in.seek(start + section.pos());
     } catch (const vb::RuntimeError&) {
         CADModule::ClearSheetData();
