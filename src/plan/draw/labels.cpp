@@ -314,14 +314,14 @@ namespace SunpouModule {
 
 namespace {
 
-const QString kDimFace = QStringLiteral("ＭＳ ゴシック");
-
 int16_t round16(double v)
 {
     return int16_t(std::clamp<int32_t>(RoundToLong(v), INT16_MIN, INT16_MAX));
 }
 
-platform::LogFont dimFont(int32_t height, int32_t escapement)
+} // namespace
+
+platform::LogFont DimensionFont(int32_t height, int32_t escapement)
 {
     platform::LogFont f;
     f.height = height;
@@ -330,11 +330,9 @@ platform::LogFont dimFont(int32_t height, int32_t escapement)
     f.orientation = escapement;
     f.weight = 400;
     f.charSet = platform::SHIFTJIS_CHARSET;
-    f.faceName = kDimFace;
+    f.faceName = QStringLiteral("ＭＳ ゴシック");
     return f;
 }
-
-} // namespace
 
 void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t y, const QString& text,
                      int32_t escapement, int16_t sizeFlag)
@@ -346,7 +344,7 @@ void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t 
     }
     platform::Dc& dc = canvas.hDC();
     const int oldBk = dc.SetBkMode(platform::TRANSPARENT);
-    const platform::LogFont old = dc.SelectFont(dimFont(h, escapement));
+    const platform::LogFont old = dc.SelectFont(DimensionFont(h, escapement));
     dc.TextOut(x, y, text);
     dc.SelectFont(old);
     dc.SetBkMode(oldBk);

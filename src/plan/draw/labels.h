@@ -10,6 +10,7 @@
 // Callers pass a picture box (or a printer or image canvas): the complete
 // types let a PictureBox& bind to the Canvas& parameters.
 #include "plan/geometry/plan_types.h"
+#include "platform/draw/fonts.h"
 #include "platform/draw/picturebox.h"
 
 namespace platform {
@@ -51,6 +52,9 @@ void LoadRoomFontSetting(const platform::Canvas& canvas, platform::StdFont& font
 } // namespace CommonVozurModule
 
 namespace SunpouModule {
+// The dimension text font: "ＭＳ ゴシック" of the given height, turned by
+// escapement (tenths of a degree).
+platform::LogFont DimensionFont(int32_t height, int32_t escapement);
 // Text at any angle: top-left corner (before rotation) at (x, y) device
 // pixels, transparent, the surface's text colour; the surface keeps its font.
 void DrawRotatedText(platform::Canvas& canvas, int32_t size, int32_t x, int32_t y, const QString& text,

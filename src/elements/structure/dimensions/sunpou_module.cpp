@@ -24,7 +24,6 @@ namespace SunpouModule {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-const QString kDimFace = QStringLiteral("ＭＳ ゴシック");
 
 int16_t round16(double v)
 {
@@ -38,18 +37,6 @@ QString lengthText(double len)
     return QString::number(hundredths / 100.0, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-platform::LogFont dimFont(int32_t height, int32_t escapement)
-{
-    platform::LogFont f;
-    f.height = height;
-    f.width = 0;
-    f.escapement = escapement;
-    f.orientation = escapement;
-    f.weight = 400;
-    f.charSet = platform::SHIFTJIS_CHARSET;
-    f.faceName = kDimFace;
-    return f;
-}
 
 // Plan position to device pixels of the canvas.
 PlanPoint toPixels(platform::Canvas& c, double x, double y)
@@ -173,7 +160,7 @@ void DrawCadSunpou(platform::Canvas& canvas, const CadSunpouRec& e, float zoom, 
         return;
     }
     platform::Dc& dc = canvas.hDC();
-    const platform::LogFont oldFont = dc.SelectFont(dimFont(std::abs(H), esc));
+    const platform::LogFont oldFont = dc.SelectFont(DimensionFont(std::abs(H), esc));
     const platform::COLORREF oldText = dc.SetTextColor(colour);
     const platform::Brush oldBrush = dc.SelectBrush(platform::CreateSolidBrush(colour));
     const bool pushed = CommonModule::PushPen(dc, platform::PS_SOLID, int32_t(colour), 1);
