@@ -25,6 +25,7 @@
 #include "estimate/design_outline.h"
 #include "model3d/builders/naikan_module.h"
 #include "model3d/store/td_mark_module.h"
+#include "model3d/store/texture_maps.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
@@ -777,6 +778,7 @@ void completeRead(const ReadState& st)
         gFaceMarkCapacity = 0;
         gFaceMarkCount = 0;
         gFaceMarkBytes.clear();
+        TDModule::ClearTextureMaps();
         TDMarkModule::ClearMarks();
     }
     FileIOModule::ReleaseStalePartSymbols();
