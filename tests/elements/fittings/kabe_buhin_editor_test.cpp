@@ -247,6 +247,42 @@ TEST_F(KabeBuhinEditor, HoverMarksTheOuterSideAndTheFacadeDrawsOwnPlaneBlackOthe
     EXPECT_FALSE(pixelNear(img, toPixel(ed->picRitumen, -4500, -2000), 0x000000));
 }
 
+// The faces come from the model store as the builders leave them; back in
+// the plan window a new drawing empties the model and sets up the material
+// categories again.
+TEST_F(KabeBuhinEditor, TheElevationReadsTheModelStoreAndANewDrawingEmptiesIt)
+{
+    open();
+    chooseWall();
+    ASSERT_TRUE(ed->mKabeChosen);
+    ASSERT_EQ(ed->mRitumenLineCount, 3);
+    for (int16_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ed->mRitumenLines[i].Face, 4 + i);
+    EXPECT_EQ(ed->mRitumenLines[1].Kind, 1);
+    // The wall face from (0, 0) to (6000, 3000), seen from outside.
+    const RitumenLine& l = ed->mRitumenLines[0];
+    ASSERT_EQ(l.Count, 4);
+    EXPECT_EQ(l.Pts[0], (PlanPoint{0, 0}));
+    EXPECT_EQ(l.Pts[2], (PlanPoint{-6000, -3000}));
+    EXPECT_EQ(l.Pts[4], l.Pts[0]);
+
+    clickTool(QStringLiteral("kReturn"));
+    QCoreApplication::processEvents();
+    VozurForm& plan = VozurForm::instance();
+    ASSERT_TRUE(plan.isVisible());
+    int16_t kind = 1, slot = 30;
+    TDModule::RegisterMaterialCategory(QStringLiteral("ケーシング"), kind, slot);
+    ASSERT_EQ(gMaterialCategoryCount, 31);
+    ui->pushMsgBoxAnswer(vb::vbNo);   // the plan was changed: do not save it
+    plan.mnu(QStringLiteral("mnuNewFile")).trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui->msgBoxPrompts().value(0), QStringLiteral("現在の図面を保存しますか"));
+    EXPECT_EQ(gTDFaceCount, 0);
+    EXPECT_EQ(gMaterialCategoryCount, 30);
+    EXPECT_EQ(gMaterialCategory[29], QStringLiteral("建具ガラス"));
+    EXPECT_EQ(Drawlinks[7].Count, 0);
+}
+
 TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)
 {
     open();
