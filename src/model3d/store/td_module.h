@@ -1,4 +1,5 @@
 #pragma once
+// model3d/store holds the 3D model: faces, face marks, the build driver and the bounds of model files.
 // The 3D model store as one header: the model tables, face building, the
 // material categories, the texture maps and their mip levels, the renderer's
 // values the model reset sets, and the face marks.
