@@ -67,22 +67,22 @@ void buildModel(int32_t n)
     gTDFace.redim(gTDFaceCount - 1);
     gTDVertex.redim(4 * n - 1);
     for (int32_t i = 0; i < n; ++i) {
-        TDFaceRec& f = gTDFace[4 + i];
+        TDFace& f = gTDFace[4 + i];
         const int sel = i % 20;
         const std::vector<int32_t>& pool = sel < 8 ? wall6 : sel < 14 ? direct : sel < 17 ? fit20 : sel < 19 ? fit27 : other;
-        f.FaceMark = pool[std::size_t(i / 20) % pool.size()];
-        f.VertexCount = 4;
-        f.Vertices.redim(3);
+        f.Mark = pool[std::size_t(i / 20) % pool.size()];
+        f.VertexMax = 4;
+        f.Vertex.redim(4);
         // Towards the viewer of the front wall (-y), turned 45 degrees, or away.
         const int dir = i % 7;
-        f.Normal[0] = dir == 5 ? 0.7071 : 0;
-        f.Normal[1] = 0;
-        f.Normal[2] = dir == 5 ? -0.7071 : dir == 6 ? 1 : -1;
+        f.Plane[0] = dir == 5 ? 0.7071 : 0;
+        f.Plane[1] = 0;
+        f.Plane[2] = dir == 5 ? -0.7071 : dir == 6 ? 1 : -1;
         const int32_t x = (i * 37) % kW, h = (i * 53) % 9000, y = dir < 3 ? -120 : -120 - (i % 5) * 300;
         const int32_t xs[4] = {x, x + 600, x + 600, x}, hs[4] = {h, h, h + 400, h + 400};
         for (int k = 0; k < 4; ++k) {
-            gTDVertex[4 * i + k] = TDVertexRec{xs[k], hs[k], y};
-            f.Vertices[k] = 4 * i + k;
+            gTDVertex[4 * i + k] = TDVertex{xs[k], hs[k], y};
+            f.Vertex[k] = 4 * i + k;
         }
     }
 }

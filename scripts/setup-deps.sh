@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdg-utils
   libpolyclipping-dev
   python3
+  imagemagick
   python3-pyftpdlib
 )
 

@@ -1,6 +1,5 @@
 #include "app/app_globals.h"
 
-QString gTextFolder;
 QString gCmdFile;
 QString gDataFolderLong;
 int16_t gNoTateguModel = 0;

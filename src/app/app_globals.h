@@ -7,7 +7,6 @@
 
 #include "program/program_globals.h"
 
-extern QString gTextFolder;
 extern QString gCmdFile;           // drawing named on the command line ("" none)
 extern QString gDataFolderLong;    // gDataFolder with the names as stored
 extern int16_t gNoTateguModel;     // "-abo": leave fitting models out of 3D

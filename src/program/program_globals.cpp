@@ -2,6 +2,7 @@
 
 int16_t gDebug = 0;
 QString gDataFolder;
+QString gTextFolder;
 QString gTempFolder;
 QString gVozurFolder;
 QString gRoomFont;

@@ -13,6 +13,7 @@ inline const QString kProgramTitle = QStringLiteral("ドミラ2010");
 // ---- folders and switches ----
 extern int16_t gDebug;            // -1 in debug mode
 extern QString gDataFolder;       // data folder, no trailing separator
+extern QString gTextFolder;       // texture folder, no trailing separator
 extern QString gTempFolder;       // temporary folder, no trailing separator
 extern QString gVozurFolder;      // drawings folder
 extern QString gRoomFont;

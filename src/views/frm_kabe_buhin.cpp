@@ -580,11 +580,11 @@ void frmKabeBuhin::MakeRitumenLines()
     enum : int8_t { kUntested = 0, kTaken = 1, kLeft = 2 };
     std::vector<int8_t> markTest(std::size_t(gFaceMarks.size()), kUntested);
     for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
-        const TDFaceRec* face = gTDFace.find(f);
+        const TDFace* face = gTDFace.find(f);
         if (!face)
             break;
-        const FaceMarkRec* mark = gFaceMarks.find(face->FaceMark);
-        if (face->FaceMark == -1 || !mark || mark->Owner == -1 || face->VertexCount == 0)
+        const FaceMarkRec* mark = gFaceMarks.find(face->Mark);
+        if (face->Mark == -1 || !mark || mark->Owner == -1 || face->VertexMax == 0)
             continue;
         bool take = false;
         switch (mark->Type) {
@@ -592,7 +592,7 @@ void frmKabeBuhin::MakeRitumenLines()
             take = true;
             break;
         case 6: case 20: case 27: {
-            int8_t& known = markTest[std::size_t(face->FaceMark - gFaceMarks.lbound())];
+            int8_t& known = markTest[std::size_t(face->Mark - gFaceMarks.lbound())];
             if (known == kUntested) {
                 int16_t r = 0;
                 if (mark->Type == 6)
@@ -611,20 +611,20 @@ void frmKabeBuhin::MakeRitumenLines()
         }
         if (!take)
             continue;
-        const int32_t n = std::min<int32_t>(face->VertexCount, int32_t(face->Vertices.size()));
+        const int32_t n = std::min<int32_t>(face->VertexMax, int32_t(face->Vertex.size()));
         if (n <= 0)
             continue;
-        const double fx = face->Normal[0], fy = face->Normal[2];
+        const double fx = face->Plane[0], fy = face->Plane[2];
         int16_t kind;
         if ((fy - wy) * (fy - wy) + (fx - wx) * (fx - wx) >= 0.001) {
             if (fx * wx + fy * wy <= 0.001)
                 continue;
             kind = 2;
         } else {
-            const TDVertexRec* v0 = gTDVertex.find(face->Vertices[0]);
+            const TDVertex* v0 = gTDVertex.find(face->Vertex[0]);
             if (!v0)
                 continue;
-            const double J = v0->x * dy - v0->y * dx;
+            const double J = v0->X * dy - v0->Y * dx;
             kind = std::fabs(mKabeOffset - J) > gKabeAtu[0] ? 1 : 0;
         }
         if (mRitumenLineCount >= mRitumenLines.ubound())
@@ -636,12 +636,12 @@ void frmKabeBuhin::MakeRitumenLines()
         l.Pts.redim(n);
         bool ok = true;
         for (int32_t j = 0; j < n; ++j) {
-            const TDVertexRec* v = gTDVertex.find(face->Vertices[j]);
+            const TDVertex* v = gTDVertex.find(face->Vertex[j]);
             if (!v) {
                 ok = false;
                 break;
             }
-            l.Pts[j] = PlanPoint{rnd(-(v->x * dx + v->y * dy)), -v->h};
+            l.Pts[j] = PlanPoint{rnd(-(v->X * dx + v->Y * dy)), -v->Height};
         }
         if (!ok)
             continue;
@@ -844,10 +844,10 @@ int16_t storeyOfHead(int16_t h, int16_t first)
 
 bool ownerMid(int32_t face, int16_t& owner, PlanPoint& m)
 {
-    const TDFaceRec* f = gTDFace.find(face);
+    const TDFace* f = gTDFace.find(face);
     if (!f)
         return false;
-    const FaceMarkRec* mk = gFaceMarks.find(f->FaceMark);
+    const FaceMarkRec* mk = gFaceMarks.find(f->Mark);
     if (!mk || !IsNodeIndex(mk->Owner))
         return false;
     const DrawNode& d = gDrawNode[mk->Owner];
@@ -903,8 +903,8 @@ int16_t frmKabeBuhin::IsTateguOnKabe(int32_t face)
 void frmKabeBuhin::IsTateguFaceOnKabe(int32_t face, int16_t& result)
 {
     result = 0;
-    const TDFaceRec* f = gTDFace.find(face);
-    const FaceMarkRec* mk = f ? gFaceMarks.find(f->FaceMark) : nullptr;
+    const TDFace* f = gTDFace.find(face);
+    const FaceMarkRec* mk = f ? gFaceMarks.find(f->Mark) : nullptr;
     if (!mk || !IsNodeIndex(mk->Owner))
         return;
     if (gDrawNode[mk->Owner].Kind == ObjKind::Tategu)

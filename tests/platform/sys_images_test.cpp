@@ -139,3 +139,53 @@ TEST(SysImages, LeadQualityFactorMapping)
         EXPECT_EQ(JpegQualityFromLeadFactor(c[0]), c[1]) << c[0];
     EXPECT_GT(JpegQualityFromLeadFactor(10), JpegQualityFromLeadFactor(11));
 }
+
+// A load from an untrusted name takes only the formats it allows, by content,
+// and refuses a picture whose header claims too many pixels before decoding.
+TEST(SysImages, LoadLimitsCheckFormatByContentAndSizeByHeader)
+{
+    QTemporaryDir dir;
+    const QImage img = testPicture();
+    ASSERT_TRUE(SaveImage(img, dir.filePath("a.bmp"), ImageFormat::Bmp));
+    ASSERT_TRUE(SaveImage(img, dir.filePath("b.jpg"), ImageFormat::Jpeg));
+    ASSERT_TRUE(SaveImage(img, dir.filePath("png.png"), ImageFormat::Png));
+    // A PNG under a BMP name is still a PNG.
+    ASSERT_TRUE(QFile::copy(dir.filePath("png.png"), dir.filePath("c.bmp")));
+    const ImageLoadLimits limits{{ImageFormat::Bmp, ImageFormat::Jpeg}, 64LL * 1000 * 1000};
+
+    QImage out;
+    QString error;
+    EXPECT_TRUE(LoadImage(dir.filePath("a.bmp"), out, limits, &error)) << qPrintable(error);
+    EXPECT_EQ(out.size(), img.size());
+    EXPECT_TRUE(LoadImage(dir.filePath("b.jpg"), out, limits, &error)) << qPrintable(error);
+    out = QImage();
+    EXPECT_FALSE(LoadImage(dir.filePath("c.bmp"), out, limits, &error));
+    EXPECT_TRUE(out.isNull());
+    EXPECT_TRUE(error.contains(QStringLiteral("png"))) << qPrintable(error);
+    EXPECT_TRUE(LoadImage(dir.filePath("c.bmp"), out, &error));   // no limits: any format
+
+    // A BMP header of 10000 x 10000 pixels over 54 bytes: refused by its
+    // header, never decoded (the pixels are not there anyway).
+    QByteArray bmp(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 54 + 10000u * 10000u * 3);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 10000);
+    put32(22, 10000);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    QFile f(dir.filePath("huge.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bmp);
+    f.close();
+    EXPECT_FALSE(LoadImage(dir.filePath("huge.bmp"), out, limits, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
+    EXPECT_FALSE(LoadImage(dir.filePath("missing.bmp"), out, limits, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not found"))) << qPrintable(error);
+}

@@ -1,5 +1,7 @@
 #include "model3d/store/td_mark_module.h"
 
+vb::Array<FaceMarkRec> gFaceMarks;
+
 namespace TDMarkModule {
 void DeleteElementMarks(int16_t) {}
 void ClearMarks() {}

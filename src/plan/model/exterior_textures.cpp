@@ -8,8 +8,6 @@
 
 #include "platform/vb/error.h"
 
-vb::Array<QString> gTextureTable(31);
-int16_t gTextureCount = 31;
 QString gTextureSetName;
 
 namespace {

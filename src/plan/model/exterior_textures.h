@@ -5,10 +5,9 @@
 
 #include <QString>
 
+#include "model3d/store/material_categories.h"   // gTextureTable, gTextureCount
 #include "platform/vb/array.h"
 
-extern vb::Array<QString> gTextureTable;   // 0..31 after a load
-extern int16_t gTextureCount;              // 31 after a load
 extern QString gTextureSetName;            // "" for the default set
 
 namespace CommonETCModule {

@@ -24,6 +24,7 @@
 #include "plan/model/design_outline.h"
 #include "plan/model/naikan_tables.h"
 #include "model3d/store/td_mark_module.h"
+#include "model3d/store/texture_maps.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
@@ -776,6 +777,7 @@ void completeRead(const ReadState& st)
         gFaceMarkCapacity = 0;
         gFaceMarkCount = 0;
         gFaceMarkBytes.clear();
+        TDModule::ClearTextureMaps();
         TDMarkModule::ClearMarks();
     }
     FileIOModule::ReleaseStalePartSymbols();

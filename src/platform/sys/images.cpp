@@ -64,6 +64,11 @@ bool ImageFormatSupported(ImageFormat format)
 
 bool LoadImage(const QString& path, QImage& image, QString* errorString)
 {
+    return LoadImage(path, image, ImageLoadLimits{}, errorString);
+}
+
+bool LoadImage(const QString& path, QImage& image, const ImageLoadLimits& limits, QString* errorString)
+{
     const QFileInfo fi(path);
     if (!fi.exists())
         return fail(errorString, QStringLiteral("%1: file not found").arg(path));
@@ -71,6 +76,25 @@ bool LoadImage(const QString& path, QImage& image, QString* errorString)
         return fail(errorString, QStringLiteral("%1: cannot be read").arg(path));
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);  // a wrong suffix does not matter
+    if (!limits.formats.isEmpty()) {
+        const QByteArray found = reader.format().toLower();
+        const bool allowed = std::any_of(limits.formats.begin(), limits.formats.end(),
+                                         [&](ImageFormat f) { return !found.isEmpty() && formatName(f) == found; });
+        if (!allowed)
+            return fail(errorString, found.isEmpty()
+                                         ? QStringLiteral("%1: not a picture").arg(path)
+                                         : QStringLiteral("%1: %2 pictures are not accepted here")
+                                               .arg(path, QString::fromLatin1(found)));
+    }
+    if (limits.maxPixels > 0) {
+        // The header's size, before a byte of pixels is decoded.
+        const QSize size = reader.size();
+        if (!size.isValid())
+            return fail(errorString, QStringLiteral("%1: the picture's size cannot be read").arg(path));
+        if (qint64(size.width()) * size.height() > limits.maxPixels)
+            return fail(errorString, QStringLiteral("%1: the picture is too large (%2 x %3)")
+                                         .arg(path).arg(size.width()).arg(size.height()));
+    }
     QImage loaded;
     if (!reader.read(&loaded) || loaded.isNull())
         return fail(errorString, QStringLiteral("%1: %2").arg(path, reader.errorString()));

@@ -1,6 +1,7 @@
 #pragma once
 // Loading and saving pictures (BMP, JPEG, TIFF, PNG) through QImage.
 #include <QImage>
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -15,6 +16,15 @@ ImageFormat ImageFormatFromName(const QString& path);
 // false and a message naming the file and the reason (missing, unreadable,
 // unknown or damaged format).
 bool LoadImage(const QString& path, QImage& image, QString* errorString = nullptr);
+
+// What a load from an untrusted name may decode: the formats allowed (by
+// content; empty allows every format) and the most pixels a picture may
+// have (0: no limit), checked on the header before anything is decoded.
+struct ImageLoadLimits {
+    QList<ImageFormat> formats;
+    qint64 maxPixels = 0;
+};
+bool LoadImage(const QString& path, QImage& image, const ImageLoadLimits& limits, QString* errorString = nullptr);
 
 // Saves `image` in `format` (Auto: from the suffix). `quality` 0..100 for
 // JPEG (-1: the writer's default, 75); TIFF is saved LZW-compressed, BMP and

@@ -58,15 +58,13 @@ protected:
         wall = addNode(7, ObjKind::Kabe, {{0, 0}, {6000, 0}});
         // The exterior model: the wall's face 120 mm off the wall line, a face
         // 121 mm off it, and a face whose corners are the places the test
-        // drops parts and handles on (points snap to them).
-        gTDVertex.redim(-1);
-        gTDFace.redim(-1);
+        // drops parts and handles on (points snap to them). Each ring runs so
+        // that its normal points away from the wall (0, 0, -1).
+        TDModule::InitModel();
         gFaceMarks.redim(0);
         gFaceMarks[0] = FaceMarkRec{wall, 1};
-        gTDRenderFirst = 4;
-        gTDFaceCount = 4;
-        addFace({{0, 0}, {6000, 0}, {6000, 3000}, {0, 3000}}, -120);
-        addFace({{4000, 1000}, {5000, 1000}, {5000, 2000}, {4000, 2000}}, -121);
+        addFace({{0, 0}, {0, 3000}, {6000, 3000}, {6000, 0}}, -120);
+        addFace({{4000, 1000}, {4000, 2000}, {5000, 2000}, {5000, 1000}}, -121);
         addFace({{3000, 1000}, {1900, 900}, {2400, 800}, {2100, 1150}}, -120);
     }
     void TearDown() override
@@ -75,8 +73,7 @@ protected:
         frmKabeBuhin::unload();
         VozurForm::unload();
         QCoreApplication::processEvents();
-        gTDFace.redim(-1);
-        gTDVertex.redim(-1);
+        TDModule::InitModel();
         gFaceMarks.redim(-1);
         gTDFaceCount = 0;
         gDataFolder = savedData;
@@ -102,24 +99,15 @@ protected:
             d.RecIndex = FileIOModule::AllocKabeRec();
         return n;
     }
-    // A face of the model in the plane y, its corners as (x, height).
+    // A quadrilateral face of the model in the plane y, its corners as
+    // (x, height), added as the builders add faces; it carries mark 0.
     void addFace(std::vector<PlanPoint> xh, int32_t y)
     {
-        const int32_t f = gTDFaceCount++;
-        gTDFace.redimPreserve(f);
-        TDFaceRec& face = gTDFace[f];
-        face.VertexCount = int16_t(xh.size());
-        face.Vertices.redim(int32_t(xh.size()) - 1);
-        face.Normal[0] = 0;
-        face.Normal[1] = 0;
-        face.Normal[2] = -1;
-        face.FaceMark = 0;
-        for (std::size_t i = 0; i < xh.size(); ++i) {
-            const int32_t v = int32_t(gTDVertex.size());
-            gTDVertex.redimPreserve(v);
-            gTDVertex[v] = TDVertexRec{xh[i].x, xh[i].y, y};
-            face.Vertices[int32_t(i)] = v;
-        }
+        vb::Array<TDVertex> points(int32_t(xh.size()) - 1);
+        for (std::size_t i = 0; i < xh.size(); ++i)
+            points[int32_t(i)] = TDVertex{xh[i].x, xh[i].y, y};
+        const int32_t f = TDModule::AddQuadFace(points, 0, 1, 2, 3, 0, 0);
+        gTDFace[f].Mark = 0;
     }
 
     static QPoint toPixel(platform::PictureBox* p, double x, double y)
@@ -257,6 +245,42 @@ TEST_F(KabeBuhinEditor, HoverMarksTheOuterSideAndTheFacadeDrawsOwnPlaneBlackOthe
     EXPECT_TRUE(pixelNear(img, toPixel(ed->picRitumen, -3000, -3000), 0x000000));
     EXPECT_TRUE(pixelNear(img, toPixel(ed->picRitumen, -4500, -2000), qRgb(160, 160, 160)));
     EXPECT_FALSE(pixelNear(img, toPixel(ed->picRitumen, -4500, -2000), 0x000000));
+}
+
+// The faces come from the model store as the builders leave them; back in
+// the plan window a new drawing empties the model and sets up the material
+// categories again.
+TEST_F(KabeBuhinEditor, TheElevationReadsTheModelStoreAndANewDrawingEmptiesIt)
+{
+    open();
+    chooseWall();
+    ASSERT_TRUE(ed->mKabeChosen);
+    ASSERT_EQ(ed->mRitumenLineCount, 3);
+    for (int16_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ed->mRitumenLines[i].Face, 4 + i);
+    EXPECT_EQ(ed->mRitumenLines[1].Kind, 1);
+    // The wall face from (0, 0) to (6000, 3000), seen from outside.
+    const RitumenLine& l = ed->mRitumenLines[0];
+    ASSERT_EQ(l.Count, 4);
+    EXPECT_EQ(l.Pts[0], (PlanPoint{0, 0}));
+    EXPECT_EQ(l.Pts[2], (PlanPoint{-6000, -3000}));
+    EXPECT_EQ(l.Pts[4], l.Pts[0]);
+
+    clickTool(QStringLiteral("kReturn"));
+    QCoreApplication::processEvents();
+    VozurForm& plan = VozurForm::instance();
+    ASSERT_TRUE(plan.isVisible());
+    int16_t kind = 1, slot = 30;
+    TDModule::RegisterMaterialCategory(QStringLiteral("ケーシング"), kind, slot);
+    ASSERT_EQ(gMaterialCategoryCount, 31);
+    ui->pushMsgBoxAnswer(vb::vbNo);   // the plan was changed: do not save it
+    plan.mnu(QStringLiteral("mnuNewFile")).trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui->msgBoxPrompts().value(0), QStringLiteral("現在の図面を保存しますか"));
+    EXPECT_EQ(gTDFaceCount, 0);
+    EXPECT_EQ(gMaterialCategoryCount, 30);
+    EXPECT_EQ(gMaterialCategory[29], QStringLiteral("建具ガラス"));
+    EXPECT_EQ(Drawlinks[7].Count, 0);
 }
 
 TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)
@@ -434,7 +458,7 @@ TEST_F(KabeBuhinEditor, FaceTestsTakeOutsideWallsAndFittingsOnTheWallsSide)
     gFaceMarks[1] = FaceMarkRec{inner, 6};
     gFaceMarks[2] = FaceMarkRec{fit, 20};
     for (int i = 0; i < 3; ++i)
-        gTDFace[4 + i].FaceMark = i;
+        gTDFace[4 + i].Mark = i;
     EXPECT_NE(f.IsKabeFaceOutside(4), 0);
     EXPECT_EQ(f.IsKabeFaceOutside(5), 0);   // inside the perimeter
     f.mKabeDir[0] = 1;
