@@ -5,4 +5,12 @@
 // stays 0.
 #include <array>
 
+#include <QString>
+
 extern std::array<double, 263> gAreaTable;
+
+namespace RoomModule {
+// A numeric text as single precision; any other text, or one beyond the
+// single range, 0.
+float ToSingleOrZero(const QString& text);
+} // namespace RoomModule
