@@ -22,18 +22,18 @@ MensekiForm::MensekiForm()
     setControlBox(false);
 
     Frame1 = new platform::Frame(this);
-    Frame1->Move(120, 60, 6915, 2655);
+    Frame1->Move(120, 60, 6915, 2790);
     auto* fixedHead = new platform::Label(Frame1, QStringLiteral("固定"));
-    fixedHead->Move(180, 240, 600, 255);
+    fixedHead->Move(180, 210, 600, 255);
     auto* valueHead = new platform::Label(Frame1, QStringLiteral("積算根拠で使用する値（㎡）"));
-    valueHead->Move(2400, 240, 2400, 255);
+    valueHead->Move(2400, 210, 2400, 255);
 
     const char16_t* captions[5] = {u"建築面積", u"延床面積", u"床面積1F", u"床面積2F", u"床面積3F"};
     GaiyoText.onEach([this](int i, platform::TextBox& t) {
         t.KeyPress = [this, i](int& k) { OnGaiyoTextKeyPress(i, k); };
     });
     for (int r = 0; r < 5; ++r) {
-        const int top = 600 + r * 405;
+        const int top = 540 + r * 375;
         auto* check = new platform::CheckBox(Frame1);
         check->Move(330, top + 30, 270, 255);
         Check1.add(r, check);
@@ -54,21 +54,20 @@ MensekiForm::MensekiForm()
         GaiyoText.add(kFirstText + r, text);
     }
     InfoIcon = new platform::ImageBox(Frame1);
-    InfoIcon->Move(4440, 600, 480, 480);
+    InfoIcon->Move(4560, 540, 480, 480);
     InfoIcon->setPicture(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     InfoNote = new platform::Label(Frame1, QStringLiteral("「固定」がチェックされていない項目は現在の図面から得られる値で"
                                                           "置き換えられます。"));
-    InfoNote->Move(5040, 600, 1740, 1800);
-    InfoNote->setWordWrap(true);
+    InfoNote->Move(180, 2430, 6660, 255);
     InfoNote->setAlignment(platform::vbLeftJustify);
 
     Command1.onEach([this](int i, platform::CommandButton& b) { b.Click = [this, i] { OnCommand1Click(i); }; });
     auto* go = new platform::CommandButton(this, QStringLiteral("続ける"));
-    go->Move(4200, 2850, 1335, 390);
+    go->Move(4200, 2940, 1335, 390);
     go->setDefault(true);
     Command1.add(0, go);
     auto* cancel = new platform::CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
-    cancel->Move(5700, 2850, 1335, 390);
+    cancel->Move(5700, 2940, 1335, 390);
     Command1.add(1, cancel);
     setWidth(7245);
     setHeight(3900);
