@@ -2,10 +2,12 @@
 // Goals: CalcAreaTable of three storeys of 100 rooms each with current
 // storey perimeters under 5 ms; with one room moved, so that the perimeters
 // are rebuilt first, under 30 ms; a price keystroke in the simple estimate
-// (the amount recomputed and shown) under 1 ms.
+// (the amount recomputed and shown) under 1 ms. (ClobberMemory, not
+// DoNotOptimize on a table entry: with GCC the latter's "+m,r" operand
+// garbled the double it was given.)
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include <cmath>
 
 #include "estimate/areas/area_table.h"
 #include "estimate/areas/kanni_form.h"
@@ -67,10 +69,11 @@ void BM_CalcAreaTableOf300Rooms(benchmark::State& state)
     buildHouse();
     for (auto _ : state) {
         RoomModule::CalcAreaTable();
-        benchmark::DoNotOptimize(gAreaTable[0]);
+        benchmark::ClobberMemory();
     }
-    if (!(gAreaTable[0] > 0 && gAreaTable[172] > 0 && gAreaTable[168] > 0 && gAreaTable[165] > 0))
-        state.SkipWithError("areas or counts missing");
+    // Storey 1: the 96 walled rooms (the four porches have no walls).
+    if (std::fabs(gAreaTable[0] - 96 * 13.2496) > 1e-6 || gAreaTable[168] != 4 || gAreaTable[165] != 6)
+        state.SkipWithError("wrong storey area or counts");
 }
 BENCHMARK(BM_CalcAreaTableOf300Rooms)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +92,7 @@ void BM_CalcAreaTableAfterARoomMove(benchmark::State& state)
         RoomModule::UpdateRoomLabel(corner);
         CommonModule::BumpChangeStamp(StampTag::Room);
         RoomModule::CalcAreaTable();
-        benchmark::DoNotOptimize(gAreaTable[0]);
+        benchmark::ClobberMemory();
     }
     // An even number of steps leaves the room where it was.
     if (dx == 910 && gAreaTable[0] != before)

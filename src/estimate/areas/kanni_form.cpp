@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <QWindow>
+
 #include "estimate/areas/area_table.h"
 #include "estimate/areas/kanni_settei_form.h"
 #include "platform/io/registry.h"
@@ -59,6 +61,11 @@ void CentreOnOwner(platform::Form& f)
         f.centerOnScreen();
         return;
     }
+    // Transient for the owner (no task bar entry of its own), without being
+    // its child: either window may go first.
+    f.winId();
+    if (QWindow* w = f.windowHandle(); w && owner->windowHandle())
+        w->setTransientParent(owner->windowHandle());
     const QRect o = owner->frameGeometry();
     const QRect me = f.frameGeometry();
     f.move(o.x() + (o.width() - me.width()) / 2, o.y() + (o.height() - me.height()) / 2);
@@ -182,34 +189,31 @@ void KanniForm::DispSetup()
 
 void KanniForm::DispKingaku()
 {
-    // The prices apply to the areas as shown, to two decimals.
-    const float a = tsubo_ ? w_ / factor_ : w_;
-    const float b = tsubo_ ? o_ / factor_ : o_;
-    const double A = vb::CDbl(vb::Format(a, QStringLiteral("0.00")));
-    const double B = vb::CDbl(vb::Format(b, QStringLiteral("0.00")));
     // Prices are whole numbers of 10,000 yen that must stay within 32 bits
-    // once multiplied. A box that cannot be read leaves no amount: the
-    // panels go blank rather than show an amount for other prices.
-    auto price = [](const QString& text, int32_t& yen) {
-        try {
-            const int64_t v = int64_t(vb::CLng(text)) * 10000;
-            if (v < INT32_MIN || v > INT32_MAX)
-                return false;
-            yen = int32_t(v);
-            return true;
-        } catch (const vb::RuntimeError&) {
-            return false;
-        }
+    // once multiplied. When a price (or an area) cannot be read there is no
+    // amount: the panels go blank rather than show one for other prices.
+    auto price = [](const QString& text) {
+        const int64_t v = int64_t(vb::CLng(text)) * 10000;
+        if (v < INT32_MIN || v > INT32_MAX)
+            throw vb::RuntimeError(vb::ErrOverflow);
+        return int32_t(v);
     };
-    int32_t p1 = 0, p2 = 0;
-    if (!price(Text1(0).Text(), p1) || !price(Text1(1).Text(), p2)) {
+    try {
+        // The prices apply to the areas as shown, to two decimals.
+        const float a = tsubo_ ? w_ / factor_ : w_;
+        const float b = tsubo_ ? o_ / factor_ : o_;
+        const double A = vb::CDbl(vb::Format(a, QStringLiteral("0.00")));
+        const double B = vb::CDbl(vb::Format(b, QStringLiteral("0.00")));
+        const int32_t p1 = price(Text1(0).Text());
+        const int32_t p2 = price(Text1(1).Text());
+        // In double, so amounts beyond 2^24 yen stay exact.
+        kingaku_ = vb::RoundEven(A * p1 + B * p2);
+    } catch (const vb::RuntimeError&) {
         kingaku_ = 0;
         ValuePanel[2]->setCaption(QString());
         ValuePanel[3]->setCaption(QString());
         return;
     }
-    // In double, so amounts beyond 2^24 yen stay exact.
-    kingaku_ = vb::RoundEven(A * p1 + B * p2);
     const double tax = vb::RoundEven(double(taxRate_) * kingaku_ / 100);
     ValuePanel[2]->setCaption(yen(kingaku_));
     ValuePanel[3]->setCaption(yen(tax));

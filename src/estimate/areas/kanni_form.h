@@ -28,8 +28,9 @@ void Save(const char* key, const QString& value);
 // swallowed, control codes pass, one "." passes, digits pass, anything else
 // beeps and is swallowed.
 void FilterPriceKey(const QString& boxText, int& keyAscii);
-// Centres a dialog on the window active when it loads (its owner), or on the
-// screen without one.
+// The window active when a dialog loads is its owner: the dialog stays
+// transient for it (no task bar entry of its own) and is centred on it;
+// without one, on the screen.
 void CentreOnOwner(platform::Form& f);
 } // namespace KanniSettings
 
