@@ -3,7 +3,6 @@
 #include "program/program_globals.h"
 #include "model3d/store/td_class.h"
 #include "platform/draw/picturebox.h"
-#include "print/printer_module.h"
 #include "sheets/document/cad_module.h"
 
 namespace CADModule {
