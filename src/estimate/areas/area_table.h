@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/vb/array.h"
 
 extern std::array<double, 263> gAreaTable;
