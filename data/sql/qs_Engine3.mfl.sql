@@ -474,10 +474,15 @@ INSERT INTO "建具マスタ" ("シートID", "呼称", "シート属性", "建�
     (1339, 'AW-339', 121, 640, 900, 0, 339);
 
 -- Room types: the flag word's low four bits are the type code, then 施工面積,
--- 建築面積, 床面積, 壁なし, 天井なし and 床なし as bits 4-9. Code 11 is the
--- tatami room, whose mat joints the plan draws.
+-- 建築面積, 床面積, 壁なし, 天井なし and 床なし as bits 4-9. The codes are the
+-- system's own and the area table counts by them: 1 porch, 2 stairwell
+-- (open to the storey above, like 3), 3 void, 4 terrace, 5 veranda,
+-- 6 balcony, 7 sunroom, 8 pilotis, 9 entrance, 10 garage, 11 tatami room
+-- (whose mat joints the plan draws), 12 bay window, 13 attic; 0, 14 and 15
+-- are ordinary rooms. The rows keep their order (the room attribute
+-- dialog lists them by rowid), so タイプコード is a column of its own.
 CREATE TABLE "部屋タイプ" (
-    "タイプコード" INTEGER PRIMARY KEY,
+    "タイプコード" INTEGER NOT NULL UNIQUE,
     "部屋タイプ" TEXT,
     "Flag" INTEGER,
     "床なし" INTEGER NOT NULL DEFAULT 0,
@@ -489,12 +494,21 @@ CREATE TABLE "部屋タイプ" (
 );
 INSERT INTO "部屋タイプ" ("タイプコード", "部屋タイプ", "Flag", "床なし", "天井なし", "壁なし", "床面積", "建築面積", "施工面積") VALUES
     (0, '居室', 112, 0, 0, 0, -1, -1, -1),
-    (1, '水廻り', 113, 0, 0, 0, -1, -1, -1),
-    (2, '収納', 114, 0, 0, 0, -1, -1, -1),
-    (3, '廊下・階段', 115, 0, 0, 0, -1, -1, -1),
-    (4, 'ポーチ・テラス', 916, -1, -1, -1, 0, 0, -1),
-    (5, 'バルコニー', 661, -1, 0, -1, 0, 0, -1),
-    (11, '和室', 123, 0, 0, 0, -1, -1, -1);
+    (14, '水廻り', 126, 0, 0, 0, -1, -1, -1),
+    (15, '収納', 127, 0, 0, 0, -1, -1, -1),
+    (2, '階段', 114, 0, 0, 0, -1, -1, -1),
+    (1, 'ポーチ', 913, -1, -1, -1, 0, 0, -1),
+    (6, 'バルコニー', 662, -1, 0, -1, 0, 0, -1),
+    (11, '和室', 123, 0, 0, 0, -1, -1, -1),
+    (3, '吹抜', 771, -1, -1, 0, 0, 0, 0),
+    (4, 'テラス', 916, -1, -1, -1, 0, 0, -1),
+    (5, 'ベランダ', 661, -1, 0, -1, 0, 0, -1),
+    (7, 'サンルーム', 119, 0, 0, 0, -1, -1, -1),
+    (8, 'ピロティー', 696, -1, 0, -1, 0, -1, -1),
+    (9, '玄関', 121, 0, 0, 0, -1, -1, -1),
+    (10, '車庫', 122, 0, 0, 0, -1, -1, -1),
+    (12, '造作出窓', 12, 0, 0, 0, 0, 0, 0),
+    (13, '小屋裏', 13, 0, 0, 0, 0, 0, 0);
 
 -- Room list: the kinds of room offered by the room palette, in DispCode order;
 -- フラグ is the flag word of the entry's type.
@@ -516,14 +530,14 @@ INSERT INTO "部屋リスト" ("部屋ID", "部屋名", "壁高", "床高", "デ
     (1, '洋室', 2400, 0, NULL, 0, 16777215, 1, 112, 1, NULL, NULL),
     (2, '和室', 2400, 0, NULL, 0, 13168876, 1, 123, 2, NULL, NULL),
     (3, 'ＬＤＫ', 2400, 0, NULL, 0, 16777215, 1, 112, 3, NULL, NULL),
-    (4, '浴室', 2200, -50, NULL, 0, 16769248, 0, 113, 4, NULL, NULL),
-    (5, '洗面所', 2400, 0, NULL, 0, 16769248, 0, 113, 5, NULL, NULL),
-    (6, 'トイレ', 2400, 0, NULL, 0, 16769248, 0, 113, 6, NULL, NULL),
-    (7, '収納', 2400, 0, NULL, 0, 14737632, 3, 114, 7, NULL, NULL),
-    (8, '廊下', 2400, 0, NULL, 0, 16777215, 0, 115, 8, NULL, NULL),
-    (9, '玄関', 2400, -150, NULL, 0, 14737632, 0, 115, 9, NULL, NULL),
-    (10, 'ポーチ', 0, -300, NULL, 1, 12632256, 0, 916, 10, NULL, NULL),
-    (11, 'バルコニー', 0, 0, NULL, 1, 12632256, 0, 661, 11, NULL, NULL);
+    (4, '浴室', 2200, -50, NULL, 0, 16769248, 0, 126, 4, NULL, NULL),
+    (5, '洗面所', 2400, 0, NULL, 0, 16769248, 0, 126, 5, NULL, NULL),
+    (6, 'トイレ', 2400, 0, NULL, 0, 16769248, 0, 126, 6, NULL, NULL),
+    (7, '収納', 2400, 0, NULL, 0, 14737632, 3, 127, 7, NULL, NULL),
+    (8, '廊下', 2400, 0, NULL, 0, 16777215, 0, 112, 8, NULL, NULL),
+    (9, '玄関', 2400, -150, NULL, 0, 14737632, 0, 121, 9, NULL, NULL),
+    (10, 'ポーチ', 0, -300, NULL, 1, 12632256, 0, 913, 10, NULL, NULL),
+    (11, 'バルコニー', 0, 0, NULL, 1, 12632256, 0, 662, 11, NULL, NULL);
 -- Room estimate sheets: シート属性 is the 部屋ID of the room list entry the
 -- sheet belongs to; DispCode orders the sheets of one entry.
 CREATE TABLE "部屋マスタ" (

@@ -57,7 +57,7 @@ const std::vector<ToolbarButtonDef>& ToolbarButtonDefs()
         {"kBuzai", "", tbrDefault, false},
         {"kSdMitumori", "シート別見積書", tbrDefault, true},
         {"kPTool", "プレゼンツール", tbrDefault, false},
-        {"kKanniSekisan", "簡易見積", tbrDefault, false},
+        {"kKanniSekisan", "簡易見積", tbrDefault, true},
         {"kKibiroi", "木拾い", tbrDefault, true},
         {"", "", tbrSeparator, true},
         {"kEnd", "終了", tbrDefault, false},

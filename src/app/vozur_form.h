@@ -716,6 +716,9 @@ public:
     void SaveAsOrvaFile();
     // Saves the drawing and hands it to the lumber take-off, then ends.
     void CmdKibiroi();
+    // The simple estimate: the area basis, then (on 続ける) the area table
+    // and the estimate.
+    void CmdKanniSekisan();
     // The names the save dialogs suggest for the current file name.
     static QString SuggestedSaveName(const QString& name);
     static QString SuggestedOrvaName(const QString& name);

@@ -131,6 +131,8 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         ReportPendingCommand(QStringLiteral("シート別見積書"));
     } else if (key == QLatin1String("kKibiroi")) {
         CmdKibiroi();
+    } else if (key == QLatin1String("kKanniSekisan")) {
+        CmdKanniSekisan();
     } else if (key == QLatin1String("kPTool")) {
         const QString program = gDataFolder + QStringLiteral("/Brimsel.exe");
         if (!QFileInfo(program).isExecutable() || platform::StartDetached(program, {}) == 0)
@@ -194,7 +196,7 @@ void VozurForm::SetupMainMenus()
                               "kInputKabe", "kInputKaidan", "kInputBihin", "kInputYane", "kZoomUp", "kZoomDown",
                               "kAreaZoom", "kDispFit", "kGaiyou", "kPers", "kService", "kUndo", "kPreview",
                               "kSunpou", "kGaikou", "kInputKiso", "kRedraw", "kDispRoomInfo", "kInputSeinou",
-                              "kKibiroi", "kSdMitumori"}) {
+                              "kKibiroi", "kSdMitumori", "kKanniSekisan"}) {
             QPixmap pm;
             if (pm.load(folder + QLatin1Char('/') + QString::fromLatin1(k) + QStringLiteral(".png")))
                 ImageList1->Add(pm, QString::fromLatin1(k));

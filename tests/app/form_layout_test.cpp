@@ -35,6 +35,9 @@
 #include "elements/fittings/tategu_set_dlg.h"
 #include "elements/fixtures/buhin_select_form.h"
 #include "elements/fixtures/shitazu_form.h"
+#include "estimate/areas/kanni_form.h"
+#include "estimate/areas/kanni_settei_form.h"
+#include "estimate/areas/menseki_form.h"
 #include "app/dialogs/all_move_form.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "app/palettes/gaikou_palette.h"
@@ -480,7 +483,10 @@ TEST_F(FormLayoutTest, EveryDialogShowsNothingCutOrOverlapping)
     dialog<WaitForm>("WaitForm");
     dialog<ProgressDlg>("ProgressDlg");
     dialog<BookForm>("BookForm");
-    EXPECT_GE(checked, 19);
+    dialog<MensekiForm>("MensekiForm");
+    dialog<KanniForm>("KanniForm");
+    dialog<KanniSetteiForm>("KanniSetteiForm");
+    EXPECT_GE(checked, 22);
 }
 
 // The fonts the designs declare, on the controls that take them: the form's

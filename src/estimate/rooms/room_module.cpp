@@ -456,17 +456,6 @@ float EvalRoomArea(double area, int16_t node)
     }
 }
 
-float ToSingleOrZero(const QString& text)
-{
-    if (!vb::IsNumeric(text))
-        return 0;
-    try {
-        return vb::CSng(text);
-    } catch (const vb::RuntimeError&) {
-        return 0;
-    }
-}
-
 void CleanRoomOutline(int16_t node)
 {
     if (!IsNodeIndex(node))

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "estimate/areas/area_table.h"
 #include "plan/geometry/plan_types.h"
 
 namespace platform {
@@ -40,7 +41,6 @@ void FindLabelPoint(const PointArray& points, int16_t count, PlanPoint& out);
 // Tatami count of an area (mm²) by the user's formula; node -1 for the
 // rectangle of a room being drawn. 0 when the formula fails.
 float EvalRoomArea(double area, int16_t node);
-float ToSingleOrZero(const QString& text);
 
 // Splits the room along the polyline (first and last point on its outline)
 // into two new rooms; the caller deletes the room itself on true. False,

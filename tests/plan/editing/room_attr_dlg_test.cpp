@@ -250,16 +250,16 @@ TEST_F(RoomAttrDlgTest, AddingToAnEmptyListGivesIdOneAndNumberOne)
 TEST_F(RoomAttrDlgTest, OkWithoutEditRewritesBothTablesWithTheirValues)
 {
     // A stale flag is refreshed from its type's columns.
-    sql(QStringLiteral("UPDATE \"部屋タイプ\" SET \"Flag\" = 0 WHERE \"タイプコード\" = 1"));
-    sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"フラグ\" = 1 WHERE \"部屋ID\" = 4"));
+    sql(QStringLiteral("UPDATE \"部屋タイプ\" SET \"Flag\" = 0 WHERE \"タイプコード\" = 14"));
+    sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"フラグ\" = 14 WHERE \"部屋ID\" = 4"));
     const QStringList before = order(QStringLiteral("部屋リスト"));
     HeyaZokuseiDlg& d = openDialog();
     QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(order(QStringLiteral("部屋リスト")), before);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 1")).toInt(), 113);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 113);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 4")).toInt(), 916);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 14")).toInt(), 126);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 126);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 1")).toInt(), 913);
 }
 
 TEST_F(RoomAttrDlgTest, FailingCommitShowsTheDatabaseErrorLeavesBothTablesAndKeepsTheDialog)
@@ -529,7 +529,7 @@ TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoo
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"ｽﾀｲﾙ\" || '/' || \"描画色\" || '/' || \"フラグ\" FROM \"部屋リスト\" "
                                     "WHERE \"部屋ID\" = 3"))
                   .toString(),
-              QStringLiteral("4/255/114"));
+              QStringLiteral("4/255/127"));
 
     // A room drawn afterwards takes them.
     form->PressButton(QStringLiteral("kInputRoom"));
@@ -542,7 +542,7 @@ TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoo
     const RoomRec& rec = gRoomRec[gDrawNode[rooms[0]].RecIndex];
     EXPECT_EQ(rec.FillStyle, 4);
     EXPECT_EQ(rec.Color, 255);
-    EXPECT_EQ(rec.Flags, 114);
+    EXPECT_EQ(rec.Flags, 127);
 }
 
 TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughTheUsersHeimenIni)
@@ -624,11 +624,11 @@ TEST_F(RoomAttrDlgTest, TickedTypeFlagsReachTheTypeAndEveryEntryOfItAtOK)
               112 | 0x200 | 0x100);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋タイプ\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toString(),
               QStringLiteral("Room"));
-    // 洋室 and ＬＤＫ are of that type (和室 has its own).
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE (\"フラグ\" & 15) = 0")).toInt(), 2);
+    // 洋室, ＬＤＫ and 廊下 are of that type (和室 has its own).
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE (\"フラグ\" & 15) = 0")).toInt(), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"部屋リスト\" WHERE \"フラグ\" = ?"), {112 | 0x300}).toInt(),
-              2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 113);
+              3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 126);
 }
 
 // ---- the fixture page ----------------------------------------------------------------

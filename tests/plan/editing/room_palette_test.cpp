@@ -48,8 +48,8 @@ TEST_F(RoomPaletteTest, DrawnRoomTakesTheChosenKindFromTheRoomList)
     EXPECT_EQ(rec.RoomId, 4);
     EXPECT_EQ(rec.WallHeight, 2200);
     EXPECT_EQ(rec.FloorHeight, -50);
-    EXPECT_EQ(rec.Flags, 113);
-    EXPECT_EQ(gDrawNode[rooms[0]].Code, 113);
+    EXPECT_EQ(rec.Flags, 126);
+    EXPECT_EQ(gDrawNode[rooms[0]].Code, 126);
 }
 
 TEST_F(RoomPaletteTest, DrawnTatamiRoomShowsItsMatJoints)
@@ -166,7 +166,7 @@ TEST_F(RoomPaletteTest, DroppedKindIsAcceptedOnlyWhenTheNoWallsBitMatches)
 {
     form->PressButton(QStringLiteral("kInputRoom"));
     const int16_t plain = add(1, ObjKind::Room, 112, {{0, 0}, {910, 0}, {910, 910}});
-    const int16_t porch = add(1, ObjKind::Room, 916, {{0, 0}, {910, 0}, {910, 910}});
+    const int16_t porch = add(1, ObjKind::Room, 913, {{0, 0}, {910, 0}, {910, 910}});
     EXPECT_TRUE(form->CheckRoomDrag(plain));
     EXPECT_FALSE(form->CheckRoomDrag(porch));
     palette().List1->setListIndex(9);   // ポーチ, no walls

@@ -1,0 +1,135 @@
+// The simple estimate as the user reaches it: the "簡易見積" key of the plan
+// window, the area basis, then the estimate over the rooms drawn with the
+// room palette.
+#include <functional>
+
+#include <QTimer>
+
+#include "app/palettes/room_palette.h"
+#include "estimate/areas/area_table.h"
+#include "estimate/areas/kanni_form.h"
+#include "estimate/areas/menseki_form.h"
+#include "plan/editing/palette_fixture.h"
+#include "platform/io/registry.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+
+namespace {
+
+// Acts on a window once it shows (it opens from inside the key's handler);
+// gives up after a few seconds so a missing window fails instead of hanging.
+template <class T>
+void whenShown(std::function<void(T&)> act, int tries = 300)
+{
+    QTimer::singleShot(10, [act, tries] {
+        T* w = T::existing();
+        if (w && w->isVisible()) {
+            act(*w);
+            return;
+        }
+        if (tries > 0)
+            whenShown<T>(act, tries - 1);
+        else
+            ADD_FAILURE() << "window not shown";
+    });
+}
+
+class KanniSekisanTest : public PaletteTest {
+protected:
+    void SetUp() override
+    {
+        PaletteTest::SetUp();
+        gAreaFixed.fill(0);
+        for (QString& t : gGaiyou.Text)
+            t = QStringLiteral("0.00");
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("KanniTanni"));
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("TuboPara"));
+    }
+    void TearDown() override
+    {
+        gAreaFixed.fill(0);
+        PaletteTest::TearDown();
+    }
+    void clickKey()
+    {
+        QWidget* key = form->button(QStringLiteral("kKanniSekisan")).widget();
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(key->isVisible());
+        QTest::mouseClick(key, Qt::LeftButton);
+    }
+    void drawRoom(const QString& kind, PlanPoint a, PlanPoint b)
+    {
+        form->PressButton(QStringLiteral("kInputRoom"));
+        RoomSelectForm& p = *RoomSelectForm::existing();
+        for (int i = 0; i < p.List1->ListCount(); ++i)
+            if (p.List1->List(i) == kind)
+                p.List1->setListIndex(i);
+        ASSERT_EQ(p.List1->Text(), kind);
+        click(a.x, a.y);
+        move(b.x, b.y);
+        click(b.x, b.y);
+    }
+    static void clickBox(platform::CheckBox& c) { QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(6, c.height() / 2)); }
+};
+
+TEST_F(KanniSekisanTest, CancelInTheAreaBasisKeepsTheFixedFlagsAndShowsNoEstimate)
+{
+    gGaiyou.Text[6] = QStringLiteral("125.40");
+    gGaiyou.Text[10] = QStringLiteral("0.00");
+    bool seen = false;
+    whenShown<MensekiForm>([&](MensekiForm& m) {
+        seen = true;
+        EXPECT_EQ(m.Check1(0).Value(), platform::vbChecked);
+        EXPECT_EQ(m.Check1(4).Value(), platform::vbUnchecked);
+        EXPECT_EQ(m.GaiyoText(6).Text(), QStringLiteral("125.40"));
+        clickBox(m.Check1(4));
+        clickBox(m.Check1(0));
+        QTest::mouseClick(&m.Command1(1), Qt::LeftButton);
+    });
+    clickKey();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(gAreaFixed, (std::array<int16_t, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(KanniForm::existing(), nullptr);
+    EXPECT_EQ(MensekiForm::existing(), nullptr);
+    EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("0.00"));
+}
+
+TEST_F(KanniSekisanTest, ContinueFixesTheCheckedAreasComputesTheDrawnRoomsAndShowsTheEstimate)
+{
+    drawRoom(QStringLiteral("洋室"), {0, 0}, {3640, 3640});
+    drawRoom(QStringLiteral("ポーチ"), {3640, 0}, {4550, 1820});
+    form->PressButton(QStringLiteral("kSelect"));
+    gGaiyou.Text[6] = QStringLiteral("125.40");
+    bool estimate = false;
+    whenShown<MensekiForm>([&](MensekiForm& m) {
+        clickBox(m.Check1(3));   // 床面積2F fixed as "0.00"
+        whenShown<KanniForm>([&](KanniForm& k) {
+            estimate = true;
+            // The table is current when the estimate opens: 13.2496 m² of
+            // other floor area is 4.01 坪.
+            EXPECT_EQ(k.ValuePanel[0]->Caption(), QStringLiteral("0.00坪"));
+            EXPECT_EQ(k.ValuePanel[1]->Caption(), QStringLiteral("4.01坪"));
+            EXPECT_EQ(k.ValuePanel[2]->Caption(), QStringLiteral("\\1,283,200"));
+            QTest::mouseClick(&k.Command1(1), Qt::LeftButton);
+        });
+        QTest::mouseClick(&m.Command1(0), Qt::LeftButton);
+    });
+    clickKey();
+    EXPECT_TRUE(estimate);
+    EXPECT_EQ(gAreaFixed, (std::array<int16_t, 5>{-1, 0, 0, -1, 0}));
+    // The fixed building area stays as typed; the storey and total areas
+    // follow the drawing; the porch (type 1 in the shipped room list) counts.
+    EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("125.40"));
+    EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("13.24"));
+    EXPECT_EQ(gGaiyou.Text[7], QStringLiteral("13.24"));
+    EXPECT_NEAR(gAreaTable[3], 0.910 * 1.820, 1e-9);
+    EXPECT_EQ(gAreaTable[168], 1.0);
+    EXPECT_EQ(gAreaSummary[1], QStringLiteral("1.65"));
+    EXPECT_NEAR(gAreaTable[43], 125.4, 1e-5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(KanniForm::existing(), nullptr);
+    EXPECT_EQ(MensekiForm::existing(), nullptr);
+    EXPECT_TRUE(form->SSPanelTop->isEnabled());
+}
+
+} // namespace
