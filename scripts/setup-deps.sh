@@ -15,6 +15,7 @@ PACKAGES=(
   libpolyclipping-dev
   python3
   python3-pyftpdlib
+  poppler-utils imagemagick libtiff-tools
 )
 
 missing=()
