@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "sheets/document/printer_access.h"
+
 class TDClass;
 
 // The 3D model's copies of its 16 watched change stamps.
