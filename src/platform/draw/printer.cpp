@@ -50,6 +50,49 @@ bool paperSourceOf(int bin, QPrinter::PaperSource& out)
     return false;
 }
 
+// Qt writes a page's MediaBox in whole points. The exact paper size goes
+// in its place, the top edge kept where the content counts from, in the
+// same number of bytes so that every offset of the file stays right.
+void exactMediaBoxes(const QString& path, double widthPt, double heightPt)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return;
+    QByteArray data = f.readAll();
+    static const QByteArray key("/MediaBox [");
+    bool changed = false;
+    for (qsizetype at = data.indexOf(key); at >= 0; at = data.indexOf(key, at + 1)) {
+        const qsizetype start = at + key.size();
+        const qsizetype end = data.indexOf(']', start);
+        if (end < 0)
+            break;
+        const QList<QByteArray> v = data.mid(start, end - start).simplified().split(' ');
+        if (v.size() != 4 || v[0].toDouble() != 0 || v[1].toDouble() != 0)
+            continue;
+        const double w = v[2].toDouble(), h = v[3].toDouble();
+        if (w != std::round(widthPt) || h != std::round(heightPt))
+            continue;
+        // Hundredths of a point, as documents commonly state a paper.
+        const qsizetype room = end - start;
+        const double wr = std::round(widthPt * 100) / 100, hr = std::round(heightPt * 100) / 100;
+        QByteArray box;
+        for (int decimals = 2; decimals >= 0; --decimals) {
+            box = "0 " + QByteArray::number(h - hr, 'f', decimals) + ' ' + QByteArray::number(wr, 'f', decimals) +
+                  ' ' + QByteArray::number(h, 'f', 0);
+            if (box.size() <= room)
+                break;
+        }
+        if (box.size() > room)
+            continue;
+        data.replace(start, room, box.leftJustified(room, ' '));
+        changed = true;
+    }
+    if (changed) {
+        f.seek(0);
+        f.write(data);
+    }
+}
+
 } // namespace
 
 struct Printer::Impl {
@@ -268,6 +311,8 @@ bool Printer::EndDoc()
         QFile::remove(part);
         return false;
     }
+    exactMediaBoxes(part, d->layout().fullRect(QPageLayout::Millimeter).width() * 72 / 25.4,
+                    d->layout().fullRect(QPageLayout::Millimeter).height() * 72 / 25.4);
     QFile::remove(d->outputFile);
     return QFile::rename(part, d->outputFile);
 }

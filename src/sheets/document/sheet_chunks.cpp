@@ -719,6 +719,7 @@ void WriteSheetData(BinaryWriter& out, bool backup)
         if (CadImageRec* im = gCadImage.find(i); im && !im->FileName.isEmpty()) {
             im->Pixels.erase();
             im->Reserved3 = 0;
+            ++gCadImageGeneration;
         }
     writeTag(out, "VERS");
     out.writeInteger(2);
@@ -794,6 +795,7 @@ bool ReadSheetData(BinaryReader& in)
                 in.readInteger();
                 in.readInteger();
                 readBooks(in, v3);
+                ++gCadImageGeneration;
                 if (v3 || gFileVersion > 18)
                     readTable(in, gCadImage, gCadImageHead, v3, kImageBytes,
                               [&](CadImageRec& r) { readImage(in, r); });
@@ -803,6 +805,7 @@ bool ReadSheetData(BinaryReader& in)
                 gCadPoly.erase();
                 gCadPolyPts.erase();
                 gCadImage.erase();
+                ++gCadImageGeneration;
                 readTable(in, gCadLine, gCadLineHead, false, kLineBytes, [&](CadLineRec& r) { readLine(in, r); });
                 readTable(in, gCadText, gCadTextHead, false, kTextBytes,
                           [&](CadTextRec& r) { readTextRec(in, r); });
