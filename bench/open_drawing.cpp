@@ -9,7 +9,7 @@
 #include "../tests/app/sample_house.h"
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"

@@ -11,7 +11,7 @@
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
 #include "plan/model/grid_table.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/database.h"

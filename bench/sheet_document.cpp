@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 
+#include "plan/model/drawing_reset.h"
 #include "platform/io/binstream.h"
 #include "sheets/document/cad_module.h"
 
@@ -60,7 +61,7 @@ void BM_ReadSheetSection(benchmark::State& state)
     const QByteArray bytes = w.data();
     for (auto _ : state) {
         platform::BinaryReader r = platform::BinaryReader::fromBytes(bytes);
-        CADModule::ReadSheetDataOrDefaults(r);
+        CADModule::ReadSheetDataOrDefaults(r, gFileVersion);
         benchmark::DoNotOptimize(CADModule::gCadPartCount);
     }
 }

@@ -7,7 +7,7 @@
 
 #include "app/app_globals.h"
 #include "elements/fittings/tategu_select_form.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "platform/sys/database.h"

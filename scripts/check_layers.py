@@ -8,10 +8,9 @@ folder, bottom to top. A row's last column says what the folder may include:
 folder of the table that holds it; files directly in src/ are build glue and
 are not checked.
 
-Upward includes listed in the baseline file ("src/<file> -> <header>") are
-tolerated while the tree is being brought in line; a listed include that no
-longer goes up is an error, so the list only shrinks. Includes that are not
-in the baseline must also leave the folder graph free of loops.
+Every upward include is an error, and so is a loop between folders (with
+every include allowed by the table, a loop cannot form; the loop report is the
+second line of defence and names one file:line for each edge).
 
 Exit status 0 when the tree is clean, 1 on any error (one line each), 2 when
 README.md's table cannot be read.
@@ -26,7 +25,6 @@ import sys
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cpp")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ROW_RE = re.compile(r"^\|\s*[^|]*\|\s*`src/([^`]+)`\s*\|[^|]*\|([^|]*)\|\s*$")
-BASELINE_SEP = " -> "
 
 
 class TableError(Exception):
@@ -171,41 +169,6 @@ def check_crossing(own, target):
     return f"{own.folder} may include only {own.describe_allowed()}, not {target.folder}"
 
 
-def read_baseline(path):
-    """The baseline's entries as {(file, header): line number}; empty when there is none."""
-    entries = {}
-    if not os.path.exists(path):
-        return entries, []
-    problems = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f.read().splitlines(), 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            file_part, sep, header = line.partition(BASELINE_SEP)
-            if not sep or not file_part.startswith("src/"):
-                problems.append(f"{path}:{number}: not 'src/<file> -> <header>': {line}")
-                continue
-            entries[(file_part[len("src/"):].strip(), header.strip())] = number
-    return entries, problems
-
-
-BASELINE_HEADER = (
-    "# Upward includes tolerated while the layers are brought in line (see scripts/check_layers.py).\n"
-    "# The list only shrinks: remove the include, then run check_layers.py --prune-baseline.\n"
-)
-
-
-def write_baseline(path, keys):
-    lines = sorted(f"src/{f}{BASELINE_SEP}{h}" for f, h in keys)
-    tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(BASELINE_HEADER)
-        for line in lines:
-            f.write(line + "\n")
-    os.replace(tmp, path)
-
-
 def strongly_connected(nodes, edges):
     """Tarjan's algorithm; returns the components of more than one node."""
     index = {}
@@ -268,18 +231,10 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                         help="the repository (default: this script's)")
-    parser.add_argument("--baseline", help="default: scripts/layers-baseline.txt in the repository")
-    group = parser.add_mutually_exclusive_group()
-    group.add_argument("--prune-baseline", action="store_true",
-                       help="delete the baseline lines that no longer occur, then check")
-    group.add_argument("--write-baseline", action="store_true",
-                       help="write every upward include of today into the baseline")
     args = parser.parse_args(argv)
 
     root = args.root
     readme = os.path.join(root, "README.md")
-    baseline_path = args.baseline or os.path.join(root, "scripts", "layers-baseline.txt")
-    rel_baseline = os.path.relpath(baseline_path, root) if args.baseline is None else baseline_path
 
     try:
         layers = read_layers(readme)
@@ -297,33 +252,13 @@ def main(argv=None):
         if message is not None:
             upward.setdefault((rel, header), (number, message.replace("{header}", header)))
 
-    if args.write_baseline:
-        write_baseline(baseline_path, upward.keys())
-        print(f"{rel_baseline}: {len(upward)} upward includes")
-        return 0
-
-    baseline, problems = read_baseline(baseline_path)
-    errors += [p.replace(baseline_path, rel_baseline, 1) for p in problems]
-    stale = [key for key in baseline if key not in upward]
-    if args.prune_baseline and stale:
-        write_baseline(baseline_path, [k for k in baseline if k in upward])
-        print(f"{rel_baseline}: {len(stale)} stale lines deleted, {len(baseline) - len(stale)} left")
-        baseline = {k: n for k, n in baseline.items() if k in upward}
-        stale = []
-    for key in stale:
-        errors.append(f"{rel_baseline}:{baseline[key]}: stale baseline entry, delete the line: "
-                      f"src/{key[0]}{BASELINE_SEP}{key[1]}")
-
     for (rel, header), (number, message) in upward.items():
-        if (rel, header) not in baseline:
-            errors.append(f"src/{rel}:{number}: {message}")
+        errors.append(f"src/{rel}:{number}: {message}")
 
-    # Loops between folders, on the includes the baseline does not excuse.
+    # Loops between folders.
     edges = {}
     witness = {}
     for rel, number, own, header, target in crossings:
-        if (rel, header) in baseline:
-            continue
         edges.setdefault(own.folder, set()).add(target.folder)
         witness.setdefault((own.folder, target.folder), []).append(f"src/{rel}:{number}")
     nodes = set(edges) | {t for ts in edges.values() for t in ts}
@@ -337,9 +272,8 @@ def main(argv=None):
 
     for line in sorted(errors, key=natural_key):
         print(line)
-    sys.stdout.flush()
     if errors:
-        print(f"{len(errors)} layer errors; the order is the ## Layout table of README.md", file=sys.stderr)
+        print(f"{len(errors)} layer errors; the order is the ## Layout table of README.md")
         return 1
     return 0
 

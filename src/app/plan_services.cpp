@@ -17,7 +17,6 @@
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
 #include "plan/model/copy_buffer.h"
-#include "plan/model/undo.h"
 #include "plan/model/wall_class.h"
 #include "platform/sys/uihooks.h"
 

@@ -4,7 +4,7 @@
 #include "app/vozur_form.h"
 #include "elements/fixtures/bihin_module.h"
 #include "estimate/sheet_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/vb/error.h"

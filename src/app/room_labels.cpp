@@ -6,7 +6,7 @@
 #include "elements/fittings/tategu_module.h"
 #include "estimate/finish/room_attr_form.h"
 #include "estimate/rooms/room_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/draw/labels.h"
 #include "app/dialogs/room_name_form.h"
 #include "plan/hit/hit_test.h"

@@ -5,7 +5,7 @@
 #include "app/vozur_form.h"
 #include "estimate/sheet_room_list.h"
 #include "estimate/rooms/room_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "plan/editing/input_number_form.h"
 #include "plan/editing/room_connect_dlg.h"

@@ -32,8 +32,7 @@
 #include "elements/structure/dimensions/op_sunpou.h"
 #include "views/frm_kabe_buhin.h"
 #include "elements/fixtures/bihin_module.h"
-#include "elements/fixtures/shitazu_module.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "print/printer_module.h"
 
 int16_t VozurForm::GetRoomType() const { return CommonETCModule::ClampStorey(curKai); }

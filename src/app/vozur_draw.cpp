@@ -13,7 +13,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 #include "platform/draw/picturebox.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QVariantList>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
 #include "platform/ui/controls.h"
 

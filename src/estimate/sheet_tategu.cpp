@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/error.h"

@@ -15,7 +15,7 @@
 #include "views/frm_kabe_buhin.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "plan/commands/plan_host.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
 #include "plan/model/user_settings.h"

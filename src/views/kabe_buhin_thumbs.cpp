@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "plan/polygons/edge_list.h"
 #include "platform/io/folders.h"
 #include "platform/io/safe_file.h"

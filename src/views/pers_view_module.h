@@ -1,6 +1,3 @@
 #pragma once
 // The perspective views the start-up prepares.
-
-namespace PersViewModule {
-void InitPersViews();                    // not built yet
-} // namespace PersViewModule
+#include "plan/model/saved_views.h"

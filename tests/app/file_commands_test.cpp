@@ -18,7 +18,7 @@
 #include "plan/file/foreign_files.h"
 #include "plan/model/backup.h"
 #include "plan/model/file_io.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/sys/database.h"

@@ -7,7 +7,7 @@
 #include "canvas_input_fixture.h"
 
 #include "app/app_globals.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "elements/fittings/estimate_db.h"
 #include "elements/fittings/tategu_module.h"
 #include "elements/fittings/tategu_select_form.h"

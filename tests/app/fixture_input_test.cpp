@@ -7,7 +7,7 @@
 #include "app/app_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/bihin_select_form.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "platform/ui/controls.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "estimate/design_outline.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/gaiyo.h"
 #include "platform/sys/database.h"
 #include "platform/vb/error.h"
 

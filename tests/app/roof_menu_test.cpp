@@ -2,7 +2,7 @@
 // roof palette, and ending the roof command commits the palette's values.
 #include "canvas_input_fixture.h"
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/storey_levels.h"
 #include "platform/ui/menu.h"
 

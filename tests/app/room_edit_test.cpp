@@ -8,9 +8,9 @@
 
 #include "canvas_input_fixture.h"
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "estimate/rooms/room_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "platform/ui/comctl.h"
 #include "app/dialogs/point_move_form.h"
 #include "plan/editing/room_connect_dlg.h"

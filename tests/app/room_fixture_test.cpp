@@ -3,7 +3,7 @@
 #include "canvas_input_fixture.h"
 
 #include "elements/fixtures/bihin_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/undo.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "estimate/formula/expr_module.h"
 #include "estimate/rooms/room_module.h"
 #include "app/palettes/room_palette.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/geometry/layer_codes.h"
 #include "program/settings_files.h"
 #include "plan/model/storeys.h"

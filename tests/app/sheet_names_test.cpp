@@ -6,7 +6,7 @@
 #include "elements/fittings/estimate_db.h"
 
 #include "app/app_globals.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "platform/draw/picturebox.h"

@@ -1,7 +1,7 @@
 // Estimation variables of rooms, fittings, walls, stairs, fixtures and site
 // objects as formulas read them.
 #include "estimate_fixture.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/room_quantities.h"
 #include "support/test_helpers.h"
 

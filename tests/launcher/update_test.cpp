@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include "platform/draw/picturebox.h"
 #include "platform/io/ini.h"
@@ -209,12 +210,21 @@ TEST_F(UpdateTest, TheSizeLabelCountsStartedKilobytesAndTheUserCanStopTheDownloa
         auto server = serve(script);
         MainModule::gUpdateStallSeconds = 30;
         QImage progress;
-        QTimer::singleShot(300, [&] {
-            if (FTPForm* f = FTPForm::existing()) {
-                progress = f->Picture1->Image().copy();
-                QTest::mouseClick(f->Command1, Qt::LeftButton);
-            }
+        // The user gives up once the bar shows half, however slowly the
+        // machine runs (its top row is clear of the percent text).
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            FTPForm* f = FTPForm::existing();
+            if (!f)
+                return;
+            const QImage shown = f->Picture1->Image();
+            if (shown.isNull() || shown.pixelColor(shown.width() / 2 - 2, 1) != QColor(0, 0, 255))
+                return;
+            poll.stop();
+            progress = shown.copy();
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
         });
+        poll.start(20);
         watcher->calls.clear();
         watcher->sizeLabels.clear();
         EXPECT_FALSE(clickUpdate()) << c.size;

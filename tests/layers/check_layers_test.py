@@ -52,13 +52,6 @@ class Tree:
         with open(os.path.join(self.root, path), encoding="utf-8") as f:
             return f.read()
 
-    @property
-    def baseline(self):
-        return os.path.join(self.root, "scripts", "layers-baseline.txt")
-
-    def baseline_lines(self):
-        return [l for l in self.read("scripts/layers-baseline.txt").splitlines() if l and not l.startswith("#")]
-
     def check(self, *args):
         r = subprocess.run([sys.executable, CHECKER, "--root", self.root, *args],
                            capture_output=True, text=True, timeout=60)
@@ -121,49 +114,18 @@ class CheckLayersTest(unittest.TestCase):
         self.assertIn("src/d/bad.cpp:2: d may include only a, not b", out)
         self.assertIn("src/a/bad.cpp:1: a may include no other folder, not b", out)
 
-    def test_baseline_tolerates_listed_includes_only(self):
-        t = self.tree({"src/a/old.cpp": '#include "b/mid.h"\n'})
-        self.assertEqual(t.check("--write-baseline")[0], 0)
-        self.assertEqual(t.baseline_lines(), ["src/a/old.cpp -> b/mid.h"])
-        self.assertEqual(t.check(), (0, []))
-        # The same upward include from another file is not excused.
-        t.write("src/a/new.cpp", '#include "c/top.h"\n')
-        rc, out = t.check()
-        self.assertEqual(rc, 1)
-        self.assertIn("src/a/new.cpp:1: a may include no other folder, not c", out)
-
-    def test_stale_baseline_line_fails_and_prune_deletes_it(self):
-        t = self.tree({"src/a/old.cpp": '#include "b/mid.h"\n'})
-        t.write("scripts/layers-baseline.txt",
-                "# comment\nsrc/a/old.cpp -> b/mid.h\nsrc/a/gone.cpp -> c/top.h\n")
-        rc, out = t.check()
-        self.assertEqual(rc, 1)
-        self.assertEqual(out, ["scripts/layers-baseline.txt:3: stale baseline entry, delete the line: "
-                               "src/a/gone.cpp -> c/top.h"])
-        # Pruning deletes the stale line and adds nothing, even for a new upward include.
-        t.write("src/b/up.cpp", '#include "c/top.h"\n')
-        rc, out = t.check("--prune-baseline")
-        self.assertEqual(rc, 1)
-        self.assertEqual(t.baseline_lines(), ["src/a/old.cpp -> b/mid.h"])
-        self.assertIn("src/b/up.cpp:1: b includes c/top.h, but c lies above b", out)
-        self.assertFalse(any("stale baseline entry" in l for l in out), out)
-
     def test_loop_between_folders_is_reported(self):
-        # b -> c is excused by the baseline and c -> b goes down: no loop is
-        # counted while every upward edge is listed.
-        t = self.tree({"src/b/old.cpp": '#include "c/top.h"\n'})
-        t.write("scripts/layers-baseline.txt", "src/b/old.cpp -> c/top.h\n")
-        self.assertEqual(t.check(), (0, []))
-        # A new upward include closes the loop b -> c -> b.
-        t.write("src/b/new.cpp", '#include "a/base.h"\n#include "c/top.h"\n')
+        # c -> b goes down; the upward b -> c closes the loop b -> c -> b.
+        t = self.tree({"src/b/new.cpp": '#include "a/base.h"\n#include "c/top.h"\n'})
         rc, out = t.check()
         self.assertEqual(rc, 1)
+        self.assertIn("src/b/new.cpp:2: b includes c/top.h, but c lies above b", out)
         loops = [l for l in out if l.startswith("loop")]
         self.assertEqual(len(loops), 1, out)
         self.assertIn("loop between 2 folders (b, c)", loops[0])
         self.assertIn("b -> c at src/b/new.cpp:2", loops[0])
         self.assertIn("c -> b at src/c/top.h:2", loops[0])
-        self.assertNotIn("old.cpp", loops[0])
+        self.assertEqual(out[-1], "2 layer errors; the order is the ## Layout table of README.md")
 
     def test_table_that_cannot_be_read(self):
         bad = README.replace("| bottom | nothing |", "| bottom | `b` |")   # a row above

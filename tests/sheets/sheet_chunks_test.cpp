@@ -44,7 +44,7 @@ bool readBack(const QByteArray& stream, bool* stoppedAtNext = nullptr)
 {
     BinaryReader r = BinaryReader::fromBytes(stream + QByteArray("\xfd\xff\x35\x00", 4));
     try {
-        ReadSheetDataOrDefaults(r);
+        ReadSheetDataOrDefaults(r, gFileVersion);
     } catch (const vb::RuntimeError& e) {
         EXPECT_EQ(e.number(), kSheetDataDamaged);
         return false;

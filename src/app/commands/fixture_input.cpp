@@ -10,7 +10,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/bihin_select_form.h"
 #include "estimate/sheet_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/dispatch/hit_symbols.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/kind_records.h"

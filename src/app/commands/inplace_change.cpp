@@ -12,7 +12,7 @@
 #include "elements/fittings/tategu_module.h"
 #include "elements/fittings/tategu_select_form.h"
 #include "elements/fixtures/bihin_select_form.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/drawing_reset.h"

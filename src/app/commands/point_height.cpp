@@ -12,7 +12,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "model3d/store/td_module.h"
 #include "plan/editing/input_number_form.h"
 #include "plan/geometry/plan_geometry.h"

@@ -6,7 +6,7 @@
 
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"

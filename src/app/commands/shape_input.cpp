@@ -7,7 +7,7 @@
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/rooms/room_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"

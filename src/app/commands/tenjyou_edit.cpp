@@ -7,7 +7,7 @@
 
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/dispatch/plan_draw_kinds.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"

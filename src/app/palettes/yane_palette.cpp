@@ -9,7 +9,7 @@
 
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/draw/plan_draw_palette.h"
 #include "plan/model/drawing_reset.h"
 #include "program/settings_files.h"

@@ -14,7 +14,6 @@
 #include "model3d/store/td_class.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/project_controls.h"
-#include "print/printer_module.h"
 #include "platform/draw/canvas.h"
 #include "platform/io/folders.h"
 #include "platform/ui/comctl.h"

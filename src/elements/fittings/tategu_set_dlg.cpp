@@ -7,8 +7,8 @@
 #include <QPixmap>
 
 #include "program/program_globals.h"
-#include "estimate/design_outline.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/gaiyo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"
 #include "platform/io/registry.h"

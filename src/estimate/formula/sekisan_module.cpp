@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "elements/fixtures/bihin_module.h"
+#include "elements/fixtures/fixture_levels.h"
 #include "elements/structure/stairs/kaidan_module.h"
 #include "estimate/areas/area_table.h"
 #include "estimate/formula/expr_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"

@@ -1,4 +1,5 @@
 #pragma once
+// model3d/store holds the 3D model: faces, face marks, the build driver and the bounds of model files.
 // The 3D model's state that the plan side resets and watches.
 // Not built yet: the model store and its material categories.
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include <QGuiApplication>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/drawing_reset.h"

@@ -5,7 +5,7 @@
 #include "plan/model/kind_records.h"
 #include "program/program_globals.h"
 #include "plan/draw/plan_draw.h"
-#include "elements/fixtures/bihin_module.h"
+#include "plan/model/bihin_catalog.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"

@@ -11,8 +11,8 @@
 #include <QTableWidget>
 
 #include "program/program_globals.h"
-#include "estimate/design_outline.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/gaiyo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"

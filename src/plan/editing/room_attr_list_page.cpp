@@ -12,7 +12,7 @@
 
 #include "program/program_globals.h"
 #include "plan/editing/room_attr_dlg.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"

@@ -5,7 +5,7 @@
 
 #include "program/program_globals.h"
 #include "plan/editing/room_attr_dlg.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "plan/model/user_settings.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"

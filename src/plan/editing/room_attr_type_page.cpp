@@ -8,7 +8,7 @@
 
 #include "elements/fixtures/bihin_module.h"
 #include "plan/editing/room_attr_dlg.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/drag.h"

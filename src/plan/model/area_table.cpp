@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QFileInfo>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"

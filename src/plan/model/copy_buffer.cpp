@@ -1,6 +1,6 @@
 #include "plan/model/copy_buffer.h"
 
-#include "elements/fixtures/bihin_module.h"
+#include "plan/model/bihin_catalog.h"
 #include "plan/model/storeys.h"
 #include "plan/model/undo.h"
 #include "platform/sys/uihooks.h"

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "elements/structure/dimensions/sunpou_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 

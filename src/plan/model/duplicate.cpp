@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "elements/fixtures/bihin_module.h"
-#include "elements/structure/dimensions/sunpou_module.h"
-#include "elements/structure/roofs/yane_module.h"
-#include "estimate/sheet_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/bihin_catalog.h"
+#include "plan/model/sheet_rows.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/vb/error.h"

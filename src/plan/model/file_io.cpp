@@ -11,7 +11,7 @@
 #include <QStringList>
 
 #include "plan/polygons/edge_list.h"
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"
@@ -19,11 +19,10 @@
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
 #include "program/program_globals.h"
-#include "elements/fixtures/bihin_module.h"
-#include "elements/structure/gridlines/hojyo_module.h"
-#include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/bihin_catalog.h"
+#include "plan/model/hojyo_lines.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/naikan_tables.h"
 #include "model3d/store/td_mark_module.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
@@ -148,7 +147,7 @@ void readSheetSection(BinaryReader& in, const SectionTables& t)
     const qint64 end = bounded ? qint64(next) - 1 : in.size();
     BinaryReader section = BinaryReader::fromBytes(in.readBytes(end - start));
     try {
-        CADModule::ReadSheetDataOrDefaults(section);
+        CADModule::ReadSheetDataOrDefaults(section, gFileVersion);
         in.seek(start + section.pos());
     } catch (const vb::RuntimeError&) {
         CADModule::ClearSheetData();

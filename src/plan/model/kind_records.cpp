@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "elements/fixtures/bihin_module.h"
-#include "elements/structure/dimensions/sunpou_module.h"
-#include "elements/structure/roofs/yane_module.h"
-#include "estimate/sheet_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/bihin_catalog.h"
+#include "plan/model/sheet_rows.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/naikan_tables.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
 #include "platform/vb/error.h"
@@ -30,6 +29,10 @@ vb::Array<int16_t> gBihinSub(0);
 vb::Array<RoofWindTextRec> gRoofWindText(0);
 vb::Array<int16_t> gBuhinSub(0);
 vb::Array<SiteSubRec> gSiteSub(0);
+
+vb::Array<YaneAttrRec> gYaneAttr(0);
+vb::Array<YaneAttrRec> gYaneAttrB(0);
+KindTable<SunpouRec> gSunpouRec;
 
 namespace {
 
@@ -300,6 +303,91 @@ void ResetKindTables()
 }
 
 } // namespace FileIOModule
+
+namespace YaneModule {
+
+// ---- roof attribute tables -------------------------------------------------
+namespace {
+YaneAttrRec defaultAttr() { return YaneAttrRec{gYaneAtumi, gYaneAtumi, 0, 0}; }
+
+void initTable(vb::Array<YaneAttrRec>& t, int16_t n)
+{
+    t.redim(std::max<int16_t>(n, 0));
+    for (int32_t i = 0; i < n; ++i)
+        t[i] = defaultAttr();
+}
+
+void resetEntry(vb::Array<YaneAttrRec>& t, int16_t bound, int16_t r)
+{
+    if (t.ubound() != bound)
+        t.redimPreserve(bound);
+    if (YaneAttrRec* e = t.find(r))
+        *e = defaultAttr();
+}
+
+void copyEntry(vb::Array<YaneAttrRec>& t, int16_t src, int16_t dst)
+{
+    const YaneAttrRec* s = t.find(src);
+    YaneAttrRec* d = t.find(dst);
+    if (s && d)
+        *d = *s;
+}
+} // namespace
+
+void InitYaneAttrTable(int16_t n) { initTable(gYaneAttr, n); }
+void InitYaneAttrTableB(int16_t n) { initTable(gYaneAttrB, n); }
+void ResetYaneAttr(int16_t r) { resetEntry(gYaneAttr, gNokiRec.Max, r); }
+void ResetYaneAttrB(int16_t r) { resetEntry(gYaneAttrB, gYaneRec.Max, r); }
+void CopyYaneAttr(int16_t src, int16_t dst) { copyEntry(gYaneAttr, src, dst); }
+void CopyYaneAttrB(int16_t src, int16_t dst) { copyEntry(gYaneAttrB, src, dst); }
+
+} // namespace YaneModule
+
+namespace SunpouModule {
+
+// ---- records -------------------------------------------------------------------
+
+int16_t AllocSunpou(int16_t node)
+{
+    CommonModule::BumpChangeStamp(StampTag::Sunpou);
+    KindTable<SunpouRec>& t = gSunpouRec;
+    int16_t r = -1;
+    if (t.Free >= 0 && t.Free < t.Count && t.find(t.Free)) {
+        r = t.Free;
+        t.Free = t.Rec[r].Owner;
+    } else {
+        t.Free = -1;
+        if (t.Count >= t.Max) {
+            const int32_t bound = int32_t(std::max(t.Count, t.Max)) + 10;
+            if (bound > INT16_MAX)
+                throw vb::RuntimeError(vb::ErrOverflow);
+            t.Max = int16_t(bound);
+        }
+        if (t.Rec.ubound() < t.Max)
+            t.Rec.redimPreserve(t.Max);
+        r = t.Count++;
+    }
+    t.Rec[r].Owner = node;
+    return r;
+}
+
+void FreeSunpou(int16_t r)
+{
+    KindTable<SunpouRec>& t = gSunpouRec;
+    if (r < 0 || r >= t.Count || !t.find(r))
+        return;
+    CommonModule::BumpChangeStamp(StampTag::Sunpou);
+    t.Rec[r].Owner = t.Free;
+    t.Free = r;
+}
+
+void InitSunpouTable()
+{
+    gSunpouRec.resetHeader();
+    gSunpouRec.Rec.redim(0);
+}
+
+} // namespace SunpouModule
 
 namespace CommonETCModule {
 

@@ -261,6 +261,28 @@ extern vb::Array<RoofWindTextRec> gRoofWindText;  // per roof window
 extern vb::Array<int16_t> gBuhinSub;              // per part object
 extern vb::Array<SiteSubRec> gSiteSub;            // per site object
 
+// Roof attributes, one table beside the eaves outlines and one beside the
+// roof planes.
+struct YaneAttrRec {
+    int32_t Value1 = 0;   // roof thickness (the only field read)
+    int32_t Value2 = 0;
+    int16_t Value3 = 0;
+    int32_t Value4 = 0;
+    bool operator==(const YaneAttrRec&) const = default;
+};
+extern vb::Array<YaneAttrRec> gYaneAttr;    // beside the eaves-outline records
+extern vb::Array<YaneAttrRec> gYaneAttrB;   // beside the roof-plane records
+
+// Dimension records.
+struct SunpouRec {
+    int16_t Owner = 0;      // owning node; next free record once released
+    int16_t SizeMode = 0;   // -1: the surface's font size; else 282 plan mm
+    int16_t TextRow = 0;    // gap between line and text, in text heights
+    QString Text;           // empty: the measured length is written
+    bool operator==(const SunpouRec&) const = default;
+};
+extern KindTable<SunpouRec> gSunpouRec;
+
 namespace FileIOModule {
 int16_t AllocRoomRec(int16_t node);
 int16_t AllocTateguRec();
@@ -294,6 +316,21 @@ void FreeBuhinRec(int16_t r);
 // Sets every table header to (0, 0, -1) and the side tables to one entry.
 void ResetKindTables();
 } // namespace FileIOModule
+
+namespace YaneModule {
+void InitYaneAttrTable(int16_t n);
+void InitYaneAttrTableB(int16_t n);
+void ResetYaneAttr(int16_t r);
+void ResetYaneAttrB(int16_t r);
+void CopyYaneAttr(int16_t src, int16_t dst);
+void CopyYaneAttrB(int16_t src, int16_t dst);
+} // namespace YaneModule
+
+namespace SunpouModule {
+int16_t AllocSunpou(int16_t node);
+void FreeSunpou(int16_t r);
+void InitSunpouTable();
+} // namespace SunpouModule
 
 namespace CommonETCModule {
 // Calls the release of the kind's table; kinds without one do nothing.

@@ -2,7 +2,7 @@
 
 #include "plan/model/drawing_reset.h"
 #include "plan/model/grid_table.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
 #include "platform/io/ini.h"

@@ -7,7 +7,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/undo.h"
 #include "program/program_globals.h"
-#include "elements/fixtures/bihin_module.h"
+#include "plan/model/bihin_catalog.h"
 #include "model3d/store/td_mark_module.h"
 #include "platform/sys/uihooks.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// plan/model holds the drawing: this store, the kind records and every table the drawing file keeps.
 #include <vector>
 // The object store of a drawing: one global node table, sixteen draw lists,
 // the selection chains, the mark bits of the kind word and the change stamps.

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "program/program_globals.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Storey levels from the design outline, roof planes through three points,
-// the bottom level of a placed fixture and the record of a new stair piece.
+// the room and floor level under a plan point and the record of a new stair
+// piece.
 #include <cstdint>
 
 #include "plan/geometry/plan_types.h"
@@ -17,9 +18,16 @@ void PlaneFromPoints(const vb::Array<PlanPoint3>& pts, double& a, double& b, dou
 // h = -(a*x + c*y + d) / b; 0 for a vertical plane (b = 0).
 double PlaneHeightAt(double a, double b, double c, double d, PlanPoint p);
 int32_t GetRoofHeightAt(PlanPoint p, int16_t roofNode);
-// Bottom of a fixture in mm; storey -1 is found from the node.
-int32_t GetBihinBottomLevel(int16_t node, int16_t& storey);
 } // namespace CommonETCModule
+
+namespace KaidanModule {
+// Room node under p in draw list roomList (layer -1: any), rooms grown by
+// half a wall; rooms whose code has a bit of codeMask are passed over.
+int16_t FindRoomAt(PlanPoint p, int16_t roomList, int16_t layer, int16_t codeMask);
+// Floor level at a plan point; roomOut receives the room used (-1 none).
+int32_t GetFloorLevelAt(PlanPoint p, int16_t roomList, int16_t storey, int16_t& roomOut, int16_t layer,
+                        int16_t codeMask, int16_t givenRoom);
+} // namespace KaidanModule
 
 namespace CommonModule {
 // Allocates and fills the stairs record of a stair node from its outline.

@@ -1,7 +1,6 @@
 #include "plan/model/storeys.h"
 
 #include "plan/model/object_store.h"
-#include "plan/model/storey_levels.h"
 
 std::array<KaiLayerRec, 4> gKaiLayers;
 
@@ -31,33 +30,6 @@ int16_t GetStoreyOfList(int16_t list)
     case 2: case 5: case 8: return 2;
     case 3: case 6: case 9: return 3;
     default: return 0;
-    }
-}
-
-int16_t GetObjectStorey(int16_t node)
-{
-    if (!IsNodeIndex(node))
-        return 0;
-    const DrawNode& d = gDrawNode[node];
-    if (const int16_t s = GetStoreyOfList(d.List))
-        return s;
-    const int16_t k = int16_t(d.Kind & KindFlag::TestMask);
-    if (k < 4 || k > 16)
-        return 0;
-    switch (k) {
-    case 4: case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 16:
-        return d.Code;
-    case 5: {
-        int16_t s = 0;
-        const int32_t h = GetBihinBottomLevel(node, s);
-        int16_t answer = 0;
-        for (int16_t storey = 0; storey <= 3; ++storey)
-            if (h >= GetStoreyBaseLevel(storey))
-                answer = storey;
-        return answer;
-    }
-    default:
-        return 0;
     }
 }
 

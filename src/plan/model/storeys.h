@@ -25,7 +25,6 @@ int16_t GetTateguListOfStorey(int16_t storey);  // 4, 5, else 6
 int16_t GetKabeListOfStorey(int16_t storey);    // 7, 8, else 9
 int16_t GetStoreyListBAlias(int16_t storey);
 int16_t GetStoreyOfList(int16_t list);          // 0 for the shared lists
-int16_t GetObjectStorey(int16_t node);          // 0 for -1
 } // namespace CommonETCModule
 
 namespace FileIOModule {

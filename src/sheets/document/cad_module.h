@@ -462,9 +462,11 @@ QString GetPageTitle(int16_t book, int16_t page);
 // ---- the sheet section of the drawing file ---------------------------------------
 constexpr int kSheetDataDamaged = 31037;
 void WriteSheetData(platform::BinaryWriter& out, bool backup);
-bool ReadSheetData(platform::BinaryReader& in);
+// fileVersion is the version of the drawing file that holds the section: an
+// older "V2DT" chunk carries the image table from version 19 on.
+bool ReadSheetData(platform::BinaryReader& in, int16_t fileVersion);
 // Throws vb::RuntimeError(31037) when the stream was damaged.
-void ReadSheetDataOrDefaults(platform::BinaryReader& in);
+void ReadSheetDataOrDefaults(platform::BinaryReader& in, int16_t fileVersion);
 // Replaces the point by its foot on the line a*x + b*y + c = 0, each
 // coordinate rounded; a degenerate line (a = b = 0) leaves it as it is.
 void ProjectPointOnLineEq(PlanPoint& p, double a, double b, double c);

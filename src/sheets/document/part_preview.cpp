@@ -4,7 +4,6 @@
 #include "model3d/store/td_class.h"
 #include "platform/draw/picturebox.h"
 #include "platform/vb/error.h"
-#include "print/printer_module.h"
 #include "sheets/document/cad_module.h"
 
 namespace CADModule {

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "plan/model/drawing_reset.h"
 #include "platform/io/binstream.h"
 #include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"
@@ -766,7 +765,7 @@ void WriteSheetData(BinaryWriter& out, bool backup)
 
 // ---- reading ---------------------------------------------------------------------------
 
-bool ReadSheetData(BinaryReader& in)
+bool ReadSheetData(BinaryReader& in, int16_t fileVersion)
 {
     const bool throwing = in.throwOnError();
     in.setThrowOnError(true);
@@ -796,7 +795,7 @@ bool ReadSheetData(BinaryReader& in)
                 in.readInteger();
                 readBooks(in, v3);
                 ++gCadImageGeneration;
-                if (v3 || gFileVersion > 18)
+                if (v3 || fileVersion > 18)
                     readTable(in, gCadImage, gCadImageHead, v3, kImageBytes,
                               [&](CadImageRec& r) { readImage(in, r); });
             } else if (t == "V1DT") {
@@ -868,9 +867,9 @@ bool ReadSheetData(BinaryReader& in)
     return ok;
 }
 
-void ReadSheetDataOrDefaults(BinaryReader& in)
+void ReadSheetDataOrDefaults(BinaryReader& in, int16_t fileVersion)
 {
-    bool ok = ReadSheetData(in);
+    bool ok = ReadSheetData(in, fileVersion);
     if (ok) {
         try {
             checkParts();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "plan/model/drawing_reset.h"
-
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>

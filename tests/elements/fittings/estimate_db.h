@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
 
 inline ::testing::AssertionResult MakeEstimateDb(const QString& path)

@@ -2,7 +2,7 @@
 // where it goes, and the rotated mark drawn there.
 #include <QTemporaryDir>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "estimate/sheet_module.h"
 #include "estimate_db.h"
 #include "plan_fixture.h"

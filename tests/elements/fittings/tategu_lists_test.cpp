@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "estimate_db.h"
 #include "estimate/sheet_tategu.h"
 #include "platform/sys/database.h"

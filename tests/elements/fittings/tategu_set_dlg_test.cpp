@@ -16,7 +16,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fittings/tategu_set_dlg.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "estimate_db.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"

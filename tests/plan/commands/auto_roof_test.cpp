@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "app/palettes/yane_palette.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"

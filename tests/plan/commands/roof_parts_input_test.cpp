@@ -6,7 +6,7 @@
 
 #include "app/canvas_input_fixture.h"
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"

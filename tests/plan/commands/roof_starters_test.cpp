@@ -7,7 +7,7 @@
 #include "editing/palette_fixture.h"
 
 #include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "app/palettes/yane_palette.h"
 #include "plan/model/drawing_file_sections.h"
 #include "plan/model/drawing_reset.h"

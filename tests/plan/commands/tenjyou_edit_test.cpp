@@ -1,7 +1,7 @@
 // Ceiling polygons of a room edited as temporary elements on the canvas.
 #include "app/canvas_input_fixture.h"
 
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "platform/draw/dc.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "elements/structure/gridlines/hojyo_module.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "app/palettes/gaikou_palette.h"
 #include "app/dialogs/grid_form.h"
 #include "plan/editing/input_number_form.h"

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 #include "elements/fittings/tategu_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
+#include "plan/draw/plan_draw_points.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/io/registry.h"
 #include "platform/sys/database.h"

@@ -7,7 +7,7 @@
 
 #include "app/canvas_input_fixture.h"
 #include "elements/fittings/estimate_db.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/draw/plan_draw_palette.h"
 #include "app/palettes/input_palette.h"
 #include "platform/ui/comctl.h"

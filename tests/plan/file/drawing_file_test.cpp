@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "file/drawing_file_fixture.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/drawing_file_sections.h"
 #include "platform/io/binstream.h"
 #include "file/foreign_files.h"
@@ -15,7 +15,7 @@
 #include "plan/model/exterior_textures.h"
 #include "plan/model/grid_table.h"
 #include "plan/model/storeys.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
 

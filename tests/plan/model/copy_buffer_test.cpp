@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/copy_buffer.h"
 #include "plan/model/undo.h"
 #include "platform/sys/uihooks.h"

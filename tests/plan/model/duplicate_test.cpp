@@ -1,7 +1,7 @@
 #include "master_db_fixture.h"
 #include "store_invariants.h"
 
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/model/duplicate.h"
 #include "plan/model/kind_records.h"
 #include "elements/structure/roofs/yane_module.h"

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "model_fixture.h"
+#include "elements/fixtures/fixture_levels.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/placement.h"
 #include "plan/geometry/plan_geometry.h"
@@ -13,7 +14,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "platform/draw/picturebox.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "master_db_fixture.h"
 #include "platform/sys/database.h"
 #include "platform/vb/numeric.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "elements/structure/roofs/yane_module.h"
 
 class KindRecordsTest : public ModelTest {};

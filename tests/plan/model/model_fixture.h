@@ -9,7 +9,7 @@
 #include "app/app_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/object_store.h"
 
 inline QString sourceDataFolder() { return QStringLiteral(VOZUR_SOURCE_DIR "/data"); }

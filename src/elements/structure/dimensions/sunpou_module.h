@@ -14,21 +14,7 @@ namespace platform {
 class Canvas;
 }
 
-struct SunpouRec {
-    int16_t Owner = 0;      // owning node; next free record once released
-    int16_t SizeMode = 0;   // -1: the surface's font size; else 282 plan mm
-    int16_t TextRow = 0;    // gap between line and text, in text heights
-    QString Text;           // empty: the measured length is written
-    bool operator==(const SunpouRec&) const = default;
-};
-extern KindTable<SunpouRec> gSunpouRec;
-
 namespace SunpouModule {
-
-// Records.
-int16_t AllocSunpou(int16_t node);
-void FreeSunpou(int16_t r);
-void InitSunpouTable();
 
 // Where a dimension line puts its parts, in the surface's units.
 struct SunpouLayout {

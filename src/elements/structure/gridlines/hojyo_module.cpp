@@ -10,29 +10,10 @@
 #include "plan/model/object_store.h"
 #include "plan/polygons/edge_list.h"
 #include "platform/draw/canvas.h"
-#include "platform/io/binstream.h"
-#include "platform/vb/error.h"
-
-vb::Array<HojyoLine> gHojyoLines;
-int16_t gHojyoCount = 0;
-int16_t gHojyoMax = 0;
-int16_t gHojyoFree = -1;
-int16_t gHojyoSelHead = -1;
 
 namespace HojyoModule {
 
 namespace {
-
-// The table's change stamp: every change of a line makes the drawing modified.
-constexpr int16_t kStamp = 42;
-constexpr int32_t kMaxUpper = 32760;
-
-HojyoLine* line(int16_t i)
-{
-    if (i < 0 || i >= gHojyoCount)
-        return nullptr;
-    return gHojyoLines.find(i);
-}
 
 bool isHorizontal(const HojyoLine& l) { return l.Y1 == l.Y2; }
 bool isVertical(const HojyoLine& l) { return l.X1 == l.X2; }
@@ -42,13 +23,13 @@ int sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 // Takes a line off the selection chain (the chain is walked at most once).
 void unlinkSelected(int16_t index)
 {
-    HojyoLine* l = line(index);
+    HojyoLine* l = FindHojyoLine(index);
     if (!l || !(l->Flags & kFlagSelected))
         return;
     int16_t prev = -1;
     int16_t cur = gHojyoSelHead;
     for (int32_t steps = 0; cur != -1 && steps <= gHojyoCount; ++steps) {
-        HojyoLine* c = line(cur);
+        HojyoLine* c = FindHojyoLine(cur);
         if (!c)
             break;
         if (cur == index) {
@@ -65,108 +46,9 @@ void unlinkSelected(int16_t index)
     l->SelNext = -1;
 }
 
-// A file's selected lines form a chain whose head was not saved: take the
-// selected line no other one points to, if the chain from it holds exactly
-// the selected lines. Otherwise the selection is dropped.
-void recoverSelection()
-{
-    gHojyoSelHead = -1;
-    std::vector<int16_t> selected;
-    std::vector<uint8_t> pointedTo(std::size_t(std::max<int16_t>(gHojyoCount, 0)), 0);
-    for (int16_t i = 0; i < gHojyoCount; ++i) {
-        const HojyoLine& l = gHojyoLines[i];
-        if (l.Storey != -1 && (l.Flags & kFlagSelected)) {
-            selected.push_back(i);
-            if (l.SelNext >= 0 && l.SelNext < gHojyoCount)
-                pointedTo[std::size_t(l.SelNext)] = 1;
-        }
-    }
-    if (selected.empty())
-        return;
-    int16_t head = -1;
-    for (int16_t i : selected)
-        if (!pointedTo[std::size_t(i)]) {
-            if (head != -1) {
-                head = -2;
-                break;
-            }
-            head = i;
-        }
-    std::size_t walked = 0;
-    bool ok = head >= 0;
-    if (ok) {
-        std::vector<uint8_t> seen(pointedTo.size(), 0);
-        for (int16_t cur = head; cur != -1;) {
-            const HojyoLine* c = line(cur);
-            if (!c || seen[std::size_t(cur)] || c->Storey == -1 || !(c->Flags & kFlagSelected)) {
-                ok = false;
-                break;
-            }
-            seen[std::size_t(cur)] = 1;
-            ++walked;
-            cur = c->SelNext;
-        }
-    }
-    if (ok && walked == selected.size()) {
-        gHojyoSelHead = head;
-        return;
-    }
-    for (int16_t i : selected) {
-        gHojyoLines[i].Flags = int16_t(gHojyoLines[i].Flags & ~kFlagSelected);
-        gHojyoLines[i].SelNext = -1;
-    }
-}
-
-// A free list must stay inside the table, on freed records, without cycles;
-// a damaged one is cut where it leaves them.
-void checkFreeList()
-{
-    std::vector<uint8_t> seen(std::size_t(std::max<int16_t>(gHojyoCount, 0)), 0);
-    int16_t* link = &gHojyoFree;
-    while (*link != -1) {
-        HojyoLine* l = line(*link);
-        if (!l || l->Storey != -1 || seen[std::size_t(*link)]) {
-            *link = -1;
-            break;
-        }
-        seen[std::size_t(*link)] = 1;
-        link = &l->Kind;
-    }
-}
-
 } // namespace
 
 // ---- table -------------------------------------------------------------------
-
-void ResetHojyoLines()
-{
-    gHojyoSelHead = -1;
-    gHojyoFree = -1;
-    gHojyoCount = 0;
-    gHojyoMax = 10;
-    gHojyoLines.redim(gHojyoMax);
-}
-
-int16_t AllocHojyoLine()
-{
-    int16_t i;
-    if (gHojyoFree == -1 || !line(gHojyoFree)) {
-        gHojyoFree = -1;
-        if (gHojyoCount >= gHojyoMax) {
-            if (int32_t(gHojyoMax) + 10 > kMaxUpper)
-                return -1;
-            gHojyoMax = int16_t(gHojyoMax + 10);
-        }
-        if (gHojyoLines.ubound() < gHojyoMax)
-            gHojyoLines.redimPreserve(gHojyoMax);
-        i = gHojyoCount++;
-    } else {
-        i = gHojyoFree;
-        gHojyoFree = gHojyoLines[i].Kind;
-    }
-    gHojyoLines[i].SelNext = -1;
-    return i;
-}
 
 int16_t AddHojyoLine(PlanPoint start, PlanPoint end, int16_t storey, int16_t kind)
 {
@@ -195,7 +77,7 @@ int16_t AddHojyoLine(PlanPoint start, PlanPoint end, int16_t storey, int16_t kin
 
 void DeleteHojyoLine(int16_t index)
 {
-    HojyoLine* l = line(index);
+    HojyoLine* l = FindHojyoLine(index);
     if (!l || l->Storey == -1)
         return;
     CommonModule::BumpChangeStamp(kStamp);
@@ -215,7 +97,7 @@ void DeleteHojyoLine(int16_t index)
 
 bool HojyoLineMatches(int16_t i, int16_t storey)
 {
-    const HojyoLine* l = line(i);
+    const HojyoLine* l = FindHojyoLine(i);
     return l && l->Storey != -1 && (l->Storey == storey || l->Storey == 0);
 }
 
@@ -281,7 +163,7 @@ void ToggleHojyoGridLines(int16_t storey)
 {
     CommonModule::BumpChangeStamp(kStamp);
     for (int16_t cur = gHojyoSelHead, steps = 0; cur != -1 && steps <= gHojyoCount; ++steps) {
-        HojyoLine* l = line(cur);
+        HojyoLine* l = FindHojyoLine(cur);
         if (!l)
             break;
         if (l->Kind == kAuxLine) {
@@ -298,70 +180,13 @@ void ToggleHojyoGridLines(int16_t storey)
     RenumberHojyoGridLines(storey, true);
 }
 
-// ---- drawing file ------------------------------------------------------------
-
-void SaveHojyoLines(platform::BinaryWriter& out)
-{
-    out.writeInteger(gHojyoCount);
-    out.writeInteger(gHojyoMax);
-    out.writeInteger(gHojyoFree);
-    if (gHojyoMax == 0)
-        return;
-    for (int32_t i = 0; i <= gHojyoMax; ++i) {
-        static const HojyoLine empty;
-        const HojyoLine* l = gHojyoLines.find(i);
-        const HojyoLine& r = l ? *l : empty;
-        out.writeInteger(r.Flags);
-        out.writeLong(r.X1);
-        out.writeLong(r.Y1);
-        out.writeLong(r.X2);
-        out.writeLong(r.Y2);
-        out.writeText(r.Label);
-        out.writeInteger(r.Kind);
-        out.writeInteger(r.SelNext);
-        out.writeInteger(r.Storey);
-    }
-}
-
-void LoadHojyoLines(platform::BinaryReader& in)
-{
-    const int16_t count = in.readInteger();
-    const int16_t max = in.readInteger();
-    const int16_t freeHead = in.readInteger();
-    if (max < 0 || max > kMaxUpper || count < 0 || count > max || freeHead < -1 || freeHead >= count)
-        throw vb::RuntimeError(vb::ErrInputPastEnd);
-    vb::Array<HojyoLine> lines;
-    lines.redim(max);
-    if (max != 0) {
-        // Each record takes at least 26 bytes.
-        in.requireCount(int64_t(max) + 1, 26);
-        for (HojyoLine& l : lines) {
-            l.Flags = in.readInteger();
-            l.X1 = in.readLong();
-            l.Y1 = in.readLong();
-            l.X2 = in.readLong();
-            l.Y2 = in.readLong();
-            l.Label = in.readText();
-            l.Kind = in.readInteger();
-            l.SelNext = in.readInteger();
-            l.Storey = in.readInteger();
-        }
-    }
-    gHojyoLines = std::move(lines);
-    gHojyoCount = count;
-    gHojyoMax = max;
-    gHojyoFree = freeHead;
-    checkFreeList();
-    recoverSelection();
-}
-
 // ---- selection and editing ---------------------------------------------------
 
 void ClearHojyoSelection()
 {
     int16_t cur = gHojyoSelHead;
     for (int32_t steps = 0; cur != -1 && steps <= gHojyoCount; ++steps) {
-        HojyoLine* l = line(cur);
+        HojyoLine* l = FindHojyoLine(cur);
         if (!l)
             break;
         l->Flags = int16_t(l->Flags & ~kFlagSelected);
@@ -373,7 +198,7 @@ void ClearHojyoSelection()
 
 void SelectHojyoLine(int16_t index)
 {
-    HojyoLine* l = line(index);
+    HojyoLine* l = FindHojyoLine(index);
     if (!l || (l->Flags & kFlagSelected))
         return;
     l->SelNext = gHojyoSelHead;
@@ -399,7 +224,7 @@ void SelectHojyoLinesInRect(PlanPoint a, PlanPoint b, int16_t storey)
 
 bool IsHojyoLineSelected(int16_t index)
 {
-    const HojyoLine* l = line(index);
+    const HojyoLine* l = FindHojyoLine(index);
     return l && (l->Flags & kFlagSelected);
 }
 
@@ -407,7 +232,7 @@ bool HasHojyoSelection() { return gHojyoSelHead != -1; }
 
 int16_t GetSelectedHojyoKind()
 {
-    const HojyoLine* l = line(gHojyoSelHead);
+    const HojyoLine* l = FindHojyoLine(gHojyoSelHead);
     return l ? l->Kind : kAuxLine;
 }
 
@@ -415,7 +240,7 @@ void DeleteSelectedHojyoLines()
 {
     int16_t cur = gHojyoSelHead;
     for (int32_t steps = 0; cur != -1 && steps <= gHojyoCount; ++steps) {
-        const HojyoLine* l = line(cur);
+        const HojyoLine* l = FindHojyoLine(cur);
         if (!l)
             break;
         const int16_t next = l->SelNext;
@@ -444,7 +269,7 @@ bool OffsetSelectedHojyoLine(int16_t storey, float x, float y, float d, PlanPoin
 
 void TransformHojyoLine(int16_t index, const double m[3][3])
 {
-    HojyoLine* l = line(index);
+    HojyoLine* l = FindHojyoLine(index);
     if (!l)
         return;
     CommonModule::BumpChangeStamp(kStamp);
@@ -461,7 +286,7 @@ void TransformSelectedHojyoLines(const double m[3][3])
 {
     int16_t cur = gHojyoSelHead;
     for (int32_t steps = 0; cur != -1 && steps <= gHojyoCount; ++steps) {
-        const HojyoLine* l = line(cur);
+        const HojyoLine* l = FindHojyoLine(cur);
         if (!l)
             break;
         TransformHojyoLine(cur, m);
@@ -662,7 +487,7 @@ void DrawSelectedHojyoLines(platform::Canvas& canvas, int16_t storey)
     canvas.setDrawMode(13);
     int16_t cur = gHojyoSelHead;
     for (int32_t steps = 0; cur != -1 && steps <= gHojyoCount; ++steps) {
-        const HojyoLine* l = line(cur);
+        const HojyoLine* l = FindHojyoLine(cur);
         if (!l)
             break;
         if (HojyoLineMatches(cur, storey)) {

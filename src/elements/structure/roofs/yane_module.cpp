@@ -4,8 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "elements/fixtures/fixture_levels.h"
 #include "elements/structure/roofs/yane_internal.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
@@ -15,9 +16,6 @@
 #include "plan/model/storeys.h"
 #include "plan/derived/perimeter_join.h"
 #include "plan/derived/rebuild.h"
-
-vb::Array<YaneAttrRec> gYaneAttr(0);
-vb::Array<YaneAttrRec> gYaneAttrB(0);
 
 namespace YaneModule {
 
@@ -65,40 +63,7 @@ bool planeHeight(int16_t node, PlanPoint p, double& h) { return Make3DModule::Ya
 
 using namespace detail;
 
-// ---- roof attribute tables -------------------------------------------------
-namespace {
-YaneAttrRec defaultAttr() { return YaneAttrRec{gYaneAtumi, gYaneAtumi, 0, 0}; }
-
-void initTable(vb::Array<YaneAttrRec>& t, int16_t n)
-{
-    t.redim(std::max<int16_t>(n, 0));
-    for (int32_t i = 0; i < n; ++i)
-        t[i] = defaultAttr();
-}
-
-void resetEntry(vb::Array<YaneAttrRec>& t, int16_t bound, int16_t r)
-{
-    if (t.ubound() != bound)
-        t.redimPreserve(bound);
-    if (YaneAttrRec* e = t.find(r))
-        *e = defaultAttr();
-}
-
-void copyEntry(vb::Array<YaneAttrRec>& t, int16_t src, int16_t dst)
-{
-    const YaneAttrRec* s = t.find(src);
-    YaneAttrRec* d = t.find(dst);
-    if (s && d)
-        *d = *s;
-}
-} // namespace
-
-void InitYaneAttrTable(int16_t n) { initTable(gYaneAttr, n); }
-void InitYaneAttrTableB(int16_t n) { initTable(gYaneAttrB, n); }
-void ResetYaneAttr(int16_t r) { resetEntry(gYaneAttr, gNokiRec.Max, r); }
-void ResetYaneAttrB(int16_t r) { resetEntry(gYaneAttrB, gYaneRec.Max, r); }
-void CopyYaneAttr(int16_t src, int16_t dst) { copyEntry(gYaneAttr, src, dst); }
-void CopyYaneAttrB(int16_t src, int16_t dst) { copyEntry(gYaneAttrB, src, dst); }
+// ---- roof objects -----------------------------------------------------------
 
 int16_t GetBihinFloorNo(int16_t node)
 {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plan/geometry/plan_types.h"
+#include "plan/model/kind_records.h"
 #include "platform/vb/array.h"
 
 struct DoumaRec;
@@ -17,25 +18,9 @@ namespace platform {
 class Canvas;
 }
 
-struct YaneAttrRec {
-    int32_t Value1 = 0;   // roof thickness (the only field read)
-    int32_t Value2 = 0;
-    int16_t Value3 = 0;
-    int32_t Value4 = 0;
-    bool operator==(const YaneAttrRec&) const = default;
-};
-extern vb::Array<YaneAttrRec> gYaneAttr;    // beside the eaves-outline records
-extern vb::Array<YaneAttrRec> gYaneAttrB;   // beside the roof-plane records
-
 namespace YaneModule {
 
 // ---- roof objects ---------------------------------------------------------
-void InitYaneAttrTable(int16_t n);
-void InitYaneAttrTableB(int16_t n);
-void ResetYaneAttr(int16_t r);
-void ResetYaneAttrB(int16_t r);
-void CopyYaneAttr(int16_t src, int16_t dst);
-void CopyYaneAttrB(int16_t src, int16_t dst);
 // Storey 1-3 of a fixture node from its interior height; 1 for a node
 // without interior record.
 int16_t GetBihinFloorNo(int16_t node);

@@ -4,7 +4,7 @@
 
 #include "elements/structure/roofs/yane_internal.h"
 #include "elements/structure/roofs/yane_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"

@@ -68,30 +68,6 @@ int16_t layerOfNode(int16_t node)
     return l ? *l : int16_t(0);
 }
 
-// Non-zero winding test of a closed outline; points on the boundary count.
-bool outlineHolds(const std::vector<PlanPoint>& pts, PlanPoint p)
-{
-    const std::size_t n = pts.size();
-    if (n < 3)
-        return false;
-    int winding = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const PlanPoint& a = pts[i];
-        const PlanPoint& b = pts[(i + 1) % n];
-        const double cross = double(b.x - a.x) * double(p.y - a.y) - double(p.x - a.x) * double(b.y - a.y);
-        if (cross == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y
-            && p.y <= std::max(a.y, b.y))
-            return true;
-        if (a.y <= p.y) {
-            if (b.y > p.y && cross > 0)
-                ++winding;
-        } else if (b.y <= p.y && cross < 0) {
-            --winding;
-        }
-    }
-    return winding != 0;
-}
-
 // ---- drawing helpers ----
 
 struct PartFrame {
@@ -537,57 +513,6 @@ void MakeKaidanFromPattern(const PointArray& pts, int16_t count, bool sideFlag, 
 }
 
 // ---- levels ----
-
-int16_t FindRoomAt(PlanPoint p, int16_t roomList, int16_t layer, int16_t codeMask)
-{
-    if (roomList < 0 || roomList > 15)
-        return -1;
-    const int16_t half = gKabeAtu[1];
-    int16_t found = -1;
-    ForEachOnList(roomList, [&](int16_t n) {
-        if (found != -1)
-            return;
-        const DrawNode& d = gDrawNode[n];
-        if (layer != -1 && layerOfNode(n) != layer)
-            return;
-        if ((d.Code & codeMask) != 0 || (d.Kind & KindFlag::TestMask) != ObjKind::Room)
-            return;
-        const int16_t cnt = int16_t(std::min<int32_t>(d.PointCount, int32_t(d.Points.size())));
-        if (cnt < 3 || d.Points.lbound() != 0)
-            return;
-        // Grow the outline by half a wall whichever way it runs.
-        const int16_t grow = CommonETCModule::PolygonArea2(d.Points, cnt) >= 0 ? int16_t(-half) : half;
-        std::vector<PlanPoint> grown(static_cast<std::size_t>(cnt));
-        try {
-            GaisyuModule::OffsetPolygon(std::span<const PlanPoint>(d.Points.data(), std::size_t(cnt)), grown,
-                                        cnt, grow);
-        } catch (const vb::RuntimeError&) {
-            return;
-        }
-        if (outlineHolds(grown, p)) {
-            found = n;
-        }
-    });
-    return found;
-}
-
-int32_t GetFloorLevelAt(PlanPoint p, int16_t roomList, int16_t storey, int16_t& roomOut, int16_t layer,
-                        int16_t codeMask, int16_t givenRoom)
-{
-    const int64_t base = CommonETCModule::GetStoreyBaseLevel(storey);
-    int16_t room = givenRoom;
-    if (room == -1)
-        room = FindRoomAt(p, roomList, layer, codeMask);
-    roomOut = IsNodeIndex(room) ? room : int16_t(-1);
-    if (roomOut == -1)
-        return storey == 1 ? 0 : int32_t(base);
-    const DrawNode& d = gDrawNode[roomOut];
-    const RoomRec* rec = gRoomRec.find(d.RecIndex);
-    const int64_t f = rec && d.RecIndex >= 0 ? rec->FloorHeight : 0;
-    const int64_t v = FileIOModule::GetStoreyTableValue(storey, layerOfNode(roomOut));
-    const int64_t level = (d.Code & 0x80) && storey == 1 ? v + f : base + f + v;
-    return int32_t(std::clamp<int64_t>(level, INT32_MIN, INT32_MAX));
-}
 
 void GetKaidanCentre(int16_t node, PlanPoint& out)
 {

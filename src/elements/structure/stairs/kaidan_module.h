@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "plan/geometry/plan_types.h"
+#include "plan/model/storey_levels.h"
 #include "platform/draw/dc.h"
 
 namespace platform {
@@ -67,12 +68,6 @@ void AddKaidanPart(double dirX, double dirY, PlanPoint origin, int16_t shape, bo
                    int16_t width, double length, int16_t roomList);
 
 // ---- levels ----
-// Room node under p in draw list roomList (layer -1: any), rooms grown by
-// half a wall; rooms whose code has a bit of codeMask are passed over.
-int16_t FindRoomAt(PlanPoint p, int16_t roomList, int16_t layer, int16_t codeMask);
-// Floor level at a plan point; roomOut receives the room used (-1 none).
-int32_t GetFloorLevelAt(PlanPoint p, int16_t roomList, int16_t storey, int16_t& roomOut, int16_t layer,
-                        int16_t codeMask, int16_t givenRoom);
 void GetKaidanCentre(int16_t node, PlanPoint& out);
 int32_t GetKaidanBottomLevel(int16_t storey, int16_t node);
 int32_t GetKaidanTopLevel(int16_t storey, int16_t node, int32_t base);

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "roof_fixture.h"
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 
 using namespace YaneModule;
 

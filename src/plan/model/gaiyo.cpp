@@ -1,7 +1,7 @@
 // Small utilities shared across the program: the etched separator, null-safe
 // conversions of database values, toolbar pictures, a byte-length test and
 // path helpers.
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 
 #include <QFileInfo>
 

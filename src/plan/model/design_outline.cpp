@@ -1,4 +1,4 @@
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 
 #include "platform/vb/error.h"
 #include "program/program_globals.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/vb/array.h"
 
 class QWidget;

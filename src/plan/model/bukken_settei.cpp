@@ -1,6 +1,6 @@
 // The property settings record: upgrade of its older form and the default
 // sheets it gives the master lists of the estimate database.
-#include "plan/geometry/gaiyo.h"
+#include "plan/model/gaiyo.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/pers_view_module.h"
+#include "plan/model/saved_views.h"
 
 namespace PersViewModule {
 void InitPersViews() {}

@@ -1,4 +1,4 @@
-#include "model3d/builders/naikan_module.h"
+#include "plan/model/naikan_tables.h"
 
 #include "program/pending.h"
 
