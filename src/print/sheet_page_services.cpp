@@ -2,7 +2,7 @@
 
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/area_table.h"
 #include "platform/draw/canvas.h"
 #include "program/pending.h"

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/printer.h"
 #include "sheet_fixture.h"

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QImage>
 
-#include "estimate/design_outline.h"
+#include "plan/model/design_outline.h"
 #include "platform/draw/canvas.h"
 #include "platform/sys/database.h"
 #include "sheet_fixture.h"
