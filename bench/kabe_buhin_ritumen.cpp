@@ -10,6 +10,7 @@
 #include "model3d/store/td_module.h"
 #include "plan_store_setup.h"
 #include "platform/draw/picturebox.h"
+#include "print/sheet_page_services.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -206,4 +207,9 @@ BENCHMARK(BM_SnapRitumenPoint100kSegments)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    // The parts' thumbnails are sheet parts drawn by the page renderer.
+    PrinterModule::InstallPageRendererServices();
+    return RunWindowBenchmarks(argc, argv);
+}

@@ -10,6 +10,7 @@
 #include "views/kabe_buhin_thumbs.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "plan/polygons/edge_list.h"
+#include "print/sheet_page_services.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -81,4 +82,9 @@ BENCHMARK(BM_ThumbnailList20Jpegs)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    // The parts' thumbnails are sheet parts drawn by the page renderer.
+    PrinterModule::InstallPageRendererServices();
+    return RunWindowBenchmarks(argc, argv);
+}

@@ -16,6 +16,7 @@ PACKAGES=(
   python3
   imagemagick
   python3-pyftpdlib
+  poppler-utils imagemagick libtiff-tools
 )
 
 missing=()

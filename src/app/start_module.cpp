@@ -27,6 +27,7 @@
 #include "estimate/formula/expr_module.h"
 #include "estimate/sheet_module.h"
 #include "plan/model/naikan_tables.h"
+#include "print/sheet_page_services.h"
 #include "program/settings_files.h"
 #include "plan/model/user_settings.h"
 #include "platform/io/folders.h"
@@ -291,6 +292,7 @@ platform::LocalMessage SecondStartMessage(const VozurCommandLine& cl)
 
 int Main(const QString& commandLine, const StartOptions& options)
 {
+    PrinterModule::InstallPageRendererServices();
     QCoreApplication::processEvents();
     const QString programFolder =
         options.programFolder.isEmpty() ? platform::programFolder() : options.programFolder;

@@ -7,6 +7,7 @@
 
 #include "model3d/store/td_class.h"
 #include "plan/model/model_stamps.h"
+#include "sheets/document/printer_access.h"
 
 // Room extents of storeys 1-3 (mm), index 0 unused, and the mask of the
 // storeys that have rooms (1, 2, 4 for storeys 1, 2, 3).

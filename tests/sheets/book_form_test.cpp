@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "platform/draw/printer.h"
 #include "sheet_fixture.h"
 #include "sheets/document/book_form.h"
 
@@ -35,12 +36,12 @@ TEST_F(PaperSizes, PaperStringsAreNamed)
 
 TEST_F(PaperSizes, BooksCarryTheirPaperToThePrinter)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    platform::Printer pdf(platform::kPdfPrinterName);
+    QPrinter& printer = pdf.qprinter();
     printer.setPageSize(QPageSize(QPageSize::A3));
     printer.setPageOrientation(QPageLayout::Landscape);
     const int16_t b = FindOrAddBook(QStringLiteral("平面図"));
-    CADSubModule::ApplyBookPrinterSettings(b, -1, printer);
+    CADSubModule::ApplyBookPrinterSettings(b, -1, pdf);
     EXPECT_EQ(gCadBook[b].Paper, QStringLiteral("0082"));
 
     const struct {
@@ -59,11 +60,11 @@ TEST_F(PaperSizes, BooksCarryTheirPaperToThePrinter)
         printer.setPageSize(QPageSize(QPageSize::A3));
         printer.setPageOrientation(QPageLayout::Landscape);
         gCadBook[b].Paper = QString::fromLatin1(c.paper);
-        CADSubModule::ApplyBookPrinterSettings(b, 0, printer);
+        CADSubModule::ApplyBookPrinterSettings(b, 0, pdf);
         EXPECT_EQ(printer.pageLayout().pageSize().id(), c.size);
         EXPECT_EQ(printer.pageLayout().orientation(), c.orientation);
     }
-    CADSubModule::ApplyBookPrinterSettings(-1, -1, printer);
+    CADSubModule::ApplyBookPrinterSettings(-1, -1, pdf);
 }
 
 // ---- page management dialog ------------------------------------------------------------

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QImage>
 
 #include "sheet_fixture.h"
@@ -83,7 +85,11 @@ TEST_F(SheetBounds, DimensionFrameTurnsAboutItsPosition)
     d.SegCount = 1;
     EXPECT_EQ(GetDimFrameCorners(r),
               (std::vector<PlanPoint>{{100, 200}, {150, 200}, {150, 190}, {100, 190}}));
-    d.Direction = 90;
+    // The direction is in radians, as the dimension is drawn.
+    d.Direction = float(M_PI / 2);
     EXPECT_EQ(GetDimFrameCorners(r),
               (std::vector<PlanPoint>{{100, 200}, {100, 250}, {110, 250}, {110, 200}}));
+    d.Direction = float(M_PI);
+    EXPECT_EQ(GetDimFrameCorners(r),
+              (std::vector<PlanPoint>{{100, 200}, {50, 200}, {50, 210}, {100, 210}}));
 }

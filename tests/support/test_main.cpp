@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef VOZUR_TEST_CORE
+#include "print/sheet_page_services.h"
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -28,6 +32,11 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+#ifdef VOZUR_TEST_CORE
+    // As the program does at its start: the page renderer reaches the layers
+    // above it through these hooks.
+    PrinterModule::InstallPageRendererServices();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -309,7 +309,12 @@ bool SumbnailControl::loadPartItem(int32_t index, const QString& name, QImage* r
                     const std::shared_ptr<TDClass> before = PrinterModule::GetTDClass();
                     mDriver = std::make_shared<TDClass>();
                     PrinterModule::SetTDClass(mDriver);
-                    DrawSheetPart(canvas, t, 1.0f);
+                    try {
+                        DrawSheetPart(canvas, t, 1.0f);
+                    } catch (const vb::RuntimeError&) {
+                        // A part that cannot be drawn keeps its thumbnail
+                        // as far as it was drawn.
+                    }
                     PrinterModule::SetTDClass(before);
                 }
                 *render = img;

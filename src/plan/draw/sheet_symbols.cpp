@@ -152,7 +152,7 @@ void DrawPartSymbol(platform::Canvas& canvas, int16_t part, int32_t anchorX, int
             if (canvas.DrawStyle() == platform::vbDot && gRemodelMode != 0)
                 colour = gDottedLineColor;
             CADModule::FillPathPolygon(canvas, record, m2, float(tpp * kx), thin, colour,
-                                       int16_t(gHighlightAllMode == 2 ? -1 : 0));
+                                       int16_t(gHighlightAllMode == 2 ? -1 : 0), 0);
         } else if (type == CADModule::kCadEntryImage) {
             drawImage(canvas, record, m2, kx, ky, scaleX, scaleY, cosine, sine, rop);
         }

@@ -6,6 +6,7 @@
 
 #include "plan/geometry/plan_geometry.h"
 #include "platform/draw/picturebox.h"
+#include "platform/vb/error.h"
 
 double gViewScaleX = 27.0;
 double gViewScaleY = 27.0;
@@ -125,6 +126,17 @@ void MakeViewMatrix(const platform::PictureBox& canvas, Matrix3& m)
     const double h = std::trunc(canvas.ScaleHeight());
     const double kx = (w + 1) != 0 ? (wp + 1) / (w + 1) : 1;
     const double ky = (h + 1) != 0 ? (hp + 1) / (h + 1) : 1;
+    MakeViewMatrixScaled(canvas.ScaleLeft(), canvas.ScaleTop(), kx, ky, m);
+}
+
+void MakeViewMatrix(const platform::Canvas& canvas, Matrix3& m)
+{
+    double kx = 1, ky = 1;
+    try {
+        kx = canvas.ScaleX(1.0, canvas.ScaleMode(), platform::vbPixels);
+        ky = canvas.ScaleY(1.0, canvas.ScaleMode(), platform::vbPixels);
+    } catch (const vb::RuntimeError&) {
+    }
     MakeViewMatrixScaled(canvas.ScaleLeft(), canvas.ScaleTop(), kx, ky, m);
 }
 

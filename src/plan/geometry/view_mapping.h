@@ -12,6 +12,7 @@
 #include "platform/vb/array.h"
 
 namespace platform {
+class Canvas;
 class PictureBox;
 }
 
@@ -36,6 +37,9 @@ float FastInvHypot3(float x, float y, float z);   // 0 for the zero vector
 platform::Region MakeViewPolygonRegion(const platform::PictureBox& canvas, const PointArray& pts, int16_t n);
 // M = M * (world-to-device mapping of the canvas).
 void MakeViewMatrix(const platform::PictureBox& canvas, Matrix3& m);
+// The same for any target (an image, the printer): its scale origin and its
+// device pixels per scale unit, with no border to take off.
+void MakeViewMatrix(const platform::Canvas& canvas, Matrix3& m);
 // The same mapping for any target given its scale origin and its device
 // pixels per scale unit (the printer passes its own conversion).
 void MakeViewMatrixScaled(double scaleLeft, double scaleTop, double kx, double ky, Matrix3& m);

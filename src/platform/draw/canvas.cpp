@@ -940,6 +940,13 @@ ImageCanvas::ImageCanvas(QImage* image) : image_(image)
     canvasPixelSize();
 }
 
+ImageCanvas::ImageCanvas(QImage* image, double dpi) : image_(image), dpi_(dpi > 1 ? dpi : 96.0)
+{
+    canvasDc().setTarget(image);
+    canvasPixelSize();
+    canvasSync(); // fonts at this resolution
+}
+
 ImageCanvas::~ImageCanvas()
 {
     canvasDc().GdiFlush();

@@ -68,6 +68,9 @@ public:
 
     // The device context of the surface, set up with the drawing properties.
     Dc& hDC();
+    // True on paper (a printer or a print-like device): drawings keep their
+    // own colours and pen sizes there.
+    virtual bool isPrinter() const { return false; }
 
     // Scale.
     int ScaleMode() const;
@@ -198,14 +201,19 @@ private:
 class ImageCanvas : public Canvas {
 public:
     explicit ImageCanvas(QImage* image);
+    // At another resolution than the screen's 96 dots per inch (pictures of
+    // a page at print resolution).
+    ImageCanvas(QImage* image, double dpi);
     ~ImageCanvas() override;
 
 protected:
     QSize canvasPixelSize() override;
+    double canvasDpi() const override { return dpi_; }
 
 private:
     QImage* image_;
     QSize size_;
+    double dpi_ = 96.0;
 };
 
 // A canvas on a printer or any paint device, at its resolution. The device
@@ -216,6 +224,7 @@ public:
     ~DeviceCanvas() override;
     bool NewPage();
     void EndDoc();
+    bool isPrinter() const override { return true; }
 
 protected:
     QSize canvasPixelSize() override;

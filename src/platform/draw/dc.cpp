@@ -2657,6 +2657,8 @@ bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
         } else if (rop == BLACKNESS || rop == WHITENESS) {
             s.fill(rop == BLACKNESS ? Qt::black : Qt::white);
         }
+        // A document keeps pictures as they are (no lossy compression).
+        p->setRenderHint(QPainter::LosslessImageRendering, true);
         p->drawImage(dest.topLeft(), s);
         d.touched();
         return true;
@@ -2729,6 +2731,19 @@ bool stretchPut(Dc::Impl& d, int x, int y, int w, int h, QImage src, std::uint32
         return false;
     if (mirrorX || mirrorY)
         src = src.mirrored(mirrorX, mirrorY);
+    if (!d.img && rop == SRCCOPY && (src.width() != w || src.height() != h)) {
+        // On paper the device scales: the document keeps the picture at its
+        // own resolution instead of one resampled to the printer's.
+        QPainter* p = d.ensurePainter();
+        if (!p)
+            return false;
+        p->setTransform(d.baseOf(*p));
+        p->setRenderHint(QPainter::SmoothPixmapTransform, d.st.stretchMode == HALFTONE);
+        p->setRenderHint(QPainter::LosslessImageRendering, true);
+        p->drawImage(QRect(x + d.st.vpOrg.x, y + d.st.vpOrg.y, w, h), src);
+        d.touched();
+        return true;
+    }
     if (src.width() != w || src.height() != h) {
         src = src.scaled(w, h, Qt::IgnoreAspectRatio,
                          d.st.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);

@@ -9,6 +9,9 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -345,6 +348,35 @@ FolderDialogResult GuiUiHandler::folderDialog(const FolderDialogRequest& req)
     return result;
 }
 
+PrintDialogResult GuiUiHandler::printDialog(const PrintDialogRequest& req)
+{
+    PrintDialogResult result;
+    if (!req.printer)
+        return result;
+    if (!showHeadless && headless()) {
+        qWarning("Print dialog without a display");
+        return result;
+    }
+    if (req.pageSetup) {
+        QPageSetupDialog dlg(req.printer, dialogParent());
+        result.accepted = dlg.exec() == QDialog::Accepted;
+        return result;
+    }
+    QPrintDialog dlg(req.printer, dialogParent());
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dlg.setMinMax(req.minPage, req.maxPage);
+    dlg.setFromTo(req.fromPage, req.toPage);
+    dlg.setPrintRange(req.allPages ? QAbstractPrintDialog::AllPages : QAbstractPrintDialog::PageRange);
+    if (dlg.exec() != QDialog::Accepted)
+        return result;
+    result.accepted = true;
+    result.pageRange = dlg.printRange() == QAbstractPrintDialog::PageRange;
+    result.fromPage = dlg.fromPage();
+    result.toPage = dlg.toPage();
+    return result;
+}
+
 void GuiUiHandler::beep()
 {
     QApplication::beep();
@@ -366,7 +398,7 @@ T takeOr(std::deque<T>& queue, T fallback)
 
 int RecordingUiHandler::msgBox(const MsgBoxRequest& req)
 {
-    Call c{Kind::MsgBox, {}, {}, {}, {}, {}, {}};
+    Call c{Kind::MsgBox, {}, {}, {}, {}, {}, {}, {}};
     c.msgBox = req;
     calls.push_back(std::move(c));
     return takeOr(msgBoxAnswers, DefaultMsgBoxAnswer(req.buttons));
@@ -374,7 +406,7 @@ int RecordingUiHandler::msgBox(const MsgBoxRequest& req)
 
 std::optional<QString> RecordingUiHandler::inputBox(const InputBoxRequest& req)
 {
-    Call c{Kind::InputBox, {}, {}, {}, {}, {}, {}};
+    Call c{Kind::InputBox, {}, {}, {}, {}, {}, {}, {}};
     c.inputBox = req;
     calls.push_back(std::move(c));
     return takeOr(inputAnswers, std::optional<QString>());
@@ -382,7 +414,7 @@ std::optional<QString> RecordingUiHandler::inputBox(const InputBoxRequest& req)
 
 FileDialogResult RecordingUiHandler::fileDialog(const FileDialogRequest& req)
 {
-    Call c{Kind::FileDialog, {}, {}, {}, {}, {}, {}};
+    Call c{Kind::FileDialog, {}, {}, {}, {}, {}, {}, {}};
     c.fileDialog = req;
     calls.push_back(std::move(c));
     FileDialogResult r = takeOr(fileAnswers, FileDialogResult());
@@ -395,7 +427,7 @@ FileDialogResult RecordingUiHandler::fileDialog(const FileDialogRequest& req)
 
 FontDialogResult RecordingUiHandler::fontDialog(const FontDialogRequest& req)
 {
-    Call c{Kind::FontDialog, {}, {}, {}, {}, {}, {}};
+    Call c{Kind::FontDialog, {}, {}, {}, {}, {}, {}, {}};
     c.fontDialog = req;
     calls.push_back(std::move(c));
     return takeOr(fontAnswers, FontDialogResult());
@@ -403,7 +435,7 @@ FontDialogResult RecordingUiHandler::fontDialog(const FontDialogRequest& req)
 
 ColorDialogResult RecordingUiHandler::colorDialog(const ColorDialogRequest& req)
 {
-    Call c{Kind::ColorDialog, {}, {}, {}, {}, {}, {}};
+    Call c{Kind::ColorDialog, {}, {}, {}, {}, {}, {}, {}};
     c.colorDialog = req;
     calls.push_back(std::move(c));
     return takeOr(colorAnswers, ColorDialogResult());
@@ -411,15 +443,26 @@ ColorDialogResult RecordingUiHandler::colorDialog(const ColorDialogRequest& req)
 
 FolderDialogResult RecordingUiHandler::folderDialog(const FolderDialogRequest& req)
 {
-    Call c{Kind::FolderDialog, {}, {}, {}, {}, {}, {}};
+    Call c{Kind::FolderDialog, {}, {}, {}, {}, {}, {}, {}};
     c.folderDialog = req;
     calls.push_back(std::move(c));
     return takeOr(folderAnswers, FolderDialogResult());
 }
 
+PrintDialogResult RecordingUiHandler::printDialog(const PrintDialogRequest& req)
+{
+    Call c{Kind::PrintDialog, {}, {}, {}, {}, {}, {}, {}};
+    c.printDialog = req;
+    calls.push_back(std::move(c));
+    PrintAnswer a = takeOr(printAnswers, PrintAnswer());
+    if (a.result.accepted && a.apply && req.printer)
+        a.apply(*req.printer);
+    return a.result;
+}
+
 void RecordingUiHandler::beep()
 {
-    calls.push_back(Call{Kind::Beep, {}, {}, {}, {}, {}, {}});
+    calls.push_back(Call{Kind::Beep, {}, {}, {}, {}, {}, {}, {}});
 }
 
 int RecordingUiHandler::count(Kind kind) const

@@ -4,11 +4,14 @@
 // RecordingUiHandler that answers from a preset list so nothing blocks.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 #include <QString>
 #include <QStringList>
+
+class QPrinter;
 
 namespace vb {
 
@@ -158,6 +161,25 @@ struct FolderDialogResult {
     QString path;
 };
 
+// The print dialog (or, with pageSetup, the page set-up dialog) on a
+// printer the caller owns; the dialog edits that printer. Pages run from
+// minPage to maxPage; fromPage..toPage is the range shown, allPages
+// chooses all of them.
+struct PrintDialogRequest {
+    QPrinter* printer = nullptr;
+    bool pageSetup = false;
+    uint32_t flags = 0;
+    int minPage = 1, maxPage = 1;
+    int fromPage = 1, toPage = 1;
+    bool allPages = true;
+};
+
+struct PrintDialogResult {
+    bool accepted = false;
+    bool pageRange = false;   // a range was chosen (not all pages)
+    int fromPage = 0, toPage = 0;
+};
+
 class UiHandler {
 public:
     virtual ~UiHandler() = default;
@@ -168,6 +190,7 @@ public:
     virtual FontDialogResult fontDialog(const FontDialogRequest& req) = 0;
     virtual ColorDialogResult colorDialog(const ColorDialogRequest& req) = 0;
     virtual FolderDialogResult folderDialog(const FolderDialogRequest& req) = 0;
+    virtual PrintDialogResult printDialog(const PrintDialogRequest& req) = 0;
     virtual void beep() = 0;
 };
 
@@ -201,6 +224,7 @@ public:
     FontDialogResult fontDialog(const FontDialogRequest& req) override;
     ColorDialogResult colorDialog(const ColorDialogRequest& req) override;
     FolderDialogResult folderDialog(const FolderDialogRequest& req) override;
+    PrintDialogResult printDialog(const PrintDialogRequest& req) override;
     void beep() override;
 };
 
@@ -208,7 +232,7 @@ public:
 // it gives the default answer (MsgBox: the default button; others: cancel).
 class RecordingUiHandler : public UiHandler {
 public:
-    enum class Kind { MsgBox, InputBox, FileDialog, FontDialog, ColorDialog, FolderDialog, Beep };
+    enum class Kind { MsgBox, InputBox, FileDialog, FontDialog, ColorDialog, FolderDialog, Beep, PrintDialog };
     struct Call {
         Kind kind;
         MsgBoxRequest msgBox;
@@ -217,6 +241,13 @@ public:
         FontDialogRequest fontDialog;
         ColorDialogRequest colorDialog;
         FolderDialogRequest folderDialog;
+        PrintDialogRequest printDialog;
+    };
+    // A print or page set-up answer; apply plays the user's changes on the
+    // dialog's printer (another printer, another paper) before it returns.
+    struct PrintAnswer {
+        PrintDialogResult result;
+        std::function<void(QPrinter&)> apply;
     };
 
     void pushMsgBoxAnswer(int answer) { msgBoxAnswers.push_back(answer); }
@@ -225,6 +256,10 @@ public:
     void pushFontAnswer(FontDialogResult answer) { fontAnswers.push_back(std::move(answer)); }
     void pushColorAnswer(ColorDialogResult answer) { colorAnswers.push_back(answer); }
     void pushFolderAnswer(FolderDialogResult answer) { folderAnswers.push_back(std::move(answer)); }
+    void pushPrintAnswer(PrintDialogResult answer, std::function<void(QPrinter&)> apply = {})
+    {
+        printAnswers.push_back({answer, std::move(apply)});
+    }
 
     int msgBox(const MsgBoxRequest& req) override;
     std::optional<QString> inputBox(const InputBoxRequest& req) override;
@@ -232,6 +267,7 @@ public:
     FontDialogResult fontDialog(const FontDialogRequest& req) override;
     ColorDialogResult colorDialog(const ColorDialogRequest& req) override;
     FolderDialogResult folderDialog(const FolderDialogRequest& req) override;
+    PrintDialogResult printDialog(const PrintDialogRequest& req) override;
     void beep() override;
 
     int count(Kind kind) const;
@@ -245,6 +281,7 @@ public:
     std::deque<FontDialogResult> fontAnswers;
     std::deque<ColorDialogResult> colorAnswers;
     std::deque<FolderDialogResult> folderAnswers;
+    std::deque<PrintAnswer> printAnswers;
 };
 
 // The answer a box gives by default: its default button (vbDefaultButtonN).

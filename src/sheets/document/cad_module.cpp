@@ -50,20 +50,6 @@ void PlaceTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, Pl
     PlaceMeasuredText(m, p1, p2, align, colour, out);
 }
 
-void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
-                double& outX, double& outY)
-{
-    std::vector<platform::Canvas::TextPiece> lines;
-    PlaceTextAt(canvas, text, p1, p2, align, canvas.ForeColor(), lines);
-    for (const auto& l : lines) {
-        canvas.setCurrentX(l.x);
-        canvas.setCurrentY(l.y);
-        canvas.Print(l.text, false);
-    }
-    outX = canvas.CurrentX();
-    outY = canvas.CurrentY();
-}
-
 void ProjectPointOnLineEq(PlanPoint& p, double a, double b, double c)
 {
     const double den = a * a + b * b;

@@ -14,9 +14,10 @@
 #include "plan/geometry/plan_types.h"
 #include "platform/draw/canvas.h"
 #include "platform/vb/array.h"
+#include "sheets/document/page_renderer.h"
+#include "sheets/document/paper_sizes.h"
 
 class QImage;
-class QPrinter;
 
 namespace platform {
 class Canvas;
@@ -27,13 +28,15 @@ class PictureBox;
 } // namespace platform
 
 namespace CADModule {
-// Writes the lines (CR LF separated) into the rectangle p1-p2 in the canvas's
-// font and colour: horizontal by the code's low two bits (0 left, 1 right,
-// 2 centred), vertical by (code / 8 rounded) And 3 (0 centred, 1 top,
-// 2 bottom). out receives the position after the last line.
+// Prints the lines (ended by CR, the character after it skipped) in the box
+// from p1 to p2 in the canvas's font and colour: horizontally by the code's
+// low two bits from p1.x (0 left, 1 right on p2.x, 2 centred, 3 nothing),
+// vertically by (code / 8 rounded) And 3 (0 centred, 1 top, 2 bottom, 3 from
+// the current position). out receives the position after the last line.
 void DrawTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                 double& outX, double& outY);
-// Where DrawTextAt puts the lines, appended to out in the colour given.
+// Where the plan labels put their lines (corners taken in either order,
+// lines split at line feeds), appended to out in the colour given.
 void PlaceTextAt(platform::Canvas& canvas, const QString& text, PlanPoint p1, PlanPoint p2, int16_t align,
                  platform::COLORREF colour, std::vector<platform::Canvas::TextPiece>& out);
 // The same in two steps, for a text placed several times in one font:
@@ -380,18 +383,29 @@ QString LastPartFileError();
 // that does not load, or a part of no size, leaves the box untouched.
 void DrawTateguPartPreview(platform::PictureBox& box, const QString& file);
 
-// ---- page renderer ------------------------------------------------------------------
-// Pending: the page renderer is not built yet; DrawSheetPart draws the
-// part's lines and polylines only, and keeps what it was handed.
-struct DrawSheetPartCall {
-    const platform::Canvas* target = nullptr;
-    int16_t part = -1;
-    int16_t elements = 0;
-    float labelScale = 0;
-    int serial = 0;
-};
-void DrawSheetPart(platform::Canvas& target, int16_t part, float labelScale);
-DrawSheetPartCall LastDrawSheetPartCall();
+// ---- page renderer (page_renderer.h) and its primitives --------------------------
+// Polyline i through M (sheet units to device pixels): fill, end marks,
+// outline. scale multiplies the width in points; a non-zero hairline draws
+// the thinnest pen; a non-zero colour overrides the outline and marks and
+// leaves out the fill; figure (only -1) applies the sheet colour settings
+// of fixture figures; open polylines get at least minWidth pixels.
+void FillPathPolygon(platform::Canvas& canvas, int32_t i, const Matrix3& m, float scale, int16_t hairline,
+                     int32_t colour, int16_t figure, int32_t minWidth);
+// One end mark (-1 dot, -2 filled arrow, -3 open arrow) at e, pointing from
+// e into the line along (ux, uy); a filled arrow moves e to the middle of
+// its head, so the line ends inside it.
+void DrawEndMark(platform::Dc& dc, int16_t type, platform::GdiPoint& e, int32_t colour, float length, float spread,
+                 int32_t penWidth, double ux, double uy);
+// The image stretched into its frame, or a red dotted box with both
+// diagonals when its picture cannot be had.
+void DrawImageElement(platform::Canvas& canvas, int32_t i);
+// A field image: the name starts with the character of code 1 and holds
+// comma-separated parameters (at least 7 entries come back).
+bool IsFieldImage(int32_t i);
+QStringList SplitFieldImageName(int32_t i);
+// Moves whenever image records or their pixels may have changed: pictures
+// kept for redraws are valid for one generation.
+extern int32_t gCadImageGeneration;
 
 // The fixture code's names of the base point and wall flag a part file carries.
 inline int16_t& gPartBaseCode = gCadBasePoint;
@@ -415,10 +429,6 @@ void GetSelectionBounds(PlanPoint& mn, PlanPoint& mx);
 // Only the points of the part's live polylines.
 void GetPartOutlineExtent(int16_t part, PlanPoint& mn, PlanPoint& mx);
 
-// Pending: the polyline painter belongs to the page renderer; until then
-// polylines paint nothing.
-void FillPathPolygon(platform::Canvas& canvas, int32_t record, const Matrix3& m, float widthFactor,
-                     int16_t thin, int32_t colour, int16_t printing);
 
 // ---- packing and compaction -----------------------------------------------------
 void PackPartEntries(int16_t part, bool compactTables);
@@ -463,11 +473,6 @@ void ProjectPointOnLineEq(PlanPoint& p, double a, double b, double c);
 } // namespace CADModule
 
 namespace CADSubModule {
-// The paper string in words: "A4、210 x 297 mm 横"; "" for an empty string.
-QString GetPaperSizeName(const QString& paper);
-// store: the book keeps the printer's paper size and orientation; otherwise
-// the printer takes the book's (an unknown paper leaves the printer's size).
-void ApplyBookPrinterSettings(int16_t book, int16_t store, QPrinter& printer);
 void ClearBookPages(int16_t book);
 // Drops page `page` of the book with all its fields.
 void RemoveBookPageAt(int16_t book, int16_t page);

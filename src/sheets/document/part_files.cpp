@@ -487,6 +487,7 @@ public:
             const int32_t s = nextSlot(gCadImage, gCadImageHead, n - k);
             gCadImage[s] = std::move(im);
             ++gCadImageHead.Count;
+            ++gCadImageGeneration;
         }
     }
 
@@ -648,6 +649,7 @@ public:
                 std::memcpy(im.Pixels.data(), data_.constData() + pos, std::size_t(have) * 4);
             }
             pos += have * 4;
+            ++gCadImageGeneration;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "program/program_globals.h"
 #include "model3d/store/td_class.h"
 #include "platform/draw/picturebox.h"
+#include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"
 
 namespace CADModule {
@@ -33,7 +34,12 @@ void DrawTateguPartPreview(platform::PictureBox& box, const QString& file)
                 box.setBackColor(0xE6F0F0);   // RGB(240, 240, 230)
             box.Cls();
             PrinterModule::SetTDClass(std::make_shared<TDClass>());
-            DrawSheetPart(box, t, 1.0f);
+            // A part that cannot be drawn (scale 0, a failing logo) leaves
+            // what was drawn of it.
+            try {
+                DrawSheetPart(box, t, 1.0f);
+            } catch (const vb::RuntimeError&) {
+            }
         }
         SelectPart(prev);
     }

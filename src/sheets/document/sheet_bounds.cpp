@@ -54,8 +54,8 @@ std::vector<PlanPoint> GetDimFrameCorners(int32_t record)
     const CadDimRec* r = gCadDim.find(record);
     if (!r || r->SegCount <= 0)
         return {};
-    const float rad = float(r->Direction * 3.14159265358979323846 / 180.0);
-    const float c = std::cos(rad), s = std::sin(rad);
+    // The direction is in radians, as the dimension is drawn.
+    const float c = std::cos(r->Direction), s = std::sin(r->Direction);
     const double w = r->FrameWidth, h = r->FrameHeight;
     const double local[4][2] = {{0, 0}, {w, 0}, {w, -h}, {0, -h}};
     std::vector<PlanPoint> out;

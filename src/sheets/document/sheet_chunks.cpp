@@ -718,6 +718,7 @@ void WriteSheetData(BinaryWriter& out, bool backup)
         if (CadImageRec* im = gCadImage.find(i); im && !im->FileName.isEmpty()) {
             im->Pixels.erase();
             im->Reserved3 = 0;
+            ++gCadImageGeneration;
         }
     writeTag(out, "VERS");
     out.writeInteger(2);
@@ -793,6 +794,7 @@ bool ReadSheetData(BinaryReader& in, int16_t fileVersion)
                 in.readInteger();
                 in.readInteger();
                 readBooks(in, v3);
+                ++gCadImageGeneration;
                 if (v3 || fileVersion > 18)
                     readTable(in, gCadImage, gCadImageHead, v3, kImageBytes,
                               [&](CadImageRec& r) { readImage(in, r); });
@@ -802,6 +804,7 @@ bool ReadSheetData(BinaryReader& in, int16_t fileVersion)
                 gCadPoly.erase();
                 gCadPolyPts.erase();
                 gCadImage.erase();
+                ++gCadImageGeneration;
                 readTable(in, gCadLine, gCadLineHead, false, kLineBytes, [&](CadLineRec& r) { readLine(in, r); });
                 readTable(in, gCadText, gCadTextHead, false, kTextBytes,
                           [&](CadTextRec& r) { readTextRec(in, r); });

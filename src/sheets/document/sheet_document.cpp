@@ -104,6 +104,7 @@ void ClearSheetData()
     gCadGroupStack.Members.redim(5);
     gCadBook.erase();
     gCadBookCount = gCadBookMax = 0;
+    ++gCadImageGeneration;
 }
 
 void ResetSheetDocument()
@@ -211,6 +212,7 @@ int32_t AllocRectRecord()
 
 int32_t AllocImageRecord()
 {
+    ++gCadImageGeneration;
     return allocRecord(gCadImage, gCadImageHead, [](const CadImageRec& r) { return r.x; });
 }
 
@@ -401,6 +403,7 @@ int16_t AddImageElement(PlanPoint pos, int32_t width, int32_t height, const QStr
     im.Height = height;
     if (picture)
         GetPictureBits(picture, im.Pixels, im.PixelWidth, im.PixelHeight);
+    ++gCadImageGeneration;
     int16_t p = -1;
     return AddElementRef(kCadEntryImage, r, p);
 }
@@ -578,7 +581,10 @@ int16_t GetPictureBits(const QImage* picture, vb::Array<uint32_t>& pixels, int32
 void LoadImageElementBitmap(int32_t record)
 {
     CadImageRec* im = gCadImage.find(record);
-    if (!im || (im->Pixels.size() > 1))
+    // Loaded: the list holds all of its width x height pixels (one pixel
+    // counts too).
+    if (!im || (im->PixelWidth > 0 && im->PixelHeight > 0 &&
+                int64_t(im->Pixels.size()) == int64_t(im->PixelWidth) * im->PixelHeight))
         return;
     if (im->FileName.isEmpty() || im->FileName.at(0) == QChar(1))
         return;
@@ -607,6 +613,7 @@ void LoadImageElementBitmap(int32_t record)
     if (!CommonModule::IsFixedDrive(path))
         im->FileName.clear();
     GetPictureBits(&picture, im->Pixels, im->PixelWidth, im->PixelHeight);
+    ++gCadImageGeneration;
 }
 
 // ---- part and element access ----------------------------------------------------------
@@ -796,8 +803,6 @@ void CopyPart(int16_t source, int16_t dest, int16_t duplicate)
     d.Count = int16_t(n);
 }
 
-void FillPathPolygon(platform::Canvas&, int32_t, const Matrix3&, float, int16_t, int32_t, int16_t) {}
-
 // ---- packing and compaction -------------------------------------------------------------
 
 void PackPartEntries(int16_t pi, bool compactTables)
@@ -963,6 +968,7 @@ void CompactImageTable()
     if (h.Count <= 0)
         return;
     const vb::Array<int16_t> map = usage(kCadEntryImage, h.Count);
+    ++gCadImageGeneration;
     trimCapacity(gCadImage, h);
     rebuildFree(gCadImage, h, map, [](CadImageRec& r, int32_t link, int32_t) {
         r.x = link;

@@ -12,6 +12,7 @@
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
+#include "sheets/document/cad_module.h"
 #include "platform/io/binstream.h"
 #include "structure_golden.h"
 #include "structure_fixture.h"
@@ -235,14 +236,19 @@ TEST_F(SunpouDraw, SheetElementChainsLevels)
     // Sheet units are twips: 1 mm = 56.69 twips; the sheet from (0, 0) at
     // 8 twips a pixel.
     canvas->Scale(0, 0, 400 * 8.0, 300 * 8.0);
-    CadSunpouRec e;
-    e.OriginX = 400;
-    e.OriginY = 2000;
-    e.Entries = {{0, 0}, {910, 1}, {3640, 0}};
-    e.MaxRow = 1;
-    e.Scale = 0.01f;   // 1:100
-    e.Angle = 0;
-    DrawCadSunpou(*canvas, e, 1.0f, 0);
+    CADModule::ResetSheetDocumentGlobals();
+    const int32_t e = CADModule::AllocDimRecord();
+    CADModule::CadDimRec& d = CADModule::gCadDim[e];
+    d.x = 400;
+    d.y = 2000;
+    d.SegCount = 3;
+    d.Segs.redim(2);
+    d.Segs[0] = {0, {}, 0};
+    d.Segs[1] = {910, {}, 1};
+    d.Segs[2] = {3640, {}, 0};
+    d.Value = 1;
+    d.Direction = 0;
+    DrawCadSunpou(*canvas, e, 1.0f, 0, 0.01f);   // 1:100
     const auto px = [&](double mm, double b) {
         return QPoint(int(std::lround((400 + mm * 0.01 * 1440 / 25.4) / 8)),
                       int(std::lround((2000 + b * 0.01 * 1440 / 25.4) / 8)));
@@ -261,7 +267,7 @@ TEST_F(SunpouDraw, SheetElementChainsLevels)
     QImage withText = img.copy();
     canvas->Cls();
     canvas->setDrawMode(9);
-    DrawCadSunpou(*canvas, e, 1.0f, 0);
+    DrawCadSunpou(*canvas, e, 1.0f, 0, 0.01f);
     canvas->hDC().GdiFlush();
     int textPixels = 0;
     for (int y = 0; y < img.height(); ++y)

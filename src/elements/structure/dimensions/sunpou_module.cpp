@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include <QRegularExpression>
 
@@ -18,6 +19,7 @@
 #include "platform/draw/fonts.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
+#include "sheets/document/cad_module.h"
 
 namespace SunpouModule {
 
@@ -138,11 +140,33 @@ void DrawSunpouElement(platform::Canvas& canvas, int16_t node)
     DrawSunpouLine(canvas, d->Points[0], d->Points[1], d->Points[2], r->Text, r->SizeMode, r->TextRow);
 }
 
-void DrawCadSunpou(platform::Canvas& canvas, const CadSunpouRec& e, float zoom, int16_t selected)
+void DrawCadSunpou(platform::Canvas& canvas, int32_t record, float kx, int16_t highlight, float scale)
 {
+    // The record's fields as the drawing reads them: the segments' first
+    // values are positions in millimetres, their second values the outermost
+    // level each takes part in; the value is the highest level.
+    struct Entry {
+        double Pos = 0;
+        int16_t Row = 0;
+    };
+    const CADModule::CadDimRec* rec =
+        record >= 0 && record < CADModule::gCadDimHead.Count ? CADModule::gCadDim.find(record) : nullptr;
+    if (!rec || rec->SegCount <= 0)
+        return;
+    struct {
+        int32_t OriginX, OriginY;
+        std::vector<Entry> Entries;
+        double Angle;
+        int32_t MaxRow;
+        float Scale;
+    } e{rec->x, rec->y, {}, double(rec->Direction), rec->Value, scale};
+    for (int32_t k = 0; k < rec->SegCount && rec->Segs.inRange(k); ++k)
+        e.Entries.push_back({double(rec->Segs[k].A), int16_t(std::clamp<int32_t>(rec->Segs[k].B, -32768, 32767))});
     const std::size_t count = e.Entries.size();
     if (count == 0)
         return;
+    const float zoom = kx;
+    const int16_t selected = highlight;
     const uint32_t colour = selected ? 0x0000FFu : 0u;
     const double cosA = std::cos(double(e.Angle)), sinA = std::sin(double(e.Angle));
     const int32_t esc = std::fabs(cosA) < 0.0001 ? 900 : 0;
@@ -180,7 +204,7 @@ void DrawCadSunpou(platform::Canvas& canvas, const CadSunpouRec& e, float zoom, 
         dc.LineTo(q.x, q.y);
     };
     const auto dot = [&](PlanPoint p) { dc.Ellipse(p.x - R, p.y - R, p.x + R + 1, p.y + R + 1); };
-    const bool printer = dynamic_cast<platform::DeviceCanvas*>(&canvas) != nullptr;
+    const bool printer = canvas.isPrinter();
     std::vector<int16_t> row(count), link(count, -1);
     for (std::size_t n = 0; n < count; ++n)
         row[n] = e.Entries[n].Row;

@@ -14,19 +14,6 @@ namespace platform {
 class Canvas;
 }
 
-// A dimension element of a drawing sheet.
-struct CadSunpouEntry {
-    float Pos = 0;     // mm along the base line, before Scale
-    int16_t Row = 0;   // outermost level the entry takes part in
-};
-struct CadSunpouRec {
-    int32_t OriginX = 0, OriginY = 0;   // sheet twips
-    std::vector<CadSunpouEntry> Entries;
-    float Angle = 0;                    // radians
-    int16_t MaxRow = 0;
-    float Scale = 1;
-};
-
 namespace SunpouModule {
 
 // Where a dimension line puts its parts, in the surface's units.
@@ -48,6 +35,11 @@ SunpouLayout LayoutSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint 
 void DrawSunpouLine(platform::Canvas& canvas, PlanPoint p1, PlanPoint p2, PlanPoint p3, const QString& text,
                     int16_t sizeMode, int16_t textRow);
 void DrawSunpouElement(platform::Canvas& canvas, int16_t node);
-void DrawCadSunpou(platform::Canvas& canvas, const CadSunpouRec& e, float zoom, int16_t selected);
+// The dimension element of a sheet (record of CADModule::gCadDim): its
+// levels of chained segments at its angle, the numbers in "###,###,###" with
+// dots, in red when highlighted. Segment positions are millimetres, turned
+// into paper by `scale` (the drawn part's); pens and numbers keep their paper
+// size at the view factor kx. A free or empty record draws nothing.
+void DrawCadSunpou(platform::Canvas& canvas, int32_t record, float kx, int16_t highlight, float scale);
 
 } // namespace SunpouModule

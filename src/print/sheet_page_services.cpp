@@ -1,0 +1,48 @@
+#include "print/sheet_page_services.h"
+
+#include "elements/fixtures/bihin_module.h"
+#include "elements/structure/dimensions/sunpou_module.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/area_table.h"
+#include "platform/draw/canvas.h"
+#include "program/pending.h"
+#include "sheets/document/page_renderer.h"
+
+namespace PrinterModule {
+
+namespace {
+
+void beginPart(platform::Canvas& target) { BihinModule::LoadBihinDrawWidth(target); }
+
+// The company record of the estimate database: name, address lines,
+// telephone and fax.
+QString companyInfo(int16_t code) { return CommonVozurModule::GetCompanyInfo(code); }
+
+// The design outline's project name and building site.
+QString projectText(int16_t k) { return k == 0 || k == 1 ? gGaiyou.Text[size_t(k)] : QString(); }
+
+void drawDimension(platform::Canvas& target, int32_t record, float kx, int16_t highlight, float scale)
+{
+    SunpouModule::DrawCadSunpou(target, record, kx, highlight, scale);
+}
+
+} // namespace
+
+void InstallPageRendererServices()
+{
+    CADModule::PageRendererServices s;
+    s.beginPart = beginPart;
+    s.companyInfo = companyInfo;
+    s.projectText = projectText;
+    s.drawDimension = drawDimension;
+    // The views of the house in sheet frames come with their own drawers;
+    // until then a view frame shows nothing.
+    s.drawView = nullptr;
+    // Field codes of sheet texts: drawn as written until the estimate sheets
+    // expand them.
+    NotePendingService("FormStringModule::ExpandFieldCodes");
+    s.expandFieldCodes = nullptr;
+    CADModule::SetPageRendererServices(s);
+}
+
+} // namespace PrinterModule
