@@ -149,6 +149,27 @@ TEST(SysDatabase, TransactionsCommitAllOrNothing)
     EXPECT_EQ(ro.scalar("SELECT count(*) FROM t").toInt(), 2);
 }
 
+TEST(SysDatabase, BatchBindsEachRowIncludingTypedNulls)
+{
+    QTemporaryDir dir;
+    Database db;
+    ASSERT_TRUE(db.open(dir.filePath("b.db"), "b", Database::OpenMode::Create));
+    ASSERT_TRUE(db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER, v TEXT)"));
+    std::vector<QVariantList> rows;
+    rows.push_back({1, 10, QStringLiteral("名前")});
+    rows.push_back({2, QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<QString>())});
+    EXPECT_TRUE(db.executeBatch("INSERT INTO t VALUES (?, ?, ?)", rows));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t WHERE n IS NULL AND v IS NULL").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT v FROM t WHERE id = 1").toString(), QStringLiteral("名前"));
+    // A failing row stops the batch; a transaction around it undoes the rest.
+    rows = {{3, 0, QString()}, {1, 0, QString()}};
+    EXPECT_FALSE(db.inTransaction([&] { return db.executeBatch("INSERT INTO t VALUES (?, ?, ?)", rows); }));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 2);
+    EXPECT_FALSE(db.executeBatch("INSERT INTO nowhere VALUES (?)", {{1}}));
+    db.close();
+    EXPECT_FALSE(db.executeBatch("INSERT INTO t VALUES (?, ?, ?)", {}));
+}
+
 TEST(SysDatabase, ScriptSplittingAndTheSqliteCommandLine)
 {
     QFile script(QStringLiteral(VOZUR_TEST_DATA "/fixtures/db/tiny.sql"));

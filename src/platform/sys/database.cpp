@@ -248,6 +248,29 @@ bool Database::forEach(const QString& sql, const QVariantList& params,
     return true;
 }
 
+bool Database::executeBatch(const QString& sql, const std::vector<QVariantList>& rows)
+{
+    if (!isOpen()) {
+        lastError_ = QStringLiteral("database is not open");
+        return false;
+    }
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        lastError_ = errorText(q.lastError());
+        return false;
+    }
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row[i]);
+        if (!q.exec()) {
+            lastError_ = errorText(q.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Database::executeScript(const QString& script)
 {
     return inTransaction([&] {

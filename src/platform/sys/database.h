@@ -61,6 +61,11 @@ public:
     // returns false. Returns false on an error.
     bool forEach(const QString& sql, const QVariantList& params,
                  const std::function<bool(const QVariantList&)>& row);
+    // Prepares `sql` once and runs it for each row of bound values (in ?
+    // order). Stops at the first failing row; no transaction of its own, so
+    // run it inside one to make it all or nothing. A null value is bound as
+    // given (a typed null QVariant stays NULL).
+    bool executeBatch(const QString& sql, const std::vector<QVariantList>& rows);
     // Runs a script of ';'-separated statements (no bound values) in one
     // transaction: all or nothing.
     bool executeScript(const QString& script);
