@@ -4,12 +4,19 @@ PRAGMA encoding = 'UTF-8';
 
 CREATE TABLE "面積表" (
     "ID" INTEGER PRIMARY KEY,
+    "項目" TEXT,
     "面積" TEXT,
-    "DispFlag" INTEGER NOT NULL DEFAULT 0
+    "DispFlag" INTEGER NOT NULL DEFAULT 0,
+    "DispCode" INTEGER
 );
-INSERT INTO "面積表" ("ID", "面積", "DispFlag") VALUES
-    (1, '0.00', 0), (2, '0.00', 0), (3, '0.00', 0), (4, '0.00', 0), (5, '0.00', 0),
-    (6, '0.00', 0), (7, '0.00', 0), (8, '0.00', 0), (9, '0.00', 0), (10, '0.00', 0);
+INSERT INTO "面積表" ("ID", "項目", "面積", "DispFlag", "DispCode") VALUES
+    (1, '敷地面積', '0.00', 0, 1), (2, '床面積1F', '0.00', 0, 2), (3, '床面積2F', '0.00', 0, 3),
+    (4, '床面積3F', '0.00', 0, 4), (5, '延床面積', '0.00', 0, 5), (6, '建築面積', '0.00', 0, 6),
+    (7, 'ﾍﾞﾗﾝﾀﾞ面積', '0.00', 0, 7), (8, '吹抜面積', '0.00', 0, 8), (9, 'ポーチ面積', '0.00', 0, 9),
+    (10, '施工面積', '0.00', 0, 10);
+-- The values an estimate rests on, in display order.
+CREATE VIEW "積算根拠一覧" AS
+    SELECT "項目" AS "積算根拠", "面積" AS "値" FROM "面積表" ORDER BY "DispCode";
 
 CREATE TABLE "会社情報" (
     "Mark" INTEGER,
@@ -32,7 +39,8 @@ CREATE TABLE "物件シート" (
     "部位ID" INTEGER,
     "部材ID" INTEGER,
     "積算数量" REAL,
-    "計算式" TEXT
+    "計算式" TEXT,
+    "積算ID" INTEGER PRIMARY KEY AUTOINCREMENT
 );
 CREATE INDEX "物件シート_種別_シートNo" ON "物件シート" ("種別", "シートNo");
 
@@ -552,59 +560,121 @@ CREATE TABLE "積算部屋マスタ" (
     "部位ID" INTEGER,
     "部材ID" INTEGER,
     "計算式" TEXT,
-    "積算数量" REAL NOT NULL DEFAULT 0
+    "積算数量" REAL NOT NULL DEFAULT 0,
+    "積算ID" INTEGER PRIMARY KEY AUTOINCREMENT
 );
 CREATE INDEX "積算部屋マスタ_シートID" ON "積算部屋マスタ" ("シートID");
 -- The parts a new room sheet starts with.
 CREATE TABLE "部位マスタ部屋" (
     "部位ID" INTEGER,
+    "部位" TEXT,
     "部材ID" INTEGER,
     "計算式" TEXT
 );
-INSERT INTO "部位マスタ部屋" ("部位ID", "部材ID", "計算式") VALUES
-    (1, 0, '床面積'),
-    (2, 0, '壁面積'),
-    (3, 0, '天井面積'),
-    (4, 0, '周長');
+INSERT INTO "部位マスタ部屋" ("部位ID", "部位", "部材ID", "計算式") VALUES
+    (10, '床', 0, '床面積'),
+    (20, '壁', 0, '壁面積'),
+    (30, '天井', 0, '天井面積'),
+    (40, '幅木', 0, '周長');
+-- The parts of fitting, fixture and exterior sheets, for the part picker.
+CREATE TABLE "部位マスタ建具" (
+    "部位ID" INTEGER PRIMARY KEY,
+    "部位" TEXT
+);
+INSERT INTO "部位マスタ建具" ("部位ID", "部位") VALUES
+    (10, '建具'), (20, '枠'), (50, '額縁'), (60, '膳板'), (70, '水切'), (80, '金物'), (100, '塗装');
+CREATE TABLE "部位マスタ備品" (
+    "部位ID" INTEGER PRIMARY KEY,
+    "部位" TEXT
+);
+INSERT INTO "部位マスタ備品" ("部位ID", "部位") VALUES (10, '本体'), (20, '取付'), (30, '配管');
+CREATE TABLE "部位マスタ外部" (
+    "部位ID" INTEGER PRIMARY KEY,
+    "部位" TEXT
+);
+INSERT INTO "部位マスタ外部" ("部位ID", "部位") VALUES (10, '下地'), (20, '仕上'), (30, '役物');
+-- Materials the estimate lines name.
+CREATE TABLE "部材マスタ" (
+    "部材ID" INTEGER PRIMARY KEY,
+    "部材名" TEXT,
+    "単位" TEXT,
+    "見積単価" REAL
+);
+-- Estimate lines of the exterior and fitting sheets.
+CREATE TABLE "積算外部マスタ" (
+    "シートID" INTEGER NOT NULL,
+    "部材ID" INTEGER,
+    "計算式" TEXT
+);
+CREATE TABLE "積算建具マスタ" (
+    "シートID" INTEGER NOT NULL,
+    "部位ID" INTEGER,
+    "部材ID" INTEGER,
+    "計算式" TEXT,
+    "積算ID" INTEGER PRIMARY KEY AUTOINCREMENT
+);
+-- The fitting keys of the design outline.
+CREATE TABLE "キーリスト建具" (
+    "項目" TEXT,
+    "Key" INTEGER,
+    "DispCode" INTEGER
+);
+-- Scratch table of the sheet initial settings: one row per list item.
+CREATE TABLE "プリファレンス" (
+    "種別ID" INTEGER,
+    "リストID" INTEGER,
+    "シートID" INTEGER,
+    "リスト名" TEXT,
+    "シート名" TEXT,
+    "RecID" INTEGER
+);
 
 -- Exterior parts: 1 the common part, 3-10 roof, eaves finish, eaves base,
 -- outer wall, outer-wall finish, foundation, columns, accessories.
 CREATE TABLE "外部リスト" (
     "外部ID" INTEGER PRIMARY KEY,
-    "外部項目" TEXT
+    "外部項目" TEXT,
+    "DispCode" INTEGER
 );
-INSERT INTO "外部リスト" ("外部ID", "外部項目") VALUES
-    (1, '共通'), (3, '屋根'), (4, '軒天仕上'), (5, '軒天下地'), (6, '外壁'),
-    (7, '外壁仕上'), (8, '基礎'), (9, '柱'), (10, '付属品');
+INSERT INTO "外部リスト" ("外部ID", "外部項目", "DispCode") VALUES
+    (1, '共通', 1), (3, '屋根', 3), (4, '軒天仕上', 4), (5, '軒天下地', 5), (6, '外壁', 6),
+    (7, '外壁仕上', 7), (8, '基礎', 8), (9, '柱', 9), (10, '付属品', 10);
 
 -- Estimate sheets of the exterior parts, of fixtures and of the other items
 -- (walls, handrails, columns).
 CREATE TABLE "外部マスタ" (
     "シートID" INTEGER PRIMARY KEY,
-    "シート名" TEXT
+    "シート名" TEXT,
+    "シート属性" INTEGER,
+    "DispCode" INTEGER
 );
 CREATE TABLE "備品マスタ" (
     "シートID" INTEGER PRIMARY KEY,
-    "シート名" TEXT
+    "シート名" TEXT,
+    "シート属性" INTEGER,
+    "DispCode" INTEGER
 );
 CREATE TABLE "その他マスタ" (
     "シートID" INTEGER PRIMARY KEY,
-    "シート名" TEXT
+    "シート名" TEXT,
+    "シート属性" INTEGER,
+    "DispCode" INTEGER
 );
 -- Other items: the default estimate sheet ("デフォルト", empty for none) of
 -- the hand-drawn wall-family elements.
 CREATE TABLE "その他リスト" (
     "項目ID" INTEGER PRIMARY KEY,
     "項目名" TEXT,
-    "デフォルト" INTEGER
+    "デフォルト" INTEGER,
+    "DispCode" INTEGER
 );
-INSERT INTO "その他リスト" ("項目ID", "項目名", "デフォルト") VALUES
-    (1, '手摺', NULL),
-    (2, '腰壁', NULL),
-    (3, '壁仕様変更', NULL),
-    (4, '壁仕様変更2', NULL),
-    (5, '下がり壁', NULL),
-    (6, 'ポーチ柱', NULL);
+INSERT INTO "その他リスト" ("項目ID", "項目名", "デフォルト", "DispCode") VALUES
+    (1, '手摺', NULL, 1),
+    (2, '腰壁', NULL, 2),
+    (3, '壁仕様変更', NULL, 3),
+    (4, '壁仕様変更2', NULL, 4),
+    (5, '下がり壁', NULL, 5),
+    (6, 'ポーチ柱', NULL, 6);
 -- Fixture list: the default estimate sheet ("デフォルト", empty for none) of
 -- each fixture kind; stairs, dormers, chimneys and roof windows are 100-103.
 CREATE TABLE "備品リスト" (
