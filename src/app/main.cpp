@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/start_module.h"
+#include "plan/model/sheet_rows.h"
 #include "platform/sys/translations.h"
 #include "platform/sys/uihooks.h"
 
@@ -14,8 +15,10 @@ int main(int argc, char** argv)
     platform::InstallQtTranslations();
     platform::ScopedUiHandler ui(std::make_shared<platform::GuiUiHandler>());
     const QStringList args = QCoreApplication::arguments().mid(1);
-    const int code = StartModule::Main(StartModule::JoinArguments(args));
-    if (code >= 0)
-        return code;
-    return app.exec();
+    int code = StartModule::Main(StartModule::JoinArguments(args));
+    if (code < 0)
+        code = app.exec();
+    // Before the application and Qt's connection registry go.
+    SheetModule::CloseSheetDatabase();
+    return code;
 }

@@ -247,7 +247,7 @@ void AppInit()
     ExprModule::LoadFormulaFiles();
     CommonVozurModule::LoadGridTable();
     gMasterDBPath = gDataFolder + QStringLiteral("/qs_Engine3.mfl");
-    NotePendingService("SheetModule::OpenSheetDatabase");
+    SheetModule::OpenSheetDatabase();
     BihinModule::LoadBihinTxt();
     // 5.
     ParseKabeAtu(CommonModule::GetIniString(QStringLiteral("Default"), QStringLiteral("Kabeatu"),
@@ -388,6 +388,8 @@ int Main(const QString& commandLine, const StartOptions& options)
     // 14.
     const bool withDrawing = !gCmdFile.trimmed().isEmpty();
     if (!withDrawing) {
+        // The rows of the last drawing of an earlier run are no part of this one.
+        FileIOModule::ClearSheetRowsForNewDrawing();
         form.initDir = gVozurFolder;
         try {
             CommonModule::RefreshDesignSummary();

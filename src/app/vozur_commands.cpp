@@ -243,6 +243,7 @@ void VozurForm::CmdNewFile()
     // settings sections included, as before a read.
     FileIOModule::ResetFileSections();
     FileIOModule::InitDrawingData();
+    FileIOModule::ClearSheetRowsForNewDrawing();
     BihinModule::LoadBihinTxt();
     BihinSelectForm.unload();
     if (KaisuBtn[0])

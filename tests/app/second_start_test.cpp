@@ -12,6 +12,7 @@
 
 #include "app/app_globals.h"
 #include "app/start_module.h"
+#include "plan/model/sheet_rows.h"
 #include "app/vozur_form.h"
 #include "app/wait_form.h"
 #include "app/work_form.h"
@@ -48,6 +49,8 @@ protected:
         QDir::setCurrent(saved);
         qputenv("HOME", oldHome);
         gCmdFile.clear();
+        // The start opened the estimate database of the data folder.
+        SheetModule::CloseSheetDatabase();
     }
 
     QString writeHouse(const QString& name, int rooms)

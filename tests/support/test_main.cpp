@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifdef VOZUR_TEST_CORE
+#include "plan/model/sheet_rows.h"
 #include "print/sheet_page_services.h"
 #endif
 
@@ -38,5 +39,9 @@ int main(int argc, char** argv)
     PrinterModule::InstallPageRendererServices();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef VOZUR_TEST_CORE
+    SheetModule::CloseSheetDatabase();
+#endif
+    return result;
 }

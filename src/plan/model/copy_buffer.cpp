@@ -1,4 +1,5 @@
 #include "plan/model/copy_buffer.h"
+#include "plan/model/sheet_rows.h"
 
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/storeys.h"
@@ -250,7 +251,8 @@ void PasteCopyBuffer(int16_t storey)
                         *x = buf.Bihins[r].Interior;
                     if (int16_t* s = gBihinSub.find(nr))
                         *s = buf.Bihins[r].Side;
-                    BihinModule::ChangeBihinUseCount(d.Code, 1);
+                    gDrawNode[n].Code = TextModule::DuplicateBihinLink(gDrawNode[n].Code);
+                    BihinModule::ChangeBihinUseCount(gDrawNode[n].Code, 1);
                 }
                 break;
             case ObjKind::Kaidan:

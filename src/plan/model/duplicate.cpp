@@ -111,6 +111,10 @@ int16_t DuplicateDrawObject(int16_t source, int16_t targetList)
         gDrawNode[n].RecIndex = r;
         if (r != -1) {
             copyRows(gBihinRec[sr], gBihinRec[r], source, n, SheetModule::CopyBihinSheet);
+            // A figure fixture's copy gets a figure of its own.
+            if (const int16_t def = BihinModule::FindBihinDef(gDrawNode[n].Code);
+                def >= 0 && gBihinDef[def].Category == 1004)
+                gDrawNode[n].Code = TextModule::DuplicateBihinLink(gDrawNode[n].Code);
             BihinModule::ChangeBihinUseCount(gDrawNode[n].Code, 1);
             copySide(gBihinSub, sr, r);
             NaikanModule::CopyFixtureInterior(sr, r);

@@ -27,6 +27,7 @@
 #include "model3d/store/texture_maps.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
+#include "plan/model/sheet_rows.h"
 #include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
 #include "platform/draw/fonts.h"
@@ -72,11 +73,73 @@ int16_t markerAfter(int16_t tag)
     }
 }
 
-// ---- property-sheet rows: the estimate database side is not built yet -------
-// They stay in memory (the rows read with the drawing have no other home yet),
-// so they are not emptied after a save.
-bool loadSheetRowsFromDatabase() { return false; }
-void storeSheetRowsToDatabase() {}
+// ---- property-sheet rows ------------------------------------------------------
+// The drawing's rows live in the estimate database while it is open. When it
+// is closed, or they could not be put there, they stay in gBukkenSheet and
+// the next save writes them as they are, so they are not lost.
+bool sheetRowsInMemory = false;
+
+// True when the save takes the rows from the database (and must empty the
+// array afterwards). Throws when the database cannot be read.
+bool loadSheetRowsFromDatabase()
+{
+    if (!gSheetDB.isOpen() || sheetRowsInMemory)
+        return false;
+    SheetModule::LoadBukkenSheet();
+    return true;
+}
+
+// The rows of gBukkenSheet into the database, replacing its rows.
+void storeSheetRowsToDatabase()
+{
+    sheetRowsInMemory = true;
+    if (!gSheetDB.isOpen())
+        return;
+    try {
+        SheetModule::StoreBukkenSheet();
+        TextModule::ClearSheetArray();
+        sheetRowsInMemory = false;
+    } catch (const vb::RuntimeError&) {
+    }
+}
+
+// Old drawings: kind 5 rows of no wall-family element that has sheet data
+// on the wall lists go.
+void deleteUnusedOtherSheets()
+{
+    const vb::Array<int16_t> numbers = SheetModule::GetSheetNoList(5);
+    for (int32_t i = 0; i < numbers.ubound(); ++i) {
+        const int16_t number = numbers[i];
+        bool held = false;
+        for (int16_t list = 7; list <= 9 && !held; ++list)
+            ForEachOnList(list, [&](int16_t n) {
+                const DrawNode& d = gDrawNode[n];
+                const int16_t kind = d.Kind & KindFlag::TestMask;
+                if (n != number || (kind != ObjKind::Kabe && kind != 11))
+                    return;
+                if (const KabeRec* r = gKabeRec.find(d.RecIndex); r && r->EstimateFlag != 0)
+                    held = true;
+            });
+        if (!held)
+            SheetModule::DeleteOtherSheet(number);
+    }
+}
+
+// After a drawing was read from its file: its rows replace the database's,
+// then old drawings' rows are brought up to date.
+void afterPlainRead()
+{
+    storeSheetRowsToDatabase();
+    if (sheetRowsInMemory)
+        return;
+    try {
+        if (gFileVersion <= 3)
+            deleteUnusedOtherSheets();
+        if (gFileVersion <= 13)
+            SheetModule::ConvertOldBuiID();
+    } catch (const vb::RuntimeError&) {
+    }
+}
 
 // ---- walking the draw lists ------------------------------------------------------
 template <typename F>
@@ -717,8 +780,8 @@ void completeRead(const ReadState& st)
                     if (RoomRec* r = gRoomRec.find(d.RecIndex))
                         r->FloorHeight = 200;
             });
-    // Version 13 and below: the estimate sheets' part ids are renumbered by
-    // the estimate subsystem (not reachable yet).
+    // Versions 3 and 13 and below: the estimate rows are brought up to date
+    // once they are in the database (afterPlainRead).
     if (v < 16 || v < 25)
         forEachOnList(11, [v](int16_t, DrawNode& d) {
             if (!IsKindOf(d, ObjKind::Buhin))
@@ -1057,9 +1120,10 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
     // Elements hidden by the undo record never reach a file.
     UndoModule::CommitUndo();
     gFileFlags = int16_t(0x4000 | (gRemodelMode != 0 ? 0x2000 : 0));
-    const bool rowsFromDatabase = loadSheetRowsFromDatabase();
+    bool rowsFromDatabase = false;
     BinaryWriter out;
     try {
+        rowsFromDatabase = loadSheetRowsFromDatabase();
         // A read-only drawing is not replaced, also for a user whom the
         // file system would let write it anyway.
         const QFileInfo target(path);
@@ -1078,18 +1142,14 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
                                                                          : vb::errorDescription(number);
         showCritical(QStringLiteral("書き込みに失敗しました。") + QLatin1Char('\n') + description + QLatin1Char('\n')
                      + QStringLiteral("「") + path + QStringLiteral("」"));
-        if (rowsFromDatabase) {
-            gBukkenSheet.redim(0);
-            gBukkenSheetCount = 0;
-        }
+        if (rowsFromDatabase)
+            TextModule::ClearSheetArray();
         gOmitSheetSection = 0;
         return number;
     }
     if (!isBackup) {
-        if (rowsFromDatabase) {
-            gBukkenSheet.redim(0);
-            gBukkenSheetCount = 0;
-        }
+        if (rowsFromDatabase)
+            TextModule::ClearSheetArray();
         CommonModule::MarkSaved();
     }
     gOmitSheetSection = 0;
@@ -1109,7 +1169,10 @@ int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString
                          + vb::errorDescription(e.number()));
         return 0;
     }
-    return readDrawing(in, showMessages, shown);
+    if (!readDrawing(in, showMessages, shown))
+        return 0;
+    afterPlainRead();
+    return -1;
 }
 
 int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
@@ -1128,15 +1191,20 @@ int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
     }
     DrawingSnapshot snap;
     const bool kept = takeSnapshot(snap);
+    const bool rowsInMemory = sheetRowsInMemory;
     gFileFlags = -1;
     BinaryReader in = BinaryReader::fromBytes(bytes);
     int number = 0;
-    if (readDrawing(in, 0, path, &number))
+    if (readDrawing(in, 0, path, &number)) {
+        afterPlainRead();
         return -1;
+    }
     // A drawing that could not be kept is lost as before: the reader has
     // left an empty one.
-    if (kept)
+    if (kept) {
         restoreSnapshot(snap);
+        sheetRowsInMemory = rowsInMemory;
+    }
     if (showMessages)
         showCritical(QStringLiteral("読み込みに失敗しました") + QLatin1Char('\n') + readFailureReason(bytes, number)
                      + QLatin1Char('\n') + QStringLiteral("「") + path + QStringLiteral("」"));
@@ -1309,8 +1377,8 @@ void ResetFileSections()
     gNaikanTexName.redim(0);
     gNaikanTexIndex.redim(0);
     gNaikanEtcTex.redim(0);
-    gBukkenSheet.redim(0);
-    gBukkenSheetCount = 0;
+    TextModule::ClearSheetArray();
+    sheetRowsInMemory = false;
 
     gExtraSingles = {};
     gHafuSetting.clear();
@@ -1323,6 +1391,14 @@ void ResetFileSections()
     gExtraTextB.clear();
 
     ClearKeptSections();
+}
+
+void ClearSheetRowsForNewDrawing()
+{
+    TextModule::ClearSheetArray();
+    sheetRowsInMemory = false;
+    if (gSheetDB.isOpen())
+        storeSheetRowsToDatabase();
 }
 
 void ClearKeptSections()

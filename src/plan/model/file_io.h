@@ -85,6 +85,9 @@ void ResetFileSections();
 // the face marks). The drawing reset must call it, or a new drawing would
 // save the previous drawing's sheet document and saved views.
 void ClearKeptSections();
+// A new drawing has no estimate rows: the array and the database's rows
+// are emptied (a closed database is left alone).
+void ClearSheetRowsForNewDrawing();
 
 } // namespace FileIOModule
 

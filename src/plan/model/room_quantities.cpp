@@ -9,12 +9,14 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "plan/model/sheet_rows.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "plan/polygons/edge_list.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/polygon_ops.h"
 #include "platform/io/registry.h"
+#include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
 namespace CommonVozurModule {
@@ -185,9 +187,16 @@ void UpdateRoomSheetData(int16_t node)
     if (!rec)
         return;
     const int16_t s = d.List >= 1 && d.List <= 3 ? d.List : int16_t(0);
-    // The room's estimate rows come from the estimate subsystem (pending):
-    // until it inserts them the flag stays 0, so nothing counts rows that
-    // do not exist.
+    // A room gets the lines of its room sheet once. Without the estimate
+    // database the flag stays 0 and the rows come at a later update.
+    if (rec->EstimateFlag == 0) {
+        try {
+            TextModule::InsertRoomSheet(node, rec->SheetId);
+            rec->EstimateFlag = -1;
+            CommonModule::BumpChangeStamp(StampTag::Room);
+        } catch (const vb::RuntimeError&) {
+        }
+    }
     const float ceiling = (rec->Flags & 0x100) ? 0.0f : float(rec->Area);
     rec->CeilingArea = ceiling;
     rec->AreaUnderUpper =

@@ -1,10 +1,12 @@
 #pragma once
 // A fresh store and an estimate master database made from the checked-in
-// script in a temporary folder; gMasterDBPath points at it.
+// script in a temporary folder; gMasterDBPath points at it and gSheetDB is
+// open on it.
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "model_fixture.h"
+#include "plan/model/sheet_rows.h"
 #include "platform/sys/database.h"
 
 class MasterDbTest : public ModelTest {
@@ -21,8 +23,15 @@ protected:
         platform::Database db;
         ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("master-db-setup"), platform::Database::OpenMode::Create));
         ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
+        db.close();
+        SheetModule::OpenSheetDatabase();
+        ASSERT_TRUE(gSheetDB.isOpen());
     }
-    void TearDown() override { gMasterDBPath.clear(); }
+    void TearDown() override
+    {
+        SheetModule::CloseSheetDatabase();
+        gMasterDBPath.clear();
+    }
 
     QTemporaryDir dir;
 };
