@@ -2,10 +2,10 @@
 
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
+#include "estimate/formula/field_codes.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/area_table.h"
 #include "platform/draw/canvas.h"
-#include "program/pending.h"
 #include "sheets/document/page_renderer.h"
 
 namespace PrinterModule {
@@ -38,10 +38,7 @@ void InstallPageRendererServices()
     // The views of the house in sheet frames come with their own drawers;
     // until then a view frame shows nothing.
     s.drawView = nullptr;
-    // Field codes of sheet texts: drawn as written until the estimate sheets
-    // expand them.
-    NotePendingService("FormStringModule::ExpandFieldCodes");
-    s.expandFieldCodes = nullptr;
+    s.expandFieldCodes = FormStringModule::ExpandFieldCodes;
     CADModule::SetPageRendererServices(s);
 }
 

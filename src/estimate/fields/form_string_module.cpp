@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "plan/geometry/plan_geometry.h"
+#include "plan/model/drawing_reset.h"
 #include "platform/vb/error.h"
 
 namespace FormStringModule {
@@ -17,6 +18,30 @@ QString SetFieldCodeValue(const QString& text)
 }
 
 QString GetFieldCodeValue() { return gFieldCodeR; }
+
+QStringList SplitFields(const QString& text)
+{
+    QStringList fields = text.split(QLatin1Char(','));
+    if (fields.last().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+QString GetDirectionName(int16_t angle, const QString& suffix)
+{
+    const float corrected = float(360 - int32_t(angle)) + gNorthAngle;
+    // An angle beyond any whole number names no side.
+    if (!std::isfinite(corrected) || std::fabs(corrected) > 2.0e9f)
+        return suffix;
+    const int64_t rounded = int64_t(std::nearbyint(double(corrected)));   // halves to even
+    switch (rounded % 360) {
+    case 0: return QStringLiteral("南") + suffix;
+    case 90: return QStringLiteral("東") + suffix;
+    case 180: return QStringLiteral("北") + suffix;
+    case 270: return QStringLiteral("西") + suffix;
+    default: return suffix;
+    }
+}
 
 void OffsetVertexPoint(PlanPoint a, PlanPoint v, PlanPoint b, double s, PlanPoint& out)
 {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "plan/model/design_outline.h"
+#include "plan/model/sheet_rows.h"
 #include "platform/sys/database.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -76,44 +77,52 @@ void UpdateAreaTable(QString& text)
         throw vb::RuntimeError(vb::ErrPathFileAccess, db.lastError());
 }
 
-QString GetCompanyInfo(int16_t code)
+CompanyRecord ReadCompanyRecord()
 {
-    platform::Database db;
-    openDatabase(db, platform::Database::OpenMode::ReadOnly);
-
-    auto column = [&](const char* name) -> QString {
-        const platform::QueryResult r = db.exec(
-            QStringLiteral("SELECT \"%1\" FROM \"会社情報\" WHERE Mark = 1 LIMIT 1").arg(QString::fromUtf8(name)));
-        if (!r.ok)
-            throw vb::RuntimeError(vb::ErrPathFileAccess, r.error);
-        if (r.rows.empty())
-            throw vb::RuntimeError(3021);   // no current record
-        const QVariant v = r.rows.front().value(0);
-        return v.isNull() ? QString() : v.toString();
-    };
-
-    switch (code) {
-    case 0: return column("会社名");
-    case 1: return column("会社所在地1");
-    case 2: return column("会社所在地2");
-    case 3: {
-        const QString tel = column("TEL番号");
-        const QString fax = column("FAX番号");
-        return (tel.isEmpty() ? QString() : QStringLiteral("TEL ") + tel) + QStringLiteral(" / ")
-               + (fax.isEmpty() ? QString() : QStringLiteral("FAX ") + fax);
+    const QString sql = QStringLiteral("SELECT \"会社名\", \"会社所在地1\", \"会社所在地2\", \"郵便番号\", "
+                                       "\"TEL番号\", \"FAX番号\" FROM \"会社情報\" WHERE Mark = 1 LIMIT 1");
+    platform::QueryResult r;
+    if (gSheetDB.isOpen()) {
+        r = gSheetDB.exec(sql);
+    } else {
+        platform::Database db;
+        openDatabase(db, platform::Database::OpenMode::ReadOnly);
+        r = db.exec(sql);
     }
-    case 4: return column("TEL番号");
-    case 5: return column("FAX番号");
+    if (!r.ok)
+        throw vb::RuntimeError(vb::ErrPathFileAccess, r.error);
+    if (r.rows.empty())
+        throw vb::RuntimeError(3021);   // no current record
+    const QVariantList& v = r.rows.front();
+    const auto text = [&v](int i) { return i < v.size() && !v[i].isNull() ? v[i].toString() : QString(); };
+    return {text(0), text(1), text(2), text(3), text(4), text(5)};
+}
+
+bool IsCompanyRecordCode(int16_t code) { return (code >= 0 && code <= 5) || code == 9 || code == 10; }
+
+QString CompanyInfoText(const CompanyRecord& c, int16_t code)
+{
+    switch (code) {
+    case 0: return c.Name;
+    case 1: return c.Address1;
+    case 2: return c.Address2;
+    case 3:
+        return (c.Tel.isEmpty() ? QString() : QStringLiteral("TEL ") + c.Tel) + QStringLiteral(" / ")
+               + (c.Fax.isEmpty() ? QString() : QStringLiteral("FAX ") + c.Fax);
+    case 4: return c.Tel;
+    case 5: return c.Fax;
     case 6: return gGaiyou.Text[0];
     case 7: return gGaiyou.Text[1];
     case 8: return vb::Format(QDate::currentDate(), QStringLiteral("Short Date"));
-    case 9: return column("郵便番号");
-    case 10: {
-        const QString zip = column("郵便番号");
-        return zip.isEmpty() ? QString() : QStringLiteral("〒") + zip;
-    }
+    case 9: return c.Zip;
+    case 10: return c.Zip.isEmpty() ? QString() : QStringLiteral("〒") + c.Zip;
     default: return QString();
     }
+}
+
+QString GetCompanyInfo(int16_t code)
+{
+    return CompanyInfoText(IsCompanyRecordCode(code) ? ReadCompanyRecord() : CompanyRecord{}, code);
 }
 
 } // namespace CommonVozurModule

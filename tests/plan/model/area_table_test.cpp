@@ -64,6 +64,8 @@ TEST_F(AreaTableTest, MissingRowsAreSkippedAndBadAreasRaise)
     EXPECT_THROW(CommonVozurModule::UpdateAreaTable(text), vb::RuntimeError);
     EXPECT_EQ(row(2).first, QStringLiteral("1.5")) << "nothing written";
 
+    // Without the database (the program's open one included) both raise.
+    SheetModule::CloseSheetDatabase();
     gMasterDBPath = dir.filePath(QStringLiteral("missing.mfl"));
     EXPECT_THROW(CommonVozurModule::UpdateAreaTable(text), vb::RuntimeError);
     EXPECT_THROW(CommonVozurModule::GetCompanyInfo(0), vb::RuntimeError);
