@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
@@ -89,3 +90,19 @@ int16_t GetOtherDefaultSheet(int16_t item)
     return int16_t(value);
 }
 } // namespace SheetModule
+
+namespace TextModule {
+PlanPoint NearestPoint(PlanPoint p, const PointArray& points)
+{
+    PlanPoint best = p;
+    int64_t bestDistance = -1;
+    for (const PlanPoint& q : points) {
+        const int64_t d = CommonModule::Distance(p, q);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = q;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+} // namespace TextModule

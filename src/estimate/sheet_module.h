@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "plan/geometry/plan_types.h"
 #include "plan/model/sheet_rows.h"
 
 namespace SheetModule {
@@ -25,3 +26,10 @@ int16_t GetOtherDefaultSheet(int16_t item);
 // opened then), for no row and for a Null name. Errors as for the deletes.
 QString GetMasterSheetName(const QString& table, int16_t sheetId);
 } // namespace SheetModule
+
+namespace TextModule {
+// The point of the list nearest to p (rounded distance); every entry is
+// compared and the first of equally near ones wins. p itself for an empty
+// list.
+PlanPoint NearestPoint(PlanPoint p, const PointArray& points);
+} // namespace TextModule

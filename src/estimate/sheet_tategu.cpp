@@ -204,6 +204,13 @@ QString GetTateguSheetName(int16_t sheetId, int16_t& width, int16_t& height)
 
 QString GetTateguTexture(int16_t sheetId)
 {
+    if (sheetId == 0 || sheetId == -1)
+        return QString();
+    return GetTateguTextureOf(sheetId);
+}
+
+QString GetTateguTextureOf(int16_t sheetId)
+{
     const platform::QueryResult r = MasterQuery(
         QStringLiteral("SELECT \"Texture\" FROM \"建具マスタ\" WHERE \"シートID\" = ?"), {int(sheetId)});
     return r.rows.empty() ? QString() : Text(r.rows[0].value(0));

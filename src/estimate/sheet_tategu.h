@@ -29,6 +29,9 @@ int16_t FindTateguSheet(int16_t typeId, int16_t width, int16_t height);
 // when Null); an empty text and width and height unchanged for sheet -1 or
 // a sheet the master does not hold.
 QString GetTateguSheetName(int16_t sheetId, int16_t& width, int16_t& height);
-// The sheet's Texture; empty for none.
+// The sheet's Texture; empty for none, and at once for the ids 0 and -1.
 QString GetTateguTexture(int16_t sheetId);
+// The Texture of a fitting record's sheet id, any id looked up; empty for
+// none.
+QString GetTateguTextureOf(int16_t sheetId);
 } // namespace SheetModule
