@@ -26,6 +26,9 @@
 #include "app/palettes/input_palette.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/draw/plan_draw_palette.h"
+#include "estimate/sheets/bukken_save_dlg.h"
+#include "estimate/sheets/konkyo_form.h"
+#include "estimate/sheets/sheet_set_dlg.h"
 #include "plan/model/backup.h"
 #include "plan/model/copy_buffer.h"
 #include "plan/model/drawing_reset.h"
@@ -275,7 +278,17 @@ void VozurForm::buildMenus()
     addItem(file, "mnuFileSave", "上書保存(&S)", "Ctrl+S").Click = [this] { CmdFileSave(); };
     addItem(file, "mnuFileSaveAs", "名前を付けて保存(&A)").Click = [this] { CmdFileSaveAs(); };
     addItem(file, "", "-");
-    addItem(file, "mnuSaveBukkenSheet", "物件シートの保存").setVisible(false);
+    {
+        MenuItem& m = addItem(file, "mnuSaveBukkenSheet", "物件シートの保存");
+        m.setVisible(false);
+        // Shown for its own checks; the plan window uses none of its results.
+        m.Click = [] {
+            BukkenSaveDlg& d = BukkenSaveDlg::instance();
+            d.setFilePath(SheetSetDlg::MethodFolderOf(gInitSettingRec.Kouhou));
+            d.showModal();
+            BukkenSaveDlg::unload();
+        };
+    }
     addItem(file, "mnuSep1", "-").setVisible(false);
     addItem(file, "mnuBMPWrite", "画像に書き出し").Click = pending("画像に書き出し");
     {
@@ -389,7 +402,11 @@ void VozurForm::buildMenus()
         s.Click = [this] { OnMnuDispSunpouClick(); };
     }
     addItem(disp, "mnuTateguKosyou", "建具呼称の表示").Click = [this] { OnMnuTateguKosyouClick(); };
-    addItem(disp, "mnuDispKonkyo", "積算根拠(デバッグ)").setVisible(false);
+    {
+        MenuItem& k = addItem(disp, "mnuDispKonkyo", "積算根拠(デバッグ)");
+        k.setVisible(false);
+        k.Click = [] { KonkyoForm::instance().showModeless(); };
+    }
     {
         MenuItem& d = addItem(disp, "mnuDebugCad", "ＣＡＤ情報");
         d.setVisible(false);
@@ -465,7 +482,10 @@ void VozurForm::buildMenus()
     addItem(opt, "mnuHeyaZokusei", "部屋属性").Click = [this] { OnMnuHeyaZokuseiClick(); };
     addItem(opt, "mnuOption_Heyabunrui", "部屋分類").setVisible(false);
     addItem(opt, "mnuTateguProp", "建具属性").Click = [this] { OnMnuTateguPropClick(); };
-    addItem(opt, "mnuDefaultSheet", "ｼｰﾄ初期設定").Click = pending("ｼｰﾄ初期設定");
+    addItem(opt, "mnuDefaultSheet", "ｼｰﾄ初期設定").Click = [] {
+        SheetSetDlg::instance().showModal();
+        SheetSetDlg::unload();
+    };
     addItem(opt, "mnuSheetBrowser", "ｼｰﾄ一覧表示").Click = pending("ｼｰﾄ一覧表示");
     addItem(opt, "mnuGaibuSheet", "外部シート設定").setVisible(false);
     MenuItem& env = addItem(opt, "mnuEnvSettei", "環境設定");
