@@ -11,6 +11,18 @@
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/ui/menu.h"
+#include "estimate/formula/expr_module.h"
+#include "estimate/formula/keisan_form.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/vb/cp932.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
 
 namespace {
 class OptionSettingsTest : public CanvasInputTest {
@@ -54,6 +66,48 @@ protected:
     QString label(int16_t n) { return gRoomRec[gDrawNode[n].RecIndex].LabelText; }
     QTemporaryDir dir;
     QString savedData, savedFont, savedExpr;
+};
+} // namespace
+
+namespace {
+// Answers each showing of the formula editor in turn: what it showed is
+// kept, the text is typed over the formula and OK (or ｷｬﾝｾﾙ) clicked. The
+// first showing may run more steps of the user's first.
+class EditorAnswers {
+public:
+    EditorAnswers(std::vector<std::pair<QString, bool>> steps, std::function<void(KeisanForm&)> first = {})
+        : steps_(std::move(steps)), first_(std::move(first))
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    QStringList shown;
+
+private:
+    void poll()
+    {
+        KeisanForm* k = KeisanForm::existing();
+        if (!k || !k->isVisible() || !k->inModalLoop() || (answered_ && answered_.data() == k))
+            return;
+        answered_ = k;
+        shown << k->Text1->Text();
+        const auto step = steps_.empty() ? std::make_pair(QString(), false) : steps_.front();
+        if (!steps_.empty())
+            steps_.erase(steps_.begin());
+        if (first_) {
+            first_(*k);
+            first_ = {};
+        } else if (!step.first.isEmpty()) {
+            k->Text1->lineEdit()->selectAll();
+            QTest::keyClicks(k->Text1->lineEdit(), step.first);
+        }
+        QTest::mouseClick(&k->SSCommand3(step.second ? 0 : 1), Qt::LeftButton);
+    }
+    std::vector<std::pair<QString, bool>> steps_;
+    std::function<void(KeisanForm&)> first_;
+    QTimer timer_;
+    QPointer<KeisanForm> answered_;
 };
 } // namespace
 
@@ -123,29 +177,40 @@ TEST_F(OptionSettingsTest, ACancelledFontDialogEndsQuietly)
 TEST_F(OptionSettingsTest, TheTatamiFormulaIsStoredOnlyWhenItReads)
 {
     // Cancelled at once: nothing written.
-    ui->pushInputAnswer(std::nullopt);
-    form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+    {
+        EditorAnswers editor({{QString(), false}});
+        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+    }
     EXPECT_EQ(ini("PROGRAM", "jyousuu"), QStringLiteral("<none>"));
 
     // A faulty formula, corrected on the second showing.
-    ui->pushInputAnswer(QStringLiteral("-"));
     ui->pushMsgBoxAnswer(vb::vbOK);
-    ui->pushInputAnswer(QStringLiteral("1+2"));
-    form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+    {
+        EditorAnswers editor({{QStringLiteral("-"), true}, {QStringLiteral("1+2"), true}});
+        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+        // The second showing opened with the faulty text.
+        ASSERT_EQ(editor.shown.size(), 2);
+        EXPECT_EQ(editor.shown[1], QStringLiteral("-"));
+    }
     EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("式に誤りがあります。修正しますか？")});
     EXPECT_EQ(ini("PROGRAM", "jyousuu"), QStringLiteral("1+2"));
     EXPECT_EQ(gJyousuuExpr, QStringLiteral("1+2"));
 
     // A faulty one whose correction is cancelled leaves the stored one.
     ui->calls.clear();
-    ui->pushInputAnswer(QStringLiteral("-"));
     ui->pushMsgBoxAnswer(vb::vbCancel);
-    form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+    QStringList shown;
+    {
+        EditorAnswers editor({{QStringLiteral("-"), true}});
+        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+        shown = editor.shown;
+    }
     EXPECT_EQ(ui->msgBoxPrompts(), (QStringList{QStringLiteral("式に誤りがあります。修正しますか？"),
                                                 QStringLiteral("式の修正をキャンセルしました。")}));
     EXPECT_EQ(ini("PROGRAM", "jyousuu"), QStringLiteral("1+2"));
     // The editor opened with the stored formula.
-    EXPECT_EQ(ui->calls[0].inputBox.defaultText, QStringLiteral("1+2"));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown[0], QStringLiteral("1+2"));
 }
 
 TEST_F(OptionSettingsTest, TheUsersValueIsReadBeforeTheDataFolders)
@@ -156,12 +221,98 @@ TEST_F(OptionSettingsTest, TheUsersValueIsReadBeforeTheDataFolders)
     EXPECT_EQ(GetHeimenSetting(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString()),
               QStringLiteral("A/1.62"));
     // The editor opens on the installed formula; the user's one then wins.
-    ui->pushInputAnswer(QStringLiteral("1+2"));
-    form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
-    EXPECT_EQ(ui->calls[0].inputBox.defaultText, QStringLiteral("A/1.62"));
+    {
+        EditorAnswers editor({{QStringLiteral("1+2"), true}});
+        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+        ASSERT_FALSE(editor.shown.isEmpty());
+        EXPECT_EQ(editor.shown[0], QStringLiteral("A/1.62"));
+    }
     EXPECT_EQ(GetHeimenSetting(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), QString()),
               QStringLiteral("1+2"));
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("PROGRAM"), QStringLiteral("jyousuu"), {}, shared),
               QStringLiteral("A/1.62"));
     QFile::remove(shared);
+}
+
+namespace {
+// The formula editor as the user works it from the menu.
+class FormulaEditorTest : public OptionSettingsTest {
+protected:
+    void SetUp() override
+    {
+        OptionSettingsTest::SetUp();
+        ExprModule::SetLoadLogToStderr(false);
+        ExprModule::ClearFormulaTable();
+        ExprModule::LoadFormulaData(vb::toCp932(QStringLiteral(
+                                        "ra床面積\n 1\nea周長\n 2\nga延床\n 3\nrl幅木\n 4\nsa秘密\n 5\n"
+                                        "ef最大: a, b\n a\n")),
+                                    QStringLiteral("test"));
+    }
+    void TearDown() override
+    {
+        ExprModule::ClearFormulaTable();
+        OptionSettingsTest::TearDown();
+    }
+    static QStringList listed(KeisanForm& k)
+    {
+        QStringList out;
+        for (int i = 1; i <= k.TreeView1->NodeCount(); ++i)
+            out << k.TreeView1->Nodes(i).Text();
+        return out;
+    }
+    static void clickNode(KeisanForm& k, const QString& name)
+    {
+        for (int i = 1; i <= k.TreeView1->NodeCount(); ++i) {
+            platform::Node& n = k.TreeView1->Nodes(i);
+            if (n.Text() != name)
+                continue;
+            QTreeWidget* tree = k.TreeView1->treeWidget();
+            const QPoint at = tree->visualItemRect(n.item()).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+        ADD_FAILURE() << "no node " << name.toStdString();
+    }
+    static void doubleClickList(KeisanForm& k)
+    {
+        QTreeWidget* tree = k.TreeView1->treeWidget();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(2, tree->viewport()->height() - 2));
+    }
+};
+
+} // namespace
+
+TEST_F(FormulaEditorTest, ListsByModeAndCategoryAndInsertsAtTheCaret)
+{
+    QStringList seen;
+    EditorAnswers editor({{QString(), true}}, [&](KeisanForm& k) {
+        // Rooms' mode: "ra" and "ea" only.
+        seen << listed(k).join(QLatin1Char(','));
+        k.SSOption1(1).setValue(true);
+        seen << listed(k).join(QLatin1Char(','));
+        // The hidden "全て": every formula not of mode "s".
+        k.SSOption1(5).setValue(true);
+        seen << listed(k).join(QLatin1Char(','));
+        // Nothing clicked yet: a double click inserts nothing.
+        k.Text1->setText(QStringLiteral("x"));
+        doubleClickList(k);
+        seen << k.Text1->Text();
+        // An operator at the caret, then a call form.
+        k.Text1->lineEdit()->setCursorPosition(1);
+        QTest::mouseClick(&k.SSCommand2(0), Qt::LeftButton);
+        k.SSOption1(4).setValue(true);
+        clickNode(k, QStringLiteral("最大"));
+        seen << k.Label3->Caption();
+        QTest::mouseDClick(k.TreeView1->treeWidget()->viewport(), Qt::LeftButton, {},
+                           k.TreeView1->treeWidget()->visualItemRect(k.TreeView1->Nodes(1).item()).center());
+        seen << k.Text1->Text();
+        QTest::mouseClick(&k.SSCommand1(0), Qt::LeftButton);
+        seen << k.Text1->Text();
+        QTest::keyClicks(k.Text1->lineEdit(), QStringLiteral("2*3"));
+    });
+    form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("床面積,周長"), QStringLiteral("幅木"),
+                                 QStringLiteral("床面積,周長,延床,幅木,最大"), QStringLiteral("x"),
+                                 QStringLiteral("最大(a, b)"), QStringLiteral("x + 最大(a, b)"), QString()}));
+    EXPECT_EQ(gJyousuuExpr, QStringLiteral("2*3"));
 }
