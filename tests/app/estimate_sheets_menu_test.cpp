@@ -1,12 +1,14 @@
-// The estimate-sheet windows the plan window's menus open: the estimate
-// basis and its CSV export, the sheet initial settings.
+// The estimate sheets as the user meets them in the plan window: a drawn
+// room gets its sheet lines and they come back with the drawing; the menus
+// open the estimate basis with its CSV export and the sheet initial settings.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "elements/fittings/estimate_db.h"
-#include "plan_window_fixture.h"
+#include "canvas_input_fixture.h"
+#include "plan/model/file_io.h"
 
 #include "estimate/sheets/konkyo_form.h"
 #include "estimate/sheets/sheet_set_dlg.h"
@@ -80,6 +82,63 @@ TEST_F(EstimateSheetsMenuTest, SheetInitialSettingsOpenOnTheRoomsAndCommitOnOk)
     // The commit copied the table into the drawing's record.
     EXPECT_GT(gInitSettingRec.Values[9], 0);
     EXPECT_EQ(SheetSetDlg::existing(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class RoomRowsInputTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
+        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
+        SheetModule::OpenSheetDatabase();
+        ASSERT_TRUE(gSheetDB.isOpen());
+        // 洋室 takes sheet 7, whose lines are a floor and a wall.
+        ASSERT_TRUE(gSheetDB.execute(QStringLiteral("INSERT INTO \"部屋マスタ\" VALUES (7, '洋室標準', 1, 1)")));
+        ASSERT_TRUE(gSheetDB.execute(QStringLiteral("INSERT INTO \"積算部屋マスタ\" (\"シートID\", \"部位ID\", \"計算式\") "
+                                                    "VALUES (7, 20, '壁面積'), (7, 10, '床面積')")));
+        ASSERT_TRUE(gSheetDB.execute(QStringLiteral("UPDATE \"部屋リスト\" SET \"デフォルト\" = 7 WHERE \"部屋名\" = '洋室'")));
+    }
+    void TearDown() override
+    {
+        SheetModule::CloseSheetDatabase();
+        gMasterDBPath.clear();
+        CanvasInputTest::TearDown();
+    }
+    static QStringList rows()
+    {
+        QStringList out;
+        const auto r = gSheetDB.exec(QStringLiteral("SELECT \"シートNo\", \"計算式\" FROM \"物件シート\" WHERE \"種別\" = 2 "
+                                                    "ORDER BY \"積算ID\""));
+        for (const QVariantList& v : r.rows)
+            out << v[0].toString() + QLatin1Char(':') + v[1].toString();
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(RoomRowsInputTest, DrawnRoomGetsItsSheetLinesThatComeBackWithTheDrawing)
+{
+    form->PressButton(QStringLiteral("kInputRoom"));
+    click(0, 0);
+    move(3640, 2730);
+    click(3640, 2730);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms.size(), 1u);
+    const QString n = QString::number(rooms[0]);
+    EXPECT_EQ(rows(), (QStringList{n + QStringLiteral(":床面積"), n + QStringLiteral(":壁面積")}));
+    EXPECT_EQ(gRoomRec[gDrawNode[rooms[0]].RecIndex].EstimateFlag, -1);
+
+    const QString path = dir.filePath(QStringLiteral("room.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(path, false), 0);
+    FileIOModule::ClearSheetRowsForNewDrawing();
+    EXPECT_TRUE(rows().isEmpty());
+    ASSERT_EQ(FileIOModule::ReadDrawingFileOrKeep(path, 0), -1);
+    EXPECT_EQ(rows(), (QStringList{n + QStringLiteral(":床面積"), n + QStringLiteral(":壁面積")}));
 }
 
 } // namespace
