@@ -148,6 +148,8 @@ double llvmpipeMs(const GlScene& s, const std::vector<QImage>& pictures, int eye
         glFinish();
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
+    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+        QImage(buffer.data(), kWidth, kHeight, QImage::Format_RGBA8888).mirrored().save(out + QStringLiteral(".llvmpipe.png"));
     OSMesaDestroyContext(ctx);
     return best;
 }
@@ -246,6 +248,9 @@ void BM_RenderHouseAgainstLlvmpipe(benchmark::State& state)
         ours = std::min(ours, ms);
         state.SetIterationTime(ms / 1000);
     }
+    // VOZUR_BENCH_PICTURE=file.png keeps our picture for a look.
+    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+        scene.box->Image().save(out);
     state.counters["ours_ms"] = ours;
     state.counters["llvmpipe_1thread_ms"] = one;
     state.counters["llvmpipe_allcores_ms"] = all;

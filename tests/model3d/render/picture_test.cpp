@@ -174,6 +174,32 @@ TEST_F(PictureTest, MissingLibraryFailsTheRenderOnceAndKeepsThePicture)
     EXPECT_EQ(platform::screenMousePointer(), 0);
 }
 
+TEST_F(PictureTest, OneFaceRefreshRedrawsOnlyItsRows)
+{
+    buildHouse();
+    auto box = picture(64, 48);
+    aim(box.get());
+    TDModule::RenderView(30, -1);
+    const QImage whole = pixelsOf(*box);
+    box->Image().fill(qRgb(255, 0, 255));
+    const int32_t front = gTDRenderFirst;   // the front wall
+    TDModule::RenderView(30, front);
+    const QImage part = pixelsOf(*box);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 48; ++y) {
+        const bool drawn = (part.pixel(0, y) & 0xFFFFFF) != 0xFF00FFu;
+        if (drawn) {
+            EXPECT_EQ(part.pixel(20, y), whole.pixel(20, y)) << y;
+            bottom = y;
+            if (top < 0)
+                top = y;
+        }
+    }
+    EXPECT_GT(top, 0);
+    EXPECT_LT(bottom, 47);
+    EXPECT_GT(bottom, top);
+}
+
 TEST_F(PictureTest, FaceWithABrokenVertexIsLeftOut)
 {
     buildHouse();
