@@ -180,7 +180,6 @@ int32_t CADForm::CadFileSaveAs()
         FormFileName = f;
         AllDraw();
         setCaptionFromFile();
-        PageButton();
         return -1;
     } catch (const vb::RuntimeError& e) {
         return e.number() ? e.number() : kCancelError;

@@ -308,6 +308,7 @@ void CADForm::buildControls()
     SSSplitter1 = new platform::SSSplitter(this);
     SSPanel3 = new platform::SSPanel(this);
     SSPanel3->setBevelOuter(0);
+    SSPanel3->installEventFilter(this);
     Picture1 = new platform::PictureBox(SSPanel3);
     Picture1->setAutoRedraw(true);
     Picture1->setScaleMode(platform::vbUser);
@@ -404,7 +405,7 @@ void CADForm::OnFormActivate()
         return;
     skipFailure([this] {
         SumbnailControl::RegisterClass();
-        LibraryThumbs = VozurModule::AddProjectControl(this, QStringLiteral("DOMIRA.SumbnailControl"),
+        LibraryThumbs = VozurModule::AddProjectControl(this, QStringLiteral("SumbnailControl"),
                                                        QStringLiteral("SumbnailControl1"), Picture4);
         if (LibraryThumbs)
             LibraryThumbs->setVisible(true);
@@ -437,14 +438,22 @@ void CADForm::ResizeControls()
         InLayout = 0;
     });
     InLayout = 0;
-    const int w3 = SSPanel3->width(), h3 = SSPanel3->height();
-    if (w3 - v > 0 && h3 - h > 0) {
-        Picture1->setGeometry(0, 0, w3 - v, h3 - h);
-        VScroll1->setGeometry(w3 - v, 0, v, h3 - h);
-        HScroll1->setGeometry(0, h3 - h, w3 - v, h);
-    }
+    placeCanvas();
     if (Picture4 && Picture4->isVisible() && SSSplitter1)
         Picture4->setGeometry(SSSplitter1->x() + SSPanel5->width(), SSSplitter1->y(), 160, SSSplitter1->height());
+}
+
+// The picture and its scroll bars fill the canvas panel.
+void CADForm::placeCanvas()
+{
+    const int v = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int h = v;
+    const int w3 = SSPanel3->width(), h3 = SSPanel3->height();
+    if (w3 - v <= 0 || h3 - h <= 0)
+        return;   // too small: this move is skipped
+    Picture1->setGeometry(0, 0, w3 - v, h3 - h);
+    VScroll1->setGeometry(w3 - v, 0, v, h3 - h);
+    HScroll1->setGeometry(0, h3 - h, w3 - v, h);
 }
 
 void CADForm::OnFormQueryUnload(int& cancel, int)
@@ -506,7 +515,7 @@ void CADForm::OnFormKeyDown(int& keyCode, int)
     case platform::vbKeyDelete:
         if (ToolState == 11) {
             CADModule::SaveUndo();
-            int16_t part = 0;
+            int16_t part = -1;   // the current part
             CADModule::DeleteSelectedElements(part);
             RemakeSelectMark();
             ClearAllGuide();
@@ -565,6 +574,9 @@ bool CADForm::eventFilter(QObject* watched, QEvent* e)
         OnFormKeyDown(key, 0);
         return true;
     }
+    // The splitter sizes the canvas panel after it was laid out.
+    if (watched == SSPanel3 && e->type() == QEvent::Resize)
+        placeCanvas();
     if (watched == Toolbar1 && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton) {
@@ -602,4 +614,14 @@ void CADForm::OnG3DdataDone(bool success)
         WaitHide();
     if (!success)
         vb::MsgBox(QStringLiteral("エラーにより中断しました。"), vb::vbCritical);
+}
+
+// The grid box shows the pitch in millimetres; a value that is not a
+// positive number keeps the pitch.
+void CADForm::OnText4Change()
+{
+    bool ok = false;
+    const double mm = Text4->Text().trimmed().toDouble(&ok);
+    if (ok && mm > 0 && mm < 1000)
+        GridPitch = float(mm * 1440 / 25.4);
 }

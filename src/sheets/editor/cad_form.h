@@ -256,6 +256,7 @@ private:
     void buildToolbars();
     void buildStrips();
     void buildWaitPanel();
+    void placeCanvas();
     platform::MenuItem& addMenu(platform::MenuItem* parent, const QString& name, const QString& caption);
 
     // The steps of the window styles.
