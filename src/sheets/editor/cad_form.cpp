@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "elements/fittings/sumbnail_control.h"
+#include "elements/fixtures/shikichi_module.h"
 #include "model3d/store/td_class.h"
 #include "plan/model/project_controls.h"
 #include "plan/model/storey_extents.h"
@@ -549,17 +550,8 @@ void CADForm::OnFormKeyDown(int& keyCode, int)
         MakePickHandle();
         break;
     case 'N':
-        if (gDebug && PolyCount) {
-            // Draws the input polygon as it stands.
-            Picture1->setDrawStyle(2);
-            for (int i = 0; i + 1 < PolyCount; ++i) {
-                const PlanPoint* a = PolyPoints.find(i);
-                const PlanPoint* b = PolyPoints.find(i + 1);
-                if (a && b)
-                    Picture1->Line(a->x, a->y, b->x, b->y);
-            }
-            Picture1->setDrawStyle(0);
-        }
+        if (gDebug && PolyCount)
+            ShikichiModule::DrawPolyline(*Picture1, PolyPoints, PolyCount);
         break;
     default: break;
     }

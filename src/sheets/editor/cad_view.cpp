@@ -2,6 +2,7 @@
 #include <cmath>
 #include <climits>
 
+#include "elements/fixtures/shikichi_module.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "model3d/store/td_class.h"
 #include "plan/geometry/plan_geometry.h"
@@ -215,13 +216,7 @@ void CADForm::AllDraw()
 
     if (ToolState == 4 || (ToolState == 13 && ZoomSavedState == 4)) {
         pic.setDrawMode(7);
-        pic.setDrawStyle(2);
-        for (int i = 0; i < PolyCount; ++i) {
-            const PlanPoint* a = PolyPoints.find(i);
-            const PlanPoint* b = PolyPoints.find(i + 1);
-            if (a && b)
-                pic.Line(a->x, a->y, b->x, b->y, rgb(255, 255, 255));
-        }
+        ShikichiModule::DrawPolyline(pic, PolyPoints, int16_t(PolyCount + 1));
         pic.setDrawStyle(0);
         pic.setDrawMode(savedMode);
     }

@@ -3,20 +3,8 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "sheets/document/cad_module.h"
-#include "sheets/document/site_sheet.h"
+#include "elements/fixtures/shikichi_module.h"
 #include "sheets/editor/cad_form.h"
-
-namespace {
-
-// The site outline continues at its later state when the site sheet holds
-// a boundary already.
-int16_t siteToolState()
-{
-    const int16_t sheet = ShikichiModule::FindShikichiSheet();
-    return sheet >= 0 && CADModule::GetPartElementCount(sheet) > 0 ? 20 : 16;
-}
-
-} // namespace
 
 void CADForm::NewCommand(int16_t tool)
 {
@@ -53,7 +41,7 @@ void CADForm::NewCommand(int16_t tool)
     case 19:
     case 20:
     case 21:
-    case 22: ToolState = siteToolState(); break;
+    case 22: ToolState = ShikichiModule::HasShikichiBoundary() ? 20 : 16;   // a boundary: its later state break;
     case 23:
     case 24: ToolState = 23; break;
     case 25:

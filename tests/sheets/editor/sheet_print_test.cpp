@@ -254,3 +254,29 @@ TEST_F(SheetWindowTest, CadToBmpWritesAWindowsBitmapOfThePart)
     // 3000 twips of line plus 5 mm each side, at 15 twips a pixel.
     EXPECT_EQ(image.width(), int(std::lround((3000 + 2 * 5 * 1440 / 25.4) / 15)));
 }
+
+TEST_F(SheetWindowTest, AModelBuildDuringAJobKeepsTheWindowDisabledAndAPendingEsc)
+{
+    makeBook(QStringLiteral("平面図"), 3);
+    CADForm& f = open(0);
+    bool disabledAfterBuild = false, panelAfterBuild = false;
+    f.waitStepHook = [&](int percent) {
+        if (percent != 25)
+            return;
+        QTest::keyClick(&f, Qt::Key_Escape);
+        // A view on the page builds the 3D model.
+        f.OnG3DdataBegin();
+        f.OnG3DdataProgress(50);
+        f.OnG3DdataDone(true);
+        disabledAfterBuild = !f.isEnabled();
+        panelAfterBuild = f.WaitPanel->isVisible();
+    };
+    ui->pushPrintAnswer(okAllPages());
+    click(main("kPrint"));
+    EXPECT_TRUE(disabledAfterBuild);
+    EXPECT_TRUE(panelAfterBuild);
+    ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+    EXPECT_TRUE(ui->msgBoxPrompts()[0].endsWith(QStringLiteral("処理を中止しました。")));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(f.isEnabled());
+}

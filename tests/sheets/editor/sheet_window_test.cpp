@@ -402,3 +402,23 @@ TEST_F(SheetWindowTest, TheBookListChangesTheBookInItsStyle)
     EXPECT_EQ(f.WorkLayer, partNamed(QStringLiteral("敷地図:ページ1")));
     EXPECT_EQ(f.Caption(), QStringLiteral("敷地図 - ページ1"));
 }
+
+TEST_F(SheetWindowTest, TheLibraryButtonTogglesThePaneAndTheViewerButtonChangesNothing)
+{
+    makeBook(QStringLiteral("平面図"), 1);
+    CADForm& f = open(0);
+    click(tool("kBox"));
+    SelectAllElements(GetCurrentPart());
+    click(tool("kLib"));
+    EXPECT_TRUE(f.Picture4->isVisible());
+    EXPECT_EQ(f.ToolState, 14);
+    EXPECT_EQ(CountSelectedElements(), 0) << "going down clears the selection";
+    SelectAllElements(GetCurrentPart());
+    click(tool("kLib"));
+    EXPECT_FALSE(f.Picture4->isVisible());
+    EXPECT_EQ(CountSelectedElements(), 1) << "coming up keeps it";
+    // No viewer program in the data folder: nothing happens.
+    click(tool("kDD"));
+    EXPECT_EQ(f.ToolState, 14);
+    EXPECT_EQ(CountSelectedElements(), 1);
+}
