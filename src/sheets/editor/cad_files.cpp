@@ -98,6 +98,8 @@ int32_t CADForm::CadFileOpen(int16_t mode)
                 FindOrAddBookPage(CurBook, existing);
                 ++gCadPart[existing].UseCount;
             }
+            if (existing != WorkLayer)
+                ResetUndoPart();   // another page: its snapshot is not this one's
             WorkLayer = existing;
             SelectPart(existing);
             SetPartFlag4(existing, -1);
@@ -139,6 +141,16 @@ int32_t CADForm::CadFileOpen(int16_t mode)
         PageButton();
         return -1;
     } catch (const vb::RuntimeError& e) {
+        if (newPart >= 0) {
+            // The new page could not be put into the book: nothing of it stays.
+            try {
+                RemovePageFromBook(CurBook, newPart);
+            } catch (const vb::RuntimeError&) {
+            }
+            ReleasePart(newPart);
+            WorkLayer = previousWork;
+            SelectPart(previousCurrent);
+        }
         return e.number() ? e.number() : kCancelError;
     }
 }

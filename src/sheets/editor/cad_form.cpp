@@ -19,6 +19,7 @@
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
+#include "program/pending.h"
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/document/sheet_settings.h"
@@ -491,7 +492,9 @@ void CADForm::OnFormKeyDown(int& keyCode, int)
     switch (keyCode) {
     case platform::vbKeyEscape:
         if (!AbortFlag) {
-            // The renderer's abort request waits for the 3D renderer.
+            // The 3D renderer, which a view on the page may be running, is
+            // asked to stop once it exists.
+            NotePendingService("TDModule::RequestRenderAbort");
             AbortFlag = -1;
             WaitMsgPanel->setCaption(QStringLiteral("中止しています．．．"));
             QCoreApplication::processEvents();

@@ -157,3 +157,23 @@ TEST_F(SheetWindowTest, OpeningAFormInThePreviewAddsItsElementsToThePage)
     EXPECT_EQ(gCadPart[f.WorkLayer].Name, QStringLiteral("平面図:ページ1"));
     EXPECT_EQ(gCadBook[f.CurBook].PageCount, 1);
 }
+
+TEST_F(SheetWindowTest, AFormForANewPageWithoutACurrentBookLeavesNoPartBehind)
+{
+    const int16_t src = AllocPart(QStringLiteral("src"));
+    SetPartHoldFlag(src);
+    SelectPart(src);
+    AddLineElement({0, 0}, {1000, 0}, 1, 0, 0);
+    const QString file = data.path() + QStringLiteral("/c.qsp");
+    ASSERT_TRUE(SavePartFile(file, src));
+    ReleasePart(src);
+    CADForm& f = open(3);   // the layout plan: no current book
+    const int16_t work = f.WorkLayer;
+    ui->pushFileAnswer({true, file, {}, 1});
+    EXPECT_NE(f.CadFileOpen(-1), -1);
+    EXPECT_EQ(f.WorkLayer, work);
+    EXPECT_EQ(GetCurrentPart(), work);
+    for (int i = 0; i <= gCadPartMax; ++i)
+        if (const CadPartRec* p = gCadPart.find(i))
+            EXPECT_FALSE(p->UseCount && p->Name.startsWith(QStringLiteral("$$temp"))) << "a temporary part stayed";
+}

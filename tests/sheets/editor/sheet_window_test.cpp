@@ -422,3 +422,27 @@ TEST_F(SheetWindowTest, TheLibraryButtonTogglesThePaneAndTheViewerButtonChangesN
     EXPECT_EQ(f.ToolState, 14);
     EXPECT_EQ(CountSelectedElements(), 1);
 }
+
+TEST_F(SheetWindowTest, TheLayoutPlanHasNoCurrentBookAndOtherCodesOnlyTheCommonSteps)
+{
+    CADForm& f = open(3);
+    const int16_t book = FindBook(QStringLiteral("配置図"));
+    ASSERT_GE(book, 0);
+    EXPECT_EQ(f.CurBook, -1);
+    EXPECT_EQ(gCadBook[book].Style, 3);
+    EXPECT_EQ(f.Combo3->Text(), QStringLiteral("配置図"));
+    EXPECT_EQ(f.WorkLayer, partNamed(QStringLiteral("配置図:ページ1")));
+    EXPECT_TRUE(f.SSPanel8->isVisible());
+    const QString caption = f.Caption();
+    const int16_t work = f.WorkLayer;
+    for (int16_t code : {11, 13, -1}) {
+        SCOPED_TRACE(code);
+        f.ChangeFormStyle(code);
+        EXPECT_EQ(f.FormStyle, code);
+        EXPECT_EQ(f.CurBook, -1);
+        EXPECT_EQ(f.Caption(), caption);
+        EXPECT_EQ(f.WorkLayer, work);
+        EXPECT_TRUE(f.mnu(QStringLiteral("mnuCADFile")).Visible());
+        EXPECT_TRUE(f.Picture1->isVisible()) << "the canvas stays in its pane";
+    }
+}
