@@ -8,6 +8,7 @@
 
 #include "elements/fittings/sumbnail_control.h"
 #include "elements/fixtures/shikichi_module.h"
+#include "model3d/render/render_state.h"
 #include "model3d/store/td_class.h"
 #include "plan/model/project_controls.h"
 #include "plan/model/storey_extents.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/document/sheet_settings.h"
@@ -492,9 +492,8 @@ void CADForm::OnFormKeyDown(int& keyCode, int)
     switch (keyCode) {
     case platform::vbKeyEscape:
         if (!AbortFlag) {
-            // The 3D renderer, which a view on the page may be running, is
-            // asked to stop once it exists.
-            NotePendingService("TDModule::RequestRenderAbort");
+            // A view on the page may be rendering the house: stop it too.
+            TDModule::RequestRenderAbort();
             AbortFlag = -1;
             WaitMsgPanel->setCaption(QStringLiteral("中止しています．．．"));
             QCoreApplication::processEvents();
