@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,4 +244,29 @@ TEST_F(TextEditDialog, AnElementsFontIsPresetAndStoredBackWithColourAndAlignment
     EXPECT_EQ(t.Color, 0x00FF00);
     EXPECT_EQ(t.Align, 9);
     d.GetFontInfo(5);   // no such record: nothing happens
+}
+
+TEST_F(TextEditDialog, AChosenTextFileGoesInPlaceOfTheSelectionAndACancelChangesNothing)
+{
+    const QString path = data.filePath(QStringLiteral("memo.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x8F\x5A\x8F\x8A\r\n2\x8D\x73\x96\xDA\r\n");   // 住所 / 2行目 in CP932
+    }
+    TextEditForm& d = open();
+    d.SetString(QStringLiteral("[x]"));
+    d.Text1->setSelStart(1);
+    d.Text1->setSelLength(1);
+    d.Toolbar1->clickButton(d.Toolbar1->Buttons(QStringLiteral("kOpen")));   // cancelled
+    EXPECT_EQ(d.GetString(), QStringLiteral("[x]"));
+
+    platform::FileDialogResult r;
+    r.accepted = true;
+    r.fileName = path;
+    r.fileNames = {path};
+    ui->pushFileAnswer(r);
+    d.Toolbar1->clickButton(d.Toolbar1->Buttons(QStringLiteral("kOpen")));
+    EXPECT_EQ(ui->calls.back().fileDialog.filter, QStringLiteral("テキスト (*.txt)|*.txt|全てのファイル (*.*)|*.*"));
+    EXPECT_EQ(d.GetString(), QStringLiteral("[住所\r\n2行目]"));
 }
