@@ -1,4 +1,4 @@
-#include "print/printer_module.h"
+#include "plan/model/storey_extents.h"
 
 #include <algorithm>
 #include "plan/model/object_store.h"

@@ -1,0 +1,622 @@
+// The sheet window: its controls, life cycle, layout and keys.
+#include "sheets/editor/cad_form.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStyle>
+
+#include "elements/fittings/sumbnail_control.h"
+#include "elements/fixtures/shikichi_module.h"
+#include "model3d/store/td_class.h"
+#include "plan/model/project_controls.h"
+#include "plan/model/storey_extents.h"
+#include "platform/draw/picturebox.h"
+#include "platform/draw/printer.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+#include "platform/ui/twips.h"
+#include "platform/vb/error.h"
+#include "program/pending.h"
+#include "program/program_globals.h"
+#include "sheets/document/cad_module.h"
+#include "sheets/document/sheet_settings.h"
+
+using platform::MenuItem;
+
+namespace {
+
+// One statement of a step that goes on past its failure.
+template <class F>
+void skipFailure(F&& f)
+{
+    try {
+        f();
+    } catch (const vb::RuntimeError&) {
+    }
+}
+
+} // namespace
+
+CADForm::CADForm()
+{
+    // Initialize: the display settings are read when the window is made.
+    LoadSheetDisplaySettings();
+    CurScale = 1.0f;
+
+    setCaption(QStringLiteral("印刷プレビュー"));
+    setKeyPreview(true);
+    buildControls();
+}
+
+CADForm::~CADForm()
+{
+    if (escFilter_)
+        qApp->removeEventFilter(this);
+}
+
+// ---- controls -------------------------------------------------------------------
+
+MenuItem& CADForm::addMenu(MenuItem* parent, const QString& name, const QString& caption)
+{
+    MenuItem* item = nullptr;
+    if (parent) {
+        item = &parent->AddItem(caption);
+    } else {
+        topMenus_.push_back(std::make_unique<MenuItem>(caption));
+        item = topMenus_.back().get();
+    }
+    menus_.emplace_back(name, item);
+    return *item;
+}
+
+MenuItem& CADForm::mnu(const QString& name) const
+{
+    for (const auto& [n, item] : menus_)
+        if (n == name)
+            return *item;
+    throw vb::RuntimeError(340);
+}
+
+bool CADForm::hasMenu(const QString& name) const
+{
+    for (const auto& entry : menus_)
+        if (entry.first == name)
+            return true;
+    return false;
+}
+
+void CADForm::buildMenus()
+{
+    menuBar = new QMenuBar(this);
+    menuBar->setNativeMenuBar(false);
+
+    MenuItem& file = addMenu(nullptr, QStringLiteral("mnuCADFile"), QStringLiteral("ファイル(&F)"));
+    MenuItem& loadNew = addMenu(&file, QStringLiteral("mnuLoadNewPage"), QStringLiteral("新規ページへ"));
+    loadNew.setVisible(false);
+    loadNew.setEnabled(false);
+    loadNew.Click = [this] { OnMnuLoadNewPageClick(); };
+    addMenu(&file, QStringLiteral("mnuCADOpen"), QStringLiteral("印刷ﾌｫｰﾑを開く")).Click = [this] { CadFileOpen(0); };
+    addMenu(&file, QStringLiteral("mnuCADOpenTemplate"), QStringLiteral("定型ﾌｫｰﾑを開く")).setVisible(false);
+    addMenu(&file, QStringLiteral("mnuDummy001"), QStringLiteral("-"));
+    addMenu(&file, QStringLiteral("mnuCADSave"), QStringLiteral("印刷ﾌｫｰﾑを保存")).Click = [this] { CadFileSaveAs(); };
+    addMenu(&file, QStringLiteral("mnuCADdummy0"), QStringLiteral("-")).setVisible(false);
+    MenuItem& image = addMenu(&file, QStringLiteral("mnuWriteImageFile"), QStringLiteral("画像ファイルとして保存"));
+    image.setVisible(false);
+    image.Click = [this] { OnMnuWriteImageFileClick(); };
+    addMenu(&file, QStringLiteral("mnuDummy002"), QStringLiteral("-"));
+    addMenu(&file, QStringLiteral("mnuCADClose"), QStringLiteral("閉じる")).Click = [this] { unloadForm(platform::vbFormCode); };
+
+    MenuItem& edit = addMenu(nullptr, QStringLiteral("mnuPopup"), QStringLiteral("編集(&E)"));
+    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"mnuCut", "切り取り"}, {"mnuCopy", "コピー"}, {"mnuPaste", "貼り付け"}, {"mnuRevCopy", "反転コピー"},
+             {"mnuDummy3", "-"}, {"mnuMoveTop", "最前面へ移動"}, {"mnuMoveBottom", "最背面へ移動"},
+             {"mnuSetObject", "ｵﾌﾞｼﾞｪｸﾄ設定..."}, {"mnuSetBihinPrint", "設備印刷設定"},
+             {"mnuDispToorisin", "通り芯表示"}, {"mnuDataCheck", "データチェック"}, {"mnuLine2Poly", "面作成"}}) {
+        MenuItem& m = addMenu(&edit, QString::fromLatin1(name), QString::fromUtf8(caption));
+        m.setVisible(false);
+    }
+    mnu(QStringLiteral("mnuCut")).Click = [this] { ClipCut(); };
+    mnu(QStringLiteral("mnuCopy")).Click = [this] { ClipCopy(); };
+    mnu(QStringLiteral("mnuPaste")).Click = [this] { ClipPaste(); };
+    mnu(QStringLiteral("mnuSetBihinPrint")).Click = [this] { AllDraw(); };
+    mnu(QStringLiteral("mnuMoveTop")).Click = [this] {
+        CADModule::SaveUndo();
+        CADModule::BringSelectionToFront();
+        AllDraw();
+    };
+    mnu(QStringLiteral("mnuMoveBottom")).Click = [this] {
+        CADModule::SaveUndo();
+        CADModule::SendSelectionToBack();
+        AllDraw();
+    };
+
+    addMenu(nullptr, QStringLiteral("mnuPage"), QStringLiteral("ページ管理")).Click = [this] { OnMnuPageClick(); };
+
+    // The page pop-up menu, filled at each right click on the main toolbar.
+    MenuItem& pop = addMenu(nullptr, QStringLiteral("mnuPopPageSel"), QStringLiteral("ページ"));
+    pop.setVisible(false);
+
+    for (const char* name : {"mnuCADFile", "mnuPopup"})
+        mnu(QString::fromLatin1(name)).attachTo(menuBar);
+    // "ページ管理" is a top item without sub-items: a click opens the dialog.
+    QAction* page = menuBar->addAction(mnu(QStringLiteral("mnuPage")).Caption());
+    page->setObjectName(QStringLiteral("mnuPage"));
+    connect(page, &QAction::triggered, this, [this] { mnu(QStringLiteral("mnuPage")).trigger(); });
+}
+
+void CADForm::buildToolbars()
+{
+    ImageList1 = new platform::ImageList(this);
+    ImageList2 = new platform::ImageList(this);
+    ImageList3 = new platform::ImageList(this);
+
+    using platform::tbrButtonGroup;
+    using platform::tbrCheck;
+    using platform::tbrDefault;
+    using platform::tbrPlaceholder;
+    using platform::tbrSeparator;
+    Toolbar1 = new platform::Toolbar(SSPanel1);
+    Toolbar1->setImageList(ImageList2);
+    struct B {
+        const char* key;
+        int style;
+        const char* tip;
+    };
+    static const B main[] = {
+        {"kYousi", tbrDefault, "用紙"}, {"kPrint", tbrDefault, "印刷"}, {"", tbrSeparator, ""},
+        {"kBack", tbrDefault, ""}, {"kNext", tbrDefault, ""}, {"", tbrSeparator, ""},
+        {"kMojisyu", tbrDefault, "文字種"}, {"", tbrSeparator, ""},
+        {"kHidari", tbrButtonGroup, "左寄せ"}, {"kCyuou", tbrButtonGroup, "中央"}, {"kMigi", tbrButtonGroup, "右寄せ"},
+        {"", tbrSeparator, ""}, {"kLineType", tbrPlaceholder, ""}, {"kUndo", tbrDefault, "アンドゥ"},
+        {"", tbrSeparator, ""}, {"kFit", tbrDefault, "全体表示"}, {"kZoomUp", tbrDefault, "拡大"},
+        {"kZoomDown", tbrDefault, "縮小"}, {"kAreaZoom", tbrCheck, "範囲拡大"}, {"", tbrSeparator, ""},
+        {"kGroup", tbrCheck, "グループ"}, {"kEdit", tbrDefault, "編集モードへ"}, {"kObjID", tbrCheck, "ID表示"},
+        {"kSave", tbrDefault, ""}, {"kCons", tbrDefault, "スクリプトコンソール"}, {"kRule", tbrDefault, "ルール作成"},
+        {"kEnd", tbrDefault, "終了"},
+    };
+    for (const B& b : main) {
+        const QString tip = QString::fromUtf8(b.tip);
+        platform::ToolbarButton& button =
+            Toolbar1->AddButton(QString::fromLatin1(b.key), b.style == tbrSeparator ? QString() : tip, b.style);
+        button.setToolTipText(tip);
+    }
+    Toolbar1->Buttons(QStringLiteral("kHidari")).setValue(platform::tbrPressed);
+    for (const char* key : {"kEdit", "kObjID", "kSave", "kCons", "kRule"})
+        Toolbar1->Buttons(QString::fromLatin1(key)).setVisible(false);
+    Toolbar1->Buttons(QStringLiteral("kSave")).setCaption(QStringLiteral("保存"));
+    Toolbar1->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar1ButtonClick(b); };
+    Toolbar1->installEventFilter(this);
+
+    Toolbar2 = new platform::Toolbar(SSPanel5, Qt::Vertical);
+    Toolbar2->setImageList(ImageList3);
+    static const B tools[] = {
+        {"kSelect", tbrButtonGroup, "選択"}, {"kLine", tbrButtonGroup, "線"}, {"kBox", tbrButtonGroup, "矩形"},
+        {"kPolygon", tbrButtonGroup, "多角形"}, {"kString", tbrButtonGroup, "文字"},
+        {"kShikichi", tbrButtonGroup, "敷地入力"}, {"kGrid", tbrButtonGroup, "グリッド領域"},
+        {"kLib", tbrCheck, "図形"}, {"kDD", tbrDefault, ""},
+    };
+    for (const B& b : tools) {
+        const QString tip = QString::fromUtf8(b.tip);
+        Toolbar2->AddButton(QString::fromLatin1(b.key), tip.isEmpty() ? QStringLiteral("DD") : tip, b.style)
+            .setToolTipText(tip);
+    }
+    Toolbar2->Buttons(QStringLiteral("kSelect")).setValue(platform::tbrPressed);
+    Toolbar2->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar2ButtonClick(b); };
+}
+
+void CADForm::buildStrips()
+{
+    SSPanel6 = new platform::SSPanel(this);
+    SSPanel7 = new platform::SSPanel(this);
+    Command2 = new platform::SSCommand(SSPanel7, QStringLiteral("3D描画"));
+    Command4 = new platform::SSCommand(SSPanel7, QStringLiteral("表示"));
+    Command4->setVisible(false);
+    Toolbar3 = new platform::Toolbar(SSPanel7);
+    for (const char* key : {"k1F", "k2F", "k3F", "kEast", "kWest", "kNorth", "kSouth", "kPers", "kShikichiMenseki",
+                            "kShikichi", "kGaiheki"})
+        Toolbar3->AddButton(QString::fromLatin1(key), QString::fromLatin1(key).mid(1));
+    SSPanel8 = new platform::SSPanel(this);
+    Toolbar4 = new platform::Toolbar(SSPanel8);
+    for (const char* key : {"kShikichiMenseki", "kShikichi", "kGaiheki"})
+        Toolbar4->AddButton(QString::fromLatin1(key), QString::fromLatin1(key).mid(1));
+    SSPanel9 = new platform::SSPanel(this);
+    SSCommand1 = new platform::SSCommand(SSPanel9, QStringLiteral("敷地面積表"));
+    SSPanel10 = new platform::SSPanel(this);
+    Toolbar5 = new platform::Toolbar(SSPanel10);
+    for (const char* kind : {"T", "K", "S", "J", "C"})
+        for (int k = 1; k <= 3; ++k)
+            Toolbar5->AddButton(QStringLiteral("k%1%2F").arg(QString::fromLatin1(kind)).arg(k),
+                                QStringLiteral("%1%2F").arg(QString::fromLatin1(kind)).arg(k));
+    SSPanel12 = new platform::SSPanel(this);
+    new platform::SSCommand(SSPanel12, QStringLiteral("全初期化"));
+    (new platform::SSCommand(SSPanel12, QStringLiteral("設定")))->move(90, 0);
+    SSPanel13 = new platform::SSPanel(this);
+    Toolbar6 = new platform::Toolbar(SSPanel13);
+    for (QWidget* strip : {static_cast<QWidget*>(SSPanel6), static_cast<QWidget*>(SSPanel7),
+                           static_cast<QWidget*>(SSPanel8), static_cast<QWidget*>(SSPanel9),
+                           static_cast<QWidget*>(SSPanel10), static_cast<QWidget*>(SSPanel12),
+                           static_cast<QWidget*>(SSPanel13)})
+        strip->setVisible(false);
+
+    Frame1 = new QWidget(SSPanel1);
+    (new platform::CommandButton(Frame1, QStringLiteral("保存")))->setGeometry(0, 0, 48, 24);
+    (new platform::CommandButton(Frame1, QStringLiteral("読込")))->setGeometry(50, 0, 48, 24);
+    Frame1->resize(100, 26);
+    Frame1->setVisible(false);
+}
+
+void CADForm::buildWaitPanel()
+{
+    WaitPanel = new platform::SSPanel(this);
+    WaitPanel->resize(platform::twipsToPixels(4755), platform::twipsToPixels(1365));
+    WaitMsgPanel = new platform::SSPanel(WaitPanel);
+    WaitMsgPanel->setGeometry(platform::twipsToPixels(450), platform::twipsToPixels(180), platform::twipsToPixels(3765),
+                              platform::twipsToPixels(600));
+    WaitMsgPanel->setBevelOuter(0);
+    WaitBarPanel = new platform::SSPanel(WaitPanel);
+    WaitBarPanel->setGeometry(platform::twipsToPixels(270), platform::twipsToPixels(825), platform::twipsToPixels(4185),
+                              platform::twipsToPixels(270));
+    WaitBarPanel->setFloodType(platform::ssFloodLeftToRight);
+    WaitPanel->setVisible(false);
+}
+
+void CADForm::buildControls()
+{
+    buildMenus();
+
+    SSPanel1 = new platform::SSPanel(this);
+    SSPanel1->resize(800, platform::twipsToPixels(450));
+    Combo3 = new platform::ComboBox(SSPanel1, platform::vbComboDropdownList);
+    Combo3->setGeometry(2, 4, 100, 22);
+    Combo3->Click = [this] { OnCombo3Click(); };
+
+    SSPanel5 = new platform::SSPanel(this);
+    buildToolbars();
+    Toolbar1->move(platform::twipsToPixels(1590), 2);
+
+    SSPanel2 = new platform::SSPanel(Toolbar1);
+    SSPanel2->setToolTipText(QStringLiteral("線種設定"));
+    SSPanel15 = new platform::SSPanel(Toolbar1);
+    SSPanel15->setToolTipText(QStringLiteral("色設定"));
+    SSPanel4 = new platform::SSPanel(SSPanel1);
+    Label1[0] = new platform::Label(SSPanel4, QStringLiteral("縮尺"));
+    Combo2 = new platform::ComboBox(SSPanel4, platform::vbComboDropdownList);
+    Combo2->setGeometry(30, 0, 70, 22);
+    SSPanel4->setGeometry(620, 4, 104, 24);
+    for (int d : {50, 100, 150, 200, 250}) {
+        Combo2->AddItem(QStringLiteral("1/%1").arg(d));
+        Combo2->setItemData(Combo2->NewIndex(), d);
+    }
+    Combo2->Click = [this] { OnCombo2Click(); };
+    Label1[1] = new platform::Label(SSPanel1, QStringLiteral("グリッド"));
+    Label1[1]->setGeometry(730, 6, 44, 18);
+    Text4 = new platform::TextBox(SSPanel1);
+    Text4->setGeometry(776, 4, 40, 22);
+    Text4->setText(QStringLiteral("1"));
+    Text4->Change = [this] { OnText4Change(); };
+    Label5 = new platform::Label(SSPanel1, QStringLiteral("mm"));
+    Label5->setGeometry(818, 6, 24, 18);
+    // The hidden page list sits outside the visible area.
+    Combo1 = new platform::ComboBox(this, platform::vbComboDropdownList);
+    Combo1->setGeometry(-400, -400, 60, 20);
+    Combo1->setVisible(false);
+    Combo1->Click = [this] { OnCombo1Click(); };
+
+    StatusBar1 = new platform::StatusBar(this);
+
+    SSSplitter1 = new platform::SSSplitter(this);
+    SSPanel3 = new platform::SSPanel(this);
+    SSPanel3->setBevelOuter(0);
+    SSPanel3->installEventFilter(this);
+    Picture1 = new platform::PictureBox(SSPanel3);
+    Picture1->setAutoRedraw(true);
+    Picture1->setScaleMode(platform::vbUser);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    VScroll1 = new platform::VScrollBar(SSPanel3);
+    HScroll1 = new platform::HScrollBar(SSPanel3);
+    for (platform::ScrollBar* bar : {static_cast<platform::ScrollBar*>(VScroll1), static_cast<platform::ScrollBar*>(HScroll1)}) {
+        bar->setMin(-32768);
+        bar->setMax(32767);
+        bar->setSmallChange(50);
+        bar->setLargeChange(200);
+        bar->Change = [this] { OnScrollChange(); };
+    }
+    Picture1->onResize = [this] { AllDraw(); };
+    Text1 = new platform::TextBox(Picture1);
+    Text1->setVisible(false);
+    for (auto*& box : Text2) {
+        box = new platform::TextBox(Picture1);
+        box->setVisible(false);
+    }
+    Picture4 = new QWidget(this);
+    Picture4->setVisible(false);
+
+    SSSplitter1->AddPane(QStringLiteral("Pane A"));
+    SSSplitter1->AddPane(QStringLiteral("Pane C"), QStringLiteral("Pane A"), platform::ssPaneRight);
+    SSSplitter1->setPaneControl(QStringLiteral("Pane A"), SSPanel5);
+    SSSplitter1->setPaneControl(QStringLiteral("Pane C"), SSPanel3);
+    SSSplitter1->setPaneWidth(QStringLiteral("Pane A"), 765);
+    SSSplitter1->setLockWidth(QStringLiteral("Pane A"), true);
+    SSSplitter1->PaneResize = [this](const QString&) {
+        if (!InLayout)
+            ResizeControls();
+    };
+    SSSplitter1->ResizeEnd = [this] { ResizeControls(); };
+    SSPanel5->Click = [this] { AllDraw(); };
+
+    buildStrips();
+    buildWaitPanel();
+    resize(1024, 720);
+}
+
+// ---- life cycle -----------------------------------------------------------------
+
+void CADForm::OnFormLoad()
+{
+    DrawLock = -1;
+    PlaceX = PlaceY = 0;
+    if (!platform::PrinterNames().isEmpty())
+        skipFailure([] { platform::CurrentPrinter().setTrackDefault(false); });
+    if (gDebug) {
+        mnu(QStringLiteral("mnuDataCheck")).setVisible(true);
+        mnu(QStringLiteral("mnuLine2Poly")).setVisible(true);
+    }
+    EditObject = nullptr;
+    EditObjectIndex = -1;
+    gCadIdDisplay = 0;
+    ZoomRate = 1.5f;
+    GridPitch = float(1.0 * 1440 / 25.4);
+    SnapOn = 1;
+    ToolState = 11;
+    PolyCount = 0;
+    PolyCapacity = 10;
+    PolyPoints.redim(0, 10);
+    SitePoints.redim(0, 2);
+    SiteSegments.redim(0, 2);
+    HandleCount = 0;
+    GuideCount = 0;
+    ClearAllGuide();
+    for (const char* name : {"mnuCut", "mnuCopy", "mnuPaste", "mnuRevCopy", "mnuLine2Poly"})
+        mnu(QString::fromLatin1(name)).setVisible(true);
+    SetupPrinterInfo(false);
+    mnu(QStringLiteral("mnuDispToorisin")).setVisible(true);
+    if (gDebug) {
+        const int16_t book = CADModule::FindOrAddBook(QStringLiteral("印刷フォーム"));
+        if (book >= 0 && CADModule::gCadBook.find(book))
+            CADModule::gCadBook[book].Style = 9;
+    }
+    Text1->setVisible(false);
+    Picture1->OverlayLineItem(QStringLiteral("Line1"), 0).BorderStyle = 1;
+    Picture1->OverlayLineItem(QStringLiteral("Line1"), 0).Visible = false;
+    Picture1->Shape(QStringLiteral("Shape1")).Visible = false;
+    CurFillColor = 0xFFFFFF;
+    CurFont = platform::StdFont{};
+    CurFontSet = true;
+    PrinterModule::CalcStoreyExtents();
+    gHeimenScaleMm = 1000;
+    FirstActivate = -1;
+    ModifyLineStyle();
+}
+
+void CADForm::OnFormActivate()
+{
+    if (!FirstActivate)
+        return;
+    skipFailure([this] {
+        SumbnailControl::RegisterClass();
+        LibraryThumbs = VozurModule::AddProjectControl(this, QStringLiteral("SumbnailControl"),
+                                                       QStringLiteral("SumbnailControl1"), Picture4);
+        if (LibraryThumbs)
+            LibraryThumbs->setVisible(true);
+    });
+    DrawLock = 0;
+    FirstActivate = 0;
+    PlanPoint p1, p2;
+    GetFitExtent(p1, p2);
+    ZoomToRectAndDraw(p1, p2);
+}
+
+void CADForm::OnFormResize() { ResizeControls(); }
+
+void CADForm::ResizeControls()
+{
+    const int v = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int h = v;
+    const int menuH = menuBar ? menuBar->sizeHint().height() : 0;
+    skipFailure([&] {
+        menuBar->setGeometry(0, 0, width(), menuH);
+        SSPanel1->setGeometry(0, menuH, width(), SSPanel1->height());
+        const int statusH = StatusBar1->sizeHint().height();
+        StatusBar1->setGeometry(0, height() - statusH, width(), statusH);
+        const int top = menuH + SSPanel1->height();
+        const int ht = height() - top - statusH;
+        if (ht <= 0 || width() <= 0)
+            return;   // this move is skipped; the canvas below is still placed
+        InLayout = -1;
+        SSSplitter1->setGeometry(0, top, width(), ht);
+        InLayout = 0;
+    });
+    InLayout = 0;
+    placeCanvas();
+    if (Picture4 && Picture4->isVisible() && SSSplitter1)
+        Picture4->setGeometry(SSSplitter1->x() + SSPanel5->width(), SSSplitter1->y(), 160, SSSplitter1->height());
+}
+
+// The picture and its scroll bars fill the canvas panel.
+void CADForm::placeCanvas()
+{
+    const int v = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int h = v;
+    const int w3 = SSPanel3->width(), h3 = SSPanel3->height();
+    if (w3 - v <= 0 || h3 - h <= 0)
+        return;   // too small: this move is skipped
+    Picture1->setGeometry(0, 0, w3 - v, h3 - h);
+    VScroll1->setGeometry(w3 - v, 0, v, h3 - h);
+    HScroll1->setGeometry(0, h3 - h, w3 - v, h);
+}
+
+void CADForm::OnFormQueryUnload(int& cancel, int)
+{
+    if (FormStyle != 1)
+        return;
+    const int answer = vb::MsgBox(QStringLiteral("保存しますか？\n\r\n保存しない場合は変更は無効になります。"),
+                                  vb::vbYesNoCancel | vb::vbExclamation);
+    if (answer == vb::vbYes) {
+        if (SaveBihin())
+            FigureSaved = -1;
+        else
+            cancel = 1;
+    } else if (answer == vb::vbNo) {
+        FigureSaved = 0;
+    } else {
+        cancel = 1;
+    }
+}
+
+void CADForm::OnFormUnload(int&)
+{
+    skipFailure([this] {
+        if (OwnerWindow && !OwnerWindow->isVisible())
+            OwnerWindow->show();
+    });
+    EditObject = nullptr;
+}
+
+// ---- keys -----------------------------------------------------------------------
+
+void CADForm::OnFormKeyDown(int& keyCode, int)
+{
+    switch (keyCode) {
+    case platform::vbKeyEscape:
+        if (!AbortFlag) {
+            // The 3D renderer, which a view on the page may be running, is
+            // asked to stop once it exists.
+            NotePendingService("TDModule::RequestRenderAbort");
+            AbortFlag = -1;
+            WaitMsgPanel->setCaption(QStringLiteral("中止しています．．．"));
+            QCoreApplication::processEvents();
+        }
+        break;
+    case platform::vbKeyPageUp:
+    case platform::vbKeyPageDown:
+        CadZoom(keyCode == platform::vbKeyPageUp, float(Picture1->ScaleLeft() + Picture1->ScaleWidth() / 2),
+                float(Picture1->ScaleTop() + Picture1->ScaleHeight() / 2));
+        break;
+    case platform::vbKeyHome: CadFitDisp(); break;
+    case platform::vbKeyLeft:
+    case platform::vbKeyUp:
+    case platform::vbKeyRight:
+    case platform::vbKeyDown:
+        if (ToolState == 11) {
+            static const int16_t dx[] = {-1, 0, 1, 0}, dy[] = {0, -1, 0, 1};
+            const int i = keyCode - platform::vbKeyLeft;
+            SelMove(dx[i], dy[i]);
+        }
+        break;
+    case platform::vbKeyDelete:
+        if (ToolState == 11) {
+            CADModule::SaveUndo();
+            int16_t part = -1;   // the current part
+            CADModule::DeleteSelectedElements(part);
+            RemakeSelectMark();
+            ClearAllGuide();
+            AllDraw();
+        }
+        break;
+    case 'A':
+        if (ToolState == 11) {
+            RemakeSelectMark();
+            ClearAllGuide();
+            CADModule::SelectAllElements(CADModule::GetCurrentPart());
+            RemakeSelectMark();
+        }
+        break;
+    case 'C':
+        if (ToolState == 11)
+            ClipCopy();
+        break;
+    case 'V':
+        if (ToolState == 11)
+            ClipPaste();
+        break;
+    case 'X':
+        if (ToolState == 11)
+            ClipCut();
+        break;
+    case 'L':
+        OutlineFrozen = int16_t(OutlineFrozen ^ 1);
+        AllHandleClear();
+        AllDraw();
+        MakePickHandle();
+        break;
+    case 'N':
+        if (gDebug && PolyCount)
+            ShikichiModule::DrawPolyline(*Picture1, PolyPoints, PolyCount);
+        break;
+    default: break;
+    }
+}
+
+bool CADForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // While the wait panel has the window disabled, Esc still reaches the
+    // key handling.
+    if (escFilter_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        int key = platform::vbKeyEscape;
+        OnFormKeyDown(key, 0);
+        return true;
+    }
+    // The splitter sizes the canvas panel after it was laid out.
+    if (watched == SSPanel3 && e->type() == QEvent::Resize)
+        placeCanvas();
+    if (watched == Toolbar1 && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton) {
+            const QPoint at = me->globalPosition().toPoint();
+            ShowPageMenu(&at);
+            return true;
+        }
+    }
+    return platform::Form::eventFilter(watched, e);
+}
+
+// ---- 3D-data events -------------------------------------------------------------
+
+void CADForm::OnG3DdataBegin()
+{
+    WaitMessage(QStringLiteral("３次元データ作成中．．．"));
+    const int16_t pending = AbortFlag;
+    WaitShow();
+    // An Esc pressed during a print job stays pending over a model build.
+    if (printJob_ && pending)
+        AbortFlag = pending;
+}
+
+void CADForm::OnG3DdataProgress(int16_t percent)
+{
+    WaitBarPanel->setFloodPercent(percent);
+    QCoreApplication::processEvents();
+}
+
+void CADForm::OnG3DdataDone(bool success)
+{
+    if (printJob_)
+        WaitMessage(QStringLiteral("印刷中です．．． \r\n [ESC]キーで中止します。"));   // the job keeps its panel
+    else
+        WaitHide();
+    if (!success)
+        vb::MsgBox(QStringLiteral("エラーにより中断しました。"), vb::vbCritical);
+}
+
+// The grid box shows the pitch in millimetres; a value that is not a
+// positive number keeps the pitch.
+void CADForm::OnText4Change()
+{
+    bool ok = false;
+    const double mm = Text4->Text().trimmed().toDouble(&ok);
+    if (ok && mm > 0 && mm < 1000)
+        GridPitch = float(mm * 1440 / 25.4);
+}

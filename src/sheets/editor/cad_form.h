@@ -1,0 +1,296 @@
+#pragma once
+// "印刷プレビュー": the sheet window. One page of one book of the sheet
+// document is drawn in Picture1 over a grey desk with the paper, its shadow
+// and a millimetre grid; the window switches books and pages, zooms, prints
+// to the current printer, opens and saves print forms and writes the page
+// as a picture. A style code (ChangeFormStyle) selects its use: the print
+// preview of a book, the print-form editor, the performance sheet or one of
+// the figure editors.
+//
+// Sheet units are twips of paper with the origin at the top-left corner of
+// the printer's printable area.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QString>
+
+#include "plan/geometry/plan_types.h"
+#include "platform/draw/canvas.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/form.h"
+#include "platform/vb/array.h"
+
+class QMenuBar;
+class QImage;
+class TDClass;
+
+namespace platform {
+class ComboBox;
+class HScrollBar;
+class ImageList;
+class Label;
+class MenuItem;
+class PictureBox;
+class SSCommand;
+class SSFrame;
+class SSPanel;
+class SSSplitter;
+class StatusBar;
+class TextBox;
+class Toolbar;
+class ToolbarButton;
+class VScrollBar;
+} // namespace platform
+
+class CADForm : public platform::DefaultForm<CADForm> {
+public:
+    CADForm();
+    ~CADForm() override;
+
+    // ---- window state ---------------------------------------------------------
+    QWidget* LibraryThumbs = nullptr;
+    int16_t WorkLayer = 0;
+    int16_t CurBook = 0;
+    vb::Array<PlanPoint> SitePoints;
+    int16_t ToolState = 11;
+    int16_t ZoomSavedState = 0;
+    float CurScale = 1.0f;
+    int16_t FormStyle = 0;
+    int16_t SnapOn = 1;
+    float GridPitch = 56.69f;
+    float ZoomRate = 1.5f;
+    platform::StdFont CurFont;
+    bool CurFontSet = false;
+    int32_t CurTextColor = 0;
+    int16_t CurTextAlign = 0;
+    int16_t CurLineStyle = 0;
+    int32_t CurLineColor = 0;
+    int16_t CurLineWidth = 0;
+    int32_t CurFillColor = 0xFFFFFF;
+    int16_t CurFillOn = 0;
+    int16_t DrawLock = -1;
+    PlanPoint SizeBoxAt[2];
+    struct SegmentPair {
+        int16_t a = 0, b = 0;
+    };
+    vb::Array<SegmentPair> SiteSegments;
+    int32_t OutlineX = 0, OutlineY = 0;
+    int16_t HandleCount = 0;
+    int16_t GuideCount = 0;
+    QString FormFileName;
+    QString CaptionBase;
+    int16_t AbortFlag = 0;
+    int16_t WaitMaxValue = 0;
+    int16_t FigureSaved = 0;
+    vb::Array<PlanPoint> PolyPoints;
+    int16_t PolyCount = 0;
+    int16_t PolyCapacity = 10;
+    int32_t HoverMark = 0;
+    int16_t InLayout = 0;
+    QPointer<QWidget> EditObject;
+    int32_t EditObjectIndex = -1;
+    int16_t FirstActivate = -1;
+    int32_t PlaceX = 0, PlaceY = 0;
+    int16_t OutlineFrozen = 0;
+    int16_t SelTextCount = 0;
+    int16_t ZoomSavedDrawMode = 13;
+    bool ZoomSavedAutoRedraw = true;
+    std::shared_ptr<TDClass> g3Ddata;
+
+    // The window shown again when this one unloads (the plan window).
+    QPointer<QWidget> OwnerWindow;
+    // Called by WaitSetValue with the bar's percentage before events run.
+    std::function<void(int)> waitStepHook;
+
+    // ---- the sheet view ---------------------------------------------------------
+    void AllDraw();
+    void CadZoom(bool zoomIn, float x, float y);
+    void ZoomToRect(PlanPoint p1, PlanPoint p2);
+    void ZoomToRectAndDraw(PlanPoint p1, PlanPoint p2);
+    void GetFitExtent(PlanPoint& p1, PlanPoint& p2);
+    void CadFitDisp();
+    void CadFitNoDisp();
+    void SyncScrollBars();
+
+    // ---- books and pages ----------------------------------------------------------
+    void ChangeBook(const QString& name);
+    void SetPage(const QString& name);
+    void SetWorkLayer(int16_t part);
+    void PageButton();
+    void NextPage();
+    void BackPage();
+    void OnMnuPageListClick(int index);
+    void OnMnuPageClick();
+
+    // ---- styles and toolbars ------------------------------------------------------
+    void ChangeFormStyle(int16_t style);
+    void OnToolbar1ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar2ButtonClick(platform::ToolbarButton& button);
+    void SetFileMenuCaptions(int16_t on, const QString& text);
+    // The right button on Toolbar1: the pop-up list of the book's pages.
+    void ShowPageMenu(const QPoint* globalPos = nullptr);
+    void ResizeControls();
+
+    // ---- print forms --------------------------------------------------------------
+    int32_t CadFileOpen(int16_t mode);
+    int32_t CadFileSaveAs();
+    QString SetRelPathFile(const QString& path);
+    QString GetRelPathFile(const QString& name);
+    void OnMnuLoadNewPageClick();
+
+    // ---- printing and the wait panel ----------------------------------------------
+    void SetupPrinterInfo(bool store);
+    void PrintOut(int16_t book, int16_t fromPage, int16_t toPage);
+    void WaitMessage(const QString& text);
+    void WaitShow();
+    void WaitHide();
+    void WaitMax(int16_t steps);
+    void WaitSetValue(int16_t step);
+
+    // ---- pictures -----------------------------------------------------------------
+    void OnMnuWriteImageFileClick();
+    void CadToBMP(int16_t part, const QString& file, float marginX, float marginY, float magnification,
+                  int16_t mode);
+
+    // ---- 3D-data events -----------------------------------------------------------
+    void OnG3DdataBegin();
+    void OnG3DdataProgress(int16_t percent);
+    void OnG3DdataDone(bool success);
+
+    // ---- canvas tools (the sheet tools' part of the window) -----------------------
+    void NewCommand(int16_t tool);
+    void AllHandleClear();
+    void AllHandleClear1();
+    int16_t MakePickHandle();
+    void RemakeSelectMark();
+    void RePosHandle();
+    void ClearAllGuide();
+    void MoveAllGuide(int32_t dx, int32_t dy);
+    void ModifySelectTextAlign(int16_t align);
+    void ModifySelectTextFont();
+    void ModifyLineStyle();
+    void SelMove(int16_t dx, int16_t dy);
+    void ClipCopy();
+    void ClipPaste();
+    void ClipCut();
+    bool SaveBihin();
+    void CadSaveParts();
+    void ShowPartsPane(int16_t show);
+
+    // ---- controls -----------------------------------------------------------------
+    QMenuBar* menuBar = nullptr;
+    platform::SSPanel* SSPanel1 = nullptr;
+    platform::Toolbar* Toolbar1 = nullptr;
+    platform::ComboBox* Combo3 = nullptr;
+    platform::ComboBox* Combo2 = nullptr;
+    platform::ComboBox* Combo1 = nullptr;
+    platform::TextBox* Text4 = nullptr;
+    platform::Label* Label1[2] = {nullptr, nullptr};   // 縮尺, グリッド
+    platform::Label* Label5 = nullptr;
+    platform::SSPanel* SSPanel2 = nullptr;            // line style
+    platform::SSPanel* SSPanel15 = nullptr;           // colour
+    platform::SSPanel* SSPanel4 = nullptr;            // scale
+    platform::StatusBar* StatusBar1 = nullptr;
+    platform::SSSplitter* SSSplitter1 = nullptr;
+    platform::SSPanel* SSPanel5 = nullptr;
+    platform::Toolbar* Toolbar2 = nullptr;
+    platform::SSPanel* SSPanel3 = nullptr;
+    platform::PictureBox* Picture1 = nullptr;
+    platform::VScrollBar* VScroll1 = nullptr;
+    platform::HScrollBar* HScroll1 = nullptr;
+    platform::TextBox* Text1 = nullptr;
+    platform::TextBox* Text2[2] = {nullptr, nullptr};
+    QWidget* Picture4 = nullptr;                      // the library pane
+    platform::SSPanel* WaitPanel = nullptr;
+    platform::SSPanel* WaitMsgPanel = nullptr;
+    platform::SSPanel* WaitBarPanel = nullptr;
+    platform::SSPanel* SSPanel6 = nullptr;            // fitting pattern
+    platform::SSPanel* SSPanel7 = nullptr;            // views
+    platform::SSPanel* SSPanel8 = nullptr;            // site tools
+    platform::SSPanel* SSPanel9 = nullptr;            // site area table
+    platform::SSPanel* SSPanel10 = nullptr;           // performance
+    platform::SSPanel* SSPanel12 = nullptr;           // 全初期化, 設定
+    platform::SSPanel* SSPanel13 = nullptr;           // form objects
+    platform::Toolbar* Toolbar3 = nullptr;
+    platform::Toolbar* Toolbar4 = nullptr;
+    platform::Toolbar* Toolbar5 = nullptr;
+    platform::Toolbar* Toolbar6 = nullptr;
+    platform::SSCommand* Command2 = nullptr;          // 3D描画
+    platform::SSCommand* Command4 = nullptr;          // view display mode
+    platform::SSCommand* SSCommand1 = nullptr;        // site area table
+    QWidget* Frame1 = nullptr;                        // 保存, 読込
+    platform::ImageList* ImageList1 = nullptr;
+    platform::ImageList* ImageList2 = nullptr;
+    platform::ImageList* ImageList3 = nullptr;
+    platform::CommonDialog CommonDialog1;
+
+    // The sample line and the fill swatch of the main toolbar.
+    struct SampleLine {
+        int32_t BorderColor = 0;
+        int16_t BorderStyle = 1;
+        int16_t BorderWidth = 1;
+    } Line2;
+    struct SampleShape {
+        int16_t FillStyle = 1;
+        int32_t FillColor = 0xFFFFFF;
+    } Shape3;
+
+    // Menus by name ("mnuCADFile", "mnuPageList", ...).
+    platform::MenuItem& mnu(const QString& name) const;
+    bool hasMenu(const QString& name) const;
+
+protected:
+    void OnFormLoad() override;
+    void OnFormActivate() override;
+    void OnFormResize() override;
+    void OnFormQueryUnload(int& cancel, int unloadMode) override;
+    void OnFormUnload(int& cancel) override;
+    void OnFormKeyDown(int& keyCode, int shift) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildToolbars();
+    void buildStrips();
+    void buildWaitPanel();
+    void placeCanvas();
+    platform::MenuItem& addMenu(platform::MenuItem* parent, const QString& name, const QString& caption);
+
+    // The steps of the window styles.
+    void openBookOfStyle(const QString& name);
+    void storeStyle(int16_t style);
+    void fillBookList();
+    void startSelectTool(const char* enabled);
+    void activateWorkPage();
+    void takePageScale();
+    void selectScale();
+    void putUpStrip(QWidget* strip);
+    void setToolbarTextButtons(bool visible, bool enabled);
+
+    // Drawing.
+    void drawDesk(platform::PictureBox& pic);
+    void setPictureScale();
+    void OnCombo2Click();
+    void OnCombo3Click();
+    void OnCombo1Click();
+    void OnScrollChange();
+    void OnText4Change();
+    // The page the menu/print acts on: the book of the work page.
+    int16_t workBook() const;
+    void setCaptionFromFile();
+    void onKeyYousi();
+    void onKeyPrint();
+    void onKeyMojisyu();
+    void onKeyAlign(int16_t align);
+    void onKeyAreaZoom(bool pressed);
+    void onKeyEdit();
+
+    std::vector<std::pair<QString, platform::MenuItem*>> menus_;
+    std::vector<std::unique_ptr<platform::MenuItem>> topMenus_;
+    bool escFilter_ = false;
+    bool printJob_ = false;   // a print job has the wait panel
+    int toolbar2Width_ = 0;
+};

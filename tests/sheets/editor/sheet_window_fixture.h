@@ -1,0 +1,140 @@
+#pragma once
+// The sheet window opened as the plan window's print preview opens it, on a
+// data folder of its own with the paper frames and the logo, the PDF
+// printer writing into that folder and a recording dialog handler.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "plan/model/object_store.h"
+#include "platform/draw/picturebox.h"
+#include "platform/draw/printer.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+#include "program/program_globals.h"
+#include "sheets/document/cad_module.h"
+#include "sheets/document/printer_access.h"
+#include "sheets/document/sheet_settings.h"
+#include "sheets/editor/cad_form.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class SheetWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.isValid());
+        gDataFolder = data.path();
+        gDebug = 0;
+        CADModule::ResetSheetDocumentGlobals();
+        const QString src = QStringLiteral(VOZUR_SOURCE_DIR "/data/用紙枠");
+        QDir().mkpath(data.path() + QStringLiteral("/用紙枠"));
+        for (const char* f : {"9.qsp", "9L.qsp", "8.qsp", "8L.qsp", "ロゴ.bmp"}) {
+            const QString name = QString::fromUtf8(f);
+            ASSERT_TRUE(QFile::copy(src + QLatin1Char('/') + name, data.path() + QStringLiteral("/用紙枠/") + name))
+                << name.toStdString();
+        }
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
+        pdf = data.path() + QStringLiteral("/out.pdf");
+        platform::CurrentPrinter().setOutputFileName(pdf);
+        PrinterModule::gPrinterAccessWarned = 0;
+        // The company record comes from the estimate database, which this
+        // data folder has not: the title block shows a fixed one.
+        installed = CADModule::GetPageRendererServices();
+        CADModule::PageRendererServices s = installed;
+        s.companyInfo = [](int16_t k) { return k == 0 ? QStringLiteral("山田工務店") : QStringLiteral("TEL 03-0000-0000"); };
+        CADModule::SetPageRendererServices(s);
+    }
+    void TearDown() override
+    {
+        if (CADForm::existing()) {
+            form().FormStyle = 0;   // closing asks nothing
+            CADForm::unload();
+        }
+        QCoreApplication::processEvents();
+        CADModule::ResetSheetDocumentGlobals();
+        platform::SelectCurrentPrinter(platform::kPdfPrinterName);
+        gUsePaperFrame = 0;
+        gCadIdDisplay = 0;
+        CADModule::SetPageRendererServices(installed);
+    }
+
+    // As the plan window will: load, choose the style, show.
+    CADForm& open(int16_t style)
+    {
+        CADForm& f = CADForm::instance();
+        f.load();
+        f.ChangeFormStyle(style);
+        f.resize(900, 700);
+        f.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.activateWindow();
+        (void)QTest::qWaitForWindowActive(&f);
+        if (f.FirstActivate)
+        {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&f, &activate);
+        }
+        return f;
+    }
+    static CADForm& form() { return *CADForm::existing(); }
+
+    platform::ToolbarButton& main(const char* key) { return form().Toolbar1->Buttons(QString::fromLatin1(key)); }
+    platform::ToolbarButton& tool(const char* key) { return form().Toolbar2->Buttons(QString::fromLatin1(key)); }
+    void click(platform::ToolbarButton& b) { b.widget() ? QTest::mouseClick(b.widget(), Qt::LeftButton) : void(); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&form(), Qt::Key(k), m); }
+
+    // A book of n pages ("name:ページk"), each with one line; returns the book.
+    static int16_t makeBook(const QString& name, int n, int16_t style = 0)
+    {
+        const int16_t b = CADModule::FindOrAddBook(name);
+        CADModule::gCadBook[b].Style = style;
+        for (int k = 2; k <= n; ++k) {
+            const int16_t p = CADModule::FindOrAddPart(QStringLiteral("%1:ページ%2").arg(name).arg(k), 0.01f);
+            CADModule::FindOrAddBookPage(b, p);
+        }
+        for (int k = 1; k <= n; ++k) {
+            const int16_t p = CADModule::FindPart(QStringLiteral("%1:ページ%2").arg(name).arg(k));
+            CADModule::SetPartHoldFlag(p);
+            CADModule::SelectPart(p);
+            CADModule::AddLineElement({1000 * k, 1000}, {1000 * k + 3000, 4000}, 2, 0x000000, 0);
+        }
+        return b;
+    }
+    static int16_t partNamed(const QString& name) { return CADModule::FindPart(name); }
+
+public:
+    // A tool of poppler-utils or imagemagick; a missing one fails the test
+    // with the package to install.
+    static bool runTool(const QString& tool, const QStringList& args, QString* out = nullptr)
+    {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            ADD_FAILURE() << tool.toStdString() << " is missing (scripts/setup-deps.sh installs it)";
+            return false;
+        }
+        QProcess p;
+        p.start(tool, args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+            return false;
+        }
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return true;
+    }
+
+protected:
+    CADModule::PageRendererServices installed;
+    QTemporaryDir data;
+    QString pdf;
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+};
