@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableWidget>
+#include <QWindow>
 
 #include "plan/commands/plan_host.h"
 #include "platform/draw/picturebox.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/twips.h"
 #include "program/pending.h"
 #include "sheets/document/cad_module.h"
+#include "sheets/editor/cad_form.h"
 
 namespace {
 int px(int twips) { return platform::twipsToPixels(twips); }
@@ -140,11 +142,18 @@ void CADInfoForm::OnCommand2Click()
 
 void CADInfoForm::ShowPart(int16_t, int16_t part)
 {
+    CADForm& sheet = CADForm::instance();
+    sheet.ChangeFormStyle(kFormEditorStyle);
+    sheet.ChangeBook(kFormBook);
+    sheet.SetWorkLayer(part);
     CADModule::SelectPart(part);
-    NotePendingService("CADForm::ChangeFormStyle");
-    NotePendingService("CADForm::ChangeBook");
-    NotePendingService("CADForm::SetWorkLayer");
-    NotePendingService("CADForm::PageButton");
+    sheet.PageButton();
+    // Owned by this window: above it, and no task-bar entry of its own.
+    sheet.winId();
+    if (QWindow* w = sheet.windowHandle(); w && windowHandle())
+        w->setTransientParent(windowHandle());
+    sheet.showModal();
+    CADForm::unload();
 }
 
 void CADInfoForm::OnSSRibbon1Click(int value)

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
 #include "sheet_fixture.h"
+#include "sheets/editor/cad_form.h"
 #include "sheets/tools/cad_info_form.h"
 
 namespace {
@@ -43,6 +45,44 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         return d;
     }
+    // What the sheet window showed while it was open.
+    struct Shown {
+        bool open = false;
+        int16_t style = -1, workLayer = -1, elements = -1;
+        QString book;
+    };
+    // Clicks "表示" and closes the sheet window as soon as it shows.
+    Shown show(CADInfoForm& d)
+    {
+        Shown seen;
+        QTimer poll;
+        poll.setInterval(10);
+        int tries = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            CADForm* f = CADForm::existing();
+            if (++tries > 500) {
+                poll.stop();
+                if (f)
+                    f->hide();
+                return;
+            }
+            if (!f || !f->isVisible() || !f->inModalLoop())
+                return;
+            poll.stop();
+            seen.open = true;
+            seen.style = f->FormStyle;
+            seen.workLayer = f->WorkLayer;
+            seen.elements = CADModule::gCadPart[f->WorkLayer].Count;
+            const int16_t b = CADModule::FindBookOfPart(f->WorkLayer);
+            seen.book = b >= 0 ? CADModule::gCadBook[b].Name : QString();
+            f->close();
+        });
+        poll.start();
+        QTest::mouseClick(d.Command2, Qt::LeftButton);
+        poll.stop();
+        QCoreApplication::processEvents();
+        return seen;
+    }
     static void clickRow(CADInfoForm& d, int row)
     {
         QTableWidget* g = d.TDBGrid1;
@@ -71,13 +111,15 @@ TEST_F(CADInfoView, ListsEverySlotWithItsCountAndFreeSlotsAsDeleted)
     EXPECT_EQ(d.TDBGrid1->item(c, 1)->text(), QStringLiteral("1"));
 }
 
-TEST_F(CADInfoView, AnEmptyDocumentListsNothingAndShowDoesNothing)
+TEST_F(CADInfoView, ADocumentWithoutPartSlotsListsNothingAndItsButtonsDoNothing)
 {
-    CADModule::ResetSheetDocumentGlobals();
+    CADModule::ClearSheetData();
     const int16_t books = CADModule::gCadBookCount;
     CADInfoForm& d = open();
-    EXPECT_EQ(d.TDBGrid1->rowCount(), CADModule::gCadPartCount);
+    EXPECT_EQ(d.TDBGrid1->rowCount(), 0);
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
     QTest::mouseClick(d.Command2, Qt::LeftButton);
+    EXPECT_FALSE(CADForm::existing());
     EXPECT_EQ(CADModule::gCadBookCount, books);
 }
 
@@ -88,7 +130,13 @@ TEST_F(CADInfoView, ShowLeavesThePartWithItsElementsAndUseCountAndNoFormBook)
     const int16_t books = CADModule::gCadBookCount;
     CADInfoForm& d = open();
     clickRow(d, p);
-    QTest::mouseClick(d.Command2, Qt::LeftButton);
+    const Shown seen = show(d);
+    EXPECT_TRUE(seen.open);
+    EXPECT_EQ(seen.style, 9);
+    EXPECT_EQ(seen.workLayer, p);
+    EXPECT_EQ(seen.elements, 25);
+    EXPECT_EQ(seen.book, QStringLiteral("印刷フォーム"));
+    EXPECT_FALSE(CADForm::isInstanceLoaded());
     EXPECT_EQ(CADModule::gCadPart[p].Count, 25);
     EXPECT_EQ(CADModule::gCadPart[p].UseCount, uses);
     EXPECT_EQ(CADModule::FindBook(QStringLiteral("印刷フォーム")), -1);
@@ -109,7 +157,7 @@ TEST_F(CADInfoView, ShowKeepsAFormBookTheUserHasWithItsPagesAndStyle)
 
     CADInfoForm& d = open();
     clickRow(d, p);
-    QTest::mouseClick(d.Command2, Qt::LeftButton);
+    EXPECT_TRUE(show(d).open);
     const int16_t after = CADModule::FindBook(QStringLiteral("印刷フォーム"));
     ASSERT_EQ(after, book);
     EXPECT_EQ(CADModule::gCadBook[book].Style, 4);
@@ -121,7 +169,7 @@ TEST_F(CADInfoView, ShowKeepsAFormBookTheUserHasWithItsPagesAndStyle)
 
     // A page of the book shown again stays, and so does its use count.
     clickRow(d, kept);
-    QTest::mouseClick(d.Command2, Qt::LeftButton);
+    EXPECT_TRUE(show(d).open);
     EXPECT_EQ(CADModule::gCadBook[book].PageCount, 1);
     EXPECT_EQ(CADModule::gCadPart[kept].UseCount, keptUses);
     EXPECT_EQ(CADModule::gCadPart[kept].Count, 2);
