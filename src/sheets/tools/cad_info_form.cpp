@@ -92,7 +92,8 @@ void CADInfoForm::OnFormUnload(int&)
 
 void CADInfoForm::OnCommand1Click()
 {
-    for (int16_t i = 0; i < CADModule::gCadPartCount; ++i)
+    // The check of each part slot is the document's own; it is not built yet.
+    if (CADModule::gCadPartCount > 0)
         NotePendingService("CADModule::CheckPartData");
 }
 
@@ -121,7 +122,7 @@ void CADInfoForm::OnCommand2Click()
     CADModule::gCadBook[book].Style = kFormEditorStyle;
     CADModule::FindOrAddBookPage(book, part);
 
-    ShowPart(book, part);
+    ShowPart(part);
 
     if (!existed) {
         CADSubModule::DeleteBook(CADModule::FindBook(kFormBook));
@@ -140,7 +141,7 @@ void CADInfoForm::OnCommand2Click()
     CADModule::ReleasePart(part);
 }
 
-void CADInfoForm::ShowPart(int16_t, int16_t part)
+void CADInfoForm::ShowPart(int16_t part)
 {
     CADForm& sheet = CADForm::instance();
     sheet.ChangeFormStyle(kFormEditorStyle);

@@ -47,7 +47,7 @@ private:
     void OnCommand3Click() {}
     void OnSSRibbon1Click(int value);
     // The part on a page of the print-form book in the sheet window.
-    void ShowPart(int16_t book, int16_t part);
+    void ShowPart(int16_t part);
 
     std::vector<std::array<QString, 2>> partArray_;
     bool redrawTest_ = false;
