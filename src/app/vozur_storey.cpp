@@ -16,6 +16,7 @@
 #include "plan/model/object_store.h"
 #include "platform/io/registry.h"
 #include "plan/model/storeys.h"
+#include "sheets/tools/cad_info_form.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -285,4 +286,9 @@ void VozurForm::OnMnuGrayColorClick()
     DrawVozur();
 }
 
-void VozurForm::OnMnuDebugCadClick() { ReportPendingCommand(QStringLiteral("ＣＡＤ情報")); }
+void VozurForm::OnMnuDebugCadClick()
+{
+    CADInfoForm& f = CADInfoForm::instance();
+    f.showModal();
+    CADInfoForm::unload();
+}

@@ -265,6 +265,12 @@ struct CadFont {
     bool Bold = false, Italic = false, Strikethrough = false, Underline = false;
 };
 
+// The text record's font (its size times scale) into font, and back: the
+// name is found or added in the font-name table. A record index outside the
+// text table leaves the font, or the table, as it was.
+void GetTextElementFont(int32_t record, CadFont& font, float scale);
+void SetTextElementFont(const CadFont& font, int32_t record);
+
 int16_t AddElementRef(int16_t type, int32_t record, int16_t& part);
 int16_t AddLineElement(PlanPoint p1, PlanPoint p2, int16_t width, int32_t colour, int16_t style);
 int16_t AddTextElement(PlanPoint p1, PlanPoint p2, const QString& text, const CadFont& font, int32_t colour,

@@ -19,6 +19,7 @@ int16_t gDispTatamimoyou = -1;
 int16_t gDispYokaWhite = 0;
 int16_t gDispHasira = -1;
 int16_t gDispBihinSheetColor = 0;
+int16_t gDispGaikouWhite = 0;
 
 int16_t gUsePaperFrame = 0;
 int16_t gCadIdDisplay = 0;
@@ -28,10 +29,7 @@ int32_t gPlanScale = 1000;
 int32_t gRitumenScale = 1000;
 float gBitmapScale = 1.0f;
 
-namespace {
-
-// The setting as an Integer; a value that is not one takes the default.
-int16_t setting(const char* key, int16_t fallback)
+int16_t ReadSheetSetting(const char* key, int16_t fallback)
 {
     const QString v = vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QString::fromLatin1(key),
                                      QString::number(fallback));
@@ -41,6 +39,10 @@ int16_t setting(const char* key, int16_t fallback)
         return fallback;
     }
 }
+
+namespace {
+
+int16_t setting(const char* key, int16_t fallback) { return ReadSheetSetting(key, fallback); }
 
 // A scale denominator whose tenfold is a model length per centimetre.
 int16_t scaleSetting(const char* key)

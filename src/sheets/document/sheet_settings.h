@@ -18,6 +18,7 @@ extern int16_t gDispTatamimoyou;      // tatami patterns
 extern int16_t gDispYokaWhite;        // floors in black and white
 extern int16_t gDispHasira;           // columns
 extern int16_t gDispBihinSheetColor;  // grey the fixtures without a sheet
+extern int16_t gDispGaikouWhite;      // exterior works in black and white
 
 extern int16_t gUsePaperFrame;        // draw the paper frame part
 extern int16_t gCadIdDisplay;         // bit 0: frame the "??s" texts
@@ -35,6 +36,10 @@ inline int32_t& gSheetPlanScale = gPlanScale;
 inline int32_t& gRitumenScaleMm = gRitumenScale;
 inline int32_t& gSheetModelScale = gRitumenScale;
 inline int16_t& gCadObjIdMode = gCadIdDisplay;
+
+// One Integer of "TAMRIX2", section "Vozur"; a missing value or one that is
+// not an Integer gives the fallback.
+int16_t ReadSheetSetting(const char* key, int16_t fallback);
 
 // Reads the thirteen settings in their order; the paper frame goes off and
 // the scales follow the denominators. A value that is not a number takes
