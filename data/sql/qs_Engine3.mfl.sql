@@ -4,12 +4,17 @@ PRAGMA encoding = 'UTF-8';
 
 CREATE TABLE "面積表" (
     "ID" INTEGER PRIMARY KEY,
+    "項目" TEXT,
     "面積" TEXT,
-    "DispFlag" INTEGER NOT NULL DEFAULT 0
+    "DispFlag" INTEGER NOT NULL DEFAULT 0,
+    "DispCode" INTEGER
 );
-INSERT INTO "面積表" ("ID", "面積", "DispFlag") VALUES
-    (1, '0.00', 0), (2, '0.00', 0), (3, '0.00', 0), (4, '0.00', 0), (5, '0.00', 0),
-    (6, '0.00', 0), (7, '0.00', 0), (8, '0.00', 0), (9, '0.00', 0), (10, '0.00', 0);
+-- 項目 is the caption of the printed area table, DispCode its row order.
+INSERT INTO "面積表" ("ID", "項目", "面積", "DispFlag", "DispCode") VALUES
+    (1, '敷地面積', '0.00', 0, 1), (2, '１階床面積', '0.00', 0, 2), (3, '２階床面積', '0.00', 0, 3),
+    (4, '３階床面積', '0.00', 0, 4), (5, '延床面積', '0.00', 0, 5), (6, '建築面積', '0.00', 0, 6),
+    (7, 'バルコニー面積', '0.00', 0, 7), (8, '吹抜面積', '0.00', 0, 8), (9, 'ポーチ面積', '0.00', 0, 9),
+    (10, '施工面積', '0.00', 0, 10);
 
 CREATE TABLE "会社情報" (
     "Mark" INTEGER,
