@@ -18,6 +18,7 @@ PACKAGES=(
   python3-pyftpdlib
   poppler-utils imagemagick libtiff-tools
   crudini
+  libosmesa6-dev
 )
 
 missing=()

@@ -5,4 +5,3 @@ QString gDataFolderLong;
 int16_t gNoTateguModel = 0;
 double gDxAPI = 0;
 double gDyAPI = 0;
-QString gNaikanKabeTexture;

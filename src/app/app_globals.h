@@ -15,4 +15,3 @@ extern int16_t gNoTateguModel;     // "-abo": leave fitting models out of 3D
 // gViewScaleX, gViewScaleY: plan mm per canvas pixel (plan/draw/plan_draw.h).
 extern double gDxAPI;              // whole plan units per pixel, set by each redraw
 extern double gDyAPI;
-extern QString gNaikanKabeTexture; // wall texture of the interior models

@@ -9,6 +9,7 @@
 #include "app/plan_services.h"
 #include "app/toolbar_table.h"
 #include "app/vozur_form.h"
+#include "model3d/render/render_state.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
 #include "plan/model/undo.h"
@@ -225,5 +226,5 @@ void VozurForm::SetupMainMenus()
         mnu(QStringLiteral("mnuBMPWrite")).setCaption(QStringLiteral("画像に書き出し"));
     } catch (const vb::RuntimeError&) {
     }
-    gNaikanKabeTexture = QStringLiteral("色\\ダークグレー.bmp");
+    gTDBackFaceFile = QStringLiteral("色\\ダークグレー.bmp");
 }

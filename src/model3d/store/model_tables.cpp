@@ -274,9 +274,7 @@ void InitModel()
     gTDVertexChain.redim(kInitialVertexMax);
     ClearVertexHash();
 
-    // Pending: the renderer's two edge tables (entries 0 to 10000) and its
-    // seven scan-line buffers (one entry each) are made here once the
-    // renderer exists ("Render a picture of the 3D model").
+    ResetRenderTables();
 
     const QString ini = gDataFolder + QStringLiteral("/heimen.ini");
     const QString pers = QStringLiteral("Pers");

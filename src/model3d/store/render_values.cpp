@@ -8,3 +8,34 @@ int16_t gTDBackgroundMode = 0;
 int16_t gTDKaikouMap = -1;
 int16_t gLightCount = 0;
 float gAmbientFactor = 1.0f;
+
+vb::Array<TDEdge> gTDEdge;
+vb::Array<TDEdgeShade> gTDEdgeShade;
+int32_t gTDEdgeCount = 0;
+
+vb::Array<int32_t> gTDDepthRow;
+vb::Array<int32_t> gTDFaceRow;
+vb::Array<uint32_t> gTDBandPixels;
+vb::Array<uint32_t> gTDAntiAliasRows;
+vb::Array<int32_t> gTDParallelFaceRow;
+vb::Array<int32_t> gTDAboveFaceRow;
+vb::Array<uint32_t> gTDBackgroundPixels;
+
+namespace TDModule {
+
+void ResetRenderTables()
+{
+    constexpr int32_t kEdges = 10000;
+    gTDEdge.redim(kEdges);
+    gTDEdgeShade.redim(kEdges);
+    gTDEdgeCount = 0;
+    gTDDepthRow.redim(0);
+    gTDFaceRow.redim(0);
+    gTDBandPixels.redim(0);
+    gTDAntiAliasRows.redim(0);
+    gTDParallelFaceRow.redim(0);
+    gTDAboveFaceRow.redim(0);
+    gTDBackgroundPixels.redim(0);
+}
+
+} // namespace TDModule

@@ -5,8 +5,10 @@
 // values the model reset sets, and the face marks.
 #include "model3d/store/face_building.h"
 #include "model3d/store/material_categories.h"
+#include "model3d/store/model_access.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/render_values.h"
 #include "model3d/store/td_mark_module.h"
 #include "model3d/store/texture_maps.h"
 #include "model3d/store/texture_mipmaps.h"
+#include "model3d/store/view_record.h"

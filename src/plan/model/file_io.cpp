@@ -24,6 +24,7 @@
 #include "plan/model/design_outline.h"
 #include "plan/model/naikan_tables.h"
 #include "model3d/store/td_mark_module.h"
+#include "model3d/store/model_access.h"
 #include "model3d/store/texture_maps.h"
 #include "sheets/document/cad_module.h"
 #include "plan/model/object_store.h"
@@ -60,7 +61,7 @@ constexpr int16_t kMarkerVersion[11] = {0, 18, 19, 22, 23, 25, 26, 27, 29, 30, 3
 // Sections whose payload belongs to a later subsystem; kept as bytes.
 bool isKeptSection(int16_t tag)
 {
-    return tag == 31 || tag == 55;
+    return tag == 55;
 }
 
 // The marker a written file carries right after a kept section, if any.
@@ -133,6 +134,20 @@ void readKeptSection(BinaryReader& in, int16_t tag, const SectionTables& t)
         }
     }
     k = KeptSection{true, bytes};
+}
+
+// ---- the texture-map list ----------------------------------------------------------
+// Read over the section's own bytes, so that a lying count or name never reads
+// into the next section.
+void readTextureMapList(BinaryReader& in, const SectionTables& t)
+{
+    const qint64 start = in.pos();
+    const int32_t tagPos = int32_t(std::min<qint64>(start - 1, INT32_MAX));
+    const int32_t next = FileIOModule::FindNextSectionStart(tagPos, t);
+    if (next == INT32_MAX || qint64(next) - 1 > in.size() || qint64(next) - 1 < start)
+        damaged();
+    BinaryReader section = BinaryReader::fromBytes(in.readBytes(qint64(next) - 1 - start));
+    TDModule::ReadTextureMapList(section);
 }
 
 // ---- the sheet document --------------------------------------------------------------
@@ -430,6 +445,10 @@ bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
     }
     if (isKeptSection(tag)) {
         readKeptSection(in, tag, t);
+        return true;
+    }
+    if (tag == 31) {
+        readTextureMapList(in, t);
         return true;
     }
     if (tag == 37) {
@@ -773,7 +792,6 @@ void completeRead(const ReadState& st)
 
     gLegacyFaceMarks = v < 37 ? 1 : 0;
     if (!st.HadSection[31]) {
-        KeptSectionOf(31) = KeptSection{};
         gFaceMarkCapacity = 0;
         gFaceMarkCount = 0;
         gFaceMarkBytes.clear();
@@ -970,6 +988,10 @@ void writeSections(BinaryWriter& out, bool isBackup)
         case 52:
             out.writeInteger(52);
             BihinModule::WriteBihinCatalog(out);
+            break;
+        case 31:
+            out.writeInteger(31);
+            TDModule::WriteTextureMapList(out);
             break;
         default:
             out.writeInteger(tag);
@@ -1331,7 +1353,7 @@ void ClearKeptSections()
     gFaceMarkCount = 0;
     gFaceMarkBytes.clear();
     gLegacyFaceMarks = 0;
-    for (int16_t tag : {31, 40, 52, 55})
+    for (int16_t tag : {40, 52, 55})
         KeptSectionOf(tag) = KeptSection{};
 }
 

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
+#include "model3d/store/texture_maps.h"
 #include "file/drawing_file_fixture.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/drawing_file_sections.h"
@@ -145,7 +146,14 @@ protected:
         NaikanModule::ResizeFixtureInteriorTable(gBihinRec.Max);
         gNaikanBihin[1].Text = QStringLiteral("吊戸棚");
         // Payloads of subsystems that keep their own sections.
-        KeptSectionOf(31) = {true, QByteArray::fromHex("0000000000000000")};
+        // The texture-map list: one listed map in a table of capacity 5.
+        TDModule::ClearTextureMaps();
+        gTDTextureMap.redim(5);
+        gTDMapAttr.redim(5);
+        gTDMapPath.redim(5);
+        gTDTextureMapMax = 5;
+        gTDTextureMapCount = 1;
+        gTDTextureMap[0].name = QStringLiteral("色\\白.bmp");
         // A sheet book whose page holds a line.
         CADModule::ResetSheetDocument();
         const int16_t book = CADModule::FindOrAddBook(QStringLiteral("平面図"));
@@ -342,7 +350,7 @@ TEST_F(DrawingRoundTrip, NewDrawingForgetsTheSectionsKeptFromTheLastOne)
     ASSERT_EQ(CADModule::FindBook(QStringLiteral("平面図")), 0);
 
     FileIOModule::InitDrawingData();
-    for (int16_t tag : {31, 40, 42, 52, 55})
+    for (int16_t tag : {40, 42, 52, 55})
         EXPECT_FALSE(KeptSectionOf(tag).Present) << "section " << tag;
     EXPECT_EQ(CADModule::gCadBookCount, 0);
     const QString fresh = path(QStringLiteral("fresh.qsz"));

@@ -1,5 +1,6 @@
 // Drawings of older format versions: where their streams end, their older
 // sections and the repairs of the read completion.
+#include "model3d/store/texture_maps.h"
 #include "file/drawing_file_fixture.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
@@ -335,7 +336,7 @@ TEST_F(OldVersions, OlderOutlineInitSettingsAndFaceMarks)
     EXPECT_EQ(gFaceMarkCapacity, 1);
     EXPECT_EQ(gFaceMarkCount, 1);
     EXPECT_EQ(gFaceMarkBytes, QByteArray(128, '\x04'));
-    EXPECT_TRUE(KeptSectionOf(31).Present);
+    EXPECT_EQ(gTDTextureMapCount, 0);   // section 31: no maps listed
     EXPECT_EQ(gNorthAngle, 1.0f);
 }
 

@@ -1,0 +1,356 @@
+// The prepared scene into pixels, row by row, handed to the target in bands.
+// Every step goes on past its own failure; the message loop runs between
+// bands, so an abort or a nested render is seen at a band end.
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+
+#include "model3d/render/render_math.h"
+#include "model3d/render/render_state.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/texture_maps.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/rastel_loader.h"
+#include "platform/ui/threed.h"
+#include "platform/vb/clock.h"
+
+namespace TDModule {
+
+namespace {
+
+using TDRender::guardedStep;
+
+struct RowRef {
+    uint32_t* row = nullptr;   // cell 0 of the current colour row
+    int32_t cells = 0;
+};
+
+RowRef outputRow()
+{
+    RowRef r;
+    if (gTDDibMode != 0) {
+        if (gTDDibBitmap.isNull() || gTDRowOffset < 0)
+            return r;
+        const int64_t cells = (gTDDibBitmap.sizeInBytes() - gTDRowOffset) / 4;
+        gTDDibBits = gTDDibBitmap.bits();
+        if (cells > 0)
+            r = {reinterpret_cast<uint32_t*>(gTDDibBits + gTDRowOffset), int32_t(cells)};
+    } else {
+        const int64_t cells = int64_t(gTDBandPixels.size()) - gTDRowOffset;
+        if (cells > 0 && gTDRowOffset >= 0)
+            r = {gTDBandPixels.data() + gTDRowOffset, int32_t(cells)};
+    }
+    return r;
+}
+
+// The colour row of the current row: the anti-aliasing row, the DIB row or
+// the band row. Fetched anew for every step: a nested render may have
+// reallocated any buffer.
+RowRef colourRow()
+{
+    RowRef r;
+    if (gTDAntiAlias != 0) {
+        const int64_t cells = int64_t(gTDAntiAliasRows.size()) - gTDAntiAliasOffset;
+        if (cells > 0 && gTDAntiAliasOffset >= 0)
+            r = {gTDAntiAliasRows.data() + gTDAntiAliasOffset, int32_t(cells)};
+    } else {
+        r = outputRow();
+    }
+    return r;
+}
+
+int32_t rowCells(std::initializer_list<int64_t> sizes)
+{
+    int64_t m = std::numeric_limits<int32_t>::max();
+    for (int64_t s : sizes)
+        m = std::min(m, s);
+    return int32_t(std::max<int64_t>(0, m));
+}
+
+void growRow(auto& row, int32_t ubound)
+{
+    if (row.ubound() < ubound)
+        row.redim(ubound);
+}
+
+uint32_t gradientColour(int32_t j)
+{
+    const TDRenderViewRec& rv = gTDRenderView;
+    const float t = rv.y2 != rv.y1 ? float(j - rv.y1) / float(rv.y2 - rv.y1) : 0.0f;
+    uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+        const double v = std::nearbyint(double(t) * (double(gDnColor[k]) - gUpColor[k]) + gUpColor[k]);
+        // A component past 255 would bleed into the next channel.
+        c[k] = uint32_t(std::clamp(v, 0.0, 255.0));
+    }
+    return c[0] * 65536u + c[1] * 256u + c[2];
+}
+
+void shadeRamp(int16_t xa, int16_t xb, int16_t sa, int16_t sb, int32_t face)
+{
+    platform::rastel::VShMapping2(xa, xb, sa, sb, face, gTDFaceRow.data(), gTDShadeRow.data(),
+                                  rowCells({int64_t(gTDFaceRow.size()), int64_t(gTDShadeRow.size())}));
+}
+
+// The pairs of f's active ring, left to right.
+template <typename Fn>
+void forEachSpan(int32_t f, Fn&& fn)
+{
+    TDFace& F = gTDFace[f];
+    if (F.FirstEdge == -1 || F.EdgeCount <= 1)
+        return;
+    int32_t e = F.FirstEdge;
+    for (int64_t guard = int64_t(F.EdgeCount) + 1; guard > 0; --guard) {
+        const int32_t e2 = gTDEdge[e].ActiveNext;
+        if (e2 == e)
+            break;
+        fn(e, e2);
+        e = gTDEdge[e2].ActiveNext;
+        if (gTDFace[f].FirstEdge == e2 || gTDFace[f].FirstEdge == e)
+            break;
+    }
+}
+
+template <typename Fn>
+void forEachActiveFace(int32_t list, Fn&& fn)
+{
+    int32_t f = gTDFace[list].ActiveNext;
+    for (int64_t guard = int64_t(gTDFace.size()) + 1; f != list && guard > 0; --guard) {
+        const int32_t next = gTDFace[f].ActiveNext;
+        fn(f);
+        f = next;
+    }
+}
+
+void spanWalk(int32_t list, int16_t j)
+{
+    forEachActiveFace(list, [&](int32_t f) {
+        guardedStep([&] {
+            forEachSpan(f, [&](int32_t e, int32_t e2) {
+                const int16_t saved = gTDFace[f].Texture;
+                guardedStep([&] {
+                    if (gTDPerspective != 0)
+                        SpanPerspective(f, j, e, e2);
+                    else
+                        SpanParallel(f, j, e, e2);
+                });
+                gTDFace[f].Texture = saved;
+            });
+        });
+    });
+}
+
+void shadeWalk(int32_t list, int16_t j)
+{
+    const TDRenderViewRec& rv = gTDRenderView;
+    forEachActiveFace(list, [&](int32_t f) {
+        guardedStep([&] {
+            forEachSpan(f, [&](int32_t e, int32_t e2) {
+                guardedStep([&] {
+                    const TDFace& F = gTDFace[f];
+                    int16_t xa = TDRender::truncInt(double(gTDEdge[e].CurX) + 0.5);
+                    int16_t xb = TDRender::truncInt(double(gTDEdge[e2].CurX) + 0.5);
+                    if (xa >= xb || xb <= 0)
+                        return;
+                    const MapAttrRec* attr = gTDMapAttr.find(F.Texture);
+                    if (attr && (attr->flags & MAT_NOSHADE)) {
+                        shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), 1024, 1024, f);
+                    } else if (F.NormalFlag != 0) {
+                        double sa = gTDEdgeShade[e].Shade, sb = gTDEdgeShade[e2].Shade;
+                        if (xa < rv.x1) {
+                            sa = std::nearbyint(double(rv.x1 - xa) * (sb - sa) / (xb - xa) + sa);
+                            xa = rv.x1;
+                        }
+                        if (xb > rv.x2) {
+                            sb = std::nearbyint(double(rv.x2 - xa) * (sb - sa) / (xb - xa) + sa);
+                            xb = rv.x2;
+                        }
+                        shadeRamp(xa, xb, TDRender::checkedWhole<int16_t>(sa), TDRender::checkedWhole<int16_t>(sb), f);
+                    } else {
+                        shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), F.Shade, F.Shade, f);
+                    }
+                });
+                if (!(gRitumenBW == -1 && gTDPerspective == 0))
+                    guardedStep([&] { TDX3Module::DrawEnvMappedFace(f, j, e, e2, gTDFaceRow, gTDShadeRow); });
+            });
+        });
+    });
+}
+
+void groundAndOutline(int16_t j)
+{
+    const TDRenderViewRec& rv = gTDRenderView;
+    if (gTDGroundOn != 0 && gTDPerspective != 0 && gTDGroundFirstRow <= j && j < gTDGroundLastRow) {
+        guardedStep([&] { SpanGround(0, j); });
+        guardedStep([&] { shadeRamp(rv.x1, rv.x2, gTDFace[0].Shade, gTDFace[0].Shade, 0); });
+        guardedStep([&] {
+            gTDEdge[0].CurX = rv.x1;
+            gTDEdge[1].CurX = float(rv.x2 - 1);
+            TDX3Module::DrawEnvMappedFace(0, j, 0, 1, gTDFaceRow, gTDShadeRow);
+        });
+    }
+    if (gTDOutlineMode == -1 && gTDDibMode == 0)
+        guardedStep([&] { OutlinePassRow(j); });
+}
+
+} // namespace
+
+void RenderBands(int16_t& first, int16_t& end)
+{
+    const TDRenderViewRec rv = gTDRenderView;
+    const int32_t W = int32_t(rv.x2) - rv.x1;
+    const bool banded = gTDDibMode == 0;
+    const bool aa = gTDAntiAlias != 0;
+
+    // set-up
+    gTDShadeRow.redim(std::max(0, W + 1));
+    if (aa) {
+        growRow(gTDAntiAliasRows, 2 * W + 1);
+        gTDAntiAliasOffset = 0;
+        gTDAntiAliasPhase = 0;
+    }
+    growRow(gTDDepthRow, W + 1);
+    if (banded) {
+        const int64_t need = (int64_t(gTDViewport.x2) + 1) * gTDBandHeight;
+        if (gTDBandPixels.ubound() < need && need <= std::numeric_limits<int32_t>::max()) {
+            gTDBandPixels.redim(int32_t(need));
+            gTDRowPitch = gTDViewport.x2;
+        }
+    }
+    growRow(gTDFaceRow, W + 1);
+    if (gTDFaceMax >= 0) {
+        for (int32_t i = 0; i < gTDRenderFirst; ++i)
+            if (TDFace* h = gTDFace.find(i))
+                h->ActiveNext = h->ActivePrev = i;
+        for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i)
+            if (TDFace* f = gTDFace.find(i)) {
+                f->FirstEdge = -1;
+                f->EdgeCount = 0;
+            }
+    }
+    if (gTDRenderNesting == 0)
+        gTDAbortLevel = 0;
+    ++gTDRenderNesting;
+    if (gTDOutlineMode != 0 && banded)
+        guardedStep([] { ClearOutlineRows(); });
+    gTDMapLine.mipFactor = gTDViewScale;
+    gTDMapLine.flatMode = 0;
+    if (!banded)
+        gTDMapLine.rowOffset = 0;
+
+    gTDRowOffset = 0;
+    int32_t rowsInBand = 0;
+    int32_t j = rv.y1;
+    for (; j < first; ++j)
+        NextScanLine(int16_t(j));
+    uint32_t lastRefresh = vb::GetTickCount();
+
+    for (; j < end; ++j) {
+        const int16_t row = int16_t(j);
+        NextScanLine(row);
+        guardedStep([&] {
+            for (int32_t x = rv.x1; x <= rv.x2; ++x)
+                if (int32_t* d = gTDDepthRow.find(x))
+                    *d = RASTEL_DEPTH_EMPTY;
+        });
+        guardedStep([&] {
+            if (gTDBackgroundMode != 0) {
+                const int64_t width = gTDTarget ? int64_t(gTDTarget->ScaleWidth()) : 0;
+                if (aa) {
+                    const int64_t base = width * (j / 2);
+                    for (int32_t x = rv.x1; x <= rv.x2; ++x)
+                        if (const uint32_t* s = gTDBackgroundPixels.find(base + x / 2))
+                            if (uint32_t* d = gTDAntiAliasRows.find(int64_t(gTDAntiAliasOffset) + x))
+                                *d = *s;
+                } else if (banded) {
+                    const int64_t base = width * j;
+                    for (int32_t x = rv.x1; x <= rv.x2; ++x)
+                        if (const uint32_t* s = gTDBackgroundPixels.find(base + x))
+                            if (uint32_t* d = gTDBandPixels.find(int64_t(gTDRowOffset) + x))
+                                *d = *s;
+                }
+            } else {
+                const uint32_t colour = gTDPerspective != 0 ? gradientColour(j) : 0xFFFFFFu;
+                const RowRef c = colourRow();
+                if (!c.row)
+                    return;
+                platform::rastel::VFillLine(rv.x1, rv.x2, colour, gTDDepthRow.data(), c.row,
+                                            rowCells({c.cells, int64_t(gTDDepthRow.size())}));
+            }
+        });
+        for (int32_t list = 0; list <= 2; ++list) {
+            spanWalk(list, row);
+            if (list <= 1)
+                shadeWalk(list, row);
+            if ((list == 1 && gTDPerspective == -1) || (list == 2 && gTDPerspective == 0))
+                groundAndOutline(row);
+        }
+        if (gTDFogOn != 0 || gTDLightingOn != 0) {
+            if (gTDDropShadow != 0)
+                guardedStep([&] { TDX3Module::CountShadowRows(row, gTDShadeRow); });
+            guardedStep([&] {
+                const RowRef c = colourRow();
+                if (!c.row)
+                    return;
+                const bool soft = gTDSoftShading != 0;
+                platform::rastel::VEffect(gTDFogOn, gTDLightingOn, soft ? 1 : 2, rv.x1, int16_t(rv.x2 - 1),
+                                          soft ? 8000 : gTDEyeDistance, gTDFogStart, gTDFogRange,
+                                          gTDDepthRow.data(), gTDShadeRow.data(), c.row,
+                                          rowCells({c.cells, int64_t(gTDDepthRow.size()),
+                                                    int64_t(gTDShadeRow.size())}));
+            });
+        }
+        if (aa) {
+            if (gTDAntiAliasPhase == 1) {
+                guardedStep([&] {
+                    const RowRef out = outputRow();
+                    if (!out.row || gTDAntiAliasRows.size() < std::size_t(2 * W + 2))
+                        return;
+                    const int32_t cells = std::min<int64_t>(W + 1, 2 * int64_t(out.cells));
+                    platform::rastel::VAntiA2(rv.x1, rv.x2, gTDAntiAliasRows.data(), gTDAntiAliasRows.data() + W,
+                                              out.row, cells);
+                });
+                gTDAntiAliasOffset = 0;
+            } else {
+                gTDAntiAliasOffset += W;
+            }
+        }
+        if (!aa || gTDAntiAliasPhase == 1) {
+            gTDRowOffset += gTDRowPitch;
+            ++rowsInBand;
+            if (banded && rowsInBand >= gTDBandHeight) {
+                const int16_t lastRow = int16_t(aa ? j / 2 : j);
+                guardedStep([&] { PutBand(gTDViewport.x1, gTDViewport.x2, lastRow, gTDBandHeight); });
+                gTDRowOffset = 0;
+                rowsInBand = 0;
+                if (gTDProgressPanel && rv.y2 != 0)
+                    gTDProgressPanel->setFloodPercent(int(double(j) / rv.y2 * 100));
+                const uint32_t now = vb::GetTickCount();
+                if (now - lastRefresh > 200) {
+                    if (gTDTarget && gTDTarget->isVisible())
+                        gTDTarget->Refresh();
+                    QCoreApplication::processEvents();
+                    lastRefresh = vb::GetTickCount();
+                }
+                if (gTDAbortLevel >= gTDRenderNesting) {
+                    rowsInBand = 0;
+                    break;
+                }
+            }
+        }
+        gTDAntiAliasPhase = int16_t((gTDAntiAliasPhase + 1) & 1);
+    }
+
+    if (banded && rowsInBand != 0) {
+        const int16_t lastRow = int16_t(aa ? (j - 1) / 2 : j - 1);
+        guardedStep([&] { PutBand(gTDViewport.x1, gTDViewport.x2, lastRow, rowsInBand); });
+        if (gTDTarget && gTDTarget->isVisible())
+            gTDTarget->Refresh();
+    }
+    gTDRenderAborted = gTDAbortLevel >= gTDRenderNesting ? -1 : 0;
+    --gTDRenderNesting;
+    gTDAbortLevel = gTDRenderNesting;
+}
+
+} // namespace TDModule

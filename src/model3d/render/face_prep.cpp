@@ -1,0 +1,255 @@
+// Faces into edge records for the scan conversion: the edge table with its
+// row buckets, the vertex shades, the cut at the top row and the hole rule.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "model3d/render/render_math.h"
+#include "model3d/render/render_state.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/texture_maps.h"
+
+namespace TDModule {
+
+namespace {
+
+using TDRender::roundLong;
+using TDRender::truncLong;
+
+const TDViewVertexRec& projected(int32_t i)
+{
+    if (i < 0 || i >= gTDViewVertexCount || std::size_t(i) >= gTDViewVertex.size())
+        throw vb::RuntimeError(vb::ErrSubscript);
+    return gTDViewVertex[std::size_t(i)];
+}
+
+int32_t appendEdge(const TDEdge& e, const TDEdgeShade& s)
+{
+    if (gTDEdgeCount >= gTDEdge.ubound()) {
+        const int32_t grown = std::max(gTDEdge.ubound(), gTDEdgeCount) + 100;
+        gTDEdge.redimPreserve(grown);
+        gTDEdgeShade.redimPreserve(grown);
+    }
+    const int32_t i = gTDEdgeCount;
+    gTDEdge[i] = e;
+    gTDEdgeShade[i] = s;
+    ++gTDEdgeCount;
+    return i;
+}
+
+int16_t listOf(int32_t face, int32_t parent)
+{
+    const TDFace& f = gTDFace[face];
+    if (f.Flags & kFaceTwoSided)
+        return 3;
+    if (parent != face)
+        return 0;
+    const MapAttrRec* a = gTDMapAttr.find(f.Texture);
+    if (a && (a->flags & MAT_TRANSLUCENT))
+        return gRitumenBW != 0 ? 0 : 2;
+    return 1;
+}
+
+struct EdgeEnd {
+    TDViewVertexRec p;
+    double shade = 0;
+    int32_t normal[3] = {0, 0, 0};
+};
+
+} // namespace
+
+void ResetEdgeTable()
+{
+    const int32_t h = std::max<int32_t>(0, gTDViewport.y2);
+    if (gTDEdge.ubound() < h) {
+        gTDEdge.redim(h);
+        gTDEdgeShade.redim(h);
+    }
+    for (int32_t i = 0; i < h; ++i) {
+        TDEdge& e = gTDEdge[i];
+        e = TDEdge{};
+        e.UpX = e.UpY = e.DnX = e.DnY = e.CurX = 2147483648.0f;
+        e.DnXRound = std::numeric_limits<int32_t>::max();
+        e.Face = -1;
+        e.BucketNext = e.BucketPrev = e.ActivePrev = e.ActiveNext = i;
+    }
+    gTDEdgeCount = h;
+}
+
+void SetupLightVector()
+{
+    ResetEdgeTable();
+    if (gTDLightingOn == 0)
+        return;
+    const double x = gTDLightVector[0], h = gTDLightVector[1], y = gTDLightVector[2];
+    double L[3];
+    if (gTDLightMode == 0 || gTDSoftShading != 0) {
+        L[0] = x, L[1] = h, L[2] = -y;
+    } else {
+        const double t = gTDSinYaw * x - gTDCosYaw * y;
+        L[0] = gTDCosYaw * x + gTDSinYaw * y;
+        L[1] = gTDCosPitch * h + t * gTDSinPitch;
+        L[2] = t * gTDCosPitch - gTDSinPitch * h;
+    }
+    const double len = std::sqrt(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
+    if (len > 0)
+        for (int k = 0; k < 3; ++k)
+            gTDViewLight[k] = L[k] / len;
+}
+
+int16_t ShadeVertex(const int32_t n[3], const MapAttrRec* attributes)
+{
+    const double nx = n[0], ny = n[1], nz = n[2];
+    const double cy = gTDCosYaw, sy = gTDSinYaw;
+    const double A = sy * nz + cy * nx;
+    const double B = gTDViewProducts[0] * nx + gTDCosPitch * ny - gTDViewProducts[2] * nz;
+    const double C = gTDViewProducts[1] * nx - gTDSinPitch * ny - gTDViewProducts[3] * nz;
+    double v = (A * gTDViewLight[0] + B * gTDViewLight[1] + C * gTDViewLight[2]) / 1000;
+    if (attributes && (attributes->flags & MAT_TRANSLUCENT))
+        v = std::pow(v, 60);
+    double f;
+    if (gTDSoftShading != 0)
+        f = 0.6 + 0.4 * std::fabs(v);
+    else
+        f = v >= 0 ? 0.5 + 0.7 * v : 0.5 - 0.1 * std::fabs(v);
+    return TDRender::roundInt(f * 1024);
+}
+
+void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face, int32_t parent, bool hole,
+                    const vb::Array<TDNormal>& normals)
+{
+    if (n < 3)
+        return;
+    TDFace& F = gTDFace[face];
+    const bool smooth = F.NormalFlag != 0;
+    const MapAttrRec* attr = gTDMapAttr.find(F.Texture);
+    const int16_t list = listOf(face, parent);
+    const TDViewport vp = gTDViewport;
+
+    auto endOf = [&](int32_t k) {
+        EdgeEnd e;
+        e.p = projected(vertices[k]);
+        if (smooth) {
+            const TDNormal& nn = normals[k];
+            e.normal[0] = nn.x, e.normal[1] = nn.h, e.normal[2] = nn.y;
+            e.shade = ShadeVertex(e.normal, attr);
+        } else {
+            e.shade = F.Shade;
+        }
+        return e;
+    };
+
+    std::vector<int32_t> made;
+    made.reserve(std::size_t(n));
+    EdgeEnd P = endOf(n - 1);
+    int32_t minY = roundLong(P.p.Y);
+    int32_t minX = roundLong(P.p.X), maxX = minX;
+    for (int32_t i = 0; i < n; ++i) {
+        const EdgeEnd Q = endOf(i);
+        const EdgeEnd prev = P;
+        P = Q;
+        if (truncLong(prev.p.Y + 0.5) == truncLong(Q.p.Y + 0.5))
+            continue;   // horizontal
+        EdgeEnd U = prev, D = Q;
+        if (prev.p.Y >= Q.p.Y)
+            std::swap(U, D);
+        if (!(truncLong(D.p.Y + 0.5) > vp.y1 && truncLong(U.p.Y) < vp.y2))
+            continue;
+        int32_t rows = truncLong(D.p.Y + 0.5) - truncLong(U.p.Y + 0.5);
+        const float slope = (D.p.X - U.p.X) / (D.p.Y - U.p.Y);
+        TDEdgeShade s;
+        if (smooth)
+            for (int k = 0; k < 3; ++k)
+                s.UpNormal[k] = U.normal[k], s.DnNormal[k] = D.normal[k];
+        if (U.p.Y < vp.y1) {
+            const double d = vp.y1 - U.p.Y;
+            U.p.X = float(U.p.X + d * slope);
+            U.p.Y = vp.y1;
+            U.shade = TDRender::roundLong(U.shade + (D.shade - U.shade) * d / rows);
+            if (smooth)
+                TDX3Module::LerpPoint3(s.UpNormal, s.DnNormal, float(d / rows), s.UpNormal);
+            rows = truncLong(D.p.Y + 0.5) - vp.y1;
+        }
+        const double c = truncLong(U.p.Y + 0.5) + 1 - (double(U.p.Y) + 0.5);
+        TDEdge e;
+        e.XStep = truncLong(double(slope) * 32768);
+        e.CurXFixed = truncLong((c * slope + U.p.X) * 32768);
+        const double ss = (D.shade - U.shade) / (double(D.p.Y) - U.p.Y);
+        s.ShadeFixed = truncLong((c * ss + U.shade) * 32768);
+        s.Shade = int16_t(s.ShadeFixed / 32768);
+        s.ShadeStep = truncLong(ss * 32768);
+        s.ShadeLast = TDRender::roundInt(D.shade);
+        if (smooth)
+            TDX3Module::LerpPoint3(s.UpNormal, s.DnNormal,
+                                   float((truncLong(U.p.Y + 0.5) - double(U.p.Y)) / (double(D.p.Y) - U.p.Y)),
+                                   s.UpNormal);
+        e.CurX = float(e.CurXFixed) / 32768.0f;
+        e.UpX = U.p.X;
+        e.UpY = float(truncLong(U.p.Y + 0.5));
+        e.UpZ = U.p.Z;
+        e.DnX = D.p.X;
+        e.DnY = D.p.Y;
+        e.DnZ = D.p.Z;
+        e.RowsLeft = 0;
+        e.RowCount = TDRender::checkedWhole<int16_t>(rows);
+        e.Face = face;
+        e.List = list;
+        e.DnXRound = roundLong(D.p.X);
+        e.Reserved = 0;
+        made.push_back(appendEdge(e, s));
+        minY = std::min(minY, int32_t(e.UpY));
+        for (int32_t x : {roundLong(U.p.X), e.DnXRound}) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        }
+    }
+    F.TopRow = TDRender::checkedWhole<int16_t>(minY);
+    if (made.empty() || minX >= vp.x2 || vp.x1 >= maxX)
+        return;
+    for (int32_t i : made) {
+        TDEdge& e = gTDEdge[i];
+        const int32_t y = int32_t(e.UpY);
+        if (y >= vp.y2)
+            continue;
+        TDEdge& head = gTDEdge[y];
+        const int32_t tail = head.BucketPrev;
+        e.BucketNext = y;
+        e.BucketPrev = tail;
+        gTDEdge[tail].BucketNext = i;
+        gTDEdge[y].BucketPrev = i;
+        e.ActivePrev = e.ActiveNext = i;
+    }
+    if (hole)
+        BuildFaceEdges(vertices, n, parent, parent, false, normals);
+}
+
+void PrepareFace(int32_t face)
+{
+    try {
+        SetupFacePlane(face);
+        const TDFace& f = gTDFace[face];
+        BuildFaceEdges(f.ClipVertex, f.ClipCount, face, f.ParentIndex, (f.Flags & kFaceHole) != 0, f.ShadeNormal);
+    } catch (const vb::RuntimeError&) {
+        // the face is not drawn; the render goes on
+    }
+}
+
+} // namespace TDModule
+
+namespace TDX3Module {
+
+void LerpPoint3(const int32_t a[3], const int32_t b[3], float t, int32_t out[3])
+{
+    int32_t r[3];
+    for (int k = 0; k < 3; ++k) {
+        const int64_t diff = int64_t(b[k]) - a[k];
+        if (diff > std::numeric_limits<int32_t>::max() || diff < std::numeric_limits<int32_t>::min())
+            throw vb::RuntimeError(vb::ErrOverflow);
+        r[k] = TDRender::roundLong(a[k] + double(t) * double(diff));
+    }
+    for (int k = 0; k < 3; ++k)
+        out[k] = r[k];
+}
+
+} // namespace TDX3Module

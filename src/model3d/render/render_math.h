@@ -1,0 +1,43 @@
+#pragma once
+// Conversions of the renderer's float arithmetic to whole numbers. A value
+// outside the target type raises error 6 instead of an undefined cast, so the
+// step that computed it is skipped as the rest of a failing step is.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/vb/error.h"
+
+namespace TDRender {
+
+template <typename T>
+inline T checkedWhole(double v)
+{
+    if (!(v >= double(std::numeric_limits<T>::min()) && v <= double(std::numeric_limits<T>::max())))
+        throw vb::RuntimeError(vb::ErrOverflow);
+    return T(v);
+}
+
+// Truncation toward zero (Fix, and the language's conversion of a Fix).
+inline int32_t truncLong(double v) { return checkedWhole<int32_t>(std::trunc(v)); }
+inline int16_t truncInt(double v) { return checkedWhole<int16_t>(std::trunc(v)); }
+// Nearest, halves to even.
+inline int32_t roundLong(double v) { return checkedWhole<int32_t>(std::nearbyint(v)); }
+inline int16_t roundInt(double v) { return checkedWhole<int16_t>(std::nearbyint(v)); }
+// Largest whole number not above v.
+inline int32_t floorLong(double v) { return checkedWhole<int32_t>(std::floor(v)); }
+
+// Runs one step of a pass that goes on past failing steps; the Rastel
+// library's missing file or entry ends the whole render.
+template <typename F>
+inline void guardedStep(F&& step)
+{
+    try {
+        step();
+    } catch (const vb::RuntimeError& e) {
+        if (e.number() == vb::ErrFileNotFound || e.number() == 453)
+            throw;
+    }
+}
+
+} // namespace TDRender

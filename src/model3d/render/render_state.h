@@ -1,0 +1,190 @@
+#pragma once
+// The renderer's one global state: the target and its output buffers, the
+// camera and projection, the shading and effect switches, and the control
+// values of a render in progress. Truth values are -1 / 0; lengths are
+// millimetres, screen values pixels, angles radians.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+#include "model3d/store/model_tables.h"
+#include "model3d/store/render_values.h"
+#include "model3d/store/texture_maps.h"
+#include "platform/vb/array.h"
+#include "rastel/rastel.h"
+
+namespace platform {
+class Dc;
+class PictureBox;
+class SSPanel;
+} // namespace platform
+
+struct TDViewport {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The geometry of the render in progress (doubled with anti-aliasing).
+struct TDRenderViewRec {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, cx = 0, cy = 0, scale = 0;
+};
+
+// The header of the 32-bit top-down pictures handed to the target.
+struct TDBitmapInfo {
+    int32_t biSize = 40;
+    int32_t biWidth = 0;
+    int32_t biHeight = 0;          // negative: rows top-down
+    uint16_t biPlanes = 1;
+    uint16_t biBitCount = 32;
+    uint32_t biCompression = 0;    // BI_RGB
+    uint32_t biSizeImage = 0;
+    int32_t biXPelsPerMeter = 0, biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0, biClrImportant = 0;
+    uint32_t colors[3] = {0, 0, 0};
+};
+
+// A vertex in view space; after projection screen x, y and millimetres along
+// the view axis.
+struct TDViewVertexRec {
+    float X = 0, Y = 0, Z = 0;
+};
+
+// ---- target and output ----
+extern platform::PictureBox* gTDTarget;
+extern int32_t gTDTargetWidth, gTDTargetHeight;
+extern int16_t gTDDibMode;
+extern QImage gTDDibBitmap;                        // width x (height + 1), 32-bit
+extern std::unique_ptr<platform::Dc> gTDDibDC;     // draws on gTDDibBitmap
+extern uint8_t* gTDDibBits;                        // gTDDibBitmap's first byte
+extern TDBitmapInfo gTDBitmapInfo;
+extern int32_t gTDBandHeight;
+extern int32_t gTDRowPitch;                        // bytes (DIB) or cells (bands) per row
+extern int32_t gTDRowOffset;                       // the same unit, of the current row
+
+// ---- view ----
+extern int32_t gTDCameraX, gTDCameraHeight, gTDCameraY;
+extern double gTDViewAngle, gTDViewPitch;
+extern double gTDCosYaw, gTDSinYaw, gTDCosPitch, gTDSinPitch;
+extern float gTDViewProducts[4];                   // sp*sy, cp*sy, sp*cy, cp*cy
+extern int32_t gTDEyeDistance;
+extern int16_t gTDViewScale;
+extern TDViewport gTDViewport;
+extern int16_t gTDScreenCenterX, gTDScreenCenterY;
+extern int16_t gTDPerspective;
+extern double gTDParallelScale, gTDParallelInverse;
+extern int16_t gTDTwoSided;
+extern int32_t gTDDepthShift;
+extern float gTDPlaneScale;
+
+// ---- view vertices ----
+extern std::vector<TDViewVertexRec> gTDViewVertex;
+extern int32_t gTDViewVertexCount, gTDViewVertexCapacity;
+
+// ---- shading and effects ----
+extern int16_t gTDLightingOn;
+extern int16_t gTDLightMode;
+extern double gTDViewLight[3];
+extern int16_t gTDSoftShading;
+extern int16_t gTDFogOn;
+extern int32_t gTDFogStart, gTDFogRange;
+extern int16_t gTDDropShadow, gTDShadowActive;
+extern int16_t gTDGroundOn;
+extern int32_t gTDGroundLevel;
+extern int16_t gTDGroundFirstRow, gTDGroundLastRow;
+extern int16_t gTDAntiAlias;
+extern int16_t gTDOutlineMode;
+extern int16_t gRitumenBW;                         // black-and-white elevation display
+extern QImage gTDBackgroundPicture;
+extern QString gTDBackFaceFile;
+extern int16_t gTDBackFaceMap;
+extern int16_t gPointLightsOn;
+extern int16_t gTDColorKeyOff;
+extern int16_t gTDNoDrawMune;
+
+// ---- render control ----
+extern int16_t gTDRenderNesting;
+extern int16_t gTDAbortLevel;
+extern int16_t gTDRenderAborted;
+extern TDRenderViewRec gTDRenderView;
+extern int32_t gTDRenderFaceCount;
+extern platform::SSPanel* gTDProgressPanel;
+
+// ---- band driver rows ----
+extern vb::Array<int16_t> gTDShadeRow;
+extern vb::Array<uint32_t> gTDAboveColourRow;
+extern int32_t gTDAntiAliasOffset;
+extern int16_t gTDAntiAliasPhase;
+extern MapLineRec gTDMapLine;
+
+namespace TDModule {
+
+// Stops the innermost render (and every render it interrupted) at its next
+// band end; nothing when no render runs.
+void RequestRenderAbort();
+int16_t IsRendering();
+
+// Every value above back to its start-up value; the buffers emptied.
+void ResetRenderStateForTests();
+
+// ---- the renderer's steps (one file each) ----
+void TransformVertices(int32_t limit);
+// The factor that keeps view space in a useful range for the eye distance
+// and the scale (it cancels out at projection).
+float DepthScaleFactor();
+void CenterViewOnModel();
+void SetupFacePlane(int32_t face);
+void ResetEdgeTable();
+void SetupLightVector();
+int16_t ShadeVertex(const int32_t normal[3], const MapAttrRec* attributes);
+void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t count, int32_t face, int32_t parent,
+                    bool hole, const vb::Array<TDNormal>& normals);
+void PrepareFace(int32_t face);
+void NextScanLine(int16_t row);
+void UnlinkActiveEdge(int32_t edge);
+void UnlinkBucketEdge(int32_t edge);
+void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right);
+void SpanGround(int32_t face, int16_t row);
+void SpanParallel(int32_t face, int16_t row, int32_t left, int32_t right);
+void RenderBands(int16_t& first, int16_t& end);
+
+// ---- target (render_target.cpp) ----
+void SetViewTarget(platform::PictureBox* target);
+void ResizeViewTarget(platform::PictureBox* target);
+platform::PictureBox* GetViewTarget();
+void CreateDibTarget();
+void SetupBandBitmapInfo();
+void PutBand(int16_t x1, int16_t x2, int16_t lastRow, int32_t lines);
+void PresentImage(int32_t height);
+void DrawSelectedFaces();
+void PaintBackground();
+
+// ---- entry (render_entry.cpp) ----
+void RenderView(int16_t angle, int32_t face);
+void RenderViewAlt(int16_t angle, int32_t face);
+void RenderScene(int32_t face);
+void DoubleViewport();
+// None for a hidden face or one without clipped vertices.
+std::optional<bool> IsFaceFront(int32_t face);
+
+} // namespace TDModule
+
+namespace TDModule {
+// The outline pass (elevations and printing): its rows cleared at the start
+// of a band run, and its step on one row.
+void ClearOutlineRows();
+void OutlinePassRow(int16_t row);
+} // namespace TDModule
+
+namespace TDX3Module {
+void LerpPoint3(const int32_t a[3], const int32_t b[3], float t, int32_t out[3]);
+// Drop shadows: the shadow volumes appended before the transform, and the
+// shade halving of one row.
+void MakeShadowVolumes();
+void CountShadowRows(int16_t row, vb::Array<int16_t>& shadeRow);
+// The environment-mapped and per-pixel lit part of a face's span.
+void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, vb::Array<int32_t>& faceRow,
+                       vb::Array<int16_t>& shadeRow);
+} // namespace TDX3Module

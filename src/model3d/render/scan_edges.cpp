@@ -1,0 +1,200 @@
+// Moves the active faces and their edges from one scan line to the next.
+#include <vector>
+
+#include "model3d/render/render_state.h"
+#include "model3d/store/model_tables.h"
+#include "platform/vb/error.h"
+
+namespace TDModule {
+
+namespace {
+
+// The faces of one active list from its head round to it again. A broken
+// list ends the walk after as many steps as there are faces.
+template <typename F>
+void forEachListFace(int32_t head, F&& fn)
+{
+    int32_t f = gTDFace[head].ActiveNext;
+    for (int64_t guard = int64_t(gTDFace.size()) + 1; f != head && guard > 0; --guard) {
+        const int32_t next = fn(f);
+        f = next;
+    }
+}
+
+// Work list of one face's retired or sorted edges. It grows as needed: a
+// face crossing a row with many edges loses none.
+std::vector<int32_t>& workList()
+{
+    static std::vector<int32_t> w;
+    return w;
+}
+
+void stepAndRetire(int32_t head)
+{
+    forEachListFace(head, [&](int32_t f) -> int32_t {
+        TDFace& F = gTDFace[f];
+        const int32_t next = F.ActiveNext;
+        try {
+            std::vector<int32_t>& work = workList();
+            work.clear();
+            if (F.FirstEdge >= 0) {
+                const int32_t start = F.FirstEdge;
+                int32_t e = start;
+                for (int64_t guard = int64_t(gTDEdgeCount) + 1; guard > 0; --guard) {
+                    TDEdge& E = gTDEdge[e];
+                    E.RowsLeft = int16_t(E.RowsLeft - 1);
+                    if (E.RowsLeft > 0) {
+                        E.CurXFixed = int32_t(uint32_t(E.CurXFixed) + uint32_t(E.XStep));
+                        E.CurX = float(E.CurXFixed) / 32768.0f;
+                        TDEdgeShade& S = gTDEdgeShade[e];
+                        S.ShadeFixed = int32_t(uint32_t(S.ShadeFixed) + uint32_t(S.ShadeStep));
+                        S.Shade = int16_t(S.ShadeFixed / 32768);
+                    } else {
+                        work.push_back(e);
+                    }
+                    e = E.ActiveNext;
+                    if (e == start)
+                        break;
+                }
+            }
+            if (!work.empty()) {
+                F.EdgeCount -= int32_t(work.size());
+                for (int32_t e : work) {
+                    if (F.FirstEdge == e)
+                        F.FirstEdge = gTDEdge[e].ActiveNext;
+                    UnlinkActiveEdge(e);
+                }
+            }
+            if (F.EdgeCount <= 0) {
+                F.EdgeCount = 0;
+                F.FirstEdge = -1;
+                gTDFace[F.ActivePrev].ActiveNext = F.ActiveNext;
+                gTDFace[F.ActiveNext].ActivePrev = F.ActivePrev;
+            }
+        } catch (const vb::RuntimeError&) {
+        }
+        return next;
+    });
+}
+
+void activate(int16_t y)
+{
+    int32_t e = gTDEdge[y].BucketPrev;
+    for (int64_t guard = int64_t(gTDEdgeCount) + 1; e != y && guard > 0; --guard) {
+        TDEdge& E = gTDEdge[e];
+        if (E.UpY != float(y))
+            break;
+        int32_t c = e;
+        for (int64_t ring = int64_t(gTDEdgeCount) + 1; ring > 0; --ring) {
+            TDEdge& C = gTDEdge[c];
+            const int32_t next = C.ActiveNext;
+            UnlinkActiveEdge(c);
+            C.RowsLeft = C.RowCount;
+            TDFace& F = gTDFace[C.Face];
+            if (F.FirstEdge == -1) {
+                TDFace& H = gTDFace[C.List];
+                const int32_t f = C.Face;
+                F.ActiveNext = H.ActiveNext;
+                F.ActivePrev = C.List;
+                gTDFace[H.ActiveNext].ActivePrev = f;
+                gTDFace[C.List].ActiveNext = f;
+                F.EdgeCount = 1;
+                F.FirstEdge = c;
+                C.ActivePrev = C.ActiveNext = c;
+            } else {
+                F.EdgeCount += 1;
+                const int32_t h = F.FirstEdge;
+                const int32_t p = gTDEdge[h].ActivePrev;
+                C.ActivePrev = p;
+                C.ActiveNext = gTDEdge[p].ActiveNext;
+                gTDEdge[p].ActiveNext = c;
+                gTDEdge[h].ActivePrev = c;
+            }
+            if (next == c)
+                break;
+            c = next;
+        }
+        const int32_t before = E.BucketPrev;
+        UnlinkBucketEdge(e);
+        e = before;
+    }
+}
+
+void sortRings(int32_t head)
+{
+    forEachListFace(head, [&](int32_t f) -> int32_t {
+        TDFace& F = gTDFace[f];
+        const int32_t next = F.ActiveNext;
+        try {
+            if (F.EdgeCount == 2) {
+                const int32_t a = F.FirstEdge, b = gTDEdge[a].ActiveNext;
+                if (gTDEdge[a].CurX > gTDEdge[b].CurX)
+                    F.FirstEdge = b;
+            } else if (F.EdgeCount > 2) {
+                std::vector<int32_t>& work = workList();
+                work.clear();
+                int32_t e = F.FirstEdge;
+                for (int32_t k = 0; k < F.EdgeCount; ++k) {
+                    work.push_back(e);
+                    e = gTDEdge[e].ActiveNext;
+                    if (e == F.FirstEdge)
+                        break;
+                }
+                const std::size_t n = work.size();
+                for (std::size_t k = 0; k + 1 < n; ++k) {
+                    std::size_t best = k;
+                    for (std::size_t j = k + 1; j < n; ++j)
+                        if (gTDEdge[work[j]].CurX < gTDEdge[work[best]].CurX)
+                            best = j;
+                    std::swap(work[k], work[best]);
+                }
+                for (std::size_t k = 0; k < n; ++k) {
+                    TDEdge& E = gTDEdge[work[k]];
+                    E.ActiveNext = work[(k + 1) % n];
+                    E.ActivePrev = work[(k + n - 1) % n];
+                }
+                F.FirstEdge = work[0];
+            }
+        } catch (const vb::RuntimeError&) {
+        }
+        return next;
+    });
+}
+
+} // namespace
+
+void UnlinkActiveEdge(int32_t edge)
+{
+    const TDEdge& e = gTDEdge[edge];
+    const int32_t prev = e.ActivePrev, next = e.ActiveNext;
+    gTDEdge[prev].ActiveNext = next;
+    gTDEdge[next].ActivePrev = prev;
+}
+
+void UnlinkBucketEdge(int32_t edge)
+{
+    const TDEdge& e = gTDEdge[edge];
+    const int32_t prev = e.BucketPrev, next = e.BucketNext;
+    gTDEdge[prev].BucketNext = next;
+    gTDEdge[next].BucketPrev = prev;
+}
+
+void NextScanLine(int16_t row)
+{
+    for (int32_t h = 0; h < gTDRenderFirst; ++h)
+        try {
+            stepAndRetire(h);
+        } catch (const vb::RuntimeError&) {
+        }
+    try {
+        activate(row);
+    } catch (const vb::RuntimeError&) {
+    }
+    for (int32_t h = 0; h < gTDRenderFirst; ++h)
+        try {
+            sortRings(h);
+        } catch (const vb::RuntimeError&) {
+        }
+}
+
+} // namespace TDModule

@@ -1,0 +1,253 @@
+// One span of a face on a scan line: the span block for the Rastel library in
+// perspective and for the ground, the pixels themselves in parallel
+// projection.
+#include <cmath>
+
+#include "model3d/render/render_math.h"
+#include "model3d/render/render_state.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/td_mark_module.h"
+#include "model3d/store/texture_maps.h"
+#include "platform/sys/rastel_loader.h"
+#include "textures/ritumen_module.h"
+
+namespace TDModule {
+
+namespace {
+
+using TDRender::truncLong;
+
+bool translucent(int16_t map)
+{
+    const MapAttrRec* a = gTDMapAttr.find(map);
+    return a && (a->flags & MAT_TRANSLUCENT);
+}
+
+// Sets `field` unless the value leaves 32 bits: that step is passed over.
+void setLong(int32_t& field, double value)
+{
+    try {
+        field = truncLong(value);
+    } catch (const vb::RuntimeError&) {
+    }
+}
+
+// The colour row of the current row, as the span block takes it.
+void pointColourRow(MapLineRec& r)
+{
+    if (gTDAntiAlias != 0) {
+        r.rowOffset = 0;
+        const int64_t off = gTDAntiAliasOffset;
+        const int64_t cells = int64_t(gTDAntiAliasRows.size()) - off;
+        r.colorRow = cells > 0 ? gTDAntiAliasRows.data() + off : nullptr;
+        r.colorCells = int32_t(std::max<int64_t>(0, cells));
+    } else if (gTDDibMode != 0) {
+        r.rowOffset = 0;
+        gTDDibBits = gTDDibBitmap.isNull() ? nullptr : gTDDibBitmap.bits();
+        const int64_t cells = (gTDDibBitmap.sizeInBytes() - int64_t(gTDRowOffset)) / 4;
+        r.colorRow = gTDDibBits && cells > 0 ? reinterpret_cast<uint32_t*>(gTDDibBits + gTDRowOffset) : nullptr;
+        r.colorCells = int32_t(std::max<int64_t>(0, cells));
+    } else {
+        r.rowOffset = TDRender::checkedWhole<int16_t>(gTDRowOffset);
+        r.colorRow = gTDBandPixels.data();
+        r.colorCells = int32_t(gTDBandPixels.size());
+    }
+}
+
+void pointRows(MapLineRec& r)
+{
+    r.faceRow = gTDFaceRow.data();
+    r.faceCells = int32_t(gTDFaceRow.size());
+    r.depthRow = gTDDepthRow.data();
+    r.depthCells = int32_t(gTDDepthRow.size());
+    int32_t count = 0;
+    r.mapTable = RastelMapTable(count);
+    r.mapCount = count;
+}
+
+// Everything the perspective and the ground spans share once the map is chosen.
+void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
+                 int32_t keyColor, bool alwaysAcc, int32_t alpha)
+{
+    const TextureMapRec& map = gTDTextureMap[m];
+    MapLineRec& r = gTDMapLine;
+    const TDTexTerms& T = F.TexTerms;
+    const float sx = float(first) + 0.5f - float(gTDRenderView.cx);
+    const float sy = float(gTDRenderView.cy) - (float(row) + 0.5f);
+    r.xFirst = first;
+    r.xLast = last;
+    r.keyColor = keyColor;
+    r.uDiv = F.TextureScaleU;
+    r.vDiv = F.TextureScaleV;
+    r.uMask = int32_t(map.width) - 1;
+    r.vMask = int32_t(map.height) - 1;
+    r.uStep = T.uStepFixed;
+    r.uOffset = T.uConstFixed;
+    r.vStep = T.vStepFixed;
+    r.vOffset = T.vConstFixed;
+    r.zNum = T.depthNum;
+    r.wStep = T.depthXStep;
+    if (r.wStep == 0)
+        setLong(r.wAcc, double(sy) * T.depthY + T.depthZ);
+    else
+        setLong(r.wAcc, double(sx) * T.depthX + (double(sy) * T.depthY + T.depthZ));
+    if (alwaysAcc || r.flatMode != -1) {
+        setLong(r.uAcc, double(sx) * r.uStep + double(sy) * T.uGrad[1] + T.uGrad[2]);
+        setLong(r.vAcc, double(sx) * r.vStep + double(sy) * T.vGrad[1] + T.vGrad[2]);
+    }
+    r.mapIndex = m;
+    r.faceId = face;
+    pointColourRow(r);
+    pointRows(r);
+    r.alpha = alpha;
+    r.mipShift = gTDAntiAlias != 0 ? 14 : 16;
+    if (map.loaded == 0)
+        return;
+    platform::rastel::MapLineEx(&r);
+}
+
+} // namespace
+
+void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right)
+{
+    TDFace& F = gTDFace[face];
+    const TDRenderViewRec& rv = gTDRenderView;
+    int32_t first = truncLong(double(gTDEdge[left].CurX) + 0.5);
+    int32_t last = truncLong(double(gTDEdge[right].CurX) + 0.5) - 1;
+    first = std::max<int32_t>(first, rv.x1);
+    if (last >= rv.x2)
+        last = rv.x2 - 1;
+    if (last < first)
+        return;
+    int16_t m = F.Texture;
+    int32_t key = gTDColorKeyOff != 0 ? -1 : gTDTextureMap[m].transe;
+    if (F.ViewPlane[3] < 0 && key == -1 && gTDBackFaceMap != -1 && !translucent(m)) {
+        m = gTDBackFaceMap;
+        F.Texture = m;
+    }
+    const MapAttrRec* a = gTDMapAttr.find(m);
+    const int32_t alpha = !a || (a->flags & MAT_TRANSLUCENT) ? 128 : 255;
+    fillAndDraw(F, face, row, int16_t(first), int16_t(last), m, key, false, alpha);
+}
+
+void SpanGround(int32_t face, int16_t row)
+{
+    const TDFace& F = gTDFace[face];
+    const TDRenderViewRec& rv = gTDRenderView;
+    const int32_t first = rv.x1, last = rv.x2 - 1;
+    if (last < first)
+        return;
+    const int16_t m = F.Texture;
+    fillAndDraw(F, face, row, int16_t(first), int16_t(last), m, gTDTextureMap[m].transe, true,
+                (F.Flags & 0x40) ? 128 : 255);
+}
+
+void SpanParallel(int32_t face, int16_t row, int32_t left, int32_t right)
+{
+    TDFace& F = gTDFace[face];
+    const TDRenderViewRec& rv = gTDRenderView;
+    int32_t first = std::max<int32_t>(truncLong(double(gTDEdge[left].CurX) + 0.5), rv.x1);
+    int32_t last = truncLong(double(gTDEdge[right].CurX) + 0.5) - 1;
+    if (last > rv.x2)
+        last = rv.x2;
+    if (last < first)
+        return;
+    int16_t m = F.Texture;
+    if (F.ViewPlane[2] > 0 && gTDTextureMap[m].transe == -1 && gTDBackFaceMap != -1 && !translucent(m)) {
+        m = gTDBackFaceMap;
+        F.Texture = m;
+    }
+    double du = F.TextureScaleU, dv = F.TextureScaleV;
+    const TextureMapRec* src = &gTDTextureMap[m];
+    bool substitute = false;
+    if (gRitumenTexOn == -1 || gRitumenBW == -1) {
+        const int16_t* sub = gRitumenIndex.find(m);
+        if (sub && *sub != -1) {
+            const TextureMapRec& own = *src;
+            const TextureMapRec& alt = gRitumenTexture[*sub];
+            int16_t mode = 0;
+            if (!RitumenModule::GetMarkFitMode(F.Mark, mode))
+                return;   // no face mark: not drawn
+            const double w0 = own.width, h0 = own.height, w1 = alt.width, h1 = alt.height;
+            switch (mode) {
+            case 0: du = dv = 131072; break;
+            case 1: du = dv = std::nearbyint(h0 * dv / (h1 - 1)); break;
+            case 2: du = dv = std::nearbyint(w0 * du / (w1 - 1)); break;
+            case 3:
+                du = std::nearbyint(w0 * du / (w1 - 1));
+                dv = std::nearbyint(h0 * dv / (h1 - 1));
+                break;
+            default: break;
+            }
+            src = &alt;
+            substitute = true;
+        }
+    }
+    const double nx = F.ViewPlane[0], ny = F.ViewPlane[1], nz = F.ViewPlane[2], pd = F.ViewPlane[3];
+    if (std::fabs(nz) < 0.0001)
+        return;
+    double s = gTDParallelScale, k = gTDParallelInverse;
+    if (gTDAntiAlias != 0) {
+        s = 2 * gTDParallelScale;
+        k = s != 0 ? 1 / s : 0;
+    }
+    if (s == 0 || du == 0 || dv == 0)
+        return;   // a zero scale shows no parallel face
+    const int32_t w = src->width, h = src->height;
+    const int32_t key = src->transe;
+    const std::vector<uint32_t>& pixels = src->pixels;
+    if (pixels.empty() || w <= 0 || h <= 0)
+        return;
+    const TDTexTerms& T = F.TexTerms;
+    const double cx = rv.cx;
+    const double sy = double(rv.cy) - (row + 0.5);
+    const double Y = sy * k;
+    const double denom = s * nz;
+    const bool incremental = gTDAntiAlias == 0 && !substitute;
+    const double numFirst = -((first - cx + 0.5) * nx + sy * ny + s * pd);
+    const float a = float(-nx / denom);
+    const float b = float(numFirst / denom);
+    // Any failure in the pixel loop ends the span; pixels drawn stay.
+    try {
+        for (int32_t x = first; x <= last; ++x) {
+            const double zv = incremental ? double(a * float(x - first) + b)
+                                          : -((x - cx + 0.5) * nx + sy * ny + s * pd) / denom;
+            const int32_t z = TDRender::roundLong(zv);
+            int32_t* depth = gTDDepthRow.find(x);
+            if (!depth)
+                return;
+            if (!(z < *depth))
+                continue;
+            const double X = (x - cx + 0.5) * k;
+            const int32_t u = TDRender::roundLong((X * T.uGrad[0] + Y * T.uGrad[1] + T.uConst + T.uGrad[2] * z) * 32768 / du);
+            const int32_t v = TDRender::roundLong((X * T.vGrad[0] + Y * T.vGrad[1] + T.vConst + T.vGrad[2] * z) * 32768 / dv);
+            const int64_t i = int64_t(u & (w - 1)) + int64_t(v & (h - 1)) * w;
+            if (i < 0 || i >= int64_t(pixels.size()))
+                return;
+            const uint32_t t = pixels[std::size_t(i)] & 0xFFFFFFu;
+            if (key != -1 && t == uint32_t(key))
+                continue;
+            uint32_t* colour;
+            if (gTDAntiAlias != 0)
+                colour = gTDAntiAliasRows.find(int64_t(gTDAntiAliasOffset) + x);
+            else if (gTDDibMode != 0) {
+                const int64_t at = int64_t(gTDRowOffset) + 4 * int64_t(x);
+                colour = !gTDDibBitmap.isNull() && at >= 0 && at + 4 <= gTDDibBitmap.sizeInBytes()
+                             ? reinterpret_cast<uint32_t*>(gTDDibBitmap.bits() + at)
+                             : nullptr;
+            } else
+                colour = gTDBandPixels.find(int64_t(gTDRowOffset) + x);
+            int32_t* parallelFace = gTDParallelFaceRow.find(x);
+            int32_t* faceCell = gTDFaceRow.find(x);
+            if (!colour || !parallelFace || !faceCell)
+                return;
+            *colour = t;
+            *parallelFace = face;
+            *faceCell = face;
+            *depth = z;
+        }
+    } catch (const vb::RuntimeError&) {
+    }
+}
+
+} // namespace TDModule

@@ -1,0 +1,383 @@
+// The model from world space into screen space, once per picture.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model3d/render/render_math.h"
+#include "model3d/render/render_state.h"
+#include "model3d/store/material_categories.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/texture_maps.h"
+
+namespace TDModule {
+
+namespace {
+
+using TDRender::checkedWhole;
+
+struct ClipPoint {
+    int32_t index;
+    int32_t normal[3];
+};
+
+TDViewVertexRec& viewVertex(int32_t i)
+{
+    if (i < 0 || i >= gTDViewVertexCount || std::size_t(i) >= gTDViewVertex.size())
+        throw vb::RuntimeError(vb::ErrSubscript);
+    return gTDViewVertex[std::size_t(i)];
+}
+
+// Room for `more` appended view vertices; the table only grows.
+void reserveViewVertices(int64_t more)
+{
+    if (int64_t(gTDViewVertexCount) + more < gTDViewVertexCapacity)
+        return;
+    const int64_t grown = int64_t(gTDViewVertexCapacity) + std::max<int64_t>(more, 1);
+    if (grown > std::numeric_limits<int32_t>::max())
+        throw vb::RuntimeError(vb::ErrOverflow);
+    gTDViewVertexCapacity = int32_t(grown);
+    gTDViewVertex.resize(std::size_t(gTDViewVertexCapacity));
+}
+
+int32_t appendViewVertex(const TDViewVertexRec& v)
+{
+    reserveViewVertices(1);
+    gTDViewVertex[std::size_t(gTDViewVertexCount)] = v;
+    return gTDViewVertexCount++;
+}
+
+void lerpNormal(const int32_t a[3], const int32_t b[3], double s, int32_t out[3])
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = checkedWhole<int16_t>(std::nearbyint(a[k] + (double(b[k]) - a[k]) * s));
+}
+
+// One Sutherland-Hodgman pass; dist > 0 is outside, onPlane fixes Z of a cut.
+template <typename Dist, typename OnPlane>
+void clipPass(const std::vector<ClipPoint>& in, std::vector<ClipPoint>& out, Dist dist, OnPlane onPlane)
+{
+    out.clear();
+    if (in.empty())
+        return;
+    ClipPoint p = in.back();
+    TDViewVertexRec pv = viewVertex(p.index);
+    double dp = dist(pv);
+    for (const ClipPoint& c : in) {
+        const TDViewVertexRec cv = viewVertex(c.index);
+        const double dc = dist(cv);
+        if (dp <= 0)
+            out.push_back(p);
+        if ((dp <= 0) != (dc <= 0)) {
+            const double s = dp / (dp - dc);
+            TDViewVertexRec n;
+            n.X = float(pv.X + (cv.X - pv.X) * s);
+            n.Y = float(pv.Y + (cv.Y - pv.Y) * s);
+            n.Z = float(pv.Z + (cv.Z - pv.Z) * s);
+            onPlane(n);
+            ClipPoint q{appendViewVertex(n), {0, 0, 0}};
+            lerpNormal(p.normal, c.normal, s, q.normal);
+            out.push_back(q);
+        }
+        p = c;
+        pv = cv;
+        dp = dc;
+    }
+}
+
+void storeClip(TDFace& f, const std::vector<ClipPoint>& pts)
+{
+    const int32_t n = int32_t(pts.size());
+    if (f.ClipVertex.ubound() < n)
+        f.ClipVertex.redim(n);
+    if (f.NormalFlag != 0 && f.ShadeNormal.ubound() < n)
+        f.ShadeNormal.redim(n);
+    for (int32_t i = 0; i < n; ++i) {
+        f.ClipVertex[i] = pts[std::size_t(i)].index;
+        if (f.NormalFlag != 0)
+            f.ShadeNormal[i] = TDNormal{int16_t(pts[std::size_t(i)].normal[0]), int16_t(pts[std::size_t(i)].normal[1]),
+                                        int16_t(pts[std::size_t(i)].normal[2])};
+    }
+    f.ClipCount = checkedWhole<int16_t>(n);
+}
+
+std::vector<ClipPoint> clipInput(const TDFace& f)
+{
+    std::vector<ClipPoint> pts;
+    pts.reserve(std::size_t(f.ClipCount));
+    for (int32_t i = 0; i < f.ClipCount; ++i) {
+        ClipPoint p{f.ClipVertex[i], {0, 0, 0}};
+        if (f.NormalFlag != 0)
+            if (const TDNormal* n = f.ShadeNormal.find(i))
+                p.normal[0] = n->x, p.normal[1] = n->h, p.normal[2] = n->y;
+        pts.push_back(p);
+    }
+    return pts;
+}
+
+// The face plane in view space (normal X, Y, Z and constant).
+void viewPlane(TDFace& f)
+{
+    const double nx = f.Plane[0], nh = f.Plane[1], ny = f.Plane[2], d = f.Plane[3];
+    const double t = gTDSinYaw * nx - gTDCosYaw * ny;
+    f.ViewPlane[0] = gTDCosYaw * nx + gTDSinYaw * ny;
+    f.ViewPlane[1] = gTDCosPitch * nh + t * gTDSinPitch;
+    f.ViewPlane[2] = t * gTDCosPitch - gTDSinPitch * nh;
+    f.ViewPlane[3] = -f.ViewPlane[2] * gTDEyeDistance + gTDCameraX * nx + gTDCameraHeight * nh + gTDCameraY * ny + d;
+}
+
+// True when the face stays (it may get its back-seen bit).
+bool survivesCulling(TDFace& f)
+{
+    if (gTDPerspective != 0) {
+        const double q = f.ViewPlane[3] / gTDViewScale;
+        if (f.Flags & kFaceTwoSided) {
+            if (std::fabs(q) < 0.0001)
+                return false;
+            if (-q > 0)
+                f.Flags = int16_t(f.Flags | kFaceBackSeen);
+            else
+                f.Flags = int16_t(f.Flags & ~kFaceBackSeen);
+            return true;
+        }
+        if (gTDTwoSided != 0)
+            return !(std::fabs(q) < 0.0001);
+        f.Flags = int16_t(f.Flags & ~kFaceBackSeen);
+        return !(-q > 0);
+    }
+    return gTDTwoSided != 0 || f.ViewPlane[2] <= -0.0001;
+}
+
+void setupGround(int32_t axis0, int32_t axis1)
+{
+    TDFace& g = gTDFace[0];
+    g.Flags = 0;
+    g.Plane[0] = 0, g.Plane[1] = 1, g.Plane[2] = 0, g.Plane[3] = gTDGroundLevel;
+    g.TextureScaleU = g.TextureScaleV = 655360;
+    const QString* name = gTextureTable.find(4);
+    g.Texture = RegisterTextureMap(name ? *name : QString(), QString(), 0);
+    if (const TextureMapRec* m = gTDTextureMap.find(g.Texture); m && m->sizeKnown != 0) {
+        if (m->sizeX != 0 && m->width != 0)
+            g.TextureScaleU = TDRender::roundLong(double(m->sizeX) * 32768 / m->width);
+        if (m->sizeY != 0 && m->height != 0)
+            g.TextureScaleV = TDRender::roundLong(double(m->sizeY) * 32768 / m->height);
+    }
+    g.TextureSp = axis0;
+    g.TextureEp = axis1;
+    viewPlane(g);
+    if (-g.ViewPlane[3] / gTDViewScale > 0) {
+        gTDGroundFirstRow = gTDGroundLastRow = -1;
+        return;
+    }
+    SetupFacePlane(0);
+    const TDViewport& v = gTDViewport;
+    if (gTDCosPitch > 0.00001) {
+        const double h = std::trunc(gTDScreenCenterY - gTDViewScale * gTDSinPitch / gTDCosPitch + 1);
+        gTDGroundFirstRow = h < v.y1 ? v.y1 : int16_t(std::min<double>(h, v.y2));
+        gTDGroundLastRow = v.y2;
+    } else if (gTDSinPitch > 0) {
+        gTDGroundFirstRow = v.y1;
+        gTDGroundLastRow = v.y2;
+    } else {
+        gTDGroundFirstRow = gTDGroundLastRow = -1;
+    }
+}
+
+} // namespace
+
+float DepthScaleFactor()
+{
+    const double e = gTDEyeDistance;
+    float k;
+    if (e == 0) {
+        k = 256;
+    } else if (std::fabs(e) < 32768) {
+        const double l = std::log(std::fabs(e)) / std::log(2.0);
+        k = float(std::pow(2.0, 8 - std::trunc(l / 2)));
+    } else {
+        const double l = std::trunc(std::log(std::fabs(e)) / std::log(2.0));
+        k = float(1.0 / l);
+    }
+    if (!(k > 0))
+        k = 1;
+    if (gTDViewScale > 1024)
+        k = 1;
+    return k;
+}
+
+void TransformVertices(int32_t limit)
+{
+    int32_t axis0 = -1, axis1 = -1;
+    if (gTDGroundOn != 0) {
+        axis0 = AddVertexXYZ(0, 0, 0);
+        axis1 = AddVertexXYZ(100, 0, 0);
+    }
+    if (gTDViewVertexCapacity < gTDVertexCount) {
+        gTDViewVertex.resize(std::size_t(gTDVertexCount));
+        gTDViewVertexCapacity = gTDVertexCount;
+    }
+    gTDViewVertexCount = gTDVertexCount;
+
+    gTDCosYaw = std::cos(gTDViewAngle);
+    gTDSinYaw = std::sin(gTDViewAngle);
+    gTDCosPitch = std::cos(gTDViewPitch);
+    gTDSinPitch = std::sin(gTDViewPitch);
+    if (std::fabs(gTDCosYaw) < 1e-6) {
+        gTDCosYaw = 0;
+        gTDSinYaw = gTDSinYaw < 0 ? -1 : 1;
+    } else if (std::fabs(gTDSinYaw) < 1e-6) {
+        gTDSinYaw = 0;
+        gTDCosYaw = gTDCosYaw < 0 ? -1 : 1;
+    }
+    const double cy = gTDCosYaw, sy = gTDSinYaw, cp = gTDCosPitch, sp = gTDSinPitch;
+    gTDViewProducts[0] = float(sp * sy);
+    gTDViewProducts[1] = float(cp * sy);
+    gTDViewProducts[2] = float(sp * cy);
+    gTDViewProducts[3] = float(cp * cy);
+
+    const TDViewport vp = gTDViewport;
+    int32_t m = 512;
+    while (std::fabs(vp.y2 / 2.0 + double(m) * gTDViewScale) > limit) {
+        m = int32_t(std::nearbyint(m / 2.0));
+        if (m == 0)
+            break;
+    }
+    if (m == 0)
+        m = 1;
+    gTDDepthShift = m;
+    gTDPlaneScale = float(m) * 32768.0f;
+
+    const double k = DepthScaleFactor();
+    for (int32_t i = 0; i < gTDVertexCount; ++i) {
+        const TDVertex& w = gTDVertex[i];
+        const float dx = float(w.X) - float(gTDCameraX);
+        const float dh = float(w.Height) - float(gTDCameraHeight);
+        const float dy = float(w.Y) - float(gTDCameraY);
+        TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+        v.X = float((dx * cy + dy * sy) * k);
+        v.Y = float((dx * gTDViewProducts[0] + dh * cp - gTDViewProducts[2] * dy) * k);
+        v.Z = float((dx * gTDViewProducts[1] - dh * sp - gTDViewProducts[3] * dy + gTDEyeDistance) * k);
+    }
+
+    for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
+        TDFace* fp = gTDFace.find(i);
+        if (!fp)
+            break;
+        TDFace& f = *fp;
+        f.ClipCount = 0;
+        if (f.VertexMax < 1 || (f.Flags & kFaceHidden))
+            continue;
+        viewPlane(f);
+        if (!survivesCulling(f))
+            continue;
+        try {
+            const int32_t n = f.VertexMax;
+            reserveViewVertices(2 * int64_t(n));
+            std::vector<ClipPoint> pts;
+            pts.reserve(std::size_t(n));
+            for (int32_t j = 0; j < n; ++j) {
+                ClipPoint p{f.Vertex[j], {0, 0, 0}};
+                if (f.NormalFlag != 0)
+                    if (const TDNormal* nn = f.Normal.find(j))
+                        p.normal[0] = nn->x, p.normal[1] = nn->h, p.normal[2] = nn->y;
+                pts.push_back(p);
+            }
+            if (gTDPerspective != 0) {
+                storeClip(f, pts);
+            } else {
+                std::vector<ClipPoint> out;
+                clipPass(pts, out, [](const TDViewVertexRec& v) { return 1.0 - v.Z; },
+                         [](TDViewVertexRec& v) { v.Z = 1; });
+                storeClip(f, out);
+            }
+        } catch (const vb::RuntimeError&) {
+            f.ClipCount = 0;   // a face with a broken vertex index is not drawn
+        }
+    }
+
+    if (vp.x2 == vp.x1 || gTDViewScale == 0)
+        return;
+
+    if (gTDPerspective != 0) {
+        const float c = float(gTDScreenCenterY - vp.y2 / 2) / float(gTDViewScale);
+        const float w = float(gTDViewScale) / float(vp.x2 - vp.x1);
+        for (int32_t i = 0; i < gTDViewVertexCount; ++i) {
+            TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+            v.X = w * v.X;
+            v.Y = (v.Y - c * v.Z) * w;
+        }
+        std::vector<ClipPoint> a, b;
+        for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
+            TDFace* fp = gTDFace.find(i);
+            if (!fp)
+                break;
+            TDFace& f = *fp;
+            if (f.ClipCount <= 0)
+                continue;
+            try {
+                a = clipInput(f);
+                const int32_t before = gTDViewVertexCount;
+                reserveViewVertices(2 * int64_t(a.size()));
+                clipPass(a, b, [](const TDViewVertexRec& v) { return double(v.Y) - v.Z; },
+                         [](TDViewVertexRec& v) { v.Z = v.Y; });
+                if (!b.empty()) {
+                    reserveViewVertices(2 * int64_t(b.size()));
+                    clipPass(b, a, [](const TDViewVertexRec& v) { return -double(v.Z) - v.X; },
+                             [](TDViewVertexRec& v) { v.Z = -v.X; });
+                }
+                else
+                    a.clear();
+                if (!a.empty()) {
+                    reserveViewVertices(2 * int64_t(a.size()));
+                    clipPass(a, b, [](const TDViewVertexRec& v) { return double(v.X) - v.Z; },
+                             [](TDViewVertexRec& v) { v.Z = v.X; });
+                } else {
+                    b.clear();
+                }
+                if (!b.empty()) {
+                    reserveViewVertices(2 * int64_t(b.size()));
+                    clipPass(b, a, [](const TDViewVertexRec& v) { return -double(v.Z) - v.Y; },
+                             [](TDViewVertexRec& v) { v.Z = -v.Y; });
+                } else {
+                    a.clear();
+                }
+                if (gTDViewVertexCount != before || int32_t(a.size()) != f.ClipCount)
+                    storeClip(f, a);
+            } catch (const vb::RuntimeError&) {
+                f.ClipCount = 0;
+            }
+        }
+        for (int32_t i = 0; i < gTDViewVertexCount; ++i) {
+            TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+            v.X = v.X / w;
+            v.Y = c * v.Z + v.Y / w;
+        }
+    }
+
+    const float scale = gTDViewScale, cx = gTDScreenCenterX, cyScreen = gTDScreenCenterY;
+    const float ps = float(gTDParallelScale), kf = float(k);
+    for (int32_t i = 0; i < gTDViewVertexCount; ++i) {
+        TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+        if (!(v.Z >= 1))
+            continue;
+        if (gTDPerspective != 0) {
+            const float f = scale / v.Z;
+            v.X = f * v.X + cx;
+            v.Y = cyScreen - f * v.Y;
+        } else {
+            v.X = v.X / kf * ps + cx;
+            v.Y = cyScreen - v.Y / kf * ps;
+        }
+        v.Z = v.Z / kf;
+    }
+
+    if (gTDGroundOn != 0)
+        setupGround(axis0, axis1);
+}
+
+void CenterViewOnModel()
+{
+    gTDCameraX = int32_t(std::trunc((double(gTDBounds.MinX) + gTDBounds.MaxX) / 2));
+    gTDCameraY = int32_t(std::trunc((double(gTDBounds.MinY) + gTDBounds.MaxY) / 2));
+}
+
+} // namespace TDModule

@@ -1,0 +1,156 @@
+// The numbers of the view set-up: attaching and resizing the target, band
+// heights, the depth multiplier and scale factor, the rotation guard and the
+// ground rows.
+#include "render_fixture.h"
+
+#include <cmath>
+
+TEST_F(RenderTest, AttachingA800By600TargetResetsTheView)
+{
+    auto box = picture(800, 600);
+    gTDViewAngle = 1;
+    gTDViewPitch = 0.5;
+    TDModule::SetViewTarget(box.get());
+    EXPECT_EQ(gTDViewport.x1, 0);
+    EXPECT_EQ(gTDViewport.y1, 0);
+    EXPECT_EQ(gTDViewport.x2, 800);
+    EXPECT_EQ(gTDViewport.y2, 600);
+    EXPECT_EQ(gTDScreenCenterX, 400);
+    EXPECT_EQ(gTDScreenCenterY, 300);
+    EXPECT_EQ(gTDViewScale, 800);
+    EXPECT_EQ(gTDCameraHeight, 500);
+    EXPECT_EQ(gTDEyeDistance, 25000);
+    EXPECT_EQ(gTDViewAngle, 0);
+    EXPECT_EQ(gTDViewPitch, 0);
+    EXPECT_EQ(gTDDepthRow.ubound(), 801);
+    EXPECT_EQ(gTDFaceRow.ubound(), 801);
+}
+
+TEST_F(RenderTest, ResizingKeepsTheViewProportional)
+{
+    auto box = picture(800, 600);
+    TDModule::SetViewTarget(box.get());
+    gTDCameraX = 1234;
+    box->resize(400, 300);
+    TDModule::ResizeViewTarget(box.get());
+    EXPECT_EQ(gTDScreenCenterX, 200);
+    EXPECT_EQ(gTDScreenCenterY, 150);
+    EXPECT_EQ(gTDViewScale, 400);
+    EXPECT_EQ(gTDCameraX, 1234);
+
+    // From a target without pixels there is nothing to keep: a fresh fit.
+    gTDViewport = TDViewport{0, 0, 0, 0};
+    gTDScreenCenterX = gTDScreenCenterY = gTDViewScale = 0;
+    gTDCameraX = 77;
+    TDModule::ResizeViewTarget(box.get());
+    EXPECT_EQ(gTDScreenCenterX, 200);
+    EXPECT_EQ(gTDScreenCenterY, 150);
+    EXPECT_EQ(gTDViewScale, 400);
+    EXPECT_EQ(gTDCameraX, 77);
+}
+
+TEST_F(RenderTest, BandsHoldAtMost32000PixelsAndAtLeastOneRow)
+{
+    struct Case {
+        int32_t width;
+        int16_t shadows;
+        int32_t band;
+    };
+    for (const Case& c : {Case{640, 0, 49}, Case{640, -1, 10}, Case{200, 0, 100}, Case{40000, 0, 1}}) {
+        gTDTargetWidth = c.width;
+        gTDDropShadow = c.shadows;
+        TDModule::SetupBandBitmapInfo();
+        EXPECT_EQ(gTDBandHeight, c.band) << c.width;
+        EXPECT_EQ(gTDBitmapInfo.biHeight, -c.band);
+        EXPECT_EQ(gTDRowPitch, c.width);
+    }
+}
+
+TEST_F(RenderTest, DibTargetHasOneSpareRow)
+{
+    auto box = picture(800, 600);
+    gTDDibMode = -1;
+    TDModule::SetViewTarget(box.get());
+    EXPECT_EQ(gTDBitmapInfo.biHeight, -601);
+    EXPECT_EQ(gTDDibBitmap.width(), 800);
+    EXPECT_EQ(gTDDibBitmap.height(), 601);
+    EXPECT_EQ(gTDRowPitch, 3200);
+    EXPECT_EQ(gTDBandHeight, 601);
+}
+
+TEST_F(RenderTest, DepthMultiplierKeepsTheDepthWithinTheLimit)
+{
+    gTDViewport = TDViewport{0, 0, 800, 600};
+    struct Case {
+        int16_t scale;
+        int32_t shift;
+    };
+    for (const Case& c : {Case{100, 256}, Case{30000, 1}, Case{800, 32}}) {
+        gTDViewScale = c.scale;
+        TDModule::TransformVertices(32767);
+        EXPECT_EQ(gTDDepthShift, c.shift) << c.scale;
+        EXPECT_EQ(gTDPlaneScale, float(c.shift) * 32768.0f);
+    }
+}
+
+TEST_F(RenderTest, ScaleFactorFollowsTheEyeDistance)
+{
+    gTDViewScale = 800;
+    struct Case {
+        int32_t eye;
+        float k;
+    };
+    for (const Case& c : {Case{0, 256}, Case{25000, 2}, Case{40000, 1.0f / 15}, Case{-25000, 2}}) {
+        gTDEyeDistance = c.eye;
+        EXPECT_FLOAT_EQ(TDModule::DepthScaleFactor(), c.k) << c.eye;
+    }
+    gTDViewScale = 2000;
+    gTDEyeDistance = 0;
+    EXPECT_EQ(TDModule::DepthScaleFactor(), 1.0f);
+}
+
+TEST_F(RenderTest, RightAngleIsExact)
+{
+    gTDViewport = TDViewport{0, 0, 100, 100};
+    gTDViewScale = 100;
+    TDModule::RenderView(90, -1);   // no target: only the angle is stored
+    EXPECT_DOUBLE_EQ(gTDViewAngle, 90 * 3.1415927 / 180);
+    TDModule::TransformVertices(32767);
+    EXPECT_EQ(gTDCosYaw, 0.0);
+    EXPECT_EQ(gTDSinYaw, 1.0);
+    TDModule::SetViewAngle(180);
+    EXPECT_DOUBLE_EQ(gTDViewAngle, 3.1415927);
+}
+
+TEST_F(RenderTest, CameraGoesOverTheModelMiddle)
+{
+    TDModule::SetModelBounds(-1, 0, 0, 4, 100, 5);
+    gTDCameraHeight = 9;
+    TDModule::CenterViewOnModel();
+    EXPECT_EQ(gTDCameraX, 1);
+    EXPECT_EQ(gTDCameraY, 2);
+    EXPECT_EQ(gTDCameraHeight, 9);
+}
+
+TEST_F(RenderTest, GroundRowsFollowTheCamera)
+{
+    auto box = picture(200, 100);
+    TDModule::SetViewTarget(box.get());
+    gTDGroundOn = -1;
+    const int32_t before = gTDVertexCount;
+    TDModule::TransformVertices(32767);
+    EXPECT_EQ(gTDGroundFirstRow, 51);   // the horizon one row below the centre
+    EXPECT_EQ(gTDGroundLastRow, 100);
+    EXPECT_EQ(gTDVertexCount, before + 2);   // the ground's texture axis
+
+    gTDCameraHeight = -10;   // below the ground
+    TDModule::TransformVertices(32767);
+    EXPECT_EQ(gTDGroundFirstRow, -1);
+    EXPECT_EQ(gTDGroundLastRow, -1);
+
+    gTDCameraHeight = 500;
+    gTDViewPitch = 3.1415927 / 2;   // straight down
+    TDModule::TransformVertices(32767);
+    EXPECT_EQ(gTDGroundFirstRow, 0);
+    EXPECT_EQ(gTDGroundLastRow, 100);
+}
