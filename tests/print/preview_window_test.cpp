@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/model_tables.h"
 #include "platform/ui/form.h"
 #include "preview_fixture.h"
 
@@ -258,6 +261,38 @@ TEST_F(PreviewTest, SettingsAreWrittenAtUnload)
     EXPECT_EQ(read("RitumenSyukusyaku"), QStringLiteral("100"));
     EXPECT_EQ(read("Youshiwaku"), QStringLiteral("-1"));
     EXPECT_EQ(read("YoushiGridDisp"), QStringLiteral("0"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewTest, ElevationItemsTakeTheirSizeFromTheModelAndLeaveTheRendererAsItWas)
+{
+    TDModule::SetModelBounds(0, 0, 0, 7280, 6000, 5460);
+    platform::PictureBox view;
+    view.QWidget::resize(200, 100);
+    TDModule::SetViewTarget(&view);
+    TDModule::SetPerspectiveMode(-1);
+    TDViewSettings before;
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(before, target);
+
+    PreviewVozurForm& f = open(1);
+    click(f, "kS");
+    // South at north 0: 7280 + 200 mm wide, 6000 + 100 mm high, at 1:100.
+    EXPECT_EQ(f.ViewRect[0].x2 - f.ViewRect[0].x1, int32_t(std::lround(7480 * 0.567)));
+    EXPECT_EQ(f.ViewRect[0].y2 - f.ViewRect[0].y1, int32_t(std::lround(6100 * 0.567)));
+    click(f, "kE");
+    EXPECT_EQ(f.ViewRect[3].x2 - f.ViewRect[3].x1, int32_t(std::lround(5660 * 0.567)));
+
+    TDViewSettings after;
+    TDModule::GetViewSettings(after, target);
+    EXPECT_EQ(target, &view);
+    EXPECT_EQ(after.Perspective, before.Perspective);
+    EXPECT_EQ(after.ViewX2, before.ViewX2);
+    EXPECT_EQ(after.ParallelScale, before.ParallelScale);
+    TDModule::SetViewTarget(nullptr);
 }
 
 } // namespace

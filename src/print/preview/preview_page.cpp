@@ -29,7 +29,8 @@ bool validStorey(int16_t kai) { return kai >= 0 && kai <= 2; }
 
 void PreviewVozurForm::DrawAll()
 {
-    if (!Picture1)
+    // A print job draws on the printer only; the page is redrawn after it.
+    if (!Picture1 || escFilter_)
         return;
     const float tpx = float(platform::screenTwipsPerPixelX()), tpy = float(platform::screenTwipsPerPixelY());
     try {
@@ -206,6 +207,7 @@ void PreviewVozurForm::DrawString(platform::Canvas& target, int16_t no)
     target.setFont(f);
     if (no >= 7)
         return;
+    target.setForeColor(0);
     int32_t left, width, bottom;
     if (no <= 2) {
         const Rect32& r = KaiRect[std::size_t(no)];

@@ -7,6 +7,9 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/vb/numeric.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/view_record.h"
 #include "program/pending.h"
 
 namespace PreviewRenderer {
@@ -41,36 +44,73 @@ void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, d
     target.PaintPicture(masked, x, y, w, h);
 }
 
-// The renderer's view record, its target and modes, its abort request and
-// the shaded render come with the 3D renderer; until then the page items of
-// elevations and the perspective keep their frames and ground lines without
-// a picture.
+namespace {
+
+// The view SetMode 2 captured for the perspective item.
+TDViewSettings gPersView;
+bool gPersViewCaptured = false;
+
+// A preview render leaves the renderer as it found it: target, view and
+// background picture mode.
+class RendererScope {
+public:
+    RendererScope()
+    {
+        TDModule::GetViewSettings(view_, target_);
+        background_ = TDModule::GetBackgroundPictureMode();
+    }
+    ~RendererScope()
+    {
+        gTDTarget = target_;
+        TDModule::ApplyViewSettings(target_, view_);
+        TDModule::SetBackgroundPictureMode(background_);
+    }
+    RendererScope(const RendererScope&) = delete;
+    RendererScope& operator=(const RendererScope&) = delete;
+
+private:
+    TDViewSettings view_;
+    platform::PictureBox* target_ = nullptr;
+    int16_t background_ = 0;
+};
+
+} // namespace
+
 void CapturePersView()
 {
-    NotePendingService("TDModule::GetViewSettings");
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(gPersView, target);
+    gPersViewCaptured = true;
 }
 
-void RequestAbort()
-{
-    NotePendingService("TDModule::RequestRenderAbort");
-}
+void RequestAbort() { TDModule::RequestRenderAbort(); }
 
+// The shaded render that centres the view on the model comes with the
+// renderer's outline and line-view entry; until then the elevation and
+// perspective items keep their frames and ground lines without a picture.
 bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPerMm, int32_t eyeHeight)
 {
-    (void)target;
     (void)angle;
-    (void)pixelsPerMm;
-    (void)eyeHeight;
-    NotePendingService("TDModule::SetViewTarget");
+    RendererScope keep;
+    TDModule::SetViewTarget(&target);
+    TDModule::SetPerspectiveMode(0);
+    TDModule::SetLightingEnabled(0);
+    NotePendingService("TDModule::SetWhiteFaceMode");
+    TDModule::SetBackgroundPictureMode(0);
+    TDModule::SetEyeHeight(eyeHeight);
+    TDModule::SetParallelScale(pixelsPerMm);
     NotePendingService("TDModule::RenderOrDrawView");
     return false;
 }
 
 bool RenderPers(platform::PictureBox& target, bool resize)
 {
-    (void)target;
-    (void)resize;
-    NotePendingService("TDModule::ApplyViewSettings");
+    if (!gPersViewCaptured)
+        return false;
+    RendererScope keep;
+    TDModule::ApplyViewSettings(&target, gPersView);
+    if (resize)
+        TDModule::ResizeViewTarget(&target);
     NotePendingService("TDModule::RenderOrDrawView");
     return false;
 }
