@@ -17,6 +17,7 @@ PACKAGES=(
   imagemagick
   python3-pyftpdlib
   poppler-utils imagemagick libtiff-tools
+  crudini
   libosmesa6-dev
 )
 
