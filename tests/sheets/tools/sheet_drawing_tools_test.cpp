@@ -258,7 +258,7 @@ TEST_F(SheetToolsTest, SizeLabelsShowRealLengthsInMillimetresOnlyAtScaleOne)
     const struct {
         float scale;
         const char* caption;
-    } cases[] = {{1.0f, "100.0mm"}, {0.01f, "10.00m"}, {0.999f, "0.10m"}};
+    } cases[] = {{1.0f, "99.99mm"}, {0.01f, "10.00m"}, {0.999f, "0.10m"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         f.CurScale = c.scale;

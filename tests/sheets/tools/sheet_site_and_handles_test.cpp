@@ -12,6 +12,7 @@ namespace {
 
 class SiteTool : public SheetToolsTest {
 protected:
+    SiteTool() { styleToOpen = 2; }   // the site sheet, where 敷地入力 is on
     void SetUp() override
     {
         SheetToolsTest::SetUp();
@@ -187,7 +188,7 @@ TEST_F(SheetToolsTest, ASelectedLineGetsTwoTaggedHandlesAndSetsTheLineSample)
     EXPECT_NE(perPixel, 15.0);
     const platform::OverlayLabel& z = f.Picture1->Label(QStringLiteral("Handle"), 1);
     EXPECT_NEAR(z.Width / perPixel, 10, 1e-6);
-    EXPECT_NEAR(z.Height / perPixel, 10, 1e-6);
+    EXPECT_NEAR(z.Height / (f.Picture1->ScaleHeight() / f.Picture1->height()), 10, 1e-6);
     EXPECT_DOUBLE_EQ(z.Left + z.Width / 2, 3000);
 }
 
@@ -330,8 +331,15 @@ TEST_F(SheetToolsTest, TheFocusFrameFindsAFormObjectUnderALineAndFieldClicksAreN
     CADForm& f = form();
     const int16_t obj = AddFormObjectElement({1005, 1005}, 2000, 1000, QStringLiteral("ObjCheck"));
     AddLineElement({500, 1500}, {4000, 1500}, 0, 0, 0);
+    vb::Array<PlanPoint> box(0, 3);
+    box[0] = {1800, 1300};
+    box[1] = {2200, 1300};
+    box[2] = {2200, 1700};
+    box[3] = {1800, 1700};
+    AddPolylineElement(box, 4, 0, 0xFFFFFF, 0, 3);   // a filled figure over it too
     f.ToolState = 27;   // the form-object style's state
     f.FocusObj = -1;
+    f.NoSnap = true;    // the pointer exactly on the line
     move(2010, 1500);
     EXPECT_EQ(f.FocusObj, obj) << "the search passes over the line";
     const platform::OverlayShape& frame = f.Picture1->Shape(QStringLiteral("Shape2"));

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "editor/sheet_window_fixture.h"
@@ -21,7 +22,7 @@ protected:
         SheetWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        CADForm& f = open(0);
+        CADForm& f = open(styleToOpen);
         setView(1.0f, 15.0);
         f.CurScale = 1.0f;
         page = CADModule::GetCurrentPart();
@@ -91,4 +92,5 @@ protected:
     platform::OverlayLabel& sizeLabel(int k) { return form().Picture1->Label(QStringLiteral("Label2"), k); }
 
     int16_t page = -1;
+    int16_t styleToOpen = 0;   // the print preview of the plan
 };
