@@ -305,6 +305,9 @@ TEST_F(SheetToolsTest, AlignmentKeepsTheVerticalPositionAndANewFontWidensANarrow
     font.Size = 10;
     const int16_t narrow = AddTextElement({1000, 1000}, {1010, 1010}, QStringLiteral("WWWWWWWW"), font, 0, 16, 0.0f);
     const int16_t wide = AddTextElement({1000, 3000}, {9000, 5000}, QStringLiteral("W"), font, 0, 16, 0.0f);
+    // Measured as shown: the removed code leaves one letter.
+    const int16_t coded = AddTextElement({1000, 5500}, {2000, 6500},
+                                         QStringLiteral("??hWWWWWWWWWWWWWWWWWWWWWWWW;W"), font, 0, 0, 0.0f);
     key(Qt::Key_A);
     click(main("kMigi"));
     EXPECT_EQ(gCadText[entry(narrow).Record].Align, 17) << "bottom (16) kept, right (1) set";
@@ -322,6 +325,7 @@ TEST_F(SheetToolsTest, AlignmentKeepsTheVerticalPositionAndANewFontWidensANarrow
     const CadTextRec& w = gCadText[entry(wide).Record];
     EXPECT_EQ(w.x2, 9000) << "a wide frame keeps its width";
     EXPECT_EQ(w.y2, 5000);
+    EXPECT_EQ(gCadText[entry(coded).Record].x2, 2000) << "field codes count with their values";
 }
 
 // ---- form objects ------------------------------------------------------------------------
