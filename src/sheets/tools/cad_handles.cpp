@@ -2,6 +2,8 @@
 // the page, each with a tag naming the element and the point it stands for.
 // They also bring the alignment buttons and the line-style sample into line
 // with a single selected text or line.
+#include <algorithm>
+
 #include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
 #include "sheets/document/cad_module.h"
@@ -36,8 +38,9 @@ void CADForm::MakeHandleShape(int16_t n, int32_t x, int32_t y)
         HandlePointers.resize(size_t(n) + 1, 5);
     HandlePts[n] = {x, y};
     platform::PictureBox& pic = *Picture1;
-    const double w = pic.ScaleX(10, platform::vbPixels);
-    const double h = pic.ScaleY(10, platform::vbPixels);
+    // 10 x 10 pixels in sheet units at the current zoom.
+    const double w = 10 * pic.ScaleWidth() / std::max(1, pic.width());
+    const double h = 10 * pic.ScaleHeight() / std::max(1, pic.height());
     platform::OverlayLabel& l = pic.Label(kHandle, n);
     if (!l.Visible) {
         l.BackStyle = 1;
@@ -239,9 +242,9 @@ int16_t CADForm::MakePickHandle()
 void CADForm::AllHandleClear()
 {
     platform::PictureBox& pic = *Picture1;
+    // Unloading a label that is not loaded is passed over.
     for (int n = HandleLabelCount - 1; n >= 1; --n)
-        if (pic.hasOverlay(kHandle, n))
-            pic.UnloadOverlay(kHandle, n);
+        pic.UnloadOverlay(kHandle, n);
     HandleCount = 0;
     HandleLabelCount = 0;
     HandleTags.clear();
