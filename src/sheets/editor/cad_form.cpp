@@ -2,6 +2,10 @@
 #include "sheets/editor/cad_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStyle>
@@ -118,6 +122,9 @@ void CADForm::buildMenus()
         MenuItem& m = addMenu(&edit, QString::fromLatin1(name), QString::fromUtf8(caption));
         m.setVisible(false);
     }
+    addMenu(&edit, QStringLiteral("mnuKoutaiKyori"), QStringLiteral("後退距離設定")).Click = [this] {
+        OnMnuKoutaiKyoriClick();
+    };
     mnu(QStringLiteral("mnuCut")).Click = [this] { ClipCut(); };
     mnu(QStringLiteral("mnuCopy")).Click = [this] { ClipCopy(); };
     mnu(QStringLiteral("mnuPaste")).Click = [this] { ClipPaste(); };
@@ -299,6 +306,10 @@ void CADForm::buildControls()
     Text4->setGeometry(776, 4, 40, 22);
     Text4->setText(QStringLiteral("1"));
     Text4->Change = [this] { OnText4Change(); };
+    Text4->GotFocus = [this] { OnText4GotFocus(); };
+    Text4->LostFocus = [this] { OnText4LostFocus(); };
+    Text4->KeyPress = [this](int& key) { OnText4KeyPress(key); };
+    Text4->setAlignment(platform::vbRightJustify);
     Label5 = new platform::Label(SSPanel1, QStringLiteral("mm"));
     Label5->setGeometry(818, 6, 24, 18);
     // The hidden page list sits outside the visible area.
@@ -327,12 +338,37 @@ void CADForm::buildControls()
         bar->Change = [this] { OnScrollChange(); };
     }
     Picture1->onResize = [this] { AllDraw(); };
+    Picture1->onMouseDown = [this](int button, int shift, double x, double y) {
+        OnPicture1MouseDown(int16_t(button), int16_t(shift), float(x), float(y));
+    };
+    Picture1->onMouseMove = [this](int button, int shift, double x, double y) {
+        OnPicture1MouseMove(int16_t(button), int16_t(shift), float(x), float(y));
+    };
+    Picture1->onMouseUp = [this](int button, int shift, double x, double y) {
+        OnPicture1MouseUp(int16_t(button), int16_t(shift), float(x), float(y));
+    };
     Text1 = new platform::TextBox(Picture1);
     Text1->setVisible(false);
-    for (auto*& box : Text2) {
-        box = new platform::TextBox(Picture1);
-        box->setVisible(false);
+    for (int i = 0; i < 2; ++i) {
+        Text2[i] = new platform::TextBox(Picture1);
+        Text2[i]->setVisible(false);
+        Text2[i]->setFontName(QStringLiteral("ＭＳ ゴシック"));
+        Text2[i]->setFontSize(12);
+        Text2[i]->resize(90, 24);
+        Text2[i]->KeyPress = [this, i](int& key) { OnText2KeyPress(int16_t(i), key); };
     }
+    // The templates that give new form objects their default size.
+    auto makeTemplate = [this](QWidget* w, int twipsW, int twipsH) {
+        w->setParent(Picture1);
+        w->resize(platform::twipsToPixels(twipsW), platform::twipsToPixels(twipsH));
+        w->setEnabled(false);
+        w->setVisible(false);
+        return w;
+    };
+    ObjOption = makeTemplate(new QRadioButton(QStringLiteral("Obj")), 1215, 195);
+    ObjCheck = makeTemplate(new QCheckBox(QStringLiteral("Obj")), 1095, 195);
+    ObjText = makeTemplate(new QLineEdit(QStringLiteral("Obj")), 1155, 270);
+    ObjCombo = makeTemplate(new QComboBox, 1155, 300);
     Picture4 = new QWidget(this);
     Picture4->setVisible(false);
 
@@ -394,6 +430,19 @@ void CADForm::OnFormLoad()
     Picture1->OverlayLineItem(QStringLiteral("Line1"), 0).BorderStyle = 1;
     Picture1->OverlayLineItem(QStringLiteral("Line1"), 0).Visible = false;
     Picture1->Shape(QStringLiteral("Shape1")).Visible = false;
+    Picture1->Shape(QStringLiteral("Shape1")).BorderColor = 0xFF0000;   // blue
+    Picture1->Shape(QStringLiteral("Shape2")).BorderStyle = 3;
+    Picture1->Shape(QStringLiteral("Shape2")).Visible = false;
+    for (int i = 0; i < 2; ++i) {
+        platform::OverlayLabel& l = Picture1->Label(QStringLiteral("Label2"), i);
+        l.Caption = i == 0 ? QStringLiteral("サイズｘ") : QStringLiteral("サイズｙ");
+        l.BackColor = 0xFFFFFF;
+        l.BackStyle = 1;
+        l.Visible = false;
+    }
+    SelMode = 0;
+    NoSnap = false;
+    FocusObj = -1;
     CurFillColor = 0xFFFFFF;
     CurFont = platform::StdFont{};
     CurFontSet = true;
@@ -491,6 +540,18 @@ void CADForm::OnFormUnload(int&)
 
 void CADForm::OnFormKeyDown(int& keyCode, int)
 {
+    // Letters, arrows and Delete typed into a box of the window belong to the
+    // box, not to the page.
+    const bool pageKey = keyCode == 'A' || keyCode == 'C' || keyCode == 'V' || keyCode == 'X' || keyCode == 'L' ||
+                         keyCode == platform::vbKeyDelete ||
+                         (keyCode >= platform::vbKeyLeft && keyCode <= platform::vbKeyDown);
+    if (pageKey) {
+        const QWidget* focus = QApplication::focusWidget();
+        for (const QWidget* box : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text2[0]),
+                                   static_cast<QWidget*>(Text2[1]), static_cast<QWidget*>(Text4)})
+            if (focus && box && (focus == box || box->isAncestorOf(focus)))
+                return;
+    }
     switch (keyCode) {
     case platform::vbKeyEscape:
         if (!AbortFlag) {
@@ -610,14 +671,4 @@ void CADForm::OnG3DdataDone(bool success)
         WaitHide();
     if (!success)
         vb::MsgBox(QStringLiteral("エラーにより中断しました。"), vb::vbCritical);
-}
-
-// The grid box shows the pitch in millimetres; a value that is not a
-// positive number keeps the pitch.
-void CADForm::OnText4Change()
-{
-    bool ok = false;
-    const double mm = Text4->Text().trimmed().toDouble(&ok);
-    if (ok && mm > 0 && mm < 1000)
-        GridPitch = float(mm * 1440 / 25.4);
 }

@@ -9,12 +9,15 @@
 //
 // Sheet units are twips of paper with the origin at the top-left corner of
 // the printer's printable area.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "plan/geometry/plan_types.h"
 #include "platform/draw/canvas.h"
@@ -99,6 +102,45 @@ public:
     bool ZoomSavedAutoRedraw = true;
     std::shared_ptr<TDClass> g3Ddata;
 
+    // ---- the canvas tools' fields -------------------------------------------------
+    // Select tool phase: 0 idle, 1 band pending, 2 moving the selection.
+    int16_t SelMode = 0;
+    // Pointer positions used raw: no snapping and no marker.
+    bool NoSnap = false;
+    // End marks given to each new segment (type, ratio and three more).
+    std::array<int32_t, 5> StartEdge{};
+    std::array<int32_t, 5> EndEdge{};
+    // Site triangles: points taken (1 base start, 2 base end, 3 apex side)
+    // and the typed lengths in sheet units (base, side from point 0, from 1).
+    int16_t SiteStep = 0;
+    float SiteSides[3] = {0, 0, 0};
+    // Frame of the text being placed.
+    int32_t TextFrame[4] = {0, 0, 0, 0};
+    PlanPoint ZoomStart;
+    bool ZoomBandOn = false;
+    float GrabX = 0, GrabY = 0;
+    PlanPoint MoveOrigin;
+    int16_t FocusObj = -1;
+    int16_t FieldCounter = 0;
+    // The last snapped pointer position a mouse move handled.
+    float LastPointerX = -1.0e9f, LastPointerY = -1.0e9f;
+    // Pick handles: point and tag of each ("Ln,00012,0"), the pointer each
+    // shows (15 draggable, 0 not) and the labels loaded beyond the first.
+    int16_t HandleLabelCount = 0;
+    vb::Array<PlanPoint> HandlePts;
+    QStringList HandleTags;
+    std::vector<int16_t> HandlePointers;
+    int16_t SelLineCount = 0;
+    int32_t SelTextRec = -1;
+    int32_t SelLineRec = -1;
+    int16_t PressedHandle = -1;
+    // Setback guides: labels loaded (the first included), their centres, the
+    // figure they belong to and the one the distance box covers.
+    int16_t GuideLabelCount = 1;
+    vb::Array<PlanPoint> GuidePts;
+    int16_t SetbackGroup = -1;
+    int16_t EditGuideIndex = -1;
+
     // The window shown again when this one unloads (the plan window).
     QPointer<QWidget> OwnerWindow;
     // Called by WaitSetValue with the bar's percentage before events run.
@@ -161,16 +203,55 @@ public:
 
     // ---- canvas tools (the sheet tools' part of the window) -----------------------
     void NewCommand(int16_t tool);
+    void ChangingCursor();
+    void Flating(int32_t refX, int32_t refY, float& x, float& y, int16_t shift);
+    float ongrid(float value) const;
+    void GetOnEdge(float& x, float& y) const;
+    void OnPicture1MouseDown(int16_t button, int16_t shift, float x, float y);
+    void OnPicture1MouseMove(int16_t button, int16_t shift, float x, float y);
+    void OnPicture1MouseUp(int16_t button, int16_t shift, float x, float y);
+    void OnText2KeyPress(int16_t index, int& keyAscii);
+    void OnText4Change();
+    void OnText4GotFocus();
+    void OnText4KeyPress(int& keyAscii);
+    void OnText4LostFocus();
+    bool MakeTriangle();
+    // Pick handles.
     void AllHandleClear();
     void AllHandleClear1();
     int16_t MakePickHandle();
     void RemakeSelectMark();
     void RePosHandle();
+    void MakeHandleShape(int16_t n, int32_t x, int32_t y);
+    void MakePickHandleSub2(const QString& kind, int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                            bool locked);
+    void MakePickHandleSub4(const QString& kind, int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                            bool locked);
+    void MakePickHandleSubN(const QString& kind, int32_t index, const vb::Array<PlanPoint>& points, int16_t count,
+                            bool locked);
+    void MakeAnchorHandle();
+    // Setback guides.
+    void InitOffsetEdit();
     void ClearAllGuide();
+    void MakeGuide(int32_t x, int32_t y, const QString& caption);
+    void RePosGuide(int16_t i);
     void MoveAllGuide(int32_t dx, int32_t dy);
+    void OnMnuKoutaiKyoriClick();
+    // The current style carried to the selection.
+    void ModifyString(int32_t record);
     void ModifySelectTextAlign(int16_t align);
     void ModifySelectTextFont();
     void ModifyLineStyle();
+    void ModifySelectLine();
+    void ModifySelectPoly();
+    static void EdgeCopy(const std::array<int32_t, 5>& source, std::array<int32_t, 5>& destination);
+    // Form objects of print forms.
+    QWidget* MakeCadObject(const QString& kind) const;
+    int16_t SearchObject(float x, float y) const;
+    void SetObjFocus(int16_t index);
+    void ClickObject(float x, float y, bool edit);
+    void ResetObject();
+    bool CheckExClick(float x, float y) const;
     void SelMove(int16_t dx, int16_t dy);
     void ClipCopy();
     void ClipPaste();
@@ -206,6 +287,11 @@ public:
     platform::HScrollBar* HScroll1 = nullptr;
     platform::TextBox* Text1 = nullptr;
     platform::TextBox* Text2[2] = {nullptr, nullptr};
+    // Templates of the form objects (hidden, disabled).
+    QWidget* ObjOption = nullptr;
+    QWidget* ObjCheck = nullptr;
+    QWidget* ObjText = nullptr;
+    QWidget* ObjCombo = nullptr;
     QWidget* Picture4 = nullptr;                      // the library pane
     platform::SSPanel* WaitPanel = nullptr;
     platform::SSPanel* WaitMsgPanel = nullptr;
@@ -235,6 +321,7 @@ public:
         int32_t BorderColor = 0;
         int16_t BorderStyle = 1;
         int16_t BorderWidth = 1;
+        bool Visible = true;
     } Line2;
     struct SampleShape {
         int16_t FillStyle = 1;
@@ -274,6 +361,21 @@ private:
     void putUpStrip(QWidget* strip);
     void setToolbarTextButtons(bool visible, bool enabled);
 
+    // The tools' steps of a mouse-down.
+    void lineToolDown(int16_t button, float x, float y);
+    void polygonToolDown(int16_t button, float x, float y);
+    void boxToolDown(int16_t button, float x, float y);
+    void textToolDown(int16_t button, float x, float y);
+    void zoomToolDown(int16_t button, float x, float y);
+    bool siteToolDown(int16_t button, float x, float y);
+    void showSiteBoxes();
+    void hideSiteLines();
+    // Mouse-move feedback of the tools.
+    void rubberLine(int16_t shift, float x, float y);
+    void rubberRect(float x, float y);
+    void hoverSelect(float x, float y);
+    void siteBase(int16_t shift, float x, float y);
+
     // Drawing.
     void drawDesk(platform::PictureBox& pic);
     void setPictureScale();
@@ -281,7 +383,6 @@ private:
     void OnCombo3Click();
     void OnCombo1Click();
     void OnScrollChange();
-    void OnText4Change();
     // The page the menu/print acts on: the book of the work page.
     int16_t workBook() const;
     void setCaptionFromFile();

@@ -101,13 +101,16 @@ void CADForm::onKeyMojisyu()
         Text1->setFont(f);
         Text1->Refresh();
     }
-    if (SelTextCount)
+    if (SelTextCount) {
+        SaveUndo();
         ModifySelectTextFont();
+    }
 }
 
 void CADForm::onKeyAlign(int16_t align)
 {
     if (SelTextCount) {
+        SaveUndo();
         ModifySelectTextAlign(align);
         AllDraw();
     } else {

@@ -214,12 +214,6 @@ void CADForm::AllDraw()
     }
     pic.setDrawMode(savedMode);
 
-    if (ToolState == 4 || (ToolState == 13 && ZoomSavedState == 4)) {
-        pic.setDrawMode(7);
-        ShikichiModule::DrawPolyline(pic, PolyPoints, int16_t(PolyCount + 1));
-        pic.setDrawStyle(0);
-        pic.setDrawMode(savedMode);
-    }
     Shape3.FillStyle = CurFillOn ? 0 : 1;
     Toolbar1->Buttons(QStringLiteral("kUndo")).setEnabled(CADModule::HasUndoPart());
     if (SSPanel7->isVisible()) {
