@@ -12,6 +12,7 @@
 #include "app/plan_services.h"
 #include "app/start_module.h"
 #include "app/vozur_form.h"
+#include "estimate/outline/design_summary.h"
 #include "plan/model/area_table.h"
 #include "plan/model/backup.h"
 #include "plan/model/drawing_reset.h"

@@ -38,6 +38,7 @@
 #include "program/settings_files.h"
 #include "plan/model/exterior_textures.h"
 #include "plan/model/module_settings.h"
+#include "estimate/outline/design_summary.h"
 #include "plan/model/area_table.h"
 #include "plan/model/design_outline.h"
 #include "platform/draw/picturebox.h"
