@@ -1,0 +1,90 @@
+#pragma once
+// The state and rules of the design-outline window ("設計概要") without a
+// widget: the window pulls its control texts into this model before each
+// operation and shows the model afterwards, and the silent runs of a new or
+// defaulted drawing use the model alone.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "estimate/outline/field_checks.h"
+#include "plan/model/design_outline.h"
+
+class SekkeiGaiyoModel {
+public:
+    // A drop-down list: entries, their item data, the selection (-1 none)
+    // and the tag that guards its click reaction.
+    struct ListState {
+        QStringList text;
+        std::vector<int32_t> data;
+        int index = -1;
+        QString tag;
+        int count() const { return int(text.size()); }
+        void clear() { text.clear(); data.clear(); index = -1; }
+        void add(const QString& t, int32_t d) { text << t; data.push_back(d); }
+        QString current() const { return index >= 0 && index < count() ? text[index] : QString(); }
+    };
+
+    SekkeiGaiyoModel();
+
+    // ---- the window's fields ----
+    std::array<QString, 15> gaiyoText;
+    std::array<QString, 6> TextSiyou;
+    std::array<QString, 11> Textgaibu;      // 3-10 used
+    std::array<QString, 2> TextGaiheki;
+    std::array<QString, 2> Text1;
+    int kouhouIndex = -1;                   // the selected method option, -1 none
+    std::array<QString, 3> kouhouCaption;
+    QString kouhouLockTag;                  // the tag of KouhouOpt(0)
+    std::array<bool, 2> tateguOption{false, true};
+    ListState BukkenCmb;
+    std::array<ListState, 11> SheetSelectCmb;   // 3-10 used
+    ListState KeyCombo;
+    bool OK = false;
+    int16_t chosenKey = -1;
+    bool updateEnabled = false;             // 更新(&A)
+    bool command2Enabled = true;            // 図面参照(&S)
+    QString preferencePath;
+    struct Snapshot {
+        int16_t sheetPrepared = 0;
+        InitSettingRec set;
+        GaiyouRec gaiyou;
+    } snapshot;
+
+    // ---- preferences and twins ----
+    // 1 reads the defaults into the globals, 2 writes the accepted values;
+    // other modes do nothing.
+    void ReadWritePreferences(int16_t mode);
+    // The caption of the second method from the preferences.
+    void LoadMethod2Name();
+    // Heights and fitting key of an initial-settings file's ".ini" twin.
+    void ApplyInitSettings(const QString& iniPath);
+    // The first "*.bsd" of the framing method's folder; "" when none.
+    static QString FirstDefaultSheetSetFile();
+
+    // ---- fields and globals ----
+    void StoreDialogValues();
+    static void ClearSheetSettings();
+    // Areas from the drawing (図面参照(&S)).
+    void OnCommand2Click();
+    // Pick label n (0-18) with its caption.
+    void OnMeisyoSelectBtnClick(int n);
+    static QString MeisyoCaption(int n);
+
+    // ---- exterior sheets and fitting key ----
+    void FillExteriorSheetCombos();
+    void ResetExteriorSheetCombos();
+    void SelectExteriorSheets();
+    void OnSheetSelectCmbClick(int n);
+    // A code selection of list n (3-10), raising its click as the control does.
+    void selectSheetCombo(int n, int index);
+    static int16_t FindExteriorSheetID(const QString& name, int16_t category);
+    void FillKeyCombo();
+    void OnKeyComboClick();
+    // A code selection of the key list, raising its click.
+    void selectKey(int index);
+    void OnTateguOptionClick();
+};
