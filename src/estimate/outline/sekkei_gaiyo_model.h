@@ -87,4 +87,21 @@ public:
     // A code selection of the key list, raising its click.
     void selectKey(int index);
     void OnTateguOptionClick();
+
+    // ---- the property's rows in 物件シート ----
+    // Each runs in one transaction on gSheetDB. A failure is rolled back and
+    // shown with the database's text; the globals, the records and the
+    // snapshot are then as before and the result is false. With the
+    // database closed the rows are left alone.
+    bool TakeSheetSnapshot();
+    bool ApplyExteriorSheets();
+    bool RestoreSheetSnapshot();
+    bool ReloadRoomSheets();
+    bool ReloadFittingFrameSheets();
+    bool RefreshBukkenSheet();
+    // Drops the backup table of the exterior rows.
+    void DropSheetBackup();
+
+private:
+    bool backupTaken_ = false;   // "Temp物件シート" holds this snapshot's rows
 };
