@@ -2,6 +2,10 @@
 
 #include "estimate/areas/area_table.h"
 #include "estimate/sheets/sheet_preferences.h"
+#include "plan/model/gaiyo.h"
+#include "plan/model/sheet_rows.h"
+#include "platform/sys/uihooks.h"
+#include "program/program_globals.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "sheets/document/site_sheet.h"
@@ -101,5 +105,183 @@ void SekkeiGaiyoModel::OnMeisyoSelectBtnClick(int n)
         gaiyoText[2] = whole ? caption : caption + QStringLiteral("地域");
     } else if (n >= 16 && n <= 18) {
         gaiyoText[3] = caption;
+    }
+}
+
+void SekkeiGaiyoModel::Load()
+{
+    chosenKey = -1;
+    preferencePath = PreferenceIniPath();
+    FillKeyCombo();
+    LoadMethod2Name();
+    FillExteriorSheetCombos();
+}
+
+void SekkeiGaiyoModel::Unload() { DropSheetBackup(); }
+
+void SekkeiGaiyoModel::DataClear()
+{
+    for (QString& t : gGaiyou.Text)
+        t.clear();
+    gGaiyou.Siyou.fill(0);
+    for (QString& t : gGaiyou.Gaibu)
+        t.clear();
+    gGaiyou.Tategu.fill(0);
+    for (std::size_t i : {5, 6, 7, 8, 9, 10, 13, 14})
+        gGaiyou.Text[i] = QStringLiteral("0.00");
+    ClearSheetSettings();
+    ReadWritePreferences(1);
+    gGaiyou.Tategu[0] = 0;
+    gGaiyou.Tategu[1] = -1;
+    RefreshBukkenSheet();
+    ResetExteriorSheetCombos();
+    chosenKey = -1;
+    selectKey(0);
+    chosenKey = -1;
+    gGaiyouFlag = -1;
+    gSheetPrepared = 0;
+    snapshot.sheetPrepared = 0;
+    ResetExteriorSheetCombos();
+}
+
+bool SekkeiGaiyoModel::DataLoad()
+{
+    const bool backedUp = TakeSheetSnapshot();
+    for (std::size_t i = 0; i < gaiyoText.size(); ++i)
+        gaiyoText[i] = gGaiyou.Text[i];
+    for (std::size_t i : {5, 6, 7, 8, 9, 10, 13, 14})
+        if (vb::IsNumeric(gaiyoText[i]))
+            gaiyoText[i] = vb::Format(vb::CDbl(gaiyoText[i]), QStringLiteral("0.00"));
+    for (std::size_t i = 0; i < TextSiyou.size(); ++i)
+        TextSiyou[i] = vb::CStr(gGaiyou.Siyou[i]);
+    TextSiyou[0] = vb::Format(gGaiyou.Siyou[0], QStringLiteral("0.0"));
+    for (std::size_t i = 0; i < 8; ++i)
+        Textgaibu[i + 3] = gGaiyou.Gaibu[i];
+    tateguOption = {gGaiyou.Tategu[0] != 0, gGaiyou.Tategu[1] != 0};
+    TextGaiheki = {QString::number(gGaiyou.Gaiheki[0]), QString::number(gGaiyou.Gaiheki[1])};
+    SelectExteriorSheets();
+
+    // A method the options do not offer counts as none.
+    const int16_t method = gBukkenSheetSet.Kouhou;
+    if (method >= 1 && method <= 3) {
+        kouhouLockTag = QStringLiteral("Locked");
+        selectKouhou(method - 1);
+        kouhouLockTag.clear();
+        if (gaiyoText[4].isEmpty())
+            gaiyoText[4] = kouhouCaption[std::size_t(method - 1)];
+    } else {
+        selectKouhou(0);
+    }
+
+    int candidate = 0;
+    if (BukkenCmb.count() >= 2) {
+        BukkenCmb.index = -1;
+        candidate = -1;
+    }
+    for (int i = 0; i < BukkenCmb.count(); ++i)
+        if (BukkenCmb.text[i].toUpper() == gBukkenSheetSet.FileName.toUpper())
+            candidate = i;
+    // A property whose rows are not made yet reads its file here.
+    BukkenCmb.tag = gSheetPrepared ? QString() : gBukkenSheetSet.FileName;
+    selectBukken(candidate);
+    BukkenCmb.tag = QStringLiteral("-1");
+
+    chosenKey = gGaiyouFlag;
+    KeyCombo.index = -1;
+    for (int i = 0; i < KeyCombo.count(); ++i)
+        if (KeyCombo.data[std::size_t(i)] == chosenKey)
+            KeyCombo.index = i;
+    return backedUp;
+}
+
+void SekkeiGaiyoModel::selectKouhou(int n)
+{
+    if (n < 0 || n > 2 || kouhouIndex == n)
+        return;
+    kouhouIndex = n;
+    OnKouhouOptClick(n);
+}
+
+void SekkeiGaiyoModel::OnKouhouOptClick(int n)
+{
+    if (n < 0 || n > 2)
+        return;
+    if (kouhouLockTag != QStringLiteral("Locked"))
+        gaiyoText[4] = kouhouCaption[std::size_t(n)];
+    FillSheetSetList(n);
+    selectBukken(BukkenCmb.count() >= 2 ? 1 : 0);
+    gBukkenSheetSet.Kouhou = int16_t(n + 1);
+    updateEnabled = true;
+}
+
+bool SekkeiGaiyoModel::Command1_Click(int16_t index)
+{
+    // The master lists' defaults are written through a connection of their
+    // own; without the database there is nothing to write them into.
+    const auto saveDefaults = [] {
+        if (!gSheetDB.isOpen())
+            return true;
+        try {
+            Gaiyo::SaveDefaultSheets();
+            return true;
+        } catch (const vb::RuntimeError& e) {
+            vb::MsgBox(e.description(), vb::vbExclamation, gAppTitle + QStringLiteral(" ｴﾗｰ"));
+            return false;
+        }
+    };
+    switch (index) {
+    case 0:
+        if (!ApplyExteriorSheets())
+            return false;
+        StoreDialogValues();
+        if (!saveDefaults())
+            return false;
+        ReadWritePreferences(2);
+        if (!ReloadRoomSheets() || !ReloadFittingFrameSheets())
+            return false;
+        OK = true;
+        break;
+    case 1:
+        if (!RestoreSheetSnapshot())
+            return false;
+        OK = false;
+        break;
+    case 2:
+        if (!ApplyExteriorSheets())
+            return false;
+        StoreDialogValues();
+        if (!saveDefaults())
+            return false;
+        updateEnabled = false;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void SekkeiGaiyoModel::RunSilentDefaults()
+{
+    SekkeiGaiyoModel m;
+    m.Load();
+    m.DataClear();
+    m.DataLoad();
+    m.Command1_Click(0);
+    try {
+        m.Unload();
+    } catch (const vb::RuntimeError&) {
+        // A backup table left behind is reused or replaced by the next load.
+    }
+}
+
+void SekkeiGaiyoModel::RunNewDrawing()
+{
+    SekkeiGaiyoModel m;
+    m.Load();
+    m.DataClear();
+    m.DataLoad();
+    try {
+        m.Unload();
+    } catch (const vb::RuntimeError&) {
     }
 }

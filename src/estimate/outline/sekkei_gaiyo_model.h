@@ -30,6 +30,29 @@ public:
 
     SekkeiGaiyoModel();
 
+    // ---- the window's life ----
+    // What loading the window does besides its layout: the key and sheet
+    // lists and the second method's caption.
+    void Load();
+    // Drops the backup of the exterior rows; throws vb::RuntimeError.
+    void Unload();
+    // The defaults of a new drawing into the globals.
+    void DataClear();
+    // The globals into the fields, and the Cancel snapshot.
+    bool DataLoad();
+    // 0 OK, 1 Cancel, 2 Update. False when a step on the database failed
+    // (shown already): the window then stays open.
+    bool Command1_Click(int16_t index);
+    // The default outline of a drawing without one, accepted silently.
+    static void RunSilentDefaults();
+    // The defaults of a new drawing, not accepted (no rows made).
+    static void RunNewDrawing();
+
+    // The method option n becomes selected (by the user or by code); its
+    // click reaction runs only when it was not selected before.
+    void selectKouhou(int n);
+    void OnKouhouOptClick(int n);
+
     // ---- the window's fields ----
     std::array<QString, 15> gaiyoText;
     std::array<QString, 6> TextSiyou;
@@ -101,6 +124,24 @@ public:
     bool RefreshBukkenSheet();
     // Drops the backup table of the exterior rows.
     void DropSheetBackup();
+
+    // ---- initial-settings files ----
+    // The folder of method option 0-2 under the data folder.
+    static QString MethodFolder(int option);
+    // "未設定", then the method's "*.bsd" names sorted without letter case.
+    void FillSheetSetList(int option);
+    // The choice of BukkenCmb: reads the file (or "未設定" clears the
+    // settings) and shows the exterior sheets it names.
+    void OnBukkenCmbClick();
+    // A code selection of BukkenCmb, raising its click.
+    void selectBukken(int index);   // raises the click only on a change
+    // Read the whole file into set (a copy of the settings); true when it
+    // read completely. The text form fails silently, the older binary form
+    // gives the reason in error.
+    static bool ReadSheetSetFile(const QString& path, InitSettingRec& set);
+    static bool ReadOldSheetSetFile(const QString& path, InitSettingRec& set, QString& error);
+    // "参照...": browse the method's files with a preview.
+    void OnCommand4Click();
 
 private:
     bool backupTaken_ = false;   // "Temp物件シート" holds this snapshot's rows
