@@ -627,6 +627,8 @@ void VozurForm::OnFormLoad()
         fileName = cmdFile;
         if (planServices().ReadDrawingFile(cmdFile, true)) {
             CheckVersion();
+            // Its rows came with it: the outline must not add them again.
+            gBukkenSheetLoaded = -1;
         } else {
             fileName.clear();
             try {

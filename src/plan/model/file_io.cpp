@@ -1197,8 +1197,16 @@ int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString
     return -1;
 }
 
+namespace {
+// Set by ReadDrawingFileOrKeep when a failed read kept the drawing.
+bool lastReadKept = false;
+} // namespace
+
+bool LastReadKeptDrawing() { return lastReadKept; }
+
 int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
 {
+    lastReadKept = false;
     // The whole file first: one that cannot be read changes nothing.
     QByteArray bytes;
     try {
@@ -1209,6 +1217,7 @@ int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
         if (showMessages)
             showCritical(QStringLiteral("「") + path + QStringLiteral("」を開くことができません") + QLatin1Char('\n')
                          + vb::errorDescription(rt ? rt->number() : int(vb::ErrOutOfMemory)));
+        lastReadKept = true;
         return 0;
     }
     DrawingSnapshot snap;
@@ -1226,6 +1235,7 @@ int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
     if (kept) {
         restoreSnapshot(snap);
         sheetRowsInMemory = rowsInMemory;
+        lastReadKept = true;
     }
     if (showMessages)
         showCritical(QStringLiteral("読み込みに失敗しました") + QLatin1Char('\n') + readFailureReason(bytes, number)
