@@ -149,9 +149,15 @@ bool SekkeiGaiyoModel::DataLoad()
     const bool backedUp = TakeSheetSnapshot();
     for (std::size_t i = 0; i < gaiyoText.size(); ++i)
         gaiyoText[i] = gGaiyou.Text[i];
-    for (std::size_t i : {5, 6, 7, 8, 9, 10, 13, 14})
-        if (vb::IsNumeric(gaiyoText[i]))
+    for (std::size_t i : {5, 6, 7, 8, 9, 10, 13, 14}) {
+        // A text that is no number stays as it is.
+        if (!vb::IsNumeric(gaiyoText[i]))
+            continue;
+        try {
             gaiyoText[i] = vb::Format(vb::CDbl(gaiyoText[i]), QStringLiteral("0.00"));
+        } catch (const vb::RuntimeError&) {
+        }
+    }
     for (std::size_t i = 0; i < TextSiyou.size(); ++i)
         TextSiyou[i] = vb::CStr(gGaiyou.Siyou[i]);
     TextSiyou[0] = vb::Format(gGaiyou.Siyou[0], QStringLiteral("0.0"));
