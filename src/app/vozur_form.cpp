@@ -479,7 +479,11 @@ void VozurForm::buildMenus()
     addItem(opt, "mnuPersSetting", "ﾃｸｽﾁｬ設定").Click = pending("ﾃｸｽﾁｬ設定");
     addItem(opt, "mnuNaikanPersSetting", "内観用ﾃｸｽﾁｬ設定").Click = pending("内観用ﾃｸｽﾁｬ設定");
     addItem(opt, "", "-");
-    addItem(opt, "mnuSekkeiGaiyou", "設計概要").setVisible(false);
+    {
+        MenuItem& outline = addItem(opt, "mnuSekkeiGaiyou", "設計概要");
+        outline.setVisible(false);
+        outline.Click = [this] { CmdSekkeiGaiyou(); };
+    }
     addItem(opt, "mnuHeyaZokusei", "部屋属性").Click = [this] { OnMnuHeyaZokuseiClick(); };
     addItem(opt, "mnuOption_Heyabunrui", "部屋分類").setVisible(false);
     addItem(opt, "mnuTateguProp", "建具属性").Click = [this] { OnMnuTateguPropClick(); };

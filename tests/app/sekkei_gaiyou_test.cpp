@@ -1,14 +1,19 @@
 // The design outline around opening drawings, through the real drawing file
-// services.
+// services, and from the plan window's key and menu.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "support/data_copy.h"
 #include "app/app_globals.h"
 #include "app/plan_services.h"
 #include "app/start_module.h"
@@ -17,6 +22,15 @@
 #include "plan/model/file_io.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"
+#include "elements/fittings/estimate_db.h"
+#include "estimate/modal_answer.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/sheet_rows.h"
+#include "plan/model/storey_levels.h"
+#include "plan_window_fixture.h"
+#include "platform/ui/controls.h"
+#include "program/change_stamps.h"
 #include "sample_house.h"
 
 namespace {
@@ -26,8 +40,9 @@ QString makeProgramFolder(const QTemporaryDir& dir)
 {
     const QString prog = dir.path() + QStringLiteral("/prog");
     QDir().mkpath(prog);
-    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
-    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), QDir::cleanPath(data),
+    // A copy of the build's data folder: the start writes into it.
+    const QString data = copyBuildDataFolder(dir.path() + QStringLiteral("/data"));
+    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), data,
                                         prog + QStringLiteral("/heimen.ini"));
     return prog;
 }
@@ -99,4 +114,132 @@ TEST_F(OutlineOpenTest, DamagedFileKeepsTheOutlineOfTheDrawingOnTheScreen)
     EXPECT_FLOAT_EQ(gFloorLevel(1), 3100.0f);
     EXPECT_EQ(gBukkenSheetSet, settings);
     EXPECT_EQ(gSheetPrepared, -1);
+}
+
+// The outline from the plan window's key and menu, as the user works it.
+class OutlineKeyTest : public PlanWindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.isValid());
+        savedData = gDataFolder;
+        gDataFolder = data.path();
+        gRemodelMode = 0;
+        platform::clearProfileCache();
+        gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
+        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
+        SheetModule::OpenSheetDatabase();
+        ASSERT_TRUE(gSheetDB.isOpen());
+        PlanWindowTest::SetUp();
+        form->show();
+        // The drawing has the default outline, as after the start.
+        SekkeiGaiyoModel::RunSilentDefaults();
+        CommonModule::MarkSaved();
+        ui->calls.clear();
+    }
+    void TearDown() override
+    {
+        SekkeiGaiyoForm::unload();
+        PlanWindowTest::TearDown();
+        SheetModule::CloseSheetDatabase();
+        gMasterDBPath.clear();
+        gDataFolder = savedData;
+        platform::clearProfileCache();
+    }
+    // Types over a box's text and leaves it with Tab.
+    static void type(platform::TextBox& box, const QString& text)
+    {
+        QLineEdit* e = box.lineEdit();
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    // Opens the outline with the toolbar key; step answers the window.
+    int openWithKey(std::function<void(SekkeiGaiyoForm&)> step)
+    {
+        ModalAnswer<SekkeiGaiyoForm> answer({[step](SekkeiGaiyoForm& f) {
+            QApplication::setActiveWindow(&f);
+            step(f);
+        }});
+        QWidget* key = form->button(QStringLiteral("kGaiyou")).widget();
+        EXPECT_NE(key, nullptr);
+        if (key)
+            QTest::mouseClick(key, Qt::LeftButton);
+        return answer.shown;
+    }
+    QString preference(const QString& key)
+    {
+        platform::clearProfileCache();
+        return platform::GetPrivateProfileString(QStringLiteral("Gaiyou"), key, QStringLiteral("<none>"),
+                                                 data.filePath(QStringLiteral("Preference.ini")));
+    }
+    int rows()
+    {
+        return gSheetDB.scalar(QStringLiteral("SELECT COUNT(*) FROM \"物件シート\"")).toInt();
+    }
+
+    QTemporaryDir data;
+    QString savedData;
+};
+
+TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
+{
+    ASSERT_EQ(CommonETCModule::GetFloorLevel(1), 3400);
+    const int32_t stamp = gChangeStamp[StampTag::Gaiyou];
+    EXPECT_EQ(openWithKey([](SekkeiGaiyoForm& f) {
+                  type(f.TextSiyou(4), QStringLiteral("3000"));
+                  type(f.gaiyoText(0), QStringLiteral("A邸"));
+                  QTest::mouseClick(&f.Command1(0), Qt::LeftButton);
+              }),
+              1);
+    EXPECT_EQ(SekkeiGaiyoForm::existing(), nullptr);
+    EXPECT_EQ(CommonETCModule::GetFloorLevel(1), 3000);
+    EXPECT_EQ(CommonETCModule::GetStoreyHeight(1), 2600);
+    EXPECT_EQ(gGaiyou.Text[0], QStringLiteral("A邸"));
+    EXPECT_NE(gChangeStamp[StampTag::Gaiyou], stamp);
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
+    EXPECT_EQ(preference(QStringLiteral("NokiDaka1F")), QStringLiteral("3000"));
+
+    // ｷｬﾝｾﾙ after edits: nothing changes and the drawing stays saved.
+    CommonModule::MarkSaved();
+    const GaiyouRec before = gGaiyou;
+    EXPECT_EQ(openWithKey([](SekkeiGaiyoForm& f) {
+                  type(f.TextSiyou(4), QStringLiteral("3300"));
+                  type(f.gaiyoText(0), QStringLiteral("B邸"));
+                  QTest::mouseClick(&f.Command1(1), Qt::LeftButton);
+              }),
+              1);
+    EXPECT_EQ(gGaiyou, before);
+    EXPECT_EQ(CommonETCModule::GetFloorLevel(1), 3000);
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+    EXPECT_EQ(preference(QStringLiteral("NokiDaka1F")), QStringLiteral("3000"));
+
+    // The menu item opens the same window; Esc is ｷｬﾝｾﾙ.
+    ModalAnswer<SekkeiGaiyoForm> esc({[](SekkeiGaiyoForm& f) {
+        QApplication::setActiveWindow(&f);
+        QTest::keyClick(&f, Qt::Key_Escape);
+    }});
+    form->mnu(QStringLiteral("mnuSekkeiGaiyou")).trigger();
+    EXPECT_EQ(esc.shown, 1);
+    EXPECT_EQ(gGaiyou, before);
+
+    // A new drawing starts from the heights last accepted, without rows.
+    form->PressButton(QStringLiteral("kNewFile"));
+    EXPECT_EQ(CommonETCModule::GetFloorLevel(1), 3000);
+    EXPECT_EQ(gGaiyou.Text[0], QString());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(OutlineKeyTest, AreasFromTheDrawingReachTheOutlineOnOk)
+{
+    SampleHouse::Build(2, 1, 1);
+    QString shown;
+    openWithKey([&shown](SekkeiGaiyoForm& f) {
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        shown = f.gaiyoText(8).Text();
+        QTest::mouseClick(&f.Command1(0), Qt::LeftButton);
+    });
+    EXPECT_NE(shown, QStringLiteral("0.00"));
+    EXPECT_EQ(gGaiyou.Text[8], shown);
 }

@@ -2,8 +2,11 @@
 // design outline.
 #include <limits>
 
+#include <QFile>
+
 #include "estimate/outline/sekkei_gaiyo_model.h"
 #include "plan/model/sheet_rows.h"
+#include "platform/vb/cp932.h"
 
 void SekkeiGaiyoModel::FillExteriorSheetCombos()
 {
@@ -89,6 +92,64 @@ int16_t SekkeiGaiyoModel::FindExteriorSheetID(const QString& name, int16_t categ
     return ok && !id.isNull() && v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max()
                ? int16_t(v)
                : int16_t(-1);
+}
+
+bool SekkeiGaiyoModel::ReadGaibuDat(const QString& path)
+{
+    // The words of the list, their categories and the outline texts they
+    // fill (-1: the common sheets).
+    static const struct {
+        const char16_t* word;
+        int16_t category;
+        int gaibu;
+    } kWords[] = {
+        {u"共通", 1, -1},   {u"屋根", 3, 0}, {u"軒仕上", 4, 1}, {u"軒下地", 5, 2}, {u"外壁", 6, 3},
+        {u"外壁仕上", 7, 4}, {u"基礎", 8, 5}, {u"柱", 9, 6},     {u"付帯", 10, 8},
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    f.close();
+
+    InitSettingRec& set = gBukkenSheetSet;
+    set.FileName = path;
+    set.Kouhou = 1;
+    int16_t common = 0;
+    QString text = vb::fromCp932(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        // A line without a tab names no sheet.
+        if (tab < 0)
+            continue;
+        const QString word = line.left(tab);
+        const QString name = line.mid(tab + 1);
+        for (const auto& w : kWords) {
+            if (word != QString::fromUtf16(w.word))
+                continue;
+            const int16_t id = FindExteriorSheetID(name, w.category);
+            if (id <= 0)
+                break;
+            if (w.gaibu < 0) {
+                if (common == std::numeric_limits<int16_t>::max())
+                    break;
+                ++common;
+                if (set.ListA.ubound() < common)
+                    set.ListA.redimPreserve(common);
+                set.ListA[common - 1] = id;
+                set.UpperA = common;
+            } else {
+                set.Values[std::size_t(w.category - 3)] = id;
+                gGaiyou.Gaibu[std::size_t(w.gaibu)] = name;
+            }
+            break;
+        }
+    }
+    return ApplyExteriorSheets();
 }
 
 void SekkeiGaiyoModel::FillKeyCombo()

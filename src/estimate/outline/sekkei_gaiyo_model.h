@@ -105,6 +105,10 @@ public:
     // A code selection of list n (3-10), raising its click as the control does.
     void selectSheetCombo(int n, int index);
     static int16_t FindExteriorSheetID(const QString& name, int16_t category);
+    // An exterior finish list (lines of a category word, a tab and a sheet
+    // name) becomes the property's exterior choices and rows. False, with
+    // nothing changed, when the file cannot be read.
+    bool ReadGaibuDat(const QString& path);
     void FillKeyCombo();
     void OnKeyComboClick();
     // A code selection of the key list, raising its click.

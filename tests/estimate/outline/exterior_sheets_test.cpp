@@ -127,3 +127,49 @@ TEST_F(OutlineTest, AreasOfAnEmptyDrawingAreZero)
         EXPECT_EQ(m.gaiyoText[std::size_t(i)], QStringLiteral("0.00")) << i;
     EXPECT_TRUE(m.updateEnabled);
 }
+
+TEST_F(OutlineTest, ExteriorFinishListSetsTheCommonSheetsAndTheCategoryChoices)
+{
+    sql(QStringLiteral("INSERT INTO \"外部マスタ\" VALUES (11, '共通A', 1, 1), (12, '共通B', 1, 2), (31, '瓦', 3, 1), "
+                       "(101, 'O''Brien 雨樋', 10, 1)"));
+    sql(QStringLiteral("INSERT INTO \"積算外部マスタ\" VALUES (11, 1, 'a'), (12, 2, 'b'), (31, 3, 'c'), (101, 4, 'd')"));
+    SekkeiGaiyoModel::ClearSheetSettings();
+    gBukkenSheetSet.Values[3] = 61;
+    SekkeiGaiyoModel m;
+    m.Load();
+    const QString path = data.filePath(QStringLiteral("gaibu.txt"));
+    EXPECT_FALSE(m.ReadGaibuDat(path));
+    EXPECT_EQ(gBukkenSheetSet.FileName, QString());
+
+    // Common sheets in their order; a line without a tab, an unknown word
+    // and a name the category lacks are skipped.
+    writeFile(QStringLiteral("gaibu.txt"), QStringLiteral("共通\t共通B\r\n屋根\t瓦\r\n屋根 瓦\r\n煙突\t瓦\r\n"
+                                                          "共通\t共通A\r\n付帯\tO'Brien 雨樋\r\n外壁\tない\r\n"));
+    EXPECT_TRUE(m.ReadGaibuDat(path));
+    const InitSettingRec& s = gBukkenSheetSet;
+    EXPECT_EQ(s.FileName, path);
+    EXPECT_EQ(s.Kouhou, 1);
+    EXPECT_EQ(s.UpperA, 2);
+    EXPECT_EQ(s.ListA[0], 12);
+    EXPECT_EQ(s.ListA[1], 11);
+    EXPECT_EQ(s.Values[0], 31);
+    EXPECT_EQ(s.Values[7], 101);
+    EXPECT_EQ(s.Values[3], 61);
+    EXPECT_EQ(gGaiyou.Gaibu[0], QStringLiteral("瓦"));
+    EXPECT_EQ(gGaiyou.Gaibu[8], QStringLiteral("O'Brien 雨樋"));
+    // The exterior rows of the property follow the list.
+    QStringList rows;
+    gSheetDB.forEach(QStringLiteral("SELECT \"シートID\", \"計算式\" FROM \"物件シート\" WHERE \"種別\" = 1 "
+                                    "ORDER BY \"積算ID\""),
+                     {}, [&](const QVariantList& r) {
+                         rows << r.value(0).toString() + r.value(1).toString();
+                         return true;
+                     });
+    EXPECT_EQ(rows, QStringList({"12b", "11a", "31c", "101d"}));
+
+    // A list without common lines keeps the common sheets.
+    writeFile(QStringLiteral("gaibu.txt"), QStringLiteral("屋根\t瓦\n"));
+    EXPECT_TRUE(m.ReadGaibuDat(path));
+    EXPECT_EQ(gBukkenSheetSet.UpperA, 2);
+    EXPECT_EQ(gBukkenSheetSet.ListA[0], 12);
+}
