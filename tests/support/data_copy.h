@@ -22,8 +22,11 @@ inline QString copyBuildDataFolder(const QString& target)
         const QString path = it.next();
         const QString relative = from.relativeFilePath(path);
         const QString top = relative.section(QLatin1Char('/'), 0, 0);
+        // The user's preferences are written by the program, never built: one
+        // left by an older run is no part of the data.
         if (top == QLatin1String("CMakeFiles") || top.endsWith(QLatin1String("_autogen"))
-            || top == QLatin1String("cmake_install.cmake") || top == QLatin1String("Makefile"))
+            || top == QLatin1String("cmake_install.cmake") || top == QLatin1String("Makefile")
+            || top.compare(QLatin1String("Preference.ini"), Qt::CaseInsensitive) == 0)
             continue;
         const QString to = target + QLatin1Char('/') + relative;
         if (it.fileInfo().isDir())

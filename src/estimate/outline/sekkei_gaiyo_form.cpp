@@ -244,6 +244,7 @@ void SekkeiGaiyoForm::buildTab0(QWidget* page)
             auto& l = meisyoSelectBtn.add(n, new platform::Label(&frame, SekkeiGaiyoModel::MeisyoCaption(n)));
             l.setAutoSize(true);
             l.setForeColor(QColor(128, 128, 128));
+            l.setMouseTracking(true);
             l.setMousePointer(platform::vbCustom);
             l.setMouseIcon(QCursor(Qt::PointingHandCursor));
             const int w = platform::pixelsToTwips(l.width());
