@@ -29,7 +29,9 @@
 #include "plan/model/sheet_rows.h"
 #include "plan/model/storey_levels.h"
 #include "plan_window_fixture.h"
+#include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
 #include "program/change_stamps.h"
 #include "sample_house.h"
 
@@ -116,6 +118,29 @@ TEST_F(OutlineOpenTest, DamagedFileKeepsTheOutlineOfTheDrawingOnTheScreen)
     EXPECT_EQ(gSheetPrepared, -1);
 }
 
+// Key presses of the text, Japanese characters included (as an input
+// method hands them over: one character at a time).
+inline void keyText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Rooms that count for the floor and building areas without walls of their
+// own, so that their areas are the storeys' floor areas.
+inline void countRoomsAsFloor(int16_t lists)
+{
+    for (int16_t list = 1; list <= lists; ++list)
+        ForEachOnList(list, [](int16_t n) {
+            if ((gDrawNode[n].Kind & 0xFF) == ObjKind::Room)
+                gDrawNode[n].Code = int16_t(gDrawNode[n].Code | 0xE0);
+        });
+}
+
 // The outline from the plan window's key and menu, as the user works it.
 class OutlineKeyTest : public PlanWindowTest {
 protected:
@@ -152,7 +177,7 @@ protected:
         QLineEdit* e = box.lineEdit();
         QTest::mouseClick(e, Qt::LeftButton);
         e->selectAll();
-        QTest::keyClicks(e, text);
+        keyText(e, text);
         QTest::keyClick(e, Qt::Key_Tab);
     }
     // Opens the outline with the toolbar key; step answers the window.
@@ -215,12 +240,15 @@ TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
     EXPECT_EQ(preference(QStringLiteral("NokiDaka1F")), QStringLiteral("3000"));
 
-    // The menu item opens the same window; Esc is ｷｬﾝｾﾙ.
+    // The (hidden) menu item opens the same window; Esc is ｷｬﾝｾﾙ.
     ModalAnswer<SekkeiGaiyoForm> esc({[](SekkeiGaiyoForm& f) {
         QApplication::setActiveWindow(&f);
         QTest::keyClick(&f, Qt::Key_Escape);
     }});
-    form->mnu(QStringLiteral("mnuSekkeiGaiyou")).trigger();
+    platform::MenuItem& item = form->mnu(QStringLiteral("mnuSekkeiGaiyou"));
+    EXPECT_FALSE(item.Visible());
+    ASSERT_TRUE(bool(item.Click));
+    item.Click();
     EXPECT_EQ(esc.shown, 1);
     EXPECT_EQ(gGaiyou, before);
 
@@ -234,6 +262,7 @@ TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
 TEST_F(OutlineKeyTest, AreasFromTheDrawingReachTheOutlineOnOk)
 {
     SampleHouse::Build(2, 1, 1);
+    countRoomsAsFloor(1);
     QString shown;
     openWithKey([&shown](SekkeiGaiyoForm& f) {
         QTest::mouseClick(f.Command2, Qt::LeftButton);

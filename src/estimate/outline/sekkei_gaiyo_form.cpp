@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include "plan/model/gaiyo.h"
 #include "platform/draw/picturebox.h"

@@ -22,6 +22,30 @@ namespace {
 
 using Kind = platform::RecordingUiHandler::Kind;
 
+// Key presses of the text, Japanese characters included (as an input
+// method hands them over: one character at a time).
+inline void keyText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+
+// Rooms that count for the floor and building areas without walls of their
+// own, so that their areas are the storeys' floor areas.
+inline void countRoomsAsFloor(int16_t lists)
+{
+    for (int16_t list = 1; list <= lists; ++list)
+        ForEachOnList(list, [](int16_t n) {
+            if ((gDrawNode[n].Kind & 0xFF) == ObjKind::Room)
+                gDrawNode[n].Code = int16_t(gDrawNode[n].Code | 0xE0);
+        });
+}
+
 class OutlineFormTest : public OutlineTest {
 protected:
     void SetUp() override
@@ -54,7 +78,7 @@ protected:
         QTest::mouseClick(e, Qt::LeftButton);
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
+        keyText(e, text);
         if (leave)
             QTest::keyClick(e, Qt::Key_Tab);
     }
@@ -190,6 +214,7 @@ TEST_F(OutlineFormTest, PickLabelsFillTheWorkNameDistrictAndFireZone)
 TEST_F(OutlineFormTest, AreasFromTheDrawingFillTheCutStoreyAreasAndTheirSum)
 {
     SampleHouse::Build(2, 1, 2);
+    countRoomsAsFloor(2);
     QTest::mouseClick(form->Command2, Qt::LeftButton);
     const auto cut = [](std::size_t k) {
         return vb::Format(RoomModule::CutToHundredths(gAreaTable[k]), QStringLiteral("0.00"));
