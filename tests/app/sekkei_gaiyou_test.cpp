@@ -212,7 +212,11 @@ TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
 {
     ASSERT_EQ(CommonETCModule::GetFloorLevel(1), 3400);
     const int32_t stamp = gChangeStamp[StampTag::Gaiyou];
-    EXPECT_EQ(openWithKey([](SekkeiGaiyoForm& f) {
+    EXPECT_EQ(openWithKey([this](SekkeiGaiyoForm& f) {
+                  // A storey-3 eaves height at or below 0 is refused at once.
+                  type(f.TextSiyou(2), QStringLiteral("-5"));
+                  EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("範囲外の値が入力されました。")});
+                  EXPECT_EQ(f.TextSiyou(2).Text(), QStringLiteral("9000"));
                   type(f.TextSiyou(4), QStringLiteral("3000"));
                   type(f.gaiyoText(0), QStringLiteral("A邸"));
                   QTest::mouseClick(&f.Command1(0), Qt::LeftButton);
