@@ -22,6 +22,7 @@
 #include "plan/model/exterior_textures.h"
 #include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
+#include "estimate/outline/design_summary.h"
 #include "plan/model/area_table.h"
 #include "plan/model/design_outline.h"
 #include "estimate/formula/expr_module.h"

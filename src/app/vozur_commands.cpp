@@ -12,6 +12,8 @@
 #include "app/plan_services.h"
 #include "app/start_module.h"
 #include "app/vozur_form.h"
+#include "estimate/outline/design_summary.h"
+#include "estimate/outline/sekkei_gaiyo_model.h"
 #include "plan/model/area_table.h"
 #include "plan/model/backup.h"
 #include "plan/model/drawing_reset.h"
@@ -257,7 +259,7 @@ void VozurForm::CmdNewFile()
     fileName.clear();
     SetCaptionFromFile();
     // The design outline was cleared with the file sections above.
-    NotePendingService("SekkeiGaiyoForm");
+    SekkeiGaiyoModel::RunNewDrawing();
     CommonETCModule::ApplyCurrentGrid();
     InitScreen();
     refreshAreaTable();
@@ -293,9 +295,12 @@ bool VozurForm::OpenDrawingFile(const QString& name, const QString& prefix, cons
         if (!read) {
             // What shows the drawing is made again from the drawing put back;
             // the view stays where it was.
-            try {
-                CommonModule::RefreshDesignSummary();
-            } catch (const vb::RuntimeError&) {
+            // A drawing kept in memory keeps its outline and its rows.
+            if (!FileIOModule::LastReadKeptDrawing()) {
+                try {
+                    CommonModule::RefreshDesignSummary();
+                } catch (const vb::RuntimeError&) {
+                }
             }
             CommonETCModule::ApplyCurrentGrid();
             gDispChangeFlag = -1;

@@ -38,6 +38,7 @@
 #include "program/settings_files.h"
 #include "plan/model/exterior_textures.h"
 #include "plan/model/module_settings.h"
+#include "estimate/outline/design_summary.h"
 #include "plan/model/area_table.h"
 #include "plan/model/design_outline.h"
 #include "platform/draw/picturebox.h"
@@ -478,7 +479,11 @@ void VozurForm::buildMenus()
     addItem(opt, "mnuPersSetting", "ﾃｸｽﾁｬ設定").Click = pending("ﾃｸｽﾁｬ設定");
     addItem(opt, "mnuNaikanPersSetting", "内観用ﾃｸｽﾁｬ設定").Click = pending("内観用ﾃｸｽﾁｬ設定");
     addItem(opt, "", "-");
-    addItem(opt, "mnuSekkeiGaiyou", "設計概要").setVisible(false);
+    {
+        MenuItem& outline = addItem(opt, "mnuSekkeiGaiyou", "設計概要");
+        outline.setVisible(false);
+        outline.Click = [this] { CmdSekkeiGaiyou(); };
+    }
     addItem(opt, "mnuHeyaZokusei", "部屋属性").Click = [this] { OnMnuHeyaZokuseiClick(); };
     addItem(opt, "mnuOption_Heyabunrui", "部屋分類").setVisible(false);
     addItem(opt, "mnuTateguProp", "建具属性").Click = [this] { OnMnuTateguPropClick(); };
@@ -626,6 +631,8 @@ void VozurForm::OnFormLoad()
         fileName = cmdFile;
         if (planServices().ReadDrawingFile(cmdFile, true)) {
             CheckVersion();
+            // Its rows came with it: the outline must not add them again.
+            gBukkenSheetLoaded = -1;
         } else {
             fileName.clear();
             try {

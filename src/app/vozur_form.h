@@ -719,6 +719,8 @@ public:
     // The simple estimate: the area basis, then (on 続ける) the area table
     // and the estimate.
     void CmdKanniSekisan();
+    // The design outline; an accepted one marks the drawing modified.
+    void CmdSekkeiGaiyou();
     // The names the save dialogs suggest for the current file name.
     static QString SuggestedSaveName(const QString& name);
     static QString SuggestedOrvaName(const QString& name);

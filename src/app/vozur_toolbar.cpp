@@ -119,7 +119,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         gDrawLevel = 0;
         DrawVozur();
     } else if (key == QLatin1String("kGaiyou")) {
-        ReportPendingCommand(QStringLiteral("設計概要"));
+        CmdSekkeiGaiyou();
     } else if (key == QLatin1String("kPers")) {
         ReportPendingCommand(QStringLiteral("パース"));
     } else if (key == QLatin1String("kNaikan")) {

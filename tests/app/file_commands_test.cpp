@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/data_copy.h"
 #include "app/app_globals.h"
 #include "app/plan_services.h"
 #include "app/start_module.h"
@@ -143,8 +144,9 @@ protected:
     {
         const QString prog = dir.path() + QStringLiteral("/prog");
         QDir().mkpath(prog);
-        const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
-        platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), QDir::cleanPath(data),
+        // A copy of the build's data folder: the start writes into it.
+        const QString data = copyBuildDataFolder(dir.path() + QStringLiteral("/data"));
+        platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), data,
                                             prog + QStringLiteral("/heimen.ini"));
         StartModule::StartOptions opt;
         opt.programFolder = prog;

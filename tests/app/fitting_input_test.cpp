@@ -104,6 +104,26 @@ TEST_F(FittingInputTest, OneClickOccupiesTheWidthPlusTheWallUnlessTheKindOrSwitc
     }
 }
 
+TEST_F(FittingInputTest, TheOutlinesFrameMaterialMarksANewFitting)
+{
+    gTateguWModify = 0;
+    gCurTategu.TypeCode = 0;
+    for (const bool kenzai : {true, false}) {
+        gGaiyou.Tategu[0] = kenzai ? 0 : -1;
+        gGaiyou.Tategu[1] = kenzai ? -1 : 0;
+        chooseWidth(600);
+        move(2000, 20);
+        click(2000, 20);
+        const PlanPoint p = beside(1, 1);
+        move(p.x, p.y);
+        click(p.x, p.y);
+        ASSERT_NE(newest(), -1);
+        EXPECT_EQ(gTateguRec[gDrawNode[newest()].RecIndex].Options & TateguModule::kFlagKenzai,
+                  kenzai ? TateguModule::kFlagKenzai : 0)
+            << kenzai;
+    }
+}
+
 TEST_F(FittingInputTest, ThePointerChoosesTheCodeAndTheClickStoresItForUndo)
 {
     chooseWidth(600);

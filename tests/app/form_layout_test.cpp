@@ -38,6 +38,7 @@
 #include "estimate/areas/kanni_form.h"
 #include "estimate/areas/kanni_settei_form.h"
 #include "estimate/areas/menseki_form.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
 #include "app/dialogs/all_move_form.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "app/palettes/gaikou_palette.h"
@@ -486,7 +487,11 @@ TEST_F(FormLayoutTest, EveryDialogShowsNothingCutOrOverlapping)
     dialog<MensekiForm>("MensekiForm");
     dialog<KanniForm>("KanniForm");
     dialog<KanniSetteiForm>("KanniSetteiForm");
-    EXPECT_GE(checked, 22);
+    dialog<SekkeiGaiyoForm>("SekkeiGaiyoForm", [](SekkeiGaiyoForm& d) {
+        d.DataClear();
+        d.DataLoad();
+    });
+    EXPECT_GE(checked, 23);
 }
 
 // The fonts the designs declare, on the controls that take them: the form's

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/data_copy.h"
 #include "app/app_globals.h"
 #include "plan/draw/plan_draw.h"
 #include "app/plan_services.h"
@@ -31,8 +32,9 @@ QString makeProgramFolder(const QTemporaryDir& dir)
 {
     const QString prog = dir.path() + QStringLiteral("/prog");
     QDir().mkpath(prog);
-    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
-    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), QDir::cleanPath(data),
+    // A copy of the build's data folder: the start writes into it.
+    const QString data = copyBuildDataFolder(dir.path() + QStringLiteral("/data"));
+    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), data,
                                         prog + QStringLiteral("/heimen.ini"));
     return prog;
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/data_copy.h"
 #include "app/app_globals.h"
 #include "app/start_module.h"
 #include "plan/model/sheet_rows.h"
@@ -66,8 +67,9 @@ protected:
     {
         const QString prog = dir.path() + QStringLiteral("/prog");
         QDir().mkpath(prog);
-        const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
-        platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), QDir::cleanPath(data),
+        // A copy of the build's data folder: the start writes into it.
+        const QString data = copyBuildDataFolder(dir.path() + QStringLiteral("/data"));
+        platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), data,
                                             prog + QStringLiteral("/heimen.ini"));
         QDir::setCurrent(drawings);
         StartModule::StartOptions opt;

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,19 @@ TEST(UiOptionButton, OptionsOfOneContainerExcludeEachOther)
     EXPECT_EQ(clicksB, 2);
     b.setValue(false);
     EXPECT_FALSE(b.Value());
+}
+
+TEST(UiOptionButton, LeftDoubleClickRaisesDblClick)
+{
+    QWidget frame;
+    OptionButton a(&frame, QStringLiteral("２X４工法"));
+    a.resize(120, 20);
+    int dbl = 0;
+    a.DblClick = [&] { ++dbl; };
+    QTest::mouseDClick(&a, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(dbl, 0);
+    QTest::mouseDClick(&a, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(dbl, 1);
 }
 
 TEST(UiTextBox, SelectionAndMaxLength)

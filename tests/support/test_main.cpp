@@ -9,6 +9,7 @@
 #ifdef VOZUR_TEST_CORE
 #include "plan/model/sheet_rows.h"
 #include "print/sheet_page_services.h"
+#include "program/program_globals.h"
 #endif
 
 int main(int argc, char** argv)
@@ -34,6 +35,13 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
 #ifdef VOZUR_TEST_CORE
+    // A data folder of the process's own until a test names one: what the
+    // program writes there (preferences) stays out of the source and build
+    // trees and out of the other test processes.
+    if (xdg.isValid()) {
+        gDataFolder = xdg.path() + QStringLiteral("/data");
+        QDir().mkpath(gDataFolder);
+    }
     // As the program does at its start: the page renderer reaches the layers
     // above it through these hooks.
     PrinterModule::InstallPageRendererServices();

@@ -14,6 +14,7 @@
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
+#include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/edge_finders.h"
 #include "plan/model/kind_records.h"
@@ -84,8 +85,9 @@ int16_t composedOptions()
         bits |= TateguModule::kFlagAmado;
     if (p.GetHisashi())
         bits |= TateguModule::kFlagHisashi;
-    // The frame material comes from the design outline, not built yet.
-    NotePendingService("design outline: fitting-frame choice");
+    // The design outline's frame material: building material marks the fitting.
+    if (gGaiyou.Tategu[1] != 0)
+        bits |= TateguModule::kFlagKenzai;
     if (p.GetAmadoType())
         bits |= TateguModule::kFlagAmadoType;
     if (p.GetKousi())

@@ -40,12 +40,6 @@ constexpr uint32_t kAddedColour = 0x0000FF;
 constexpr uint32_t kSubtractedColour = 0xFF0000;
 constexpr uint32_t kPerimeterColour = 0xFF00FF;
 
-// Areas are shown cut downward to two decimals. A value read from a decimal
-// text or made of such values is often a hair below the hundredths it
-// stands for (0.29 * 100 is 28.999999999999996), which a plain floor would
-// cut to 0.28; the 1e-7 restores it and is far below one hundredth.
-double cutToHundredths(double v) { return std::floor(v * 100 + 1e-7) / 100; }
-
 QString areaText(double v) { return vb::Format(v, QStringLiteral("0.00")); }
 QString areaText(float v) { return vb::Format(v, QStringLiteral("0.00")); }
 
@@ -98,6 +92,12 @@ constexpr TypeEntries kTypeEntries[16] = {
 
 namespace RoomModule {
 
+// Areas are shown cut downward to two decimals. A value read from a decimal
+// text or made of such values is often a hair below the hundredths it
+// stands for (0.29 * 100 is 28.999999999999996), which a plain floor would
+// cut to 0.28; the 1e-7 restores it and is far below one hundredth.
+double CutToHundredths(double v) { return std::floor(v * 100 + 1e-7) / 100; }
+
 float ToSingleOrZero(const QString& text)
 {
     if (!vb::IsNumeric(text))
@@ -118,7 +118,7 @@ void CalcAreaTable()
         gAreaSummary.redimPreserve(10);
     constexpr int kSummaryEntries[10] = {45, 3, 4, 5, 33, 34, 35, 36, 37, 151};
     for (int k = 0; k < 10; ++k)
-        gAreaSummary[k] = areaText(cutToHundredths(gAreaTable[std::size_t(kSummaryEntries[k])]));
+        gAreaSummary[k] = areaText(RoomModule::CutToHundredths(gAreaTable[std::size_t(kSummaryEntries[k])]));
 }
 
 void FillAreaTable()
@@ -199,7 +199,7 @@ void FillAreaTable()
         if (gAreaFixed[std::size_t(2 + s)])
             t[std::size_t(s)] = double(ToSingleOrZero(storeyText)) * 1000000;
         else
-            storeyText = areaText(cutToHundredths(t[std::size_t(s)] / 1000000));
+            storeyText = areaText(RoomModule::CutToHundredths(t[std::size_t(s)] / 1000000));
     }
 
     // F5.
@@ -224,7 +224,7 @@ void FillAreaTable()
     if (gAreaFixed[0])
         t[43] = ToSingleOrZero(text[kBuildingText]);
     else
-        text[kBuildingText] = areaText(cutToHundredths(t[43]));
+        text[kBuildingText] = areaText(RoomModule::CutToHundredths(t[43]));
 
     // F10: total floor area, from the storey texts as they now read (a fixed
     // storey counts as typed).
@@ -239,9 +239,9 @@ void FillAreaTable()
 
     // F11, F12: veranda and site texts only while they read 0.
     if (ToSingleOrZero(text[kVerandaText]) == 0)
-        text[kVerandaText] = areaText(float(cutToHundredths(t[33])) + float(cutToHundredths(t[34])));
+        text[kVerandaText] = areaText(float(RoomModule::CutToHundredths(t[33])) + float(RoomModule::CutToHundredths(t[34])));
     if (ToSingleOrZero(text[kSiteText]) == 0)
-        text[kSiteText] = areaText(float(cutToHundredths(ShikichiModule::GetShikichiArea())));
+        text[kSiteText] = areaText(float(RoomModule::CutToHundredths(ShikichiModule::GetShikichiArea())));
 }
 
 } // namespace RoomModule

@@ -30,5 +30,7 @@ void FillAreaTable();
 // A numeric text as single precision; any other text, or one beyond the
 // single range, 0.
 float ToSingleOrZero(const QString& text);
+// An area cut downward to two decimals, as every area text shows it.
+double CutToHundredths(double v);
 
 } // namespace RoomModule

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "estimate/sheets/bukken_save_dlg.h"
+#include "estimate/sheets/sheet_preferences.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/gaiyo.h"
 #include "plan/model/module_settings.h"
@@ -374,10 +375,7 @@ void SheetSetDlg::EnsureSettingsFolders()
 
 void SheetSetDlg::WriteDefaultPreference(const QString& title)
 {
-    const QString ini = gDataFolder + QStringLiteral("/Preference.ini");
-    platform::WritePrivateProfileString(QStringLiteral("Gaiyou"), QStringLiteral("DefKouhou"),
-                                        QString::number(gInitSettingRec.Kouhou), ini);
-    platform::WritePrivateProfileString(QStringLiteral("Gaiyou"), QStringLiteral("DefBukkenSheet"), title, ini);
+    WriteDefaultSheetPreference(gInitSettingRec.Kouhou, title);
 }
 
 int16_t SheetSetDlg::CountCommonRows()

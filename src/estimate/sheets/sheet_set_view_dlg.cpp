@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include "estimate/sheets/bsd_file.h"
 #include "plan/model/gaiyo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
@@ -17,52 +18,6 @@
 namespace {
 
 int px(double twips) { return platform::twipsToPixels(twips); }
-
-// The fields of a comma-delimited file: a quoted text is one field (a
-// doubled quote inside stands for one), an unquoted value runs to the next
-// comma or line end, leading spaces are skipped, line ends separate fields.
-QStringList readFields(const QString& text)
-{
-    QStringList fields;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        while (i < n && text[i] == QLatin1Char(' '))
-            ++i;
-        if (i >= n)
-            break;
-        QString field;
-        if (text[i] == QLatin1Char('"')) {
-            for (++i; i < n; ++i) {
-                if (text[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += text[i];
-            }
-            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
-                ++i;
-        } else {
-            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
-                field += text[i++];
-            field = field.trimmed();
-        }
-        fields << field;
-        if (i < n && text[i] == QLatin1Char(',')) {
-            ++i;
-            // A comma right before a line end still ends this field only.
-            continue;
-        }
-        while (i < n && (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')))
-            ++i;
-    }
-    return fields;
-}
 
 int tabOfKind(int kind)
 {
@@ -193,7 +148,9 @@ void SheetSetViewDlg::LoadPreview(const QString& file)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (f.open(QIODevice::ReadOnly)) {
-        const QStringList fields = readFields(vb::fromCp932(f.readAll()));
+        QStringList fields;
+        for (const QStringList& line : BsdFile::ReadCsvLines(vb::fromCp932(f.readAll())))
+            fields += line;
         if (f.error() == QFileDevice::NoError) {
             for (qsizetype at = 10; at + 5 <= fields.size(); at += 5) {
                 bool ok = false;

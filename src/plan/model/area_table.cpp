@@ -126,15 +126,3 @@ QString GetCompanyInfo(int16_t code)
 }
 
 } // namespace CommonVozurModule
-
-namespace CommonModule {
-
-void RefreshDesignSummary()
-{
-    // The design-outline window's silent OK path belongs to the estimate
-    // subsystem; what is here is the area-table refresh that follows it.
-    QString text = QStringLiteral("0.00");
-    CommonVozurModule::UpdateAreaTable(text);
-}
-
-} // namespace CommonModule

@@ -25,8 +25,3 @@ QString CompanyInfoText(const CompanyRecord& company, int16_t code);
 // One item of the company record or the design outline by code (0-10).
 QString GetCompanyInfo(int16_t code);
 } // namespace CommonVozurModule
-
-namespace CommonModule {
-// Recomputes the design summary silently and refreshes the area table.
-void RefreshDesignSummary();
-} // namespace CommonModule

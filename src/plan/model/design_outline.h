@@ -46,6 +46,14 @@ extern InitSettingRec gInitSettingRec;
 // only the property sheets that changed.
 extern int16_t gBukkenSheetLoaded;
 
+// The names the design outline uses for the property's sheet settings.
+// gBukkenSheetSet's Name, Kouhou, IdCount, Ids, GaibuIds(0-8), RecCount and
+// Recs are FileName, Kouhou, UpperA, ListA, Values[0..8], Values[9] and
+// Entries; a row's 種別ID, リストID, シートID, リスト名 and シート名 are V1, V2,
+// V3, Text1 and Text2. gSheetPrepared: the property's exterior rows are made.
+inline InitSettingRec& gBukkenSheetSet = gInitSettingRec;
+inline int16_t& gSheetPrepared = gBukkenSheetLoaded;
+
 namespace CommonETCModule {
 // The path of the drawing's initial-settings file: data folder,
 // "初期設定/在来工法" (methods 0, 1) or "初期設定/2X4工法" (method 2), and the

@@ -1210,8 +1210,16 @@ int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString
     return -1;
 }
 
+namespace {
+// Set by ReadDrawingFileOrKeep when a failed read kept the drawing.
+bool lastReadKept = false;
+} // namespace
+
+bool LastReadKeptDrawing() { return lastReadKept; }
+
 int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
 {
+    lastReadKept = false;
     // The whole file first: one that cannot be read changes nothing.
     QByteArray bytes;
     try {
@@ -1222,6 +1230,7 @@ int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
         if (showMessages)
             showCritical(QStringLiteral("「") + path + QStringLiteral("」を開くことができません") + QLatin1Char('\n')
                          + vb::errorDescription(rt ? rt->number() : int(vb::ErrOutOfMemory)));
+        lastReadKept = true;
         return 0;
     }
     DrawingSnapshot snap;
@@ -1239,6 +1248,7 @@ int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages)
     if (kept) {
         restoreSnapshot(snap);
         sheetRowsInMemory = rowsInMemory;
+        lastReadKept = true;
     }
     if (showMessages)
         showCritical(QStringLiteral("読み込みに失敗しました") + QLatin1Char('\n') + readFailureReason(bytes, number)

@@ -51,6 +51,9 @@ int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString
 // (the undo record is committed, as by a save). With showMessages a failure
 // shows a message naming the file and the cause. -1 read, 0 not.
 int16_t ReadDrawingFileOrKeep(const QString& path, int16_t showMessages);
+// Whether the last failed ReadDrawingFileOrKeep left the drawing in memory
+// as it was (false after a read that succeeded or lost the drawing).
+bool LastReadKeptDrawing();
 // The same read as ReadDrawingFile from bytes held in memory.
 int16_t ReadDrawingData(const QByteArray& bytes, int16_t showMessages);
 

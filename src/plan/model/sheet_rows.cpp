@@ -241,15 +241,33 @@ void ClearSheetArray()
     gBukkenSheetCount = 0;
 }
 
+namespace {
+// The lines of one room sheet as rows of kind 2: bound sheetNo, sheetId.
+const QString kInsertRoomSheet = QStringLiteral(
+    "INSERT INTO \"物件シート\" (\"種別\", \"シートNo\", \"シートID\", \"シート名\", \"シート属性\", "
+    "\"部位ID\", \"部材ID\", \"計算式\") "
+    "SELECT 2, ?, m.\"シートID\", s.\"シート名\", s.\"シート属性\", m.\"部位ID\", m.\"部材ID\", "
+    "m.\"計算式\" FROM \"積算部屋マスタ\" m LEFT JOIN \"部屋マスタ\" s ON m.\"シートID\" = s.\"シートID\" "
+    "WHERE m.\"シートID\" = ? ORDER BY m.\"部位ID\", m.\"積算ID\"");
+} // namespace
+
 void InsertRoomSheet(int16_t sheetNo, int16_t sheetId)
 {
-    SheetModule::run(
-        QStringLiteral("INSERT INTO \"物件シート\" (\"種別\", \"シートNo\", \"シートID\", \"シート名\", \"シート属性\", "
-                       "\"部位ID\", \"部材ID\", \"計算式\") "
-                       "SELECT 2, ?, m.\"シートID\", s.\"シート名\", s.\"シート属性\", m.\"部位ID\", m.\"部材ID\", "
-                       "m.\"計算式\" FROM \"積算部屋マスタ\" m LEFT JOIN \"部屋マスタ\" s ON m.\"シートID\" = s.\"シートID\" "
-                       "WHERE m.\"シートID\" = ? ORDER BY m.\"部位ID\", m.\"積算ID\""),
-        {int(sheetNo), int(sheetId)});
+    SheetModule::run(kInsertRoomSheet, {int(sheetNo), int(sheetId)});
+}
+
+void InsertRoomSheets(const std::vector<std::pair<int16_t, int16_t>>& rooms)
+{
+    if (rooms.empty())
+        return;
+    if (!gSheetDB.isOpen())
+        throw vb::RuntimeError(vb::ErrPathFileAccess, QStringLiteral("見積データベースが開かれていません。"));
+    std::vector<QVariantList> rows;
+    rows.reserve(rooms.size());
+    for (const auto& [sheetNo, sheetId] : rooms)
+        rows.push_back({int(sheetNo), int(sheetId)});
+    if (!gSheetDB.executeBatch(kInsertRoomSheet, rows))
+        throw vb::RuntimeError(vb::ErrPathFileAccess, gSheetDB.lastError());
 }
 
 int16_t DuplicateBihinLink(int16_t code)

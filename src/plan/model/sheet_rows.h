@@ -2,6 +2,8 @@
 // The estimate database the program keeps open, and the drawing's
 // estimate-sheet rows ("物件シート") that go with its elements.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "plan/model/kind_records.h"
 #include "platform/sys/database.h"
@@ -57,6 +59,9 @@ void ClearSheetArray();
 // Adds the lines of the room sheet sheetId ("積算部屋マスタ", in part then
 // line order) as rows of kind 2 numbered sheetNo. Errors as for the deletes.
 void InsertRoomSheet(int16_t sheetNo, int16_t sheetId);
+// The same for many rooms at once, (sheetNo, sheetId) each, with one
+// prepared statement; no transaction of its own. Errors as for the deletes.
+void InsertRoomSheets(const std::vector<std::pair<int16_t, int16_t>>& rooms);
 // The code a duplicated fixture takes: a figure fixture (category 1004) gets
 // a definition and a sheet part of its own, every other keeps its code.
 int16_t DuplicateBihinLink(int16_t code);

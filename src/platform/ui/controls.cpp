@@ -158,6 +158,13 @@ OptionButton::OptionButton(QWidget* parent, const QString& caption) : QRadioButt
     });
 }
 
+void OptionButton::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QRadioButton::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton && DblClick)
+        DblClick();
+}
+
 void OptionButton::setValue(bool on)
 {
     if (on == isChecked())

@@ -91,7 +91,8 @@ private:
 };
 
 // Option buttons of one container exclude each other. Setting Value to true
-// from code raises Click, as does a user click on an unselected option.
+// from code raises Click, as does a user click on an unselected option. A
+// left-button double-click raises DblClick.
 class OptionButton : public QRadioButton, public Control {
 public:
     explicit OptionButton(QWidget* parent = nullptr, const QString& caption = {});
@@ -99,7 +100,10 @@ public:
     void setCaption(const QString& caption) { setText(caption); }
     bool Value() const { return isChecked(); }
     void setValue(bool on);
-    std::function<void()> Click;
+    std::function<void()> Click, DblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
 // Single- or multi-line text box. In a multi-line box Text uses CR LF line

@@ -1,0 +1,15 @@
+// The design outline from the toolbar key and the menu: the window shows the
+// drawing's outline, and an accepted one marks the drawing modified.
+#include "app/vozur_form.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
+#include "program/change_stamps.h"
+
+void VozurForm::CmdSekkeiGaiyou()
+{
+    SekkeiGaiyoForm& f = SekkeiGaiyoForm::instance();
+    f.DataLoad();
+    f.showModal();
+    if (f.OK())
+        CommonModule::BumpChangeStamp(StampTag::Gaiyou);
+    SekkeiGaiyoForm::unload();
+}
