@@ -50,7 +50,7 @@ void buildModel(int32_t n)
     auto addMark = [](int16_t owner, int16_t type) {
         const int32_t m = int32_t(gFaceMarks.size());
         gFaceMarks.redimPreserve(m);
-        gFaceMarks[m] = FaceMarkRec{owner, type};
+        gFaceMarks[m] = FaceMarkRec{.inUse = -1, .owner = owner, .markType = type};
         return m;
     };
     static constexpr int16_t kDirect[] = {1, 2, 5, 8, 10, 12, 13, 15, 16, 17};
@@ -105,7 +105,7 @@ void freeModel()
 {
     gTDFace.redim(-1);
     gTDVertex.redim(-1);
-    gFaceMarks.redim(-1);
+    TDMarkModule::ClearMarks();
     gTDFaceCount = 0;
 }
 

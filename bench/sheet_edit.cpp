@@ -1,9 +1,11 @@
 // Editing a sheet page: a hit test that misses everything on a page of
 // 10,000 entries, the undo snapshot of that page in a document of 50,000
-// entries, the load of a 1,000-element part file, and LZ packing and
-// unpacking of 1 MB.
+// entries, the load of a 1,000-element part file, LZ packing and unpacking
+// of 1 MB, turning a selection of 10,000 elements and the outline of 500
+// selected segments.
 // Goals: hit test under 1 ms, SaveUndo under 10 ms, part file load under
-// 10 ms, pack and unpack under 50 ms each.
+// 10 ms, pack and unpack under 50 ms each, the turn under 5 ms, the outline
+// under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -111,6 +113,48 @@ void BM_Unpack1MB(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Unpack1MB)->Unit(benchmark::kMillisecond);
+
+void BM_RotateSelection10k(benchmark::State& state)
+{
+    ResetSheetDocument();
+    const int16_t part = fillPage(QStringLiteral("page"), 10000);
+    SelectAllElements(part);
+    for (auto _ : state)
+        RotateSelection(5000, 5000, 3.14159265358979 / 180, -1);
+}
+BENCHMARK(BM_RotateSelection10k)->Unit(benchmark::kMillisecond);
+
+void BM_OutlineOf500Segments(benchmark::State& state)
+{
+    ResetSheetDocument();
+    const int16_t part = AllocPart(QStringLiteral("page"));
+    SelectPart(part);
+    // A closed zig-zag ring: 250 teeth along the top, 250 segments back.
+    constexpr int kTeeth = 250;
+    PlanPoint prev{0, 0};
+    for (int i = 1; i <= kTeeth; ++i) {
+        const PlanPoint next{i * 200, (i & 1) ? 100 : 0};
+        AddLineElement(prev, next, 1, 0, 0);
+        prev = next;
+    }
+    const PlanPoint bottomRight{kTeeth * 200, 5000};
+    AddLineElement(prev, bottomRight, 1, 0, 0);
+    prev = bottomRight;
+    for (int i = kTeeth - 1; i >= 1; --i) {
+        const PlanPoint next{i * 200, 5000};
+        AddLineElement(prev, next, 1, 0, 0);
+        prev = next;
+    }
+    AddLineElement(prev, {0, 0}, 1, 0, 0);
+    SelectAllElements(part);
+    for (auto _ : state) {
+        const vb::Array<PlanPoint> out = CADSubModule::BuildOutlineFromSelection();
+        if (out.ubound() <= 0)
+            state.SkipWithError("no outline");
+        benchmark::DoNotOptimize(out.ubound());
+    }
+}
+BENCHMARK(BM_OutlineOf500Segments)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,9 +14,9 @@ PACKAGES=(
   xvfb xauth x11-utils xdg-utils
   libpolyclipping-dev
   python3
-  imagemagick
   python3-pyftpdlib
   poppler-utils imagemagick libtiff-tools
+  crudini
   libosmesa6-dev
 )
 

@@ -2,6 +2,5 @@
 
 QString gCmdFile;
 QString gDataFolderLong;
-int16_t gNoTateguModel = 0;
 double gDxAPI = 0;
 double gDyAPI = 0;

@@ -9,7 +9,6 @@
 
 extern QString gCmdFile;           // drawing named on the command line ("" none)
 extern QString gDataFolderLong;    // gDataFolder with the names as stored
-extern int16_t gNoTateguModel;     // "-abo": leave fitting models out of 3D
 // gTateguModifyOption: elements/fittings/tategu_module.h; gBihinModifyOption:
 // elements/fixtures/bihin_module.h.
 // gViewScaleX, gViewScaleY: plan mm per canvas pixel (plan/draw/plan_draw.h).

@@ -126,7 +126,7 @@ void VozurForm::AllSelectHeimen(int16_t storey)
 // The menus undo whatever the toolbar button shows.
 void VozurForm::OnMnuUndoClick()
 {
-    gTDFaceCount = 0;
+    TDModule::DiscardModel();
     UndoModule::Undo();
     ClearAllSelect();
     SelectDisp();

@@ -92,7 +92,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kHojyosen")) {
         CmdHojyoInput2();
     } else if (key == QLatin1String("kUndo")) {
-        gTDFaceCount = 0;
+        TDModule::DiscardModel();
         UndoModule::Undo();
         ClearAllSelect();
         SelectDisp();

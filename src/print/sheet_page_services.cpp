@@ -3,6 +3,7 @@
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/dimensions/sunpou_module.h"
 #include "estimate/formula/field_codes.h"
+#include "plan/model/bihin_catalog.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/area_table.h"
 #include "platform/draw/canvas.h"
@@ -26,6 +27,13 @@ void drawDimension(platform::Canvas& target, int32_t record, float kx, int16_t h
     SunpouModule::DrawCadSunpou(target, record, kx, highlight, scale);
 }
 
+// The text field after the name of the fixture definition with the code.
+QString fixtureDefinitionText(int16_t code)
+{
+    const BihinDef* d = gBihinDef.find(BihinModule::FindBihinDef(code));
+    return d ? d->SymbolFile : QString();
+}
+
 } // namespace
 
 void InstallPageRendererServices()
@@ -35,6 +43,7 @@ void InstallPageRendererServices()
     s.companyInfo = companyInfo;
     s.projectText = projectText;
     s.drawDimension = drawDimension;
+    s.fixtureDefinitionText = fixtureDefinitionText;
     // The views of the house in sheet frames come with their own drawers;
     // until then a view frame shows nothing.
     s.drawView = nullptr;

@@ -1,5 +1,6 @@
 #include "program/program_globals.h"
 
+int16_t gNoTateguModel = 0;
 int16_t gDebug = 0;
 QString gDataFolder;
 QString gTextFolder;

@@ -12,6 +12,7 @@ inline const QString kProgramTitle = QStringLiteral("ドミラ2010");
 
 // ---- folders and switches ----
 extern int16_t gDebug;            // -1 in debug mode
+extern int16_t gNoTateguModel;    // "-abo": leave fitting models out of 3D
 extern QString gDataFolder;       // data folder, no trailing separator
 extern QString gTextFolder;       // texture folder, no trailing separator
 extern QString gTempFolder;       // temporary folder, no trailing separator

@@ -584,10 +584,10 @@ void frmKabeBuhin::MakeRitumenLines()
         if (!face)
             break;
         const FaceMarkRec* mark = gFaceMarks.find(face->Mark);
-        if (face->Mark == -1 || !mark || mark->Owner == -1 || face->VertexMax == 0)
+        if (face->Mark == -1 || !mark || mark->owner == -1 || face->VertexMax == 0)
             continue;
         bool take = false;
-        switch (mark->Type) {
+        switch (mark->markType) {
         case 1: case 2: case 5: case 8: case 10: case 12: case 13: case 15: case 16: case 17:
             take = true;
             break;
@@ -595,9 +595,9 @@ void frmKabeBuhin::MakeRitumenLines()
             int8_t& known = markTest[std::size_t(face->Mark - gFaceMarks.lbound())];
             if (known == kUntested) {
                 int16_t r = 0;
-                if (mark->Type == 6)
+                if (mark->markType == 6)
                     r = IsKabeFaceOutside(f);
-                else if (mark->Type == 20)
+                else if (mark->markType == 20)
                     r = IsTateguOnKabe(f);
                 else
                     IsTateguFaceOnKabe(f, r);
@@ -848,12 +848,12 @@ bool ownerMid(int32_t face, int16_t& owner, PlanPoint& m)
     if (!f)
         return false;
     const FaceMarkRec* mk = gFaceMarks.find(f->Mark);
-    if (!mk || !IsNodeIndex(mk->Owner))
+    if (!mk || !IsNodeIndex(mk->owner))
         return false;
-    const DrawNode& d = gDrawNode[mk->Owner];
+    const DrawNode& d = gDrawNode[mk->owner];
     if (d.Points.size() < 2)
         return false;
-    owner = mk->Owner;
+    owner = mk->owner;
     m.x = rnd(float((float(d.Points[0].x) + float(d.Points[1].x)) / 2));
     m.y = rnd((double(d.Points[0].y) + d.Points[1].y) / 2);
     return true;
@@ -905,9 +905,9 @@ void frmKabeBuhin::IsTateguFaceOnKabe(int32_t face, int16_t& result)
     result = 0;
     const TDFace* f = gTDFace.find(face);
     const FaceMarkRec* mk = f ? gFaceMarks.find(f->Mark) : nullptr;
-    if (!mk || !IsNodeIndex(mk->Owner))
+    if (!mk || !IsNodeIndex(mk->owner))
         return;
-    if (gDrawNode[mk->Owner].Kind == ObjKind::Tategu)
+    if (gDrawNode[mk->owner].Kind == ObjKind::Tategu)
         result = IsTateguOnKabe(face);
 }
 

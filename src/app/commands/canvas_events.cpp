@@ -346,7 +346,7 @@ void VozurForm::OnMainCanvasMouseUp(int button, int shift, double x, double y)
     if (isSelectionCmd(curCmd)) {
         SelectMouseUp(button, shift, float(x), float(y));
     } else if (curCmd == 22) {
-        gTDFaceCount = 0;
+        TDModule::DiscardModel();
     } else if (curCmd == 68) {
         TenjyouMouseUp();
     } else if (curCmd == 73 && opObject) {
@@ -401,7 +401,7 @@ void VozurForm::SelectMouseUp(int button, int shift, float x, float y)
     UnloadLineShapes();
     UndoPoint(QStringLiteral("移動"));
     DrawVozur();
-    gTDFaceCount = 0;
+    TDModule::DiscardModel();
 }
 
 void VozurForm::OnMainCanvasKeyDown(int keyCode, int shift)

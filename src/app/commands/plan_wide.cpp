@@ -9,6 +9,7 @@
 #include "app/vozur_form.h"
 #include "elements/fixtures/shitazu_form.h"
 #include "elements/structure/gridlines/hojyo_module.h"
+#include "model3d/store/pers_view_module.h"
 #include "platform/draw/picturebox.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "plan/geometry/placement.h"
@@ -160,7 +161,7 @@ void VozurForm::CmdAllMove(int16_t md)
         ConvSelectData(mat);
         const double h[3][3] = {{1, 0, 0}, {0, 1, 0}, {double(tx), double(ty), 1}};
         HojyoModule::TransformSelectedHojyoLines(h);
-        NotePendingService("PersViewModule::TransformPersViews");
+        PersViewModule::TransformPersViews(h);
     }
     ClearAllSelect();
     HojyoModule::ClearHojyoSelection();

@@ -163,7 +163,7 @@ void VozurForm::TransformSelectedSites(const vb::Array<PlanPoint3>& m)
     }
     if (changed) {
         CommonModule::BumpChangeStamp(StampTag::Site);
-        gTDFaceCount = 0;   // the next 3D view is built anew
+        TDModule::DiscardModel();   // the next 3D view is built anew
     }
 }
 
@@ -211,7 +211,7 @@ void VozurForm::TransformSelectedRoofPlanes(const vb::Array<PlanPoint3>& m)
     }
     if (changed) {
         CommonModule::BumpChangeStamp(StampTag::YanePlane);
-        gTDFaceCount = 0;   // the next 3D view is built anew
+        TDModule::DiscardModel();   // the next 3D view is built anew
     }
 }
 

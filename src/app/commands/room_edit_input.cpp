@@ -453,7 +453,7 @@ void VozurForm::MovePoints(int32_t dx, int32_t dy)
     // Not undoable, but a change all the same: the save prompt, the backup
     // and the 3D model see it.
     if (moved)
-        gTDFaceCount = 0;
+        TDModule::DiscardModel();
     UndoPoint(QStringLiteral("ポイント移動"));
     DrawVozur();
 }

@@ -171,7 +171,7 @@ void VozurForm::TenjyouMouseUp()
     }
     CommonModule::BumpChangeStamp(StampTag::Nodes);
     // The 3D model is made again from the changed ceiling.
-    gTDFaceCount = 0;
+    TDModule::DiscardModel();
     dragNode = -1;
     UnloadLineShapes();
     UndoPoint(QStringLiteral("移動"));

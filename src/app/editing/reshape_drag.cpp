@@ -548,6 +548,6 @@ void VozurForm::OnMarkObjMouseUp(int16_t index, int button, int shift, float x, 
     RemakeHandleMarks();
     UndoPoint(QStringLiteral("変形"));
     DrawVozur();
-    gTDFaceCount = 0;
+    TDModule::DiscardModel();
     dragMode = 0;
 }

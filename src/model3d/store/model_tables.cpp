@@ -1,5 +1,7 @@
 #include "model3d/store/model_tables.h"
 
+#include "model3d/store/face_edits.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -253,8 +255,15 @@ void GetModelBounds(int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX, 
     maxY = gTDBounds.MaxY;
 }
 
+void DiscardModel()
+{
+    gTDFaceCount = 0;
+    gModelBuilt = 0;
+}
+
 void InitModel()
 {
+    TDMarkModule::ClearFaceEditList();
     gTDVertex.erase();
     gTDVertexCount = 0;
 

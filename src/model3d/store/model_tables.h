@@ -112,6 +112,8 @@ namespace TDModule {
 // Empties the model and reads the view settings of the data folder's
 // "heimen.ini". Never fails: a bad colour keeps its default.
 void InitModel();
+// Drops the built model after an edit: the next 3D view builds it anew.
+void DiscardModel();
 
 void ResetModelBounds();
 void ExtendModelBounds(int32_t x, int32_t height, int32_t y);

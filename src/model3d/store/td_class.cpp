@@ -8,3 +8,5 @@ namespace PrinterModule {
 void SetTDClass(std::shared_ptr<TDClass> driver) { gTDClass = std::move(driver); }
 std::shared_ptr<TDClass> GetTDClass() { return gTDClass; }
 } // namespace PrinterModule
+
+int16_t gNaikanExists = 0;

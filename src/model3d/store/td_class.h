@@ -2,7 +2,11 @@
 // The 3D build driver. Pending: the model builders are not built yet, so a
 // driver holds no model and raises no events; callers already create one
 // and hand it to the printing code where the system does.
+#include <cstdint>
 #include <memory>
+
+// -1 while the interior model is built.
+extern int16_t gNaikanExists;
 
 class TDClass {
 public:

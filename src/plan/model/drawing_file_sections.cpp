@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model3d/store/face_marks.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/exterior_textures.h"
 #include "plan/model/file_io.h"
@@ -37,10 +38,6 @@ QString gWallPartsFile;
 vb::Array<BukkenSheetRow> gBukkenSheet(0);
 int16_t gBukkenSheetCount = 0;
 
-int32_t gFaceMarkCapacity = 0;
-int32_t gFaceMarkCount = 0;
-QByteArray gFaceMarkBytes;
-int16_t gLegacyFaceMarks = 0;
 
 KeptSection& KeptSectionOf(int16_t tag)
 {
@@ -920,30 +917,6 @@ void readInteriorTextures(BinaryReader& in)
     readEtcTex(in, in.readInteger());
 }
 
-void writeFaceMarks(BinaryWriter& out)
-{
-    out.writeLong(gFaceMarkCapacity);
-    out.writeLong(gFaceMarkCount);
-    if (gFaceMarkCapacity != 0)
-        out.writeBytes(gFaceMarkBytes);
-}
-
-void readFaceMarks(BinaryReader& in)
-{
-    const int32_t capacity = in.readLong();
-    const int32_t count = in.readLong();
-    if (capacity < 0)
-        damaged();
-    QByteArray bytes;
-    if (capacity != 0) {
-        in.requireCount(int64_t(capacity) + 1, kFaceMarkBytes);
-        bytes = in.readBytes((int64_t(capacity) + 1) * kFaceMarkBytes);
-    }
-    gFaceMarkCapacity = capacity;
-    gFaceMarkCount = count;
-    gFaceMarkBytes = bytes;
-}
-
 } // namespace
 
 int32_t ReadListCount(BinaryReader& in, qint64 bytesEach)
@@ -1305,7 +1278,7 @@ bool WriteSettingsSection(BinaryWriter& out, int16_t tag)
     case 54: writeInteriorFixtures(out); break;
     case 59: out.writeFixedText(gWallPartsFile, 80); break;
     case 60: writeInteriorTextures(out); break;
-    case 67: writeFaceMarks(out); break;
+    case 67: TDMarkModule::WriteMarks(out); break;
     case 74: FileIOModule::WriteExtraSettings(out); break;
     default: return false;
     }
@@ -1331,7 +1304,6 @@ bool ReadSettingsSection(BinaryReader& in, int16_t tag, ReadState& st)
     case 54: st.InteriorFixtureCount = readInteriorFixtures(in); break;
     case 59: gWallPartsFile = in.readFixedText(80); break;
     case 60: readInteriorTextures(in); break;
-    case 67: readFaceMarks(in); break;
     case 74: FileIOModule::ReadExtraSettings(in); break;
     default: return false;
     }

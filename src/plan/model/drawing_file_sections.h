@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "model3d/store/face_marks.h"
 #include "platform/vb/array.h"
 
 namespace platform {
@@ -53,14 +54,6 @@ struct BukkenSheetRow {
 };
 extern vb::Array<BukkenSheetRow> gBukkenSheet;   // rows 0..gBukkenSheetCount, the last empty
 extern int16_t gBukkenSheetCount;
-
-// ---- face marks (sections 67, 61) -------------------------------------------
-// The records stay in their 64-byte file form until the 3D model store owns them.
-constexpr int kFaceMarkBytes = 64;
-extern int32_t gFaceMarkCapacity;   // upper index of the table
-extern int32_t gFaceMarkCount;      // marks in use
-extern QByteArray gFaceMarkBytes;   // (capacity + 1) records, empty for capacity 0
-extern int16_t gLegacyFaceMarks;    // 1 for drawings before version 37
 
 // ---- sections kept as bytes -------------------------------------------------
 // Tags 31 and 55: the payload exactly as read (or as its

@@ -14,7 +14,7 @@
 #include "model3d/store/td_module.h"
 #include "plan/model/model_stamps.h"
 #include "sheets/document/cad_module.h"
-#include "plan/model/saved_views.h"
+#include "model3d/store/pers_view_module.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
 #include "plan/model/storey_levels.h"
@@ -86,7 +86,7 @@ void InitDrawingData()
     gAreaTexts.redim(10);
     for (QString& t : gAreaTexts)
         t = QStringLiteral("0.00");
-    gTDFaceCount = 0;
+    TDModule::DiscardModel();
     gTDModelFlag = 0;
     gSheetViewFlag = 0;
 

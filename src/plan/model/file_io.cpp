@@ -2,6 +2,7 @@
 #include "plan/model/undo.h"
 
 #include <algorithm>
+#include <optional>
 #include <new>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "plan/model/hojyo_lines.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/naikan_tables.h"
+#include "model3d/store/pers_view_module.h"
 #include "model3d/store/td_mark_module.h"
 #include "model3d/store/model_access.h"
 #include "model3d/store/texture_maps.h"
@@ -58,21 +60,6 @@ constexpr int16_t kWriteOrder[] = {
 
 // The version from which a reader continues past marker -k.
 constexpr int16_t kMarkerVersion[11] = {0, 18, 19, 22, 23, 25, 26, 27, 29, 30, 33};
-
-// Sections whose payload belongs to a later subsystem; kept as bytes.
-bool isKeptSection(int16_t tag)
-{
-    return tag == 55;
-}
-
-// The marker a written file carries right after a kept section, if any.
-int16_t markerAfter(int16_t tag)
-{
-    switch (tag) {
-    case 55: return -4;
-    default: return 0;
-    }
-}
 
 // ---- property-sheet rows ------------------------------------------------------
 // The drawing's rows live in the estimate database while it is open. When it
@@ -170,47 +157,73 @@ void validateStore()
     }
 }
 
-// ---- kept sections -----------------------------------------------------------------
-void readKeptSection(BinaryReader& in, int16_t tag, const SectionTables& t)
-{
-    const qint64 start = in.pos();
-    const int32_t tagPos = int32_t(std::min<qint64>(start - 1, INT32_MAX));   // 1-based position of the tag
-    const int32_t next = FileIOModule::FindNextSectionStart(tagPos, t);
-    KeptSection& k = KeptSectionOf(tag);
-    if (next == INT32_MAX || qint64(next) - 1 > in.size() || qint64(next) - 1 < start) {
-        if (tag == 55) {
-            // Without a recorded end only an empty table can be measured.
-            const QByteArray head = in.readBytes(6);
-            if (head.size() == 6 && head[2] == 0 && head[3] == 0) {
-                k = KeptSection{true, head};
-                return;
-            }
-        }
-        damaged();
-    }
-    QByteArray bytes = in.readBytes(qint64(next) - 1 - start);
-    if (const int16_t m = markerAfter(tag); m != 0 && bytes.size() >= 2) {
-        const auto lo = char(uint16_t(m) & 0xFF), hi = char(uint16_t(m) >> 8);
-        if (bytes[bytes.size() - 2] == lo && bytes[bytes.size() - 1] == hi) {
-            bytes.chop(2);
-            in.seek(in.pos() - 2);   // the loop reads the marker itself
-        }
-    }
-    k = KeptSection{true, bytes};
-}
-
 // ---- the texture-map list ----------------------------------------------------------
 // Read over the section's own bytes, so that a lying count or name never reads
 // into the next section.
-void readTextureMapList(BinaryReader& in, const SectionTables& t)
+// The bytes from the reader's position to the next recorded section; nothing
+// (and the position kept) when the tables record no end.
+std::optional<QByteArray> sectionBytes(BinaryReader& in, const SectionTables& t)
 {
     const qint64 start = in.pos();
     const int32_t tagPos = int32_t(std::min<qint64>(start - 1, INT32_MAX));
     const int32_t next = FileIOModule::FindNextSectionStart(tagPos, t);
     if (next == INT32_MAX || qint64(next) - 1 > in.size() || qint64(next) - 1 < start)
+        return std::nullopt;
+    return in.readBytes(qint64(next) - 1 - start);
+}
+
+void readTextureMapList(BinaryReader& in, const SectionTables& t)
+{
+    const std::optional<QByteArray> bytes = sectionBytes(in, t);
+    if (!bytes)
         damaged();
-    BinaryReader section = BinaryReader::fromBytes(in.readBytes(qint64(next) - 1 - start));
+    BinaryReader section = BinaryReader::fromBytes(*bytes);
     TDModule::ReadTextureMapList(section);
+}
+
+void skipDamagedSection(BinaryReader& in, int16_t tag, qint64 start, const QByteArray& bytes);
+
+// ---- face marks -----------------------------------------------------------------------
+// Parsed over the section's own bytes: a damaged table is emptied and the read
+// goes on, leaving the markers the writer puts after the section to the loop.
+void readFaceMarkSection(BinaryReader& in, int16_t tag, const SectionTables& t)
+{
+    const qint64 start = in.pos();
+    const std::optional<QByteArray> bytes = sectionBytes(in, t);
+    if (!bytes) {
+        if (!TDMarkModule::ReadMarks(in, tag))
+            damaged();
+        return;
+    }
+    BinaryReader section = BinaryReader::fromBytes(*bytes);
+    if (TDMarkModule::ReadMarks(section, tag)) {
+        in.seek(start + section.pos());
+        return;
+    }
+    TDMarkModule::ClearMarks();
+    skipDamagedSection(in, tag, start, *bytes);
+}
+
+// Goes past a damaged section but leaves the markers a written file carries
+// after it to the loop.
+void skipDamagedSection(BinaryReader& in, int16_t tag, qint64 start, const QByteArray& bytes)
+{
+    const int16_t* at = std::find(std::begin(kWriteOrder), std::end(kWriteOrder), tag);
+    int n = 0;
+    if (at != std::end(kWriteOrder))
+        for (const int16_t* m = at + 1; m != std::end(kWriteOrder) && *m < 0; ++m)
+            ++n;
+    qint64 end = start + bytes.size();
+    for (int k = n; k > 0; --k) {
+        const int16_t marker = at[k];
+        if (end - 2 < start)
+            break;
+        const auto lo = uint8_t(bytes.at(end - 2 - start)), hi = uint8_t(bytes.at(end - 1 - start));
+        if (int16_t(uint16_t(lo) | uint16_t(hi) << 8) != marker)
+            break;
+        end -= 2;
+    }
+    in.seek(end);
 }
 
 // ---- the sheet document --------------------------------------------------------------
@@ -422,33 +435,34 @@ void readOldInitSetting(BinaryReader& in)
     gInitSettingRec = std::move(r);
 }
 
-void readOldFaceMarks30(BinaryReader& in)
+// ---- saved perspective views -------------------------------------------------------
+// A damaged list is reset and the read goes on. Without a recorded end only
+// an empty list can be measured.
+void readPersViewSection(BinaryReader& in, const SectionTables& t)
 {
-    // The 32-byte layout is turned into marks by the 3D model store, which is
-    // not built yet: the marks are passed over.
-    const Frame f = readFrame(in, 32);
-    if (f.Upper != 0)
-        in.skip((int64_t(f.Upper) + 1) * 32);
-    gFaceMarkCapacity = 0;
-    gFaceMarkCount = 0;
-    gFaceMarkBytes.clear();
-}
-
-void readOldFaceMarks61(BinaryReader& in)
-{
-    const int16_t count = in.readInteger();
-    const int16_t u = in.readInteger();
-    in.readInteger();
-    if (u < 0)
-        damaged();
-    QByteArray bytes;
-    if (u > 0) {
-        in.requireCount(int64_t(u) + 1, kFaceMarkBytes);
-        bytes = in.readBytes((int64_t(u) + 1) * kFaceMarkBytes);
+    const qint64 start = in.pos();
+    const std::optional<QByteArray> bytes = sectionBytes(in, t);
+    if (!bytes) {
+        const int16_t count = in.readInteger(), max = in.readInteger();
+        in.readInteger();
+        if (max > 0 || count < 0)
+            damaged();
+        PersViewModule::InitPersViews();
+        return;
     }
-    gFaceMarkCapacity = u;
-    gFaceMarkCount = count;
-    gFaceMarkBytes = bytes;
+    BinaryReader section = BinaryReader::fromBytes(*bytes);
+    bool ok = false;
+    try {
+        ok = PersViewModule::ReadPersViews(section);
+    } catch (const vb::RuntimeError&) {
+        ok = false;
+    }
+    if (ok) {
+        in.seek(start + section.pos());
+        return;
+    }
+    PersViewModule::InitPersViews();
+    skipDamagedSection(in, 55, start, *bytes);
 }
 
 // Seeks forward to a 1-based position taken from the tables; never back, so
@@ -506,12 +520,16 @@ bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
             FileIOModule::SkipObsoleteSection(in, 54, t);
         return true;
     }
-    if (isKeptSection(tag)) {
-        readKeptSection(in, tag, t);
+    if (tag == 55) {
+        readPersViewSection(in, t);
         return true;
     }
     if (tag == 31) {
         readTextureMapList(in, t);
+        return true;
+    }
+    if (tag == 67 || tag == 61 || tag == 30) {
+        readFaceMarkSection(in, tag, t);
         return true;
     }
     if (tag == 37) {
@@ -548,8 +566,6 @@ bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
     case 16: readOldInitSetting(in); return true;
     case 18: readOldNoki(in); return true;
     case 26: DrawingFileSections::ReadGaiyouOld(in); return true;
-    case 30: readOldFaceMarks30(in); return true;
-    case 61: readOldFaceMarks61(in); return true;
     case 41: {
         const int32_t* at = t.Directory.find(23);
         if (!at || *at == 0)
@@ -855,11 +871,10 @@ void completeRead(const ReadState& st)
 
     gLegacyFaceMarks = v < 37 ? 1 : 0;
     if (!st.HadSection[31]) {
-        gFaceMarkCapacity = 0;
-        gFaceMarkCount = 0;
-        gFaceMarkBytes.clear();
         TDModule::ClearTextureMaps();
         TDMarkModule::ClearMarks();
+    } else if (gFaceMarkCapacity > 0) {
+        TDMarkModule::RebuildMarkHash();
     }
     FileIOModule::ReleaseStalePartSymbols();
     CommonModule::ResetChangeStamps();
@@ -999,8 +1014,6 @@ void writeSections(BinaryWriter& out, bool isBackup)
         }
         if (tag == 37 && gOmitSheetSection != 0)
             continue;
-        if (isKeptSection(tag) && !KeptSectionOf(tag).Present)
-            continue;
         const int32_t pos = int32_t(out.pos() + 1);
         if (tag <= 19)
             header[std::size_t(tag)] = pos;
@@ -1058,8 +1071,8 @@ void writeSections(BinaryWriter& out, bool isBackup)
             break;
         default:
             out.writeInteger(tag);
-            if (isKeptSection(tag))
-                out.writeBytes(KeptSectionOf(tag).Bytes);
+            if (tag == 55)
+                PersViewModule::WritePersViews(out);
             else if (!DrawingFileSections::WriteTableSection(out, tag))
                 DrawingFileSections::WriteSettingsSection(out, tag);
             break;
@@ -1435,11 +1448,8 @@ void ClearSheetRowsForNewDrawing()
 
 void ClearKeptSections()
 {
-    gFaceMarkCapacity = 0;
-    gFaceMarkCount = 0;
-    gFaceMarkBytes.clear();
     gLegacyFaceMarks = 0;
-    for (int16_t tag : {40, 52, 55})
+    for (int16_t tag : {40, 52})
         KeptSectionOf(tag) = KeptSection{};
 }
 

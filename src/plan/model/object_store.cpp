@@ -16,9 +16,6 @@ int16_t gDrawNodeMax = 100;
 vb::Array<int16_t> gNodeLayer(100);
 vb::Array<DrawLink> Drawlinks(kDrawListCount - 1);
 vb::Array<DrawLink> gSelectChain(kDrawListCount - 1);
-vb::Array<int32_t> gChangeStamp(kChangeStampCount - 1);
-vb::Array<int32_t> gChangeStampSaved(kChangeStampCount - 1);
-vb::Array<int32_t> gChangeStampBackup(kChangeStampCount - 1);
 
 namespace {
 
@@ -411,15 +408,6 @@ void RemoveMarkedObjects(int16_t list)
     }
 }
 
-void BumpChangeStamp(int16_t tag)
-{
-    int32_t& s = gChangeStamp[tag];
-    // Unsigned, so a stamp read from a damaged file cannot overflow.
-    s = int32_t((uint32_t(s) + 1u) & 0x3FFFFFFFu);
-    if (s == 0)
-        s = 1;
-}
-
 void BumpStampsForList(int16_t list)
 {
     if (list >= 1 && list <= 3)
@@ -433,40 +421,6 @@ void BumpStampsForList(int16_t list)
     else if (list == 11)
         BumpChangeStamp(StampTag::Bihin);
     BumpChangeStamp(StampTag::Nodes);
-}
-
-namespace {
-int16_t differs(const vb::Array<int32_t>& copy)
-{
-    for (int32_t t = 0; t < kChangeStampCount; ++t) {
-        const int32_t* c = copy.find(t);
-        if (!c || *c != gChangeStamp[t])
-            return kTrue;
-    }
-    return kFalse;
-}
-void copyStamps(vb::Array<int32_t>& to)
-{
-    to.redim(kChangeStampCount - 1);
-    for (int32_t t = 0; t < kChangeStampCount; ++t)
-        to[t] = gChangeStamp[t];
-}
-} // namespace
-
-int16_t IsModifiedSinceSave() { return differs(gChangeStampSaved); }
-int16_t IsModifiedSinceBackup() { return differs(gChangeStampBackup); }
-void MarkSaved() { copyStamps(gChangeStampSaved); }
-void MarkBackedUp() { copyStamps(gChangeStampBackup); }
-
-uint32_t gStampResets = 0;
-
-void ResetChangeStamps()
-{
-    ++gStampResets;
-    copyStamps(gChangeStampSaved);
-    copyStamps(gChangeStampBackup);
-    for (int32_t t = 0; t < kChangeStampCount; ++t)
-        gChangeStamp[t] = 0;
 }
 
 } // namespace CommonModule

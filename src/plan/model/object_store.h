@@ -8,6 +8,7 @@
 
 #include "plan/geometry/plan_types.h"
 #include "platform/vb/array.h"
+#include "program/change_stamps.h"
 
 // One drawn element. Links are node indexes, -1 for none.
 struct DrawNode {
@@ -72,31 +73,8 @@ constexpr int16_t Sunpou = 26;     // dimension line
 } // namespace ObjKind
 
 constexpr int kDrawListCount = 16;      // lists 0-15
-constexpr int kChangeStampCount = 83;   // tags 0-82
 constexpr int16_t kNodeLimit = 30000;   // no new slot once the bound is above it
 
-// Change-stamp tags the store bumps itself.
-namespace StampTag {
-constexpr int16_t Room = 2;
-constexpr int16_t YanePlane = 3;
-constexpr int16_t YaneLine = 5;
-constexpr int16_t Nodes = 6;
-constexpr int16_t Douma = 9;
-constexpr int16_t Entotu = 10;
-constexpr int16_t RoofWind = 11;
-constexpr int16_t Grid = 13;
-constexpr int16_t Kaidan = 25;
-constexpr int16_t Gaiyou = 27;
-constexpr int16_t Bihin = 29;
-constexpr int16_t Noki = 32;
-constexpr int16_t Buhin = 34;
-constexpr int16_t Tategu = 35;
-constexpr int16_t Sheet = 37;
-constexpr int16_t Site = 43;
-constexpr int16_t Sunpou = 58;
-constexpr int16_t FaceMarks = 67;
-constexpr int16_t Kabe = 73;
-} // namespace StampTag
 
 extern vb::Array<DrawNode> gDrawNode;   // node table, indexes 0..gDrawNodeMax
 extern int16_t gDrawNodeMax;            // its upper bound
@@ -104,9 +82,6 @@ extern vb::Array<int16_t> gNodeLayer;   // layer code of each node when it was l
 extern vb::Array<DrawLink> Drawlinks;   // lists 0-15; list 0 is the free chain
 extern vb::Array<DrawLink> gSelectChain; // one selection chain per list
 
-extern vb::Array<int32_t> gChangeStamp;        // 0-82
-extern vb::Array<int32_t> gChangeStampSaved;   // copies at the last save
-extern vb::Array<int32_t> gChangeStampBackup;  // copies at the last backup
 
 // True when n indexes an existing slot of the node table.
 inline bool IsNodeIndex(int32_t n) noexcept { return n >= 0 && n <= gDrawNode.ubound(); }
@@ -203,16 +178,7 @@ void ClearSelectionChain(int16_t list);
 void ClearMarkBits(int16_t list);
 void RemoveMarkedObjects(int16_t list);
 
-void BumpChangeStamp(int16_t tag);
 void BumpStampsForList(int16_t list);
-int16_t IsModifiedSinceSave();     // -1 / 0
-int16_t IsModifiedSinceBackup();   // -1 / 0
-void MarkSaved();
-void MarkBackedUp();
-void ResetChangeStamps();
-// How many times the stamps were reset (new and read drawings): stamps
-// copied before a reset say nothing about the drawing after it.
-extern uint32_t gStampResets;
 } // namespace CommonModule
 
 // Empties the node table, the lists, the chains and the stamps as the drawing

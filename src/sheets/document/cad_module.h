@@ -3,6 +3,7 @@
 // pages and the group stack, one global document for the whole process.
 // Also the block text writer the plan labels use.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "sheets/document/paper_sizes.h"
 
 class QImage;
+class QWidget;
 
 namespace platform {
 class Canvas;
@@ -161,6 +163,18 @@ struct CadDimRec {
     bool operator==(const CadDimRec&) const = default;
 };
 
+// The factor by which a dimension's drawing multiplies its segment positions
+// (on top of the part's scale), kept as the bit pattern of a float in V1:
+// bits 0, as every record read from a file has, mean 1.
+inline float DimLengthFactor(const CadDimRec& r)
+{
+    return r.V1 == 0 ? 1.0f : std::bit_cast<float>(r.V1);
+}
+inline void SetDimLengthFactor(CadDimRec& r, float factor)
+{
+    r.V1 = factor == 1.0f ? 0 : std::bit_cast<int32_t>(factor);
+}
+
 struct CadObjectRec {
     int32_t x = 0, y = 0;                    // x links a free record
     int32_t Width = 0, Height = 0;
@@ -270,6 +284,22 @@ struct CadFont {
 // text table leaves the font, or the table, as it was.
 void GetTextElementFont(int32_t record, CadFont& font, float scale);
 void SetTextElementFont(const CadFont& font, int32_t record);
+// The same font as a drawing surface's font object, and back.
+inline CadFont ToCadFont(const platform::StdFont& f)
+{
+    return {f.Name, f.Size, f.Bold, f.Italic, f.Strikethrough, f.Underline};
+}
+inline platform::StdFont ToStdFont(const CadFont& f)
+{
+    platform::StdFont out;
+    out.Name = f.Name;
+    out.Size = f.Size;
+    out.Bold = f.Bold;
+    out.Italic = f.Italic;
+    out.Underline = f.Underline;
+    out.Strikethrough = f.Strikethrough;
+    return out;
+}
 
 int16_t AddElementRef(int16_t type, int32_t record, int16_t& part);
 int16_t AddLineElement(PlanPoint p1, PlanPoint p2, int16_t width, int32_t colour, int16_t style);
@@ -370,6 +400,57 @@ bool HasUndoPart();
 void ResetUndoPart();
 void BringSelectionToFront();
 void SendSelectionToBack();
+
+// ---- affine edits --------------------------------------------------------------
+// A matrix maps (x, y) to (M00 x + M10 y + M20, M01 x + M11 y + M21), each
+// rounded halves to even; a result outside 32 bits is error 6.
+void TransformPoint(const Matrix3& m, PlanPoint& p);
+void MakeScaleMatrix(Matrix3& m, int32_t px, int32_t py, float sx, float sy);
+// The appliers divide the 2x2 block of M by its weight (M02 + M12 + M22; 0 is
+// error 11) in place, then compute every touched record before writing any:
+// an error (6 outside 32 bits, 11 for a dimension whose direction collapses)
+// leaves every record as it was. part -1 is the current part.
+void ScaleSelection(int32_t px, int32_t py, float sx, float sy, int16_t part);
+void MoveSelection(float dx, float dy, int16_t part);
+void RotateSelection(int32_t px, int32_t py, double angle, int16_t part);
+void TransformSelection(Matrix3& m, int16_t part);
+// The outermost group holding the entry of the current part (fixed members
+// skipped); an entry in no group changes nothing. Texts scale their size and
+// dimensions their length factor.
+void ScaleGroupOfElement(int16_t entry, int32_t px, int32_t py, float sx, float sy);
+void TransformGroup(int16_t entry, Matrix3& m);
+// The same for the chained run holding the entry.
+void ScaleChainOfElement(int16_t entry, int32_t px, int32_t py, float sx, float sy);
+void TransformGroupOfElement(int16_t entry, Matrix3& m);
+// Appends mirrored copies of the current part's selection, selected, and
+// unselects the sources: 0 about the top edge of the selection box, 1 the
+// right, 2 the bottom, 3 the left (the box's max edge lies one beyond).
+// Other modes change nothing.
+void MirrorSelection(int16_t mode);
+void GetTwoPointBounds(PlanPoint a, PlanPoint b, PlanPoint& mn, PlanPoint& mx);
+
+// ---- element helpers --------------------------------------------------------------
+// The text's frame (first corner, width and height from the second corner's
+// x and y) turned by its angle about the first corner.
+std::array<PlanPoint, 4> GetRotatedTextCorners(int32_t record);
+void GetTextFrameBounds(int32_t record, PlanPoint& mn, PlanPoint& mx);
+// Mean of the selected lines', texts' and rectangles' corners, the polylines'
+// centroids and the images' centres (single precision); (0, 0) for none.
+void GetSelectionCenter(float& cx, float& cy);
+// Moves p to its foot on the line through a and b.
+void ProjectPointOnLine(PlanPoint& p, PlanPoint a, PlanPoint b);
+// (x1, y1), (x2, y1), (x2, y2), (x1, y2) into out[0..3].
+void RectToPolygon(const PlanRect& r, vb::Array<PlanPoint>& out);
+// Box of the first count points; empty (min above max) for none.
+void GetPointArrayBounds(const vb::Array<PlanPoint>& pts, int16_t count, PlanPoint& mn, PlanPoint& mx);
+void NoOp(QWidget* window, int16_t& flag);
+
+// ---- data check -------------------------------------------------------------------
+// Walks the part's entry list and shows the first anomaly (unknown type, a
+// record outside its table, groups nested deeper than 11) in a message with
+// the part's name; an in-group entry outside any group beeps. A released part
+// is not checked.
+void CheckPartData(int16_t part);
 
 // ---- part files -------------------------------------------------------------------
 // Reads a .qsp (or, by extension, LZ-packed .qsc) part file and appends its
@@ -486,6 +567,11 @@ void DeleteBook(int16_t book);
 void RenamePageInBooks(int16_t part, const QString& newName);
 // Lists the books by name, each item's data its style code.
 void FillBookCombo(platform::ComboBox& combo);
+// The selected lines (and open two-point polylines) of the current part that
+// enclose an area, as one closed outline walked from its upper-left corner:
+// points 0..ubound-1, the last equal to the first. Unallocated (ubound -1)
+// when they close no outline.
+vb::Array<PlanPoint> BuildOutlineFromSelection();
 } // namespace CADSubModule
 
 extern int16_t gSheetViewFlag;

@@ -5,7 +5,8 @@
 // fixture pen and the views of the house) comes through a table of hooks
 // that the printing layer fills at start-up
 // (PrinterModule::InstallPageRendererServices); an empty hook does what the
-// renderer can do without its service.
+// renderer can do without its service. The same table carries the other
+// services the document needs from above (the data check's fixture text).
 #include <cstdint>
 
 #include <QString>
@@ -29,6 +30,8 @@ struct PageRendererServices {
     void (*drawDimension)(platform::Canvas&, int32_t record, float kx, int16_t highlight, float scale) = nullptr;
     // The view of the house in a rectangle entry of the part.
     void (*drawView)(platform::Canvas&, int16_t part, int16_t entry, float kx, float ky) = nullptr;
+    // The text of the fixture definition with the code; null or "": none.
+    QString (*fixtureDefinitionText)(int16_t code) = nullptr;
 };
 
 void SetPageRendererServices(const PageRendererServices& services);

@@ -122,6 +122,8 @@ void CADForm::buildMenus()
     mnu(QStringLiteral("mnuCopy")).Click = [this] { ClipCopy(); };
     mnu(QStringLiteral("mnuPaste")).Click = [this] { ClipPaste(); };
     mnu(QStringLiteral("mnuSetBihinPrint")).Click = [this] { AllDraw(); };
+    mnu(QStringLiteral("mnuLine2Poly")).Click = [this] { OnMnuLine2PolyClick(); };
+    mnu(QStringLiteral("mnuDataCheck")).Click = [this] { OnMnuDataCheckClick(); };
     mnu(QStringLiteral("mnuMoveTop")).Click = [this] {
         CADModule::SaveUndo();
         CADModule::BringSelectionToFront();

@@ -175,6 +175,10 @@ public:
     void ClipCopy();
     void ClipPaste();
     void ClipCut();
+    // Edit menu: "面作成" (a closed polygon from the outline of the selected
+    // lines) and, in debug mode, "データチェック" on the current page.
+    void OnMnuLine2PolyClick();
+    void OnMnuDataCheckClick();
     bool SaveBihin();
     void CadSaveParts();
     void ShowPartsPane(int16_t show);

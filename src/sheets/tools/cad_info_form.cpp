@@ -12,7 +12,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
-#include "program/pending.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
 
@@ -92,9 +91,8 @@ void CADInfoForm::OnFormUnload(int&)
 
 void CADInfoForm::OnCommand1Click()
 {
-    // The check of each part slot is the document's own; it is not built yet.
-    if (CADModule::gCadPartCount > 0)
-        NotePendingService("CADModule::CheckPartData");
+    for (int16_t i = 0; i < CADModule::gCadPartCount; ++i)
+        CADModule::CheckPartData(i);
 }
 
 void CADInfoForm::OnCommand2Click()

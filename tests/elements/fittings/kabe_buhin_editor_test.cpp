@@ -62,7 +62,7 @@ protected:
         // that its normal points away from the wall (0, 0, -1).
         TDModule::InitModel();
         gFaceMarks.redim(0);
-        gFaceMarks[0] = FaceMarkRec{wall, 1};
+        gFaceMarks[0] = FaceMarkRec{.inUse = -1, .owner = wall, .markType = 1};
         addFace({{0, 0}, {0, 3000}, {6000, 3000}, {6000, 0}}, -120);
         addFace({{4000, 1000}, {4000, 2000}, {5000, 2000}, {5000, 1000}}, -121);
         addFace({{3000, 1000}, {1900, 900}, {2400, 800}, {2100, 1150}}, -120);
@@ -74,7 +74,7 @@ protected:
         VozurForm::unload();
         QCoreApplication::processEvents();
         TDModule::InitModel();
-        gFaceMarks.redim(-1);
+        TDMarkModule::ClearMarks();
         gTDFaceCount = 0;
         gDataFolder = savedData;
         scoped.reset();
@@ -454,9 +454,9 @@ TEST_F(KabeBuhinEditor, FaceTestsTakeOutsideWallsAndFittingsOnTheWallsSide)
     const int16_t fit = addNode(4, ObjKind::Tategu, {{2000, 0}, {3000, 0}});
     gFaceMarks.redim(2);
     const int16_t outer = addNode(7, ObjKind::Kabe, {{0, -2000}, {6000, -2000}});
-    gFaceMarks[0] = FaceMarkRec{outer, 6};
-    gFaceMarks[1] = FaceMarkRec{inner, 6};
-    gFaceMarks[2] = FaceMarkRec{fit, 20};
+    gFaceMarks[0] = FaceMarkRec{.inUse = -1, .owner = outer, .markType = 6};
+    gFaceMarks[1] = FaceMarkRec{.inUse = -1, .owner = inner, .markType = 6};
+    gFaceMarks[2] = FaceMarkRec{.inUse = -1, .owner = fit, .markType = 20};
     for (int i = 0; i < 3; ++i)
         gTDFace[4 + i].Mark = i;
     EXPECT_NE(f.IsKabeFaceOutside(4), 0);

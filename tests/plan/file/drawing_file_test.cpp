@@ -1,12 +1,15 @@
 // Save and read of whole drawings: round trips, the container layout and the
 // failures the user sees.
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QFileDevice>
 #include <QFileInfo>
 
 #include "model3d/store/texture_maps.h"
 #include "file/drawing_file_fixture.h"
 #include "plan/model/design_outline.h"
+#include "model3d/store/pers_view_module.h"
 #include "plan/model/drawing_file_sections.h"
 #include "platform/io/binstream.h"
 #include "file/foreign_files.h"
@@ -138,9 +141,10 @@ protected:
         gBukkenSheet.redim(1);
         gBukkenSheet[0].SheetName = QStringLiteral("居間");
         gBukkenSheet[0].Quantity = 3.5f;
+        gFaceMarks.redim(1);
         gFaceMarkCapacity = 1;
         gFaceMarkCount = 1;
-        gFaceMarkBytes = QByteArray(2 * kFaceMarkBytes, '\x07');
+        gFaceMarks[0] = FaceMarkRec{.inUse = -1, .owner = 7, .serial = 3, .markType = 6, .face = 12, .map = 2};
         NaikanModule::ResizeRoomInteriorTables(gRoomRec.Max);
         gNaikanRooms[2].Value1 = 35;
         NaikanModule::ResizeFixtureInteriorTable(gBihinRec.Max);
@@ -163,7 +167,17 @@ protected:
         KeptSectionOf(40) = {true, QByteArray(13 * 20, '\x01')};
         HojyoModule::AddHojyoLine({1000, 0}, {1000, 8000}, 1, HojyoModule::kGridLine);
         HojyoModule::AddHojyoLine({0, 0}, {500, 700}, 2, HojyoModule::kAuxLine);
-        KeptSectionOf(55) = {true, QByteArray::fromHex("010000000000fcff")};
+        // Three saved views with thumbnails.
+        for (int i = 0; i < 3; ++i) {
+            TDViewSettings cam;
+            cam.CameraX = 1000 * (i + 1);
+            cam.CameraY = -500;
+            cam.ViewAngle = 0.5 * i;
+            const int16_t id = PersViewModule::AddPersView(cam);
+            QImage thumb(64, 48, QImage::Format_RGB32);
+            thumb.fill(QColor(10 * i, 20, 30));
+            PersViewModule::SetPersViewThumbnail(id, thumb);
+        }
     }
 };
 
@@ -219,6 +233,15 @@ TEST_F(DrawingRoundTrip, SavedReadAndSavedAgainIsByteIdenticalAndNotModified)
     EXPECT_EQ(gNaikanTexName[1], QStringLiteral("和室"));
     EXPECT_EQ(gBukkenSheet[0].SheetName, QStringLiteral("居間"));
     EXPECT_EQ(gFaceMarkCapacity, 1);
+    EXPECT_EQ(gFaceMarkCount, 1);
+    EXPECT_EQ(TDMarkModule::LookupMark(7, 6, 3), 0);
+    EXPECT_EQ(gFaceMarks[0].face, 12);
+    EXPECT_EQ(gFaceMarks[0].map, 2);
+    ASSERT_EQ(PersViewModule::CountPersViews(), 3);
+    EXPECT_EQ(PersViewModule::GetPersViewCamera(2).CameraX, 2000);
+    EXPECT_EQ(gPersViews[3].Width, 64);
+    EXPECT_EQ(gPersViews[3].Pixels.size(), 64u * 48u + 1u);
+    EXPECT_EQ(gPersViews[3].Pixels[64 * 47], 0x14141Eu);
     EXPECT_EQ(gSiteSub[0].FillColor, 0x00FF00);
     const int16_t page = CADModule::FindPart(QStringLiteral("平面図:ページ1"));
     ASSERT_GE(page, 0);
@@ -350,8 +373,9 @@ TEST_F(DrawingRoundTrip, NewDrawingForgetsTheSectionsKeptFromTheLastOne)
     ASSERT_EQ(CADModule::FindBook(QStringLiteral("平面図")), 0);
 
     FileIOModule::InitDrawingData();
-    for (int16_t tag : {40, 42, 52, 55})
+    for (int16_t tag : {40, 42, 52})
         EXPECT_FALSE(KeptSectionOf(tag).Present) << "section " << tag;
+    EXPECT_EQ(PersViewModule::CountPersViews(), 0);
     EXPECT_EQ(CADModule::gCadBookCount, 0);
     const QString fresh = path(QStringLiteral("fresh.qsz"));
     ASSERT_EQ(FileIOModule::WriteDrawingFile(fresh, false), 0);

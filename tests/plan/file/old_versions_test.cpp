@@ -335,7 +335,10 @@ TEST_F(OldVersions, OlderOutlineInitSettingsAndFaceMarks)
     EXPECT_EQ(gInitSettingRec.Entries[9], (InitSettingEntry{2, 1, 2, QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(gFaceMarkCapacity, 1);
     EXPECT_EQ(gFaceMarkCount, 1);
-    EXPECT_EQ(gFaceMarkBytes, QByteArray(128, '\x04'));
+    // Both records straight from the file's bytes.
+    EXPECT_EQ(gFaceMarks[0].owner, 0x0404);
+    EXPECT_EQ(gFaceMarks[0].scaleV, 0x04040404);
+    EXPECT_EQ(gFaceMarks[1].face, 0x04040404);
     EXPECT_EQ(gTDTextureMapCount, 0);   // section 31: no maps listed
     EXPECT_EQ(gNorthAngle, 1.0f);
 }

@@ -141,7 +141,8 @@ TEST_F(Sections, CompletionRebuildsSideTablesAndDropsMarksWithoutMapList)
     EXPECT_EQ(gBihinSub[2], 0);
     // No texture-map list: the face marks go too.
     EXPECT_EQ(gFaceMarkCapacity, 0);
-    EXPECT_TRUE(gFaceMarkBytes.isEmpty());
+    EXPECT_EQ(gFaceMarkCount, 0);
+    EXPECT_EQ(gFaceMarks.ubound(), 0);
     EXPECT_EQ(gLegacyFaceMarks, 1);
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
 }

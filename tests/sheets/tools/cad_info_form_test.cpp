@@ -123,6 +123,23 @@ TEST_F(CADInfoView, ADocumentWithoutPartSlotsListsNothingAndItsButtonsDoNothing)
     EXPECT_EQ(CADModule::gCadBookCount, books);
 }
 
+TEST_F(CADInfoView, DebugChecksEveryPartSlotAndReportsEachBrokenOne)
+{
+    partOf(QStringLiteral("sound"), 2);
+    const int16_t a = partOf(QStringLiteral("brokenA"), 1);
+    const int16_t b = partOf(QStringLiteral("brokenB"), 1);
+    for (const int16_t p : {a, b}) {
+        int16_t part = p;
+        CADModule::AddElementRef(CADModule::kCadEntryLine, CADModule::gCadLineHead.Count + 1, part);
+    }
+    CADInfoForm& d = open();
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
+    const QStringList prompts = ui->msgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("\r\nbrokenA\r\n")));
+    EXPECT_TRUE(prompts[1].contains(QStringLiteral("\r\nbrokenB\r\n")));
+}
+
 TEST_F(CADInfoView, ShowLeavesThePartWithItsElementsAndUseCountAndNoFormBook)
 {
     const int16_t p = partOf(QStringLiteral("form"), 25);

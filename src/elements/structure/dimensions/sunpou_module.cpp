@@ -159,7 +159,7 @@ void DrawCadSunpou(platform::Canvas& canvas, int32_t record, float kx, int16_t h
         double Angle;
         int32_t MaxRow;
         float Scale;
-    } e{rec->x, rec->y, {}, double(rec->Direction), rec->Value, scale};
+    } e{rec->x, rec->y, {}, double(rec->Direction), rec->Value, scale * CADModule::DimLengthFactor(*rec)};
     for (int32_t k = 0; k < rec->SegCount && rec->Segs.inRange(k); ++k)
         e.Entries.push_back({double(rec->Segs[k].A), int16_t(std::clamp<int32_t>(rec->Segs[k].B, -32768, 32767))});
     const std::size_t count = e.Entries.size();

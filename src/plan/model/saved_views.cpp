@@ -1,5 +1,0 @@
-#include "plan/model/saved_views.h"
-
-namespace PersViewModule {
-void InitPersViews() {}
-} // namespace PersViewModule

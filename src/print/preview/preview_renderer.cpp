@@ -1,0 +1,118 @@
+#include "print/preview/preview_renderer.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <QImage>
+
+#include "platform/draw/canvas.h"
+#include "platform/vb/numeric.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/view_record.h"
+#include "program/pending.h"
+
+namespace PreviewRenderer {
+
+void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t minH, int32_t maxH, int16_t angle,
+                 int32_t& width, int32_t& height)
+{
+    const double r = double(angle) * 3.1415927 / 180.0;
+    const double cx = vb::RoundEven((double(minX) + double(maxX)) / 2.0);
+    const double cy = vb::RoundEven((double(minY) + double(maxY)) / 2.0);
+    const double u1 = vb::RoundEven((minY - cy) * std::sin(r) + (minX - cx) * std::cos(r));
+    const double u2 = vb::RoundEven((maxY - cy) * std::sin(r) + (maxX - cx) * std::cos(r));
+    width = int32_t(std::abs(u2 - u1));
+    height = maxH - minH + 100;
+}
+
+void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h)
+{
+    if (image.isNull() || w <= 0 || h <= 0)
+        return;
+    if (!target.isPrinter()) {
+        target.PaintPicture(image, x, y, w, h, {}, {}, {}, {}, platform::SRCAND);
+        return;
+    }
+    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+    for (int j = 0; j < masked.height(); ++j) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(j));
+        for (int i = 0; i < masked.width(); ++i)
+            if ((line[i] & 0xFFFFFF) == 0xFFFFFF)
+                line[i] = 0;
+    }
+    target.PaintPicture(masked, x, y, w, h);
+}
+
+namespace {
+
+// The view SetMode 2 captured for the perspective item.
+TDViewSettings gPersView;
+bool gPersViewCaptured = false;
+
+// A preview render leaves the renderer as it found it: target, view and
+// background picture mode.
+class RendererScope {
+public:
+    RendererScope()
+    {
+        TDModule::GetViewSettings(view_, target_);
+        background_ = TDModule::GetBackgroundPictureMode();
+    }
+    ~RendererScope()
+    {
+        gTDTarget = target_;
+        TDModule::ApplyViewSettings(target_, view_);
+        TDModule::SetBackgroundPictureMode(background_);
+    }
+    RendererScope(const RendererScope&) = delete;
+    RendererScope& operator=(const RendererScope&) = delete;
+
+private:
+    TDViewSettings view_;
+    platform::PictureBox* target_ = nullptr;
+    int16_t background_ = 0;
+};
+
+} // namespace
+
+void CapturePersView()
+{
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(gPersView, target);
+    gPersViewCaptured = true;
+}
+
+void RequestAbort() { TDModule::RequestRenderAbort(); }
+
+// The shaded render that centres the view on the model comes with the
+// renderer's outline and line-view entry; until then the elevation and
+// perspective items keep their frames and ground lines without a picture.
+bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPerMm, int32_t eyeHeight)
+{
+    (void)angle;
+    RendererScope keep;
+    TDModule::SetViewTarget(&target);
+    TDModule::SetPerspectiveMode(0);
+    TDModule::SetLightingEnabled(0);
+    NotePendingService("TDModule::SetWhiteFaceMode");
+    TDModule::SetBackgroundPictureMode(0);
+    TDModule::SetEyeHeight(eyeHeight);
+    TDModule::SetParallelScale(pixelsPerMm);
+    NotePendingService("TDModule::RenderOrDrawView");
+    return false;
+}
+
+bool RenderPers(platform::PictureBox& target, bool resize)
+{
+    if (!gPersViewCaptured)
+        return false;
+    RendererScope keep;
+    TDModule::ApplyViewSettings(&target, gPersView);
+    if (resize)
+        TDModule::ResizeViewTarget(&target);
+    NotePendingService("TDModule::RenderOrDrawView");
+    return false;
+}
+
+} // namespace PreviewRenderer

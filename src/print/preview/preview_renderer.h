@@ -1,0 +1,38 @@
+#pragma once
+// What the print preview asks of the 3D renderer: the elevation and
+// perspective pictures of its page items, the captured perspective view and
+// the abort of a running render. The page geometry of an elevation lives
+// here too, so that the window and its printing agree on it.
+#include <cstdint>
+
+class QImage;
+namespace platform {
+class Canvas;
+class PictureBox;
+}
+
+namespace PreviewRenderer {
+
+// Width and height (mm) of an elevation seen at `angle` degrees over the
+// model box (already widened): the box's diagonal projected on the viewing
+// plane, and the height range plus 100.
+void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t minH, int32_t maxH, int16_t angle,
+                 int32_t& width, int32_t& height);
+
+// Paints a view picture into a page rectangle so that its white leaves
+// what lies beneath visible: AND on images; on paper, which has no raster
+// operations (PDF), white is made transparent.
+void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h);
+
+// Keeps the renderer's current view for the perspective page item.
+void CapturePersView();
+// Asks a running render to stop.
+void RequestAbort();
+// Renders an elevation (parallel, unlit, white faces) into the picture at
+// `pixelsPerMm`; false when no picture was made.
+bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPerMm, int32_t eyeHeight);
+// Renders the captured perspective view into the picture, scaled to its
+// size when `resize`; false when no picture was made.
+bool RenderPers(platform::PictureBox& target, bool resize);
+
+} // namespace PreviewRenderer

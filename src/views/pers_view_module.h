@@ -1,3 +1,0 @@
-#pragma once
-// The perspective views the start-up prepares.
-#include "plan/model/saved_views.h"

@@ -1,0 +1,107 @@
+#pragma once
+// The print preview on a two-storey test house: a data folder and an
+// estimate database of its own, the PDF printer on A4 portrait, message
+// boxes answered by a recorder, and the window opened as an opener does.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app_globals.h"
+#include "app/sample_house.h"
+#include "plan/geometry/view_mapping.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/grid_table.h"
+#include "platform/draw/printer.h"
+#include "platform/io/registry.h"
+#include "platform/sys/database.h"
+#include "platform/sys/uihooks.h"
+#include "print/preview/preview_option_form.h"
+#include "print/preview/preview_vozur_form.h"
+#include "print/sheet_page_services.h"
+#include "sheets/document/cad_module.h"
+#include "sheets/document/sheet_settings.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data.isValid());
+        gDataFolder = data.path();
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        PrinterModule::InstallPageRendererServices();
+        CADModule::ResetSheetDocumentGlobals();
+        CommonModule::InitHypotTable();
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"));
+        ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
+        platform::CurrentPrinter().setOutputFileName(data.filePath(QStringLiteral("out.pdf")));
+        makeDatabase();
+        // Storey 1: 4 x 3 rooms of 1820 mm, storey 2: 3 x 3.
+        SampleHouse::Build(4, 3, 2);
+        gModule = 910;
+        gNorthAngle = 0;
+    }
+    void TearDown() override
+    {
+        PreviewOptionForm::unload();
+        PreviewVozurForm::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::SelectCurrentPrinter(platform::kPdfPrinterName);
+        FileIOModule::InitDrawingData();
+        CADModule::ResetSheetDocumentGlobals();
+        gGaiyou = GaiyouRec{};
+        gMasterDBPath.clear();
+    }
+
+    void makeDatabase()
+    {
+        gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
+        QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
+        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+        QString script = QString::fromUtf8(sql.readAll());
+        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
+        platform::Database db;
+        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("preview-db-setup"), platform::Database::OpenMode::Create));
+        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
+    }
+    void exec(const QString& sql, const QVariantList& params = {})
+    {
+        platform::Database db;
+        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("preview-exec")));
+        ASSERT_TRUE(db.execute(sql, params)) << db.lastError().toStdString();
+    }
+
+    // Opens the window as an opener does: load, mode, show.
+    PreviewVozurForm& open(int16_t mode = 0)
+    {
+        PreviewVozurForm& f = PreviewVozurForm::instance();
+        f.SetMode(mode);
+        f.resize(1000, 800);
+        f.show();
+        QCoreApplication::processEvents();
+        return f;
+    }
+    static void click(PreviewVozurForm& f, const char* key)
+    {
+        f.Toolbar1->clickButton(f.Toolbar1->Buttons(QString::fromLatin1(key)));
+    }
+    // The widget pixel of a paper point after the last redraw.
+    static QPoint pixelOf(PreviewVozurForm& f, double x, double y)
+    {
+        const QPointF p = f.Picture1->toPixel(x, y);
+        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+    }
+
+    QTemporaryDir data;
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+};
