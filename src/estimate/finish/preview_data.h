@@ -103,6 +103,9 @@ public:
     bool LoadEstimateData();
 
     // ---- layout and drawing (mode by PreviewMode) ----
+    // The layout values the window sets at its load, per document.
+    void InitFinishLayout();
+    void InitEstimateLayout();
     void SetupFinishColumns(platform::Canvas& c);
     void SetupEstimateColumns(platform::Canvas& c);
     void DrawPage(platform::Canvas& c, int16_t page);
@@ -143,7 +146,7 @@ public:
     float HeadLineHeight = 0;
     float BaseFontSize = 0;
     float TwipsPerCm = 567.0f;
-    std::array<float, 16> ColumnX{};
+    std::array<float, 20> ColumnX{};
 
 protected:
     // A database failure while gathering: shown once (exclamation).
@@ -152,11 +155,11 @@ protected:
 private:
     void clearSchedule();
     void clearEstimate();
-    void DrawFinishTable(platform::Canvas& c);
+    void DrawFinishTable(platform::Canvas& c, int16_t page);
     void DrawFinishRows(platform::Canvas& c, int16_t page);
     void DrawOutlineFrame(platform::Canvas& c);
     void DrawOutlineValues(platform::Canvas& c);
-    void DrawEstimateFrame(platform::Canvas& c, int16_t page);
+    void DrawEstimateFrame(platform::Canvas& c);
     void DrawEstimateRooms(platform::Canvas& c, int16_t page);
-    void DrawEstimateRow(platform::Canvas& c, const EstimateRow& row, float y);
+    void DrawEstimateRow(platform::Canvas& c, float y, const EstimateRow& row);
 };
