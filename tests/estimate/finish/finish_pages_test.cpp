@@ -1,4 +1,6 @@
 // Pages of the finish schedule and the per-room estimate drawn into images.
+#include <gtest/gtest.h>
+
 #include <QImage>
 
 #include "estimate/finish/preview_data.h"
