@@ -111,9 +111,11 @@ TEST_F(FinishPreviewTest, ScheduleOpensOnA3WithOneTabPerPage)
 
 TEST_F(FinishPreviewTest, UnreachablePrinterGivesTheFixedSheetAndItsMessage)
 {
+    platform::CurrentPrinter().setPaperSize(8);
+    platform::CurrentPrinter().setOrientation(2);
     platform::CurrentPrinter().setFailingForTests(true);
     PreviewHeyaDat& w = open("mnuPrintSiagehyou");
-    ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+    ASSERT_EQ(ui->msgBoxPrompts().size(), 1) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(ui->msgBoxPrompts()[0].contains(QStringLiteral("「仕上表」")));
     EXPECT_EQ(w.PaperKind, 8);
     EXPECT_FLOAT_EQ(w.PageWidth, 42 * 567);

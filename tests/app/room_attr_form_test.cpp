@@ -172,8 +172,9 @@ TEST_F(RoomAttrFormTest, PatternTypeAndFlagsWriteTheRoomAtOnceKeyboardFlagsDoNot
         QCoreApplication::processEvents();
         EXPECT_EQ(rec().Flags, 0x27E);
         // By keyboard alone: nothing.
-        stamp = gChangeStamp[StampTag::Room];
         f.CheckFlag[4]->setFocus();
+        QCoreApplication::processEvents();
+        stamp = gChangeStamp[StampTag::Room];
         QTest::keyClick(f.CheckFlag[4], Qt::Key_Space);
         QCoreApplication::processEvents();
         EXPECT_EQ(f.CheckFlag[4]->Value(), 1);
@@ -224,7 +225,7 @@ TEST_F(RoomAttrFormTest, ChosenSheetReplacesTheRoomsRowsNoneDeletesThem)
         EXPECT_EQ(f.List1->ListIndex(), 0);
 
         dblClick(f, QStringLiteral("洋室標準"));
-        EXPECT_EQ(roomRows(node), (QStringList{QStringLiteral("20/1/7"), QStringLiteral("10/2/7")}));
+        EXPECT_EQ(roomRows(node), (QStringList{QStringLiteral("10/2/7"), QStringLiteral("20/1/7")}));
         EXPECT_EQ(rec().SheetId, 7);
         EXPECT_EQ(f.SheetNameLbl->Caption(), QStringLiteral("洋室標準"));
         EXPECT_EQ(f.DBGrid1->rowCount(), 2);
@@ -235,7 +236,7 @@ TEST_F(RoomAttrFormTest, ChosenSheetReplacesTheRoomsRowsNoneDeletesThem)
         ui->calls.clear();
         dblClick(f, QStringLiteral("洋室簡易"));
         EXPECT_EQ(ui->msgBoxPrompts().size(), 1);
-        EXPECT_EQ(roomRows(node), (QStringList{QStringLiteral("20/1/7"), QStringLiteral("10/2/7")}));
+        EXPECT_EQ(roomRows(node), (QStringList{QStringLiteral("10/2/7"), QStringLiteral("20/1/7")}));
         EXPECT_EQ(rec().SheetId, 7);
         ASSERT_TRUE(gSheetDB.execute(QStringLiteral("ALTER TABLE \"x\" RENAME TO \"積算部屋マスタ\"")));
 

@@ -475,6 +475,9 @@ void PreviewHeyaDat::OnMnuFilePrintClick()
 void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
 {
     const float zoom = ZoomFactor;
+    // The canvas gets its own grid back as it was (measured again at another
+    // zoom it would move by the rounding of the font's pixels).
+    const auto canvasGrid = ColumnX;
     ZoomFactor = 1;
     platform::Printer& printer = platform::CurrentPrinter();
     try {
@@ -502,10 +505,7 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
         }
     }
     ZoomFactor = zoom;
-    if (PreviewMode == 1)
-        SetupFinishColumns(*Canvas);
-    else
-        SetupEstimateColumns(*Canvas);
+    ColumnX = canvasGrid;
 }
 
 void PreviewHeyaDat::mnuFile_Printer_Click()

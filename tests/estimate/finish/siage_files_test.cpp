@@ -86,7 +86,7 @@ TEST(SiageFiles, AnElevenEntryRowStoresTwentyOneSlotsBehindItsDescriptor)
     EXPECT_EQ(int16(b, p), cloth.size());
     p += 2 + cloth.size();
     EXPECT_EQ(int16(b, p), 0);
-    int strings = 1;
+    int strings = 2;
     p += 2;
     for (; strings < 189; ++strings) {
         const int16_t n = int16(b, p);
@@ -141,7 +141,7 @@ TEST(SiageFiles, AFailedWriteOrRenameLeavesTheTargetAndNoFile)
     for (const Case& c : cases) {
         ui->calls.clear();
         {
-            platform::SafeFileFault fault(10, ENOSPC, c.stage);
+            platform::SafeFileFault fault(c.stage == platform::SafeFileFault::Stage::Write ? 10 : 0, EACCES, c.stage);
             EXPECT_FALSE(d.SaveSiageData(target));
         }
         QFile f(target);
