@@ -110,6 +110,9 @@ TEST_F(RoomAttrFormTest, ShowsTheRoomAsTheMenuOpensIt)
         EXPECT_LT(f.roomMeiDsp[2]->y(), f.roomMeiDsp[1]->y());
         EXPECT_LT(f.roomMeiDsp[1]->y(), f.roomMeiDsp[3]->y());
         EXPECT_LT(f.roomStyleSelectLbl[6]->x(), f.roomStyleSelectLbl[0]->x());
+        EXPECT_EQ(f.roomMeiDsp[1]->Caption(), QStringLiteral("帖数を表示"));
+        EXPECT_EQ(f.roomMeiDsp[2]->Caption(), QStringLiteral("㎡を表示"));
+        EXPECT_EQ(f.CheckFlag[3]->Caption(), QStringLiteral("床なし"));
     });
 }
 

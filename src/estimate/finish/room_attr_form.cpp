@@ -29,7 +29,7 @@ int px(double twips) { return platform::twipsToPixels(twips); }
 constexpr int16_t kSquareStyle[7] = {6, 0, 1, 2, 3, 4, 5};
 // Top to bottom, the label mode of each option.
 constexpr int16_t kOptionMode[4] = {0, 2, 1, 3};
-const char* const kOptionCaption[4] = {"ｻｲｽﾞ表示なし", "帖数を表示", "㎡を表示", "部屋名を非表示"};
+const char* const kOptionCaption[4] = {"ｻｲｽﾞ表示なし", "㎡を表示", "帖数を表示", "部屋名を非表示"};
 const char* const kFlagCaption[9] = {"", "", "", "床なし", "天井なし", "壁なし", "床面積", "建築面積", "施工面積"};
 const uint32_t kButtonFace = 0xF0F0F0;
 
