@@ -239,6 +239,8 @@ bool PreviewHeyaData::LoadScheduleData()
                 if (row.partId >= 10 && row.partId <= 80) {
                     const int r = p - 1;
                     int16_t& count = room.FinishCounts[size_t(r)];
+                    if (count >= 32000)   // the count is 16-bit
+                        continue;
                     if (count == room.Finishes.upper)
                         room.Finishes.redimPreserve(count + 10);
                     room.Finishes.at(r, count) = row.name;
