@@ -15,6 +15,7 @@ int16_t PlanWindowHost::GetRoomType() const { return form_.GetRoomType(); }
 int16_t PlanWindowHost::GetCurKai() const { return form_.GetCurKai(); }
 void PlanWindowHost::ClearAllSelect() { form_.ClearAllSelect(); }
 void PlanWindowHost::SetSelect(int16_t node, int16_t noHandle) { form_.SetSelect(node, noHandle); }
+void PlanWindowHost::SelectClear() { form_.SelectClear(); }
 void PlanWindowHost::PressButton(const QString& key) { form_.PressButton(key); }
 void PlanWindowHost::ShowPlanWindow() { form_.show(); }
 void PlanWindowHost::HidePlanWindow() { form_.hide(); }

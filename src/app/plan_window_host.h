@@ -20,6 +20,7 @@ public:
     int16_t GetCurKai() const override;
     void ClearAllSelect() override;
     void SetSelect(int16_t node, int16_t noHandle) override;
+    void SelectClear() override;
     void PressButton(const QString& key) override;
     void ShowPlanWindow() override;
     void HidePlanWindow() override;

@@ -81,15 +81,15 @@ void VozurForm::OnMnuRoomAttrChangeClick()
     f.DataHeyaNo(room);
     f.DataSheetID(rec->SheetId);
     f.DataHeyaID(rec->RoomId);
-    f.DataSyuiL(rec->Perimeter);
-    f.DataKetujoL(int32_t(rec->DeductedLength));
+    f.DataSyuiL(float(rec->Perimeter));
+    f.DataKetujoL(rec->DeductedLength);
     f.DataYukaH(rec->FloorHeight);
     f.DataKabeH(rec->WallHeight);
-    f.DataKabeM(rec->WallArea / 1000000.0);
-    f.DataKetujoM(rec->DeductedArea / 1000000.0);
-    f.DataTenjoM((rec->CeilingArea - rec->AreaUnderUpper) / 1000000.0);
-    f.DataYukaM((rec->FloorArea - rec->FloorAreaDeduction) / 1000000.0);
-    f.DataZokusei(rec->FillStyle, rec->Color, rec->LabelMode, rec->Flags, true);
+    f.DataKabeM(float(rec->WallArea / 1000000.0));
+    f.DataKetujoM(float(rec->DeductedArea / 1000000.0));
+    f.DataTenjoM(float((rec->CeilingArea - rec->AreaUnderUpper) / 1000000.0));
+    f.DataYukaM(float((rec->FloorArea - rec->FloorAreaDeduction) / 1000000.0));
+    f.DataZokusei(rec->FillStyle, rec->Color, rec->LabelMode, rec->Flags, -1);
     f.showModal();
     RoomAttrForm::unload();
 }

@@ -308,8 +308,8 @@ void VozurForm::buildMenus()
     MenuItem& print = addItem(file, "mnuPrint", "印刷(&P)");
     addItem(print, "mnuPrintHeimen", "平面図").Click = pending("印刷 平面図");
     addItem(print, "mnuPrintRitumen", "立面図").Click = pending("印刷 立面図");
-    addItem(print, "mnuPrintHeyabetuMitumori", "部屋別見積り").Click = pending("部屋別見積り");
-    addItem(print, "mnuPrintSiagehyou", "仕上一覧表").Click = pending("仕上一覧表");
+    addItem(print, "mnuPrintHeyabetuMitumori", "部屋別見積り").Click = [this] { OnMnuPrintHeyabetuMitumoriClick(); };
+    addItem(print, "mnuPrintSiagehyou", "仕上一覧表").Click = [this] { OnMnuPrintSiagehyouClick(); };
     addItem(print, "mnuDispTategu", "建具表");
     addItem(print, "mnuPrintBihinList", "備品表").Click = pending("備品表");
     addItem(print, "mnuSeinouPrint", "性能診断").setVisible(false);

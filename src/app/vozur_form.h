@@ -821,6 +821,9 @@ private:
     void buildEditCommands();
     void buildRoofCommands();
     void buildRoomLabelCommands();
+    // 印刷 → 仕上一覧表 / 部屋別見積り (app/finish_print.cpp).
+    void OnMnuPrintSiagehyouClick();
+    void OnMnuPrintHeyabetuMitumoriClick();
     void buildFittingCommands();
     void buildStatusTools();
     void pressStoreyMenu(int16_t index, const QString& item);

@@ -23,6 +23,7 @@ public:
     int16_t GetCurKai() const override { return 3; }
     void ClearAllSelect() override {}
     void SetSelect(int16_t, int16_t) override {}
+    void SelectClear() override {}
     void PressButton(const QString&) override {}
     void ShowPlanWindow() override {}
     void HidePlanWindow() override {}
@@ -67,6 +68,7 @@ public:
     int16_t GetCurKai() const override { return window_.GetCurKai(); }
     void ClearAllSelect() override { log << QStringLiteral("unselect"); }
     void SetSelect(int16_t node, int16_t) override { log << QStringLiteral("select %1").arg(node); }
+    void SelectClear() override { log << QStringLiteral("clear"); }
     void PressButton(const QString& key) override { log << QStringLiteral("button ") + key; }
     void ShowPlanWindow() override { log << QStringLiteral("show"); }
     void HidePlanWindow() override { log << QStringLiteral("hide"); }

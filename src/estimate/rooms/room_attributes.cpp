@@ -38,3 +38,19 @@ void SetRoomAttributes(int16_t node, int16_t styleIndex, int32_t colour, int16_t
 }
 
 } // namespace CommonVozurModule
+
+namespace AppModule {
+
+void StoreRoomSheetAndHeights(int16_t node, int16_t sheetId, int16_t wallHeight, int16_t floorHeight)
+{
+    CommonModule::BumpChangeStamp(StampTag::Room);
+    DrawNode& n = gDrawNode[node];
+    if (n.RecIndex < 0)
+        throw vb::RuntimeError(vb::ErrSubscript);
+    RoomRec& r = gRoomRec[n.RecIndex];
+    r.SheetId = sheetId;
+    r.WallHeight = wallHeight;
+    r.FloorHeight = floorHeight;
+}
+
+} // namespace AppModule

@@ -14,3 +14,10 @@ void SetPlanRedraw(std::function<void()> redraw);
 // a room record raises error 9 after the change stamp is bumped.
 void SetRoomAttributes(int16_t node, int16_t styleIndex, int32_t colour, int16_t labelMode, int16_t flags);
 } // namespace CommonVozurModule
+
+namespace AppModule {
+// Stores the room's estimate sheet and its wall and floor heights (mm) in the
+// node's room record, after bumping the room change stamp; no redraw. A node
+// without a room record raises error 9 after the bump.
+void StoreRoomSheetAndHeights(int16_t node, int16_t sheetId, int16_t wallHeight, int16_t floorHeight);
+} // namespace AppModule

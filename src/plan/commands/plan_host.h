@@ -27,6 +27,8 @@ public:
     virtual int16_t GetCurKai() const = 0;
     virtual void ClearAllSelect() = 0;
     virtual void SetSelect(int16_t node, int16_t noHandle) = 0;
+    // Clears the selected object and redraws the plan.
+    virtual void SelectClear() = 0;
     virtual void PressButton(const QString& key) = 0;
     virtual void ShowPlanWindow() = 0;
     virtual void HidePlanWindow() = 0;

@@ -54,40 +54,6 @@ HeyaZokuseiDlg::RecordSet readSet(platform::Database& db, const QString& sql)
 }
 } // namespace
 
-// ---- sample shape -------------------------------------------------------------
-
-RoomStyleSample::RoomStyleSample(QWidget* parent, int border) : QWidget(parent), border_(border) {}
-
-void RoomStyleSample::setFillStyle(int style)
-{
-    style_ = style;
-    update();
-}
-
-void RoomStyleSample::setFillColor(uint32_t colour)
-{
-    colour_ = colour;
-    update();
-}
-
-void RoomStyleSample::paintEvent(QPaintEvent*)
-{
-    static const Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern, Qt::BDiagPattern,
-                                            Qt::CrossPattern, Qt::DiagCrossPattern, Qt::SolidPattern};
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    const int s = style_ >= 0 && style_ <= 6 ? style_ : 6;
-    p.fillRect(rect(), QBrush(vb::toQColor(colour_ & 0xFFFFFF), kHatch[s]));
-    if (border_ > 0) {
-        QPen pen(Qt::black, border_);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const int h = border_ / 2;
-        p.drawRect(rect().adjusted(h, h, -h - (border_ % 2 ? 0 : 1), -h - (border_ % 2 ? 0 : 1)));
-    }
-}
-
 // ---- record sets --------------------------------------------------------------
 
 QVariant HeyaZokuseiDlg::RecordSet::value(int row, const QString& column) const

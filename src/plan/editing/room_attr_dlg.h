@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "plan/draw/room_style_sample.h"
 #include "platform/sys/database.h"
 #include "platform/ui/form.h"
 
@@ -27,25 +28,6 @@ class PictureBox;
 class TabStrip;
 class TextBox;
 } // namespace platform
-
-// A sample of a room fill: hatch style 0-5 or solid 6 in a Windows colour,
-// inside a border.
-class RoomStyleSample : public QWidget {
-public:
-    explicit RoomStyleSample(QWidget* parent, int border);
-    int FillStyle() const { return style_; }
-    void setFillStyle(int style);
-    uint32_t FillColor() const { return colour_; }
-    void setFillColor(uint32_t colour);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    int style_ = 6;
-    uint32_t colour_ = 0xFFFFFF;
-    int border_;
-};
 
 class HeyaZokuseiDlg : public platform::DefaultForm<HeyaZokuseiDlg> {
 public:

@@ -235,6 +235,26 @@ TEST_F(HitTest, RoomAttributes)
     SetPlanRedraw({});
 }
 
+TEST_F(HitTest, RoomSheetAndHeightsAreStoredWithoutRedraw)
+{
+    int redraws = 0;
+    SetPlanRedraw([&] { ++redraws; });
+    const int16_t n = withPoints(makeElement(1, ObjKind::Room), rect(0, 0, 10, 10));
+    RoomRec& r = gRoomRec[gDrawNode[n].RecIndex];
+    const int32_t stamp = gChangeStamp[2];
+    AppModule::StoreRoomSheetAndHeights(n, 12, 2400, -100);
+    EXPECT_EQ(r.SheetId, 12);
+    EXPECT_EQ(r.WallHeight, 2400);
+    EXPECT_EQ(r.FloorHeight, -100);
+    EXPECT_EQ(gChangeStamp[2], stamp + 1);
+    EXPECT_EQ(redraws, 0);
+    const int16_t wall = withPoints(makeElement(7, ObjKind::Polygon), rect(0, 0, 10, 10));
+    gDrawNode[wall].RecIndex = -1;
+    EXPECT_THROW(AppModule::StoreRoomSheetAndHeights(wall, 1, 1, 1), vb::RuntimeError);
+    EXPECT_EQ(gChangeStamp[2], stamp + 2);
+    SetPlanRedraw({});
+}
+
 TEST_F(HitTest, PartObjectStoreyBands)
 {
     const int16_t p = withPoints(makeElement(11, ObjKind::Buhin), {{0, 0}, {1000, 0}});

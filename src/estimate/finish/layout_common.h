@@ -1,0 +1,58 @@
+#pragma once
+// What the two page layouts share: fonts, pens and text placement on a
+// canvas in its current scale.
+#include <QString>
+
+#include "platform/draw/canvas.h"
+#include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
+
+namespace FinishDraw {
+
+inline const QString kGothic = QStringLiteral("ＭＳ ゴシック");
+inline const QString kMincho = QStringLiteral("ＭＳ 明朝");
+inline const QString kRef = QStringLiteral("あ");
+
+inline void setFont(platform::Canvas& c, const QString& name, double points, bool bold)
+{
+    platform::StdFont f = c.Font();
+    f.Name = name;
+    f.Size = points;
+    f.Bold = bold;
+    c.setFont(f);
+}
+
+inline void printAt(platform::Canvas& c, const QString& text, double x, double y)
+{
+    if (text.isEmpty())
+        return;
+    c.setCurrentX(x);
+    c.setCurrentY(y);
+    c.Print(text, false);
+}
+
+inline void printCentred(platform::Canvas& c, const QString& text, double left, double right, double y)
+{
+    printAt(c, text, (left + right - c.TextWidth(text)) / 2, y);
+}
+
+inline void printRight(platform::Canvas& c, const QString& text, double right, double y)
+{
+    printAt(c, text, right - c.TextWidth(text), y);
+}
+
+// Pen widths: 2 and 1 pixels on screen; 0.1 and 0.05 mm on a printer, odd.
+inline int penOf(platform::Canvas& c, double mm, int screen)
+{
+    if (!c.isPrinter())
+        return screen;
+    try {
+        return vb::CInt(c.ScaleX(mm, platform::vbMillimeters)) | 1;
+    } catch (const vb::RuntimeError&) {
+        return 1;
+    }
+}
+inline int thickPen(platform::Canvas& c) { return penOf(c, 0.1, 2); }
+inline int thinPen(platform::Canvas& c) { return penOf(c, 0.05, 1); }
+
+} // namespace FinishDraw
