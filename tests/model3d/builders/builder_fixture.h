@@ -2,7 +2,8 @@
 // Recording builders for the build driver: each logs "name(args)" and the
 // face builders add one marked face per call, keyed as real builders key
 // theirs. A test swaps them in with ScopedBuilders.
-#include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ inline QStringList log;
 inline bool throwInKabe = false;
 inline int16_t yaneResult = 7;
 inline std::function<void()> onKabe;
+inline std::function<void()> onGroundPlane;
 
 inline QString pt(PlanPoint p) { return QStringLiteral("(%1,%2)").arg(p.x).arg(p.y); }
 
@@ -110,7 +112,12 @@ inline void foundation(const PointArray& o, int16_t n, int16_t wall)
     log << QStringLiteral("AddFoundation(%1,%2,%3)").arg(pt(o[0])).arg(n).arg(wall);
 }
 inline void column(PlanPoint p) { log << QStringLiteral("AddColumnAt(%1)").arg(pt(p)); }
-inline void groundPlane() { log << QStringLiteral("AddGroundPlane()"); }
+inline void groundPlane()
+{
+    log << QStringLiteral("AddGroundPlane()");
+    if (onGroundPlane)
+        onGroundPlane();
+}
 
 inline void install(BuilderCalls& c)
 {
@@ -118,6 +125,7 @@ inline void install(BuilderCalls& c)
     throwInKabe = false;
     yaneResult = 7;
     onKabe = nullptr;
+    onGroundPlane = nullptr;
     c.MakeYane3D = yane;
     c.MakeYaneEdgeLine3D = edgeLine;
     c.MakeGaisyu3D = gaisyu;
