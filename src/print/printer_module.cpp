@@ -25,7 +25,12 @@ void EnsureModel3D(int16_t& all)
     QCoreApplication::processEvents();
     driver->Make3DAllData(all);
     platform::setScreenMousePointer(0);
-    if (gModelBuilt == 0)
+    // The build itself adds parapets and rebuilds the derived elements: the
+    // model answers the plan as the build left it. A build that did not
+    // finish leaves the change reported.
+    if (gModelBuilt != 0)
+        CheckModelChanged(0);
+    else
         CheckModelChanged(-1);
 }
 

@@ -151,4 +151,30 @@ TEST_F(MakeAll3DTest, AFailingBuildIsReportedAndEverythingIsEnabledAgain)
     EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty()) << "the next use builds again";
 }
 
+TEST_F(MakeAll3DTest, SoffitFlagOfARoofPlaneIsKeptByTheBuild)
+{
+    form->ZoomToRect({-3000, -3000}, {12000, 9000});
+    form->CmdYaneSelect();
+    ASSERT_EQ(form->curCmd, 10);
+    click(5000, 1000);
+    const int16_t plane = form->selectNode;
+    ASSERT_TRUE(IsNodeIndex(plane));
+    ASSERT_TRUE(IsKindOf(gDrawNode[plane], ObjKind::YanePlane));
+    YanePlaneRec& roof = gYaneRec[gDrawNode[plane].RecIndex];
+    ASSERT_EQ(roof.Value1, 0);
+    platform::CheckBox* soffit = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* c = dynamic_cast<platform::CheckBox*>(w); c && c->isVisible() && c->text() == QStringLiteral("水平軒裏"))
+            soffit = c;
+    ASSERT_NE(soffit, nullptr);
+    QTest::mouseClick(soffit, Qt::LeftButton);
+    click(-2500, -2500);   // the next click applies the palette
+    EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].Value1, -1);
+    form->CancelCommand(form->curCmd);
+    openWallParts();
+    ASSERT_FALSE(Recorders::named("MakeYane3D").isEmpty());
+    EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].Value1, -1) << "the build writes the top face elsewhere";
+    EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].Value4, 7);
+}
+
 } // namespace

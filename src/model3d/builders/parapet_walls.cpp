@@ -57,10 +57,19 @@ void AddRoomParapetWalls(int16_t room, int16_t&)
     const PointArray roomPts = r->Points;
     const int16_t roomN = int16_t(outlineOf(*r).size());
 
+    // A side a wall of the storey already covers gets none, so a second
+    // build adds nothing.
+    auto addUncovered = [&](PlanPoint s, PlanPoint e) {
+        const PlanPoint mid{vb::CLng((double(s.x) + e.x) / 2), vb::CLng((double(s.y) + e.y) / 2)};
+        PlanPoint es, ee;
+        if (CommonVozurModule::HitTestEdgesOfKind(mid, wallList, ObjKind::Kabe, 0, es, ee, gKabeAtu[1], -1) >= 0)
+            return;
+        AddWallElement(storey, s, e, 0, kParapetHeight, level);
+    };
     const int16_t perimeter = GaisyuModule::FindStoreyPerimeter(storey);
     if (perimeter < 0 || !gDrawNode.inRange(perimeter)) {
         for (int16_t i = 0; i < roomN; ++i)
-            AddWallElement(storey, roomPts[i], roomPts[(i + 1) % roomN], 0, kParapetHeight, level);
+            addUncovered(roomPts[i], roomPts[(i + 1) % roomN]);
         return;
     }
     const PointArray perPts = gDrawNode[perimeter].Points;
@@ -78,15 +87,8 @@ void AddRoomParapetWalls(int16_t room, int16_t&)
     while (GaisyuModule::PopEdge(a, b))
         sides.emplace_back(a, b);
     GaisyuModule::FreeEdgeList();
-    for (const auto& [s, e] : sides) {
-        const PlanPoint mid{vb::CLng((double(s.x) + e.x) / 2), vb::CLng((double(s.y) + e.y) / 2)};
-        PlanPoint es, ee;
-        // Covered within half a wall, whatever the view scale: a second
-        // build finds the walls of the first.
-        if (CommonVozurModule::HitTestEdgesOfKind(mid, wallList, ObjKind::Kabe, 0, es, ee, gKabeAtu[1], -1) >= 0)
-            continue;
-        AddWallElement(storey, s, e, 0, kParapetHeight, level);
-    }
+    for (const auto& [s, e] : sides)
+        addUncovered(s, e);
 }
 
 void AddWallElement(int16_t storey, PlanPoint p1, PlanPoint p2, int16_t lineType, int16_t height, int32_t level)

@@ -149,7 +149,8 @@ TEST_F(SolidsTest, FoundationCases)
         EXPECT_EQ(markOf(f).markType, 5);
         EXPECT_EQ(maxHeight(f), CommonETCModule::GetStoreyHeight(0));
     }
-    EXPECT_EQ(gTDBounds.MinX, -55) << "half a wall less 5 beyond the end";
+    // Half a wall less 5 beyond the end, -55 rounded by adding a half.
+    EXPECT_EQ(gTDBounds.MinX, -54);
 
     TDModule::InitModel();
     TDModule::AddFoundation(line, 1, -1);

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "elements/structure/roofs/yane_module.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
@@ -152,6 +153,8 @@ inline void addHouse(int32_t ox, int32_t oy)
 // A new drawing holding the house, tiles x tiles times.
 inline void Build(int tiles = 1)
 {
+    // The roof generator makes the visible roof pieces and the edge lines.
+    YaneModule::InstallRoofBuilders();
     FileIOModule::InitDrawingData();
     if (BihinModule::FindBihinDef(kWallMountedCode) < 0) {
         const int16_t d = BihinModule::AllocBihinDef();
