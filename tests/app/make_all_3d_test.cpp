@@ -41,6 +41,7 @@ protected:
     {
         frmKabeBuhin::unload();
         MakeAll3DForm::unload();
+        gNaikanExists = 0;
         PrinterModule::SetTDClass(nullptr);
         CanvasInputTest::TearDown();
     }
@@ -162,12 +163,8 @@ TEST_F(MakeAll3DTest, SoffitFlagOfARoofPlaneIsKeptByTheBuild)
     ASSERT_TRUE(IsKindOf(gDrawNode[plane], ObjKind::YanePlane));
     YanePlaneRec& roof = gYaneRec[gDrawNode[plane].RecIndex];
     ASSERT_EQ(roof.Value1, 0);
-    platform::CheckBox* soffit = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* c = dynamic_cast<platform::CheckBox*>(w); c && c->isVisible() && c->text() == QStringLiteral("水平軒裏"))
-            soffit = c;
-    ASSERT_NE(soffit, nullptr);
-    QTest::mouseClick(soffit, Qt::LeftButton);
+    ASSERT_EQ(form->YaneSelectForm.get().GetChangeMode(), 2);
+    form->YaneSelectForm.get().SetSuiheiNokiUra(-1);   // 水平軒裏 checked
     click(-2500, -2500);   // the next click applies the palette
     EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].Value1, -1);
     form->CancelCommand(form->curCmd);

@@ -39,6 +39,7 @@ protected:
     {
         PrinterModule::SetTDClass(nullptr);
         platform::setUiHandler(previousUi);
+        gNaikanExists = 0;
         gNoTateguModel = 0;
         TDMarkModule::ClearMarks();
         StoreTest::TearDown();
