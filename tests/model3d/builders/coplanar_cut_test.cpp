@@ -136,6 +136,51 @@ TEST_F(CoplanarCutTest, SerialsOfUsedKeysAreSkipped)
     EXPECT_EQ(gFaceMarks[gTDFace[gTDFaceCount - 1].Mark].serial, taken + 1);
 }
 
+TEST_F(CoplanarCutTest, AttachModeHangsAnOpeningOnTheFaceHoldingIt)
+{
+    const int32_t wall = face(0, 4000, 0, 2000, 0, 5, 6, 1);
+    const int32_t other = face(6000, 8000, 0, 2000, 0, 6, 6, 1);
+    const int32_t opening = face(1000, 2000, 500, 1500, 0, 9, 30, 1);
+    int16_t attach = -1;
+    Geom3Module::CutCoplanarFaces(opening, attach, 0, 0);
+    EXPECT_EQ(gTDFace[opening].ParentIndex, wall);
+    EXPECT_NE(gTDFace[opening].Flags & kFaceHole, 0);
+    EXPECT_EQ(gTDFace[wall].NextSub, opening);
+    EXPECT_EQ(gTDFace[other].NextSub, -1) << "never hung on a face it does not overlap";
+    EXPECT_EQ(gTDFace[wall].VertexMax, 4) << "the wall itself is not cut";
+
+    // Horizontal mode: a vertical cutter does nothing.
+    attach = -1;
+    const int32_t second = face(2500, 3000, 500, 1500, 0, 9, 30, 2);
+    Geom3Module::CutCoplanarFaces(second, attach, -1, 0);
+    EXPECT_EQ(gTDFace[second].ParentIndex, second);
+}
+
+TEST_F(CoplanarCutTest, WindowsStayOnThePieceThatHoldsThem)
+{
+    const int32_t wall = face(0, 4000, 0, 2000, 0, 5, 6, 1);
+    const int32_t left = face(300, 1000, 500, 1500, 0, 5, 99, 2);
+    const int32_t right = face(3000, 3700, 500, 1500, 0, 5, 99, 3);
+    TDModule::AttachSubFace(wall, left);
+    TDModule::AttachSubFace(wall, right);
+    gTDFace[left].Flags |= kFaceHole;
+    gTDFace[right].Flags |= kFaceHole;
+    face(1500, 2500, -100, 2100, 0, 9, 20, 1);
+    Geom3Module::CutPartObjectFaces();
+    ASSERT_EQ(gTDFaceCount, gTDRenderFirst + 5);
+    const int32_t piece = gTDFaceCount - 1;
+    auto maxX = [](int32_t f) {
+        int32_t x = INT32_MIN;
+        for (int k = 0; k < gTDFace[f].VertexMax; ++k)
+            x = std::max(x, gTDVertex[gTDFace[f].Vertex[k]].X);
+        return x;
+    };
+    const int32_t leftPiece = maxX(wall) <= 1500 ? wall : piece, rightPiece = leftPiece == wall ? piece : wall;
+    EXPECT_EQ(gTDFace[left].ParentIndex, leftPiece);
+    EXPECT_EQ(gTDFace[right].ParentIndex, rightPiece);
+    EXPECT_NE(gTDFace[right].Flags & kFaceHole, 0);
+}
+
 TEST_F(CoplanarCutTest, HelpersOfThePlaneFrame)
 {
     const double a[4] = {0, 0, 1, -10}, b[4] = {0.0009, 0, 1, -14.9}, c[4] = {0, 0, -1, 10};
