@@ -317,6 +317,8 @@ void CutCoplanarFaces(int32_t cutter, int16_t& attach, int16_t horizontal, int32
     PointArray A(nA - 1);
     ProjectFaceOutline(cutter, cutter, A);
     CommonVozurModule::ReversePoints(A, nA);
+    PlanPoint aMin, aMax;
+    CommonETCModule::GetPointsBounds(A, nA, aMin, aMax);
 
     for (const int32_t cand : candidates) {
         if (attach != 0) {
@@ -332,7 +334,12 @@ void CutCoplanarFaces(int32_t cutter, int16_t& attach, int16_t horizontal, int32
         nB = CommonVozurModule::SimplifyPolyline(B, nB);
         CommonVozurModule::ReversePoints(B, nB);
 
-        if (!GaisyuModule::IntersectPolygonEdges(spanOf(A, nA), nA, spanOf(B, nB), nB)) {
+        // Outlines whose boxes are apart share no area: the edge engine would
+        // answer the same, at a far higher price.
+        PlanPoint bMin, bMax;
+        CommonETCModule::GetPointsBounds(B, nB, bMin, bMax);
+        const bool apart = Make3D3Module::RectsOverlap(aMin, aMax, bMin, bMax, -1) == 0;
+        if (apart || !GaisyuModule::IntersectPolygonEdges(spanOf(A, nA), nA, spanOf(B, nB), nB)) {
             GaisyuModule::FreeEdgeList();
             if (gTDFace[cutter].ParentIndex != cutter && Make3D3Module::DetachSubFace(cand, cutter))
                 gTDFace[cutter].Flags &= int16_t(~kFaceHole);
