@@ -145,7 +145,7 @@ void VozurForm::ChangeYaneInfo()
             if (YanePlaneRec* rec = gYaneRec.find(gDrawNode[selectNode].RecIndex)) {
                 rec->BaseHeight = height;
                 rec->Pitch = p.GetNokiKoubai() / 10.0;
-                rec->Value4 = p.GetSuiheiNokiUra();
+                rec->Value1 = p.GetSuiheiNokiUra();
                 YaneModule::MakeYanePlanePoints(*rec, selectNode, gDrawNode[selectNode].PointCount);
             }
         CommonModule::BumpChangeStamp(StampTag::YanePlane);

@@ -9,8 +9,10 @@
 
 #include "app/app_globals.h"
 #include "elements/fixtures/shitazu_module.h"
+#include "model3d/builders/build_driver.h"
 #include "plan/draw/plan_draw.h"
 #include "app/command_line.h"
+#include "app/make_all_3d_form.h"
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "app/work_form.h"
@@ -140,8 +142,14 @@ int RunPovRayHandOver(QString& path, int16_t mode)
         return 1;
     }
     if (path.isEmpty()) {
-        // The model of the drawing would be built and saved as povray.tdd.
-        ReportPendingCommand(QStringLiteral("POV-Ray への受け渡し"));
+        MakeAll3DForm& progress = MakeAll3DForm::instance();
+        progress.show();
+        int16_t all = 0;
+        progress.MakeAllData(all);
+        MakeAll3DForm::unload();
+        path = gVozurFolder + QStringLiteral("/povray.tdd");
+        // Without the model saved there is no hand-over file.
+        NotePendingService("TDXModule::SaveShapeFile");
         return 1;
     }
     if (mode == 2)
@@ -294,6 +302,7 @@ platform::LocalMessage SecondStartMessage(const VozurCommandLine& cl)
 int Main(const QString& commandLine, const StartOptions& options)
 {
     PrinterModule::InstallPageRendererServices();
+    Make3DModule::InstallBuildDriver();
     QCoreApplication::processEvents();
     const QString programFolder =
         options.programFolder.isEmpty() ? platform::programFolder() : options.programFolder;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/make_all_3d_form.h"
 #include "app/app_globals.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "plan/draw/plan_draw.h"
@@ -344,4 +345,13 @@ void VozurForm::refreshAreaTable()
     }
 }
 
-void VozurForm::OnMnuInputKabeBuhinClick() { frmKabeBuhin::OpenFromPlanWindow(); }
+void VozurForm::OnMnuInputKabeBuhinClick()
+{
+    MakeAll3DForm& progress = MakeAll3DForm::instance();
+    progress.show();
+    progress.GaikanOnly();
+    int16_t all = 0;
+    progress.MakeAllData(all);
+    MakeAll3DForm::unload();
+    frmKabeBuhin::OpenFromPlanWindow();
+}

@@ -278,8 +278,6 @@ void frmKabeBuhin::OpenFromPlanWindow()
 {
     PlanHost& plan = planHost();
     plan.PressButton(QStringLiteral("kSelect"));
-    // The exterior model build belongs to the 3D build window (not built yet):
-    // the editor reads whatever faces the model store holds.
     frmKabeBuhin& f = frmKabeBuhin::instance();
     f.setKai(plan.GetCurKai());
     f.showMaximized();

@@ -5,6 +5,7 @@
 
 #include "model3d/render/render_math.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/pers_view_module.h"
 #include "platform/draw/picturebox.h"
 #include "platform/vb/numeric.h"
 
@@ -233,3 +234,15 @@ void SetLightVector(int16_t mode, float x, float height, float y)
 }
 
 } // namespace TDModule
+
+namespace PersViewModule {
+
+void SaveCurrentCamera(int16_t id)
+{
+    TDViewSettings rec;
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(rec, target);
+    SetPersViewCamera(id, rec);
+}
+
+} // namespace PersViewModule

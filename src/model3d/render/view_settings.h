@@ -48,3 +48,9 @@ void GetModelCenter(int32_t& x, int32_t& height, int32_t& y);
 void SetLightVector(int16_t mode, float x, float height, float y);
 
 } // namespace TDModule
+
+namespace PersViewModule {
+// The renderer's current view as the camera of saved view id; view 0 is the
+// perspective window's current camera.
+void SaveCurrentCamera(int16_t id);
+} // namespace PersViewModule

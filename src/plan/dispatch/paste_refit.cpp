@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model3d/store/face_marks.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "estimate/rooms/room_module.h"
@@ -199,10 +200,15 @@ double GetObjectArea(int16_t node)
     return a;
 }
 
-void MirrorFittingFaceMarks(int16_t)
+void MirrorFittingFaceMarks(int16_t node)
 {
-    // The 3D model store keeps no face marks yet (pending), so no texture
-    // scale belongs to the fitting.
+    // A user's texture on a mirrored fitting runs the other way; generated
+    // marks follow the rebuilt faces anyway.
+    for (int32_t m = 0; m < gFaceMarkCount; ++m) {
+        FaceMarkRec* mk = gFaceMarks.find(m);
+        if (mk && mk->inUse != 0 && mk->owner == node && (mk->markState & MARK_GENERATED) == 0)
+            mk->scaleU = -mk->scaleU;
+    }
 }
 
 void FitObjectAfterPaste(int16_t node, const Matrix3& m)

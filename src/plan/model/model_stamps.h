@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 
-// The 3D model's copies of its 16 watched change stamps.
-extern std::array<int32_t, 16> gModelStampCopy;
+// The model's copies of its watched change stamps (entries 0-15 used); -1
+// after a reset, which no stamp ever equals.
+extern std::array<int32_t, 21> gModelStamps;
 constexpr std::array<int16_t, 16> kWatchedStampTags{2, 25, 3, 9, 10, 11, 12, 25, 27, 29, 34, 35, 73, 5, 43, 74};
 
 namespace PrinterModule {
-// Non-zero flag: sets the watched copies to -1 so the next 3D use rebuilds.
-// Zero flag: -1 when a watched stamp differs from its copy, else 0.
+// Non-zero flag: sets the watched copies to -1 so the next check reports a
+// change; answers 0. Zero flag: every copy takes its stamp's value; -1 when
+// any differed. A check consumes the changes it reports.
 int16_t CheckModelChanged(int16_t setFlag);
 } // namespace PrinterModule

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "plan/model/model_stamps.h"
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
 #include "views/frm_kabe_buhin.h"
@@ -170,6 +171,8 @@ protected:
         VozurForm& plan = VozurForm::instance();
         plan.SetupMainMenus();
         plan.show();
+        // The faces were added by hand: the model is current, nothing is rebuilt.
+        PrinterModule::CheckModelChanged(0);
         plan.mnu(QStringLiteral("mnuInputKabeBuhin")).trigger();
         QCoreApplication::processEvents();
         ed = frmKabeBuhin::existing();

@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "model3d/render/view_settings.h"
 #include "model3d/store/pers_view_module.h"
 #include "platform/draw/dc.h"
 #include "platform/io/binstream.h"
@@ -208,4 +209,18 @@ TEST_F(PersViews, DamagedFileFormsResetTheList)
     EXPECT_TRUE(ReadPersViews(in));
     EXPECT_EQ(in.pos(), 6);
     EXPECT_EQ(CountPersViews(), 0);
+}
+
+TEST_F(PersViews, CurrentCameraIsSavedAsViewZero)
+{
+    TDModule::SetCameraPosition(1234, 1500, -2345);
+    PersViewModule::SaveCurrentCamera(0);
+    const TDViewSettings cam = PersViewModule::GetPersViewCamera(0);
+    EXPECT_EQ(cam.CameraX, 1234);
+    EXPECT_EQ(cam.CameraHeight, 1500);
+    EXPECT_EQ(cam.CameraY, -2345);
+    TDViewSettings now;
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(now, target);
+    EXPECT_EQ(cam, now);
 }

@@ -1,5 +1,6 @@
 // Drawings of older format versions: where their streams end, their older
 // sections and the repairs of the read completion.
+#include "model3d/store/face_marks.h"
 #include "model3d/store/texture_maps.h"
 #include "file/drawing_file_fixture.h"
 #include "plan/model/drawing_reset.h"
@@ -387,4 +388,42 @@ TEST_F(OldVersions, OlderPropertySettingsAreUpgraded)
         EXPECT_EQ(r.Entries[2].Text1, withMasters ? QStringLiteral("屋根") : QString());
     }
     gMasterDBPath.clear();
+}
+
+// A version-30 drawing keeps its face marks in the oldest 32-byte form:
+// they become current marks whose axis is taken from the face next build.
+TEST_F(OldVersions, OldestFaceMarksAreConverted)
+{
+    FileBuilder b;
+    b.header();
+    b.i16(17).i16(30);
+    const int32_t dir = b.directory();
+    b.i16(30).i16(1).i16(1).i16(-1);
+    for (int i = 0; i < 2; ++i)
+        b.i16(-1).i16(7).i16(3).i16(6).i16(-2).i16(0).raw(QByteArray(4, '\x55')).i16(10).i16(20).i32(32768).i32(65536)
+            .i16(0).i16(1);
+    b.patchLong(dir + 4 * 11, b.pos1());   // section 31
+    b.i16(31).i16(0).i16(0).text(QString());
+    b.patchLong(dir + 4 * 2, b.pos1());    // section 22 ends it
+    b.i16(22).f32(1.0f).i16(-11);
+    if (qEnvironmentVariableIntValue("VOZUR_UPDATE_FUZZ_SEEDS") == 1) {
+        QFile f(QStringLiteral(VOZUR_SOURCE_DIR "/tests/plan/fuzz_corpus/marks_section_30.qsz"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b.bytes());
+    }
+    ASSERT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("o30.qsz"), b.bytes()), -1), -1);
+    ASSERT_EQ(gFaceMarkCount, 1);
+    EXPECT_EQ(gFaceMarkCapacity, 1);
+    const FaceMarkRec& m = gFaceMarks[0];
+    EXPECT_EQ(m.owner, 7);
+    EXPECT_EQ(m.serial, 3);
+    EXPECT_EQ(m.markType, 6);
+    EXPECT_EQ(m.face, -2) << "sign-extended";
+    EXPECT_EQ(m.offsetV, 20);
+    EXPECT_EQ(m.scaleV, 65536);
+    EXPECT_EQ(m.markState, MARK_GENERATED | MARK_AXIS_PENDING);
+    EXPECT_EQ(m.axisStart[0], 0);
+    EXPECT_EQ(m.axisEnd[1], 0);
+    EXPECT_EQ(TDMarkModule::FindMark(7, 6, 3), 0) << "found by its key";
+    EXPECT_EQ(gLegacyFaceMarks, 1);
 }

@@ -7,6 +7,7 @@
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/dispatch/paste_refit.h"
+#include "model3d/store/face_marks.h"
 #include "platform/draw/picturebox.h"
 
 using namespace CommonVozurModule;
@@ -269,3 +270,27 @@ TEST_F(PasteRefitTest, FittingLabelFromItsOwnSegmentWithoutARoomEdge)
 }
 
 } // namespace
+
+TEST_F(PasteRefitTest, MirroringAFittingTurnsTheUsersTexturesOnIt)
+{
+    const int16_t door = shape(4, ObjKind::Tategu, 1, {{10, 0}, {20, 0}});
+    TDMarkModule::ClearMarks();
+    auto mark = [](int16_t owner, int16_t state) {
+        const int32_t m = TDMarkModule::AllocMark();
+        gFaceMarks[m].inUse = -1;
+        gFaceMarks[m].owner = owner;
+        gFaceMarks[m].serial = int16_t(m + 1);
+        gFaceMarks[m].scaleU = 100;
+        gFaceMarks[m].markState = state;
+        TDMarkModule::LinkMark(m, TDMarkModule::MarkHash(owner, 0, int16_t(m + 1)));
+        return m;
+    };
+    const int32_t user = mark(door, 0), generated = mark(door, MARK_GENERATED), other = mark(int16_t(door + 1), 0);
+    CommonVozurModule::FitObjectAfterPaste(door, mirrorX());
+    EXPECT_EQ(gFaceMarks[user].scaleU, -100);
+    EXPECT_EQ(gFaceMarks[generated].scaleU, 100);
+    EXPECT_EQ(gFaceMarks[other].scaleU, 100);
+    CommonVozurModule::FitObjectAfterPaste(door, translation(10, 0));
+    EXPECT_EQ(gFaceMarks[user].scaleU, -100) << "only a mirror turns them";
+    TDMarkModule::ClearMarks();
+}

@@ -184,7 +184,7 @@ TEST_F(ChangeStampTest, ResetCopiesTheStampsReachedBeforeZeroingThem)
 
 TEST_F(ChangeStampTest, ModelRebuildCopiesAreSetBackByTheReset)
 {
-    gModelStampCopy.fill(0);
+    gModelStamps.fill(0);
     EXPECT_EQ(PrinterModule::CheckModelChanged(0), 0);
     FileIOModule::InitDrawingData();
     EXPECT_EQ(PrinterModule::CheckModelChanged(0), -1);

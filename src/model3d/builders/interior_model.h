@@ -1,0 +1,17 @@
+#pragma once
+// Part objects, site ground, fixtures and the interior model.
+#include <cstdint>
+
+class TDClass;
+
+namespace Make3DModule {
+void MakePartObject3D(int16_t node);
+void MakeGround3D(int16_t node);
+} // namespace Make3DModule
+
+namespace NaikanModule {
+void MakeBihin3D(int16_t node, int16_t storey, int16_t flag);
+// Builds the rooms seen from inside, reporting through the driver's
+// progress; sets gNaikanExists at its end.
+void MakeNaikan3D(TDClass& driver);
+} // namespace NaikanModule

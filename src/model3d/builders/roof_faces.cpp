@@ -1,0 +1,24 @@
+#include "model3d/builders/roof_faces.h"
+
+#include "program/pending.h"
+
+namespace Make3DModule {
+
+int16_t MakeYane3D(YanePlaneRec&, const PointArray&, int16_t, int32_t, int16_t)
+{
+    NotePendingService("Make3DModule::MakeYane3D");
+    return -1;
+}
+
+void MakeYaneJoinLines3D()
+{
+    NotePendingService("Make3DModule::MakeYaneJoinLines3D");
+}
+
+int16_t FindYaneAbovePoint(PlanPoint, int16_t, int16_t)
+{
+    NotePendingService("Make3DModule::FindYaneAbovePoint");
+    return -1;
+}
+
+} // namespace Make3DModule

@@ -1,0 +1,37 @@
+#include "print/printer_module.h"
+
+#include <QCoreApplication>
+
+#include "model3d/store/model_tables.h"
+#include "platform/ui/form.h"
+#include "program/pending.h"
+
+namespace PrinterModule {
+
+void EnsureModel3D(int16_t& all)
+{
+    if (TDClass::Building() != 0)
+        return;
+    NotePendingService("PrinterModule::ComputeViewFrames");
+    const bool changed = CheckModelChanged(0) != 0;
+    if (!changed && gTDFaceCount > gTDRenderFirst)
+        return;
+    const std::shared_ptr<TDClass> driver = GetTDClass();
+    if (!driver) {
+        CheckModelChanged(-1);
+        return;
+    }
+    platform::setScreenMousePointer(11);
+    QCoreApplication::processEvents();
+    driver->Make3DAllData(all);
+    platform::setScreenMousePointer(0);
+    // The build itself adds parapets and rebuilds the derived elements: the
+    // model answers the plan as the build left it. A build that did not
+    // finish leaves the change reported.
+    if (gModelBuilt != 0)
+        CheckModelChanged(0);
+    else
+        CheckModelChanged(-1);
+}
+
+} // namespace PrinterModule
