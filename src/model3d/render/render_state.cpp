@@ -39,7 +39,6 @@ int16_t gTDFogOn = 0;
 int32_t gTDFogStart = 0, gTDFogRange = 0;
 int16_t gTDDropShadow = 0, gTDShadowActive = 0;
 int16_t gTDGroundOn = 0;
-int32_t gTDGroundLevel = 0;
 int16_t gTDGroundFirstRow = -1, gTDGroundLastRow = -1;
 int16_t gTDAntiAlias = 0;
 int16_t gTDOutlineMode = 0;

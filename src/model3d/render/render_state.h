@@ -92,7 +92,6 @@ extern int16_t gTDFogOn;
 extern int32_t gTDFogStart, gTDFogRange;
 extern int16_t gTDDropShadow, gTDShadowActive;
 extern int16_t gTDGroundOn;
-extern int32_t gTDGroundLevel;
 extern int16_t gTDGroundFirstRow, gTDGroundLastRow;
 extern int16_t gTDAntiAlias;
 extern int16_t gTDOutlineMode;

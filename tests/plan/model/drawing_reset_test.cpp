@@ -274,3 +274,12 @@ TEST_F(DrawingResetIniTest, ModuleSettingsReadAndWrite)
     gGaiyou = GaiyouRec{};
     gGaiyouFlag = 0;
 }
+
+TEST_F(DrawingResetTest, NewDrawingStartsOnGroundLevelZero)
+{
+    // The ground builder of the last drawing lowered the ground.
+    TDModule::SetGroundLevel(-350);
+    FileIOModule::InitDrawingData();
+    EXPECT_EQ(TDModule::GetGroundLevel(), 0);
+    EXPECT_EQ(gTDGroundLevel, 0);
+}
