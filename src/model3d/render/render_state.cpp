@@ -48,6 +48,7 @@ QString gTDBackFaceFile = QStringLiteral("色\\ダークグレー.bmp");
 int16_t gTDBackFaceMap = -1;
 int16_t gPointLightsOn = 0;
 int16_t gTDColorKeyOff = 0;
+int16_t gTDShadeOff = 0;
 int16_t gTDNoDrawMune = 0;
 
 int16_t gTDRenderNesting = 0;
@@ -122,6 +123,7 @@ void ResetRenderStateForTests()
     gTDBackFaceMap = -1;
     gPointLightsOn = 0;
     gTDColorKeyOff = 0;
+    gTDShadeOff = 0;
     gTDNoDrawMune = 0;
     gTDRenderNesting = gTDAbortLevel = gTDRenderAborted = 0;
     gTDRenderView = TDRenderViewRec{};

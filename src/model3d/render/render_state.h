@@ -101,6 +101,7 @@ extern QString gTDBackFaceFile;
 extern int16_t gTDBackFaceMap;
 extern int16_t gPointLightsOn;
 extern int16_t gTDColorKeyOff;
+extern int16_t gTDShadeOff;                        // depth maps: ShadeVertex gives 0 at once
 extern int16_t gTDNoDrawMune;
 
 // ---- render control ----
