@@ -176,6 +176,10 @@ namespace TDModule {
 // of a band run, and its step on one row.
 void ClearOutlineRows();
 void OutlinePassRow(int16_t row);
+// 0 for one face, 3.14159 against none or across a step of the planes or a
+// change of map, else the angle between the normals; nothing where it cannot
+// be computed (perpendicular normals), which outlines nothing.
+std::optional<float> FaceNormalAngle(int32_t a, int32_t b);
 } // namespace TDModule
 
 namespace TDX3Module {

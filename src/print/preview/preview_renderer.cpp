@@ -7,6 +7,7 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/vb/numeric.h"
+#include "model3d/render/line_views.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/view_record.h"
@@ -85,12 +86,8 @@ void CapturePersView()
 
 void RequestAbort() { TDModule::RequestRenderAbort(); }
 
-// The shaded render that centres the view on the model comes with the
-// renderer's outline and line-view entry; until then the elevation and
-// perspective items keep their frames and ground lines without a picture.
 bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPerMm, int32_t eyeHeight)
 {
-    (void)angle;
     RendererScope keep;
     TDModule::SetViewTarget(&target);
     TDModule::SetPerspectiveMode(0);
@@ -99,8 +96,8 @@ bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPer
     TDModule::SetBackgroundPictureMode(0);
     TDModule::SetEyeHeight(eyeHeight);
     TDModule::SetParallelScale(pixelsPerMm);
-    NotePendingService("TDModule::RenderOrDrawView");
-    return false;
+    TDModule::RenderOrDrawView(angle, 0);
+    return gTDRenderAborted == 0;
 }
 
 bool RenderPers(platform::PictureBox& target, bool resize)
@@ -111,8 +108,8 @@ bool RenderPers(platform::PictureBox& target, bool resize)
     TDModule::ApplyViewSettings(&target, gPersView);
     if (resize)
         TDModule::ResizeViewTarget(&target);
-    NotePendingService("TDModule::RenderOrDrawView");
-    return false;
+    TDModule::RenderOrDrawView(int16_t(std::nearbyint(gPersView.ViewAngle * 180 / 3.1415927)), 0);
+    return gTDRenderAborted == 0;
 }
 
 } // namespace PreviewRenderer
