@@ -128,11 +128,11 @@ void MakeShadowVolumes()
             const double d = l[0] * p[0] + l[1] * p[1] + l[2] * p[2];
             if (!(d < 0))
                 return;
-            std::vector<int32_t> ring(std::size_t(N));
+            std::vector<int32_t> ring(static_cast<std::size_t>(N));
             for (int32_t k = 0; k < N; ++k)
                 ring[std::size_t(k)] = gTDFace[i].Vertex[k];
             // The far points first: one outside 32 bits skips the volume.
-            std::vector<TDVertex> far(std::size_t(N));
+            std::vector<TDVertex> far(static_cast<std::size_t>(N));
             for (int32_t k = 0; k < N; ++k) {
                 const TDVertex& v = gTDVertex[ring[std::size_t(k)]];
                 far[std::size_t(k)] = {TDRender::roundLong(v.X + o[0]), TDRender::roundLong(v.Height + o[1]),
@@ -145,7 +145,7 @@ void MakeShadowVolumes()
                 gTDFaceMax = int32_t(grown);
                 gTDFace.redimPreserve(gTDFaceMax);
             }
-            std::vector<int32_t> farIndex(std::size_t(N));
+            std::vector<int32_t> farIndex(static_cast<std::size_t>(N));
             for (int32_t k = 0; k < N; ++k)
                 farIndex[std::size_t(k)] = TDModule::AddVertex(far[std::size_t(k)]);
 

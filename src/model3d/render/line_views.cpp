@@ -60,8 +60,8 @@ void DrawFaceOutlines(int32_t colour)
         return;
     platform::Dc& dc = gTDTarget->hDC();
     const int oldBk = dc.SetBkMode(platform::TRANSPARENT);
-    const platform::Pen linePen = platform::ExtCreatePen(platform::PS_SOLID, 1, {platform::BS_SOLID, COLORREF(colour)});
-    const platform::Pen dotPen = platform::ExtCreatePen(platform::PS_DOT, 1, {platform::BS_SOLID, COLORREF(colour)});
+    const platform::Pen linePen = platform::ExtCreatePen(platform::PS_SOLID, 1, {platform::BS_SOLID, platform::COLORREF(colour)});
+    const platform::Pen dotPen = platform::ExtCreatePen(platform::PS_DOT, 1, {platform::BS_SOLID, platform::COLORREF(colour)});
     const platform::Pen redPen = platform::ExtCreatePen(platform::PS_SOLID, 1, {platform::BS_SOLID, 255});
     const platform::Brush hatch = platform::CreateHatchBrush(platform::HS_BDIAGONAL, 255);
 
