@@ -94,23 +94,28 @@ TEST_F(DropShadowTest, BirdsEyeParallelShadowLeavesOpenGround)
     auto target = picture(64, 48);
     TDModule::SetViewTarget(target.get());
     TDModule::SetPerspectiveMode(0);
-    TDModule::SetParallelScale(0.003);
+    TDModule::SetParallelScale(0.006);
     gTDViewPitch = 3.1415927 / 2;
     gTDCameraHeight = 5000;
     TDModule::SetLightingEnabled(-1);
     lightFromAbove();
-    gTDLightVector[0] = 0.5;
+    gTDLightVector[0] = 1;
+    const int32_t faces = gTDFaceCount;
     TDModule::RenderView(0, -1);
     const QImage plain = pixelsOf(*target);
     gTDDropShadow = -1;
     TDModule::RenderView(0, -1);
     const QImage shadowed = pixelsOf(*target);
-    EXPECT_EQ(gTDFaceCount, 7);   // the volumes are gone after the render
+    EXPECT_EQ(gTDFaceCount, faces);   // the volumes are gone after the render
+    if (qEnvironmentVariableIsSet("VOZUR_KEEP_PICTURES")) {
+        plain.save(QStringLiteral("/tmp/i46/shadow_off.png"));
+        shadowed.save(QStringLiteral("/tmp/i46/shadow_on.png"));
+    }
     int darker = 0;
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             darker += qRed(shadowed.pixel(x, y)) < qRed(plain.pixel(x, y));
-    EXPECT_GT(darker, 10);
+    EXPECT_GT(darker, 30);
     EXPECT_EQ(shadowed.pixel(2, 2), plain.pixel(2, 2));
     EXPECT_EQ(shadowed.pixel(61, 45), plain.pixel(61, 45));
 }

@@ -7,6 +7,7 @@
 
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -98,10 +99,14 @@ TEST_F(LineViewTest, SelectedFacesAreHatchedAndHoleFacesOnlyDotted)
 TEST_F(LineViewTest, CulledBackFacesAppearOnlyWhenTwoSided)
 {
     gTDTwoSided = 0;
-    TDModule::DrawLineView(0, 0);
+    TDModule::DrawLineView(30, 0);
     const int oneSided = countColour(pixelsOf(*target), qRgb(0, 0, 0));
+    if (qEnvironmentVariableIsSet("VOZUR_KEEP_PICTURES"))
+        pixelsOf(*target).save(QStringLiteral("/tmp/i46/one.png"));
     gTDTwoSided = -1;
-    TDModule::DrawLineView(0, 0);
+    TDModule::DrawLineView(30, 0);
+    if (qEnvironmentVariableIsSet("VOZUR_KEEP_PICTURES"))
+        pixelsOf(*target).save(QStringLiteral("/tmp/i46/two.png"));
     EXPECT_GT(countColour(pixelsOf(*target), qRgb(0, 0, 0)), oneSided);
 }
 
@@ -143,4 +148,18 @@ TEST_F(LineViewTest, MouseMovesDrawLineViewsAndAClickPicks)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(picked, -1);
     gTDTarget = nullptr;
+}
+
+TEST_F(LineViewTest, HoleDottedAndSelectedHatchedPicture)
+{
+    // A window hole in the front wall and the sides selected.
+    const int32_t hole = quad({{-800, 600, 1001}, {800, 600, 1001}, {800, 1500, 1001}, {-800, 1500, 1001}});
+    gTDFace[hole].Flags = int16_t(gTDFace[hole].Flags | kFaceHole);
+    gTDFace[hole].ParentIndex = faces[2];
+    gTDFace[faces[3]].Flags = int16_t(gTDFace[faces[3]].Flags | kFaceSelected);
+    gTDFace[faces[5]].Flags = int16_t(gTDFace[faces[5]].Flags | kFaceSelected);
+    gTDEyeDistance = 9000;
+    TDModule::DrawLineView(30, 0);
+    EXPECT_TRUE(MatchesGoldenFile(pixelsOf(*target),
+                                  QStringLiteral(VOZUR_TEST_DATA "/render/render_golden/line_view_hole_selected.png")));
 }

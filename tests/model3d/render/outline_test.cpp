@@ -38,7 +38,13 @@ TEST_F(OutlineTest, FaceNormalAngleDecidesWhichPairsOutline)
     tilt(b, 41, 6);   // planes apart
     EXPECT_EQ(angle(), 3.14159f);
     tilt(b, 90);      // perpendicular: no angle, no outline
+    gTDFace[b].Plane[1] = 0, gTDFace[b].Plane[2] = 1;
     EXPECT_FALSE(angle());
+    gTDFace[b].Plane[1] = 1.0000001;   // rounding: 1 - g^2 below 0
+    gTDFace[b].Plane[2] = 0;
+    gTDFace[a].Plane[1] = 1.0000001;
+    EXPECT_FALSE(angle());
+    tilt(a, 0);
     tilt(b, 41);
     gTDFace[a].NormalFlag = gTDFace[b].NormalFlag = -1;   // both smooth
     EXPECT_EQ(angle(), 0.0f);

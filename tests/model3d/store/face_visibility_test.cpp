@@ -137,7 +137,7 @@ TEST(OutlinePoints, NearestByStoreyWithinTheTolerance)
     add(1, {1000, 1000});
     add(1, {1010, 1010});
     EXPECT_EQ(TDModule::FindOutlinePoint(1, {1059, 1059}, 60), 1);   // 59 mm: found, the lower index wins
-    EXPECT_EQ(TDModule::FindOutlinePoint(1, {940, 1000}, 60), 1);
+    EXPECT_EQ(TDModule::FindOutlinePoint(1, {941, 1000}, 60), 1);
     EXPECT_EQ(TDModule::FindOutlinePoint(1, {1070, 1000}, 60), -1);  // 60 from the nearest: not found
     EXPECT_EQ(TDModule::FindOutlinePoint(1, {1069, 1000}, 60), 2);
     EXPECT_EQ(TDModule::FindOutlinePoint(2, {1005, 995}, 10), 0);
