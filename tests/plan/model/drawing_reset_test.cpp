@@ -13,6 +13,8 @@
 #include "platform/vb/cp932.h"
 #include "platform/vb/numeric.h"
 #include "elements/structure/roofs/yane_module.h"
+#include "model3d/store/face_visibility.h"
+#include "model3d/store/render_values.h"
 
 namespace {
 
