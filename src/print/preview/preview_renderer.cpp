@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "platform/draw/canvas.h"
+#include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "model3d/render/line_views.h"
 #include "model3d/render/render_state.h"
@@ -75,6 +76,20 @@ private:
     int16_t background_ = 0;
 };
 
+// The shaded render of the whole view; no picture without a built model, or
+// when the render fails or is stopped (the item keeps its frame).
+bool renderWhole(int16_t angle)
+{
+    if (gTDFaceCount <= gTDRenderFirst || gTDFace.ubound() < gTDRenderFirst)
+        return false;
+    try {
+        TDModule::RenderOrDrawView(angle, 0);
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
+    return gTDRenderAborted == 0;
+}
+
 } // namespace
 
 void CapturePersView()
@@ -96,8 +111,7 @@ bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPer
     TDModule::SetBackgroundPictureMode(0);
     TDModule::SetEyeHeight(eyeHeight);
     TDModule::SetParallelScale(pixelsPerMm);
-    TDModule::RenderOrDrawView(angle, 0);
-    return gTDRenderAborted == 0;
+    return renderWhole(angle);
 }
 
 bool RenderPers(platform::PictureBox& target, bool resize)
@@ -108,8 +122,7 @@ bool RenderPers(platform::PictureBox& target, bool resize)
     TDModule::ApplyViewSettings(&target, gPersView);
     if (resize)
         TDModule::ResizeViewTarget(&target);
-    TDModule::RenderOrDrawView(int16_t(std::nearbyint(gPersView.ViewAngle * 180 / 3.1415927)), 0);
-    return gTDRenderAborted == 0;
+    return renderWhole(int16_t(std::nearbyint(gPersView.ViewAngle * 180 / 3.1415927)));
 }
 
 } // namespace PreviewRenderer
