@@ -31,9 +31,9 @@ bool outline(const TDFace& f, std::vector<platform::GdiPoint>& pts)
 
 void strokeOutline(platform::Dc& dc, const std::vector<platform::GdiPoint>& pts)
 {
+    // One stroke per outline: a draw call per edge is what a mouse move can't afford.
     dc.MoveToEx(pts.back().x, pts.back().y);
-    for (const platform::GdiPoint& p : pts)
-        dc.LineTo(p.x, p.y);
+    dc.PolylineTo(pts.data(), int(pts.size()));
 }
 
 template <typename Fn>
