@@ -22,9 +22,16 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <QPainter>
+
 #include "house_model.h"
+#include "model3d/render/drop_shadows.h"
+#include "model3d/render/face_picking.h"
+#include "model3d/render/line_views.h"
+#include "model3d/render/point_lights.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
+#include "model3d/store/env_map.h"
 #include "model3d/store/td_module.h"
 #include "plan/geometry/view_mapping.h"
 #include "platform/draw/picturebox.h"
@@ -258,6 +265,180 @@ void BM_RenderHouseAgainstLlvmpipe(benchmark::State& state)
     state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
 }
 BENCHMARK(BM_RenderHouseAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// One line view per mouse move (goal: under 16 ms), beside QPainter drawing
+// the same polylines into the same picture ("ratio" = ours / QPainter, goal 2).
+void BM_LineViewPerMove(benchmark::State& state)
+{
+    static Scene scene;
+    const int16_t dib = gTDDibMode;
+    gTDDibMode = 0;
+    TDModule::TransformVertices(32767);
+    std::vector<QPolygon> outlines;
+    for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
+        const TDFace& f = gTDFace[i];
+        if (f.ClipCount <= 0)
+            continue;
+        QPolygon p;
+        for (int32_t k = 0; k < f.ClipCount; ++k) {
+            const TDViewVertexRec& v = gTDViewVertex[std::size_t(f.ClipVertex[k])];
+            p << QPoint(int(std::nearbyint(v.X)), int(std::nearbyint(v.Y)));
+        }
+        outlines.push_back(p);
+    }
+    double qt = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        QImage& img = scene.box->Image();
+        const auto t0 = Clock::now();
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            painter.setPen(QPen(Qt::black, 0));
+            for (const QPolygon& p : outlines)
+                painter.drawPolygon(p);
+        }
+        qt = std::min(qt, msSince(t0));
+    }
+    double ours = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        TDModule::RedrawLineView(0);
+        const double ms = msSince(t0);
+        ours = std::min(ours, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["ours_ms"] = ours;
+    state.counters["qpainter_ms"] = qt;
+    state.counters["ratio"] = qt > 0 ? ours / qt : -1;
+    state.counters["outlines"] = double(outlines.size());
+    gTDDibMode = dib;
+}
+BENCHMARK(BM_LineViewPerMove)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The face under the middle pixel (goal: under 20 ms).
+void BM_PickFace(benchmark::State& state)
+{
+    static Scene scene;
+    int32_t face = -1;
+    for (auto _ : state)
+        face = TDModule::PickFaceAt(kWidth / 2, kHeight / 2);
+    state.counters["face"] = face;
+}
+BENCHMARK(BM_PickFace)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Six depth maps per light (goal: under 0.5 s a light).
+void BM_LightSetupPerLight(benchmark::State& state)
+{
+    static Scene scene;
+    static int16_t lamp = -1;
+    if (lamp < 0) {
+        lamp = TDModule::RegisterTextureMap(QStringLiteral("house0.bmp"), QString(), -1);
+        MapAttrRec& a = gTDMapAttr[lamp];
+        a.flags = MAT_AREALIGHT;
+        a.fade_distance = 3000;
+        a.fade_power = 2;
+        a.colorLevel = 1;
+        vb::Array<TDVertex> c(3);
+        c[0] = {gTDCameraX - 100, 2400, gTDCameraY - 100};
+        c[1] = {gTDCameraX + 100, 2400, gTDCameraY - 100};
+        c[2] = {gTDCameraX + 100, 2400, gTDCameraY + 100};
+        c[3] = {gTDCameraX - 100, 2400, gTDCameraY + 100};
+        TDModule::AddQuadFace(c, 0, 1, 2, 3, lamp, 0);
+    }
+    for (auto _ : state)
+        TDX5Module::MakeLightList();
+    state.counters["lights"] = gLightCount;
+    gPointLightsOn = 0;
+}
+BENCHMARK(BM_LightSetupPerLight)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A frame with drop shadows of every face over one without ("ratio", goal 3).
+void BM_DropShadowsRatio(benchmark::State& state)
+{
+    static Scene scene;
+    auto frame = [] {
+        double best = 1e30;
+        for (int round = 0; round < 3; ++round) {
+            const auto t0 = Clock::now();
+            TDModule::RenderView(30, -1);
+            best = std::min(best, msSince(t0));
+        }
+        return best;
+    };
+    gTDDropShadow = 0;
+    const double without = frame();
+    gAllFacesCastShadows = -1;
+    gTDDropShadow = -1;
+    double with = 0;
+    for (auto _ : state) {
+        with = frame();
+        state.SetIterationTime(with / 1000);
+    }
+    gTDDropShadow = 0;
+    gAllFacesCastShadows = 0;
+    state.counters["without_ms"] = without;
+    state.counters["with_ms"] = with;
+    state.counters["ratio"] = without > 0 ? with / without : -1;
+}
+BENCHMARK(BM_DropShadowsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Outlines, point lights and reflections on, against llvmpipe ("ratio" =
+// ours over llvmpipe with one thread; goal below 1).
+void BM_RenderHouseWithEffects(benchmark::State& state)
+{
+    static Scene scene;
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        QImage sky(2048, 1024, QImage::Format_RGB32);
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 2048; ++x)
+                sky.setPixel(x, y, y < 512 ? qRgb(80 + y / 8, 140, 220) : qRgb(90, 80 + (y - 512) / 8, 60));
+        platform::SaveImage(sky, scene.dir.filePath(QStringLiteral("sky.jpg")));
+        TDX3Module::LoadEnvMap(scene.dir.filePath(QStringLiteral("sky.jpg")));
+        gEnvMapOff = 0;
+        gTDMapAttr[1].flags = int16_t(gTDMapAttr[1].flags | MAT_SPECULAR);
+        gTDMapAttr[1].specular = 0.5f;
+        gTDMapAttr[1].roughness = 0.05f;
+        const int16_t lamp = TDModule::RegisterTextureMap(QStringLiteral("house3.bmp"), QString(), -1);
+        MapAttrRec& a = gTDMapAttr[lamp];
+        a.flags = MAT_AREALIGHT | MAT_SHADOWLESS;
+        a.fade_distance = 5000;
+        a.fade_power = 2;
+        a.colorLevel = 1;
+        vb::Array<TDVertex> c(3);
+        c[0] = {gTDCameraX - 100, 9000, gTDCameraY - 100};
+        c[1] = {gTDCameraX + 100, 9000, gTDCameraY - 100};
+        c[2] = {gTDCameraX + 100, 9000, gTDCameraY + 100};
+        c[3] = {gTDCameraX - 100, 9000, gTDCameraY + 100};
+        TDModule::AddQuadFace(c, 0, 1, 2, 3, lamp, 0);
+        TDX5Module::MakeLightList();
+    }
+    const GlScene gl = glScene(MakeHouseQuads());
+    const double one = llvmpipeInChild("1", gl, scene.pictures, scene.eye, scene.target);
+    const double all = llvmpipeInChild(nullptr, gl, scene.pictures, scene.eye, scene.target);
+    const int16_t dib = gTDDibMode;
+    gTDDibMode = 0;   // the outline pass works on bands
+    TDModule::SetOutlineMode(-1);
+    double ours = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        TDModule::RenderView(30, -1);
+        const double ms = msSince(t0);
+        ours = std::min(ours, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    TDModule::SetOutlineMode(0);
+    gTDDibMode = dib;
+    state.counters["ours_ms"] = ours;
+    state.counters["llvmpipe_1thread_ms"] = one;
+    state.counters["llvmpipe_allcores_ms"] = all;
+    state.counters["ratio"] = one > 0 ? ours / one : -1;
+    state.counters["lights"] = gLightCount;
+}
+BENCHMARK(BM_RenderHouseWithEffects)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

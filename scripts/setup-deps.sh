@@ -18,6 +18,7 @@ PACKAGES=(
   poppler-utils imagemagick libtiff-tools
   crudini
   libosmesa6-dev
+  libjpeg-turbo-progs
 )
 
 missing=()

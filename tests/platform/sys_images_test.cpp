@@ -189,3 +189,23 @@ TEST(SysImages, LoadLimitsCheckFormatByContentAndSizeByHeader)
     EXPECT_FALSE(LoadImage(dir.filePath("missing.bmp"), out, limits, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("not found"))) << qPrintable(error);
 }
+
+TEST(SysImages, ScaleDivisorLoadsAQuarterSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage img(400, 200, QImage::Format_RGB32);
+    img.fill(qRgb(200, 60, 30));
+    for (const char* name : {"pano.jpg", "pano.bmp"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(SaveImage(img, path));
+        ImageLoadLimits limits;
+        limits.scaleDivisor = 4;
+        QImage loaded;
+        ASSERT_TRUE(LoadImage(path, loaded, limits)) << name;
+        EXPECT_EQ(loaded.size(), QSize(100, 50)) << name;
+        const QRgb p = loaded.pixel(50, 25);
+        EXPECT_NEAR(qRed(p), 200, 6) << name;
+        EXPECT_NEAR(qBlue(p), 30, 6) << name;
+    }
+}

@@ -100,6 +100,8 @@ void SetupLightVector()
 
 int16_t ShadeVertex(const int32_t n[3], const MapAttrRec* attributes)
 {
+    if (gTDShadeOff != 0)
+        return 0;
     const double nx = n[0], ny = n[1], nz = n[2];
     const double cy = gTDCosYaw, sy = gTDSinYaw;
     const double A = sy * nz + cy * nx;

@@ -1,7 +1,75 @@
+// Black outlines where the face seen changes enough from the left or the
+// upper neighbour, and the black-and-white step of elevation line drawings.
+// Runs on the band buffer (or the anti-aliasing rows) one row at a time.
+#include <cmath>
+#include <optional>
+
 #include "model3d/render/render_state.h"
-#include "program/pending.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/texture_maps.h"
 
 namespace TDModule {
+
+namespace {
+
+// Running values carried from one row to the next within one band run.
+bool gFirstOutlineRow = true;
+int32_t gOutlineDepth = 0;
+
+bool translucent(int32_t face)
+{
+    const TDFace* f = gTDFace.find(face);
+    const MapAttrRec* a = f ? gTDMapAttr.find(f->Texture) : nullptr;
+    return a && (a->flags & MAT_TRANSLUCENT);
+}
+
+// The colour cell of column x on the current row.
+uint32_t* colourCell(int32_t x)
+{
+    if (gTDAntiAlias != 0)
+        return gTDAntiAliasRows.find(int64_t(gTDAntiAliasOffset) + x);
+    return gTDBandPixels.find(int64_t(gTDRowOffset) + x);
+}
+
+int32_t cellOr(const vb::Array<int32_t>& row, int32_t x, int32_t fallback)
+{
+    const int32_t* c = row.find(x);
+    return c ? *c : fallback;
+}
+
+// Whether the faces a and b differ enough to outline their boundary.
+bool outlined(int32_t a, int32_t b, float threshold)
+{
+    const std::optional<float> angle = FaceNormalAngle(a, b);
+    return angle && std::fabs(*angle) >= threshold;
+}
+
+} // namespace
+
+std::optional<float> FaceNormalAngle(int32_t a, int32_t b)
+{
+    if (a == b)
+        return 0.0f;
+    if (a == -1 || b == -1)
+        return 3.14159f;
+    const TDFace* A = gTDFace.find(a);
+    const TDFace* B = gTDFace.find(b);
+    if (!A || !B)
+        return std::nullopt;
+    if (gTDPerspective != 0 && (translucent(a) || translucent(b)))
+        return 0.0f;
+    if ((A->NormalFlag & B->NormalFlag) != 0)
+        return 0.0f;
+    if (std::fabs(A->Plane[3] - B->Plane[3]) > 5)
+        return 3.14159f;
+    if (A->Texture != B->Texture)
+        return 3.14159f;
+    const double g = A->Plane[0] * B->Plane[0] + A->Plane[1] * B->Plane[1] + A->Plane[2] * B->Plane[2];
+    const double s = 1 - g * g;
+    if (g == 0 || s < 0)
+        return std::nullopt;
+    return float(std::fabs(std::atan(std::sqrt(s) / g)));
+}
 
 void ClearOutlineRows()
 {
@@ -18,13 +86,74 @@ void ClearOutlineRows()
             if (uint32_t* c = gTDAboveColourRow.find(x))
                 *c = 0xFFFFFF;
     }
+    gFirstOutlineRow = true;
 }
 
-// Pending ("Outlines, line views, visibility, picking"): no outline is
-// drawn on the row.
 void OutlinePassRow(int16_t)
 {
-    NotePendingService("TDModule::OutlinePassRow");
+    const TDRenderViewRec& rv = gTDRenderView;
+    const bool perspective = gTDPerspective != 0;
+    const bool bw = gRitumenBW != 0;
+    const bool first = gFirstOutlineRow;
+    gFirstOutlineRow = false;
+    constexpr int64_t kNone = -1;
+    int64_t L = 0xFFFFFF, U = 0xFFFFFF;
+    int32_t P = -1;
+    if (bw) {
+        L = U = kNone;
+    } else if (perspective) {
+        if (first)
+            for (int32_t x = rv.x1; x <= rv.x2; ++x)
+                if (int32_t* above = gTDAboveFaceRow.find(x))
+                    *above = cellOr(gTDFaceRow, x, -1);
+        gOutlineDepth = cellOr(gTDDepthRow, 0, gOutlineDepth);
+        P = cellOr(gTDFaceRow, 0, -1);
+    } else {
+        gOutlineDepth = cellOr(gTDDepthRow, 0, gOutlineDepth);
+        P = cellOr(gTDParallelFaceRow, 0, -1);
+    }
+    const float threshold = perspective ? 0.7f : 2.3f;
+
+    for (int32_t x = rv.x1; x <= rv.x2; ++x) {
+        uint32_t* C = colourCell(x);
+        if (!C)
+            break;
+        int32_t* faceCell = perspective ? gTDFaceRow.find(x) : gTDParallelFaceRow.find(x);
+        int32_t* aboveFace = gTDAboveFaceRow.find(x);
+        const int32_t* depth = gTDDepthRow.find(x);
+        if (!faceCell || !aboveFace || !depth)
+            break;
+        if (bw) {
+            uint32_t* aboveColour = gTDAboveColourRow.find(x);
+            const int32_t* pf = gTDParallelFaceRow.find(x);
+            if (aboveColour && pf) {
+                const int64_t up = *aboveColour == 0xFFFFFFFFu ? kNone : int64_t(*aboveColour);
+                if (*pf != -1) {
+                    const int64_t c = *C & 0xFFFFFFu;
+                    *C = c == up && c == L && c == U ? 0xFFFFFFu : 0u;
+                    L = c;
+                    U = up;
+                    *aboveColour = uint32_t(c);
+                } else {
+                    *C = 0xFFFFFFu;
+                    L = kNone;
+                    U = up;
+                    *aboveColour = 0xFFFFFFFFu;
+                }
+            }
+        }
+        const int32_t F = *faceCell;
+        if (P != F) {
+            if (outlined(P, F, threshold) && (!perspective || gOutlineDepth != *depth))
+                *C = 0;
+        } else if (F != *aboveFace && outlined(F, *aboveFace, threshold)) {
+            *C = 0;
+        }
+        gOutlineDepth = *depth;
+        P = F;
+        *aboveFace = F;
+        *faceCell = -1;
+    }
 }
 
 } // namespace TDModule

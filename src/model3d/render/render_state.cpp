@@ -39,7 +39,6 @@ int16_t gTDFogOn = 0;
 int32_t gTDFogStart = 0, gTDFogRange = 0;
 int16_t gTDDropShadow = 0, gTDShadowActive = 0;
 int16_t gTDGroundOn = 0;
-int32_t gTDGroundLevel = 0;
 int16_t gTDGroundFirstRow = -1, gTDGroundLastRow = -1;
 int16_t gTDAntiAlias = 0;
 int16_t gTDOutlineMode = 0;
@@ -49,6 +48,7 @@ QString gTDBackFaceFile = QStringLiteral("色\\ダークグレー.bmp");
 int16_t gTDBackFaceMap = -1;
 int16_t gPointLightsOn = 0;
 int16_t gTDColorKeyOff = 0;
+int16_t gTDShadeOff = 0;
 int16_t gTDNoDrawMune = 0;
 
 int16_t gTDRenderNesting = 0;
@@ -123,6 +123,7 @@ void ResetRenderStateForTests()
     gTDBackFaceMap = -1;
     gPointLightsOn = 0;
     gTDColorKeyOff = 0;
+    gTDShadeOff = 0;
     gTDNoDrawMune = 0;
     gTDRenderNesting = gTDAbortLevel = gTDRenderAborted = 0;
     gTDRenderView = TDRenderViewRec{};

@@ -92,7 +92,6 @@ extern int16_t gTDFogOn;
 extern int32_t gTDFogStart, gTDFogRange;
 extern int16_t gTDDropShadow, gTDShadowActive;
 extern int16_t gTDGroundOn;
-extern int32_t gTDGroundLevel;
 extern int16_t gTDGroundFirstRow, gTDGroundLastRow;
 extern int16_t gTDAntiAlias;
 extern int16_t gTDOutlineMode;
@@ -102,6 +101,7 @@ extern QString gTDBackFaceFile;
 extern int16_t gTDBackFaceMap;
 extern int16_t gPointLightsOn;
 extern int16_t gTDColorKeyOff;
+extern int16_t gTDShadeOff;                        // depth maps: ShadeVertex gives 0 at once
 extern int16_t gTDNoDrawMune;
 
 // ---- render control ----
@@ -176,6 +176,10 @@ namespace TDModule {
 // of a band run, and its step on one row.
 void ClearOutlineRows();
 void OutlinePassRow(int16_t row);
+// 0 for one face, 3.14159 against none or across a step of the planes or a
+// change of map, else the angle between the normals; nothing where it cannot
+// be computed (perpendicular normals), which outlines nothing.
+std::optional<float> FaceNormalAngle(int32_t a, int32_t b);
 } // namespace TDModule
 
 namespace TDX3Module {

@@ -144,6 +144,17 @@ bool survivesCulling(TDFace& f)
         f.Flags = int16_t(f.Flags & ~kFaceBackSeen);
         return !(-q > 0);
     }
+    if (f.Flags & kFaceTwoSided) {
+        // A shadow-volume face counts +1 or -1 by the side it is seen from,
+        // in parallel views as in perspective.
+        if (std::fabs(f.ViewPlane[2]) < 0.0001)
+            return false;
+        if (f.ViewPlane[2] > 0)
+            f.Flags = int16_t(f.Flags | kFaceBackSeen);
+        else
+            f.Flags = int16_t(f.Flags & ~kFaceBackSeen);
+        return true;
+    }
     return gTDTwoSided != 0 || f.ViewPlane[2] <= -0.0001;
 }
 

@@ -39,9 +39,10 @@ inline constexpr int16_t kFaceNoTexTerms = 0x4;
 inline constexpr int16_t kFaceSelected = 0x8;
 inline constexpr int16_t kFaceHole = 0x10;
 inline constexpr int16_t kFaceProjected = 0x20;   // texture projected along ProjVector
-inline constexpr int16_t kFaceTwoSided = 0x100;
+inline constexpr int16_t kFaceTwoSided = 0x100;      // also: a face of a shadow volume
 inline constexpr int16_t kFaceHidden = 0x400;
 inline constexpr int16_t kFaceCutLoose = 0x800;
+inline constexpr int16_t kFaceShadowCaster = 0x4000;   // casts drop shadows (set before each render)
 
 // Every field in the stored order, the reserved ones included: the binary
 // shape files keep faces with these members and widths.

@@ -8,6 +8,7 @@ int16_t gTDBackgroundMode = 0;
 int16_t gTDKaikouMap = -1;
 int16_t gLightCount = 0;
 float gAmbientFactor = 1.0f;
+int32_t gTDGroundLevel = 0;
 
 vb::Array<TDEdge> gTDEdge;
 vb::Array<TDEdgeShade> gTDEdgeShade;

@@ -15,6 +15,9 @@ extern int16_t gTDBackgroundMode;     // truth value: a background picture is sh
 extern int16_t gTDKaikouMap;          // texture map of openings, -1 none
 extern int16_t gLightCount;           // point lights in use
 extern float gAmbientFactor;          // daylight factor, 1.0 (0.3 at night)
+// The ground face's plane constant: the ground height negated. The ground
+// builder lowers it; a new drawing starts again from 0.
+extern int32_t gTDGroundLevel;
 
 // One edge of a prepared face. Entries 0 to y2 - 1 of the table head the row
 // buckets, one per screen row.

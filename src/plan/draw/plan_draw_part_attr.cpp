@@ -6,6 +6,7 @@
 #include "program/program_globals.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/bihin_catalog.h"
+#include "model3d/store/face_visibility.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
@@ -98,9 +99,3 @@ void ShowWallPartFaces(int16_t show)
 }
 
 } // namespace CommonVozurModule
-
-namespace TDModule {
-
-void SetElementFacesVisible(const int16_t*, int32_t, int16_t) {}
-
-} // namespace TDModule

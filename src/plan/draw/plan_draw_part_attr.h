@@ -12,9 +12,3 @@ int16_t GetPartGaikouAttr(int16_t code);
 // "PRINT": 0 false, 2 true, anything else the default.
 int16_t GetPartPrintAttr(int16_t code, int16_t defaultValue);
 } // namespace CommonVozurModule
-
-namespace TDModule {
-// Shows or hides the 3D faces of the marked nodes. Pending: the 3D model
-// store owns the faces; until it exists there is nothing to show or hide.
-void SetElementFacesVisible(const int16_t* marks, int32_t count, int16_t show);
-} // namespace TDModule

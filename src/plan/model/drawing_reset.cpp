@@ -87,6 +87,7 @@ void InitDrawingData()
     for (QString& t : gAreaTexts)
         t = QStringLiteral("0.00");
     TDModule::DiscardModel();
+    gTDGroundLevel = 0;
     gTDModelFlag = 0;
     gSheetViewFlag = 0;
 

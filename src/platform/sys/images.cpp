@@ -95,6 +95,12 @@ bool LoadImage(const QString& path, QImage& image, const ImageLoadLimits& limits
             return fail(errorString, QStringLiteral("%1: the picture is too large (%2 x %3)")
                                          .arg(path).arg(size.width()).arg(size.height()));
     }
+    if (limits.scaleDivisor > 1) {
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(QSize(std::max(1, size.width() / limits.scaleDivisor),
+                                       std::max(1, size.height() / limits.scaleDivisor)));
+    }
     QImage loaded;
     if (!reader.read(&loaded) || loaded.isNull())
         return fail(errorString, QStringLiteral("%1: %2").arg(path, reader.errorString()));

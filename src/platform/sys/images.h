@@ -20,9 +20,12 @@ bool LoadImage(const QString& path, QImage& image, QString* errorString = nullpt
 // What a load from an untrusted name may decode: the formats allowed (by
 // content; empty allows every format) and the most pixels a picture may
 // have (0: no limit), checked on the header before anything is decoded.
+// A scale divisor d > 1 decodes the picture at 1/d of its width and height
+// (JPEG scales while decoding, other formats are smoothed after).
 struct ImageLoadLimits {
     QList<ImageFormat> formats;
     qint64 maxPixels = 0;
+    int scaleDivisor = 1;
 };
 bool LoadImage(const QString& path, QImage& image, const ImageLoadLimits& limits, QString* errorString = nullptr);
 

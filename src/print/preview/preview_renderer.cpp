@@ -6,7 +6,9 @@
 #include <QImage>
 
 #include "platform/draw/canvas.h"
+#include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
+#include "model3d/render/line_views.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/view_record.h"
@@ -74,6 +76,20 @@ private:
     int16_t background_ = 0;
 };
 
+// The shaded render of the whole view; no picture without a built model, or
+// when the render fails or is stopped (the item keeps its frame).
+bool renderWhole(int16_t angle)
+{
+    if (gTDFaceCount <= gTDRenderFirst || gTDFace.ubound() < gTDRenderFirst)
+        return false;
+    try {
+        TDModule::RenderOrDrawView(angle, 0);
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
+    return gTDRenderAborted == 0;
+}
+
 } // namespace
 
 void CapturePersView()
@@ -85,12 +101,8 @@ void CapturePersView()
 
 void RequestAbort() { TDModule::RequestRenderAbort(); }
 
-// The shaded render that centres the view on the model comes with the
-// renderer's outline and line-view entry; until then the elevation and
-// perspective items keep their frames and ground lines without a picture.
 bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPerMm, int32_t eyeHeight)
 {
-    (void)angle;
     RendererScope keep;
     TDModule::SetViewTarget(&target);
     TDModule::SetPerspectiveMode(0);
@@ -99,8 +111,7 @@ bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPer
     TDModule::SetBackgroundPictureMode(0);
     TDModule::SetEyeHeight(eyeHeight);
     TDModule::SetParallelScale(pixelsPerMm);
-    NotePendingService("TDModule::RenderOrDrawView");
-    return false;
+    return renderWhole(angle);
 }
 
 bool RenderPers(platform::PictureBox& target, bool resize)
@@ -111,8 +122,7 @@ bool RenderPers(platform::PictureBox& target, bool resize)
     TDModule::ApplyViewSettings(&target, gPersView);
     if (resize)
         TDModule::ResizeViewTarget(&target);
-    NotePendingService("TDModule::RenderOrDrawView");
-    return false;
+    return renderWhole(int16_t(std::nearbyint(gPersView.ViewAngle * 180 / 3.1415927)));
 }
 
 } // namespace PreviewRenderer

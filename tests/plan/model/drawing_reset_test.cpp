@@ -13,6 +13,8 @@
 #include "platform/vb/cp932.h"
 #include "platform/vb/numeric.h"
 #include "elements/structure/roofs/yane_module.h"
+#include "model3d/store/face_visibility.h"
+#include "model3d/store/render_values.h"
 
 namespace {
 
@@ -273,4 +275,13 @@ TEST_F(DrawingResetIniTest, ModuleSettingsReadAndWrite)
     EXPECT_EQ(value("douHeight"), QStringLiteral("700"));
     gGaiyou = GaiyouRec{};
     gGaiyouFlag = 0;
+}
+
+TEST_F(DrawingResetTest, NewDrawingStartsOnGroundLevelZero)
+{
+    // The ground builder of the last drawing lowered the ground.
+    TDModule::SetGroundLevel(-350);
+    FileIOModule::InitDrawingData();
+    EXPECT_EQ(TDModule::GetGroundLevel(), 0);
+    EXPECT_EQ(gTDGroundLevel, 0);
 }
