@@ -352,7 +352,7 @@ TEST_F(SheetChunks, EntryCountBeyondItsListIsDamage)
 
 // ---- older streams ---------------------------------------------------------------------
 
-QByteArray olderStream(const char* form, bool withImages, bool oldestBooks = false)
+QByteArray olderStream(const char* form, bool withImages, bool oldestBooks = false, int16_t siteUses = 1)
 {
     StreamBuilder b;
     b.tag("VERS").i16(1).tag(form);
@@ -366,7 +366,7 @@ QByteArray olderStream(const char* form, bool withImages, bool oldestBooks = fal
     b.i16(4).i16(4);
     b.oldPart(QStringLiteral("平面図"), 2, 1);
     b.oldPart(QStringLiteral("パース"), 1, 1);
-    b.oldPart(QStringLiteral("敷地図"), 0, 1);
+    b.oldPart(QStringLiteral("敷地図"), 0, siteUses);
     b.oldPart(QStringLiteral("旧"), 1, 0);
     b.oldPart(QString(), 0, 0);
     b.i16(0).i16(0);
@@ -419,6 +419,23 @@ TEST_F(SheetChunks, OlderStreamsGetBooksOfTheirStyleParts)
         EXPECT_EQ(part(3).Elems.empty(), QByteArray(c.form) == "V2DT");
     }
     gFileVersion = kDrawingFileVersion;
+}
+
+TEST_F(SheetChunks, AnEmptySiteSheetHeldElsewhereStaysAndReadsTheSameEveryTime)
+{
+    // Only the site sheet's own use is released; a part still held elsewhere
+    // would otherwise lose one use at every open.
+    gFileVersion = 18;
+    ASSERT_TRUE(readBack(olderStream("V2DT", false, false, 3)));
+    gFileVersion = kDrawingFileVersion;
+    const int16_t site = FindPart(QStringLiteral("敷地図"));
+    ASSERT_NE(site, -1);
+    EXPECT_EQ(part(site).UseCount, 3);
+    const QByteArray first = written(true);
+    ResetSheetDocument();
+    ASSERT_TRUE(readBack(first));
+    EXPECT_EQ(part(site).UseCount, 3);
+    EXPECT_EQ(written(true), first);
 }
 
 TEST_F(SheetChunks, OldestBookLayoutIsReadInASecondPass)

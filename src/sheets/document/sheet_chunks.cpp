@@ -698,7 +698,10 @@ void makeDefaultBooks()
         if (p == -1)
             continue;
         if (name == QStringLiteral("敷地図") && gCadPart[p].Count == 0) {
-            ReleasePart(p);
+            // Only its own use goes: a part held elsewhere too would lose
+            // one use at every open.
+            if (gCadPart[p].UseCount == 1)
+                ReleasePart(p);
             continue;
         }
         const int16_t b = MakeBookFromPart(p);
