@@ -133,13 +133,28 @@ public:
     int16_t SelLineCount = 0;
     int32_t SelTextRec = -1;
     int32_t SelLineRec = -1;
-    int16_t PressedHandle = -1;
     // Setback guides: labels loaded (the first included), their centres, the
     // figure they belong to and the one the distance box covers.
     int16_t GuideLabelCount = 1;
     vb::Array<PlanPoint> GuidePts;
     int16_t SetbackGroup = -1;
     int16_t EditGuideIndex = -1;
+
+    // ---- selection, handles, panels, clipboard -----------------------------------
+    // The handle that has the mouse from its press to the release (an index
+    // into the handle list, -1 none).
+    int16_t DragHandle = -1;
+    // Page redraws so far (tests and benchmarks count them).
+    int32_t AllDrawCount = 0;
+    // A press inside a shown handle, lowest index first, goes to the handle.
+    bool PressOnHandle(int16_t button, int16_t shift, float x, float y);
+    void OnHandleMouseDown(int16_t index, int16_t button, int16_t shift, float x, float y);
+    void OnHandleMouseMove(int16_t index, int16_t button, int16_t shift, float x, float y);
+    void OnHandleMouseUp(int16_t index, int16_t button, int16_t shift, float x, float y);
+    // The mouse-down of the select tool, the area zoom and the form objects.
+    void SelectToolMouseDown(int16_t button, int16_t shift, float x, float y);
+    void AreaZoomMouseDown(int16_t button, float x, float y);
+    void ObjectStateMouseDown(int16_t button, float x, float y);
 
     // The window shown again when this one unloads (the plan window).
     QPointer<QWidget> OwnerWindow;
@@ -366,7 +381,6 @@ private:
     void polygonToolDown(int16_t button, float x, float y);
     void boxToolDown(int16_t button, float x, float y);
     void textToolDown(int16_t button, float x, float y);
-    void zoomToolDown(int16_t button, float x, float y);
     bool siteToolDown(int16_t button, float x, float y);
     void showSiteBoxes();
     void hideSiteLines();
