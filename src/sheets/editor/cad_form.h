@@ -144,6 +144,15 @@ public:
     // The handle that has the mouse from its press to the release (an index
     // into the handle list, -1 none).
     int16_t DragHandle = -1;
+    // What the drag reshapes: the handle kind (1 line end, 2 text frame, 5
+    // vertex, -2 group, -3 chained run, -4 image, -6 dimension, -8 view, 10
+    // form object, -1 nothing), the element's record or entry, the handle's
+    // point, the box's corners and its size at the press.
+    int16_t DragKind = 0;
+    int32_t DragIndex = 0;
+    int16_t DragPoint = 0;
+    std::array<PlanPoint, 11> DragPoints{};
+    int32_t DragWidth = 0, DragHeight = 0;
     // Page redraws so far (tests and benchmarks count them).
     int32_t AllDrawCount = 0;
     // A press inside a shown handle, lowest index first, goes to the handle.
@@ -151,6 +160,11 @@ public:
     void OnHandleMouseDown(int16_t index, int16_t button, int16_t shift, float x, float y);
     void OnHandleMouseMove(int16_t index, int16_t button, int16_t shift, float x, float y);
     void OnHandleMouseUp(int16_t index, int16_t button, int16_t shift, float x, float y);
+    // Click selection: 0 nothing under the point, 1 selection changed, 2 on
+    // an element already selected (a move may start).
+    int16_t CadSelect(float x, float y, int16_t add);
+    // Opens the in-place box over the topmost text under the point.
+    int16_t CadSelectString(float x, float y);
     // The mouse-down of the select tool, the area zoom and the form objects.
     void SelectToolMouseDown(int16_t button, int16_t shift, float x, float y);
     void AreaZoomMouseDown(int16_t button, float x, float y);
