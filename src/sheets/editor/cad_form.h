@@ -169,6 +169,8 @@ public:
     void SelectToolMouseDown(int16_t button, int16_t shift, float x, float y);
     void AreaZoomMouseDown(int16_t button, float x, float y);
     void ObjectStateMouseDown(int16_t button, float x, float y);
+    // A double click restyles the single selected line, text or polygon.
+    void OnPicture1DblClick();
 
     // The window shown again when this one unloads (the plan window).
     QPointer<QWidget> OwnerWindow;
