@@ -388,6 +388,7 @@ void CADForm::buildControls()
 
     buildStrips();
     buildWaitPanel();
+    buildFillMenu();
     resize(1024, 720);
 }
 

@@ -171,6 +171,13 @@ public:
     void ObjectStateMouseDown(int16_t button, float x, float y);
     // A double click restyles the single selected line, text or polygon.
     void OnPicture1DblClick();
+    // The colour panel, its fill menu and the line-style panel.
+    void OnSSPanel15Press(int16_t button, int16_t shift, float x, float y);
+    void OnSSPanel15Click();
+    void OnMnuPopupFillMenuClick();
+    void OnMnuFillOnClick();
+    void OnMnuFillOffClick();
+    void OnSSPanel2Click();
 
     // The window shown again when this one unloads (the plan window).
     QPointer<QWidget> OwnerWindow;
@@ -378,6 +385,7 @@ private:
     void buildToolbars();
     void buildStrips();
     void buildWaitPanel();
+    void buildFillMenu();
     void placeCanvas();
     platform::MenuItem& addMenu(platform::MenuItem* parent, const QString& name, const QString& caption);
 
@@ -426,6 +434,7 @@ private:
     std::vector<std::pair<QString, platform::MenuItem*>> menus_;
     std::vector<std::unique_ptr<platform::MenuItem>> topMenus_;
     bool escFilter_ = false;
+    bool fillChosen_ = false;   // an item of the fill menu was chosen
     bool printJob_ = false;   // a print job has the wait panel
     int toolbar2Width_ = 0;
 };

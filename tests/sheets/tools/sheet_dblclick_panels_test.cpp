@@ -1,5 +1,7 @@
 // A double click on the single selected element of the real sheet window
-// restyles it in its dialog.
+// restyles it in its dialog; the colour and line-style panels.
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
 
 #include "sheet_canvas_fixture.h"
@@ -136,6 +138,104 @@ TEST_F(SheetDblClick, OneUndoTakesBackATextEdit)
     EXPECT_EQ(gCadText[entry(0).Record].Text, "new");
     undo();
     EXPECT_EQ(gCadText[entry(0).Record].Text, "old");
+}
+
+// Chooses the item with that caption in the pop-up menu once it is open
+// (an empty caption closes it with Esc).
+void choosePopupItem(const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        for (int k = 0; k < 400 && !QApplication::activePopupWidget(); ++k)
+            QTest::qWait(5);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (caption.isEmpty()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+}
+
+TEST_F(SheetDblClick, LinePanelSetsTheCurrentStyleAndTheSelection)
+{
+    CADForm& f = form();
+    AddLineElement({0, 0}, {2000, 0}, 0, 0, 2);
+    SetElementSelected(0, 1);
+    Shown seen;
+    answerLineStyle(seen, 7);   // "3pt"
+    QTest::mouseClick(f.SSPanel2, Qt::LeftButton);
+    ASSERT_TRUE(seen.open);
+    EXPECT_EQ(f.CurLineWidth, 3);
+    EXPECT_EQ(f.CurLineStyle, 0);
+    EXPECT_EQ(line(0).Width, 3);
+    EXPECT_TRUE(HasUndoPart());
+
+    // A dashed kind has no width; the sample is drawn one pixel wide.
+    ClearCurrentSelection();
+    ResetUndoPart();
+    answerLineStyle(seen, 2);
+    QTest::mouseClick(f.SSPanel2, Qt::RightButton);
+    EXPECT_EQ(f.CurLineStyle, 2);
+    EXPECT_EQ(f.CurLineWidth, 0);
+    EXPECT_EQ(f.Line2.BorderWidth, 1);
+    EXPECT_FALSE(HasUndoPart());   // nothing selected, nothing to undo
+    EXPECT_EQ(line(0).Width, 3);
+}
+
+TEST_F(SheetDblClick, FillMenuAppliesOnlyAChoice)
+{
+    CADForm& f = form();
+    vb::Array<PlanPoint> pts(0, 2);
+    pts[0] = {0, 0};
+    pts[1] = {2000, 0};
+    pts[2] = {2000, 2000};
+    AddPolylineElement(pts, 3, 0, 0x00FF00, 1, 3);
+    SetElementSelected(0, 1);
+    f.CurFillOn = -1;
+
+    choosePopupItem(QString());   // Esc
+    QTest::mouseClick(f.SSPanel15, Qt::RightButton);
+    EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 2);
+    EXPECT_FALSE(HasUndoPart());
+
+    choosePopupItem(QStringLiteral("透明"));
+    QTest::mouseClick(f.SSPanel15, Qt::RightButton);
+    EXPECT_EQ(f.CurFillOn, 0);
+    EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 0);
+    undo();
+    EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 2);
+}
+
+TEST_F(SheetDblClick, ColourChosenOnThePanelTurnsFillingOn)
+{
+    CADForm& f = form();
+    vb::Array<PlanPoint> pts(0, 2);
+    pts[0] = {0, 0};
+    pts[1] = {2000, 0};
+    pts[2] = {2000, 2000};
+    AddPolylineElement(pts, 3, 0, 0xFFFFFF, 1, 1);
+    SetElementSelected(0, 1);
+    f.CurFillOn = 0;
+    ui->pushColorAnswer({false, 0});
+    QTest::mouseClick(f.SSPanel15, Qt::LeftButton);
+    EXPECT_EQ(f.CurFillOn, 0);
+    EXPECT_FALSE(HasUndoPart());
+
+    ui->pushColorAnswer({true, 0x0000FF});
+    QTest::mouseClick(f.SSPanel15, Qt::LeftButton);
+    EXPECT_EQ(f.CurFillOn, -1);
+    EXPECT_EQ(f.CurFillColor, 0x0000FF);
+    const CadPolyRec& p = gCadPoly[entry(0).Record];
+    EXPECT_EQ(p.Flags & 2, 2);
+    EXPECT_EQ(p.FillColor, 0x0000FF);
 }
 
 } // namespace
