@@ -182,7 +182,7 @@ TEST_F(SheetDblClick, LinePanelSetsTheCurrentStyleAndTheSelection)
     ClearCurrentSelection();
     ResetUndoPart();
     answerLineStyle(seen, 2);
-    QTest::mouseClick(f.SSPanel2, Qt::RightButton);
+    QTest::mouseClick(f.SSPanel2, Qt::LeftButton);
     EXPECT_EQ(f.CurLineStyle, 2);
     EXPECT_EQ(f.CurLineWidth, 0);
     EXPECT_EQ(f.Line2.BorderWidth, 1);
