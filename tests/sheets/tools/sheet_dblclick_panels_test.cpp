@@ -68,18 +68,24 @@ TEST_F(SheetDblClick, LineOpensThePresetDialogAndTheAnswerIsOneUndoStep)
     AddLineElement({0, 0}, {2000, 0}, 0, 0x0000FF, 2);
     SetElementSelected(0, 1);
     Shown seen;
-    answerLineStyle(seen, 7);   // "3pt"
+    answerLineStyle(seen, 0);   // the solid kind
     dblClick(1000, 0);
     ASSERT_TRUE(seen.open);
     EXPECT_EQ(seen.kind, 2);
     EXPECT_EQ(seen.width, 0);
     EXPECT_EQ(seen.colour, 0x0000FF);
-    EXPECT_EQ(line(0).Width, 3);
     EXPECT_EQ(line(0).Style, 0);
+    EXPECT_EQ(line(0).Width, 0);
     EXPECT_EQ(line(0).Color, 0x0000FF);
     undo();
-    EXPECT_EQ(line(0).Width, 0);
     EXPECT_EQ(line(0).Style, 2);
+
+    // A width preset shows on its own option.
+    gCadLine[entry(0).Record].Width = 4;
+    answerLineStyle(seen, -1);
+    dblClick(1000, 0);
+    EXPECT_EQ(seen.width, 4);
+    EXPECT_EQ(line(0).Width, 4);
 }
 
 TEST_F(SheetDblClick, FilledPolygonTakesTheChosenColourAndCancelChangesNothing)
