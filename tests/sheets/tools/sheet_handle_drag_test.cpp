@@ -100,6 +100,19 @@ TEST_F(SheetHandleDrag, ShrunkToNothingTheElementOrTheWholeGroupIsDeleted)
         EXPECT_TRUE(entry(i).Type & kCadDeleted) << i;
 }
 
+TEST_F(SheetHandleDrag, ChainedRunShrunkToNothingIsDeletedWhole)
+{
+    for (int k = 0; k < 3; ++k)
+        addLine({0, 500 * k}, {1000, 500 * k});
+    SetElementChained(0);
+    SetElementChained(1);
+    clickAt(500, 500);   // a member selects the run
+    ASSERT_TRUE(selected(0) && selected(1) && selected(2));
+    drag(1000, 1000, 0, 1000, kCtrl);
+    for (int i = 0; i < count(); ++i)
+        EXPECT_TRUE(entry(i).Type & kCadDeleted) << i;
+}
+
 TEST_F(SheetHandleDrag, GroupCornerPastTheAnchorMirrors)
 {
     addImage({0, 0}, 50, 100);

@@ -218,6 +218,20 @@ TEST_F(SheetSelect, AreaZoomByTwoClicksAndARightClickReturns)
     EXPECT_EQ(main("kAreaZoom").Value(), platform::tbrUnpressed);
 }
 
+TEST_F(SheetSelect, InPlaceBoxOpensOverTheTextBelowALine)
+{
+    CADForm& f = form();
+    CadFont font;
+    const int16_t text = AddTextElement({0, 0}, {1000, 400}, "{日付}", font, 0, 0, 0);
+    addLine({0, 200}, {1000, 200});
+    EXPECT_EQ(f.CadSelectString(500, 200), text);
+    EXPECT_TRUE(f.Text1->isVisible());
+    EXPECT_EQ(f.Text1->Text(), "{日付}");
+    EXPECT_EQ(f.TextFrame[2], 1000);
+    f.Text1->setVisible(false);
+    EXPECT_EQ(f.CadSelectString(5000, 5000), -1);
+}
+
 TEST_F(SheetSelect, RightClickShowsTheEditMenu)
 {
     QString shown;
