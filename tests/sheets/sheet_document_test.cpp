@@ -543,3 +543,47 @@ TEST_F(SheetDocument, ImagesUnderTheDataFolderAreStoredRelativeOthersEmbedded)
 }
 
 } // namespace
+
+TEST_F(SheetDocument, UndoSnapshotHeldAsideComesBackWhenTheEditFails)
+{
+    using namespace CADModule;
+    const int16_t page = FindOrAddPart("page", 1.0f);
+    SelectPart(page);
+    addLine(0);
+    SaveUndo();
+    const int16_t before = FindPart("$$undo$$");
+    ASSERT_NE(before, -1);
+    const int32_t firstX = gCadLine[entry(before, 0).Record].x1;
+    addLine(500);
+
+    // Failed: the snapshot of the edit goes, the old one is the undo page again.
+    int16_t held = SetUndoPartAside();
+    EXPECT_EQ(held, before);
+    EXPECT_EQ(FindPart("$$undo$$"), -1);
+    SaveUndo();
+    EXPECT_EQ(part(FindPart("$$undo$$")).Count, 2);
+    PutUndoPartBack(held);
+    ASSERT_EQ(FindPart("$$undo$$"), before);
+    EXPECT_EQ(part(before).Count, 1);
+    EXPECT_EQ(gCadLine[entry(before, 0).Record].x1, firstX);
+
+    // Succeeded: the new snapshot stays, the held one is gone.
+    held = SetUndoPartAside();
+    SaveUndo();
+    ReleaseHeldUndoPart(held);
+    EXPECT_EQ(part(FindPart("$$undo$$")).Count, 2);
+    EXPECT_EQ(FindPart("$$undo_h$$"), -1);
+
+    // Without a snapshot before, a failed edit leaves none.
+    ResetUndoPart();
+    held = SetUndoPartAside();
+    EXPECT_EQ(held, -1);
+    SaveUndo();
+    PutUndoPartBack(held);
+    EXPECT_FALSE(HasUndoPart());
+
+    ClearPartElements(page);
+    EXPECT_EQ(GetPartElementCount(page), 0);
+    ClearPartElements(-1);
+    ClearPartElements(9999);
+}

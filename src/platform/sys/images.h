@@ -1,5 +1,8 @@
 #pragma once
 // Loading and saving pictures (BMP, JPEG, TIFF, PNG) through QImage.
+#include <cstdint>
+
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -46,5 +49,29 @@ int JpegQualityFromLeadFactor(int factor);
 
 // True when the Qt image plugins for `format` are present.
 bool ImageFormatSupported(ImageFormat format);
+
+// The size a picture means on paper, in HIMETRIC (0.01 mm).
+struct PictureExtent {
+    int32_t Width = 0, Height = 0;
+};
+
+// The resolution the picture data states itself: PNG pHYs in metres, JPEG
+// JFIF density per inch or per centimetre, BMP pixels per metre. False when
+// the data states none (or a format without one). Reads at most the first
+// 64 KiB of `head`.
+bool StoredResolution(const QByteArray& head, double& dpiX, double& dpiY);
+
+// The picture's size at that resolution (run-time error 6 when it does not
+// fit a Long).
+PictureExtent PictureHimetric(const QImage& image, double dpiX, double dpiY);
+
+// Decodes BMP, JPEG or PNG data (at most 100 million pixels) with its size
+// on paper, at the stored resolution or else 96 dpi. False with a message
+// when the data is no such picture or is damaged.
+bool LoadPictureData(const QByteArray& bytes, QImage& image, PictureExtent& extent, QString* errorString = nullptr);
+// The same from a file.
+bool LoadPicture(const QString& path, QImage& image, PictureExtent& extent, QString* errorString = nullptr);
+
+inline double HimetricToTwips(int32_t himetric) { return himetric * 1440.0 / 2540.0; }
 
 } // namespace platform

@@ -345,6 +345,8 @@ int16_t GetPartElementCount(int16_t part);
 float GetCurrentPartScale();
 void CopyPartElements(int16_t source, int16_t dest, int16_t duplicate);
 void CopyPart(int16_t source, int16_t dest, int16_t duplicate);
+// Drops every entry of the part; unshared records go at the next compaction.
+void ClearPartElements(int16_t part);
 
 // ---- groups and chained runs ---------------------------------------------------
 // A live group entry or a live entry with the in-group bit. part -1 is the
@@ -398,6 +400,12 @@ void SaveUndo();
 void RestoreUndo();
 bool HasUndoPart();
 void ResetUndoPart();
+// The undo snapshot kept aside under another name while an edit that may
+// fail takes a new one: put back (the new one released) when the edit
+// failed, released when it succeeded. -1 when there was no snapshot.
+int16_t SetUndoPartAside();
+void PutUndoPartBack(int16_t held);
+void ReleaseHeldUndoPart(int16_t held);
 void BringSelectionToFront();
 void SendSelectionToBack();
 

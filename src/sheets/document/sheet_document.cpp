@@ -768,6 +768,12 @@ void CopyPartElements(int16_t source, int16_t dest, int16_t duplicate)
     d.Count = next16(n);
 }
 
+void ClearPartElements(int16_t partIndex)
+{
+    if (CadPartRec* p = partIndex < 0 ? nullptr : gCadPart.find(partIndex))
+        p->Count = 0;
+}
+
 void CopyPart(int16_t source, int16_t dest, int16_t duplicate)
 {
     if (source == dest)

@@ -10,6 +10,7 @@ namespace {
 
 const QString kUndoName = QStringLiteral("$$undo$$");
 const QString kUndoWorkName = QStringLiteral("$$undo_w$$");
+const QString kUndoHeldName = QStringLiteral("$$undo_h$$");
 
 CadElemRef* entryAt(int16_t part, int32_t i)
 {
@@ -133,6 +134,30 @@ void ResetUndoPart()
     const int16_t u = FindOrAddPart(kUndoName, 1.0f);
     ReleasePart(u);
     CompactElementArrays();
+}
+
+int16_t SetUndoPartAside()
+{
+    const int16_t u = FindPart(kUndoName);
+    if (u != -1)
+        gCadPart[u].Name = kUndoHeldName;
+    return u;
+}
+
+void PutUndoPartBack(int16_t held)
+{
+    const int16_t u = FindPart(kUndoName);
+    if (u != -1 && u != held)
+        ReleasePart(u);
+    if (held != -1 && gCadPart.find(held) && gCadPart[held].UseCount > 0)
+        gCadPart[held].Name = kUndoName;
+    CompactElementArrays();
+}
+
+void ReleaseHeldUndoPart(int16_t held)
+{
+    if (held != -1 && gCadPart.find(held) && gCadPart[held].UseCount > 0 && gCadPart[held].Name == kUndoHeldName)
+        ReleasePart(held);
 }
 
 void BringSelectionToFront() { moveSelection(true); }

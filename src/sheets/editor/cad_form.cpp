@@ -347,6 +347,7 @@ void CADForm::buildControls()
     Picture1->onMouseUp = [this](int button, int shift, double x, double y) {
         OnPicture1MouseUp(int16_t(button), int16_t(shift), float(x), float(y));
     };
+    Picture1->onDblClick = [this] { OnPicture1DblClick(); };
     Text1 = new platform::TextBox(Picture1);
     Text1->setVisible(false);
     for (int i = 0; i < 2; ++i) {
@@ -387,6 +388,7 @@ void CADForm::buildControls()
 
     buildStrips();
     buildWaitPanel();
+    buildFillMenu();
     resize(1024, 720);
 }
 

@@ -133,13 +133,51 @@ public:
     int16_t SelLineCount = 0;
     int32_t SelTextRec = -1;
     int32_t SelLineRec = -1;
-    int16_t PressedHandle = -1;
     // Setback guides: labels loaded (the first included), their centres, the
     // figure they belong to and the one the distance box covers.
     int16_t GuideLabelCount = 1;
     vb::Array<PlanPoint> GuidePts;
     int16_t SetbackGroup = -1;
     int16_t EditGuideIndex = -1;
+
+    // ---- selection, handles, panels, clipboard -----------------------------------
+    // The handle that has the mouse from its press to the release (an index
+    // into the handle list, -1 none).
+    int16_t DragHandle = -1;
+    // What the drag reshapes: the handle kind (1 line end, 2 text frame, 5
+    // vertex, -2 group, -3 chained run, -4 image, -6 dimension, -8 view, 10
+    // form object, -1 nothing), the element's record or entry, the handle's
+    // point, the box's corners and its size at the press.
+    int16_t DragKind = 0;
+    int32_t DragIndex = 0;
+    int16_t DragPoint = 0;
+    std::array<PlanPoint, 11> DragPoints{};
+    int32_t DragWidth = 0, DragHeight = 0;
+    // Page redraws so far (tests and benchmarks count them).
+    int32_t AllDrawCount = 0;
+    // A press inside a shown handle, lowest index first, goes to the handle.
+    bool PressOnHandle(int16_t button, int16_t shift, float x, float y);
+    void OnHandleMouseDown(int16_t index, int16_t button, int16_t shift, float x, float y);
+    void OnHandleMouseMove(int16_t index, int16_t button, int16_t shift, float x, float y);
+    void OnHandleMouseUp(int16_t index, int16_t button, int16_t shift, float x, float y);
+    // Click selection: 0 nothing under the point, 1 selection changed, 2 on
+    // an element already selected (a move may start).
+    int16_t CadSelect(float x, float y, int16_t add);
+    // Opens the in-place box over the topmost text under the point.
+    int16_t CadSelectString(float x, float y);
+    // The mouse-down of the select tool, the area zoom and the form objects.
+    void SelectToolMouseDown(int16_t button, int16_t shift, float x, float y);
+    void AreaZoomMouseDown(int16_t button, float x, float y);
+    void ObjectStateMouseDown(int16_t button, float x, float y);
+    // A double click restyles the single selected line, text or polygon.
+    void OnPicture1DblClick();
+    // The colour panel, its fill menu and the line-style panel.
+    void OnSSPanel15Press(int16_t button, int16_t shift, float x, float y);
+    void OnSSPanel15Click();
+    void OnMnuPopupFillMenuClick();
+    void OnMnuFillOnClick();
+    void OnMnuFillOffClick();
+    void OnSSPanel2Click();
 
     // The window shown again when this one unloads (the plan window).
     QPointer<QWidget> OwnerWindow;
@@ -347,6 +385,7 @@ private:
     void buildToolbars();
     void buildStrips();
     void buildWaitPanel();
+    void buildFillMenu();
     void placeCanvas();
     platform::MenuItem& addMenu(platform::MenuItem* parent, const QString& name, const QString& caption);
 
@@ -366,7 +405,6 @@ private:
     void polygonToolDown(int16_t button, float x, float y);
     void boxToolDown(int16_t button, float x, float y);
     void textToolDown(int16_t button, float x, float y);
-    void zoomToolDown(int16_t button, float x, float y);
     bool siteToolDown(int16_t button, float x, float y);
     void showSiteBoxes();
     void hideSiteLines();
@@ -396,6 +434,7 @@ private:
     std::vector<std::pair<QString, platform::MenuItem*>> menus_;
     std::vector<std::unique_ptr<platform::MenuItem>> topMenus_;
     bool escFilter_ = false;
+    bool fillChosen_ = false;   // an item of the fill menu was chosen
     bool printJob_ = false;   // a print job has the wait panel
     int toolbar2Width_ = 0;
 };

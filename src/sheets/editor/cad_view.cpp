@@ -109,6 +109,7 @@ void CADForm::AllDraw()
 {
     if (DrawLock != 0)
         return;
+    ++AllDrawCount;
     HoverMark = 0;
     --DrawLock;
     struct Unlock {

@@ -252,7 +252,7 @@ void CADForm::AllHandleClear()
     if (pic.hasOverlay(kHandle, 0))
         pic.Label(kHandle, 0).Visible = false;
     Line2.Visible = true;
-    PressedHandle = -1;
+    DragHandle = -1;
 }
 
 void CADForm::AllHandleClear1()

@@ -45,6 +45,11 @@ void snapPointer(const CADForm& f, int16_t shift, float& x, float& y)
 
 void CADForm::OnPicture1MouseMove(int16_t button, int16_t shift, float x, float y)
 {
+    // The pressed handle keeps the mouse until the release.
+    if (DragHandle >= 0) {
+        OnHandleMouseMove(DragHandle, button, shift, x, y);
+        return;
+    }
     platform::PictureBox& pic = *Picture1;
     ChangingCursor();
     if (ToolState == 13 || NoSnap) {
@@ -265,8 +270,12 @@ void CADForm::siteBase(int16_t shift, float x, float y)
     l.Visible = true;
 }
 
-void CADForm::OnPicture1MouseUp(int16_t, int16_t shift, float x, float y)
+void CADForm::OnPicture1MouseUp(int16_t button, int16_t shift, float x, float y)
 {
+    if (DragHandle >= 0) {
+        OnHandleMouseUp(DragHandle, button, shift, x, y);
+        return;
+    }
     if (ToolState != 13 && !NoSnap)
         snapPointer(*this, shift, x, y);
     if (!(ToolState == 11 && SelMode == 2))

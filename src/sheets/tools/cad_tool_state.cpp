@@ -8,7 +8,6 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
@@ -122,6 +121,9 @@ void CADForm::Flating(int32_t refX, int32_t refY, float& x, float& y, int16_t sh
 
 void CADForm::OnPicture1MouseDown(int16_t button, int16_t shift, float x, float y)
 {
+    // A handle lies over the page: it takes the press in every state.
+    if (PressOnHandle(button, shift, x, y))
+        return;
     if (ToolState != 13 && !NoSnap && SnapOn == 1) {
         if (shift & 2) {
             GetOnEdge(x, y);
@@ -141,12 +143,8 @@ void CADForm::OnPicture1MouseDown(int16_t button, int16_t shift, float x, float 
     case 10:
         textToolDown(button, x, y);
         return;   // the text tool ends the handler itself
-    case 11:
-        // Picking, bands and moves of the select tool come with the selection
-        // by point.
-        NotePendingService("CADForm::CadSelect");
-        break;
-    case 13: zoomToolDown(button, x, y); break;
+    case 11: SelectToolMouseDown(button, shift, x, y); break;
+    case 13: AreaZoomMouseDown(button, x, y); break;
     case 14:
     case 15:
     case 25:
@@ -161,43 +159,10 @@ void CADForm::OnPicture1MouseDown(int16_t button, int16_t shift, float x, float 
         if (!siteToolDown(button, x, y))
             return;   // a click beside every boundary edge ends here
         break;
-    case 27:
-        if (button & 1)
-            ClickObject(x, y, false);
-        else if ((button & 2) && gDebug)
-            ClickObject(x, y, true);
-        break;
+    case 27: ObjectStateMouseDown(button, x, y); break;
     default: return;   // 5 to 8, 12 and unknown states: nothing at all
     }
     ChangingCursor();
-}
-
-// Area zoom: a band in two clicks; another button without a band leaves it.
-void CADForm::zoomToolDown(int16_t button, float x, float y)
-{
-    platform::OverlayShape& band = Picture1->Shape(QStringLiteral("Shape2"));
-    if (ZoomBandOn) {
-        if (button & 1) {
-            const int32_t x1 = int32_t(std::nearbyint(band.Left)), y1 = int32_t(std::nearbyint(band.Top));
-            const int32_t x2 = int32_t(std::nearbyint(band.Width + x1)), y2 = int32_t(std::nearbyint(band.Height + y1));
-            ZoomToRectAndDraw({x1, y1}, {x2, y2});
-        }
-        ZoomBandOn = false;
-        band.Visible = false;
-    } else if (button & 1) {
-        ZoomStart = {sheettools::toInt(x), sheettools::toInt(y)};
-        band.FillStyle = 1;
-        band.BorderStyle = 3;
-        band.Left = ZoomStart.x;
-        band.Top = ZoomStart.y;
-        band.Width = 1;
-        band.Height = 1;
-        ZoomBandOn = true;
-    } else {
-        platform::ToolbarButton& zoom = Toolbar1->Buttons(QStringLiteral("kAreaZoom"));
-        zoom.setValue(platform::tbrUnpressed);
-        OnToolbar1ButtonClick(zoom);
-    }
 }
 
 void CADForm::ShowPartsPane(int16_t show)

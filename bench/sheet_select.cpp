@@ -1,0 +1,161 @@
+// Selecting and reshaping on a crowded page of the real sheet window. A part
+// holds at most 32,767 entries, so the page has 32,000 (about 26,000
+// lines, 5,000 five-point polygons, 1,000 texts and one picture).
+// Goals (release build):
+//   - one mouse move of a picture's handle drag under 1 ms, no page redraw;
+//   - a band closing over the whole page (selection and handles) under 30 ms;
+//   - the colour panel filling 5,000 selected polygons (snapshot, fill,
+//     handles, redraw) within 1.5 times a bare redraw of the page, measured
+//     in the same run (counter "ratio").
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "platform/draw/picturebox.h"
+#include "platform/draw/printer.h"
+#include "platform/sys/uihooks.h"
+#include "program/program_globals.h"
+#include "sheets/document/cad_module.h"
+#include "sheets/editor/cad_form.h"
+#include "window_bench_main.h"
+
+namespace {
+
+using namespace CADModule;
+
+struct CrowdedPage {
+    QTemporaryDir data;
+    int16_t picture = -1;
+
+    CrowdedPage()
+    {
+        gDataFolder = data.path();
+        ResetSheetDocumentGlobals();
+        platform::SelectCurrentPrinter(platform::kPdfPrinterName);
+        const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
+        const int16_t page = FindPart(gCadBook[book].Pages[0].PartName);
+        SetPartHoldFlag(page);
+        SelectPart(page);
+        uint32_t r = 11;
+        const auto next = [&r](int32_t n) {
+            r = r * 1664525u + 1013904223u;
+            return int32_t((r >> 8) % uint32_t(n));
+        };
+        vb::Array<PlanPoint> pts(4);
+        CadFont font;
+        for (int i = 0; i < 31999; ++i) {
+            const PlanPoint a{next(21000) + 1000, next(14000) + 1000};
+            if (i % 6 == 5 && i < 30000) {
+                for (int p = 0; p < 5; ++p)
+                    pts[p] = {a.x + p * 200, a.y + (p % 2) * 200};
+                AddPolylineElement(pts, 5, 0, 0xFFFFFF, 1, 1);
+            } else if (i % 26 == 7) {
+                AddTextElement(a, {a.x + 600, a.y + 200}, QStringLiteral("文字"), font, 0, 0, 0);
+            } else {
+                AddLineElement(a, {a.x + next(1500) - 750, a.y + next(1500) - 750}, 0, 0, 0);
+            }
+        }
+        QImage img(64, 32, QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        picture = AddImageElement({5000, 5000}, 2000, 1000, QString(), &img);
+        CADForm& f = CADForm::instance();
+        f.ChangeFormStyle(0);
+        f.resize(1600, 1000);
+        f.show();
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&f, &activate);
+        QCoreApplication::processEvents();
+        f.NewCommand(11);
+    }
+    ~CrowdedPage()
+    {
+        CADForm::unload();
+        QCoreApplication::processEvents();
+        ResetSheetDocumentGlobals();
+    }
+};
+
+void BM_HandleDragMove(benchmark::State& state)
+{
+    CrowdedPage page;
+    CADForm& f = *CADForm::existing();
+    SetElementSelected(page.picture, 1);
+    f.RemakeSelectMark();
+    f.OnHandleMouseDown(1, 1, 0, 7000, 6000);
+    const int32_t draws = f.AllDrawCount;
+    int k = 0;
+    for (auto _ : state) {
+        f.OnHandleMouseMove(f.DragHandle, 1, 0, k % 2 ? 8000.0f : 9000.0f, 6500.0f);
+        ++k;
+    }
+    if (f.DragHandle < 0 || f.DragKind != -4)
+        state.SkipWithError("the picture's handle was not pressed");
+    if (f.AllDrawCount != draws)
+        state.SkipWithError("the page was redrawn during the drag");
+}
+BENCHMARK(BM_HandleDragMove)->Unit(benchmark::kMicrosecond);
+
+void BM_BandOverThePage(benchmark::State& state)
+{
+    CrowdedPage page;
+    CADForm& f = *CADForm::existing();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearCurrentSelection();
+        f.AllHandleClear();
+        f.SitePoints.redim(0, 2);
+        f.SitePoints[0] = {0, 0};
+        f.SitePoints[1] = {30000, 20000};
+        f.SelMode = 1;
+        state.ResumeTiming();
+        f.SelectToolMouseDown(1, 0, 30000, 20000);
+    }
+    if (CountSelectedElements() < 30000)
+        state.SkipWithError("the band did not take the page");
+}
+BENCHMARK(BM_BandOverThePage)->Unit(benchmark::kMillisecond);
+
+void BM_ColourPanelOnFiveThousandPolygons(benchmark::State& state)
+{
+    CrowdedPage page;
+    CADForm& f = *CADForm::existing();
+    const CadPartRec& part = gCadPart[GetCurrentPart()];
+    int selected = 0;
+    for (int16_t i = 0; i < part.Count; ++i)
+        if (part.Elems[i].Type == kCadEntryPolyline) {
+            SetElementSelected(i, 1);
+            ++selected;
+        }
+    auto ui = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scoped(ui);
+    double panel = 0, bare = 0;
+    int n = 0;
+    uint32_t colour = 0x102030;
+    for (auto _ : state) {
+        ui->pushColorAnswer({true, colour++});
+        QElapsedTimer t;
+        t.start();
+        f.OnSSPanel15Press(1, 0, 0, 0);
+        f.OnSSPanel15Click();
+        panel += double(t.nsecsElapsed());
+        state.PauseTiming();
+        t.restart();
+        f.AllDraw();
+        bare += double(t.nsecsElapsed());
+        ++n;
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = n && bare > 0 ? panel / bare : 0;
+    if (selected != 5000)
+        state.SkipWithError("not 5,000 polygons");
+}
+BENCHMARK(BM_ColourPanelOnFiveThousandPolygons)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWindowBenchmarks(argc, argv);
+}

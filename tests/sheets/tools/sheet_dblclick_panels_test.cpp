@@ -1,0 +1,247 @@
+// A double click on the single selected element of the real sheet window
+// restyles it in its dialog; the colour and line-style panels.
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include "sheet_canvas_fixture.h"
+#include "sheets/tools/sensyu_form.h"
+
+using namespace CADModule;
+
+namespace {
+
+class SheetDblClick : public SheetCanvasTest {
+protected:
+    void dblClick(double x, double y)
+    {
+        const QPoint p = px(x, y);
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), QPointF(form().Picture1->mapToGlobal(p)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form().Picture1, &e);
+    }
+    // Answers the line-style dialog once it waits modally: what it showed,
+    // then the option chosen (-1 none) and closed.
+    struct Shown {
+        bool open = false;
+        int kind = -1, width = -1;
+        int32_t colour = -1;
+    };
+    void answerLineStyle(Shown& seen, int option)
+    {
+        QTimer::singleShot(0, [&seen, option] {
+            for (int k = 0; k < 400; ++k) {
+                SensyuForm* d = SensyuForm::existing();
+                if (d && d->isVisible() && d->inModalLoop()) {
+                    seen.open = true;
+                    seen.kind = d->GetSensyu();
+                    seen.width = d->GetWidth();
+                    seen.colour = d->GetColor();
+                    if (option >= 0) {
+                        platform::OptionButton& o = d->Option1(option);
+                        QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2));
+                    }
+                    d->close();
+                    return;
+                }
+                QTest::qWait(5);
+            }
+        });
+    }
+};
+
+TEST_F(SheetDblClick, NothingWithNoneOrTwoSelected)
+{
+    AddLineElement({0, 0}, {2000, 0}, 1, 0xFF, 2);
+    AddLineElement({0, 1000}, {2000, 1000}, 1, 0xFF, 2);
+    // A dialog shown here would wait for an answer that never comes.
+    dblClick(1000, 0);
+    SelectAllElements(page);
+    dblClick(1000, 0);
+    EXPECT_FALSE(SensyuForm::existing() && SensyuForm::existing()->isVisible());
+    EXPECT_FALSE(HasUndoPart());
+    EXPECT_EQ(line(0).Style, 2);
+}
+
+TEST_F(SheetDblClick, LineOpensThePresetDialogAndTheAnswerIsOneUndoStep)
+{
+    AddLineElement({0, 0}, {2000, 0}, 0, 0x0000FF, 2);
+    SetElementSelected(0, 1);
+    Shown seen;
+    answerLineStyle(seen, 0);   // the solid kind
+    dblClick(1000, 0);
+    ASSERT_TRUE(seen.open);
+    EXPECT_EQ(seen.kind, 2);
+    EXPECT_EQ(seen.width, 0);
+    EXPECT_EQ(seen.colour, 0x0000FF);
+    EXPECT_EQ(line(0).Style, 0);
+    EXPECT_EQ(line(0).Width, 0);
+    EXPECT_EQ(line(0).Color, 0x0000FF);
+    undo();
+    EXPECT_EQ(line(0).Style, 2);
+
+    // A width preset shows on its own option.
+    gCadLine[entry(0).Record].Width = 4;
+    answerLineStyle(seen, -1);
+    dblClick(1000, 0);
+    EXPECT_EQ(seen.width, 4);
+    EXPECT_EQ(line(0).Width, 4);
+}
+
+TEST_F(SheetDblClick, FilledPolygonTakesTheChosenColourAndCancelChangesNothing)
+{
+    vb::Array<PlanPoint> pts(0, 2);
+    pts[0] = {0, 0};
+    pts[1] = {2000, 0};
+    pts[2] = {2000, 2000};
+    AddPolylineElement(pts, 3, 0, 0x00FF00, 1, 3);
+    SetElementSelected(0, 1);
+    ui->pushColorAnswer({false, 0});
+    dblClick(1000, 0);
+    EXPECT_EQ(gCadPoly[entry(0).Record].FillColor, 0x00FF00);
+    EXPECT_FALSE(HasUndoPart());
+
+    ui->pushColorAnswer({true, 0x123456});
+    dblClick(1000, 0);
+    EXPECT_EQ(gCadPoly[entry(0).Record].FillColor, 0x123456);
+    EXPECT_EQ(form().CurFillOn, -1);
+    undo();
+    EXPECT_EQ(gCadPoly[entry(0).Record].FillColor, 0x00FF00);
+}
+
+TEST_F(SheetDblClick, FilledTwoPointPolylineIsStyledAsALine)
+{
+    vb::Array<PlanPoint> pts(0, 1);
+    pts[0] = {0, 0};
+    pts[1] = {2000, 0};
+    AddPolylineElement(pts, 2, 0, 0x00FF00, 1, 2);
+    SetElementSelected(0, 1);
+    Shown seen;
+    answerLineStyle(seen, -1);
+    dblClick(1000, 0);
+    EXPECT_TRUE(seen.open);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::ColorDialog), 0);
+}
+
+TEST_F(SheetDblClick, OneUndoTakesBackATextEdit)
+{
+    CadFont font;
+    AddTextElement({0, 0}, {1000, 400}, "old", font, 0, 0, 0);
+    SetElementSelected(0, 1);
+    QTimer::singleShot(0, [] {
+        for (int k = 0; k < 400; ++k) {
+            TextEditForm* d = TextEditForm::existing();
+            if (d && d->isVisible() && d->inModalLoop()) {
+                d->Text1->plainTextEdit()->selectAll();
+                QTest::keyClicks(d->Text1->plainTextEdit(), "new");
+                QTest::mouseClick(&d->Command1(0), Qt::LeftButton);
+                return;
+            }
+            QTest::qWait(5);
+        }
+    });
+    dblClick(500, 200);
+    EXPECT_EQ(gCadText[entry(0).Record].Text, "new");
+    undo();
+    EXPECT_EQ(gCadText[entry(0).Record].Text, "old");
+}
+
+// Chooses the item with that caption in the pop-up menu once it is open
+// (an empty caption closes it with Esc).
+void choosePopupItem(const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        for (int k = 0; k < 400 && !QApplication::activePopupWidget(); ++k)
+            QTest::qWait(5);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (caption.isEmpty()) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        for (QAction* a : menu->actions())
+            if (a->text() == caption) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+}
+
+TEST_F(SheetDblClick, LinePanelSetsTheCurrentStyleAndTheSelection)
+{
+    CADForm& f = form();
+    AddLineElement({0, 0}, {2000, 0}, 0, 0, 2);
+    SetElementSelected(0, 1);
+    Shown seen;
+    answerLineStyle(seen, 7);   // "3pt"
+    QTest::mouseClick(f.SSPanel2, Qt::LeftButton);
+    ASSERT_TRUE(seen.open);
+    EXPECT_EQ(f.CurLineWidth, 3);
+    EXPECT_EQ(f.CurLineStyle, 0);
+    EXPECT_EQ(line(0).Width, 3);
+    EXPECT_TRUE(HasUndoPart());
+
+    // A dashed kind has no width; the sample is drawn one pixel wide.
+    ClearCurrentSelection();
+    ResetUndoPart();
+    answerLineStyle(seen, 2);
+    QTest::mouseClick(f.SSPanel2, Qt::LeftButton);
+    EXPECT_EQ(f.CurLineStyle, 2);
+    EXPECT_EQ(f.CurLineWidth, 0);
+    EXPECT_EQ(f.Line2.BorderWidth, 1);
+    EXPECT_FALSE(HasUndoPart());   // nothing selected, nothing to undo
+    EXPECT_EQ(line(0).Width, 3);
+}
+
+TEST_F(SheetDblClick, FillMenuAppliesOnlyAChoice)
+{
+    CADForm& f = form();
+    vb::Array<PlanPoint> pts(0, 2);
+    pts[0] = {0, 0};
+    pts[1] = {2000, 0};
+    pts[2] = {2000, 2000};
+    AddPolylineElement(pts, 3, 0, 0x00FF00, 1, 3);
+    SetElementSelected(0, 1);
+    f.CurFillOn = -1;
+
+    choosePopupItem(QString());   // Esc
+    QTest::mouseClick(f.SSPanel15, Qt::RightButton);
+    EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 2);
+    EXPECT_FALSE(HasUndoPart());
+
+    choosePopupItem(QStringLiteral("透明"));
+    QTest::mouseClick(f.SSPanel15, Qt::RightButton);
+    EXPECT_EQ(f.CurFillOn, 0);
+    EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 0);
+    undo();
+    EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 2);
+}
+
+TEST_F(SheetDblClick, ColourChosenOnThePanelTurnsFillingOn)
+{
+    CADForm& f = form();
+    vb::Array<PlanPoint> pts(0, 2);
+    pts[0] = {0, 0};
+    pts[1] = {2000, 0};
+    pts[2] = {2000, 2000};
+    AddPolylineElement(pts, 3, 0, 0xFFFFFF, 1, 1);
+    SetElementSelected(0, 1);
+    f.CurFillOn = 0;
+    ui->pushColorAnswer({false, 0});
+    QTest::mouseClick(f.SSPanel15, Qt::LeftButton);
+    EXPECT_EQ(f.CurFillOn, 0);
+    EXPECT_FALSE(HasUndoPart());
+
+    ui->pushColorAnswer({true, 0x0000FF});
+    QTest::mouseClick(f.SSPanel15, Qt::LeftButton);
+    EXPECT_EQ(f.CurFillOn, -1);
+    EXPECT_EQ(f.CurFillColor, 0x0000FF);
+    const CadPolyRec& p = gCadPoly[entry(0).Record];
+    EXPECT_EQ(p.Flags & 2, 2);
+    EXPECT_EQ(p.FillColor, 0x0000FF);
+}
+
+} // namespace
