@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -9,6 +10,7 @@
 
 #include "platform/io/safe_file.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
 
 namespace platform {
 
@@ -140,6 +142,158 @@ bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int
         *errorNumber = error;
     if (error != 0)
         return fail(errorString, QStringLiteral("%1: %2").arg(path, vb::errorDescription(error)));
+    return true;
+}
+
+namespace {
+
+uint32_t be32(const QByteArray& b, qsizetype at)
+{
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16)
+           | (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+uint16_t be16(const QByteArray& b, qsizetype at)
+{
+    return uint16_t((uint8_t(b[at]) << 8) | uint8_t(b[at + 1]));
+}
+int32_t le32(const QByteArray& b, qsizetype at)
+{
+    return int32_t(uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8)
+                   | (uint32_t(uint8_t(b[at + 2])) << 16) | (uint32_t(uint8_t(b[at + 3])) << 24));
+}
+
+bool pngResolution(const QByteArray& b, double& dpiX, double& dpiY)
+{
+    qsizetype at = 8;
+    while (at + 8 <= b.size()) {
+        const uint32_t length = be32(b, at);
+        const QByteArray type = b.mid(at + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return false;  // pHYs comes before the pixels
+        if (type == "pHYs") {
+            if (length < 9 || at + 8 + 9 > b.size())
+                return false;
+            const uint32_t x = be32(b, at + 8), y = be32(b, at + 12);
+            if (uint8_t(b[at + 16]) != 1 || x == 0 || y == 0)
+                return false;
+            dpiX = x * 0.0254;
+            dpiY = y * 0.0254;
+            return true;
+        }
+        if (length > uint32_t(b.size()))
+            return false;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+bool jpegResolution(const QByteArray& b, double& dpiX, double& dpiY)
+{
+    qsizetype at = 2;
+    while (at + 4 <= b.size()) {
+        if (uint8_t(b[at]) != 0xFF)
+            return false;
+        const uint8_t marker = uint8_t(b[at + 1]);
+        if (marker == 0xDA || marker == 0xD9)
+            return false;
+        const uint16_t length = be16(b, at + 2);
+        if (length < 2)
+            return false;
+        if (marker == 0xE0 && length >= 14 && at + 4 + 12 <= b.size() && b.mid(at + 4, 5) == QByteArray("JFIF", 5)) {
+            const uint8_t units = uint8_t(b[at + 11]);
+            const uint16_t x = be16(b, at + 12), y = be16(b, at + 14);
+            if ((units != 1 && units != 2) || x == 0 || y == 0)
+                return false;
+            const double f = units == 1 ? 1.0 : 2.54;
+            dpiX = x * f;
+            dpiY = y * f;
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool bmpResolution(const QByteArray& b, double& dpiX, double& dpiY)
+{
+    // BITMAPFILEHEADER (14) + BITMAPINFOHEADER: pels per metre at 38 and 42.
+    if (b.size() < 46 || le32(b, 14) < 40)
+        return false;
+    const int32_t x = le32(b, 38), y = le32(b, 42);
+    if (x <= 0 || y <= 0)
+        return false;
+    dpiX = x * 0.0254;
+    dpiY = y * 0.0254;
+    return true;
+}
+
+} // namespace
+
+bool StoredResolution(const QByteArray& data, double& dpiX, double& dpiY)
+{
+    const QByteArray head = data.left(64 * 1024);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return pngResolution(head, dpiX, dpiY);
+    if (head.size() >= 2 && uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8)
+        return jpegResolution(head, dpiX, dpiY);
+    if (head.startsWith("BM"))
+        return bmpResolution(head, dpiX, dpiY);
+    return false;
+}
+
+PictureExtent PictureHimetric(const QImage& image, double dpiX, double dpiY)
+{
+    PictureExtent e;
+    if (dpiX > 0)
+        e.Width = vb::CLng(image.width() * 2540.0 / dpiX);
+    if (dpiY > 0)
+        e.Height = vb::CLng(image.height() * 2540.0 / dpiY);
+    return e;
+}
+
+bool LoadPictureData(const QByteArray& bytes, QImage& image, PictureExtent& extent, QString* error)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray found = reader.format().toLower();
+    if (found != "bmp" && found != "jpeg" && found != "png")
+        return fail(error, found.isEmpty() ? QStringLiteral("not a picture")
+                                           : QStringLiteral("%1 pictures are not accepted here")
+                                                 .arg(QString::fromLatin1(found)));
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return fail(error, QStringLiteral("the picture's size cannot be read"));
+    if (qint64(size.width()) * size.height() > 100'000'000)
+        return fail(error, QStringLiteral("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
+    QImage loaded;
+    if (!reader.read(&loaded) || loaded.isNull())
+        return fail(error, reader.errorString());
+    double dx = 96, dy = 96;
+    if (!StoredResolution(bytes, dx, dy))
+        dx = dy = 96;
+    // A stated resolution near zero would give a size past 32 bits.
+    if (loaded.width() * 2540.0 / dx > 2147483647.0 || loaded.height() * 2540.0 / dy > 2147483647.0)
+        return fail(error, QStringLiteral("the picture's resolution is not usable"));
+    extent = PictureHimetric(loaded, dx, dy);
+    image = std::move(loaded);
+    return true;
+}
+
+bool LoadPicture(const QString& path, QImage& image, PictureExtent& extent, QString* error)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return fail(error, QStringLiteral("%1: file not found").arg(path));
+    QFile f(path);
+    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("%1: cannot be read").arg(path));
+    const QByteArray bytes = f.readAll();
+    QString why;
+    if (!LoadPictureData(bytes, image, extent, &why))
+        return fail(error, QStringLiteral("%1: %2").arg(path, why));
     return true;
 }
 

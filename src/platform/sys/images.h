@@ -1,5 +1,7 @@
 #pragma once
 // Loading and saving pictures (BMP, JPEG, TIFF, PNG) through QImage.
+#include <cstdint>
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -43,5 +45,26 @@ int JpegQualityFromLeadFactor(int factor);
 
 // True when the Qt image plugins for `format` are present.
 bool ImageFormatSupported(ImageFormat format);
+
+// A picture's natural size in HIMETRIC (0.01 mm), as the old picture object
+// reported it.
+struct PictureExtent {
+    int32_t Width = 0, Height = 0;
+};
+
+// The resolution the data itself states: PNG pHYs in metres, JPEG JFIF in
+// inches or centimetres, BMP pixels per metre. False when none is stated
+// (Qt would then report the screen's resolution, not 96). Reads at most the
+// first 64 KiB, every offset checked.
+bool StoredResolution(const QByteArray& head, double& dpiX, double& dpiY);
+
+PictureExtent PictureHimetric(const QImage& image, double dpiX, double dpiY);
+
+// Decodes BMP, JPEG or PNG bytes (at most 100 million pixels); the extent
+// from the stored resolution, else 96 dpi.
+bool LoadPictureData(const QByteArray& bytes, QImage& image, PictureExtent& extent, QString* error = nullptr);
+bool LoadPicture(const QString& path, QImage& image, PictureExtent& extent, QString* error = nullptr);
+
+inline double HimetricToTwips(int32_t h) { return h * 1440.0 / 2540.0; }
 
 } // namespace platform
