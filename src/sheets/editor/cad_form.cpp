@@ -369,8 +369,7 @@ void CADForm::buildControls()
     ObjCheck = makeTemplate(new QCheckBox(QStringLiteral("Obj")), 1095, 195);
     ObjText = makeTemplate(new QLineEdit(QStringLiteral("Obj")), 1155, 270);
     ObjCombo = makeTemplate(new QComboBox, 1155, 300);
-    Picture4 = new QWidget(this);
-    Picture4->setVisible(false);
+    buildLibraryPane();
 
     SSSplitter1->AddPane(QStringLiteral("Pane A"));
     SSSplitter1->AddPane(QStringLiteral("Pane C"), QStringLiteral("Pane A"), platform::ssPaneRight);
@@ -460,8 +459,10 @@ void CADForm::OnFormActivate()
         SumbnailControl::RegisterClass();
         LibraryThumbs = VozurModule::AddProjectControl(this, QStringLiteral("SumbnailControl"),
                                                        QStringLiteral("SumbnailControl1"), Picture4);
-        if (LibraryThumbs)
+        if (LibraryThumbs) {
             LibraryThumbs->setVisible(true);
+            OnPicture4Resize();
+        }
     });
     DrawLock = 0;
     FirstActivate = 0;
@@ -492,8 +493,6 @@ void CADForm::ResizeControls()
     });
     InLayout = 0;
     placeCanvas();
-    if (Picture4 && Picture4->isVisible() && SSSplitter1)
-        Picture4->setGeometry(SSSplitter1->x() + SSPanel5->width(), SSSplitter1->y(), 160, SSSplitter1->height());
 }
 
 // The picture and its scroll bars fill the canvas panel.

@@ -199,11 +199,3 @@ void CADForm::zoomToolDown(int16_t button, float x, float y)
         OnToolbar1ButtonClick(zoom);
     }
 }
-
-void CADForm::ShowPartsPane(int16_t show)
-{
-    Picture4->setVisible(show != 0);
-    if (LibraryThumbs)
-        LibraryThumbs->setVisible(show != 0);
-    ResizeControls();
-}
