@@ -20,7 +20,9 @@
 #include "platform/draw/printer.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/drag.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/ole_drop.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
@@ -347,6 +349,29 @@ void CADForm::buildControls()
     Picture1->onMouseUp = [this](int button, int shift, double x, double y) {
         OnPicture1MouseUp(int16_t(button), int16_t(shift), float(x), float(y));
     };
+    // Library items dragged from the pane and drops from other programs,
+    // handed on in sheet units.
+    platform::setDropTarget(
+        Picture1,
+        [this](QWidget* source, double px, double py, int state) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1DragOver(source, float(p.x()), float(p.y()), int16_t(state));
+        },
+        [this](QWidget* source, double px, double py) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1DragDrop(source, float(p.x()), float(p.y()));
+        });
+    platform::setOleDropTarget(
+        Picture1,
+        [this](const platform::DataObject& data, int& effect, int button, int shift, double px, double py, int state) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1OLEDragOver(data, effect, int16_t(button), int16_t(shift), float(p.x()), float(p.y()),
+                                  int16_t(state));
+        },
+        [this](const platform::DataObject& data, int& effect, int button, int shift, double px, double py) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1OLEDragDrop(data, effect, int16_t(button), int16_t(shift), float(p.x()), float(p.y()));
+        });
     Text1 = new platform::TextBox(Picture1);
     Text1->setVisible(false);
     for (int i = 0; i < 2; ++i) {
