@@ -374,6 +374,16 @@ void CADForm::buildControls()
         });
     Text1 = new platform::TextBox(Picture1);
     Text1->setVisible(false);
+    Text1->setBackColor(QColor(0xC0, 0xFF, 0xC0));
+    Text1->setFontName(QStringLiteral("ＭＳ ゴシック"));
+    Text1->setFontSize(12);
+    // Only the key filter lets characters in: an input method would commit
+    // full-width text past it.
+    Text1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Text1->KeyPress = [this](int& key) { OnText1KeyPress(key); };
+    Text1->Change = [this] { OnText1Change(); };
+    Text1->GotFocus = [this] { OnText1GotFocus(); };
+    Text1->LostFocus = [this] { OnText1LostFocus(); };
     for (int i = 0; i < 2; ++i) {
         Text2[i] = new platform::TextBox(Picture1);
         Text2[i]->setVisible(false);

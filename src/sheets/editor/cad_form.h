@@ -144,7 +144,7 @@ public:
     int16_t GuideLabelCount = 1;
     vb::Array<PlanPoint> GuidePts;
     int16_t SetbackGroup = -1;
-    int16_t EditGuideIndex = -1;
+    int16_t EditGuideIndex = 0;
 
     // The window shown again when this one unloads (the plan window).
     QPointer<QWidget> OwnerWindow;

@@ -122,6 +122,8 @@ void CADForm::Flating(int32_t refX, int32_t refY, float& x, float& y, int16_t sh
 
 void CADForm::OnPicture1MouseDown(int16_t button, int16_t shift, float x, float y)
 {
+    if (PressOnGuideLabel(x, y))
+        return;
     if (ToolState != 13 && !NoSnap && SnapOn == 1) {
         if (shift & 2) {
             GetOnEdge(x, y);
