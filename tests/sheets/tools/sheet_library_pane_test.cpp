@@ -73,7 +73,7 @@ TEST_F(SheetLibraryPaneTest, OpensBesideTheToolBarWithTheFileNamesOfTheParts)
     EXPECT_EQ(s.PaneWidth(QStringLiteral("Pane A")), 765);
     EXPECT_TRUE(s.LockWidth(QStringLiteral("Pane A")));
     EXPECT_FALSE(s.LockWidth(QStringLiteral("Pane ImgList")));
-    EXPECT_LT(f.SSPanel5->x(), f.Picture2->mapTo(&f, QPoint()).x()) << "the pane opens to the right of the tool bar";
+    EXPECT_LT(f.SSPanel5->mapTo(&f, QPoint()).x(), f.Picture2->mapTo(&f, QPoint()).x()) << "the pane opens to the right of the tool bar";
     EXPECT_TRUE(f.Picture4->isVisible());
     EXPECT_TRUE(f.LibraryThumbs->isVisible());
     EXPECT_GT(f.LibraryThumbs->width(), 0) << "the thumbnails fill the lower area";

@@ -141,7 +141,7 @@ TEST_F(SheetSetbackBoxTest, TypedDigitsRebuildTheSideAndOneUndoRestoresTheFigure
     EXPECT_EQ(f.Text1->Tag, "3");
 
     // A click on the page closes the box.
-    clickAt(9000, 9000);
+    clickAt(7000, 500);
     EXPECT_FALSE(f.Text1->isVisible());
     EXPECT_EQ(f.EditGuideIndex, -1);
     EXPECT_TRUE(guide(3).Visible);
