@@ -59,7 +59,7 @@ TEST(PictureExtent, SizeFollowsTheStoredResolutionElse96Dpi)
         {"PNG without pHYs", withoutPhys(png254), 26458, 13229},
         {"JPEG JFIF 254 dpi", encode(picture(1000, 500, 10000), "JPEG"), 10000, 5000},
         {"JPEG density units 0", jpegUnits0, 26458, 13229},
-        {"BMP 3780 ppm", encode(picture(1000, 500, 3780), "BMP"), 26458, 13229},
+        {"BMP 3780 ppm (96.012 dpi)", encode(picture(1000, 500, 3780), "BMP"), 26455, 13228},
         {"BMP 0 ppm", bmpNoRes, 26458, 13229},
     };
     for (const Case& c : cases) {

@@ -32,7 +32,8 @@ bool isFileListText(const QMimeData* d, const QString& text)
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         const bool known = std::any_of(urls.begin(), urls.end(), [&](const QUrl& u) {
-            return u.toString() == line || u.toLocalFile() == line || u.toDisplayString() == line;
+            return u.toString() == line || u.toString(QUrl::FullyEncoded) == line || u.toLocalFile() == line
+                   || u.toDisplayString() == line;
         });
         if (!known)
             return false;

@@ -75,6 +75,9 @@ protected:
     bool dropFromOutside(QMimeData& data, double x, double y)
     {
         const QPointF at = form().Picture1->toPixel(x, y);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form().Picture1, &enter);
+        EXPECT_TRUE(enter.isAccepted());
         QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form().Picture1, &e);
         return e.isAccepted();
@@ -90,7 +93,7 @@ protected:
     }
     // The pane showing this folder's files as pictures; the user presses on
     // the first one and lets go over the sheet at (x, y).
-    bool dragFromPane(int16_t fileType, double x, double y, const std::function<void()>& whileOver = {})
+    void dragFromPane(int16_t fileType, double x, double y, const std::function<void()>& whileOver = {})
     {
         CADForm& f = form();
         if (!f.SSSplitter1->hasPane(QStringLiteral("Pane ImgList")))
@@ -100,11 +103,19 @@ protected:
         t.setFileType(fileType);
         t.setPath(files.path());
         QApplication::processEvents();
-        const QPoint sheet = pixel(x, y);
-        if (QApplication::widgetAt(f.Picture1->mapToGlobal(sheet)) != f.Picture1)
-            return false;
         QTest::mousePress(t.Picture1, Qt::LeftButton, {}, QPoint(30, 30));
-        EXPECT_EQ(platform::dragSource(), &t);
+        ASSERT_EQ(platform::dragSource(), &t);
+        const QPoint sheet = pixel(x, y);
+        if (QApplication::widgetAt(f.Picture1->mapToGlobal(sheet)) != f.Picture1) {
+            // No widgets by position on this platform: the sheet's drag
+            // events as the drag would raise them.
+            f.OnPicture1DragOver(&t, float(x), float(y), platform::vbEnter);
+            if (whileOver)
+                whileOver();
+            platform::Drag(&t, platform::vbDragCancel);
+            f.OnPicture1DragDrop(&t, float(x), float(y));
+            return;
+        }
         const auto send = [&](QEvent::Type type, QPoint at) {
             const QPointF global = f.Picture1->mapToGlobal(QPointF(at));
             QMouseEvent e(type, t.Picture1->mapFromGlobal(global), global, Qt::LeftButton,
@@ -116,7 +127,6 @@ protected:
         if (whileOver)
             whileOver();
         send(QEvent::MouseButtonRelease, sheet);
-        return true;
     }
     // Entries of the page of a kind.
     std::vector<int> entriesOf(int16_t type) const
@@ -144,14 +154,13 @@ protected:
 TEST_F(SheetDropsTest, APictureFromThePaneIsCentredAndSelectedFromOutsideItsCornerIsOnThePoint)
 {
     const QString file = writePicture(QStringLiteral("p.jpg"));
-    int redraws = 0;
-    if (!dragFromPane(0, 10000, 10000, [&] {
-            EXPECT_TRUE(form().Picture1->Shape(QStringLiteral("Shape1")).Visible);
-            EXPECT_NEAR(form().Picture1->Shape(QStringLiteral("Shape1")).Left, 10000 - 2834.65, 0.01);
-            redraws = form().Picture1->Shape(QStringLiteral("Shape1")).Width > 0;
-        }))
-        GTEST_SKIP() << "this platform cannot find widgets by position";
-    EXPECT_EQ(redraws, 1);
+    bool outlined = false;
+    dragFromPane(0, 10000, 10000, [&] {
+        EXPECT_TRUE(form().Picture1->Shape(QStringLiteral("Shape1")).Visible);
+        EXPECT_NEAR(form().Picture1->Shape(QStringLiteral("Shape1")).Left, 10000 - 2834.65, 0.01);
+        outlined = form().Picture1->Shape(QStringLiteral("Shape1")).Width > 0;
+    });
+    EXPECT_TRUE(outlined);
     EXPECT_FALSE(form().Picture1->Shape(QStringLiteral("Shape1")).Visible);
     std::vector<int> images = entriesOf(kCadEntryImage);
     ASSERT_EQ(images.size(), 1u);
@@ -178,8 +187,7 @@ TEST_F(SheetDropsTest, APictureFromThePaneIsCentredAndSelectedFromOutsideItsCorn
 TEST_F(SheetDropsTest, APartLandsCentredFromThePaneAndByItsCornerFromOutside)
 {
     const QString file = write(QStringLiteral("A.QSP"), partFile());
-    if (!dragFromPane(1, 5000, 5000))
-        GTEST_SKIP() << "this platform cannot find widgets by position";
+    dragFromPane(1, 5000, 5000);
     PlanPoint mn, mx;
     pageExtent(mn, mx);
     EXPECT_EQ(mn, (PlanPoint{4000, 4700}));
@@ -259,9 +267,7 @@ TEST_F(SheetDropsTest, ADamagedPartAddsNothingKeepsTheUndoPageAndSaysWhy)
 TEST_F(SheetDropsTest, AThumbnailWhoseFileVanishedAddsNothing)
 {
     const QString file = writePicture(QStringLiteral("gone.jpg"));
-    bool dragged = dragFromPane(0, 10000, 10000, [&] { QFile::remove(file); });
-    if (!dragged)
-        GTEST_SKIP() << "this platform cannot find widgets by position";
+    dragFromPane(0, 10000, 10000, [&] { QFile::remove(file); });
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(undoCount(), -1);
     EXPECT_FALSE(form().Picture1->Shape(QStringLiteral("Shape1")).Visible);

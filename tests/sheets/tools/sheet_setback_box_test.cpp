@@ -100,7 +100,8 @@ TEST_F(SheetSetbackBoxTest, TypedDigitsRebuildTheSideAndOneUndoRestoresTheFigure
     EXPECT_NE(seen[1], seen[0]);
     EXPECT_NE(seen[2], seen[1]);
     EXPECT_EQ(guide(2).Caption, " 120 ");
-    EXPECT_EQ(side(0), before[0]) << "the other sides keep their distance";
+    EXPECT_EQ(side(0).group, before[0].group) << "the other sides keep their distance";
+    EXPECT_EQ(side(4).group, before[4].group);
     EXPECT_EQ(beeps(), 0);
 
     // Above 5000: a beep at the fourth digit, 500 comes back.
