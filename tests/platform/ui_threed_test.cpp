@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSplitter>
+
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "support/test_helpers.h"
@@ -229,6 +231,24 @@ TEST(UiSSSplitter, NamedPanesSplitRemoveAndHoldControls)
     EXPECT_TRUE(canvas->isHidden());
     s.AddPane(QStringLiteral("Pane D"), QStringLiteral("Pane C"), ssPaneRight);
     EXPECT_TRUE(s.hasPane(QStringLiteral("Pane D")));
+}
+
+TEST(UiSSSplitter, BarWidthIsTheDividersWidth)
+{
+    QWidget host;
+    host.resize(400, 300);
+    SSSplitter s(&host);
+    s.resize(400, 300);
+    const int bar = s.SplitterBarWidth();
+    EXPECT_GT(bar, 0) << "the style's divider before the first pane";
+    s.AddPane(QStringLiteral("A"));
+    s.AddPane(QStringLiteral("B"), QStringLiteral("A"), ssPaneRight);
+    s.AddPane(QStringLiteral("C"), QStringLiteral("B"), ssPaneRight);
+    host.show();
+    QApplication::processEvents();
+    EXPECT_EQ(s.SplitterBarWidth(), s.findChild<QSplitter*>()->handleWidth());
+    const int panes = s.PaneWidth(QStringLiteral("A")) + s.PaneWidth(QStringLiteral("B")) + s.PaneWidth(QStringLiteral("C"));
+    EXPECT_EQ(panes / 15 + 2 * bar, s.width());
 }
 
 TEST(UiSSPanel, BannerAnimationShowsOneFrameAtATime)

@@ -588,6 +588,8 @@ void SSSplitter::setLockHeight(const QString& name, bool on)
     }
 }
 
+int SSSplitter::SplitterBarWidth() const { return root_->handleWidth(); }
+
 int SSSplitter::Position() const
 {
     const QList<int> sizes = root_->sizes();

@@ -259,6 +259,9 @@ public:
     int Position() const;
     void setPosition(int twips);
 
+    // Width of one divider in pixels.
+    int SplitterBarWidth() const;
+
     std::function<void(const QString& pane)> PaneResize;
     std::function<void()> ResizeEnd;
 

@@ -18,6 +18,7 @@ QString errorDescription(int number)
     case ErrBadFileMode: return QStringLiteral("ファイル モードが不正です。");
     case ErrFileAlreadyOpen: return QStringLiteral("ファイルは既に開かれています。");
     case ErrDeviceIO: return QStringLiteral("デバイス I/O エラーです。");
+    case ErrDeviceUnavailable: return QStringLiteral("デバイスが準備されていません。");
     case ErrFileExists: return QStringLiteral("既に同名のファイルが存在しています。");
     case ErrBadRecordLength: return QStringLiteral("レコード長が一致しません。");
     case ErrDiskFull: return QStringLiteral("ディスクの空き容量が不足しています。");

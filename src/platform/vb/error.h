@@ -20,6 +20,7 @@ enum ErrorNumber : int {
     ErrBadFileMode = 54,
     ErrFileAlreadyOpen = 55,
     ErrDeviceIO = 57,
+    ErrDeviceUnavailable = 68,
     ErrFileExists = 58,
     ErrBadRecordLength = 59,
     ErrDiskFull = 61,

@@ -20,7 +20,9 @@
 #include "platform/draw/printer.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/drag.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/ole_drop.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
@@ -348,8 +350,41 @@ void CADForm::buildControls()
         OnPicture1MouseUp(int16_t(button), int16_t(shift), float(x), float(y));
     };
     Picture1->onDblClick = [this] { OnPicture1DblClick(); };
+    // Library items dragged from the pane and drops from other programs,
+    // handed on in sheet units.
+    platform::setDropTarget(
+        Picture1,
+        [this](QWidget* source, double px, double py, int state) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1DragOver(source, float(p.x()), float(p.y()), int16_t(state));
+        },
+        [this](QWidget* source, double px, double py) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1DragDrop(source, float(p.x()), float(p.y()));
+        });
+    platform::setOleDropTarget(
+        Picture1,
+        [this](const platform::DataObject& data, int& effect, int button, int shift, double px, double py, int state) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1OLEDragOver(data, effect, int16_t(button), int16_t(shift), float(p.x()), float(p.y()),
+                                  int16_t(state));
+        },
+        [this](const platform::DataObject& data, int& effect, int button, int shift, double px, double py) {
+            const QPointF p = Picture1->fromPixel(px, py);
+            OnPicture1OLEDragDrop(data, effect, int16_t(button), int16_t(shift), float(p.x()), float(p.y()));
+        });
     Text1 = new platform::TextBox(Picture1);
     Text1->setVisible(false);
+    Text1->setBackColor(QColor(0xC0, 0xFF, 0xC0));
+    Text1->setFontName(QStringLiteral("ＭＳ ゴシック"));
+    Text1->setFontSize(12);
+    // Only the key filter lets characters in: an input method would commit
+    // full-width text past it.
+    Text1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Text1->KeyPress = [this](int& key) { OnText1KeyPress(key); };
+    Text1->Change = [this] { OnText1Change(); };
+    Text1->GotFocus = [this] { OnText1GotFocus(); };
+    Text1->LostFocus = [this] { OnText1LostFocus(); };
     for (int i = 0; i < 2; ++i) {
         Text2[i] = new platform::TextBox(Picture1);
         Text2[i]->setVisible(false);
@@ -370,8 +405,7 @@ void CADForm::buildControls()
     ObjCheck = makeTemplate(new QCheckBox(QStringLiteral("Obj")), 1095, 195);
     ObjText = makeTemplate(new QLineEdit(QStringLiteral("Obj")), 1155, 270);
     ObjCombo = makeTemplate(new QComboBox, 1155, 300);
-    Picture4 = new QWidget(this);
-    Picture4->setVisible(false);
+    buildLibraryPane();
 
     SSSplitter1->AddPane(QStringLiteral("Pane A"));
     SSSplitter1->AddPane(QStringLiteral("Pane C"), QStringLiteral("Pane A"), platform::ssPaneRight);
@@ -462,8 +496,10 @@ void CADForm::OnFormActivate()
         SumbnailControl::RegisterClass();
         LibraryThumbs = VozurModule::AddProjectControl(this, QStringLiteral("SumbnailControl"),
                                                        QStringLiteral("SumbnailControl1"), Picture4);
-        if (LibraryThumbs)
+        if (LibraryThumbs) {
             LibraryThumbs->setVisible(true);
+            OnPicture4Resize();
+        }
     });
     DrawLock = 0;
     FirstActivate = 0;
@@ -494,8 +530,6 @@ void CADForm::ResizeControls()
     });
     InLayout = 0;
     placeCanvas();
-    if (Picture4 && Picture4->isVisible() && SSSplitter1)
-        Picture4->setGeometry(SSSplitter1->x() + SSPanel5->width(), SSSplitter1->y(), 160, SSSplitter1->height());
 }
 
 // The picture and its scroll bars fill the canvas panel.

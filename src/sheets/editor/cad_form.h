@@ -31,6 +31,11 @@ class TDClass;
 
 namespace platform {
 class ComboBox;
+class DataObject;
+class DirListBox;
+class DriveListBox;
+class OptionButton;
+class TabStrip;
 class HScrollBar;
 class ImageList;
 class Label;
@@ -138,7 +143,7 @@ public:
     int16_t GuideLabelCount = 1;
     vb::Array<PlanPoint> GuidePts;
     int16_t SetbackGroup = -1;
-    int16_t EditGuideIndex = -1;
+    int16_t EditGuideIndex = 0;
 
     // ---- selection, handles, panels, clipboard -----------------------------------
     // The handle that has the mouse from its press to the release (an index
@@ -302,6 +307,34 @@ public:
     void CadSaveParts();
     void ShowPartsPane(int16_t show);
 
+    // ---- guides, library pane, drops ------------------------------------------------
+    // A press on a shown guide label opens the distance box over it.
+    bool PressOnGuideLabel(float x, float y);
+    void OnGuideLabelClick(int16_t index);
+    void OnText1Change();
+    void OnText1GotFocus();
+    void OnText1KeyPress(int& keyAscii);
+    void OnText1LostFocus();
+    void OnTabStrip1Click();
+    void OnOption1Click(int16_t index);
+    void OnPicture2Resize();
+    void OnPicture3Resize();
+    void OnPicture4Resize();
+    void OnSSPanel16Resize();
+    void OnDrive1Change();
+    void OnDir1Change();
+    void OnDrive1Validate(int& cancel);
+    // Drags of library items (x, y in sheet units; state 0 enter, 1 leave,
+    // 2 over) and drops from other programs.
+    void OnPicture1DragOver(QWidget* source, float x, float y, int16_t state);
+    void OnPicture1DragDrop(QWidget* source, float x, float y);
+    void OnPicture1OLEDragDrop(const platform::DataObject& data, int& effect, int16_t button, int16_t shift, float x,
+                               float y);
+    void OnPicture1OLEDragOver(const platform::DataObject& data, int& effect, int16_t button, int16_t shift, float x,
+                               float y, int16_t state);
+    // Extent of the last part file dropped.
+    PlanPoint DropMin, DropMax;
+
     // ---- controls -----------------------------------------------------------------
     QMenuBar* menuBar = nullptr;
     platform::SSPanel* SSPanel1 = nullptr;
@@ -330,7 +363,18 @@ public:
     QWidget* ObjCheck = nullptr;
     QWidget* ObjText = nullptr;
     QWidget* ObjCombo = nullptr;
-    QWidget* Picture4 = nullptr;                      // the library pane
+    // The library pane: Picture2 holds an inner splitter with the tab strip
+    // and folder lists above (Picture3) and the thumbnails below (Picture4).
+    platform::PictureBox* Picture2 = nullptr;
+    platform::SSSplitter* SSSplitter2 = nullptr;
+    QWidget* Picture3 = nullptr;
+    platform::TabStrip* TabStrip1 = nullptr;
+    platform::SSPanel* SSPanel16 = nullptr;
+    platform::DriveListBox* Drive1 = nullptr;
+    platform::DirListBox* Dir1 = nullptr;
+    platform::SSFrame* Frame2 = nullptr;               // 表示
+    platform::OptionButton* Option1[2] = {nullptr, nullptr};   // ファイル名, イメージ
+    QWidget* Picture4 = nullptr;
     platform::SSPanel* WaitPanel = nullptr;
     platform::SSPanel* WaitMsgPanel = nullptr;
     platform::SSPanel* WaitBarPanel = nullptr;
@@ -380,6 +424,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void buildLibraryPane();
     void buildControls();
     void buildMenus();
     void buildToolbars();
@@ -437,4 +482,9 @@ private:
     bool fillChosen_ = false;   // an item of the fill menu was chosen
     bool printJob_ = false;   // a print job has the wait panel
     int toolbar2Width_ = 0;
+    // The distance box took its snapshot for this opening.
+    bool guideEditSnapshot_ = false;
+    // Size of the picture being dragged from the pane, read once per drag.
+    QString dragSizeFile_;
+    double dragSizeW_ = 0, dragSizeH_ = 0;
 };

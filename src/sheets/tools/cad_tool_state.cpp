@@ -124,6 +124,8 @@ void CADForm::OnPicture1MouseDown(int16_t button, int16_t shift, float x, float 
     // A handle lies over the page: it takes the press in every state.
     if (PressOnHandle(button, shift, x, y))
         return;
+    if (PressOnGuideLabel(x, y))
+        return;
     if (ToolState != 13 && !NoSnap && SnapOn == 1) {
         if (shift & 2) {
             GetOnEdge(x, y);
@@ -165,10 +167,4 @@ void CADForm::OnPicture1MouseDown(int16_t button, int16_t shift, float x, float 
     ChangingCursor();
 }
 
-void CADForm::ShowPartsPane(int16_t show)
-{
-    Picture4->setVisible(show != 0);
-    if (LibraryThumbs)
-        LibraryThumbs->setVisible(show != 0);
-    ResizeControls();
 }

@@ -1,0 +1,320 @@
+// Library items dragged from the pane onto the sheet, and files, pictures
+// and captions dropped from other programs.
+#include <QBuffer>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+#include "elements/fittings/sumbnail_control.h"
+#include "plan/geometry/plan_geometry.h"
+#include "platform/ui/drag.h"
+#include "sheet_tools_fixture.h"
+
+using namespace CADModule;
+
+namespace {
+
+// 1000 x 500 pixels at 254 dpi: 100 x 50 mm.
+QImage picture254()
+{
+    QImage img(1000, 500, QImage::Format_RGB32);
+    img.fill(Qt::yellow);
+    img.setDotsPerMeterX(10000);
+    img.setDotsPerMeterY(10000);
+    return img;
+}
+
+// A part file of one line from (1000, 2000) to (3000, 2600).
+QByteArray partFile()
+{
+    return QByteArray("\"infon\",1\r\n\"scale\",1\r\n\"infos\",1\r\n\"name\",\"p\"\r\n\"xline\",1\r\n"
+                      "1000,2000,3000,2600,0,0,0\r\n\"rrend\",1\r\n\"ln\",0,0,0\r\n\"end\",0\r\n");
+}
+
+} // namespace
+
+class SheetDropsTest : public SheetToolsTest {
+protected:
+    void SetUp() override
+    {
+        SheetToolsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(files.isValid());
+        gVozurFolder = files.path();
+        CADForm& f = form();
+        f.resize(1200, 1000);
+        QApplication::processEvents();
+        // Ten sheet units a pixel, the picture's top left at (4500, 4500).
+        f.ZoomRate = 2.0f / 3.0f;
+        f.HScroll1->setValue(300);
+        f.VScroll1->setValue(300);
+        f.AllDraw();
+        ASSERT_NEAR(f.Picture1->ScaleLeft(), 4500, 1e-9);
+        ASSERT_NEAR(f.Picture1->ScaleTop(), 4500, 1e-9);
+        ASSERT_NEAR(f.Picture1->ScaleWidth(), 10.0 * f.Picture1->width(), 1e-6);
+        ASSERT_GT(f.Picture1->height(), 560);
+        ui->calls.clear();
+    }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile out(files.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    }
+    QString writePicture(const QString& name)
+    {
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(picture254().save(path, "JPEG"));
+        return path;
+    }
+    // A drop from another program at sheet point (x, y).
+    bool dropFromOutside(QMimeData& data, double x, double y)
+    {
+        const QPointF at = form().Picture1->toPixel(x, y);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form().Picture1, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form().Picture1, &e);
+        return e.isAccepted();
+    }
+    static QMimeData* filesData(const QStringList& paths)
+    {
+        auto* d = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        d->setUrls(urls);
+        return d;
+    }
+    // The pane showing this folder's files as pictures; the user presses on
+    // the first one and lets go over the sheet at (x, y).
+    void dragFromPane(int16_t fileType, double x, double y, const std::function<void()>& whileOver = {})
+    {
+        CADForm& f = form();
+        if (!f.SSSplitter1->hasPane(QStringLiteral("Pane ImgList")))
+            click(tool("kLib"));
+        auto& t = *dynamic_cast<SumbnailControl*>(f.LibraryThumbs);
+        f.Option1[1]->setValue(true);
+        t.setFileType(fileType);
+        t.setPath(files.path());
+        QApplication::processEvents();
+        QTest::mousePress(t.Picture1, Qt::LeftButton, {}, QPoint(30, 30));
+        ASSERT_EQ(platform::dragSource(), &t);
+        const QPoint sheet = pixel(x, y);
+        if (QApplication::widgetAt(f.Picture1->mapToGlobal(sheet)) != f.Picture1) {
+            // No widgets by position on this platform: the sheet's drag
+            // events as the drag would raise them.
+            f.OnPicture1DragOver(&t, float(x), float(y), platform::vbEnter);
+            if (whileOver)
+                whileOver();
+            platform::Drag(&t, platform::vbDragCancel);
+            f.OnPicture1DragDrop(&t, float(x), float(y));
+            return;
+        }
+        const auto send = [&](QEvent::Type type, QPoint at) {
+            const QPointF global = f.Picture1->mapToGlobal(QPointF(at));
+            QMouseEvent e(type, t.Picture1->mapFromGlobal(global), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(t.Picture1, &e);
+        };
+        send(QEvent::MouseMove, sheet - QPoint(3, 3));
+        send(QEvent::MouseMove, sheet);
+        if (whileOver)
+            whileOver();
+        send(QEvent::MouseButtonRelease, sheet);
+    }
+    // Entries of the page of a kind.
+    std::vector<int> entriesOf(int16_t type) const
+    {
+        std::vector<int> out;
+        for (int i = 0; i < count(); ++i)
+            if (entry(i).Type == type)
+                out.push_back(i);
+        return out;
+    }
+    void pageExtent(PlanPoint& mn, PlanPoint& mx) const
+    {
+        CommonModule::ResetBounds(mn, mx);
+        GetPartExtent(page, mn, mx);
+    }
+    int16_t undoCount() const
+    {
+        const int16_t u = FindPart(QStringLiteral("$$undo$$"));
+        return u < 0 ? -1 : GetPartElementCount(u);
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(SheetDropsTest, APictureFromThePaneIsCentredAndSelectedFromOutsideItsCornerIsOnThePoint)
+{
+    const QString file = writePicture(QStringLiteral("p.jpg"));
+    bool outlined = false;
+    dragFromPane(0, 10000, 10000, [&] {
+        EXPECT_TRUE(form().Picture1->Shape(QStringLiteral("Shape1")).Visible);
+        EXPECT_NEAR(form().Picture1->Shape(QStringLiteral("Shape1")).Left, 10000 - 2834.65, 0.01);
+        outlined = form().Picture1->Shape(QStringLiteral("Shape1")).Width > 0;
+    });
+    EXPECT_TRUE(outlined);
+    EXPECT_FALSE(form().Picture1->Shape(QStringLiteral("Shape1")).Visible);
+    std::vector<int> images = entriesOf(kCadEntryImage);
+    ASSERT_EQ(images.size(), 1u);
+    const CadImageRec& a = gCadImage[entry(images[0]).Record];
+    EXPECT_EQ(a.x, 7165);
+    EXPECT_EQ(a.y, 8583);
+    EXPECT_EQ(a.Width, 5669);
+    EXPECT_EQ(a.Height, 2835);
+    EXPECT_TRUE(entry(images[0]).Flags & kCadSelected);
+    EXPECT_GT(form().HandleCount, 0) << "the new picture shows its handles";
+
+    std::unique_ptr<QMimeData> d(filesData({file}));
+    EXPECT_TRUE(dropFromOutside(*d, 10000, 10000));
+    images = entriesOf(kCadEntryImage);
+    ASSERT_EQ(images.size(), 2u);
+    const CadImageRec& b = gCadImage[entry(images[1]).Record];
+    EXPECT_EQ(b.x, 10000);
+    EXPECT_EQ(b.y, 10000);
+    EXPECT_EQ(b.Width, 5669);
+    EXPECT_EQ(b.Height, 2835);
+    EXPECT_FALSE(entry(images[1]).Flags & kCadSelected);
+}
+
+TEST_F(SheetDropsTest, APartLandsCentredFromThePaneAndByItsCornerFromOutside)
+{
+    const QString file = write(QStringLiteral("A.QSP"), partFile());
+    dragFromPane(1, 5000, 5000);
+    PlanPoint mn, mx;
+    pageExtent(mn, mx);
+    EXPECT_EQ(mn, (PlanPoint{4000, 4700}));
+    EXPECT_EQ(mx, (PlanPoint{6000, 5300}));
+    EXPECT_EQ(CountSelectedElements(), 1);
+
+    gCadPartClear();
+    std::unique_ptr<QMimeData> d(filesData({file, writePicture(QStringLiteral("second.jpg"))}));
+    EXPECT_TRUE(dropFromOutside(*d, 5000, 5000));
+    pageExtent(mn, mx);
+    EXPECT_EQ(mn, (PlanPoint{5000, 5000}));
+    EXPECT_EQ(mx, (PlanPoint{7000, 5600}));
+    EXPECT_TRUE(entriesOf(kCadEntryImage).empty()) << "only the first file is used";
+}
+
+TEST_F(SheetDropsTest, ExtensionsAreComparedInLowerCaseAndOthersIgnored)
+{
+    write(QStringLiteral("noext"), partFile());
+    write(QStringLiteral("c.txt"), partFile());
+    for (const char* name : {"noext", "c.txt"}) {
+        std::unique_ptr<QMimeData> d(filesData({files.filePath(QString::fromLatin1(name))}));
+        EXPECT_FALSE(dropFromOutside(*d, 5000, 5000)) << name;
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(undoCount(), -1) << "nothing dropped, no snapshot";
+    const QString jpeg = files.filePath(QStringLiteral("B.JPEG"));
+    ASSERT_TRUE(picture254().save(jpeg, "JPEG"));
+    std::unique_ptr<QMimeData> d(filesData({jpeg}));
+    EXPECT_TRUE(dropFromOutside(*d, 5000, 5000));
+    EXPECT_EQ(entriesOf(kCadEntryImage).size(), 1u);
+}
+
+TEST_F(SheetDropsTest, TextWithAPictureBecomesACaptionCentredUnderIt)
+{
+    QMimeData d;
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    picture254().save(&buf, "PNG");
+    d.setData(QStringLiteral("image/png"), png);
+    d.setText(QStringLiteral("南側立面"));
+    EXPECT_TRUE(dropFromOutside(d, 10000, 10000));
+    ASSERT_EQ(entriesOf(kCadEntryImage).size(), 1u);
+    const std::vector<int> texts = entriesOf(kCadEntryText);
+    ASSERT_EQ(texts.size(), 1u);
+    const CadTextRec& t = gCadText[entry(texts[0]).Record];
+    EXPECT_EQ(t.Text, QStringLiteral("南側立面"));
+    EXPECT_EQ(t.y1, 10000 + 2835);
+    EXPECT_NEAR((t.x1 + t.x2) / 2.0, 10000 + 5669.29 / 2, 2.0) << "centred on the picture";
+    EXPECT_GT(t.x2, t.x1);
+
+    // The file manager's own text beside a file list is no caption.
+    gCadPartClear();
+    const QString file = writePicture(QStringLiteral("q.jpg"));
+    std::unique_ptr<QMimeData> f(filesData({file}));
+    f->setText(QUrl::fromLocalFile(file).toString());
+    EXPECT_TRUE(dropFromOutside(*f, 10000, 10000));
+    EXPECT_TRUE(entriesOf(kCadEntryText).empty());
+}
+
+TEST_F(SheetDropsTest, ADamagedPartAddsNothingKeepsTheUndoPageAndSaysWhy)
+{
+    AddLineElement({0, 0}, {100, 100}, 0, 0, 0);
+    SaveUndo();
+    const int16_t undoBefore = undoCount();
+    const QString bad = write(QStringLiteral("bad.qsp"), QByteArray("\"xline\",5\r\n1,2\r\n"));
+    std::unique_ptr<QMimeData> d(filesData({bad}));
+    EXPECT_FALSE(dropFromOutside(*d, 5000, 5000));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(undoCount(), undoBefore);
+    ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+    EXPECT_EQ(ui->calls.back().msgBox.prompt, LastPartFileError());
+    EXPECT_TRUE(ui->calls.back().msgBox.prompt.contains(QStringLiteral("bad.qsp")));
+    EXPECT_EQ(ui->calls.back().msgBox.buttons & vb::vbCritical, vb::vbCritical);
+}
+
+TEST_F(SheetDropsTest, AThumbnailWhoseFileVanishedAddsNothing)
+{
+    const QString file = writePicture(QStringLiteral("gone.jpg"));
+    dragFromPane(0, 10000, 10000, [&] { QFile::remove(file); });
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(undoCount(), -1);
+    EXPECT_FALSE(form().Picture1->Shape(QStringLiteral("Shape1")).Visible);
+}
+
+TEST_F(SheetDropsTest, DraggingOverTheSheetMovesTheOutlineWithoutRedrawingAndLeavingHidesIt)
+{
+    writePicture(QStringLiteral("p.jpg"));
+    CADForm& f = form();
+    click(tool("kLib"));
+    auto* t = dynamic_cast<SumbnailControl*>(f.LibraryThumbs);
+    t->setFileType(0);
+    t->setPath(files.path());
+    QTest::mousePress(t->Picture1, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_EQ(platform::dragSource(), t);
+    // A mark no drawing of the page makes: a redraw would wipe it.
+    f.Picture1->Image().setPixel(3, 3, qRgb(1, 2, 3));
+    f.OnPicture1DragOver(t, 10000, 10000, platform::vbEnter);
+    f.OnPicture1DragOver(t, 11000, 10000, platform::vbOver);
+    platform::OverlayShape& outline = f.Picture1->Shape(QStringLiteral("Shape1"));
+    EXPECT_TRUE(outline.Visible);
+    EXPECT_NEAR(outline.Left, 11000 - 2834.65, 0.01);
+    EXPECT_NEAR(outline.Width, 5669.29, 0.01);
+    EXPECT_EQ(f.Picture1->Image().pixel(3, 3), qRgb(1, 2, 3)) << "the page is not drawn again";
+    f.OnPicture1DragOver(t, 0, 0, platform::vbLeave);
+    EXPECT_FALSE(outline.Visible);
+    platform::Drag(t, platform::vbDragCancel);
+}
+
+TEST(SheetLibraryFigures, TheShippedFiguresLoad)
+{
+    const QDir dir(QStringLiteral(VOZUR_SOURCE_DIR "/data/部品"));
+    const QStringList names = dir.entryList({QStringLiteral("*.qsp")}, QDir::Files);
+    EXPECT_EQ(names.size(), 3);
+    ResetSheetDocumentGlobals();
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        const int16_t t = CreateTempPart();
+        int16_t fileNo = 0;
+        ASSERT_TRUE(LoadPartFile(dir.filePath(n), t, fileNo)) << LastPartFileError().toStdString();
+        EXPECT_GT(GetPartElementCount(t), 2);
+        PlanPoint mn, mx;
+        CommonModule::ResetBounds(mn, mx);
+        GetPartExtent(t, mn, mx);
+        EXPECT_GT(mx.x - mn.x, 0);
+        EXPECT_GT(mx.y - mn.y, 0);
+        ReleasePart(t);
+    }
+    ResetSheetDocumentGlobals();
+}

@@ -1,0 +1,157 @@
+// The library pane of the sheet window: opened and closed by "kLib", its
+// tabs, display options and folder lists, driven as the user drives them.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include "editor/sheet_window_fixture.h"
+#include "elements/fittings/sumbnail_control.h"
+#include "platform/ui/filelists.h"
+
+using namespace CADModule;
+
+namespace {
+
+QStringList listed(const SumbnailControl& t)
+{
+    QStringList names;
+    for (int i = 0; i < t.ListCount(); ++i)
+        names << t.List(i);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class SheetLibraryPaneTest : public SheetWindowTest {
+protected:
+    void SetUp() override
+    {
+        SheetWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        shipped = QDir(QStringLiteral(VOZUR_SOURCE_DIR "/data/部品")).entryList({QStringLiteral("*.qsp")}, QDir::Files);
+        shipped.sort();
+        ASSERT_EQ(shipped.size(), 3);
+        QDir().mkpath(data.path() + QStringLiteral("/部品"));
+        for (const QString& f : shipped)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/部品/") + f,
+                                    data.path() + QStringLiteral("/部品/") + f));
+        ASSERT_TRUE(drawings.isValid());
+        gVozurFolder = drawings.path();
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        for (const char* f : {"a.jpg", "b.bmp", "c.jpeg", "d.png"})
+            ASSERT_TRUE(img.save(drawings.filePath(QString::fromLatin1(f)), f[3] == 'e' ? "JPEG" : nullptr));
+        QDir(drawings.path()).mkdir(QStringLiteral("sub"));
+        makeBook(QStringLiteral("平面図"), 1);
+        open(0);
+        ui->calls.clear();
+    }
+    SumbnailControl& thumbs() { return *dynamic_cast<SumbnailControl*>(form().LibraryThumbs); }
+    void chooseTab(int index)
+    {
+        QTabBar* bar = form().TabStrip1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    QString partsFolder() const { return data.path() + QStringLiteral("/部品/"); }
+
+    QStringList shipped;
+    QTemporaryDir drawings;
+};
+
+TEST_F(SheetLibraryPaneTest, OpensBesideTheToolBarWithTheFileNamesOfTheParts)
+{
+    CADForm& f = form();
+    click(tool("kLib"));
+    platform::SSSplitter& s = *f.SSSplitter1;
+    ASSERT_TRUE(s.hasPane(QStringLiteral("Pane ImgList")));
+    EXPECT_EQ(s.PaneControl(QStringLiteral("Pane ImgList")), f.Picture2);
+    EXPECT_EQ(s.PaneControl(QStringLiteral("Pane A")), f.SSPanel5);
+    EXPECT_EQ(s.PaneWidth(QStringLiteral("Pane A")), 765);
+    EXPECT_TRUE(s.LockWidth(QStringLiteral("Pane A")));
+    EXPECT_FALSE(s.LockWidth(QStringLiteral("Pane ImgList")));
+    EXPECT_LT(f.SSPanel5->mapTo(&f, QPoint()).x(), f.Picture2->mapTo(&f, QPoint()).x()) << "the pane opens to the right of the tool bar";
+    EXPECT_TRUE(f.Picture4->isVisible());
+    EXPECT_TRUE(f.LibraryThumbs->isVisible());
+    EXPECT_GT(f.LibraryThumbs->width(), 0) << "the thumbnails fill the lower area";
+
+    ASSERT_EQ(f.TabStrip1->TabCount(), 2);
+    EXPECT_EQ(f.TabStrip1->SelectedItem()->Key(), "parts");
+    EXPECT_EQ(f.TabStrip1->Tabs(2).Caption(), "画像");
+    EXPECT_TRUE(f.SSPanel16->isVisible());
+    EXPECT_TRUE(f.Option1[0]->Value());
+    EXPECT_EQ(thumbs().DispStyle(), 1);
+    EXPECT_EQ(thumbs().FileType(), 1);
+    EXPECT_EQ(thumbs().Path(), partsFolder());
+    EXPECT_EQ(listed(thumbs()), shipped);
+    EXPECT_EQ(QDir(f.Dir1->Path()), QDir(partsFolder()));
+
+    // Pictures and the drawings folder; then elsewhere.
+    QTest::mouseClick(f.Option1[1], Qt::LeftButton, {}, QPoint(5, f.Option1[1]->height() / 2));
+    EXPECT_EQ(thumbs().DispStyle(), 0);
+    chooseTab(1);
+    EXPECT_EQ(f.TabStrip1->SelectedItem()->Key(), "image");
+    EXPECT_EQ(thumbs().FileType(), 0);
+    EXPECT_EQ(QDir(thumbs().Path()), QDir(gVozurFolder));
+    EXPECT_EQ(listed(thumbs()), (QStringList{"a.jpg", "b.bmp", "c.jpeg"}));
+    f.Dir1->setPath(drawings.filePath(QStringLiteral("sub")));
+    EXPECT_EQ(QDir(thumbs().Path()), QDir(drawings.filePath(QStringLiteral("sub"))));
+
+    // Back to the parts, wherever the user had browsed.
+    chooseTab(0);
+    EXPECT_EQ(thumbs().Path(), partsFolder());
+    EXPECT_EQ(thumbs().FileType(), 1);
+    EXPECT_EQ(thumbs().DispStyle(), 0) << "the tab leaves the display option";
+
+    // Closed: no library pane, the tool bar at 765 twips, locked.
+    click(tool("kLib"));
+    EXPECT_FALSE(s.hasPane(QStringLiteral("Pane ImgList")));
+    EXPECT_EQ(s.PaneControl(QStringLiteral("Pane A")), f.SSPanel5);
+    EXPECT_EQ(s.PaneWidth(QStringLiteral("Pane A")), 765);
+    EXPECT_TRUE(s.LockWidth(QStringLiteral("Pane A")));
+    EXPECT_FALSE(f.Picture4->isVisible());
+
+    // Opened again after イメージ and another folder: parts, file names.
+    chooseTab(1);
+    click(tool("kLib"));
+    EXPECT_EQ(f.TabStrip1->SelectedItem()->Key(), "parts");
+    EXPECT_TRUE(f.Option1[0]->Value());
+    EXPECT_EQ(thumbs().DispStyle(), 1);
+    EXPECT_EQ(thumbs().Path(), partsFolder());
+    EXPECT_EQ(listed(thumbs()), shipped);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+    EXPECT_EQ(s.paneNames().count(QStringLiteral("Pane ImgList")), 1);
+}
+
+TEST_F(SheetLibraryPaneTest, AMissingPartsFolderIsReportedAndTheListsStay)
+{
+    QDir(data.path() + QStringLiteral("/部品")).removeRecursively();
+    CADForm& f = form();
+    click(tool("kLib"));
+    ASSERT_GE(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+    EXPECT_EQ(ui->calls.front().msgBox.buttons & vb::vbCritical, vb::vbCritical);
+    EXPECT_TRUE(f.SSSplitter1->hasPane(QStringLiteral("Pane ImgList")));
+    EXPECT_EQ(thumbs().ListCount(), 0);
+}
+
+TEST_F(SheetLibraryPaneTest, ADriveThatCannotBeReadStopsAndKeepsTheFolder)
+{
+    CADForm& f = form();
+    click(tool("kLib"));
+    const QString folder = f.Dir1->Path();
+    const QString listedPath = thumbs().Path();
+    f.Drive1->addItem(data.path() + QStringLiteral("/no-such-drive"));
+    f.Drive1->setCurrentIndex(f.Drive1->count() - 1);
+    ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+    EXPECT_EQ(ui->calls.back().msgBox.buttons & vb::vbCritical, vb::vbCritical);
+    EXPECT_EQ(ui->calls.back().msgBox.prompt, vb::RuntimeError(68).description());
+    EXPECT_EQ(f.Dir1->Path(), folder);
+    EXPECT_EQ(thumbs().Path(), listedPath);
+    int cancel = 0;
+    f.Drive1->Validate(cancel);
+    EXPECT_EQ(cancel, -1);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 2);
+}
