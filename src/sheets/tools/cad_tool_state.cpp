@@ -166,5 +166,3 @@ void CADForm::OnPicture1MouseDown(int16_t button, int16_t shift, float x, float 
     }
     ChangingCursor();
 }
-
-}
