@@ -15,6 +15,13 @@ namespace {
 
 const QString kHandle = QStringLiteral("Handle");
 
+// Handles are counted in 16 bits: past the last index no more are made (a
+// band over a crowded page would wrap the count and overwrite the first).
+int16_t addHandles(int16_t count, int32_t more)
+{
+    return int16_t(std::min<int32_t>(int32_t(count) + more, INT16_MAX));
+}
+
 QString tag5(const QString& kind, int32_t index, int point)
 {
     return kind + QLatin1Char(',') + QStringLiteral("%1").arg(index, 5, 10, QLatin1Char('0')) + QLatin1Char(',') +
@@ -25,7 +32,7 @@ QString tag5(const QString& kind, int32_t index, int point)
 
 void CADForm::MakeHandleShape(int16_t n, int32_t x, int32_t y)
 {
-    if (n < 0)
+    if (n < 0 || n == INT16_MAX)
         return;
     if (n >= HandleLabelCount) {
         HandleLabelCount = int16_t(n + 1);
@@ -61,14 +68,14 @@ void CADForm::MakePickHandleSub2(const QString& kind, int32_t index, int32_t x0,
 {
     const PlanPoint pts[2] = {{x0, y0}, {x1, y1}};
     for (int k = 0; k < 2; ++k) {
-        const int16_t n = int16_t(HandleCount + k);
+        const int16_t n = addHandles(HandleCount, k);
         MakeHandleShape(n, pts[k].x, pts[k].y);
         if (n >= 0 && n < HandleTags.size()) {
             HandleTags[n] = tag5(kind, index, k);
             HandlePointers[size_t(n)] = locked ? 0 : 15;
         }
     }
-    HandleCount = int16_t(HandleCount + 2);
+    HandleCount = addHandles(HandleCount, 2);
 }
 
 void CADForm::MakePickHandleSub4(const QString& kind, int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -76,14 +83,14 @@ void CADForm::MakePickHandleSub4(const QString& kind, int32_t index, int32_t x0,
 {
     const PlanPoint pts[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int k = 0; k < 4; ++k) {
-        const int16_t n = int16_t(HandleCount + k);
+        const int16_t n = addHandles(HandleCount, k);
         MakeHandleShape(n, pts[k].x, pts[k].y);
         if (n >= 0 && n < HandleTags.size()) {
             HandleTags[n] = tag5(kind, index, k);
             HandlePointers[size_t(n)] = locked ? 0 : 15;
         }
     }
-    HandleCount = int16_t(HandleCount + 4);
+    HandleCount = addHandles(HandleCount, 4);
 }
 
 void CADForm::MakePickHandleSubN(const QString& kind, int32_t index, const vb::Array<PlanPoint>& points, int16_t count,
@@ -93,14 +100,14 @@ void CADForm::MakePickHandleSubN(const QString& kind, int32_t index, const vb::A
         const PlanPoint* p = points.find(k);
         if (!p)
             break;
-        const int16_t n = int16_t(HandleCount + k);
+        const int16_t n = addHandles(HandleCount, k);
         MakeHandleShape(n, p->x, p->y);
         if (n >= 0 && n < HandleTags.size()) {
             HandleTags[n] = kind + QLatin1Char(',') + QString::number(index) + QLatin1Char(',') + QString::number(k);
             HandlePointers[size_t(n)] = locked ? 0 : 15;
         }
     }
-    HandleCount = int16_t(HandleCount + count);
+    HandleCount = addHandles(HandleCount, count);
 }
 
 int16_t CADForm::MakePickHandle()

@@ -128,6 +128,25 @@ TEST_F(SheetSelect, BandSelectsWhatLiesInsideAndCtrlBandToggles)
     EXPECT_EQ(selection(), (Sel{false, true, false}));
 }
 
+TEST_F(SheetSelect, BandOverMoreLinesThanHandlesSelectsAllAndKeepsTheHandlesItHas)
+{
+    // Two handles per line: 17,000 lines need more handles than a count holds.
+    form().SnapOn = 0;
+    for (int i = 0; i < 17000; ++i)
+        AddLineElement({(i % 100) * 100, (i / 100) * 100}, {(i % 100) * 100 + 50, (i / 100) * 100}, 0, 0, 0);
+    clickAt(-500, -500);
+    move(20000, 20000);
+    clickAt(20000, 20000);
+    EXPECT_TRUE(selected(0));
+    EXPECT_TRUE(selected(16999));
+    // The first handles keep their lines; the count stops at the last index.
+    EXPECT_EQ(form().HandleCount, INT16_MAX);
+    ASSERT_EQ(form().HandleTags.size(), INT16_MAX);
+    const auto tag = [this](int i) { return QStringLiteral("Ln,%1,0").arg(entry(i).Record, 5, 10, QLatin1Char('0')); };
+    EXPECT_EQ(form().HandleTags[0], tag(0));
+    EXPECT_EQ(form().HandleTags[INT16_MAX - 1], tag(16383));
+}
+
 TEST_F(SheetSelect, ClickClickWithoutAMoveChangesNothing)
 {
     form().SnapOn = 0;
