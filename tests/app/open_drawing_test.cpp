@@ -24,20 +24,9 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "sample_house.h"
+#include "start_fixture.h"
 
 namespace {
-
-// A program folder whose "heimen.ini" points at the build's data folder.
-QString makeProgramFolder(const QTemporaryDir& dir)
-{
-    const QString prog = dir.path() + QStringLiteral("/prog");
-    QDir().mkpath(prog);
-    // A copy of the build's data folder: the start writes into it.
-    const QString data = copyBuildDataFolder(dir.path() + QStringLiteral("/data"));
-    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), data,
-                                        prog + QStringLiteral("/heimen.ini"));
-    return prog;
-}
 
 int darkPixels(const QImage& img)
 {
@@ -51,27 +40,7 @@ int darkPixels(const QImage& img)
 
 } // namespace
 
-class OpenDrawingTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ui = std::make_shared<platform::RecordingUiHandler>();
-        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
-        setPlanServices(nullptr);
-        saved = QDir::currentPath();
-    }
-    void TearDown() override
-    {
-        VozurForm::unload();
-        QCoreApplication::processEvents();
-        QDir::setCurrent(saved);
-        gCmdFile.clear();
-    }
-    std::shared_ptr<platform::RecordingUiHandler> ui;
-    std::unique_ptr<platform::ScopedUiHandler> scoped;
-    QTemporaryDir dir;
-    QString saved;
-};
+class OpenDrawingTest : public ProgramStartTest {};
 
 TEST_F(OpenDrawingTest, DrawingOnTheCommandLineIsOpenedFittedAndSelected)
 {

@@ -34,39 +34,10 @@
 #include "platform/ui/menu.h"
 #include "program/change_stamps.h"
 #include "sample_house.h"
+#include "start_fixture.h"
 
-namespace {
-
-// A program folder whose "heimen.ini" points at the build's data folder.
-QString makeProgramFolder(const QTemporaryDir& dir)
-{
-    const QString prog = dir.path() + QStringLiteral("/prog");
-    QDir().mkpath(prog);
-    // A copy of the build's data folder: the start writes into it.
-    const QString data = copyBuildDataFolder(dir.path() + QStringLiteral("/data"));
-    platform::WritePrivateProfileString(kProgramTitle, QStringLiteral("DATA"), data,
-                                        prog + QStringLiteral("/heimen.ini"));
-    return prog;
-}
-
-} // namespace
-
-class OutlineOpenTest : public ::testing::Test {
+class OutlineOpenTest : public ProgramStartTest {
 protected:
-    void SetUp() override
-    {
-        ui = std::make_shared<platform::RecordingUiHandler>();
-        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
-        setPlanServices(nullptr);
-        saved = QDir::currentPath();
-    }
-    void TearDown() override
-    {
-        VozurForm::unload();
-        QCoreApplication::processEvents();
-        QDir::setCurrent(saved);
-        gCmdFile.clear();
-    }
     // Drawing A with its outline, started from the command line.
     VozurForm& startWithDrawingA()
     {
@@ -85,10 +56,6 @@ protected:
         return VozurForm::instance();
     }
 
-    std::shared_ptr<platform::RecordingUiHandler> ui;
-    std::unique_ptr<platform::ScopedUiHandler> scoped;
-    QTemporaryDir dir;
-    QString saved;
     QString path;
 };
 

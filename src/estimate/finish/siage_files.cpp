@@ -76,6 +76,24 @@ QString areaLine(const std::array<QString, 9>& v, int first)
 // message that fits the stage that failed.
 enum class Stage { Temp, Write, Rename };
 
+template <class Report>
+bool writeStaged(const QString& path, const QByteArray& bytes, Report report)
+{
+    Stage stage = Stage::Temp;
+    try {
+        platform::SafeFile file(path);
+        file.create();
+        stage = Stage::Write;
+        file.writeAll(bytes);
+        stage = Stage::Rename;
+        file.commit();
+        return true;
+    } catch (const vb::RuntimeError& e) {
+        report(stage, e);
+        return false;
+    }
+}
+
 } // namespace
 
 QByteArray PreviewHeyaData::SiageDataBytes() const
@@ -231,16 +249,7 @@ QByteArray PreviewHeyaData::SiageTextBytes() const
 
 bool PreviewHeyaData::SaveSiageData(const QString& path)
 {
-    Stage stage = Stage::Temp;
-    try {
-        platform::SafeFile file(path);
-        file.create();
-        stage = Stage::Write;
-        file.writeAll(SiageDataBytes());
-        stage = Stage::Rename;
-        file.commit();
-        return true;
-    } catch (const vb::RuntimeError& e) {
+    return writeStaged(path, SiageDataBytes(), [](Stage stage, const vb::RuntimeError& e) {
         if (stage == Stage::Temp) {
             vb::MsgBox(e.description(), vb::vbCritical, gAppTitle);
             vb::MsgBox(QStringLiteral("一時ファイルの取得に失敗しました。"), vb::vbCritical, gAppTitle);
@@ -249,26 +258,15 @@ bool PreviewHeyaData::SaveSiageData(const QString& path)
         } else {
             vb::MsgBox(e.description(), vb::vbCritical, gAppTitle);
         }
-        return false;
-    }
+    });
 }
 
 bool PreviewHeyaData::SaveSiageText(const QString& path)
 {
-    Stage stage = Stage::Temp;
-    try {
-        platform::SafeFile file(path);
-        file.create();
-        stage = Stage::Write;
-        file.writeAll(SiageTextBytes());
-        stage = Stage::Rename;
-        file.commit();
-        return true;
-    } catch (const vb::RuntimeError& e) {
+    return writeStaged(path, SiageTextBytes(), [](Stage stage, const vb::RuntimeError& e) {
         if (stage == Stage::Write)
             vb::MsgBox(QStringLiteral("SaveSiageText\r") + e.description(), vb::vbExclamation, gAppTitle);
         else
             vb::MsgBox(e.description(), vb::vbCritical, gAppTitle);
-        return false;
-    }
+    });
 }

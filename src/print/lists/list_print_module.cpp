@@ -223,31 +223,45 @@ void DefineListColumn(int16_t index, const QString& title, const QString& key, i
 
 int16_t CountTextLines(const QString& text) { return int16_t(1 + text.count(QLatin1Char('\r'))); }
 
+namespace {
+
+struct ColumnDef {
+    const char16_t* title;
+    const char* key;
+    int16_t widthChars;
+    int16_t alignment;
+};
+
+template <size_t N>
+void defineListColumns(PreviewVozurForm& window, const ColumnDef (&cols)[N])
+{
+    InitListColumns(window, int16_t(N), window.GetBairitu());
+    for (size_t i = 0; i < N; ++i)
+        DefineListColumn(int16_t(i), QString::fromUtf16(cols[i].title), QString::fromLatin1(cols[i].key),
+                         cols[i].widthChars, cols[i].alignment);
+}
+
+} // namespace
+
 void SetupTateguListColumns(PreviewVozurForm& window)
 {
-    InitListColumns(window, 10, window.GetBairitu());
-    DefineListColumn(0, QStringLiteral("建具記号"), QStringLiteral("kigou"), 6, 2);
-    DefineListColumn(1, QStringLiteral("名称"), QStringLiteral("meisyou"), 24, 0);
-    DefineListColumn(2, QStringLiteral("幅"), QStringLiteral("xsize"), 5, 1);
-    DefineListColumn(3, QStringLiteral("高さ"), QStringLiteral("ysize"), 5, 1);
-    DefineListColumn(4, QStringLiteral("取付高"), QStringLiteral("h"), 5, 1);
-    DefineListColumn(5, QStringLiteral("部位"), QStringLiteral("bui"), 10, 0);
-    DefineListColumn(6, QStringLiteral("部材名"), QStringLiteral("buzaimei"), 24, 0);
-    DefineListColumn(7, QStringLiteral("摘要"), QStringLiteral("tekiyou"), 24, 0);
-    DefineListColumn(8, QStringLiteral("数量"), QStringLiteral("suryou"), 7, 1);
-    DefineListColumn(9, QStringLiteral("単位"), QStringLiteral("tanni"), 4, 2);
+    static const ColumnDef cols[] = {
+        {u"建具記号", "kigou", 6, 2}, {u"名称", "meisyou", 24, 0},  {u"幅", "xsize", 5, 1},
+        {u"高さ", "ysize", 5, 1},     {u"取付高", "h", 5, 1},       {u"部位", "bui", 10, 0},
+        {u"部材名", "buzaimei", 24, 0}, {u"摘要", "tekiyou", 24, 0}, {u"数量", "suryou", 7, 1},
+        {u"単位", "tanni", 4, 2},
+    };
+    defineListColumns(window, cols);
 }
 
 void SetupBihinListColumns(PreviewVozurForm& window)
 {
-    InitListColumns(window, 7, window.GetBairitu());
-    DefineListColumn(0, QStringLiteral("No."), QStringLiteral("kigou"), 6, 2);
-    DefineListColumn(1, QStringLiteral("名称"), QStringLiteral("meisyou"), 24, 0);
-    DefineListColumn(2, QStringLiteral("部位"), QStringLiteral("bui"), 8, 0);
-    DefineListColumn(3, QStringLiteral("部材名"), QStringLiteral("buzaimei"), 26, 0);
-    DefineListColumn(4, QStringLiteral("摘要"), QStringLiteral("tekiyou"), 24, 0);
-    DefineListColumn(5, QStringLiteral("数量"), QStringLiteral("suryou"), 7, 1);
-    DefineListColumn(6, QStringLiteral("単位"), QStringLiteral("tanni"), 4, 2);
+    static const ColumnDef cols[] = {
+        {u"No.", "kigou", 6, 2},        {u"名称", "meisyou", 24, 0},  {u"部位", "bui", 8, 0},
+        {u"部材名", "buzaimei", 26, 0}, {u"摘要", "tekiyou", 24, 0}, {u"数量", "suryou", 7, 1},
+        {u"単位", "tanni", 4, 2},
+    };
+    defineListColumns(window, cols);
 }
 
 void FitColumnsToWidth(PreviewVozurForm& window, int32_t pageWidth)

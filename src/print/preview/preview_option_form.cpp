@@ -37,6 +37,24 @@ QString cut2(double v) { return vb::Format(std::floor(v * 100.0) / 100.0, QStrin
 // Company columns in the order of Text1 0-5.
 const char16_t* const kCompanyColumns[] = {u"会社名", u"郵便番号", u"会社所在地1", u"会社所在地2", u"TEL番号", u"FAX番号"};
 
+// The frame of a tab's labels: its check box as title, then font name and size.
+void fontFrame(QWidget* tab, const QString& check, platform::SSFrame*& frame, platform::SSCheck*& box,
+               platform::ComboBox*& font, platform::ComboBox*& size)
+{
+    frame = new platform::SSFrame(tab);
+    frame->Move(120, 120, 5460, 900);
+    box = new platform::SSCheck(frame, check);
+    box->Move(120, 0, 1500, 255);
+    auto* fontLabel = new platform::Label(frame, QStringLiteral("ﾌｫﾝﾄ名："));
+    fontLabel->Move(120, 420, 900, 255);
+    font = new platform::ComboBox(frame, platform::vbComboDropdownList);
+    font->Move(1020, 360, 2400, 300);
+    auto* sizeLabel = new platform::Label(frame, QStringLiteral("ｻｲｽﾞ："));
+    sizeLabel->Move(3540, 420, 700, 255);
+    size = new platform::ComboBox(frame, platform::vbComboDropdownList);
+    size->Move(4260, 360, 900, 300);
+}
+
 } // namespace
 
 PreviewOptionForm::PreviewOptionForm()
@@ -53,18 +71,7 @@ PreviewOptionForm::PreviewOptionForm()
 
     // 平面図
     QWidget* t0 = SSTab1->page(0);
-    SSFrame1 = new platform::SSFrame(t0);
-    SSFrame1->Move(120, 120, 5460, 900);
-    SSCheck2 = new platform::SSCheck(SSFrame1, QStringLiteral("階数表示"));
-    SSCheck2->Move(120, 0, 1500, 255);
-    auto* l1 = new platform::Label(SSFrame1, QStringLiteral("ﾌｫﾝﾄ名："));
-    l1->Move(120, 420, 900, 255);
-    Combo1 = new platform::ComboBox(SSFrame1, platform::vbComboDropdownList);
-    Combo1->Move(1020, 360, 2400, 300);
-    auto* l2 = new platform::Label(SSFrame1, QStringLiteral("ｻｲｽﾞ："));
-    l2->Move(3540, 420, 700, 255);
-    Combo2 = new platform::ComboBox(SSFrame1, platform::vbComboDropdownList);
-    Combo2->Move(4260, 360, 900, 300);
+    fontFrame(t0, QStringLiteral("階数表示"), SSFrame1, SSCheck2, Combo1, Combo2);
     SSFrame6 = new platform::SSFrame(t0, QStringLiteral("縮尺"));
     SSFrame6->Move(120, 1140, 2400, 1200);
     SSCheck4 = new platform::SSCheck(t0, QStringLiteral("寸法線を表示する"));
@@ -74,18 +81,7 @@ PreviewOptionForm::PreviewOptionForm()
 
     // 立面図
     QWidget* t1 = SSTab1->page(1);
-    SSFrame2 = new platform::SSFrame(t1);
-    SSFrame2->Move(120, 120, 5460, 900);
-    SSCheck3 = new platform::SSCheck(SSFrame2, QStringLiteral("方向表示"));
-    SSCheck3->Move(120, 0, 1500, 255);
-    auto* l3 = new platform::Label(SSFrame2, QStringLiteral("ﾌｫﾝﾄ名："));
-    l3->Move(120, 420, 900, 255);
-    Combo3 = new platform::ComboBox(SSFrame2, platform::vbComboDropdownList);
-    Combo3->Move(1020, 360, 2400, 300);
-    auto* l4 = new platform::Label(SSFrame2, QStringLiteral("ｻｲｽﾞ："));
-    l4->Move(3540, 420, 700, 255);
-    Combo4 = new platform::ComboBox(SSFrame2, platform::vbComboDropdownList);
-    Combo4->Move(4260, 360, 900, 300);
+    fontFrame(t1, QStringLiteral("方向表示"), SSFrame2, SSCheck3, Combo3, Combo4);
     SSFrame5 = new platform::SSFrame(t1, QStringLiteral("縮尺"));
     SSFrame5->Move(120, 1140, 2400, 1200);
     SSFrame4 = new platform::SSFrame(t1, QStringLiteral("方位"));

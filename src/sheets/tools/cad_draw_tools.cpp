@@ -20,6 +20,21 @@ int16_t closedFlags(int16_t fillOn)
     return int16_t(1 | (fillOn ? 2 : 0));
 }
 
+// First press of a two-point figure: one segment from p to p, rubber line at p.
+void startTwoPointFigure(CADForm& form, platform::PictureBox& pic, const PlanPoint& p)
+{
+    form.SitePoints.redim(0, 2);
+    form.SiteSegments.redim(0, 2);
+    ClearCurrentSelection();
+    form.AllHandleClear();
+    form.SitePoints[0] = p;
+    form.SitePoints[1] = p;
+    form.SiteSegments[0] = {0, 1};
+    platform::OverlayLine& l = sheettools::line1(pic, 0);
+    l.X1 = l.X2 = p.x;
+    l.Y1 = l.Y2 = p.y;
+}
+
 } // namespace
 
 void CADForm::lineToolDown(int16_t button, float x, float y)
@@ -29,16 +44,7 @@ void CADForm::lineToolDown(int16_t button, float x, float y)
     if (ToolState == 1 || ToolState == 23) {
         if (!(button & 1))
             return;
-        SitePoints.redim(0, 2);
-        SiteSegments.redim(0, 2);
-        ClearCurrentSelection();
-        AllHandleClear();
-        SitePoints[0] = p;
-        SitePoints[1] = p;
-        SiteSegments[0] = {0, 1};
-        platform::OverlayLine& l = sheettools::line1(pic, 0);
-        l.X1 = l.X2 = p.x;
-        l.Y1 = l.Y2 = p.y;
+        startTwoPointFigure(*this, pic, p);
         ToolState = ToolState == 1 ? 2 : 24;
         return;
     }
@@ -148,16 +154,7 @@ void CADForm::boxToolDown(int16_t button, float x, float y)
     if (ToolState == 14 || ToolState == 25) {
         if (!(button & 1))
             return;
-        SitePoints.redim(0, 2);
-        SiteSegments.redim(0, 2);
-        ClearCurrentSelection();
-        AllHandleClear();
-        SitePoints[0] = p;
-        SitePoints[1] = p;
-        SiteSegments[0] = {0, 1};
-        platform::OverlayLine& l = sheettools::line1(pic, 0);
-        l.X1 = l.X2 = p.x;
-        l.Y1 = l.Y2 = p.y;
+        startTwoPointFigure(*this, pic, p);
         ToolState = ToolState == 14 ? 15 : 26;
         return;
     }
