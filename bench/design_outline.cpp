@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "app/app_globals.h"
+#include "master_db.h"
 #include "estimate/outline/sekkei_gaiyo_model.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
@@ -36,18 +37,8 @@ struct Fixture {
         gDataFolder = dir.path();
         FileIOModule::ResetFileSections();
         FileIOModule::InitDrawingData();
-        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-        if (!sql.open(QIODevice::ReadOnly))
+        if (!CreateMasterDatabase(dir.filePath(QStringLiteral("qs_Engine3.mfl"))))
             return;
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-        {
-            platform::Database db;
-            if (!db.open(gMasterDBPath, QStringLiteral("bench-setup"), platform::Database::OpenMode::Create)
-                || !db.executeScript(script))
-                return;
-        }
         SheetModule::OpenSheetDatabase();
         if (!gSheetDB.isOpen())
             return;

@@ -19,6 +19,7 @@
 #include "platform/sys/database.h"
 #include "platform/sys/uihooks.h"
 #include "sheets/document/cad_module.h"
+#include "master_db.h"
 
 namespace {
 
@@ -32,18 +33,8 @@ struct Fixture {
         gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
         FileIOModule::ResetFileSections();
         FileIOModule::InitDrawingData();
-        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-        if (!sql.open(QIODevice::ReadOnly))
+        if (!CreateMasterDatabase(dir.filePath(QStringLiteral("qs_Engine3.mfl"))))
             return;
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-        {
-            platform::Database db;
-            if (!db.open(gMasterDBPath, QStringLiteral("bench-setup"), platform::Database::OpenMode::Create) ||
-                !db.executeScript(script))
-                return;
-        }
         SheetModule::OpenSheetDatabase();
         path = dir.filePath(QStringLiteral("bench.qsz"));
         ok = gSheetDB.isOpen();

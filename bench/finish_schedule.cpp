@@ -19,6 +19,7 @@
 #include "platform/draw/printer.h"
 #include "platform/sys/database.h"
 #include "platform/sys/uihooks.h"
+#include "master_db.h"
 
 namespace {
 
@@ -30,15 +31,8 @@ struct Fixture {
     {
         platform::setUiHandler(std::make_shared<platform::RecordingUiHandler>());
         FileIOModule::InitDrawingData();
-        gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-        if (!sql.open(QIODevice::ReadOnly))
-            return;
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
         platform::Database db;
-        if (!db.open(gMasterDBPath, QStringLiteral("bench-setup"), platform::Database::OpenMode::Create)
-            || !db.executeScript(script))
+        if (!CreateMasterDatabase(dir.filePath(QStringLiteral("qs_Engine3.mfl")), db))
             return;
         db.beginTrans();
         for (int m = 1; m <= 40; ++m)

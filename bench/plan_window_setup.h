@@ -15,20 +15,19 @@
 #include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/database.h"
+#include "master_db.h"
 
 // The estimate database from the checked-in script, in a folder that lives
 // as long as the program.
 inline bool MakeBenchEstimateDb()
 {
     static QTemporaryDir dir;
-    gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-    if (QFile::exists(gMasterDBPath))
+    const QString path = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
+    if (QFile::exists(path)) {
+        gMasterDBPath = path;
         return true;
-    QFile f(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-    platform::Database db;
-    return f.open(QIODevice::ReadOnly)
-        && db.open(gMasterDBPath, QStringLiteral("bench-db"), platform::Database::OpenMode::Create)
-        && db.executeScript(QString::fromUtf8(f.readAll()));
+    }
+    return CreateMasterDatabase(path);
 }
 
 // The plan window on storey 1 of a sample house of cols x rows rooms (about

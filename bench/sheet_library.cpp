@@ -21,6 +21,7 @@
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "sheet_bench_page.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -58,35 +59,20 @@ struct LibraryWindow {
                 f.write(part);
         }
         const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
-        page = FindPart(gCadBook[book].Pages[0].PartName);
-        SetPartHoldFlag(page);
-        SelectPart(page);
-        uint32_t r = 7;
-        const auto next = [&r](int32_t n) {
-            r = r * 1664525u + 1013904223u;
-            return int32_t((r >> 8) % uint32_t(n));
-        };
+        page = SelectFirstPage(book);
+        BenchRandom next(7);
         for (int i = 0; i < pageLines; ++i) {
             const PlanPoint a{next(21000) + 1000, next(14000) + 1000};
             AddLineElement(a, {a.x + next(1500) - 750, a.y + next(1500) - 750}, 0, 0, 0);
         }
-        CADForm& f = CADForm::instance();
-        f.ChangeFormStyle(0);
-        f.resize(1600, 1000);
-        f.show();
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&f, &activate);
-        QCoreApplication::processEvents();
-        f.ShowPartsPane(-1);
+        ShowSheetWindow(1600, 1000).ShowPartsPane(-1);
         QCoreApplication::processEvents();
     }
     ~LibraryWindow()
     {
         if (SumbnailControl* t = thumbs())
             platform::Drag(t, platform::vbDragCancel);
-        CADForm::unload();
-        QCoreApplication::processEvents();
-        ResetSheetDocumentGlobals();
+        CloseSheetWindow();
     }
     static SumbnailControl* thumbs() { return dynamic_cast<SumbnailControl*>(CADForm::existing()->LibraryThumbs); }
     // The user presses on the first item, which starts the drag.

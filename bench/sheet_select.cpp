@@ -19,6 +19,7 @@
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "sheet_bench_page.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -35,14 +36,8 @@ struct CrowdedPage {
         ResetSheetDocumentGlobals();
         platform::SelectCurrentPrinter(platform::kPdfPrinterName);
         const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
-        const int16_t page = FindPart(gCadBook[book].Pages[0].PartName);
-        SetPartHoldFlag(page);
-        SelectPart(page);
-        uint32_t r = 11;
-        const auto next = [&r](int32_t n) {
-            r = r * 1664525u + 1013904223u;
-            return int32_t((r >> 8) % uint32_t(n));
-        };
+        SelectFirstPage(book);
+        BenchRandom next(11);
         vb::Array<PlanPoint> pts(4);
         CadFont font;
         for (int i = 0; i < 31999; ++i) {
@@ -60,20 +55,11 @@ struct CrowdedPage {
         QImage img(64, 32, QImage::Format_RGB32);
         img.fill(Qt::gray);
         picture = AddImageElement({5000, 5000}, 2000, 1000, QString(), &img);
-        CADForm& f = CADForm::instance();
-        f.ChangeFormStyle(0);
-        f.resize(1600, 1000);
-        f.show();
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&f, &activate);
-        QCoreApplication::processEvents();
-        f.NewCommand(11);
+        ShowSheetWindow(1600, 1000).NewCommand(11);
     }
     ~CrowdedPage()
     {
-        CADForm::unload();
-        QCoreApplication::processEvents();
-        ResetSheetDocumentGlobals();
+        CloseSheetWindow();
     }
 };
 

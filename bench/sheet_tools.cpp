@@ -17,6 +17,7 @@
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "sheet_bench_page.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -32,14 +33,8 @@ struct CrowdedPage {
         ResetSheetDocumentGlobals();
         platform::SelectCurrentPrinter(platform::kPdfPrinterName);
         const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
-        const int16_t page = FindPart(gCadBook[book].Pages[0].PartName);
-        SetPartHoldFlag(page);
-        SelectPart(page);
-        uint32_t r = 11;
-        const auto next = [&r](int32_t n) {
-            r = r * 1664525u + 1013904223u;
-            return int32_t((r >> 8) % uint32_t(n));
-        };
+        SelectFirstPage(book);
+        BenchRandom next(11);
         vb::Array<PlanPoint> pts(4);
         for (int i = 0; i < 30000; ++i) {
             const PlanPoint a{next(21000) + 1000, next(14000) + 1000};
@@ -51,19 +46,11 @@ struct CrowdedPage {
                 AddPolylineElement(pts, 5, 0, 0, 1, 0);
             }
         }
-        CADForm& f = CADForm::instance();
-        f.ChangeFormStyle(0);
-        f.resize(1600, 1000);
-        f.show();
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&f, &activate);
-        QCoreApplication::processEvents();
+        ShowSheetWindow(1600, 1000);
     }
     ~CrowdedPage()
     {
-        CADForm::unload();
-        QCoreApplication::processEvents();
-        ResetSheetDocumentGlobals();
+        CloseSheetWindow();
     }
     static void move(double x, double y, Qt::KeyboardModifiers m)
     {

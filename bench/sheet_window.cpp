@@ -18,6 +18,7 @@
 #include "sheets/document/cad_module.h"
 #include "sheets/document/sheet_settings.h"
 #include "sheets/editor/cad_form.h"
+#include "sheet_bench_page.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -33,11 +34,7 @@ void addMix(int count, uint32_t seed)
     CadFont font;
     font.Name = QStringLiteral("ＭＳ ゴシック");
     font.Size = 9;
-    uint32_t r = seed;
-    const auto next = [&r](int32_t n) {
-        r = r * 1664525u + 1013904223u;
-        return int32_t((r >> 8) % uint32_t(n));
-    };
+    BenchRandom next(seed);
     vb::Array<PlanPoint> pts(4);
     for (int i = 0; i < count; ++i) {
         const int k = i % 20;
@@ -71,25 +68,15 @@ struct SheetWindowSetup {
         platform::CurrentPrinter().setOutputFileName(data.filePath(QStringLiteral("page.pdf")));
         book = FindOrAddBook(QStringLiteral("平面図"));
         gCadBook[book].Paper = QStringLiteral("0082");
-        const int16_t page = FindPart(gCadBook[book].Pages[0].PartName);
-        SetPartHoldFlag(page);
-        SelectPart(page);
+        SelectFirstPage(book);
         addMix(elements, 7);
 
-        CADForm& f = CADForm::instance();
-        f.ChangeFormStyle(0);
-        f.resize(1920 + 80, 1080 + 140);
-        f.show();
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&f, &activate);
-        QCoreApplication::processEvents();
+        ShowSheetWindow(1920 + 80, 1080 + 140);
         gUsePaperFrame = -1;
     }
     ~SheetWindowSetup()
     {
-        CADForm::unload();
-        QCoreApplication::processEvents();
-        ResetSheetDocumentGlobals();
+        CloseSheetWindow();
     }
 };
 

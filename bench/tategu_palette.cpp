@@ -12,6 +12,7 @@
 #include "plan/model/kind_records.h"
 #include "platform/sys/database.h"
 #include "platform/ui/comctl.h"
+#include "master_db.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -19,15 +20,9 @@ namespace {
 void BM_KindClick(benchmark::State& state)
 {
     QTemporaryDir dir;
-    gMasterDBPath = dir.filePath("qs_Engine3.mfl");
-    {
-        QFile f(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-        platform::Database db;
-        if (!f.open(QIODevice::ReadOnly) || !db.open(gMasterDBPath, "bench-db", platform::Database::OpenMode::Create) ||
-            !db.executeScript(QString::fromUtf8(f.readAll()))) {
-            state.SkipWithError("no estimate database");
-            return;
-        }
+    if (!CreateMasterDatabase(dir.filePath(QStringLiteral("qs_Engine3.mfl")))) {
+        state.SkipWithError("no estimate database");
+        return;
     }
     gDataFolder = QStringLiteral(VOZUR_SOURCE_DIR "/data");
     gKabeAtu = {120, 60};
