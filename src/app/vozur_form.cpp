@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocalSocket>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -274,7 +275,11 @@ void VozurForm::buildMenus()
     addItem(file, "mnuNewFile", "新規図面(&N)", "Ctrl+N").Click = [this] { RunButton(QStringLiteral("kNewFile")); };
     addItem(file, "mnuOpenFile", "開く(&O)", "Ctrl+O").Click = [this] { RunButton(QStringLiteral("kOpenFile")); };
     addItem(file, "mnuOpenShitazu", "下図を読み込む").Click = [this] { CmdOpenShitazu(); };
-    addItem(file, "mnuRemodel", "リモデル").setVisible(false);
+    {
+        MenuItem& r = addItem(file, "mnuRemodel", "リモデル");
+        r.setVisible(false);
+        r.Click = [this] { OnMnuRemodelClick(); };
+    }
     addItem(file, "", "-");
     addItem(file, "mnuFileSave", "上書保存(&S)", "Ctrl+S").Click = [this] { CmdFileSave(); };
     addItem(file, "mnuFileSaveAs", "名前を付けて保存(&A)").Click = [this] { CmdFileSaveAs(); };
@@ -291,7 +296,7 @@ void VozurForm::buildMenus()
         };
     }
     addItem(file, "mnuSep1", "-").setVisible(false);
-    addItem(file, "mnuBMPWrite", "画像に書き出し").Click = pending("画像に書き出し");
+    addItem(file, "mnuBMPWrite", "画像に書き出し").Click = [this] { CmdBMPWriteToFile(); };
     {
         MenuItem& k = addItem(file, "mnuKanniSekisanOut", "簡易見積出力");
         k.setVisible(false);
@@ -300,23 +305,24 @@ void VozurForm::buildMenus()
     addItem(file, "mnuLoanCalc", "ローン計算...").Click = [this] { OnMnuLoanCalcClick(); };
     MenuItem& pic = addItem(file, "mnuPictureSave", "画像保存");
     pic.setVisible(false);
-    addItem(pic, "mnuPicSaveHeimen", "平面図").Click = pending("画像保存 平面図");
+    addItem(pic, "mnuPicSaveHeimen", "平面図").Click = [this] { CmdBMPWriteToFile(); };
     addItem(pic, "mnuPicSaveChoukan", "平面画").Click = pending("画像保存 平面画");
-    addItem(pic, "mnuPicSaveRitumen", "立面図").Click = pending("画像保存 立面図");
+    addItem(pic, "mnuPicSaveRitumen", "立面図").Click = [this] { OnMnuPrintRitumenClick(); };
     addItem(file, "", "-");
     addItem(file, "mnuPrinterConf", "ﾌﾟﾘﾝﾀの設定").Click = pending("ﾌﾟﾘﾝﾀの設定");
     MenuItem& print = addItem(file, "mnuPrint", "印刷(&P)");
     addItem(print, "mnuPrintHeimen", "平面図").Click = pending("印刷 平面図");
-    addItem(print, "mnuPrintRitumen", "立面図").Click = pending("印刷 立面図");
+    addItem(print, "mnuPrintRitumen", "立面図").Click = [this] { OnMnuPrintRitumenClick(); };
     addItem(print, "mnuPrintHeyabetuMitumori", "部屋別見積り").Click = [this] { OnMnuPrintHeyabetuMitumoriClick(); };
     addItem(print, "mnuPrintSiagehyou", "仕上一覧表").Click = [this] { OnMnuPrintSiagehyouClick(); };
     addItem(print, "mnuDispTategu", "建具表");
-    addItem(print, "mnuPrintBihinList", "備品表").Click = pending("備品表");
+    addItem(print, "mnuPrintBihinList", "備品表");
     addItem(print, "mnuSeinouPrint", "性能診断").setVisible(false);
     addItem(file, "", "-");
-    addItem(file, "mnuNetwork", "送信(&D)").Click = pending("送信");
+    addItem(file, "mnuNetwork", "送信(&D)").Click = [this] { OnMnuNetworkClick(); };
     addItem(file, "mnuDataIn", "データ読み込み").setVisible(false);
     addItem(file, "mnuDataout", "データ書き出し").setVisible(false);
+    mnu(QStringLiteral("mnuDataout")).Click = [this] { OnMnuDataoutClick(); };
     addItem(file, "mnuDXFOut", "DXF出力...").setVisible(false);
     addItem(file, "mnuHekiryouKonkyo", "壁量根拠").setVisible(false);
     addItem(file, "", "-");

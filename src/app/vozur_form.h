@@ -22,6 +22,7 @@
 #include "platform/ui/form.h"
 
 class QMenuBar;
+class QLocalSocket;
 class BihinSelectForm;
 struct DrawNode;
 
@@ -737,6 +738,35 @@ public:
     void CheckVersion();
     void SetCaptionFromFile();
 
+    // ---- mail, 3D views, export and picture items ---------------------------
+    // 送信: a copy of the drawing to the mail client; the drawing's saved
+    // state stays as it was.
+    void OnMnuNetworkClick();
+    void CmdSendMail();
+    void SendMailSub();
+    static QString MailHeaderText();
+    // The perspective and interior keys; nothing without a room.
+    void PersShow();
+    void NaikanShow();
+    void OnMnuPrintRitumenClick();
+    void CmdBMPWriteToFile();
+    void OnMnuDataoutClick();
+    // The sheet editor in a style, for printing; nothing without a printer.
+    void CmdPreview(int16_t style);
+    // リモデル: the drawing of the existing house becomes the base of a new
+    // plan (underlays, grey rooms and fixtures, no estimate rows).
+    void OnMnuRemodelClick();
+    void CmdRemodel();
+    // Deletes the element's estimate rows and unlinks it from its sheet.
+    void DetachSheet(int16_t kind, int16_t index);
+    // The estimate program's link: one text to it, 0 when delivered, else
+    // the error number; the read command waits for "S<n>" or "E<n>".
+    int32_t SendMessageToMitumori(const QString& message);
+    int16_t SendReadCommandToMitumori();
+    // The reply last received from the estimate program.
+    QString mitumoriReply() const { return mitumoriReply_; }
+    static int16_t& mitumoriSequence();
+
     // ---- help, banner, version ------------------------------------------------
     void OnMnuHelpClick();
     void OnMneHelpMokujiClick();
@@ -814,6 +844,13 @@ private:
     // The operation object when it keeps ventilation routes; otherwise the
     // user is told and nullptr comes back.
     OperationObject* KankiKeiroOp();
+    // Ends the command's input, redraws, clears the selection; false when no
+    // storey has a room.
+    bool prepare3D();
+    bool waitForMitumoriReply(int16_t seq);
+    std::unique_ptr<QLocalSocket> mitumoriLink_;
+    QString mitumoriReply_;
+    void build3DModel();
     void buildControls();
     void buildToolbar();
     void buildMenus();

@@ -121,9 +121,9 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kGaiyou")) {
         CmdSekkeiGaiyou();
     } else if (key == QLatin1String("kPers")) {
-        ReportPendingCommand(QStringLiteral("パース"));
+        PersShow();
     } else if (key == QLatin1String("kNaikan")) {
-        ReportPendingCommand(QStringLiteral("内観"));
+        NaikanShow();
     } else if (key == QLatin1String("kPreview")) {
         ReportPendingCommand(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
     } else if (key == QLatin1String("kMitumori")) {

@@ -1,0 +1,147 @@
+// リモデル: the drawing of the existing house becomes the base of the new
+// plan. The rooms turn light grey, fixtures are marked grey, the estimate
+// rows of the base go, and the window enters remodel mode.
+#include "app/vozur_form.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
+#include "plan/draw/plan_draw_points.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/object_store.h"
+#include "plan/model/sheet_rows.h"
+#include "platform/ui/menu.h"
+#include "platform/vb/error.h"
+#include "program/change_stamps.h"
+#include "program/pending.h"
+
+namespace {
+
+constexpr int32_t kRemodelRoomColour = 0xFAFAFA;  // RGB(250, 250, 250)
+constexpr int16_t kRemodelFillStyle = 6;
+constexpr int16_t kRoomAreaBits = 0x70;
+
+// The sheet link and sheet id of a record, when the kind has them.
+template <typename Rec>
+void unlink(KindTable<Rec>& table, int16_t index, bool withRows, void (*deleteRows)(const Rec&))
+{
+    Rec* r = table.find(index);
+    if (!r)
+        return;
+    if (r->EstimateFlag != 0 && withRows)
+        deleteRows(*r);
+    r->EstimateFlag = -1;
+    r->SheetId = -1;
+}
+
+void detach(int16_t kind, int16_t index, bool withRows)
+{
+    switch (kind) {
+    case ObjKind::Room:
+        unlink<RoomRec>(gRoomRec, index, withRows, [](const RoomRec& r) { SheetModule::DeleteRoomSheet(r); });
+        break;
+    case ObjKind::Tategu:
+        unlink<TateguRec>(gTateguRec, index, withRows, [](const TateguRec& r) { SheetModule::DeleteTateguSheet(r); });
+        break;
+    case ObjKind::Kabe:
+        unlink<KabeRec>(gKabeRec, index, withRows, [](const KabeRec& r) {
+            SheetModule::DeleteOtherSheet(r.Owner);
+            // A line-type-2 wall also holds rows under its negated owner.
+            if (r.LineType == 2)
+                SheetModule::DeleteOtherSheet(int16_t(-(int32_t(r.Owner) + 1)));
+        });
+        break;
+    case ObjKind::Bihin:
+        unlink<BihinRec>(gBihinRec, index, withRows, [](const BihinRec& r) { SheetModule::DeleteBihinSheet(r.Owner); });
+        break;
+    case ObjKind::Douma:
+        unlink<DoumaRec>(gDoumaRec, index, withRows, [](const DoumaRec& r) { SheetModule::DeleteBihinSheet(r.Owner); });
+        break;
+    case ObjKind::Entotu:
+        unlink<EntotuRec>(gEntotuRec, index, withRows, [](const EntotuRec& r) { SheetModule::DeleteBihinSheet(r.Owner); });
+        break;
+    case ObjKind::RoofWind:
+        unlink<RoofWindRec>(gRoofWindRec, index, withRows,
+                            [](const RoofWindRec& r) { SheetModule::DeleteBihinSheet(r.Owner); });
+        break;
+    case ObjKind::Kaidan:
+        unlink<KaidanRec>(gKaidanRec, index, withRows, [](const KaidanRec& r) { SheetModule::DeleteBihinSheet(r.Owner); });
+        break;
+    case ObjKind::Buhin:
+        unlink<BuhinRec>(gBuhinRec, index, withRows, [](const BuhinRec& r) { SheetModule::DeleteBihinSheet(r.Owner); });
+        break;
+    default:
+        break;
+    }
+}
+
+// Greys the rooms and fixtures of every list and unlinks every element from
+// its sheet rows.
+void greyAndDetach(bool withRows)
+{
+    for (int16_t list = 1; list <= 14; ++list) {
+        ForEachOnList(list, [&](int16_t n) {
+            DrawNode& node = gDrawNode[n];
+            // A node deleted for undo (0x40) matches no kind.
+            const int16_t kind = int16_t(node.Kind & KindFlag::TestMask);
+            if (kind == ObjKind::Room) {
+                if (RoomRec* r = gRoomRec.find(node.RecIndex)) {
+                    r->Color = kRemodelRoomColour;
+                    r->FillStyle = kRemodelFillStyle;
+                    r->Flags = int16_t(r->Flags & ~kRoomAreaBits);
+                }
+            } else if (kind == ObjKind::Bihin) {
+                node.Generated = -1;
+            }
+            detach(kind, node.RecIndex, withRows);
+        });
+    }
+}
+
+} // namespace
+
+void VozurForm::DetachSheet(int16_t kind, int16_t index) { detach(kind, index, true); }
+
+void VozurForm::CmdRemodel()
+{
+    for (int16_t storey = 1; storey <= 3; ++storey) {
+        if (CommonVozurModule::CountObjectsInList(storey, ObjKind::Room) > 0) {
+            // pending: the storey's plan image and its placement ("RECT" in
+            // 下図<n>.ini) come from the image-save dialog, not built yet.
+            NotePendingService("PersSaveForm::Exec");
+        }
+    }
+
+    // The base's rows go in one transaction: all of them or, on a failure,
+    // none. Without an estimate database the drawing still becomes the base.
+    bool committed = false;
+    if (gSheetDB.isOpen()) {
+        try {
+            committed = gSheetDB.inTransaction([] {
+                if (!gSheetDB.execute(QStringLiteral("DELETE FROM \"物件シート\"")))
+                    return false;
+                greyAndDetach(true);
+                return true;
+            });
+        } catch (const vb::RuntimeError&) {
+            committed = false;
+        }
+    }
+    if (!committed)
+        greyAndDetach(false);
+    for (int16_t tag : {StampTag::Room, StampTag::Bihin, StampTag::Tategu, StampTag::Kabe, StampTag::Sheet})
+        CommonModule::BumpChangeStamp(tag);
+
+    mnu(QStringLiteral("mnuGrayColor")).setVisible(true);
+    gRemodelMode = -1;
+
+    CommonETCModule::SelectFlaggedObjectsOfKind(14, ObjKind::Kiso);
+    CommonETCModule::DeleteSelectedObjects(14);
+}
+
+void VozurForm::OnMnuRemodelClick()
+{
+    if (!OpenDrawingFile(QString(), QString(), QStringLiteral("下図となる図面を開く")))
+        return;
+    CmdRemodel();
+    SekkeiGaiyoForm::instance().DataClear();
+    CmdSekkeiGaiyou();
+    DrawVozur();
+}

@@ -1,0 +1,111 @@
+// The 3D keys and the export, picture and print items of the File menu:
+// items without an action change nothing, the 3D items do nothing but a
+// redraw without rooms, and the perspective key builds the model only when
+// the plan changed.
+#include "canvas_input_fixture.h"
+
+#include <QTest>
+
+#include "app/make_all_3d_form.h"
+#include "model3d/builders/builder_fixture.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/td_class.h"
+#include "model3d/support/test_house.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/menu.h"
+#include "print/printer_module.h"
+#include "program/change_stamps.h"
+
+namespace {
+
+class Views3DMenuTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        Make3DModule::InstallBuildDriver();
+        Recorders::install(builders.calls());
+        form->show();
+        ui->calls.clear();
+    }
+    void TearDown() override
+    {
+        MakeAll3DForm::unload();
+        gNaikanExists = 0;
+        PrinterModule::SetTDClass(nullptr);
+        CanvasInputTest::TearDown();
+    }
+    void clickKey(const char* key)
+    {
+        platform::ToolbarButton& b = form->button(QString::fromLatin1(key));
+        b.setVisible(true);
+        QWidget* w = b.widget();
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void choose(const char* item)
+    {
+        platform::MenuItem& m = form->mnu(QString::fromLatin1(item));
+        m.setVisible(true);
+        m.setEnabled(true);
+        m.trigger();
+        QCoreApplication::processEvents();
+    }
+
+    ScopedBuilders builders;
+};
+
+TEST_F(Views3DMenuTest, ItemsWithoutAnActionChangeNothing)
+{
+    TestHouse::Build();
+    QCoreApplication::processEvents();   // the window's first paint
+    const vb::Array<int32_t> stamps = gChangeStamp;
+    for (const char* item : {"mnuPrintBihinList", "mnuSeinouPrint", "mnuDataIn", "mnuDXFOut", "mnuHekiryouKonkyo",
+                             "mnuKanniSekisanOut"}) {
+        SCOPED_TRACE(item);
+        rec.calls.clear();
+        choose(item);
+        EXPECT_TRUE(ui->calls.empty());
+        EXPECT_TRUE(rec.calls.isEmpty());
+        EXPECT_TRUE(Recorders::log.isEmpty());
+        EXPECT_TRUE(gChangeStamp == stamps);
+    }
+}
+
+TEST_F(Views3DMenuTest, ThreeDItemsWithoutRoomsOnlyRedrawAndClearTheSelection)
+{
+    const int16_t fixture = add(11, ObjKind::Bihin, 1, {{0, 0}, {910, 0}, {910, 910}, {0, 910}});
+    auto open = [this](const char* what) {
+        if (QByteArray(what).startsWith("mnu"))
+            choose(what);
+        else
+            clickKey(what);
+    };
+    for (const char* what : {"kPers", "kNaikan", "mnuPrintRitumen", "mnuPicSaveRitumen"}) {
+        SCOPED_TRACE(what);
+        CommonETCModule::AddToSelection(fixture);
+        ASSERT_NE(gSelectChain[11].First, -1);
+        rec.calls.clear();
+        Recorders::log.clear();
+        open(what);
+        EXPECT_EQ(gSelectChain[11].First, -1) << "selection cleared";
+        EXPECT_FALSE(rec.calls.isEmpty()) << "plan redrawn";
+        EXPECT_TRUE(ui->calls.empty()) << "no message";
+        EXPECT_TRUE(Recorders::log.isEmpty()) << "no build";
+        EXPECT_FALSE(MakeAll3DForm::isInstanceLoaded());
+    }
+}
+
+TEST_F(Views3DMenuTest, PerspectiveKeyTwiceWithoutAChangeBuildsOnce)
+{
+    TestHouse::Build();
+    clickKey("kPers");
+    EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty());
+    EXPECT_FALSE(MakeAll3DForm::isInstanceLoaded()) << "the progress window is unloaded";
+    Recorders::log.clear();
+    clickKey("kPers");
+    EXPECT_TRUE(Recorders::log.isEmpty()) << "no edit, no rebuild";
+}
+
+} // namespace
