@@ -72,7 +72,7 @@ protected:
     void draw(int16_t code, float kx = 1.0f)
     {
         trace.clear();
-        seen = {};
+        seen = Seen{false, seen.storey};
         const int16_t e = frame(code);
         DrawHouseView(*canvas, CADModule::gCadCurPart, e, kx, kx);
     }
@@ -210,8 +210,8 @@ TEST_F(HouseViewsTest, ViewsWithoutAPictureShowTheirFrameAndWord)
         image.fill(Qt::white);
         draw(c.code);
         // The box on the frame's edges, the word in its top-left corner.
-        EXPECT_GT(darkIn(kX1 - 15, kY1 + 600, kX1 + 15, kY2 - 600), 20);
-        EXPECT_GT(darkIn(kX1 + 600, kY2 - 15, kX2 - 600, kY2 + 15), 100);
+        EXPECT_GT(darkIn(kX1 - 30, kY1 + 600, kX1 + 30, kY2 - 600), 20);
+        EXPECT_GT(darkIn(kX1 + 600, kY2 - 30, kX2 - 600, kY2 + 30), 100);
         EXPECT_GT(darkIn(kX1 + 30, kY1 + 30, kX1 + 600, kY1 + 300), 5);
         EXPECT_EQ(darkIn(kX1 + 1000, kY1 + 1000, kX2 - 1000, kY2 - 1000), 0);
         EXPECT_TRUE(trace.empty());

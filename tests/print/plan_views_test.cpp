@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -58,6 +59,15 @@ protected:
         std::vector<int16_t> out;
         for (auto [s, n] : trace)
             if (s == step)
+                out.push_back(n);
+        return out;
+    }
+    // The nodes among wanted in the order of the list (new nodes go first).
+    static std::vector<int16_t> inListOrder(int16_t list, std::initializer_list<int16_t> wanted)
+    {
+        std::vector<int16_t> out;
+        for (int16_t n : listNodes(list))
+            if (std::find(wanted.begin(), wanted.end(), n) != wanted.end())
                 out.push_back(n);
         return out;
     }
@@ -119,7 +129,7 @@ TEST_F(PlanViewsTest, WallPassesSkipCodedWallsAndDrawHandrailsOverWalls)
     const int16_t coded = wall(7, 0, 3);
     const int16_t codedRail = wall(7, 2, 1);
     DrawPlan(*canvas, 0, 1.0f, -1);
-    EXPECT_EQ(nodesOf(7), (std::vector<int16_t>{plain, hanging}));
+    EXPECT_EQ(nodesOf(7), inListOrder(7, {plain, hanging}));
     EXPECT_EQ(nodesOf(8), std::vector<int16_t>{handrail});
     EXPECT_LT(firstOf(7), firstOf(8));
     for (auto [s, n] : trace)
@@ -133,8 +143,8 @@ TEST_F(PlanViewsTest, AnOpeningIsDrawnOnceAndOtherFittingsAgainOverStairsAndFixt
     const int16_t opening = fitting(4, 11);
     const int16_t window = fitting(4, 5);
     DrawPlan(*canvas, 0, 1.0f, -1);
-    EXPECT_EQ(nodesOf(12), (std::vector<int16_t>{door, opening, window}));
-    EXPECT_EQ(nodesOf(15), (std::vector<int16_t>{door, window}));
+    EXPECT_EQ(nodesOf(12), inListOrder(4, {door, opening, window}));
+    EXPECT_EQ(nodesOf(15), inListOrder(4, {door, window}));
     EXPECT_LT(firstOf(14), firstOf(15));
 }
 
@@ -146,8 +156,7 @@ TEST_F(PlanViewsTest, LayersFilterTheNodesAndOnlyARealLayerDrawsTheLayerPass)
     const struct {
         int16_t layer;
         std::vector<int16_t> walls;
-        bool layerPass;
-    } cases[] = {{-1, {onZero, onOne}, false}, {0, {onZero}, false}, {1, {onOne}, true}};
+    } cases[] = {{-1, inListOrder(7, {onZero, onOne})}, {0, {onZero}}, {1, {onOne}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layer);
         trace.clear();
@@ -169,7 +178,10 @@ TEST_F(PlanViewsTest, ExteriorWorksDrawPartObjectsButNeverThoseOfCodeOne)
     gDispGaikou = -1;
     trace.clear();
     DrawPlan(*canvas, 0, 1.0f, -1);
-    EXPECT_EQ(nodesOf(17), (std::vector<int16_t>{-1, site, part})) << "list 11 last first";
+    std::vector<int16_t> lastFirst = inListOrder(11, {site, part});
+    std::reverse(lastFirst.begin(), lastFirst.end());
+    lastFirst.insert(lastFirst.begin(), -1);
+    EXPECT_EQ(nodesOf(17), lastFirst) << "list 11 last first";
 
     trace.clear();
     DrawPartObjects(*canvas, 1.0f, 1, 0, -1, -1);

@@ -42,7 +42,7 @@ TEST_F(StoreyExtentsTest, StoreysOneAndThreeFillEntriesZeroAndTwoAndTheEmptyStor
     gDrawNode[wall].Points[1] = {20000, 20000};
     gDrawNode[wall].PointCount = 2;
     const int16_t hidden = room(2, {{0, 0}, {100, 100}});
-    gDrawNode[hidden].Kind = int16_t(gDrawNode[hidden].Kind | 0x20);
+    gDrawNode[hidden].Kind = int16_t(gDrawNode[hidden].Kind | KindFlag::Hidden);
     gStoreyExtents[3] = {1, 2, 3, 4};
     gPlanScale = 2500;
 
