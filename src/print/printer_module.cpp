@@ -4,15 +4,16 @@
 
 #include "model3d/store/model_tables.h"
 #include "platform/ui/form.h"
-#include "program/pending.h"
+#include "print/model_views.h"
 
 namespace PrinterModule {
 
 void EnsureModel3D(int16_t& all)
 {
+    // Every model check makes the cached view pictures stale.
+    gViewCacheValid = 0;
     if (TDClass::Building() != 0)
         return;
-    NotePendingService("PrinterModule::ComputeViewFrames");
     const bool changed = CheckModelChanged(0) != 0;
     if (!changed && gTDFaceCount > gTDRenderFirst)
         return;
@@ -32,6 +33,8 @@ void EnsureModel3D(int16_t& all)
         CheckModelChanged(0);
     else
         CheckModelChanged(-1);
+    // The frames follow whatever the model now holds.
+    ComputeViewFrames();
 }
 
 } // namespace PrinterModule

@@ -6,6 +6,7 @@
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/area_table.h"
+#include "print/house_views.h"
 #include "platform/draw/canvas.h"
 #include "sheets/document/page_renderer.h"
 
@@ -44,9 +45,7 @@ void InstallPageRendererServices()
     s.projectText = projectText;
     s.drawDimension = drawDimension;
     s.fixtureDefinitionText = fixtureDefinitionText;
-    // The views of the house in sheet frames come with their own drawers;
-    // until then a view frame shows nothing.
-    s.drawView = nullptr;
+    s.drawView = DrawHouseView;
     s.expandFieldCodes = FormStringModule::ExpandFieldCodes;
     CADModule::SetPageRendererServices(s);
 }

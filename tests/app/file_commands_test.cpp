@@ -717,7 +717,7 @@ TEST_F(FileCommandsTest, OpeningADrawingWritesItsDefaultSheetsAndRoomExtents)
     f->mnu(QStringLiteral("mnuOpenFile")).trigger();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - sheets.qsz"));
     EXPECT_EQ(gStoreyRoomMask, 1);
-    EXPECT_EQ(gStoreyBoxes[1].x2 - gStoreyBoxes[1].x1, 2 * 1820);
+    EXPECT_EQ(gStoreyExtents[0].MaxX - gStoreyExtents[0].MinX, 2 * 1820);
 
     platform::Database d;
     ASSERT_TRUE(d.open(db, QStringLiteral("file_commands_check"), platform::Database::OpenMode::ReadOnly));

@@ -124,6 +124,7 @@ void InitDrawingData()
     TDModule::InitMaterialCategories();
     CommonModule::ResetChangeStamps();
     PrinterModule::CheckModelChanged(-1);
+    gViewCacheValid = 0;
     CADModule::ResetSheetDocumentGlobals();
     gTDViewFlag = 0;
     SunpouModule::InitSunpouTable();

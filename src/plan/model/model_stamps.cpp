@@ -3,6 +3,7 @@
 #include "plan/model/object_store.h"
 
 std::array<int32_t, 21> gModelStamps{};
+int16_t gViewCacheValid = 0;
 
 namespace PrinterModule {
 

@@ -7,6 +7,10 @@
 // The model's copies of its watched change stamps (entries 0-15 used); -1
 // after a reset, which no stamp ever equals.
 extern std::array<int32_t, 21> gModelStamps;
+// The sheet's cached 3D view pictures that are current, one bit per picture;
+// a new or opened drawing and every model check clear it.
+extern int16_t gViewCacheValid;
+
 constexpr std::array<int16_t, 16> kWatchedStampTags{2, 25, 3, 9, 10, 11, 12, 25, 27, 29, 34, 35, 73, 5, 43, 74};
 
 namespace PrinterModule {

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include "plan/model/object_store.h"
+#include "sheets/document/sheet_settings.h"
 
-std::array<StoreyBox, 4> gStoreyBoxes{};
+std::array<StoreyExtent, 4> gStoreyExtents{};
 int16_t gStoreyRoomMask = 0;
 
 namespace PrinterModule {
 
 void CalcStoreyExtents()
 {
+    gPlanScale = 1000;
     gStoreyRoomMask = 0;
     for (int16_t k = 1; k <= 3; ++k) {
-        StoreyBox box{};
-        bool any = false;   // a point seen
+        StoreyExtent e;
         bool rooms = false;
         ForEachOnList(k, [&](int16_t n) {
             const DrawNode& node = gDrawNode[n];
@@ -24,18 +25,13 @@ void CalcStoreyExtents()
                 const PlanPoint* p = node.Points.find(i);
                 if (!p)
                     break;
-                if (!any) {
-                    box = {p->x, p->y, p->x, p->y};
-                    any = true;
-                    continue;
-                }
-                box.x1 = std::min(box.x1, p->x);
-                box.y1 = std::min(box.y1, p->y);
-                box.x2 = std::max(box.x2, p->x);
-                box.y2 = std::max(box.y2, p->y);
+                e.MinX = std::min(e.MinX, p->x);
+                e.MinY = std::min(e.MinY, p->y);
+                e.MaxX = std::max(e.MaxX, p->x);
+                e.MaxY = std::max(e.MaxY, p->y);
             }
         });
-        gStoreyBoxes[size_t(k)] = box;
+        gStoreyExtents[size_t(k - 1)] = e;
         if (rooms)
             gStoreyRoomMask = int16_t(gStoreyRoomMask | (1 << (k - 1)));
     }

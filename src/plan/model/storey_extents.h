@@ -4,18 +4,21 @@
 #include <array>
 #include <cstdint>
 
-// Room extents of storeys 1-3 (mm), index 0 unused, and the mask of the
-// storeys that have rooms (1, 2, 4 for storeys 1, 2, 3).
-struct StoreyBox {
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+// Room extent of a storey in plan mm. A storey without rooms keeps the empty
+// box (smallest INT32_MAX, largest INT32_MIN), which puts its plan views far
+// off their frames.
+struct StoreyExtent {
+    int32_t MinX = INT32_MAX, MinY = INT32_MAX, MaxX = INT32_MIN, MaxY = INT32_MIN;
 };
-extern std::array<StoreyBox, 4> gStoreyBoxes;
+// Entries 0-2 are storeys 1-3; entry 3 is never written.
+extern std::array<StoreyExtent, 4> gStoreyExtents;
+// The storeys that have rooms: 1, 2, 4 for storeys 1, 2, 3.
 extern int16_t gStoreyRoomMask;
 
-inline std::array<StoreyBox, 4>& gStoreyExtents = gStoreyBoxes;
 inline int16_t& gStoreyMask = gStoreyRoomMask;
 
 namespace PrinterModule {
-// The bounding boxes of the live rooms of storeys 1 to 3 and gStoreyRoomMask.
+// Sets the plan scale to 1/100 (gPlanScale 1000), the extents of the live
+// rooms of storeys 1 to 3 into entries 0 to 2, and gStoreyRoomMask.
 void CalcStoreyExtents();
 } // namespace PrinterModule

@@ -20,6 +20,7 @@ int16_t gDispYokaWhite = 0;
 int16_t gDispHasira = -1;
 int16_t gDispBihinSheetColor = 0;
 int16_t gDispGaikouWhite = 0;
+int16_t gDispGaikou = 0;
 
 int16_t gUsePaperFrame = 0;
 int16_t gCadIdDisplay = 0;
@@ -27,7 +28,7 @@ int16_t gBihinKeepFill = 0;
 
 int32_t gPlanScale = 1000;
 int32_t gRitumenScale = 1000;
-float gBitmapScale = 1.0f;
+float gBitmapScale = 0.0f;   // above 0 only while a page is drawn into an image
 
 int16_t ReadSheetSetting(const char* key, int16_t fallback)
 {

@@ -19,6 +19,8 @@ extern int16_t gDispYokaWhite;        // floors in black and white
 extern int16_t gDispHasira;           // columns
 extern int16_t gDispBihinSheetColor;  // grey the fixtures without a sheet
 extern int16_t gDispGaikouWhite;      // exterior works in black and white
+// Exterior works on plan views of the image save (no setting key).
+extern int16_t gDispGaikou;
 
 extern int16_t gUsePaperFrame;        // draw the paper frame part
 extern int16_t gCadIdDisplay;         // bit 0: frame the "??s" texts
@@ -36,6 +38,9 @@ inline int32_t& gSheetPlanScale = gPlanScale;
 inline int32_t& gRitumenScaleMm = gRitumenScale;
 inline int32_t& gSheetModelScale = gRitumenScale;
 inline int16_t& gCadObjIdMode = gCadIdDisplay;
+inline int16_t& gDispYanesen = gYanesen;
+// The magnification of a page drawn into an image; the 3D views read it.
+inline float& gBitmapMag = gBitmapScale;
 
 // One Integer of "TAMRIX2", section "Vozur"; a missing value or one that is
 // not an Integer gives the fallback.

@@ -13,7 +13,10 @@
 #include "plan/model/object_store.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/form.h"
+#include "print/model_views.h"
 #include "print/printer_module.h"
+#include "sheets/document/sheet_settings.h"
+#include "platform/vb/numeric.h"
 #include "program/program_globals.h"
 
 namespace {
@@ -276,6 +279,38 @@ TEST_F(BuildDriverTest, RoofPlaneKeepsTheTopFaceButNotTheSoffitFlag)
     ASSERT_FALSE(Recorders::named("MakeYane3D").isEmpty());
     EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].Value4, 123);
     EXPECT_EQ(gYaneRec[gDrawNode[plane].RecIndex].Value1, -1);
+}
+
+TEST_F(BuildDriverTest, EveryModelCheckMakesTheViewPicturesStaleAndABuildRecomputesTheFrames)
+{
+    TestHouse::Build();
+    const int32_t savedScale = gRitumenScale;
+    gRitumenScale = 1000;
+    PrinterModule::gViewFrames[0] = {0, 0, 1, 1};
+    gViewCacheValid = 0x7FF;
+    int16_t all = 0;
+    PrinterModule::EnsureModel3D(all);
+    ASSERT_NE(gModelBuilt, 0);
+    EXPECT_EQ(gViewCacheValid, 0);
+    const int32_t extent = PrinterModule::gViewExtents[0].X2;
+    EXPECT_GT(extent, 200);
+    EXPECT_EQ(PrinterModule::gViewFrames[0].X2, vb::CLng(extent * 567.0 / 1000.0)) << "frames follow the new model";
+
+    // No rebuild: the pictures go stale all the same, the frames stay.
+    Recorders::log.clear();
+    gViewCacheValid = 0x7FF;
+    PrinterModule::gViewFrames[0] = {0, 0, 1, 1};
+    PrinterModule::EnsureModel3D(all);
+    EXPECT_TRUE(Recorders::log.isEmpty());
+    EXPECT_EQ(gViewCacheValid, 0);
+    EXPECT_EQ(PrinterModule::gViewFrames[0].X2, 1);
+
+    // A room edit: one rebuild, then the frames again.
+    CommonModule::BumpChangeStamp(2);
+    PrinterModule::EnsureModel3D(all);
+    EXPECT_FALSE(Recorders::log.isEmpty());
+    EXPECT_EQ(PrinterModule::gViewFrames[0].X2, vb::CLng(extent * 567.0 / 1000.0));
+    gRitumenScale = savedScale;
 }
 
 } // namespace

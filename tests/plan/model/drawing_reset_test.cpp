@@ -15,6 +15,7 @@
 #include "elements/structure/roofs/yane_module.h"
 #include "model3d/store/face_visibility.h"
 #include "model3d/store/render_values.h"
+#include "plan/model/model_stamps.h"
 
 namespace {
 
@@ -284,4 +285,13 @@ TEST_F(DrawingResetTest, NewDrawingStartsOnGroundLevelZero)
     FileIOModule::InitDrawingData();
     EXPECT_EQ(TDModule::GetGroundLevel(), 0);
     EXPECT_EQ(gTDGroundLevel, 0);
+}
+
+TEST_F(DrawingResetTest, NewDrawingMakesTheCachedViewPicturesStaleAndTheModelOld)
+{
+    gViewCacheValid = 0x7FF;
+    PrinterModule::CheckModelChanged(0);
+    FileIOModule::InitDrawingData();
+    EXPECT_EQ(gViewCacheValid, 0);
+    EXPECT_EQ(PrinterModule::CheckModelChanged(0), -1);
 }
