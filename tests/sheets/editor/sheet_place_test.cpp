@@ -7,6 +7,7 @@
 
 #include "app/sample_house.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/td_class.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/storey_extents.h"
 #include "platform/ui/twips.h"
@@ -449,6 +450,35 @@ TEST_F(SheetPlaceTest, DisplayModeButtonCyclesAndTheUnderlayStepNeedsAnUnderlay)
     f.Command4->setCaption(QStringLiteral("給排水"));
     QTest::mouseClick(f.Command4, Qt::LeftButton);
     EXPECT_EQ(f.Command4->Caption(), QStringLiteral("給排水"));
+}
+
+namespace {
+int gBuilds = 0;
+void countingBuild(TDClass&, int16_t&)
+{
+    ++gBuilds;
+    gModelBuilt = -1;
+}
+} // namespace
+
+TEST_F(SheetPlaceTest, Draw3DButtonBuildsTheModelOnceAndOnlyWithRooms)
+{
+    const bool installed = TDClass::HasBuildProcedures();
+    ASSERT_FALSE(installed) << "the sheet tests run without the builders";
+    TDClass::SetBuildProcedures(countingBuild, nullptr);
+    gBuilds = 0;
+    CADForm& f = openWindow(0);
+    f.Command2->setVisible(true);
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_EQ(gBuilds, 0) << "no rooms, nothing to build";
+
+    house();
+    const int32_t draws = f.AllDrawCount;
+    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_EQ(gBuilds, 1);
+    EXPECT_GT(f.AllDrawCount, draws);
+    TDClass::SetBuildProcedures(nullptr, nullptr);
+    gModelBuilt = 0;
 }
 
 // ---- the site-area table ---------------------------------------------------------------
