@@ -148,6 +148,9 @@ void CADForm::buildMenus()
     mnu(QStringLiteral("mnuDispHasira")).Click = [this] { OnMnuDispHasiraClick(); };
     mnu(QStringLiteral("mnuDispToorisin")).Click = [this] { OnMnuDispToorisinClick(); };
     mnu(QStringLiteral("mnuSkipFloor")).Click = [this] { OnMnuSkipFloorClick(); };
+    mnu(QStringLiteral("mnuExpandMoji")).Click = [this] { OnMnuExpandMojiClick(); };
+    mnu(QStringLiteral("mnuExpandTategu")).Click = [this] { OnMnuExpandTateguClick(); };
+    mnu(QStringLiteral("mnuExpandFig")).Click = [this] { OnMnuExpandFigClick(); };
     addMenu(&edit, QStringLiteral("mnuKoutaiKyori"), QStringLiteral("後退距離設定")).Click = [this] {
         OnMnuKoutaiKyoriClick();
     };

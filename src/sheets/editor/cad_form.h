@@ -259,6 +259,15 @@ public:
     void OnToolbar5ButtonClick(platform::ToolbarButton& button);
     void OnToolbar6ButtonClick(platform::ToolbarButton& button);
     void OnToolbar7ButtonClick(platform::ToolbarButton& button);
+    // Views turned into elements: the symbol fixtures' texts with leaders,
+    // the fittings' figures or pictures; 表を配置 has no action.
+    void OnMnuExpandMojiClick();
+    void OnMnuExpandTateguClick();
+    void OnMnuExpandFigClick();
+    void ExpandViewTexts(int32_t rect, int16_t storey, int16_t layer, int16_t scaleCode);
+    void ExpandViewFittings(int32_t rect, int16_t storey, int32_t tenths);
+    int16_t GetViewLevel(int16_t code, int16_t& level);
+    void GetViewExtents(int16_t storeyIndex, int16_t layer, PlanPoint& mn, PlanPoint& mx);
     // "求積表": the site's area table as a text at the page corner.
     void MakeKyuusekiHyou();
     void OnSSCommand1Click();
