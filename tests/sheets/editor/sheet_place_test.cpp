@@ -8,7 +8,10 @@
 #include "app/sample_house.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
+#include "elements/fixtures/bihin_module.h"
+#include "plan/model/bihin_catalog.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/kind_records.h"
 #include "plan/model/storey_extents.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/numeric.h"
@@ -479,6 +482,128 @@ TEST_F(SheetPlaceTest, Draw3DButtonBuildsTheModelOnceAndOnlyWithRooms)
     EXPECT_GT(f.AllDrawCount, draws);
     TDClass::SetBuildProcedures(nullptr, nullptr);
     gModelBuilt = 0;
+}
+
+// ---- expanding views -------------------------------------------------------------------
+
+namespace {
+
+class SheetExpandTest : public SheetPlaceTest {
+protected:
+    // Fixture 501, a symbol whose sheet figure ":b501" holds one text.
+    void catalogue()
+    {
+        gBihinDef.redim(0);
+        BihinDef& def = gBihinDef[0];
+        def.Code = 501;
+        def.Category = 1004;
+        def.X2 = 910;
+        def.Y2 = 455;
+        const int16_t previous = GetCurrentPart();
+        const int16_t figure = FindOrAddPart(QStringLiteral(":b501"), 1.0f);
+        SelectPart(figure);
+        CadFont font;
+        font.Name = QStringLiteral("ＭＳ 明朝");
+        font.Size = 8;
+        const int16_t t = AddTextElement({0, 0}, {900, 300}, QStringLiteral("流し台"), font, 0x0000FF, 1, 0);
+        SetElementGroup(t, 5);
+        SelectPart(previous);
+    }
+    // A symbol fixture on storey 1's main floor through the given points.
+    static int16_t symbol(std::initializer_list<PlanPoint> pts)
+    {
+        const int16_t n = SampleHouse::element(1, ObjKind::Bihin, pts, 501);
+        const int16_t rec = FileIOModule::AllocBihinRec();
+        gDrawNode[n].RecIndex = rec;
+        gBihinRec[rec].Owner = n;
+        gBihinRec[rec].Width = 910;
+        gBihinRec[rec].Depth = 455;
+        EXPECT_TRUE(gNodeLayer.inRange(n));
+        if (gNodeLayer.inRange(n))
+            gNodeLayer[n] = 0;
+        return n;
+    }
+    // "k1F" placed and picked, the item enabled as the edit menu does.
+    int16_t placeAndPick()
+    {
+        const int16_t n = count();
+        click(bar("k1F"));
+        clickOn(2580, 2064);
+        EXPECT_TRUE(selected(int16_t(n + 2)));
+        form().mnu(QStringLiteral("mnuExpandMoji")).setEnabled(true);
+        return n;
+    }
+    static PlanPoint mapped(PlanPoint p) { return {vb::CLng(0.01f * float(p.x) * 56.7), vb::CLng(0.01f * float(p.y) * 56.7)}; }
+};
+
+} // namespace
+
+TEST_F(SheetExpandTest, FixtureTextsAreCopiedOverTheViewWithTheirLeaderEachTime)
+{
+    house();
+    catalogue();
+    const int16_t node = symbol({{1000, 1000}, {1910, 1000}, {3000, 3000}});
+    CADForm& f = openWindow(0);
+    const int16_t n = placeAndPick();
+    const int16_t before = count();
+    f.mnu(QStringLiteral("mnuExpandMoji")).trigger();
+    ASSERT_EQ(count(), before + 2);
+    const PointArray o = BihinModule::BuildBihinOutline(501, gDrawNode[node].Points[0], gDrawNode[node].Points[1], 910,
+                                                        455, 0);
+    const CadElemRef& te = entry(before);
+    ASSERT_EQ(te.Type, kCadEntryText);
+    EXPECT_EQ(te.Group, 5);
+    const CadTextRec& t = gCadText[te.Record];
+    EXPECT_EQ(t.Text, QStringLiteral("流し台"));
+    EXPECT_EQ(t.Color, 0x0000FF);
+    EXPECT_EQ(gCadFont[t.Font], QStringLiteral("ＭＳ 明朝"));
+    EXPECT_FLOAT_EQ(t.Angle, 0);
+    const PlanPoint c0 = mapped(o[0]), c2 = mapped(o[2]);
+    EXPECT_EQ(std::min(t.x1, t.x2), std::min(c0.x, c2.x));
+    EXPECT_EQ(std::max(t.y1, t.y2), std::max(c0.y, c2.y));
+    const CadElemRef& le = entry(int16_t(before + 1));
+    ASSERT_EQ(le.Type, kCadEntryPolyline);
+    const CadPolyRec& l = gCadPoly[le.Record];
+    ASSERT_EQ(l.PointCount, 3);
+    EXPECT_EQ(l.Points[0], mapped({3000, 3000}));
+    EXPECT_EQ(gCadPolyPts[le.Record].StartType, -1);
+    EXPECT_EQ(gCadPolyPts[le.Record].StartRatio, 1000);
+    (void)n;
+
+    // A second expansion adds a second copy.
+    f.mnu(QStringLiteral("mnuExpandMoji")).trigger();
+    EXPECT_EQ(count(), before + 4);
+}
+
+TEST_F(SheetExpandTest, TurnedSymbolKeepsItsAngleAndCoincidingPointsAreSkipped)
+{
+    house();
+    catalogue();
+    symbol({{2000, 2000}, {2000, 2000}, {4000, 4000}});   // no direction
+    symbol({{1000, 1000}, {1000, 1910}});                 // turned by 90°, no leader
+    CADForm& f = openWindow(0);
+    placeAndPick();
+    const int16_t before = count();
+    ASSERT_NO_THROW(f.mnu(QStringLiteral("mnuExpandMoji")).trigger());
+    ASSERT_EQ(count(), before + 1);
+    const CadTextRec& t = gCadText[entry(before).Record];
+    EXPECT_FLOAT_EQ(t.Angle, 90);
+    EXPECT_TRUE(f.isEnabled());
+}
+
+TEST_F(SheetExpandTest, ViewLevelsByKind)
+{
+    CADForm& f = openWindow(0);
+    struct Case {
+        uint16_t code;
+        int16_t level;
+    };
+    for (const Case& c : {Case{10, 0}, Case{10 | 0x8000, 1}, Case{18, 2}, Case{18 | 0x8000, 2}, Case{4115 | 0x4000, 2},
+                          Case{4116 | 0x8000, 1}, Case{13 | 0x8000, 0}}) {
+        int16_t level = -5;
+        EXPECT_EQ(f.GetViewLevel(int16_t(c.code), level), 0);
+        EXPECT_EQ(level, c.level) << c.code;
+    }
 }
 
 // ---- the site-area table ---------------------------------------------------------------
