@@ -183,7 +183,7 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
         gRitumenScaleMm = vb::CLng(10.0 / double(known ? factor : 0.01f));
         g3Ddata = std::make_shared<TDClass>();
         PrinterModule::SetTDClass(g3Ddata);
-        if (!PrinterModule::ResetViewBitsAndCamera() && CommonVozurModule::CountRoomsPerStorey()) {
+        if (!PrinterModule::ResetViewBitsAndCamera() && roomsOnAnyStorey()) {
             int16_t all = 0;
             PrinterModule::EnsureModel3D(all);
         }
