@@ -441,3 +441,32 @@ TEST(UiListView, LabelEditEventsCanRefuseOrRewriteTheText)
     EXPECT_EQ(lv.findChild<QLineEdit*>(), nullptr) << "refused in BeforeLabelEdit";
     EXPECT_EQ(before, 3);
 }
+
+TEST(UiToolbarGeometry, ImageKeyRoundTripsAndPlaceholdersTakeTheirWidth)
+{
+    ImageList images;
+    images.Add(solid(Qt::red), QStringLiteral("kRitu"));
+    Toolbar bar;
+    bar.setImageList(&images);
+    bar.resize(800, 40);
+    ToolbarButton& first = bar.AddButton(QStringLiteral("kA"), QStringLiteral("A"));
+    ToolbarButton& slot = bar.AddButton(QStringLiteral("kSlot"), {}, tbrPlaceholder);
+    ToolbarButton& next = bar.AddButton(QStringLiteral("kB"), QStringLiteral("B"));
+    EXPECT_EQ(first.ImageKey(), QString());
+    first.setImage(QStringLiteral("kRitu"));
+    EXPECT_EQ(first.ImageKey(), QStringLiteral("kRitu"));
+    // A key the list lacks is still the button's key; an index clears it.
+    first.setImage(QStringLiteral("kDan"));
+    EXPECT_EQ(first.ImageKey(), QStringLiteral("kDan"));
+    first.setImage(1);
+    EXPECT_EQ(first.ImageKey(), QString());
+
+    slot.setWidth(1000);
+    next.setWidth(3000);   // not a placeholder: no effect
+    EXPECT_EQ(slot.Width(), 1005);   // 67 pixels
+    EXPECT_EQ(next.Left(), slot.Left() + slot.Width());
+    EXPECT_EQ(slot.Left(), first.Left() + first.Width());
+    EXPECT_GT(next.Width(), 0);
+    EXPECT_LT(next.Width(), 3000);
+    EXPECT_GT(next.Height(), 0);
+}

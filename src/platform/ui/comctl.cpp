@@ -176,7 +176,13 @@ QString ImageList::Key(int index) const
 // ---- Toolbar ----------------------------------------------------------------------
 ToolbarButton::ToolbarButton(Toolbar* bar, const QString& key, int style) : bar_(bar), key_(key), style_(style)
 {
-    if (style == tbrSeparator || style == tbrPlaceholder) {
+    if (style == tbrPlaceholder) {
+        // Empty room for a control the window lays over the bar.
+        separator_ = new QWidget(bar);
+        separator_->setFixedWidth(8);
+        return;
+    }
+    if (style == tbrSeparator) {
         auto* line = new QFrame(bar);
         line->setFrameShape(bar->orientation_ == Qt::Horizontal ? QFrame::VLine : QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
@@ -229,6 +235,19 @@ void ToolbarButton::setVisible(bool on)
 }
 
 void ToolbarButton::setImage(const QString& key) { imageKey_ = key; imageIndex_ = 0; sync(); }
+
+void ToolbarButton::setWidth(int twips)
+{
+    if (style_ != tbrPlaceholder)
+        return;
+    separator_->setFixedWidth(std::max(0, twipsToPixels(twips)));
+    bar_->relayout();
+}
+
+int ToolbarButton::Left() const { return int(pixelsToTwips(widget()->x())); }
+int ToolbarButton::Top() const { return int(pixelsToTwips(widget()->y())); }
+int ToolbarButton::Width() const { return int(pixelsToTwips(widget()->width())); }
+int ToolbarButton::Height() const { return int(pixelsToTwips(widget()->height())); }
 void ToolbarButton::setImage(int index) { imageKey_.clear(); imageIndex_ = index; sync(); }
 
 void ToolbarButton::sync()

@@ -97,6 +97,15 @@ public:
     // key or 0 shows none, a key the list lacks shows none.
     void setImage(const QString& key);
     void setImage(int index);
+    // The key of the picture set by key; empty when none or set by index.
+    QString ImageKey() const { return imageKey_; }
+    // Position and size in twips, in the toolbar's coordinates, as laid out.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    // Only a placeholder takes a width: it holds that much empty space.
+    void setWidth(int twips);
     QString Tag;
     QWidget* widget() const;
 

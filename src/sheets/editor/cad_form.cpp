@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyle>
 
 #include "elements/fittings/sumbnail_control.h"
@@ -120,10 +121,36 @@ void CADForm::buildMenus()
              {"mnuCut", "切り取り"}, {"mnuCopy", "コピー"}, {"mnuPaste", "貼り付け"}, {"mnuRevCopy", "反転コピー"},
              {"mnuDummy3", "-"}, {"mnuMoveTop", "最前面へ移動"}, {"mnuMoveBottom", "最背面へ移動"},
              {"mnuSetObject", "ｵﾌﾞｼﾞｪｸﾄ設定..."}, {"mnuSetBihinPrint", "設備印刷設定"},
-             {"mnuDispToorisin", "通り芯表示"}, {"mnuDataCheck", "データチェック"}, {"mnuLine2Poly", "面作成"}}) {
+             {"mnuDispToorisin", "通り芯"}, {"mnuDataCheck", "データチェック"}, {"mnuLine2Poly", "面作成"}}) {
         MenuItem& m = addMenu(&edit, QString::fromLatin1(name), QString::fromUtf8(caption));
         m.setVisible(false);
     }
+    // The view items: scale and display switches of a selected view, and
+    // the expansion of a view into elements.
+    MenuItem& scale = addMenu(&edit, QStringLiteral("mnuScale"), QStringLiteral("縮尺"));
+    static const std::pair<const char*, int> scales[] = {
+        {"50", -1}, {"100", 0}, {"150", 1}, {"200", 2}, {"250", 3}};
+    for (const auto& [d, code] : scales)
+        addMenu(&scale, QStringLiteral("mnuChange%1").arg(QString::fromLatin1(d)),
+                QStringLiteral("1/%1").arg(QString::fromLatin1(d)))
+            .Click = [this, c = code] { ChangeScale(c); };
+    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"mnuDispSunpou", "自動寸法"}, {"mnuDispGaikou", "外構"}, {"mnuDispHasira", "柱"},
+             {"mnuSkipFloor", "スキップフロア"}, {"mnuExpandMoji", "文字を展開"}, {"mnuExpandTategu", "建具を展開"},
+             {"mnuExpandFig", "表を配置"}})
+        addMenu(&edit, QString::fromLatin1(name), QString::fromUtf8(caption));
+    mnu(QStringLiteral("mnuDispSunpou")).setEnabled(false);
+    mnu(QStringLiteral("mnuDispGaikou")).setEnabled(false);
+    mnu(QStringLiteral("mnuSkipFloor")).setVisible(false);
+    mnu(QStringLiteral("mnuExpandFig")).setVisible(false);
+    mnu(QStringLiteral("mnuDispSunpou")).Click = [this] { OnMnuDispSunpouClick(); };
+    mnu(QStringLiteral("mnuDispGaikou")).Click = [this] { OnMnuDispGaikouClick(); };
+    mnu(QStringLiteral("mnuDispHasira")).Click = [this] { OnMnuDispHasiraClick(); };
+    mnu(QStringLiteral("mnuDispToorisin")).Click = [this] { OnMnuDispToorisinClick(); };
+    mnu(QStringLiteral("mnuSkipFloor")).Click = [this] { OnMnuSkipFloorClick(); };
+    mnu(QStringLiteral("mnuExpandMoji")).Click = [this] { OnMnuExpandMojiClick(); };
+    mnu(QStringLiteral("mnuExpandTategu")).Click = [this] { OnMnuExpandTateguClick(); };
+    mnu(QStringLiteral("mnuExpandFig")).Click = [this] { OnMnuExpandFigClick(); };
     addMenu(&edit, QStringLiteral("mnuKoutaiKyori"), QStringLiteral("後退距離設定")).Click = [this] {
         OnMnuKoutaiKyoriClick();
     };
@@ -218,43 +245,188 @@ void CADForm::buildToolbars()
     Toolbar2->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar2ButtonClick(b); };
 }
 
+namespace {
+
+// A 16×16 picture with a short text: the bars' images are drawn here, so the
+// window needs no picture files.
+QPixmap keyPicture(const QString& text)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::white);
+    QPainter g(&p);
+    g.setPen(Qt::black);
+    QFont f = g.font();
+    f.setPixelSize(text.size() > 2 ? 6 : 9);
+    g.setFont(f);
+    g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+    g.drawRect(0, 0, 15, 15);
+    return p;
+}
+
+} // namespace
+
+void CADForm::buildImageList2()
+{
+    // Keyed pictures first; positions 21-23 hold the storey pictures the
+    // performance bars take by position.
+    static const std::pair<const char*, const char*> keyed[] = {
+        {"k0.5", "0.5"}, {"k1.5", "1.5"}, {"k2.5", "2.5"}, {"k3.5", "3.5"}, {"kRitu", "立"}, {"kDan", "断"},
+        {"kShikichiMenseki", "求"}, {"kShikichi", "敷"}, {"kGaiheki", "外"}, {"kOption", "Op"}, {"kX", "X"},
+        {"kY", "Y"}, {"kTouei", "投"}, {"kEast", "東"}, {"kWest", "西"}, {"kSouth", "南"}, {"kNorth", "北"},
+        {"kPers", "パ"}, {"kUndo", "戻"}, {"kFit", "全"}, {"k1F", "1F"}, {"k2F", "2F"}, {"k3F", "3F"},
+    };
+    for (const auto& [key, text] : keyed)
+        ImageList2->Add(keyPicture(QString::fromUtf8(text)), QString::fromLatin1(key));
+}
+
 void CADForm::buildStrips()
 {
+    using platform::tbrCheck;
+    using platform::tbrDefault;
+    using platform::tbrPlaceholder;
+    using platform::tbrSeparator;
+    buildImageList2();
+
     SSPanel6 = new platform::SSPanel(this);
     SSPanel7 = new platform::SSPanel(this);
     Command2 = new platform::SSCommand(SSPanel7, QStringLiteral("3D描画"));
-    Command4 = new platform::SSCommand(SSPanel7, QStringLiteral("表示"));
+    Command2->Click = [this] { OnCommand2Click(); };
+    Command4 = new platform::SSCommand(SSPanel7, QStringLiteral("普通"));
+    Command4->Tag = QStringLiteral("1");
+    Command4->Click = [this] { OnCommand4Click(); };
     Command4->setVisible(false);
+    Combo4 = new platform::ComboBox(SSPanel7, platform::vbComboDropdownList);
+    for (const char* item : {"普通", "平面画", "下画像", "下＋普", "給排水", "電気", "屋根"})
+        Combo4->AddItem(QString::fromUtf8(item));
+    Combo4->setVisible(false);
+
+    // The view bar: keys, tooltips and pictures ("" = by position, "-" none).
     Toolbar3 = new platform::Toolbar(SSPanel7);
-    for (const char* key : {"k1F", "k2F", "k3F", "kEast", "kWest", "kNorth", "kSouth", "kPers", "kShikichiMenseki",
-                            "kShikichi", "kGaiheki"})
-        Toolbar3->AddButton(QString::fromLatin1(key), QString::fromLatin1(key).mid(1));
+    Toolbar3->setImageList(ImageList2);
+    struct B {
+        const char* key;
+        const char* tip;
+        const char* image;
+        int style;
+    };
+    static const B views[] = {
+        {"kTouei", "", "kTouei", tbrCheck}, {"", "", "-", tbrSeparator},
+        {"k05F", "0.5階平面", "k0.5", tbrDefault}, {"k1F", "１階平面", "k1F", tbrDefault},
+        {"k15F", "1.5階平面", "k1.5", tbrDefault}, {"k2F", "２階平面", "k2F", tbrDefault},
+        {"k25F", "2.5階平面", "k2.5", tbrDefault}, {"k3F", "３階平面", "k3F", tbrDefault},
+        {"k35F", "3.5階平面", "k3.5", tbrDefault}, {"", "", "-", tbrSeparator},
+        {"kRituDan", "立面・断面", "-", tbrDefault}, {"kEast", "東", "kEast", tbrDefault},
+        {"kWest", "西", "kWest", tbrDefault}, {"kSouth", "南", "kSouth", tbrDefault},
+        {"kNorth", "北", "kNorth", tbrDefault}, {"", "", "-", tbrSeparator},
+        {"kPers", "パース", "kPers", tbrDefault}, {"", "", "-", tbrSeparator},
+        {"kShikichiMenseki", "求積表", "kShikichiMenseki", tbrDefault},
+        {"kShikichi", "敷地", "kShikichi", tbrDefault}, {"kGaiheki", "１階外周", "kGaiheki", tbrDefault},
+        {"", "", "-", tbrSeparator}, {"kOption", "オプション", "kOption", tbrDefault},
+    };
+    for (const B& b : views) {
+        platform::ToolbarButton& button = Toolbar3->AddButton(QString::fromLatin1(b.key), {}, b.style);
+        button.setToolTipText(QString::fromUtf8(b.tip));
+        if (b.style != tbrSeparator && QByteArray(b.image) != "-")
+            button.setImage(QString::fromLatin1(b.image));
+    }
+    Toolbar3->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar3ButtonClick(b); };
+    Command5 = new platform::SSCommand(Toolbar3, QStringLiteral("展開図"));
+    Command5->setVisible(false);
+
     SSPanel8 = new platform::SSPanel(this);
     Toolbar4 = new platform::Toolbar(SSPanel8);
-    for (const char* key : {"kShikichiMenseki", "kShikichi", "kGaiheki"})
-        Toolbar4->AddButton(QString::fromLatin1(key), QString::fromLatin1(key).mid(1));
+    Toolbar4->setImageList(ImageList2);
+    static const B site[] = {
+        {"kShikichiMenseki", "求積表", "kShikichiMenseki", tbrDefault},
+        {"kShikichi", "敷地", "kShikichi", tbrDefault},
+        {"kGaiheki", "１階外周", "kGaiheki", tbrDefault},
+    };
+    for (const B& b : site) {
+        platform::ToolbarButton& button = Toolbar4->AddButton(QString::fromLatin1(b.key), {}, b.style);
+        button.setToolTipText(QString::fromUtf8(b.tip));
+        button.setImage(QString::fromLatin1(b.image));
+    }
+    Toolbar4->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar4ButtonClick(b); };
+
     SSPanel9 = new platform::SSPanel(this);
-    SSCommand1 = new platform::SSCommand(SSPanel9, QStringLiteral("敷地面積表"));
+    SSCommand1 = new platform::SSCommand(SSPanel9, QStringLiteral("求積表"));
+    SSCommand1->Click = [this] { OnSSCommand1Click(); };
+
+    // The performance bar: a 1000-twip gap for each group's label, then the
+    // group's storey buttons (pictures 21-23); the keys are the design's and
+    // the book's set-up replaces them.
     SSPanel10 = new platform::SSPanel(this);
     Toolbar5 = new platform::Toolbar(SSPanel10);
-    for (const char* kind : {"T", "K", "S", "J", "C"})
-        for (int k = 1; k <= 3; ++k)
-            Toolbar5->AddButton(QStringLiteral("k%1%2F").arg(QString::fromLatin1(kind)).arg(k),
-                                QStringLiteral("%1%2F").arg(QString::fromLatin1(kind)).arg(k));
+    Toolbar5->setImageList(ImageList2);
+    for (const char* kind : {"T", "K", "S", "J"}) {
+        Toolbar5->AddButton({}, {}, tbrPlaceholder).setWidth(1000);
+        for (int k = 1; k <= 3; ++k) {
+            platform::ToolbarButton& b =
+                Toolbar5->AddButton(QStringLiteral("k%1%2F").arg(QString::fromLatin1(kind)).arg(k), {});
+            b.setImage(20 + k);
+            if (QByteArray(kind) == "T")
+                b.setToolTipText(QStringLiteral("%1階平面").arg(QString(QChar(0xFF10 + k))));
+        }
+    }
+    Toolbar5->AddButton({}, {}, tbrPlaceholder).setWidth(1000);
+    Toolbar5->AddButton(QStringLiteral("kXm"), {}).setImage(QStringLiteral("kX"));
+    Toolbar5->AddButton(QStringLiteral("kYm"), {}).setImage(QStringLiteral("kY"));
+    Toolbar5->AddButton(QStringLiteral("kOption"), {}).setImage(QStringLiteral("kOption"));
+    Toolbar5->AddButton({}, {}, tbrSeparator);
+    Toolbar5->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar5ButtonClick(b); };
+    for (int i = 0; i < 5; ++i) {
+        SSPanel11[i] = new platform::SSPanel(SSPanel10);
+        SSPanel11[i]->setBevelOuter(0);
+        SSPanel11[i]->resize(platform::twipsToPixels(800), platform::twipsToPixels(285));
+        SSPanel11[i]->setVisible(false);
+    }
+
     SSPanel12 = new platform::SSPanel(this);
-    new platform::SSCommand(SSPanel12, QStringLiteral("全初期化"));
-    (new platform::SSCommand(SSPanel12, QStringLiteral("設定")))->move(90, 0);
+    Command3[0] = new platform::SSCommand(SSPanel12, QStringLiteral("全初期化"));
+    Command3[1] = new platform::SSCommand(SSPanel12, QStringLiteral("設定"));
+    Command3[1]->move(90, 0);
+
+    // The form-object bar.
     SSPanel13 = new platform::SSPanel(this);
     Toolbar6 = new platform::Toolbar(SSPanel13);
+    static const std::pair<const char*, const char*> objects[] = {
+        {"ObjOption", "Option"}, {"ObjCheck", "Check"}, {"ObjCombo", "Combo"}, {"ObjText", "Text"},
+        {"ObjCommand", "ボタン"}, {"", ""}, {"ObjScript", ""}};
+    for (const auto& [key, tip] : objects)
+        Toolbar6->AddButton(QString::fromLatin1(key), QString::fromLatin1(key).mid(3), *key ? tbrDefault : tbrSeparator)
+            .setToolTipText(QString::fromUtf8(tip));
+    Toolbar6->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar6ButtonClick(b); };
+
+    // The second storey bar, which no style shows.
+    SSPanel17 = new platform::SSPanel(this);
+    Toolbar7 = new platform::Toolbar(SSPanel17);
+    Toolbar7->setImageList(ImageList2);
+    for (int k = 1; k <= 3; ++k) {
+        platform::ToolbarButton& b = Toolbar7->AddButton(QStringLiteral("k%1F").arg(k), {});
+        b.setToolTipText(QStringLiteral("%1階平面").arg(QString(QChar(0xFF10 + k))));
+        b.setImage(20 + k);
+    }
+    Toolbar7->AddButton({}, {}, tbrSeparator);
+    Toolbar7->AddButton(QStringLiteral("kOption"), {}).setImage(QStringLiteral("kOption"));
+    Toolbar7->AddButton({}, {}, tbrSeparator);
+    Toolbar7->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar7ButtonClick(b); };
+
     for (QWidget* strip : {static_cast<QWidget*>(SSPanel6), static_cast<QWidget*>(SSPanel7),
                            static_cast<QWidget*>(SSPanel8), static_cast<QWidget*>(SSPanel9),
                            static_cast<QWidget*>(SSPanel10), static_cast<QWidget*>(SSPanel12),
-                           static_cast<QWidget*>(SSPanel13)})
+                           static_cast<QWidget*>(SSPanel13), static_cast<QWidget*>(SSPanel17)})
         strip->setVisible(false);
 
+    // Measures titles and tables in twips; never shown.
+    tempPicture = new platform::PictureBox(this);
+    tempPicture->setScaleMode(platform::vbTwips);
+    tempPicture->setVisible(false);
+
     Frame1 = new QWidget(SSPanel1);
-    (new platform::CommandButton(Frame1, QStringLiteral("保存")))->setGeometry(0, 0, 48, 24);
-    (new platform::CommandButton(Frame1, QStringLiteral("読込")))->setGeometry(50, 0, 48, 24);
+    Command1[0] = new platform::CommandButton(Frame1, QStringLiteral("保存"));
+    Command1[0]->setGeometry(0, 0, 48, 24);
+    Command1[1] = new platform::CommandButton(Frame1, QStringLiteral("読込"));
+    Command1[1]->setGeometry(50, 0, 48, 24);
     Frame1->resize(100, 26);
     Frame1->setVisible(false);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QPointer>
@@ -28,9 +29,11 @@
 class QMenuBar;
 class QImage;
 class TDClass;
+struct StoreyExtent;
 
 namespace platform {
 class ComboBox;
+class CommandButton;
 class DataObject;
 class DirListBox;
 class DriveListBox;
@@ -218,6 +221,57 @@ public:
     void ShowPageMenu(const QPoint* globalPos = nullptr);
     void ResizeControls();
 
+    // ---- views of the house --------------------------------------------------------
+    // The view bar: plan views, elevations and sections, the perspective, the
+    // site keys and the options; Toolbar4's keys go the same way.
+    void OnToolbar3ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar4ButtonClick(platform::ToolbarButton& button);
+    // A plan view of the storey (1-3) at PlaceX, PlaceY; level 1 is the half
+    // level above the storey, level 2 the one below storey 1.
+    void PlacePlanView(int16_t storey, int8_t scaleCode, int16_t level);
+    // The scale of the first selected view and of the first selected fitting
+    // elevation picture (-1 1/50, 0 1/100 ... 3 1/250).
+    void ChangeScale(int32_t n);
+    // Checks the scale item of a view's scale code; never clears one.
+    void SelectScaleMenu(int16_t code);
+    // The display switches of the selected plan views.
+    void OnMnuDispSunpouClick();
+    void OnMnuDispGaikouClick();
+    void OnMnuDispHasiraClick();
+    void OnMnuDispToorisinClick();
+    void OnMnuSkipFloorClick();
+    // "3D描画" builds the model anew; Command4 steps the plan display mode.
+    void OnCommand2Click();
+    void OnCommand4Click();
+    // Performance figures of a storey (index 0-2) at a view scale code.
+    void MakeSyuunouFig(int16_t index, int16_t scaleCode);
+    void MakeCyukyakuFig(int16_t index, int16_t scaleCode);
+    void MakeJyusokuFig(int16_t index, int16_t scaleCode);
+    void MakeKankiFig(int16_t index, int16_t scaleCode);
+    void MakeTateguHaichiFig(int16_t index, int16_t scaleCode);
+    // Storey 1-3, the kind to write and the title word (1 耐力壁, 2 開口).
+    void MakeTaihekiKaikouData(int16_t storey, int16_t scaleCode, int16_t kind, int16_t titleWord);
+    // Kind base + index at PlaceX, PlaceY; underlay flag 1 or 2 sets the
+    // high bits; the box is the underlay's when the storey has one.
+    void MakeHeimenSubFig(int16_t index, int16_t scaleCode, int16_t kindBase, const QString& title, int16_t underlay);
+    // The performance bar's groups for the work page's book, and its clicks.
+    void SetupSeinouButtons();
+    void OnToolbar5ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar6ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar7ButtonClick(platform::ToolbarButton& button);
+    // Views turned into elements: the symbol fixtures' texts with leaders,
+    // the fittings' figures or pictures; 表を配置 has no action.
+    void OnMnuExpandMojiClick();
+    void OnMnuExpandTateguClick();
+    void OnMnuExpandFigClick();
+    void ExpandViewTexts(int32_t rect, int16_t storey, int16_t layer, int16_t scaleCode);
+    void ExpandViewFittings(int32_t rect, int16_t storey, int32_t tenths);
+    int16_t GetViewLevel(int16_t code, int16_t& level);
+    void GetViewExtents(int16_t storeyIndex, int16_t layer, PlanPoint& mn, PlanPoint& mx);
+    // "求積表": the site's area table as a text at the page corner.
+    void MakeKyuusekiHyou();
+    void OnSSCommand1Click();
+
     // ---- print forms --------------------------------------------------------------
     int32_t CadFileOpen(int16_t mode);
     int32_t CadFileSaveAs();
@@ -389,10 +443,19 @@ public:
     platform::Toolbar* Toolbar4 = nullptr;
     platform::Toolbar* Toolbar5 = nullptr;
     platform::Toolbar* Toolbar6 = nullptr;
+    platform::Toolbar* Toolbar7 = nullptr;            // storeys (never shown)
+    platform::SSPanel* SSPanel17 = nullptr;
+    platform::SSPanel* SSPanel11[5] = {};             // performance group labels
     platform::SSCommand* Command2 = nullptr;          // 3D描画
     platform::SSCommand* Command4 = nullptr;          // view display mode
+    platform::ComboBox* Combo4 = nullptr;             // display modes (hidden)
+    platform::SSCommand* Command5 = nullptr;          // 展開図 (hidden)
+    platform::SSCommand* Command3[2] = {};            // 全初期化, 設定
     platform::SSCommand* SSCommand1 = nullptr;        // site area table
     QWidget* Frame1 = nullptr;                        // 保存, 読込
+    platform::CommandButton* Command1[2] = {};
+    // Measures titles and tables (twips); never shown.
+    platform::PictureBox* tempPicture = nullptr;
     platform::ImageList* ImageList1 = nullptr;
     platform::ImageList* ImageList2 = nullptr;
     platform::ImageList* ImageList3 = nullptr;
@@ -429,6 +492,29 @@ private:
     void buildMenus();
     void buildToolbars();
     void buildStrips();
+    void buildImageList2();
+
+    // A view's title under its rectangle: font keys of the settings and the
+    // gap in text heights.
+    struct ViewTitle {
+        bool on = false;
+        QString text;
+        QString fontKey, sizeKey;
+        float gap = 0.5f;
+    };
+    // Places a view group: the box (mm) at the code's scale, moved to
+    // moveTo when given, the code on its rectangle and the title under it.
+    // Returns the rectangle's entry, or -1 (nothing added, no undo taken).
+    int16_t placeViewGroup(const StoreyExtent& boxMm, std::optional<PlanPoint> moveTo, int16_t code,
+                           const ViewTitle& title);
+    int32_t mmToPageTwips(float factor, int32_t mm) const;
+    // A figure of a storey with rooms, at the plan's own position.
+    void placeFigure(int16_t index, int16_t code, const QString& title, float gap);
+    void runViewBarKey(platform::ToolbarButton& button);
+    // True when a room lies on storey 1, 2 or 3; changes nothing.
+    static bool roomsOnAnyStorey();
+    // Flips the item and stamps it into the selected views that qualify.
+    void toggleViewSwitch(platform::MenuItem& item, uint16_t bit, uint16_t setMask, bool (*qualifies)(int16_t));
     void buildWaitPanel();
     void buildFillMenu();
     void placeCanvas();

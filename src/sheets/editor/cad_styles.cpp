@@ -255,8 +255,9 @@ void CADForm::ChangeFormStyle(int16_t style)
         selectScale();
         if (SSSplitter1->PaneControl(QStringLiteral("Pane C")))
             SSSplitter1->setPaneControl(QStringLiteral("Pane C"), nullptr);
-        // The performance buttons of the book are set up by the performance sheet.
         putUpStrip(SSPanel10);
+        SetupSeinouButtons();
+        SSPanel10->update();
         break;
     }
     case 9: {
