@@ -511,8 +511,8 @@ private:
     // A figure of a storey with rooms, at the plan's own position.
     void placeFigure(int16_t index, int16_t code, const QString& title, float gap);
     void runViewBarKey(platform::ToolbarButton& button);
-    // True when a room lies on storey 1, 2 or 3; changes nothing.
-    static bool roomsOnAnyStorey();
+    // "kOption": the sheet options dialog; a confirmed change redraws.
+    void RunViewBarOptions();
     // Flips the item and stamps it into the selected views that qualify.
     void toggleViewSwitch(platform::MenuItem& item, uint16_t bit, uint16_t setMask, bool (*qualifies)(int16_t));
     void buildWaitPanel();

@@ -7,6 +7,7 @@
 #include "estimate/fields/form_string_module.h"
 #include "estimate/formula/field_codes.h"
 #include "model3d/store/td_class.h"
+#include "plan/hit/hit_test.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/storey_extents.h"
 #include "platform/draw/picturebox.h"
@@ -183,7 +184,7 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
         gRitumenScaleMm = vb::CLng(10.0 / double(known ? factor : 0.01f));
         g3Ddata = std::make_shared<TDClass>();
         PrinterModule::SetTDClass(g3Ddata);
-        if (!PrinterModule::ResetViewBitsAndCamera() && roomsOnAnyStorey()) {
+        if (!PrinterModule::ResetViewBitsAndCamera() && CommonVozurModule::HasAnyRoom()) {
             int16_t all = 0;
             PrinterModule::EnsureModel3D(all);
         }
@@ -249,5 +250,7 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
         CADModule::SaveUndo();
         ShikichiModule::DrawGaihekiOnSheet(CADModule::GetCurrentPart());
         AllDraw();
+    } else if (key == QLatin1String("kOption")) {
+        RunViewBarOptions();
     }
 }

@@ -5,6 +5,7 @@
 #include "elements/fixtures/shitazu_module.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
+#include "plan/hit/hit_test.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_extents.h"
 #include "platform/ui/comctl.h"
@@ -138,17 +139,9 @@ void CADForm::OnMnuDispToorisinClick()
 }
 void CADForm::OnMnuSkipFloorClick() { toggleViewSwitch(mnu(QStringLiteral("mnuSkipFloor")), 0x8000, 0x8200, planView); }
 
-bool CADForm::roomsOnAnyStorey()
-{
-    bool any = false;
-    for (int16_t list = 1; list <= 3 && !any; ++list)
-        ForEachOnList(list, [&](int16_t n) { any = any || IsKindOf(gDrawNode[n], ObjKind::Room); });
-    return any;
-}
-
 void CADForm::OnCommand2Click()
 {
-    if (!roomsOnAnyStorey())
+    if (!CommonVozurModule::HasAnyRoom())
         return;
     gTDFaceCount = 0;
     g3Ddata = std::make_shared<TDClass>();

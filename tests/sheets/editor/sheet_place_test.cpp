@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "app/sample_house.h"
 #include "model3d/store/model_tables.h"
@@ -18,6 +19,7 @@
 #include "print/model_views.h"
 #include "sheets/document/view_codes.h"
 #include "sheets/editor/cad_site_table.h"
+#include "sheets/tools/cad_option_form.h"
 #include "sheet_window_fixture.h"
 
 using namespace CADModule;
@@ -260,6 +262,45 @@ TEST_F(SheetPlaceTest, ProjectionKeyDoesNothingAndLeavesTheBarEnabled)
     click(bar("kTouei"));
     EXPECT_EQ(count(), n);
     EXPECT_EQ(f.AllDrawCount, draws);
+    EXPECT_TRUE(f.Toolbar3->isEnabled());
+    EXPECT_TRUE(f.isEnabled());
+}
+
+TEST_F(SheetPlaceTest, OptionKeyRedrawsOnlyWhenConfirmedAndRedrawsElevationsWhenTheirSwitchChanged)
+{
+    house();
+    CADForm& f = openWindow(0);
+    // Answers the dialog once it is up: 設定 (0) or ｷｬﾝｾﾙ (1), after
+    // flipping the exterior-works check of the elevations when asked.
+    auto answer = [&](int button, bool flipExterior) {
+        QTimer::singleShot(0, [=] {
+            CADOptionForm& d = CADOptionForm::instance();
+            if (flipExterior)
+                QTest::mouseClick(d.Check3, Qt::LeftButton);
+            QTest::mouseClick(&d.SSCommand1(button), Qt::LeftButton);
+        });
+        click(bar("kOption"));
+    };
+    gViewCacheBits = 0x1F;
+    SaveUndo();
+    int32_t draws = f.AllDrawCount;
+    answer(1, true);
+    EXPECT_EQ(f.AllDrawCount, draws);
+    EXPECT_TRUE(HasUndoPart());
+    EXPECT_EQ(gViewCacheBits, 0x1F);
+    EXPECT_FALSE(CADOptionForm::existing());
+
+    // Confirmed without touching the elevations: redraw, snapshot dropped.
+    answer(0, false);
+    EXPECT_GT(f.AllDrawCount, draws);
+    EXPECT_FALSE(HasUndoPart());
+    EXPECT_EQ(gViewCacheBits, 0x1F);
+
+    // The exterior-works switch changed: the four elevation pictures go.
+    draws = f.AllDrawCount;
+    answer(0, true);
+    EXPECT_GT(f.AllDrawCount, draws);
+    EXPECT_EQ(gViewCacheBits, 0x10);
     EXPECT_TRUE(f.Toolbar3->isEnabled());
     EXPECT_TRUE(f.isEnabled());
 }
