@@ -116,33 +116,7 @@ void CADForm::buildMenus()
     addMenu(&file, QStringLiteral("mnuCADClose"), QStringLiteral("閉じる")).Click = [this] { unloadForm(platform::vbFormCode); };
 
     MenuItem& edit = addMenu(nullptr, QStringLiteral("mnuPopup"), QStringLiteral("編集(&E)"));
-    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"mnuCut", "切り取り"}, {"mnuCopy", "コピー"}, {"mnuPaste", "貼り付け"}, {"mnuRevCopy", "反転コピー"},
-             {"mnuDummy3", "-"}, {"mnuMoveTop", "最前面へ移動"}, {"mnuMoveBottom", "最背面へ移動"},
-             {"mnuSetObject", "ｵﾌﾞｼﾞｪｸﾄ設定..."}, {"mnuSetBihinPrint", "設備印刷設定"},
-             {"mnuDispToorisin", "通り芯表示"}, {"mnuDataCheck", "データチェック"}, {"mnuLine2Poly", "面作成"}}) {
-        MenuItem& m = addMenu(&edit, QString::fromLatin1(name), QString::fromUtf8(caption));
-        m.setVisible(false);
-    }
-    addMenu(&edit, QStringLiteral("mnuKoutaiKyori"), QStringLiteral("後退距離設定")).Click = [this] {
-        OnMnuKoutaiKyoriClick();
-    };
-    mnu(QStringLiteral("mnuCut")).Click = [this] { ClipCut(); };
-    mnu(QStringLiteral("mnuCopy")).Click = [this] { ClipCopy(); };
-    mnu(QStringLiteral("mnuPaste")).Click = [this] { ClipPaste(); };
-    mnu(QStringLiteral("mnuSetBihinPrint")).Click = [this] { AllDraw(); };
-    mnu(QStringLiteral("mnuLine2Poly")).Click = [this] { OnMnuLine2PolyClick(); };
-    mnu(QStringLiteral("mnuDataCheck")).Click = [this] { OnMnuDataCheckClick(); };
-    mnu(QStringLiteral("mnuMoveTop")).Click = [this] {
-        CADModule::SaveUndo();
-        CADModule::BringSelectionToFront();
-        AllDraw();
-    };
-    mnu(QStringLiteral("mnuMoveBottom")).Click = [this] {
-        CADModule::SaveUndo();
-        CADModule::SendSelectionToBack();
-        AllDraw();
-    };
+    buildEditMenu(edit);
 
     addMenu(nullptr, QStringLiteral("mnuPage"), QStringLiteral("ページ管理")).Click = [this] { OnMnuPageClick(); };
 
