@@ -293,7 +293,8 @@ TEST_F(SheetCornerRounding, RefusalsLeavePageSelectionAndUndoPage)
         std::optional<QString> answer;
         QString kept;
     };
-    for (const Case& c : {Case{"cancelled", std::nullopt, "7"}, Case{"not a number", QStringLiteral("abc"), "7"}}) {
+    for (const Case& c : {Case{"cancelled", std::nullopt, "7"}, Case{"not a number", QStringLiteral("abc"), "7"},
+                          Case{"points past 32 bits", QStringLiteral("1e12"), "1e12"}}) {
         round(c.answer);
         EXPECT_EQ(count(), 3) << c.name;
         EXPECT_EQ(CountSelectedElements(), 2) << c.name;
