@@ -234,6 +234,26 @@ TEST(UiTreeView, NodesByRelationshipKeyAndPath)
     EXPECT_EQ(tv.findNode(QStringLiteral("root")), nullptr);
 }
 
+TEST(UiTreeView, ANodeTakesANewKeyUnlessAnotherNodeHasIt)
+{
+    TreeView tv;
+    tv.AddNode({}, tvwLast, QStringLiteral("k00000"), QStringLiteral("a"));
+    Node& moved = tv.AddNode({}, tvwLast, QStringLiteral("k00002"), QStringLiteral("c"));
+    tv.setNodeKey(moved, QStringLiteral("k00001"));
+    EXPECT_EQ(&tv.Nodes(QStringLiteral("K00001")), &moved);
+    EXPECT_EQ(moved.Key(), QStringLiteral("k00001"));
+    EXPECT_EQ(tv.findNode(QStringLiteral("k00002")), nullptr);
+    tv.AddNode({}, tvwLast, QStringLiteral("k00002"), QStringLiteral("new"));   // the old key is free again
+
+    EXPECT_EQ(errorOf([&] { tv.setNodeKey(moved, QStringLiteral("K00000")); }), ErrKeyNotUnique);
+    EXPECT_EQ(moved.Key(), QStringLiteral("k00001")) << "a clash changes nothing";
+    EXPECT_EQ(&tv.Nodes(QStringLiteral("k00001")), &moved);
+    tv.setNodeKey(moved, QStringLiteral("k00001"));
+    EXPECT_EQ(&tv.Nodes(QStringLiteral("k00001")), &moved) << "its own key again is no change";
+    tv.RemoveNode(moved);
+    EXPECT_EQ(tv.findNode(QStringLiteral("k00001")), nullptr);
+}
+
 TEST(UiTreeView, NodeClickAndCheckEvents)
 {
     TreeView tv;

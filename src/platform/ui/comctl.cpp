@@ -727,6 +727,18 @@ Node* TreeView::findNode(const QString& key) const
     return key.isEmpty() ? nullptr : byKey_.value(key.toLower(), nullptr);
 }
 
+void TreeView::setNodeKey(Node& node, const QString& key)
+{
+    const Node* holder = findNode(key);
+    if (holder && holder != &node)
+        throw vb::RuntimeError(ErrKeyNotUnique);
+    if (!node.key_.isEmpty())
+        byKey_.remove(node.key_.toLower());
+    node.key_ = key;
+    if (!key.isEmpty())
+        byKey_.insert(key.toLower(), &node);
+}
+
 Node& TreeView::Nodes(const QString& key) const
 {
     if (Node* n = findNode(key))

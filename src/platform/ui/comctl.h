@@ -299,6 +299,8 @@ public:
     Node& Nodes(int index) const;
     Node* findNode(const QString& key) const;
     Node* nodeOf(const QTreeWidgetItem* item) const;
+    // Gives the node another key (error 35602 when another node has it).
+    void setNodeKey(Node& node, const QString& key);
 
     Node* SelectedItem() const;
     void setSelectedItem(Node* node);

@@ -498,6 +498,9 @@ void DrawImageElement(platform::Canvas& canvas, int32_t i);
 // comma-separated parameters (at least 7 entries come back).
 bool IsFieldImage(int32_t i);
 QStringList SplitFieldImageName(int32_t i);
+// The same test and split under the names the edit menu uses.
+inline bool IsFieldCodeText(int32_t i) { return IsFieldImage(i); }
+inline QStringList SplitFieldCodeText(int32_t i) { return SplitFieldImageName(i); }
 // Moves whenever image records or their pixels may have changed: pictures
 // kept for redraws are valid for one generation.
 extern int32_t gCadImageGeneration;

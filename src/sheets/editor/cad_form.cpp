@@ -117,59 +117,7 @@ void CADForm::buildMenus()
     addMenu(&file, QStringLiteral("mnuCADClose"), QStringLiteral("閉じる")).Click = [this] { unloadForm(platform::vbFormCode); };
 
     MenuItem& edit = addMenu(nullptr, QStringLiteral("mnuPopup"), QStringLiteral("編集(&E)"));
-    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"mnuCut", "切り取り"}, {"mnuCopy", "コピー"}, {"mnuPaste", "貼り付け"}, {"mnuRevCopy", "反転コピー"},
-             {"mnuDummy3", "-"}, {"mnuMoveTop", "最前面へ移動"}, {"mnuMoveBottom", "最背面へ移動"},
-             {"mnuSetObject", "ｵﾌﾞｼﾞｪｸﾄ設定..."}, {"mnuSetBihinPrint", "設備印刷設定"},
-             {"mnuDispToorisin", "通り芯"}, {"mnuDataCheck", "データチェック"}, {"mnuLine2Poly", "面作成"}}) {
-        MenuItem& m = addMenu(&edit, QString::fromLatin1(name), QString::fromUtf8(caption));
-        m.setVisible(false);
-    }
-    // The view items: scale and display switches of a selected view, and
-    // the expansion of a view into elements.
-    MenuItem& scale = addMenu(&edit, QStringLiteral("mnuScale"), QStringLiteral("縮尺"));
-    static const std::pair<const char*, int> scales[] = {
-        {"50", -1}, {"100", 0}, {"150", 1}, {"200", 2}, {"250", 3}};
-    for (const auto& [d, code] : scales)
-        addMenu(&scale, QStringLiteral("mnuChange%1").arg(QString::fromLatin1(d)),
-                QStringLiteral("1/%1").arg(QString::fromLatin1(d)))
-            .Click = [this, c = code] { ChangeScale(c); };
-    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"mnuDispSunpou", "自動寸法"}, {"mnuDispGaikou", "外構"}, {"mnuDispHasira", "柱"},
-             {"mnuSkipFloor", "スキップフロア"}, {"mnuExpandMoji", "文字を展開"}, {"mnuExpandTategu", "建具を展開"},
-             {"mnuExpandFig", "表を配置"}})
-        addMenu(&edit, QString::fromLatin1(name), QString::fromUtf8(caption));
-    mnu(QStringLiteral("mnuDispSunpou")).setEnabled(false);
-    mnu(QStringLiteral("mnuDispGaikou")).setEnabled(false);
-    mnu(QStringLiteral("mnuSkipFloor")).setVisible(false);
-    mnu(QStringLiteral("mnuExpandFig")).setVisible(false);
-    mnu(QStringLiteral("mnuDispSunpou")).Click = [this] { OnMnuDispSunpouClick(); };
-    mnu(QStringLiteral("mnuDispGaikou")).Click = [this] { OnMnuDispGaikouClick(); };
-    mnu(QStringLiteral("mnuDispHasira")).Click = [this] { OnMnuDispHasiraClick(); };
-    mnu(QStringLiteral("mnuDispToorisin")).Click = [this] { OnMnuDispToorisinClick(); };
-    mnu(QStringLiteral("mnuSkipFloor")).Click = [this] { OnMnuSkipFloorClick(); };
-    mnu(QStringLiteral("mnuExpandMoji")).Click = [this] { OnMnuExpandMojiClick(); };
-    mnu(QStringLiteral("mnuExpandTategu")).Click = [this] { OnMnuExpandTateguClick(); };
-    mnu(QStringLiteral("mnuExpandFig")).Click = [this] { OnMnuExpandFigClick(); };
-    addMenu(&edit, QStringLiteral("mnuKoutaiKyori"), QStringLiteral("後退距離設定")).Click = [this] {
-        OnMnuKoutaiKyoriClick();
-    };
-    mnu(QStringLiteral("mnuCut")).Click = [this] { ClipCut(); };
-    mnu(QStringLiteral("mnuCopy")).Click = [this] { ClipCopy(); };
-    mnu(QStringLiteral("mnuPaste")).Click = [this] { ClipPaste(); };
-    mnu(QStringLiteral("mnuSetBihinPrint")).Click = [this] { AllDraw(); };
-    mnu(QStringLiteral("mnuLine2Poly")).Click = [this] { OnMnuLine2PolyClick(); };
-    mnu(QStringLiteral("mnuDataCheck")).Click = [this] { OnMnuDataCheckClick(); };
-    mnu(QStringLiteral("mnuMoveTop")).Click = [this] {
-        CADModule::SaveUndo();
-        CADModule::BringSelectionToFront();
-        AllDraw();
-    };
-    mnu(QStringLiteral("mnuMoveBottom")).Click = [this] {
-        CADModule::SaveUndo();
-        CADModule::SendSelectionToBack();
-        AllDraw();
-    };
+    buildEditMenu(edit);
 
     addMenu(nullptr, QStringLiteral("mnuPage"), QStringLiteral("ページ管理")).Click = [this] { OnMnuPageClick(); };
 

@@ -357,8 +357,49 @@ public:
     // lines) and, in debug mode, "データチェック" on the current page.
     void OnMnuLine2PolyClick();
     void OnMnuDataCheckClick();
+    // ---- edit menu, figures ---------------------------------------------------------
+    // Registers the selection in the library the style gives (always 0).
+    int16_t CadSaveParts();
+    // Saves the whole page as the fixture figure; true when registered.
     bool SaveBihin();
-    void CadSaveParts();
+    // The page "備品図" (1/20) that holds a fixture figure being edited.
+    int16_t GetBihinLayer();
+    // Loads folder/file into the current page to edit and save it again.
+    void InitFile(const QString& folder, const QString& file, bool isNew);
+    QString GetFileName() const { return FormFileName; }
+    // Whether the close prompt saved the figure.
+    bool OK() const { return FigureSaved != 0; }
+    // The edit menu: items set to what the selection allows as it opens.
+    void OnMnuPopupClick();
+    void OnMnuStrEditObjectClick();
+    void OnMnuGroupingClick();
+    void OnMnuDeleteClick();
+    void OnMnuCutClick();
+    void OnMnuCopyClick();
+    void OnMnuPasteClick();
+    void OnMnuRevCopyUpClick();
+    void OnMnuRevCopyDownClick();
+    void OnMnuRevCopyRightClick();
+    void OnMnuRevCopyLeftClick();
+    // Mirrored copy beside the selection: 0 top, 1 right, 2 bottom, 3 left.
+    void CmdRevCopy(int16_t side);
+    void OnMnuSetObjectClick();
+    void OnMnuStrVTopClick();
+    void OnMnuStrVMidClick();
+    void OnMnuStrVBtmClick();
+    void OnMnuRotationClick();
+    void OnMnuAnchorClick();
+    void OnMnuMarumeClick();
+    void OnMnuUngroupClick();
+    void OnMnuMoveTopClick();
+    void OnMnuMoveBottomClick();
+    void OnMnuRecordLibraryClick();
+    void TakeUndoSnapshot();
+    // Rounds the corner of the two selected straight elements with an arc;
+    // false when nothing was added.
+    bool Marume();
+    // The radius last typed at the rounding prompt.
+    QString LastRadiusText;
     void ShowPartsPane(int16_t show);
 
     // ---- guides, library pane, drops ------------------------------------------------
@@ -517,6 +558,9 @@ private:
     void toggleViewSwitch(platform::MenuItem& item, uint16_t bit, uint16_t setMask, bool (*qualifies)(int16_t));
     void buildWaitPanel();
     void buildFillMenu();
+    void buildEditMenu(platform::MenuItem& edit);
+    // Vertical position of the first selected text: bits cleared, then set.
+    void setFirstTextVertical(int16_t clear, int16_t set);
     void placeCanvas();
     platform::MenuItem& addMenu(platform::MenuItem* parent, const QString& name, const QString& caption);
 

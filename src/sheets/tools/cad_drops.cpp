@@ -137,7 +137,9 @@ void CADForm::OnPicture1DragDrop(QWidget* source, float x, float y)
             int16_t fileNo = 0;
             if (!LoadPartFile(file, t.part, fileNo)) {
                 vb::MsgBox(LastPartFileError(), vb::vbCritical, gAppTitle);
-            } else if (roomFor(t.part)) {
+            } else if (roomFor(t.part) && GetPartElementCount(t.part) > 0) {
+                // A part emptied since the pane listed it adds nothing and
+                // leaves the undo page as it was.
                 SaveUndo();
                 ClearCurrentSelection();
                 CommonModule::ResetBounds(DropMin, DropMax);

@@ -264,6 +264,25 @@ TEST_F(SheetDropsTest, ADamagedPartAddsNothingKeepsTheUndoPageAndSaysWhy)
     EXPECT_EQ(ui->calls.back().msgBox.buttons & vb::vbCritical, vb::vbCritical);
 }
 
+TEST_F(SheetDropsTest, APartEmptiedSinceTheListWasDrawnAddsNothingAndKeepsTheUndoPage)
+{
+    AddLineElement({0, 0}, {100, 100}, 0, 0, 0);
+    SaveUndo();
+    AddLineElement({0, 100}, {100, 200}, 0, 0, 0);
+    const int16_t undoBefore = undoCount();
+    ASSERT_EQ(undoBefore, 1);
+    const QString file = write(QStringLiteral("p.qsp"), partFile());
+    dragFromPane(1, 5000, 5000, [&] {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("\"infon\",1\r\n\"scale\",1\r\n\"infos\",1\r\n\"name\",\"p\"\r\n\"end\",0\r\n");
+    });
+    EXPECT_FALSE(ui->msgBoxPrompts().join(QLatin1Char('|')).contains(QStringLiteral("p.qsp")))
+        << "the emptied part file loads";
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(undoCount(), undoBefore) << "a drop that adds nothing takes no snapshot";
+}
+
 TEST_F(SheetDropsTest, AThumbnailWhoseFileVanishedAddsNothing)
 {
     const QString file = writePicture(QStringLiteral("gone.jpg"));
