@@ -44,6 +44,7 @@
 #include "platform/ui/menu.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
+#include "plan/model/interior_textures.h"
 
 namespace StartModule {
 
@@ -379,7 +380,7 @@ int Main(const QString& commandLine, const StartOptions& options)
         CommonETCModule::LoadDefaultExteriorTextures();
     } catch (const vb::RuntimeError&) {
     }
-    NotePendingService("NaikanModule::LoadInteriorTextureSettings");
+    NaikanModule::LoadInteriorTextureSettings();
     // 12. Conversion modes: the 3D text export and the 3D build are not built yet.
     if (cl.qsxConversion)
         return RunQsxConversion(cl.jpeg ? -1 : 0);

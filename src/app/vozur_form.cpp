@@ -54,6 +54,7 @@
 #include "platform/ui/twips.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
+#include "plan/model/interior_textures.h"
 
 using platform::MenuItem;
 
@@ -602,7 +603,7 @@ void VozurForm::OnFormLoad()
         CommonETCModule::LoadDefaultExteriorTextures();
     } catch (const vb::RuntimeError&) {
     }
-    NotePendingService("NaikanModule::LoadInteriorTextureSettings");
+    NaikanModule::LoadInteriorTextureSettings();
     // 3-4. Command state and view.
     curCmd = 1;
     gridDispFlag = true;

@@ -6,6 +6,7 @@
 
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
+#include "plan/model/interior_textures.h"
 #include "platform/io/binstream.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
@@ -521,6 +522,10 @@ TEST_F(SheetInDrawing, NewDrawingWritesItsSheetsAndReadsThemBack)
 
 TEST_F(SheetInDrawing, SheetsSurviveSaveAndOpen)
 {
+    // Opening a drawing without its four further interior textures takes
+    // the current set's; the first save holds them too, so the two saves
+    // compare byte for byte.
+    NaikanModule::LoadInteriorEtcTextures();
     fillDocument();
     const auto parts = gCadPart;
     const auto books = gCadBook;

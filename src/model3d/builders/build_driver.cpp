@@ -1,5 +1,6 @@
 #include "model3d/builders/build_driver.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "elements/structure/roofs/roof_parts_3d.h"
@@ -73,6 +74,18 @@ int32_t heightAt(const vb::Array<int32_t>& a, int32_t i)
     return v ? *v : 0;
 }
 
+} // namespace
+
+int32_t Make3DModule::WallTopShift(const KabeRec& w)
+{
+    const int32_t height = heightAt(w.Heights1, 0);
+    const int32_t top = heightAt(w.Heights2, 0);
+    // A top of 0 is a wall as high as its height, not one sunk below its base.
+    return top == 0 ? 0 : int32_t(std::clamp<int64_t>(int64_t(top) - height, INT32_MIN, INT32_MAX));
+}
+
+namespace {
+
 void buildWall(int16_t storey, int16_t node, const PlanRegion& region)
 {
     const DrawNode& n = gDrawNode[node];
@@ -84,9 +97,7 @@ void buildWall(int16_t storey, int16_t node, const PlanRegion& region)
     const int16_t type = w->LineType, layer = layerOf(node);
     const bool outside = Make3DModule::IsSegmentMidOutsideRgn(&region, node);
     const int32_t h0 = heightAt(w->Heights1, 0);
-    auto kabe = [&] {
-        b.MakeKabe3D(storey, p0, p1, h0, heightAt(w->Heights2, 0) - h0, 0, -1, 0, 0, 0, 0);
-    };
+    auto kabe = [&] { b.MakeKabe3D(storey, p0, p1, h0, Make3DModule::WallTopShift(*w), 0, -1, 0, 0, 0, 0); };
     if (type == 0) {
         if (outside) {
             kabe();
@@ -103,9 +114,9 @@ void buildWall(int16_t storey, int16_t node, const PlanRegion& region)
         if (storey == 1) {
             const int32_t bottom =
                 layer != 0 ? CommonETCModule::GetFloorLevel(0) + FileIOModule::GetStoreyTableValue(1, layer) : 0;
-            b.MakeVerticalPanel3D(storey, node, bottom, CommonETCModule::GetStoreyBaseLevel(1) + h0);
+            b.MakeVerticalPanel3D(p0, p1, bottom, CommonETCModule::GetStoreyBaseLevel(1) + h0);
         } else {
-            b.MakeVerticalPanel3D(storey, node, CommonETCModule::GetStoreyBaseLevel(storey), h0);
+            b.MakeVerticalPanel3D(p0, p1, CommonETCModule::GetStoreyBaseLevel(storey), h0);
         }
         return;
     }
@@ -117,7 +128,7 @@ void buildWall(int16_t storey, int16_t node, const PlanRegion& region)
     const bool hanging = storey == 1 ? VozurModule::IsSagariKabe(n.RecIndex) != 0
                                      : (type == 4 || type == 19 || type == 20);
     if (hanging && outside)
-        b.MakeSagariKabe3D(storey, p0, p1, w->Heights1, type == 20 ? -1 : 0);
+        b.MakeSagariKabe3D(storey, p0, p1, h0, type == 20 ? -1 : 0);
 }
 
 void fullBuild(TDClass& driver, int16_t& all)

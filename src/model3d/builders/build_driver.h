@@ -13,6 +13,7 @@
 class TDClass;
 class PlanRegion;
 struct YanePlaneRec;
+struct KabeRec;
 
 // The part serial each fitting's faces reached, one entry per fitting record.
 extern vb::Array<int16_t> gTateguMarkSerial;
@@ -23,9 +24,8 @@ struct BuilderCalls {
     void (*MakeGaisyu3D)(int16_t storey, int16_t node);
     void (*MakeKabe3D)(int16_t storey, PlanPoint a, PlanPoint b, int32_t height, int32_t shift, int32_t bottomRaise,
                        int16_t flag, int32_t v1, int32_t v2, int32_t v3, int32_t v4);
-    void (*MakeVerticalPanel3D)(int16_t storey, int16_t node, int32_t bottom, int32_t height);
-    void (*MakeSagariKabe3D)(int16_t storey, PlanPoint a, PlanPoint b, const vb::Array<int32_t>& heights,
-                             int16_t flag);
+    void (*MakeVerticalPanel3D)(PlanPoint p, PlanPoint q, int32_t base, int32_t height);
+    void (*MakeSagariKabe3D)(int16_t storey, PlanPoint a, PlanPoint b, int32_t hang, int16_t flag);
     void (*MakeDouma3D)(int16_t node);
     void (*MakeEntotu3D)(int16_t node);
     void (*MakeRoofWindow3D)(int16_t node);
@@ -69,6 +69,9 @@ bool IsPointOutsideRooms(PlanPoint p, int16_t storey, int16_t layer);
 } // namespace TDDriver
 
 namespace Make3DModule {
+// How far the wall's top lies above its height (its stored top less its
+// height); a stored top of 0 means the wall is as high as its height.
+int32_t WallTopShift(const KabeRec& wall);
 // True when the region is empty or the midpoint of the node's first segment
 // lies outside it.
 bool IsSegmentMidOutsideRgn(const PlanRegion* region, int16_t node);

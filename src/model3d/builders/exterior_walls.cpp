@@ -10,12 +10,12 @@ void MakeKabe3D(int16_t, PlanPoint, PlanPoint, int32_t, int32_t, int32_t, int16_
     NotePendingService("Make3DModule::MakeKabe3D");
 }
 
-void MakeSagariKabe3D(int16_t, PlanPoint, PlanPoint, const vb::Array<int32_t>&, int16_t)
+void MakeSagariKabe3D(int16_t, PlanPoint, PlanPoint, int32_t, int16_t)
 {
     NotePendingService("Make3DModule::MakeSagariKabe3D");
 }
 
-void MakeVerticalPanel3D(int16_t, int16_t, int32_t, int32_t)
+void MakeVerticalPanel3D(PlanPoint, PlanPoint, int32_t, int32_t)
 {
     NotePendingService("Make3DModule::MakeVerticalPanel3D");
 }

@@ -15,10 +15,4 @@ void MakeYaneJoinLines3D()
     NotePendingService("Make3DModule::MakeYaneJoinLines3D");
 }
 
-int16_t FindYaneAbovePoint(PlanPoint, int16_t, int16_t)
-{
-    NotePendingService("Make3DModule::FindYaneAbovePoint");
-    return -1;
-}
-
 } // namespace Make3DModule

@@ -107,6 +107,7 @@ extern TDBounds gTDBounds;
 extern int16_t gTDModelFlag;
 extern int16_t gTDViewFlag;
 extern int16_t gModelBuilt;                        // the build driver's; InitModel clears it
+inline int16_t& gHouseModelReady = gModelBuilt;    // also set by the house-model build
 
 namespace TDModule {
 

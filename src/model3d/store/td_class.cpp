@@ -14,12 +14,6 @@ TDClass::FullBuild gFullBuild = nullptr;
 TDClass::InteriorBuild gInteriorBuild = nullptr;
 int16_t gBuilding = 0;
 
-struct BuildingFlag {
-    int16_t saved;
-    BuildingFlag() : saved(gBuilding) { gBuilding = -1; }
-    ~BuildingFlag() { gBuilding = saved; }
-};
-
 // Runs a procedure; a failure puts the pointer back, is shown and answers false.
 template <typename F>
 bool guarded(int pointer, F&& run)
@@ -54,6 +48,9 @@ int16_t gNaikanExists = 0;
 
 int16_t TDClass::Building() { return gBuilding; }
 
+TDClass::BuildingScope::BuildingScope() : mSaved(gBuilding) { gBuilding = -1; }
+TDClass::BuildingScope::~BuildingScope() { gBuilding = mSaved; }
+
 void TDClass::SetBuildProcedures(FullBuild full, InteriorBuild interior)
 {
     gFullBuild = full;
@@ -87,7 +84,7 @@ void TDClass::ThrowEventProgress(int16_t& n)
 
 void TDClass::Make3DAllData(int16_t& all)
 {
-    BuildingFlag building;
+    BuildingScope building;
     const int pointer = platform::screenMousePointer();
     const bool ok = guarded(pointer, [&] {
         if (!gFullBuild)
@@ -104,7 +101,7 @@ void TDClass::MakeNaikan()
 {
     if (IsExistNaikan() != 0)
         return;
-    BuildingFlag building;
+    BuildingScope building;
     const int pointer = platform::screenMousePointer();
     const bool ok = guarded(pointer, [&] {
         if (!gInteriorBuild)

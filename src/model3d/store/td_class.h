@@ -41,6 +41,18 @@ public:
 
     // -1 while a build runs.
     static int16_t Building();
+    // Marks a build as running for a scope; the house-model build holds one
+    // too, so no second build starts inside it.
+    class BuildingScope {
+    public:
+        BuildingScope();
+        ~BuildingScope();
+        BuildingScope(const BuildingScope&) = delete;
+        BuildingScope& operator=(const BuildingScope&) = delete;
+
+    private:
+        int16_t mSaved;
+    };
     static void SetBuildProcedures(FullBuild full, InteriorBuild interior);
     static bool HasBuildProcedures();
 

@@ -26,12 +26,13 @@ int16_t FindYaneAtPoint(int16_t start, PlanPoint p, int16_t storey, int16_t tole
     int32_t n = start;
     for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
         const DrawNode& d = gDrawNode[n];
-        const bool codeOk = upper != 0 ? d.Code > storey : d.Code == storey;
+        // With the flag, roofs of higher storeys count besides the storey's own.
+        const bool codeOk = upper != 0 ? d.Code >= storey : d.Code == storey;
         if (codeOk && IsKindOf(d, ObjKind::YanePlane) && d.PointCount >= 3 && d.Points.inRange(d.PointCount - 1)) {
             const std::span<const PlanPoint> pts(d.Points.data(), std::size_t(d.PointCount));
             try {
                 const PlanRegion rgn = tolerance != 0 ? GaisyuModule::CreateOffsetPolygonRgn(pts, d.PointCount, tolerance)
-                                                      : CreatePolygonRgn(pts, d.PointCount, kRgnAlternate);
+                                                      : CreatePolygonRgn(pts, d.PointCount, kRgnWinding);
                 if (PtInRegion(rgn, p.x, p.y))
                     return int16_t(n);
             } catch (const vb::RuntimeError&) {

@@ -13,9 +13,9 @@ namespace Make3DModule {
 bool YanePlaneHeightAt(int16_t element, PlanPoint p, double& h);
 
 // First roof plane from node start on (draw-list order) with code storey, or
-// with a higher code when upper is non-zero, whose outline moved by
-// tolerance (-5 grows it by 5 mm) holds p; -1 when there is none. Nodes
-// marked deleted never match.
+// with that code or a higher one when upper is non-zero, whose outline moved
+// by tolerance (-5 grows it by 5 mm; 0 tests the outline itself, winding
+// rule) holds p; -1 when there is none. Nodes marked deleted never match.
 int16_t FindYaneAtPoint(int16_t start, PlanPoint p, int16_t storey, int16_t tolerance, int16_t upper);
 
 // Compares the height of the start on element A's plane with the height of

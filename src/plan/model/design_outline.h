@@ -19,6 +19,10 @@ struct GaiyouRec {
     bool operator==(const GaiyouRec&) const = default;
 };
 extern GaiyouRec gGaiyou;
+// The band on the outer wall skins: its height above the storey-2 skin's
+// foot and its width ("douHeight", "dousasi" of the design outline).
+inline int16_t& gDouHeight = gGaiyou.Gaiheki[0];
+inline int16_t& gDouWidth = gGaiyou.Gaiheki[1];
 extern int16_t gGaiyouFlag;                 // fitting series key ("TateguKey")
 extern vb::Array<QString> gAreaTexts;       // 0-10, "0.00" after a reset
 extern QString gMasterDBPath;               // estimate database "qs_Engine3.mfl"

@@ -24,14 +24,9 @@ QString gToiSetting;
 int16_t gNoDrawMune = 0;
 int32_t gExtraLongA = 0;
 int32_t gExtraLongB = 0;
-std::array<QString, 3> gNaikanExtraTex;
 QString gExtraTextA;
 QString gExtraTextB;
 
-std::array<std::array<QString, 6>, 7> gNaikanTexTable;
-vb::Array<QString> gNaikanTexName(0);
-vb::Array<int16_t> gNaikanTexIndex(0);
-vb::Array<QString> gNaikanEtcTex(0);
 
 QString gWallPartsFile;
 
@@ -861,7 +856,7 @@ void writeInteriorTextures(BinaryWriter& out)
     if (n > 0) {
         gNaikanTexName.redimPreserve(n);
         gNaikanTexIndex.redimPreserve(n);
-        for (const auto& group : gNaikanTexTable)
+        for (const auto& group : gNaikanTexSets)
             for (const QString& s : group)
                 out.writeText(s);
         for (const QString& s : gNaikanTexName)
@@ -879,7 +874,7 @@ void writeInteriorTextures(BinaryWriter& out)
 void readTexTable(BinaryReader& in)
 {
     in.requireCount(42, 2);
-    for (auto& group : gNaikanTexTable)
+    for (auto& group : gNaikanTexSets)
         for (QString& s : group)
             s = in.readText();
 }
@@ -889,6 +884,7 @@ void readTexNames(BinaryReader& in, int32_t upper)
     in.requireCount(int64_t(upper) + 1, 4);
     gNaikanTexName.redim(upper);
     gNaikanTexIndex.redim(upper);
+    gNaikanTexCount = int16_t(std::clamp<int32_t>(upper, 0, INT16_MAX));
     for (QString& s : gNaikanTexName)
         s = in.readText();
     for (int16_t& v : gNaikanTexIndex)
@@ -902,6 +898,7 @@ void readEtcTex(BinaryReader& in, int16_t m)
     if (m > 0)
         in.requireCount(int64_t(m) + 1, 2);
     gNaikanEtcTex.redim(m);
+    gNaikanEtcTexCount = m;
     if (m > 0)
         for (QString& s : gNaikanEtcTex)
             s = in.readText();
@@ -1218,6 +1215,7 @@ void ReadInteriorTexturesOld(BinaryReader& in, const SectionTables& t)
         const int16_t m = in.readInteger();
         if (m >= 0 && m < 10) {
             gNaikanEtcTex.redim(m);
+            gNaikanEtcTexCount = m;
             if (m > 0)
                 for (QString& s : gNaikanEtcTex)
                     s = in.readText();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "model3d/store/face_marks.h"
+#include "plan/model/interior_textures.h"
 #include "platform/vb/array.h"
 
 namespace platform {
@@ -26,15 +27,11 @@ extern QString gToiSetting;               // key 5
 extern int16_t gNoDrawMune;                  // key 6, truth value
 extern int32_t gExtraLongA;                  // key 8
 extern int32_t gExtraLongB;                  // key 11
-extern std::array<QString, 3> gNaikanExtraTex;   // keys 15, 16, 18
 extern QString gExtraTextA;                  // key 17
 extern QString gExtraTextB;                  // key 19
 
-// ---- interior texture settings (section 60) ---------------------------------
-extern std::array<std::array<QString, 6>, 7> gNaikanTexTable;   // room-type texture table
-extern vb::Array<QString> gNaikanTexName;     // room-type set names
-extern vb::Array<int16_t> gNaikanTexIndex;    // their indexes
-extern vb::Array<QString> gNaikanEtcTex;      // openings, stairs, frames
+// ---- interior texture settings (section 60; keys 15, 16, 18 of section 74) --
+// The tables are the interior texture set's, in plan/model/interior_textures.h.
 
 // ---- wall-parts file name (section 59), 80 characters ----------------------
 extern QString gWallPartsFile;

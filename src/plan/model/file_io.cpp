@@ -855,6 +855,10 @@ void completeRead(const ReadState& st)
         gSiteSub.redim(gSiteRec.Max);
     if (gNaikanCeilings.ubound() < gRoomRec.Max)
         NaikanModule::ResetCeilingTable(gRoomRec.Max);
+    // A drawing with fewer than three further interior textures takes the
+    // current set's.
+    if (gNaikanEtcTexCount < 3)
+        NaikanModule::LoadInteriorEtcTextures();
 
     if (!st.HadSection[18] && !st.HadSection[32] && Drawlinks[10].Count != 0)
         forEachOnList(10, [](int16_t, DrawNode& d) {
@@ -1416,12 +1420,14 @@ void ResetFileSections()
     CommonETCModule::LoadDefaultExteriorTextures();
 
     gWallPartsFile.clear();
-    for (auto& group : gNaikanTexTable)
+    for (auto& group : gNaikanTexSets)
         for (QString& s : group)
             s.clear();
     gNaikanTexName.redim(0);
     gNaikanTexIndex.redim(0);
+    gNaikanTexCount = 0;
     gNaikanEtcTex.redim(0);
+    gNaikanEtcTexCount = 0;
     TextModule::ClearSheetArray();
     sheetRowsInMemory = false;
 
@@ -1434,6 +1440,9 @@ void ResetFileSections()
     gNaikanExtraTex = {};
     gExtraTextA.clear();
     gExtraTextB.clear();
+    // The selected interior set comes back, as the exterior one does: a
+    // drawing that carries no sets uses it rather than empty names.
+    NaikanModule::LoadInteriorTextureSettings();
 
     ClearKeptSections();
 }

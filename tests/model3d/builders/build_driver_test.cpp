@@ -314,3 +314,26 @@ TEST_F(BuildDriverTest, EveryModelCheckMakesTheViewPicturesStaleAndABuildRecompu
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuildDriverTest, AWallTopOfZeroMeansAsHighAsTheWall)
+{
+    struct Case {
+        int32_t height, top;
+        const char* expect;
+    } cases[] = {
+        {2400, 0, "MakeKabe3D(2,(0,0),(3640,0),2400,0,0,-1)"},      // not sunk 2400 below its base
+        {2400, 2400, "MakeKabe3D(2,(0,0),(3640,0),2400,0,0,-1)"},
+        {2400, 2700, "MakeKabe3D(2,(0,0),(3640,0),2400,300,0,-1)"},
+    };
+    for (const Case& c : cases) {
+        FileIOModule::InitDrawingData();
+        const int16_t n = TestHouse::wall(2, {0, 0}, {3640, 0}, 0, c.height);
+        gKabeRec[gDrawNode[n].RecIndex].Heights2[0] = c.top;
+        build();
+        EXPECT_EQ(Recorders::named("MakeKabe3D"), QStringList{QString::fromLatin1(c.expect)}) << c.top;
+    }
+}
+
+} // namespace

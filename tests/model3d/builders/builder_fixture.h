@@ -64,13 +64,13 @@ inline void kabe(int16_t s, PlanPoint a, PlanPoint b, int32_t h, int32_t shift, 
         throw vb::RuntimeError(5, QStringLiteral("壁を作れません"));
     quad(6);
 }
-inline void panel(int16_t s, int16_t node, int32_t bottom, int32_t height)
+inline void panel(PlanPoint p, PlanPoint q, int32_t bottom, int32_t height)
 {
-    log << QStringLiteral("MakeVerticalPanel3D(%1,%2,%3,%4)").arg(s).arg(node).arg(bottom).arg(height);
+    log << QStringLiteral("MakeVerticalPanel3D(%1,%2,%3,%4)").arg(pt(p), pt(q)).arg(bottom).arg(height);
 }
-inline void sagari(int16_t s, PlanPoint a, PlanPoint b, const vb::Array<int32_t>& h, int16_t flag)
+inline void sagari(int16_t s, PlanPoint a, PlanPoint b, int32_t hang, int16_t flag)
 {
-    log << QStringLiteral("MakeSagariKabe3D(%1,%2,%3,%4,%5)").arg(s).arg(pt(a), pt(b)).arg(h[0]).arg(flag);
+    log << QStringLiteral("MakeSagariKabe3D(%1,%2,%3,%4,%5)").arg(s).arg(pt(a), pt(b)).arg(hang).arg(flag);
 }
 inline void douma(int16_t n) { log << QStringLiteral("MakeDouma3D(%1)").arg(n); }
 inline void entotu(int16_t n) { log << QStringLiteral("MakeEntotu3D(%1)").arg(n); }

@@ -134,7 +134,7 @@ protected:
         gNaikanTexName.redim(2);
         gNaikanTexIndex.redim(2);
         gNaikanTexName[1] = QStringLiteral("和室");
-        gNaikanTexTable[6][5] = QStringLiteral("畳.bmp");
+        gNaikanTexSets[6][5] = QStringLiteral("畳.bmp");
         gNaikanEtcTex.redim(3);
         gNaikanEtcTex[0] = QStringLiteral("建具.bmp");
         gBukkenSheetCount = 1;

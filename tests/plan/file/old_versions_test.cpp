@@ -286,14 +286,15 @@ TEST_F(OldVersions, InteriorTexturesBeforeVersion32AreFoundByTrial)
     // Three names and indexes although the count says 1.
     f.b.text(QStringLiteral("洋室")).text(QStringLiteral("和室")).text(QStringLiteral("水回り"));
     f.b.i16(1).i16(2).i16(3);
-    f.b.i16(2).text(QStringLiteral("a")).text(QStringLiteral("b")).text(QStringLiteral("c"));
+    // Four further textures: with fewer the reader takes the current set's.
+    f.b.i16(3).text(QStringLiteral("a")).text(QStringLiteral("b")).text(QStringLiteral("c")).text(QStringLiteral("d"));
     f.b.i16(-5);
     f.b.i16(38).i16(9);
     ASSERT_EQ(FileIOModule::ReadDrawingFile(put(QStringLiteral("n.qsz"), f.finish()), -1), -1);
     ASSERT_EQ(gNaikanTexName.ubound(), 2);
     EXPECT_EQ(gNaikanTexName[2], QStringLiteral("水回り"));
     EXPECT_EQ(gNaikanTexIndex[2], 3);
-    ASSERT_EQ(gNaikanEtcTex.ubound(), 2);
+    ASSERT_EQ(gNaikanEtcTex.ubound(), 3);
     EXPECT_EQ(gNaikanEtcTex[2], QStringLiteral("c"));
     EXPECT_EQ(gGaiyouFlag, 9);
 }
