@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -140,7 +141,9 @@ void buildLevelSoffit(Piece& pc)
 {
     const int16_t n = pc.n;
     const YanePlaneRec& r = *pc.r;
-    const bool boxed = r.Value1 != 1;
+    // The palette's check box stores True (-1); older drawings may hold 1.
+    // Any other mode boxes the eaves against the walls.
+    const bool boxed = r.Value1 != 1 && r.Value1 != -1;
 
     std::vector<int32_t> under(static_cast<std::size_t>(n));
     int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
@@ -319,10 +322,15 @@ int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorL
     return int16_t(topFace);
 }
 
-int16_t MakeYane3D(YanePlaneRec&, const PointArray&, int16_t, int32_t, int16_t)
+int16_t MakeYane3D(YanePlaneRec& roof, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t code)
 {
-    NotePendingService("Make3DModule::MakeYane3D");
-    return -1;
+    // The record's index in its table; a record from elsewhere builds nothing.
+    const std::vector<YanePlaneRec>& table = gYaneRec.Rec.vector();
+    const YanePlaneRec* at = &roof;
+    const std::less<const YanePlaneRec*> before;
+    if (table.empty() || before(at, table.data()) || !before(at, table.data() + table.size()))
+        return -1;
+    return MakeYane3D(int16_t(gYaneRec.Rec.lbound() + (at - table.data())), pts, n, floorLevel, code);
 }
 
 

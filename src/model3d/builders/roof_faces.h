@@ -17,7 +17,7 @@ namespace Make3DModule {
 // points, no record, a plane without heights, or a top face past 16 bits).
 // A piece wound with its inside on the right is taken reversed.
 int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t storey);
-// The face of the roof plane's top, -1 when it made none.
+// The same for a record of gYaneRec given by reference (-1 for any other).
 int16_t MakeYane3D(YanePlaneRec& roof, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t code);
 // Cross product of the directions a->b and a->c: positive when c lies on the
 // left of a->b.

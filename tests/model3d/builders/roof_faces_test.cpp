@@ -4,16 +4,19 @@
 #include <cmath>
 #include <vector>
 
+#include "model3d/builders/build_driver.h"
 #include "model3d/builders/eaves_box.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/builders/roof_faces.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/td_class.h"
 #include "model3d/store/store_fixture.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/polygons/edge_list.h"
+#include "platform/sys/uihooks.h"
 #include "program/program_globals.h"
 
 namespace {
@@ -176,6 +179,16 @@ TEST_F(RoofFacesTest, NothingMadeGivesMinusOne)
     EXPECT_EQ(Make3DModule::MakeYane3D(int16_t(gYaneRec.Rec.ubound() + 1), piece, 4, kFloor, 1), -1);
 }
 
+TEST_F(RoofFacesTest, RecordByReferenceBuildsTheSamePiece)
+{
+    roof({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}});
+    EXPECT_EQ(Make3DModule::MakeYane3D(gYaneRec[rec], piece, n, kFloor, 1), gTDRenderFirst);
+    EXPECT_EQ(added(), 6);
+    YanePlaneRec copy = gYaneRec[rec];
+    EXPECT_EQ(Make3DModule::MakeYane3D(copy, piece, n, kFloor, 1), -1);
+    EXPECT_EQ(added(), 6);
+}
+
 TEST_F(RoofFacesTest, TopFacePastSixteenBitsIsNotKept)
 {
     roof({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}});
@@ -188,22 +201,28 @@ TEST_F(RoofFacesTest, TopFacePastSixteenBitsIsNotKept)
 
 TEST_F(RoofFacesTest, LevelSoffitFacesComeInOutlineOrder)
 {
-    roof({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}}, 1);
-    const int16_t top = build();
-    // top, underside; eave: fascia, soffit, back board; rising verge;
-    // ridge: fascia only; falling verge.
-    EXPECT_EQ(marks(), (std::vector<int>{15, 14, 16, 14, 14, 17, 16, 17}));
-    EXPECT_EQ(serials(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    // tv = T = 200: the eave top at 1200, the fascia 200 high, the soffit
-    // 600 deep at 1000.
-    EXPECT_EQ(vertex(top + 2, 0), (TDVertex{0, 1000, 0}));
-    EXPECT_EQ(vertex(top + 2, 1), (TDVertex{0, 1200, 0}));
-    EXPECT_EQ(vertex(top + 3, 3), (TDVertex{0, 1000, 600}));
-    EXPECT_EQ(vertex(top + 3, 2), (TDVertex{4000, 1000, 600}));
-    // The back board rises to the roof underside over the soffit's inner edge.
-    EXPECT_EQ(vertex(top + 4, 2), (TDVertex{4000, kFloor + 240, 600}));
-    // The rising verge (4000,0)->(4000,3000): six points, 600 deep.
-    EXPECT_EQ(gTDFace[top + 5].VertexMax, 6);
+    // The palette's checked box (-1) and a stored 1 are the same level soffit.
+    for (int16_t mode : {1, -1}) {
+        SCOPED_TRACE(mode);
+        TDModule::InitModel();
+        TDMarkModule::ClearMarks();
+        roof({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}}, mode);
+        const int16_t top = build();
+        // top, underside; eave: fascia, soffit, back board; rising verge;
+        // ridge: fascia only; falling verge.
+        EXPECT_EQ(marks(), (std::vector<int>{15, 14, 16, 14, 14, 17, 16, 17}));
+        EXPECT_EQ(serials(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        // tv = T = 200: the eave top at 1200, the fascia 200 high, the soffit
+        // 600 deep at 1000.
+        EXPECT_EQ(vertex(top + 2, 0), (TDVertex{0, 1000, 0}));
+        EXPECT_EQ(vertex(top + 2, 1), (TDVertex{0, 1200, 0}));
+        EXPECT_EQ(vertex(top + 3, 3), (TDVertex{0, 1000, 600}));
+        EXPECT_EQ(vertex(top + 3, 2), (TDVertex{4000, 1000, 600}));
+        // The back board rises to the roof underside over the soffit's inner edge.
+        EXPECT_EQ(vertex(top + 4, 2), (TDVertex{4000, kFloor + 240, 600}));
+        // The rising verge (4000,0)->(4000,3000): six points, 600 deep.
+        EXPECT_EQ(gTDFace[top + 5].VertexMax, 6);
+    }
 }
 
 TEST_F(RoofFacesTest, OverhangFallsToTheRoofDepthAndKeepsItsSize)
@@ -254,6 +273,47 @@ TEST_F(RoofFacesTest, CrossAndRaise)
     const int32_t v = TDModule::AddVertexWithBounds({5, 100, 7});
     EXPECT_EQ(gTDVertex[Make3DModule::RaiseVertex(v, -30.5)], (TDVertex{5, 70, 7}));
     EXPECT_EQ(Make3DModule::RaiseVertex(v, 0), v);
+}
+
+TEST_F(RoofFacesTest, TestHouseRoofsStandOnTheirRecords)
+{
+    auto ui = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scoped(ui);
+    Make3DModule::InstallBuildDriver();
+    TestHouse::Build();
+    TestHouse::SlopeRoofs();
+    TDClass driver;
+    int16_t all = 0;
+    driver.Make3DAllData(all);
+    EXPECT_TRUE(ui->calls.empty());
+    int tops = 0;
+    for (int16_t r = 0; r < gYaneRec.Count; ++r) {
+        const YanePlaneRec& rec = gYaneRec[r];
+        if (!IsNodeIndex(rec.Owner) || gDrawNode[rec.Owner].RecIndex != r)
+            continue;
+        SCOPED_TRACE(r);
+        ASSERT_GE(rec.Value4, gTDRenderFirst);
+        ++tops;
+        EXPECT_EQ(markOf(rec.Value4).markType, 15);
+        EXPECT_EQ(markOf(rec.Value4).owner, rec.Owner);
+    }
+    EXPECT_EQ(tops, 6);
+    int slabs = 0, caps = 0;
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+        if (gTDFace[f].Mark < 0)
+            continue;
+        const FaceMarkRec& m = markOf(f);
+        if (m.markType == 15) {
+            ++slabs;
+            EXPECT_GT(gTDFace[f].Plane[1], 0.5) << f << ": roof tops face up";
+        } else if (m.markType == 14) {
+            EXPECT_LT(gTDFace[f].Plane[1], -0.5) << f << ": undersides face down";
+        } else if (m.markType == 21) {
+            ++caps;
+        }
+    }
+    EXPECT_GE(slabs, 6);
+    EXPECT_GT(caps, 0) << "the ridges are capped";
 }
 
 class EavesBoxTest : public RoofFacesTest {
