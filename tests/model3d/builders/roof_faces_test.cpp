@@ -225,6 +225,23 @@ TEST_F(RoofFacesTest, LevelSoffitFacesComeInOutlineOrder)
     }
 }
 
+TEST_F(RoofFacesTest, EdgeRisingMoreThan100IsAVerge)
+{
+    // Slope 0.04: 2500 deep rises 100 (level edges, fascias), 2525 rises 101.
+    struct Case {
+        int32_t depth;
+        std::vector<int> marks;
+    } cases[] = {{2500, {15, 14, 16, 14, 14, 16, 16, 16}}, {2525, {15, 14, 16, 14, 14, 17, 16, 17}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        TDModule::InitModel();
+        TDMarkModule::ClearMarks();
+        roof({{0, 0}, {4000, 0}, {4000, c.depth}, {0, c.depth}}, 1, 0.04);
+        build();
+        EXPECT_EQ(marks(), c.marks);
+    }
+}
+
 TEST_F(RoofFacesTest, OverhangFallsToTheRoofDepthAndKeepsItsSize)
 {
     // 450 deep: the eave's soffit reaches 450, not 600.
