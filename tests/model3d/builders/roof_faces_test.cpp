@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "model3d/builders/build_driver.h"
@@ -61,6 +63,28 @@ protected:
         for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f)
             out.push_back(markOf(f).serial);
         return out;
+    }
+    // Every directed edge of the faces [first, end) is met by its reverse:
+    // the faces close a solid with their rings all wound the same way.
+    bool closed(int32_t first, int32_t end) const
+    {
+        std::vector<int32_t> faces;
+        for (int32_t f = first; f < end; ++f)
+            faces.push_back(f);
+        return closed(faces);
+    }
+    bool closed(const std::vector<int32_t>& faces) const
+    {
+        std::multiset<std::pair<int32_t, int32_t>> edges;
+        for (int32_t f : faces) {
+            const int16_t n = gTDFace[f].VertexMax;
+            for (int k = 0; k < n; ++k)
+                edges.insert({gTDFace[f].Vertex[k], gTDFace[f].Vertex[(k + 1) % n]});
+        }
+        for (const auto& [a, b] : edges)
+            if (edges.count({b, a}) != edges.count({a, b}))
+                return false;
+        return true;
     }
     // A roof rising by slope along +y from height 0 at y = 0, its eave along +x.
     int16_t roof(std::initializer_list<PlanPoint> pts, int16_t mode = 0, double slope = 0.4, int32_t own = 0)
@@ -124,6 +148,7 @@ TEST_F(RoofFacesTest, SquareCutSlabPullsBackOnlyTheEave)
         EXPECT_EQ(vertex(top + 2, 3), (TDVertex{4000, 1030, 74}));
         EXPECT_EQ(gTDFace[top + 2].ParentIndex, top + 2);
         EXPECT_EQ(gTDFace[top + 2].NextSub, -1);
+        EXPECT_TRUE(closed(top, gTDFaceCount));
     }
 }
 
@@ -313,6 +338,12 @@ TEST_F(RoofFacesTest, TestHouseRoofsStandOnTheirRecords)
         ++tops;
         EXPECT_EQ(markOf(rec.Value4).markType, 15);
         EXPECT_EQ(markOf(rec.Value4).owner, rec.Owner);
+        // Its square-cut slabs are closed.
+        std::vector<int32_t> slab;
+        for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f)
+            if (gTDFace[f].Mark >= 0 && markOf(f).owner == rec.Owner)
+                slab.push_back(f);
+        EXPECT_TRUE(closed(slab));
     }
     EXPECT_EQ(tops, 6);
     int slabs = 0, caps = 0;
