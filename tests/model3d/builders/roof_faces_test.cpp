@@ -322,46 +322,52 @@ TEST_F(RoofFacesTest, TestHouseRoofsStandOnTheirRecords)
     auto ui = std::make_shared<platform::RecordingUiHandler>();
     platform::ScopedUiHandler scoped(ui);
     Make3DModule::InstallBuildDriver();
-    TestHouse::Build();
-    TestHouse::SlopeRoofs();
-    TDClass driver;
-    int16_t all = 0;
-    driver.Make3DAllData(all);
-    EXPECT_TRUE(ui->calls.empty());
-    int tops = 0;
-    for (int16_t r = 0; r < gYaneRec.Count; ++r) {
-        const YanePlaneRec& rec = gYaneRec[r];
-        if (!IsNodeIndex(rec.Owner) || gDrawNode[rec.Owner].RecIndex != r)
-            continue;
-        SCOPED_TRACE(r);
-        ASSERT_GE(rec.Value4, gTDRenderFirst);
-        ++tops;
-        EXPECT_EQ(markOf(rec.Value4).markType, 15);
-        EXPECT_EQ(markOf(rec.Value4).owner, rec.Owner);
-        // Its square-cut slabs are closed.
-        std::vector<int32_t> slab;
-        for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f)
-            if (gTDFace[f].Mark >= 0 && markOf(f).owner == rec.Owner)
-                slab.push_back(f);
-        EXPECT_TRUE(closed(slab));
-    }
-    EXPECT_EQ(tops, 6);
-    int slabs = 0, caps = 0;
-    for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
-        if (gTDFace[f].Mark < 0)
-            continue;
-        const FaceMarkRec& m = markOf(f);
-        if (m.markType == 15) {
-            ++slabs;
-            EXPECT_GT(gTDFace[f].Plane[1], 0.5) << f << ": roof tops face up";
-        } else if (m.markType == 14) {
-            EXPECT_LT(gTDFace[f].Plane[1], -0.5) << f << ": undersides face down";
-        } else if (m.markType == 21) {
-            ++caps;
+    // Square cut, level soffit as the palette sets it, boxed eaves.
+    for (int16_t mode : {0, -1, 2}) {
+        SCOPED_TRACE(mode);
+        TestHouse::Build();
+        TestHouse::SlopeRoofs(4.0, mode);
+        TDClass driver;
+        int16_t all = 0;
+        driver.Make3DAllData(all);
+        EXPECT_TRUE(ui->calls.empty());
+        int tops = 0;
+        for (int16_t r = 0; r < gYaneRec.Count; ++r) {
+            const YanePlaneRec& rec = gYaneRec[r];
+            if (!IsNodeIndex(rec.Owner) || gDrawNode[rec.Owner].RecIndex != r)
+                continue;
+            SCOPED_TRACE(r);
+            ASSERT_GE(rec.Value4, gTDRenderFirst);
+            ++tops;
+            EXPECT_EQ(markOf(rec.Value4).markType, 15);
+            EXPECT_EQ(markOf(rec.Value4).owner, rec.Owner);
+            if (mode != 0)
+                continue;
+            // Its square-cut slabs are closed.
+            std::vector<int32_t> slab;
+            for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f)
+                if (gTDFace[f].Mark >= 0 && markOf(f).owner == rec.Owner)
+                    slab.push_back(f);
+            EXPECT_TRUE(closed(slab));
         }
+        EXPECT_EQ(tops, 6);
+        std::set<int> kinds;
+        int caps = 0;
+        for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+            if (gTDFace[f].Mark < 0)
+                continue;
+            const FaceMarkRec& m = markOf(f);
+            kinds.insert(m.markType);
+            if (m.markType == 15)
+                EXPECT_GT(gTDFace[f].Plane[1], 0.5) << f << ": roof tops face up";
+            else if (m.markType == 14 && mode == 0)
+                EXPECT_LT(gTDFace[f].Plane[1], -0.5) << f << ": undersides face down";
+            else if (m.markType == 21)
+                ++caps;
+        }
+        EXPECT_GT(caps, 0) << "the ridges are capped";
+        EXPECT_EQ(kinds.count(17), mode == 0 ? 0u : 1u) << "verge panels";
     }
-    EXPECT_GE(slabs, 6);
-    EXPECT_GT(caps, 0) << "the ridges are capped";
 }
 
 class EavesBoxTest : public RoofFacesTest {

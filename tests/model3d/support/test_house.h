@@ -173,8 +173,8 @@ inline void Build(int tiles = 1)
 
 // Slopes every roof plane of the house(s): each falls from the ridge of its
 // storey to its own eave at the given pitch (in tenths), eaves at the
-// storey's level.
-inline void SlopeRoofs(double pitch = 4.0)
+// storey's level, with the given level-soffit mode.
+inline void SlopeRoofs(double pitch = 4.0, int16_t soffit = 0)
 {
     ForEachOnList(10, [&](int16_t n) {
         if (!IsKindOf(gDrawNode[n], ObjKind::YanePlane) || gDrawNode[n].PointCount < 4)
@@ -185,7 +185,7 @@ inline void SlopeRoofs(double pitch = 4.0)
         const bool front = (d.Points[0].y + 600) % (4 * kModule + 8000) == 0;
         const int32_t eave = front ? d.Points[0].y : d.Points[2].y;
         const PlanPoint p1{d.Points[0].x, eave}, p2{d.Points[0].x, front ? eave - 1000 : eave + 1000};
-        YaneModule::SetYanePlaneEave(n, CommonETCModule::GetFloorLevel(d.Code), pitch, 0, p1, p2);
+        YaneModule::SetYanePlaneEave(n, CommonETCModule::GetFloorLevel(d.Code), pitch, soffit, p1, p2);
     });
 }
 
