@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -22,7 +21,6 @@
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/regions.h"
 #include "platform/vb/numeric.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 
 namespace Make3DModule {
@@ -321,17 +319,5 @@ int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorL
         buildSquareCut(pc, u);
     return int16_t(topFace);
 }
-
-int16_t MakeYane3D(YanePlaneRec& roof, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t code)
-{
-    // The record's index in its table; a record from elsewhere builds nothing.
-    const std::vector<YanePlaneRec>& table = gYaneRec.Rec.vector();
-    const YanePlaneRec* at = &roof;
-    const std::less<const YanePlaneRec*> before;
-    if (table.empty() || before(at, table.data()) || !before(at, table.data() + table.size()))
-        return -1;
-    return MakeYane3D(int16_t(gYaneRec.Rec.lbound() + (at - table.data())), pts, n, floorLevel, code);
-}
-
 
 } // namespace Make3DModule

@@ -7,8 +7,6 @@
 #include "model3d/builders/wall_profile.h"
 #include "plan/geometry/plan_types.h"
 
-struct YanePlaneRec;
-
 namespace Make3DModule {
 
 // The slab of one visible piece of roof record rec: its top, underside and
@@ -17,8 +15,6 @@ namespace Make3DModule {
 // points, no record, a plane without heights, or a top face past 16 bits).
 // A piece wound with its inside on the right is taken reversed.
 int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t storey);
-// The same for a record of gYaneRec given by reference (-1 for any other).
-int16_t MakeYane3D(YanePlaneRec& roof, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t code);
 // Cross product of the directions a->b and a->c: positive when c lies on the
 // left of a->b.
 float CrossOfDirections(PlanPoint a, PlanPoint b, PlanPoint c);

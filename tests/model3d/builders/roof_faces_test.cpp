@@ -204,16 +204,6 @@ TEST_F(RoofFacesTest, NothingMadeGivesMinusOne)
     EXPECT_EQ(Make3DModule::MakeYane3D(int16_t(gYaneRec.Rec.ubound() + 1), piece, 4, kFloor, 1), -1);
 }
 
-TEST_F(RoofFacesTest, RecordByReferenceBuildsTheSamePiece)
-{
-    roof({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}});
-    EXPECT_EQ(Make3DModule::MakeYane3D(gYaneRec[rec], piece, n, kFloor, 1), gTDRenderFirst);
-    EXPECT_EQ(added(), 6);
-    YanePlaneRec copy = gYaneRec[rec];
-    EXPECT_EQ(Make3DModule::MakeYane3D(copy, piece, n, kFloor, 1), -1);
-    EXPECT_EQ(added(), 6);
-}
-
 TEST_F(RoofFacesTest, TopFacePastSixteenBitsIsNotKept)
 {
     roof({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}});
