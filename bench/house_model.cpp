@@ -4,18 +4,25 @@
 // in their planes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <vector>
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "model3d/builders/builder_fixture.h"
 #include "model3d/builders/coplanar_cut.h"
+#include "model3d/builders/mark_owner.h"
+#include "model3d/builders/roof_faces.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
 #include "model3d/store/td_module.h"
 #include "model3d/support/test_house.h"
+#include "plan/derived/rebuild.h"
 #include "plan/geometry/view_mapping.h"
+#include "plan/model/storey_levels.h"
 #include "program/program_globals.h"
 
 namespace {
@@ -77,6 +84,86 @@ void BM_FullBuild(benchmark::State& state)
     counters(state);
 }
 BENCHMARK(BM_FullBuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The full build of the house with sloped roofs, one house and 4 x 4 of them
+// (x16). Goals: x1 under 70 ms; x16 under 20 times x1 (ratio_to_x1, from an
+// x1 build timed first).
+double gHouseModelX1 = 0;
+
+double timeFullBuild(int tiles)
+{
+    TestHouse::Build(tiles);
+    TestHouse::SlopeRoofs();
+    TDClass driver;
+    int16_t all = 0;
+    driver.Make3DAllData(all);
+    const auto start = std::chrono::steady_clock::now();
+    driver.Make3DAllData(all);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_HouseModelFull(benchmark::State& state)
+{
+    data();
+    const int tiles = int(state.range(0));
+    if (tiles != 1 && gHouseModelX1 == 0)
+        gHouseModelX1 = timeFullBuild(1);
+    TestHouse::Build(tiles);
+    TestHouse::SlopeRoofs();
+    TDClass driver;
+    int16_t all = 0;
+    driver.Make3DAllData(all);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        driver.Make3DAllData(all);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double each = total / double(std::max<int64_t>(state.iterations(), 1));
+    if (tiles == 1)
+        gHouseModelX1 = each;
+    else if (gHouseModelX1 > 0)
+        state.counters["ratio_to_x1"] = each / gHouseModelX1;
+    counters(state);
+}
+BENCHMARK(BM_HouseModelFull)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// MakeYane3D over every visible roof piece of 4 x 4 houses, the model
+// emptied between runs. Goal: under 5 ms.
+void BM_MakeYane3D(benchmark::State& state)
+{
+    data();
+    TestHouse::Build(int(state.range(0)));
+    TestHouse::SlopeRoofs();
+    CommonVozurModule::RebuildDerivedObjects();
+    struct Piece {
+        int16_t owner, rec, code;
+        PointArray pts;
+        int16_t n;
+    };
+    std::vector<Piece> pieces;
+    ForEachOnList(13, [&](int16_t n) {
+        const DrawNode& d = gDrawNode[n];
+        if (!IsKindOf(d, ObjKind::YanePlane) || d.PointCount < 3 || !IsNodeIndex(d.QueryLink))
+            return;
+        const int16_t rec = gDrawNode[d.QueryLink].RecIndex;
+        if (rec >= 0)
+            pieces.push_back({d.QueryLink, rec, d.Code, d.Points, d.PointCount});
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDModule::InitModel();
+        TDMarkModule::ClearMarks();
+        state.ResumeTiming();
+        for (const Piece& p : pieces) {
+            Make3DModule::SetMarkOwner(p.owner, 0);
+            Make3DModule::MakeYane3D(p.rec, p.pts, p.n, CommonETCModule::GetFloorLevel(p.code), p.code);
+        }
+    }
+    state.counters["pieces"] = double(pieces.size());
+    counters(state);
+}
+BENCHMARK(BM_MakeYane3D)->Arg(4)->Unit(benchmark::kMillisecond);
 
 vb::Array<TDVertex> quadAt(int32_t x, int32_t y, int32_t w, int32_t h0, int32_t h1)
 {

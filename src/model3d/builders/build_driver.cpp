@@ -157,12 +157,12 @@ void fullBuild(TDClass& driver, int16_t& all)
             return;
         const int16_t src = copy.QueryLink;
         const DrawNode* source = gDrawNode.find(src);
-        YanePlaneRec* roof = source && source->RecIndex >= 0 ? gYaneRec.find(source->RecIndex) : nullptr;
-        if (!roof)
+        const int16_t rec = source ? source->RecIndex : int16_t(-1);
+        if (rec < 0 || !gYaneRec.find(rec))
             return;
         owner(src);
         const PointArray pts = copy.Points;
-        const int16_t top = b.MakeYane3D(*roof, pts, copy.PointCount, CommonETCModule::GetFloorLevel(copy.Code),
+        const int16_t top = b.MakeYane3D(rec, pts, copy.PointCount, CommonETCModule::GetFloorLevel(copy.Code),
                                          copy.Code);
         if (YanePlaneRec* again = gYaneRec.find(gDrawNode[src].RecIndex))
             again->Value4 = top;

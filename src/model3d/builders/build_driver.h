@@ -19,7 +19,7 @@ struct KabeRec;
 extern vb::Array<int16_t> gTateguMarkSerial;
 
 struct BuilderCalls {
-    int16_t (*MakeYane3D)(YanePlaneRec& roof, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t code);
+    int16_t (*MakeYane3D)(int16_t rec, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t storey);
     void (*MakeYaneEdgeLine3D)(int16_t storey, PlanPoint a, PlanPoint b);
     void (*MakeGaisyu3D)(int16_t storey, int16_t node);
     void (*MakeKabe3D)(int16_t storey, PlanPoint a, PlanPoint b, int32_t height, int32_t shift, int32_t bottomRaise,

@@ -3,15 +3,22 @@
 // with the wall profiles.
 #include <cstdint>
 
+#include "model3d/builders/roof_join_caps.h"
 #include "model3d/builders/wall_profile.h"
 #include "plan/geometry/plan_types.h"
 
-struct YanePlaneRec;
-
 namespace Make3DModule {
 
-// The face of the roof plane's top, -1 when it made none.
-int16_t MakeYane3D(YanePlaneRec& roof, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t code);
-void MakeYaneJoinLines3D();
+// The slab of one visible piece of roof record rec: its top, underside and
+// edges, or in a level-soffit mode its fascias, soffits, verges or eaves
+// boxes. The top face's index, -1 when nothing was made (fewer than three
+// points, no record, a plane without heights, or a top face past 16 bits).
+// A piece wound with its inside on the right is taken reversed.
+int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorLevel, int16_t storey);
+// Cross product of the directions a->b and a->c: positive when c lies on the
+// left of a->b.
+float CrossOfDirections(PlanPoint a, PlanPoint b, PlanPoint c);
+// The vertex dh above (below when negative) the given one.
+int32_t RaiseVertex(int32_t vertex, double dh);
 
 } // namespace Make3DModule

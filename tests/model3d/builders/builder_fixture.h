@@ -43,7 +43,7 @@ inline int32_t quad(int16_t type)
     return f;
 }
 
-inline int16_t yane(YanePlaneRec&, const PointArray& pts, int16_t n, int32_t level, int16_t code)
+inline int16_t yane(int16_t, const PointArray& pts, int16_t n, int32_t level, int16_t code)
 {
     log << QStringLiteral("MakeYane3D(%1,%2,%3,%4)").arg(pt(pts[0])).arg(n).arg(level).arg(code);
     quad(16);

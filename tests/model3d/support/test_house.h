@@ -15,6 +15,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 
 namespace TestHouse {
@@ -168,6 +169,24 @@ inline void Build(int tiles = 1)
     for (int i = 0; i < tiles; ++i)
         for (int j = 0; j < tiles; ++j)
             addHouse(i * step, j * step);
+}
+
+// Slopes every roof plane of the house(s): each falls from the ridge of its
+// storey to its own eave at the given pitch (in tenths), eaves at the
+// storey's level, with the given level-soffit mode.
+inline void SlopeRoofs(double pitch = 4.0, int16_t soffit = 0)
+{
+    ForEachOnList(10, [&](int16_t n) {
+        if (!IsKindOf(gDrawNode[n], ObjKind::YanePlane) || gDrawNode[n].PointCount < 4)
+            return;
+        const DrawNode& d = gDrawNode[n];
+        // Front planes start at their eave, 600 in front of a house's corner
+        // (addHouse; houses stand 4 modules + 8000 apart).
+        const bool front = (d.Points[0].y + 600) % (4 * kModule + 8000) == 0;
+        const int32_t eave = front ? d.Points[0].y : d.Points[2].y;
+        const PlanPoint p1{d.Points[0].x, eave}, p2{d.Points[0].x, front ? eave - 1000 : eave + 1000};
+        YaneModule::SetYanePlaneEave(n, CommonETCModule::GetFloorLevel(d.Code), pitch, soffit, p1, p2);
+    });
 }
 
 } // namespace TestHouse
