@@ -17,6 +17,7 @@
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "sheet_bench_page.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -32,37 +33,20 @@ struct CrowdedPage {
         ResetSheetDocumentGlobals();
         platform::SelectCurrentPrinter(platform::kPdfPrinterName);
         const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
-        const int16_t page = FindPart(gCadBook[book].Pages[0].PartName);
-        SetPartHoldFlag(page);
-        SelectPart(page);
-        uint32_t r = 7;
-        const auto next = [&r](int32_t n) {
-            r = r * 1664525u + 1013904223u;
-            return int32_t((r >> 8) % uint32_t(n));
-        };
+        SelectFirstPage(book);
+        BenchRandom next(7);
         for (int i = 0; i < 32000; ++i) {
             const PlanPoint a{next(21000) + 1000, next(14000) + 1000};
             AddLineElement(a, {a.x + next(1500) - 750, a.y + next(1500) - 750}, 0, 0, 0);
         }
-        CADForm& f = CADForm::instance();
-        f.ChangeFormStyle(0);
-        f.resize(1600, 1000);
-        f.show();
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&f, &activate);
-        QCoreApplication::processEvents();
+        CADForm& f = ShowSheetWindow(1600, 1000);
         f.NewCommand(11);
         // NewCommand starts afresh: the selection is made again.
         for (int16_t i = 0; i < 5000; ++i)
             SetElementSelected(i, 1);
         f.RemakeSelectMark();
     }
-    ~CrowdedPage()
-    {
-        CADForm::unload();
-        QCoreApplication::processEvents();
-        ResetSheetDocumentGlobals();
-    }
+    ~CrowdedPage() { CloseSheetWindow(); }
 };
 
 void BM_OpenEditMenu(benchmark::State& state)

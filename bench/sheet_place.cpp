@@ -16,6 +16,7 @@
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "sheet_bench_page.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -46,9 +47,7 @@ void BM_PlanViewOnAPageOfThreeThousandElements(benchmark::State& state)
     platform::SelectCurrentPrinter(platform::kPdfPrinterName);
     firstFloorRoom();
     const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
-    const int16_t page = FindPart(gCadBook[book].Pages[0].PartName);
-    SetPartHoldFlag(page);
-    SelectPart(page);
+    const int16_t page = SelectFirstPage(book);
     CadFont font;
     font.Name = QStringLiteral("ＭＳ ゴシック");
     for (int i = 0; i < 3000; ++i) {
@@ -58,13 +57,7 @@ void BM_PlanViewOnAPageOfThreeThousandElements(benchmark::State& state)
         else
             AddLineElement(a, {a.x + 200, a.y + 150}, 1, 0, 0);
     }
-    CADForm& f = CADForm::instance();
-    f.ChangeFormStyle(0);
-    f.resize(1600, 1000);
-    f.show();
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&f, &activate);
-    QCoreApplication::processEvents();
+    CADForm& f = ShowSheetWindow(1600, 1000);
     platform::ToolbarButton& key = f.Toolbar3->Buttons(QStringLiteral("k1F"));
     for (auto _ : state) {
         f.Toolbar3->clickButton(key);
@@ -73,9 +66,7 @@ void BM_PlanViewOnAPageOfThreeThousandElements(benchmark::State& state)
         gCadPart[page].Count = 3000;
         state.ResumeTiming();
     }
-    CADForm::unload();
-    QCoreApplication::processEvents();
-    ResetSheetDocumentGlobals();
+    CloseSheetWindow();
     FileIOModule::InitDrawingData();
 }
 BENCHMARK(BM_PlanViewOnAPageOfThreeThousandElements)->Unit(benchmark::kMillisecond);

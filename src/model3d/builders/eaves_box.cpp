@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model3d/builders/mark_owner.h"
+#include "model3d/builders/roof_faces.h"
 #include "model3d/store/face_building.h"
 #include "model3d/store/face_mark_apply.h"
 #include "model3d/store/material_categories.h"
@@ -18,36 +19,7 @@ namespace Make3DModule {
 
 namespace {
 
-constexpr int32_t kRoofScale = 262144;
 constexpr int16_t kBoxFlags = 2;
-
-int32_t addFace(const std::vector<int32_t>& ring, int16_t slot, int32_t sp, int32_t ep, int16_t markType,
-                int16_t flags)
-{
-    TDModule::ReserveFaces(1);
-    const int32_t f = gTDFaceCount;
-    const int16_t n = int16_t(ring.size());
-    const int16_t map = TDModule::RegisterTextureMap(gTextureTable[slot], QString(), 0);
-    {
-        TDFace& face = gTDFace[f];
-        face.Vertex.redim(std::max<int32_t>(n, 1));
-        for (int16_t k = 0; k < n; ++k)
-            face.Vertex[k] = ring[std::size_t(k)];
-        face.Flags = flags;
-        face.VertexMax = n;
-        face.ParentIndex = f;
-        face.NextSub = -1;
-        face.Texture = map;
-        face.TextureSp = sp;
-        face.TextureEp = ep;
-        int16_t m = n;
-        TDModule::CalcFacePlane(face.Vertex, m, face.Plane);
-    }
-    TDModule::SetFaceTextureScaleRaw(f, kRoofScale, kRoofScale);
-    TDMarkModule::ApplyFaceMark(gFaceMarkOwner.owner, markType, NextMarkSerial(), f);
-    ++gTDFaceCount;
-    return f;
-}
 
 int32_t vertexAt(PlanPoint p, int32_t height) { return TDModule::AddVertexWithBounds({p.x, height, p.y}); }
 
@@ -64,10 +36,10 @@ void buildBox(const std::vector<PlanPoint>& R, const PointArray& strip, int32_t 
         if (e < 0 && R[std::size_t(k)] == Pi)
             e = k;
     }
-    addFace(soffit, 2, vertexAt(Pi, vb::CLng(E + tv)), vertexAt(Pj, vb::CLng(E + tv)), 14, kBoxFlags);
+    AddRoofFace(soffit, 2, vertexAt(Pi, vb::CLng(E + tv)), vertexAt(Pj, vb::CLng(E + tv)), 14, kBoxFlags);
     for (int16_t k = 0; k < r; ++k)
         top[std::size_t(k)] = vertexAt(R[std::size_t(r - 1 - k)], E);
-    addFace(top, 0, vertexAt(Pj, E), vertexAt(c1, E), 14, kBoxFlags);
+    AddRoofFace(top, 0, vertexAt(Pj, E), vertexAt(c1, E), 14, kBoxFlags);
     // The top ring runs backwards: R[k] is its entry r-1-k.
     auto topOf = [&](int k) { return top[std::size_t(r - 1 - k)]; };
     for (int16_t k = 0; k < r; ++k) {
@@ -75,7 +47,7 @@ void buildBox(const std::vector<PlanPoint>& R, const PointArray& strip, int32_t 
             continue;   // the eave: its fascia closes the box
         const int16_t l = int16_t((k + 1) % r);
         const std::vector<int32_t> side{topOf(l), soffit[std::size_t(l)], soffit[std::size_t(k)], topOf(k)};
-        addFace(side, 1, side[3], side[0], 16, 0);
+        AddRoofFace(side, 1, side[3], side[0], 16, 0);
     }
 }
 

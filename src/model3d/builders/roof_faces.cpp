@@ -33,41 +33,12 @@ constexpr int32_t kRoofScale = 262144;
 constexpr int16_t kSlotCovering = 0, kSlotFascia = 1, kSlotSoffit = 2;
 constexpr int16_t kMarkSoffit = 14, kMarkTop = 15, kMarkEdge = 16;
 
-// Fills the face at the count with the ring, its texture axis from sp to ep,
-// its plane and its mark, and counts it.
-int32_t addRoofFace(const std::vector<int32_t>& ring, int16_t slot, int32_t sp, int32_t ep, int16_t markType,
-                    int16_t flags = 0)
-{
-    TDModule::ReserveFaces(1);
-    const int32_t f = gTDFaceCount;
-    const int16_t n = int16_t(ring.size());
-    const int16_t map = TDModule::RegisterTextureMap(gTextureTable[slot], QString(), 0);
-    {
-        TDFace& face = gTDFace[f];
-        face.Vertex.redim(std::max<int32_t>(n, 1));
-        for (int16_t k = 0; k < n; ++k)
-            face.Vertex[k] = ring[std::size_t(k)];
-        face.Flags = flags;
-        face.VertexMax = n;
-        face.ParentIndex = f;
-        face.NextSub = -1;
-        face.Texture = map;
-        face.TextureSp = sp;
-        face.TextureEp = ep;
-        int16_t m = n;
-        TDModule::CalcFacePlane(face.Vertex, m, face.Plane);
-    }
-    TDModule::SetFaceTextureScaleRaw(f, kRoofScale, kRoofScale);
-    TDMarkModule::ApplyFaceMark(gFaceMarkOwner.owner, markType, NextMarkSerial(), f);
-    ++gTDFaceCount;
-    return f;
-}
 
 int32_t addFaceAxis(const std::vector<int32_t>& ring, int16_t slot, int16_t markType, int k0, int k1)
 {
     const int32_t sp = ring.empty() ? 0 : ring[std::size_t(k0)];
     const int32_t ep = ring.empty() ? 0 : ring[std::size_t(k1)];
-    return addRoofFace(ring, slot, sp, ep, markType);
+    return AddRoofFace(ring, slot, sp, ep, markType);
 }
 
 int32_t vertexAt(PlanPoint p, int32_t height) { return TDModule::AddVertexWithBounds({p.x, height, p.y}); }
@@ -245,6 +216,34 @@ void buildLevelSoffit(Piece& pc)
 
 } // namespace
 
+int32_t AddRoofFace(const std::vector<int32_t>& ring, int16_t slot, int32_t sp, int32_t ep, int16_t markType,
+                    int16_t flags)
+{
+    TDModule::ReserveFaces(1);
+    const int32_t f = gTDFaceCount;
+    const int16_t n = int16_t(ring.size());
+    const int16_t map = TDModule::RegisterTextureMap(gTextureTable[slot], QString(), 0);
+    {
+        TDFace& face = gTDFace[f];
+        face.Vertex.redim(std::max<int32_t>(n, 1));
+        for (int16_t k = 0; k < n; ++k)
+            face.Vertex[k] = ring[std::size_t(k)];
+        face.Flags = flags;
+        face.VertexMax = n;
+        face.ParentIndex = f;
+        face.NextSub = -1;
+        face.Texture = map;
+        face.TextureSp = sp;
+        face.TextureEp = ep;
+        int16_t m = n;
+        TDModule::CalcFacePlane(face.Vertex, m, face.Plane);
+    }
+    TDModule::SetFaceTextureScaleRaw(f, kRoofScale, kRoofScale);
+    TDMarkModule::ApplyFaceMark(gFaceMarkOwner.owner, markType, NextMarkSerial(), f);
+    ++gTDFaceCount;
+    return f;
+}
+
 float CrossOfDirections(PlanPoint a, PlanPoint b, PlanPoint c)
 {
     PlanVec ab, ac;
@@ -311,7 +310,7 @@ int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorL
     const PlanPoint p0 = pc.P[0];
     const int32_t axisEnd = TDModule::AddVertexWithBounds(
         {vb::CLng(p0.x + 100 * u.x), pc.H[0], vb::CLng(p0.y - 100 * u.y)});
-    const int32_t topFace = addRoofFace(pc.topRing, kSlotCovering, pc.top(0), axisEnd, kMarkTop);
+    const int32_t topFace = AddRoofFace(pc.topRing, kSlotCovering, pc.top(0), axisEnd, kMarkTop);
 
     if (pc.m != 0 && r->Value1 != 0)
         buildLevelSoffit(pc);

@@ -2,6 +2,7 @@
 // Roof planes and roof join lines in 3D; the roof lookups at a point come
 // with the wall profiles.
 #include <cstdint>
+#include <vector>
 
 #include "model3d/builders/roof_join_caps.h"
 #include "model3d/builders/wall_profile.h"
@@ -20,5 +21,10 @@ int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorL
 float CrossOfDirections(PlanPoint a, PlanPoint b, PlanPoint c);
 // The vertex dh above (below when negative) the given one.
 int32_t RaiseVertex(int32_t vertex, double dh);
+// Fills the face at the count with the ring, its texture axis from sp to ep,
+// the roof texture of slot at the roof scale, its plane and its mark, and
+// counts it. The face's index.
+int32_t AddRoofFace(const std::vector<int32_t>& ring, int16_t slot, int32_t sp, int32_t ep, int16_t markType,
+                    int16_t flags = 0);
 
 } // namespace Make3DModule
