@@ -5,8 +5,8 @@
 #include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "sheets/tools/cad_tools.h"
 #include "sheets/tools/sensyu_form.h"
-#include "sheets/tools/text_edit_form.h"
 
 using namespace CADModule;
 
@@ -50,25 +50,9 @@ void CADForm::OnPicture1DblClick()
         CurLineWidth = l->Width;
         applyLineDialog(*this);
     } else if (type == kCadEntryText) {
-        const CadTextRec* t = gCadText.find(record);
-        if (!t)
+        if (!gCadText.find(record))
             return;
-        TextEditForm& dlg = TextEditForm::instance();
-        dlg.load();
-        dlg.SetString(t->Text);
-        dlg.SetFont(record, t->Color, 1.0f);
-        dlg.SetAlign(t->Align);
-        if (FormStyle == 9)
-            dlg.SetupListForMente();
-        dlg.showModal();
-        if (dlg.OK() && gCadText.find(record)) {
-            SaveUndo();
-            gCadText[record].Text = dlg.GetString();
-            dlg.GetFontInfo(record);
-            RemakeSelectMark();
-            AllDraw();
-        }
-        TextEditForm::unload();
+        sheettools::editTextInDialog(*this, record);
     } else if (type == kCadEntryPolyline) {
         const CadPolyRec* p = gCadPoly.find(record);
         if (!p)

@@ -14,7 +14,7 @@
 #include "platform/vb/numeric.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
-#include "sheets/tools/text_edit_form.h"
+#include "sheets/tools/cad_tools.h"
 
 using namespace CADModule;
 using platform::MenuItem;
@@ -288,26 +288,8 @@ void CADForm::TakeUndoSnapshot() { SaveUndo(); }
 void CADForm::OnMnuStrEditObjectClick()
 {
     const int32_t record = firstSelectedText();
-    if (record < 0)
-        return;
-    struct Unload {
-        ~Unload() { TextEditForm::unload(); }
-    } unloadLater;
-    TextEditForm& dlg = TextEditForm::instance();
-    dlg.load();
-    dlg.SetString(gCadText[record].Text);
-    dlg.SetFont(record, gCadText[record].Color, 1.0f);
-    dlg.SetAlign(gCadText[record].Align);
-    if (FormStyle == 9)
-        dlg.SetupListForMente();
-    dlg.showModal();
-    if (dlg.OK() && gCadText.find(record)) {
-        SaveUndo();
-        gCadText[record].Text = dlg.GetString();
-        dlg.GetFontInfo(record);
-        RemakeSelectMark();
-        AllDraw();
-    }
+    if (record >= 0)
+        sheettools::editTextInDialog(*this, record);
 }
 
 void CADForm::OnMnuGroupingClick()

@@ -13,6 +13,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "sheets/document/cad_module.h"
+#include "sheets/editor/cad_form.h"
+#include "sheets/tools/text_edit_form.h"
 
 using namespace CADModule;
 
@@ -121,6 +123,31 @@ void MarkSiteBoundary()
         // An edge list beyond its size leaves the marks made so far.
     }
     GaisyuModule::FreeEdgeList();
+}
+
+void editTextInDialog(CADForm& form, int32_t record)
+{
+    struct Unload {
+        ~Unload() { TextEditForm::unload(); }
+    } unloadLater;
+    const CADModule::CadTextRec* t = CADModule::gCadText.find(record);
+    if (!t)
+        return;
+    TextEditForm& dlg = TextEditForm::instance();
+    dlg.load();
+    dlg.SetString(t->Text);
+    dlg.SetFont(record, t->Color, 1.0f);
+    dlg.SetAlign(t->Align);
+    if (form.FormStyle == 9)
+        dlg.SetupListForMente();
+    dlg.showModal();
+    if (dlg.OK() && CADModule::gCadText.find(record)) {
+        CADModule::SaveUndo();
+        CADModule::gCadText[record].Text = dlg.GetString();
+        dlg.GetFontInfo(record);
+        form.RemakeSelectMark();
+        form.AllDraw();
+    }
 }
 
 } // namespace sheettools

@@ -12,6 +12,8 @@
 #include "platform/draw/picturebox.h"
 #include "platform/vb/array.h"
 
+class CADForm;
+
 namespace sheettools {
 
 // The nearest 32-bit integer; values beyond the range are clamped.
@@ -61,5 +63,9 @@ void measureText(const QString& text, const platform::StdFont& font, double& wid
 // Site sides of the current page: every line with group word 1 or 2 gets 1,
 // then every side that only one triangle has gets 2.
 void MarkSiteBoundary();
+
+// Opens the text dialog on a text record; on OK the text and its font are
+// changed after an undo snapshot and the page is drawn again.
+void editTextInDialog(CADForm& form, int32_t record);
 
 } // namespace sheettools
