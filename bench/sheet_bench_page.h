@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "platform/draw/printer.h"
+#include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
 
@@ -28,6 +30,18 @@ inline int16_t SelectFirstPage(int16_t book)
     SetPartHoldFlag(page);
     SelectPart(page);
     return page;
+}
+
+// A fresh sheet document over an empty data folder, printing to PDF, with the
+// first page of "平面図" held and current. The page's index.
+inline int16_t OpenBlankPlanPage(const QString& dataFolder)
+{
+    using namespace CADModule;
+    gDataFolder = dataFolder;
+    ResetSheetDocumentGlobals();
+    platform::SelectCurrentPrinter(platform::kPdfPrinterName);
+    const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
+    return SelectFirstPage(book);
 }
 
 // The sheet window shown and active, as the user has it.

@@ -29,11 +29,7 @@ struct CrowdedPage {
 
     CrowdedPage()
     {
-        gDataFolder = data.path();
-        ResetSheetDocumentGlobals();
-        platform::SelectCurrentPrinter(platform::kPdfPrinterName);
-        const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
-        SelectFirstPage(book);
+        OpenBlankPlanPage(data.path());
         BenchRandom next(7);
         for (int i = 0; i < 32000; ++i) {
             const PlanPoint a{next(21000) + 1000, next(14000) + 1000};

@@ -32,11 +32,7 @@ struct CrowdedPage {
 
     CrowdedPage()
     {
-        gDataFolder = data.path();
-        ResetSheetDocumentGlobals();
-        platform::SelectCurrentPrinter(platform::kPdfPrinterName);
-        const int16_t book = FindOrAddBook(QStringLiteral("平面図"));
-        SelectFirstPage(book);
+        OpenBlankPlanPage(data.path());
         BenchRandom next(11);
         vb::Array<PlanPoint> pts(4);
         CadFont font;
