@@ -1,0 +1,51 @@
+#pragma once
+// The model-file readers the builders call. They belong to the 3D file
+// subsystem, which sits above the builders, so it hands them over at
+// start-up; an empty entry means the reader is not there.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "model3d/store/model_tables.h"
+
+namespace TDXModule {
+
+struct ShapeReaderCalls {
+    // The bounds of a model file (min x, height, y, max x, height, y); may
+    // change path to the file it used. Starts as GetShapeFileBound.
+    std::function<bool(QString& path, std::array<float, 6>& bound)> ShapeFileBound;
+    // A fitting's text model, placed in its opening; faces keyed under owner.
+    std::function<void(const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                       int32_t pivotY, float scaleX, float scaleH, float scaleY, int16_t mirror)>
+        LoadTategu3D;
+    // Appends the faces of a shape file of the given kind; false when it could not be read.
+    std::function<bool(const QString& path, float scale, const QString& kind, int16_t flag, bool option)>
+        LoadShapeFile;
+    // A ".tdb" part file: read, moved by the row-vector matrix that placement
+    // makes from the part's bounds, stored under owner with markType; the
+    // opening faces it stored go to openings. False when it could not be read.
+    std::function<bool(const QString& path,
+                       const std::function<void(const std::array<int32_t, 6>& bound, double mat[4][4])>& placement,
+                       int16_t owner, int16_t markType, std::vector<int32_t>& openings)>
+        PlacePartFile;
+};
+
+ShapeReaderCalls& ShapeReaders();
+
+// Swaps the readers for a scope (tests, benchmarks).
+class ScopedShapeReaders {
+public:
+    ScopedShapeReaders() : saved_(ShapeReaders()) {}
+    ~ScopedShapeReaders() { ShapeReaders() = saved_; }
+    ScopedShapeReaders(const ScopedShapeReaders&) = delete;
+    ScopedShapeReaders& operator=(const ScopedShapeReaders&) = delete;
+    ShapeReaderCalls& calls() { return ShapeReaders(); }
+
+private:
+    ShapeReaderCalls saved_;
+};
+
+} // namespace TDXModule
