@@ -2,7 +2,7 @@
 // grey, fixtures are marked grey, grey foundations go, the estimate rows go
 // and the design outline opens empty. Detaching removes only the element's
 // own rows.
-#include "plan_window_fixture.h"
+#include "estimate_db_window_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,33 +30,13 @@ int16_t newRecord(KindTable<Rec>& table, const Rec& rec)
     return int16_t(i);
 }
 
-class RemodelTest : public PlanWindowTest {
+class RemodelTest : public EstimateDbWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(data.isValid());
-        savedData = gDataFolder;
-        gDataFolder = data.path();
-        gRemodelMode = 0;
-        platform::clearProfileCache();
-        gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
-        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
-        SheetModule::OpenSheetDatabase();
-        ASSERT_TRUE(gSheetDB.isOpen());
-        PlanWindowTest::SetUp();
-        form->show();
+        EstimateDbWindowTest::SetUp();
         CommonModule::MarkSaved();
         ui->calls.clear();
-    }
-    void TearDown() override
-    {
-        SekkeiGaiyoForm::unload();
-        gRemodelMode = 0;
-        PlanWindowTest::TearDown();
-        SheetModule::CloseSheetDatabase();
-        gMasterDBPath.clear();
-        gDataFolder = savedData;
-        platform::clearProfileCache();
     }
     int16_t room(int16_t storey)
     {
@@ -106,8 +86,6 @@ protected:
         return answer.shown;
     }
 
-    QTemporaryDir data;
-    QString savedData;
     QString outlineName = QStringLiteral("<not shown>");
 };
 

@@ -28,7 +28,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/sheet_rows.h"
 #include "plan/model/storey_levels.h"
-#include "plan_window_fixture.h"
+#include "estimate_db_window_fixture.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -109,34 +109,15 @@ inline void countRoomsAsFloor(int16_t lists)
 }
 
 // The outline from the plan window's key and menu, as the user works it.
-class OutlineKeyTest : public PlanWindowTest {
+class OutlineKeyTest : public EstimateDbWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(data.isValid());
-        savedData = gDataFolder;
-        gDataFolder = data.path();
-        gRemodelMode = 0;
-        platform::clearProfileCache();
-        gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
-        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
-        SheetModule::OpenSheetDatabase();
-        ASSERT_TRUE(gSheetDB.isOpen());
-        PlanWindowTest::SetUp();
-        form->show();
+        EstimateDbWindowTest::SetUp();
         // The drawing has the default outline, as after the start.
         SekkeiGaiyoModel::RunSilentDefaults();
         CommonModule::MarkSaved();
         ui->calls.clear();
-    }
-    void TearDown() override
-    {
-        SekkeiGaiyoForm::unload();
-        PlanWindowTest::TearDown();
-        SheetModule::CloseSheetDatabase();
-        gMasterDBPath.clear();
-        gDataFolder = savedData;
-        platform::clearProfileCache();
     }
     // Types over a box's text and leaves it with Tab.
     static void type(platform::TextBox& box, const QString& text)
@@ -171,8 +152,6 @@ protected:
         return gSheetDB.scalar(QStringLiteral("SELECT COUNT(*) FROM \"物件シート\"")).toInt();
     }
 
-    QTemporaryDir data;
-    QString savedData;
 };
 
 TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)

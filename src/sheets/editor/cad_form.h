@@ -617,4 +617,7 @@ private:
     // Size of the picture being dragged from the pane, read once per drag.
     QString dragSizeFile_;
     double dragSizeW_ = 0, dragSizeH_ = 0;
+    // Copies a part file's elements onto the page, their extent's corner at
+    // (left, top), selected; false when nothing was added.
+    bool dropPartFile(const QString& file, double left, double top);
 };

@@ -65,6 +65,29 @@ bool roomFor(int16_t source)
 
 } // namespace
 
+bool CADForm::dropPartFile(const QString& file, double left, double top)
+{
+    TempPart t;
+    int16_t fileNo = 0;
+    if (!LoadPartFile(file, t.part, fileNo)) {
+        vb::MsgBox(LastPartFileError(), vb::vbCritical, gAppTitle);
+        return false;
+    }
+    // A part emptied since it was listed adds nothing and leaves the undo
+    // page as it was.
+    if (!roomFor(t.part) || GetPartElementCount(t.part) <= 0)
+        return false;
+    SaveUndo();
+    ClearCurrentSelection();
+    CommonModule::ResetBounds(DropMin, DropMax);
+    GetPartExtent(t.part, DropMin, DropMax);
+    SelectAllElements(t.part);
+    CopyPartElements(t.part, GetCurrentPart(), 0);
+    MoveSelection(float(left - DropMin.x), float(top - DropMin.y), -1);
+    RemakeSelectMark();
+    return true;
+}
+
 void CADForm::OnPicture1DragOver(QWidget* source, float x, float y, int16_t state)
 {
     platform::OverlayShape& outline = Picture1->Shape(kOutline);
@@ -131,24 +154,7 @@ void CADForm::OnPicture1DragDrop(QWidget* source, float x, float y)
                 RemakeSelectMark();
             }
         } else if (thumbs->FileType() == 1) {
-            const double w = thumbs->GetWidth();
-            const double h = thumbs->GetHeight();
-            TempPart t;
-            int16_t fileNo = 0;
-            if (!LoadPartFile(file, t.part, fileNo)) {
-                vb::MsgBox(LastPartFileError(), vb::vbCritical, gAppTitle);
-            } else if (roomFor(t.part) && GetPartElementCount(t.part) > 0) {
-                // A part emptied since the pane listed it adds nothing and
-                // leaves the undo page as it was.
-                SaveUndo();
-                ClearCurrentSelection();
-                CommonModule::ResetBounds(DropMin, DropMax);
-                GetPartExtent(t.part, DropMin, DropMax);
-                SelectAllElements(t.part);
-                CopyPartElements(t.part, GetCurrentPart(), 0);
-                MoveSelection(float(x - DropMin.x - w / 2), float(y - DropMin.y - h / 2), -1);
-                RemakeSelectMark();
-            }
+            dropPartFile(file, x - thumbs->GetWidth() / 2, y - thumbs->GetHeight() / 2);
         }
     } catch (const vb::RuntimeError&) {
         // What was staged stays; the page is redrawn as it is.
@@ -184,21 +190,8 @@ void CADForm::OnPicture1OLEDragDrop(const platform::DataObject& data, int& effec
                     return;
                 }
             } else if (ext == QStringLiteral("qsp")) {
-                TempPart t;
-                int16_t fileNo = 0;
-                if (!LoadPartFile(file, t.part, fileNo)) {
-                    vb::MsgBox(LastPartFileError(), vb::vbCritical, gAppTitle);
-                } else if (roomFor(t.part) && GetPartElementCount(t.part) > 0) {
-                    SaveUndo();
-                    ClearCurrentSelection();
-                    CommonModule::ResetBounds(DropMin, DropMax);
-                    GetPartExtent(t.part, DropMin, DropMax);
-                    SelectAllElements(t.part);
-                    CopyPartElements(t.part, GetCurrentPart(), 0);
-                    MoveSelection(float(x - DropMin.x), float(y - DropMin.y), -1);
-                    RemakeSelectMark();
+                if (dropPartFile(file, x, y))
                     effect = platform::vbDropEffectCopy;
-                }
                 AllDraw();
                 return;
             } else {

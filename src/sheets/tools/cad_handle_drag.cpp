@@ -79,6 +79,20 @@ int16_t entryOfRecord(int16_t type, int32_t record)
 
 bool tooSmall(float s) { return std::fabs(s) < 0.001f; }
 
+// The four corners of the box around an element (kind -2) or a chain (-3).
+vb::Array<PlanPoint> boxCorners(int32_t kind, int32_t index, PlanPoint& mn, PlanPoint& mx)
+{
+    if (kind == -2)
+        GetElementBounds(int16_t(index), mn, mx);
+    else
+        GetChainBounds(int16_t(index), mn, mx);
+    PlanRect r;
+    CommonETCModule::MakeRect(mn, mx, r);
+    vb::Array<PlanPoint> corners;
+    RectToPolygon(r, corners);
+    return corners;
+}
+
 } // namespace
 
 bool CADForm::PressOnHandle(int16_t button, int16_t shift, float x, float y)
@@ -144,14 +158,7 @@ void CADForm::OnHandleMouseDown(int16_t index, int16_t button, int16_t, float, f
     case -2:
     case -3: {
         PlanPoint mn, mx;
-        if (DragKind == -2)
-            GetElementBounds(int16_t(DragIndex), mn, mx);
-        else
-            GetChainBounds(int16_t(DragIndex), mn, mx);
-        PlanRect r;
-        CommonETCModule::MakeRect(mn, mx, r);
-        vb::Array<PlanPoint> corners;
-        RectToPolygon(r, corners);
+        const vb::Array<PlanPoint> corners = boxCorners(DragKind, DragIndex, mn, mx);
         for (int k = 0; k < 4; ++k)
             DragPoints[size_t(k)] = corners[k];
         showBox(mn, mx, true);
@@ -422,14 +429,7 @@ void CADForm::OnHandleMouseUp(int16_t, int16_t, int16_t shift, float x, float y)
             if (rule)
                 proportional(a, px, py, DragWidth, DragHeight);
             PlanPoint mn, mx;
-            if (DragKind == -2)
-                GetElementBounds(int16_t(DragIndex), mn, mx);
-            else
-                GetChainBounds(int16_t(DragIndex), mn, mx);
-            PlanRect r;
-            CommonETCModule::MakeRect(mn, mx, r);
-            vb::Array<PlanPoint> c;
-            RectToPolygon(r, c);
+            const vb::Array<PlanPoint> c = boxCorners(DragKind, DragIndex, mn, mx);
             const PlanPoint cd = c[DragPoint];
             // A box without width or height keeps that axis.
             const float sx = DragWidth == 0 ? 1.0f : cd.x == a.x ? 0.0f : float((px - a.x) / (double(cd.x) - a.x));

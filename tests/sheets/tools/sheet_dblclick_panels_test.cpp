@@ -13,6 +13,16 @@ namespace {
 
 class SheetDblClick : public SheetCanvasTest {
 protected:
+    // A closed three-point polygon as element 0, selected.
+    static void addSelectedTriangle(int32_t colour, int16_t fill)
+    {
+        vb::Array<PlanPoint> pts(0, 2);
+        pts[0] = {0, 0};
+        pts[1] = {2000, 0};
+        pts[2] = {2000, 2000};
+        AddPolylineElement(pts, 3, 0, colour, 1, fill);
+        SetElementSelected(0, 1);
+    }
     void dblClick(double x, double y)
     {
         const QPoint p = px(x, y);
@@ -90,12 +100,7 @@ TEST_F(SheetDblClick, LineOpensThePresetDialogAndTheAnswerIsOneUndoStep)
 
 TEST_F(SheetDblClick, FilledPolygonTakesTheChosenColourAndCancelChangesNothing)
 {
-    vb::Array<PlanPoint> pts(0, 2);
-    pts[0] = {0, 0};
-    pts[1] = {2000, 0};
-    pts[2] = {2000, 2000};
-    AddPolylineElement(pts, 3, 0, 0x00FF00, 1, 3);
-    SetElementSelected(0, 1);
+    addSelectedTriangle(0x00FF00, 3);
     ui->pushColorAnswer({false, 0});
     dblClick(1000, 0);
     EXPECT_EQ(gCadPoly[entry(0).Record].FillColor, 0x00FF00);
@@ -199,12 +204,7 @@ TEST_F(SheetDblClick, LinePanelSetsTheCurrentStyleAndTheSelection)
 TEST_F(SheetDblClick, FillMenuAppliesOnlyAChoice)
 {
     CADForm& f = form();
-    vb::Array<PlanPoint> pts(0, 2);
-    pts[0] = {0, 0};
-    pts[1] = {2000, 0};
-    pts[2] = {2000, 2000};
-    AddPolylineElement(pts, 3, 0, 0x00FF00, 1, 3);
-    SetElementSelected(0, 1);
+    addSelectedTriangle(0x00FF00, 3);
     f.CurFillOn = -1;
 
     choosePopupItem(QString());   // Esc
@@ -223,12 +223,7 @@ TEST_F(SheetDblClick, FillMenuAppliesOnlyAChoice)
 TEST_F(SheetDblClick, ColourChosenOnThePanelTurnsFillingOn)
 {
     CADForm& f = form();
-    vb::Array<PlanPoint> pts(0, 2);
-    pts[0] = {0, 0};
-    pts[1] = {2000, 0};
-    pts[2] = {2000, 2000};
-    AddPolylineElement(pts, 3, 0, 0xFFFFFF, 1, 1);
-    SetElementSelected(0, 1);
+    addSelectedTriangle(0xFFFFFF, 1);
     f.CurFillOn = 0;
     ui->pushColorAnswer({false, 0});
     QTest::mouseClick(f.SSPanel15, Qt::LeftButton);
