@@ -86,7 +86,7 @@ inline Nodes Build(BoxOptions o = {})
 // doubled area), as the offsets and the builders take it.
 inline bool WindsPositive(int16_t node)
 {
-    return IsNodeIndex(node) && PolygonArea2(gDrawNode[node].Points, gDrawNode[node].PointCount) > 0;
+    return IsNodeIndex(node) && CommonETCModule::PolygonArea2(gDrawNode[node].Points, gDrawNode[node].PointCount) > 0;
 }
 
 } // namespace BoxHouse
