@@ -10,9 +10,4 @@ bool CalcWallOutline(int16_t, int16_t, PointArray&, int16_t)
     return false;
 }
 
-void BuildStoreyTables()
-{
-    NotePendingService("Make3D4Module::BuildStoreyTables");
-}
-
 } // namespace Make3D4Module
