@@ -4,6 +4,7 @@
 // in their planes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "model3d/builders/coplanar_cut.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/builders/roof_faces.h"
+#include "model3d/builders/storey_tables.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
@@ -164,6 +166,63 @@ void BM_MakeYane3D(benchmark::State& state)
     counters(state);
 }
 BENCHMARK(BM_MakeYane3D)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The walls of the house with sloped roofs: the full exterior build with
+// the roof slabs and join caps left out, so the figure stays the walls'.
+// Goals: x1 under 50 ms; x16 (4 x 4 houses) under 20 times x1 (ratio_to_x1,
+// from an x1 build timed first).
+double gWallsX1 = 0;
+
+double wallsBuild(TDClass& driver)
+{
+    int16_t all = 0;
+    const auto start = std::chrono::steady_clock::now();
+    driver.Make3DAllData(all);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_HouseModelWalls(benchmark::State& state)
+{
+    data();
+    ScopedBuilders builders;
+    builders.calls().MakeYane3D = [](int16_t, const PointArray&, int16_t, int32_t, int16_t) -> int16_t { return -1; };
+    builders.calls().MakeYaneJoinLines3D = [] {};
+    TDClass driver;
+    driver.setGaikanOnly(-1);
+    const int tiles = int(state.range(0));
+    if (tiles != 1 && gWallsX1 == 0) {
+        TestHouse::Build(1);
+        TestHouse::SlopeRoofs();
+        wallsBuild(driver);
+        gWallsX1 = wallsBuild(driver);
+    }
+    TestHouse::Build(tiles);
+    TestHouse::SlopeRoofs();
+    wallsBuild(driver);
+    double total = 0;
+    for (auto _ : state)
+        total += wallsBuild(driver);
+    const double each = total / double(std::max<int64_t>(state.iterations(), 1));
+    if (tiles == 1)
+        gWallsX1 = each;
+    else if (gWallsX1 > 0)
+        state.counters["ratio_to_x1"] = each / gWallsX1;
+    state.counters["houses"] = double(tiles * tiles);
+    counters(state);
+}
+BENCHMARK(BM_HouseModelWalls)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The storey tables of 4 x 4 houses (x16). Goal: under 5 ms.
+void BM_BuildStoreyTables(benchmark::State& state)
+{
+    data();
+    TestHouse::Build(int(state.range(0)));
+    CommonVozurModule::RebuildDerivedObjects();
+    for (auto _ : state)
+        Make3D4Module::BuildStoreyTables();
+    state.counters["outline_points"] = double(gOutlinePointCount);
+}
+BENCHMARK(BM_BuildStoreyTables)->Arg(4)->Unit(benchmark::kMillisecond);
 
 vb::Array<TDVertex> quadAt(int32_t x, int32_t y, int32_t w, int32_t h0, int32_t h1)
 {

@@ -3,9 +3,11 @@
 // plan picture, the tab-separated export and the sheet preview.
 #include <QCoreApplication>
 
+#include "app/house_model_build.h"
 #include "app/make_all_3d_form.h"
 #include "app/vozur_form.h"
 #include "model3d/builders/interior_model.h"
+#include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
 #include "plan/derived/rebuild.h"
 #include "plan/model/storey_extents.h"
@@ -48,8 +50,10 @@ void VozurForm::NaikanShow()
 {
     if (!prepare3D())
         return;
-    // pending: the house model build with its wait window is not built yet.
-    NotePendingService("TDModule::BuildHouseModel");
+    TDModule::BuildHouseModel();
+    // The interior goes only into a whole house model.
+    if (!gHouseModelReady)
+        return;
     TDClass driver;  // no events: nothing listens to the interior's progress
     NaikanModule::MakeNaikan3D(driver);
 }

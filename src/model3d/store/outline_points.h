@@ -27,5 +27,7 @@ namespace TDModule {
 // No point in use; room for eleven.
 void ClearOutlinePoints();
 // The first point of the storey within tol of p on both axes (strictly), or -1.
+// Records are only appended (a registered point never moves): a lookup
+// indexes those added since the last one; ClearOutlinePoints empties it.
 int16_t FindOutlinePoint(int16_t storey, PlanPoint p, int16_t tol);
 } // namespace TDModule
