@@ -1,21 +1,15 @@
 // A picture of the three-storey house (30,000 textured, mip-mapped quads,
 // shading and depth cue on, 800 x 600) by our renderer, beside Mesa's
 // llvmpipe drawing the same 60,000 triangles through OSMesa with mip-mapped
-// textures, a depth test and fog. llvmpipe runs in a child process per
-// setting because it reads LP_NUM_THREADS once: one thread (the fair figure,
-// ours uses one core) and all cores (printed only). "ratio" is ours over
+// textures, a depth test and fog (osmesa_reference.h): one thread (the fair
+// figure, ours uses one core) and all cores (printed only). "ratio" is ours over
 // llvmpipe with one thread.
 #include <benchmark/benchmark.h>
-
-#include <GL/gl.h>
-#include <GL/osmesa.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +19,7 @@
 #include <QPainter>
 
 #include "house_model.h"
+#include "osmesa_reference.h"
 #include "model3d/render/drop_shadows.h"
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
@@ -52,141 +47,6 @@ QImage texturePicture(int i)
             img.setPixel(x, y, qRgb(c, (c + 40 * i) % 256, 255 - c));
         }
     return img;
-}
-
-// ---- llvmpipe through OSMesa, in a child ---------------------------------
-struct GlScene {
-    std::vector<float> xyz, uv, normal;   // per texture: consecutive triangles
-    std::vector<int> first, count;
-};
-
-GlScene glScene(const std::vector<HouseQuad>& quads)
-{
-    GlScene s;
-    for (int t = 0; t < kTextures; ++t) {
-        s.first.push_back(int(s.xyz.size() / 3));
-        for (const HouseQuad& q : quads) {
-            if (q.texture != t)
-                continue;
-            const TDVertex* c = q.corners.data();
-            const float ax = float(c[1].X - c[0].X), ah = float(c[1].Height - c[0].Height), ay = float(c[1].Y - c[0].Y);
-            const float bx = float(c[3].X - c[0].X), bh = float(c[3].Height - c[0].Height), by = float(c[3].Y - c[0].Y);
-            float n[3] = {ah * by - ay * bh, ay * bx - ax * by, ax * bh - ah * bx};
-            const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) + 1e-6f;
-            const float uvs[4][2] = {{0, 0}, {0, 0.455f}, {0.455f, 0.455f}, {0.455f, 0}};
-            for (int k : {0, 1, 2, 0, 2, 3}) {
-                // GL looks down -z; the plan's y runs towards the viewer.
-                s.xyz.insert(s.xyz.end(), {float(c[k].X), float(c[k].Height), float(c[k].Y)});
-                s.uv.insert(s.uv.end(), {uvs[k][0], uvs[k][1]});
-                s.normal.insert(s.normal.end(), {n[0] / len, n[1] / len, n[2] / len});
-            }
-        }
-        s.count.push_back(int(s.xyz.size() / 3) - s.first.back());
-    }
-    return s;
-}
-
-// Milliseconds per picture, the best of a few.
-double llvmpipeMs(const GlScene& s, const std::vector<QImage>& pictures, int eye[3], int target[3])
-{
-    OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!ctx)
-        return -1;
-    std::vector<unsigned char> buffer(std::size_t(kWidth) * kHeight * 4);
-    if (!OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight))
-        return -1;
-    GLuint tex[kTextures];
-    glGenTextures(kTextures, tex);
-    for (int t = 0; t < kTextures; ++t) {
-        const QImage rgba = pictures[std::size_t(t)].convertToFormat(QImage::Format_RGBA8888);
-        glBindTexture(GL_TEXTURE_2D, tex[t]);
-        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTexSide, kTexSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.constBits());
-    }
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double n = 100, halfW = n * (kWidth / 2.0) / kWidth, halfH = n * (kHeight / 2.0) / kWidth;
-    glFrustum(-halfW, halfW, -halfH, halfH, n, 200000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    {
-        // look from eye to target, height up
-        double f[3] = {double(target[0] - eye[0]), double(target[1] - eye[1]), double(target[2] - eye[2])};
-        const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-        for (double& v : f)
-            v /= fl;
-        double r[3] = {f[1] * 0 - f[2] * 1, f[2] * 0 - f[0] * 0, f[0] * 1 - f[1] * 0};
-        const double rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-        for (double& v : r)
-            v /= rl;
-        const double u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
-        const GLdouble m[16] = {r[0], u[0], -f[0], 0, r[1], u[1], -f[1], 0, r[2], u[2], -f[2], 0, 0, 0, 0, 1};
-        glMultMatrixd(m);
-        glTranslated(-eye[0], -eye[1], -eye[2]);
-    }
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    const GLfloat light[4] = {-2, 3, 3, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, light);
-    glEnable(GL_FOG);
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_START, 20000);
-    glFogf(GL_FOG_END, 80000);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, s.xyz.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, s.uv.data());
-    glNormalPointer(GL_FLOAT, 0, s.normal.data());
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = Clock::now();
-        glClearColor(0.4f, 0.6f, 0.8f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int t = 0; t < kTextures; ++t) {
-            glBindTexture(GL_TEXTURE_2D, tex[t]);
-            glDrawArrays(GL_TRIANGLES, s.first[std::size_t(t)], s.count[std::size_t(t)]);
-        }
-        glFinish();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
-        QImage(buffer.data(), kWidth, kHeight, QImage::Format_RGBA8888).mirrored().save(out + QStringLiteral(".llvmpipe.png"));
-    OSMesaDestroyContext(ctx);
-    return best;
-}
-
-// Runs llvmpipe in a child with LP_NUM_THREADS set (empty: Mesa's default).
-double llvmpipeInChild(const char* threads, const GlScene& s, const std::vector<QImage>& pictures, int eye[3],
-                       int target[3])
-{
-    int fd[2];
-    if (pipe(fd) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        if (threads)
-            setenv("LP_NUM_THREADS", threads, 1);
-        else
-            unsetenv("LP_NUM_THREADS");
-        const double ms = llvmpipeMs(s, pictures, eye, target);
-        (void)!write(fd[1], &ms, sizeof ms);
-        _exit(0);
-    }
-    close(fd[1]);
-    double ms = -1;
-    if (read(fd[0], &ms, sizeof ms) != sizeof ms)
-        ms = -1;
-    close(fd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return ms;
 }
 
 // ---- ours ---------------------------------------------------------------------
@@ -244,9 +104,15 @@ struct Scene {
 void BM_RenderHouseAgainstLlvmpipe(benchmark::State& state)
 {
     static Scene scene;
-    const GlScene gl = glScene(MakeHouseQuads());
-    const double one = llvmpipeInChild("1", gl, scene.pictures, scene.eye, scene.target);
-    const double all = llvmpipeInChild(nullptr, gl, scene.pictures, scene.eye, scene.target);
+    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
+    OsMesaReference::GlView view;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.pictures = scene.pictures;
+    for (int k = 0; k < 3; ++k)
+        view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
+    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
+    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
     double ours = 1e30;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -416,9 +282,15 @@ void BM_RenderHouseWithEffects(benchmark::State& state)
         TDModule::AddQuadFace(c, 0, 1, 2, 3, lamp, 0);
         TDX5Module::MakeLightList();
     }
-    const GlScene gl = glScene(MakeHouseQuads());
-    const double one = llvmpipeInChild("1", gl, scene.pictures, scene.eye, scene.target);
-    const double all = llvmpipeInChild(nullptr, gl, scene.pictures, scene.eye, scene.target);
+    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
+    OsMesaReference::GlView view;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.pictures = scene.pictures;
+    for (int k = 0; k < 3; ++k)
+        view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
+    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
+    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
     const int16_t dib = gTDDibMode;
     gTDDibMode = 0;   // the outline pass works on bands
     TDModule::SetOutlineMode(-1);

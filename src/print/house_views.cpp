@@ -11,7 +11,6 @@
 #include "print/model_views.h"
 #include "print/plan_views.h"
 #include "print/printer_module.h"
-#include "program/pending.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/document/sheet_settings.h"
 #include "sheets/document/view_codes.h"
@@ -133,12 +132,16 @@ void placeholder(platform::Canvas& t, const Frame& r, const QString& label)
 
 const StoreyExtent& extentOf(int16_t storeyIndex) { return gStoreyExtents[size_t(storeyIndex)]; }
 
-// The 3D drawers of elevations and storey top views are not built yet: the
-// frame shows what it would show without a model.
-void modelViewPending(platform::Canvas& t, const Frame& r, const QString& label)
+// One user unit is one paper twip and the rectangle's corner is (0, 0): the
+// frames of the 3D views are measured from there.
+void modelSetUp(platform::Canvas& t, ViewScope& scope, const Frame& r, float kx, float ky)
 {
-    NotePendingService("PrinterModule::Draw3DView");
-    placeholder(t, r, label);
+    double w = 0, h = 0;
+    scope.measure(w, h);
+    t.setScaleWidth(std::trunc(w * kx));
+    t.setScaleHeight(std::trunc(h * ky));
+    t.setScaleLeft(-t.ScaleX((r.x1 - scope.savedLeft()) / kx, kTwips, kUser));
+    t.setScaleTop(-t.ScaleY((r.y1 - scope.savedTop()) / ky, kTwips, kUser));
 }
 
 } // namespace
@@ -200,7 +203,9 @@ void DrawHouseView(platform::Canvas& t, int16_t part, int16_t entry, float kx, f
             placeholder(t, r, label);
             return;
         }
-        modelViewPending(t, r, label);
+        ViewScope scope(t);
+        modelSetUp(t, scope, r, kx, ky);
+        Draw3DView(t, int16_t(kind - 13), ownSwitches);
         return;
     }
     if (kind == 17) {
@@ -233,7 +238,9 @@ void DrawHouseView(platform::Canvas& t, int16_t part, int16_t entry, float kx, f
             placeholder(t, r, QStringLiteral("平面画"));
             return;
         }
-        modelViewPending(t, r, QStringLiteral("平面画"));
+        ViewScope scope(t);
+        modelSetUp(t, scope, r, kx, ky);
+        Draw3DViewWithMarks(t, int16_t(kind - 4106));
         return;
     }
     if (inRange(kind, 4109, 4111)) {

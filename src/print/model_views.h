@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+namespace platform {
+class Canvas;
+}
+
 #include "plan/model/model_stamps.h"
 
 namespace PrinterModule {
@@ -31,6 +35,26 @@ bool ResetViewBits();
 // the frames of the storeys that have rooms (slots 5-7) from their extents
 // widened by 1000 mm; nothing without a built model or a model scale.
 void ComputeViewFrames();
+
+// An elevation (direction 0-3, the view kind - 13) of the current model as a
+// white-faced line drawing in the direction's frame, painted with a raster
+// AND so that the sheet shows through, with a ground line along its bottom.
+// The target's unit is one paper twip with the rectangle's corner at (0, 0).
+// On paper it is rendered afresh at most 1024 pixels a side; on the screen
+// it is rendered once per model state at 1/100 into its cache picture
+// (direction + 8 for a section) and stretched at any other scale. The
+// renderer's modes are put back on every exit.
+void Draw3DView(platform::Canvas& t, int16_t direction, bool section);
+// The top view of storey index 0-2 in frame and picture index + 5: only the
+// storey's own faces, seen straight down, without a ground line.
+void Draw3DViewWithMarks(platform::Canvas& t, int16_t storeyIndex);
+
+// A printed picture of w x h device pixels brought to at most 1024 a side,
+// keeping its proportion.
+void FitPrintPictureSize(int32_t& w, int32_t& h);
+
+// The renders made for sheet views (counted for tests and benchmarks).
+extern int32_t gSheetViewRenders;
 
 } // namespace PrinterModule
 

@@ -177,6 +177,13 @@ void SetPerspectiveMode(int16_t flag) { gTDPerspective = flag; }
 
 void SetOutlineMode(int16_t mode) { gTDOutlineMode = mode; }
 
+void SetWhiteFaceMode(int16_t mode)
+{
+    gRitumenBW = mode != 0 ? -1 : 0;
+    if (mode != 0)
+        gTDOutlineMode = -1;
+}
+
 void SetParallelScale(double scale)
 {
     gTDParallelScale = scale;

@@ -35,6 +35,11 @@ QImage SetBackgroundPicture(int16_t mode, const QImage& picture);
 QImage GetBackgroundPicture();
 void SetPerspectiveMode(int16_t flag);
 void SetOutlineMode(int16_t mode);
+// Non-zero: every face white with black outlines, a line drawing for
+// elevations on paper (the black-and-white display and the outline pass
+// together). 0 ends the black-and-white display; the outline switch stays,
+// as the perspective window set it.
+void SetWhiteFaceMode(int16_t mode);
 void SetParallelScale(double scale);
 int16_t SetSoftShading(int16_t flag);
 void SetLightingEnabled(int16_t flag);

@@ -12,7 +12,6 @@
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/view_record.h"
-#include "program/pending.h"
 
 namespace PreviewRenderer {
 
@@ -52,20 +51,24 @@ namespace {
 TDViewSettings gPersView;
 bool gPersViewCaptured = false;
 
-// A preview render leaves the renderer as it found it: target, view and
-// background picture mode.
+// A preview render leaves the renderer as it found it: target, view,
+// white faces, outlines and background picture mode.
 class RendererScope {
 public:
     RendererScope()
     {
         TDModule::GetViewSettings(view_, target_);
         background_ = TDModule::GetBackgroundPictureMode();
+        whiteFaces_ = gRitumenBW;
+        outline_ = gTDOutlineMode;
     }
     ~RendererScope()
     {
         gTDTarget = target_;
         TDModule::ApplyViewSettings(target_, view_);
         TDModule::SetBackgroundPictureMode(background_);
+        gRitumenBW = whiteFaces_;
+        gTDOutlineMode = outline_;
     }
     RendererScope(const RendererScope&) = delete;
     RendererScope& operator=(const RendererScope&) = delete;
@@ -74,6 +77,8 @@ private:
     TDViewSettings view_;
     platform::PictureBox* target_ = nullptr;
     int16_t background_ = 0;
+    int16_t whiteFaces_ = 0;
+    int16_t outline_ = 0;
 };
 
 // The shaded render of the whole view; no picture without a built model, or
@@ -107,7 +112,7 @@ bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPer
     TDModule::SetViewTarget(&target);
     TDModule::SetPerspectiveMode(0);
     TDModule::SetLightingEnabled(0);
-    NotePendingService("TDModule::SetWhiteFaceMode");
+    TDModule::SetWhiteFaceMode(-1);
     TDModule::SetBackgroundPictureMode(0);
     TDModule::SetEyeHeight(eyeHeight);
     TDModule::SetParallelScale(pixelsPerMm);

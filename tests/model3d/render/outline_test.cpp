@@ -119,3 +119,24 @@ TEST_F(OutlineTest, BlackAndWhiteElevationOfTwoBoxes)
     EXPECT_EQ(img.pixel(44, 24) & 0xFFFFFF, 0xFFFFFFu);   // inside the right box
     EXPECT_TRUE(MatchesGoldenFile(img, QStringLiteral(VOZUR_TEST_DATA "/render/render_golden/bw_elevation_two_boxes.png")));
 }
+
+TEST_F(OutlineTest, WhiteFaceModeDrawsTheBlackAndWhiteLineDrawing)
+{
+    box(-3000, 0, -1000, -500, 2000, 1000, mapOf("red.bmp", qRgb(200, 40, 40)));
+    box(500, 0, -1000, 3000, 3000, 1000, mapOf("blue.bmp", qRgb(40, 40, 200)));
+    auto target = picture(64, 48);
+    aim(target.get());
+    gTDCameraHeight = 1500;
+    TDModule::SetPerspectiveMode(0);
+    TDModule::SetParallelScale(0.008);
+    TDModule::SetWhiteFaceMode(-1);
+    EXPECT_EQ(gRitumenBW, -1);
+    EXPECT_EQ(gTDOutlineMode, -1) << "the outlines are the drawing";
+    TDModule::RenderView(0, -1);
+    EXPECT_TRUE(MatchesGoldenFile(pixelsOf(*target),
+                                  QStringLiteral(VOZUR_TEST_DATA "/render/render_golden/bw_elevation_two_boxes.png")));
+
+    TDModule::SetWhiteFaceMode(0);
+    EXPECT_EQ(gRitumenBW, 0);
+    EXPECT_EQ(gTDOutlineMode, -1) << "the outline switch stays as it was";
+}
