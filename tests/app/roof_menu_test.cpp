@@ -165,6 +165,8 @@ TEST_F(RoofMenuTest, VergeBoardNeedsExactlyOneRoofLine)
     const int16_t l1 = add(10, ObjKind::YaneLine, 1), l2 = add(10, ObjKind::YaneLine, 1);
     for (int16_t l : {l1, l2}) {
         gDrawNode[l].RecIndex = FileIOModule::AllocYaneLineRec();
+        // A plain roof line: the slot may hold a line of an earlier drawing.
+        gYaneLineRec[gDrawNode[l].RecIndex] = YaneLineRec{};
         gYaneLineRec[gDrawNode[l].RecIndex].Owner = l;
     }
     form->ClearAllSelect();
