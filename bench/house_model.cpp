@@ -224,6 +224,40 @@ void BM_BuildStoreyTables(benchmark::State& state)
 }
 BENCHMARK(BM_BuildStoreyTables)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The share of stairs and roof items in a full build of the house with sloped
+// roofs: each iteration builds it with every builder and with those four
+// swapped for nothing, timed apart. Goal: gain_ms under 15.
+void noItem(int16_t) {}
+void noStairs() {}
+
+void BM_HouseModelStairsRoofItemsGain(benchmark::State& state)
+{
+    data();
+    TestHouse::Build(int(state.range(0)));
+    TestHouse::SlopeRoofs();
+    TDClass driver;
+    int16_t all = 0;
+    driver.Make3DAllData(all);
+    double with = 0, without = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        driver.Make3DAllData(all);
+        with += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ScopedBuilders builders;
+        builders.calls().MakeKaidan3D = noStairs;
+        builders.calls().MakeDouma3D = noItem;
+        builders.calls().MakeEntotu3D = noItem;
+        builders.calls().MakeRoofWindow3D = noItem;
+        start = std::chrono::steady_clock::now();
+        driver.Make3DAllData(all);
+        without += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["gain_ms"] = (with - without) / n;
+    counters(state);
+}
+BENCHMARK(BM_HouseModelStairsRoofItemsGain)->Arg(1)->Unit(benchmark::kMillisecond);
+
 vb::Array<TDVertex> quadAt(int32_t x, int32_t y, int32_t w, int32_t h0, int32_t h1)
 {
     vb::Array<TDVertex> p(3);

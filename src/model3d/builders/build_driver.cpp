@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "elements/structure/roofs/roof_parts_3d.h"
-#include "elements/structure/stairs/kaidan_3d.h"
 #include "model3d/builders/coplanar_cut.h"
 #include "model3d/builders/exterior_walls.h"
 #include "model3d/builders/interior_model.h"
@@ -12,7 +10,9 @@
 #include "model3d/builders/parapet_walls.h"
 #include "model3d/builders/roof_edge_walls.h"
 #include "model3d/builders/roof_faces.h"
+#include "model3d/builders/roof_items_3d.h"
 #include "model3d/builders/solids.h"
+#include "model3d/builders/stairs_3d.h"
 #include "model3d/builders/wall_outline.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/material_categories.h"

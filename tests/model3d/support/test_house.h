@@ -130,13 +130,38 @@ inline void addHouse(int32_t ox, int32_t oy)
     wall(1, {ox + W1 + 1365, oy}, {ox + W1 + 1365, oy}, 3);
     wall(1, {ox + W1, oy + kModule}, {ox + W1 + 1365, oy + kModule}, 4, 400);
     wall(2, {ox + 3 * kModule, oy + H}, {ox + 3 * kModule, oy + H}, 3);
-    // Two stairs.
-    element(1, ObjKind::Kaidan, {{ox + 100, oy + 100}, {ox + 1010, oy + 100}, {ox + 1010, oy + 1920}, {ox + 100, oy + 1920}}, 1);
-    element(2, ObjKind::Kaidan, {{ox + 100, oy + 100}, {ox + 1010, oy + 100}, {ox + 1010, oy + 1920}, {ox + 100, oy + 1920}}, 1);
-    // Roof items.
-    element(12, ObjKind::Douma, {{ox + 900, oy + 500}, {ox + 1800, oy + 500}, {ox + 1800, oy + 1200}, {ox + 900, oy + 1200}});
-    element(12, ObjKind::Entotu, {{ox + 2500, oy + 500}, {ox + 2900, oy + 500}, {ox + 2900, oy + 900}, {ox + 2500, oy + 900}});
-    element(12, ObjKind::RoofWind, {{ox + 900, oy + 3000}, {ox + 1500, oy + 3000}, {ox + 1500, oy + 3600}, {ox + 900, oy + 3600}});
+    // Two stairs with rails on both sides: on storey 1 a flight, a landing
+    // and a flight along +x (the last two made at the end), on storey 2 one
+    // flight.
+    auto stairPart = [&](int16_t storey, int32_t x, int32_t length, int16_t shape, int16_t steps) {
+        const int32_t y = oy + 200;
+        const int16_t n = element(storey, ObjKind::Kaidan, {{x, y}, {x + length, y}, {x + length, y + 910}, {x, y + 910}},
+                                  shape);
+        KaidanRec& r = gKaidanRec[gDrawNode[n].RecIndex];
+        r.Steps = steps;
+        r.Width = 910;
+        r.Flags = 0x3;   // rails right and left
+        return n;
+    };
+    const int16_t flight1 = stairPart(1, ox + 200, 1800, 0, 6);
+    const int16_t upper = stairPart(2, ox + 200, 2800, 0, 13);
+    gDrawNode[upper].GroupHead = -1;
+    gDrawNode[upper].GroupNext = upper;
+    // Roof items over storey 3; the roof refresh of the build binds them to
+    // their planes.
+    const int16_t douma = element(12, ObjKind::Douma, {{ox + 900, oy + 500}, {ox + 1810, oy + 500}, {ox + 1810, oy + 1200}, {ox + 900, oy + 1200}}, 3);
+    DoumaRec& dr = gDoumaRec[gDrawNode[douma].RecIndex];
+    dr.Value3 = 910;   // DoumaWidth
+    dr.Value2 = 600;   // DoumaHeight
+    dr.Single2 = 4;    // DoumaKoubai
+    const int16_t entotu = element(12, ObjKind::Entotu, {{ox + 2500, oy + 500}, {ox + 3100, oy + 500}, {ox + 3100, oy + 1100}, {ox + 2500, oy + 1100}}, 3);
+    EntotuRec& er = gEntotuRec[gDrawNode[entotu].RecIndex];
+    er.Size = 600;
+    er.Height = 9500;
+    const int16_t window = element(12, ObjKind::RoofWind, {{ox + 900, oy + 3000}, {ox + 1810, oy + 3000}, {ox + 1810, oy + 4820}, {ox + 900, oy + 4820}}, 3);
+    RoofWindRec& wr = gRoofWindRec[gDrawNode[window].RecIndex];
+    wr.Value1 = 910;    // MadoWidth
+    wr.Value2 = 1820;   // MadoLength
     // Fixtures: one outside, one in a room of a category above 1999, one plain.
     element(11, ObjKind::Bihin, {{ox - 2000, oy}, {ox - 1400, oy}, {ox - 1400, oy + 600}, {ox - 2000, oy + 600}}, 12);
     element(1, ObjKind::Bihin, {{ox + 2000, oy + 100}, {ox + 2600, oy + 100}, {ox + 2600, oy + 400}, {ox + 2000, oy + 400}},
@@ -149,6 +174,16 @@ inline void addHouse(int32_t ox, int32_t oy)
     gBuhinRec[gDrawNode[part].RecIndex].PartName = QStringLiteral("外構部品\\門柱");
     element(11, ObjKind::Site, {{ox - 3000, oy - 3000}, {ox + W1 + 3000, oy - 3000}, {ox + W1 + 3000, oy + H + 3000},
                                 {ox - 3000, oy + H + 3000}});
+    // The rest of the storey-1 stair, linked as the stair input links it:
+    // each part to the one below, the bottom part (the group's head) to the
+    // top one.
+    const int16_t landing = stairPart(1, ox + 2000, 910, 4, 0);
+    const int16_t flight2 = stairPart(1, ox + 2910, 2100, 7, 7);
+    gDrawNode[flight1].GroupHead = -1;
+    gDrawNode[flight1].GroupNext = flight2;
+    gDrawNode[landing].GroupHead = gDrawNode[flight2].GroupHead = flight1;
+    gDrawNode[landing].GroupNext = flight1;
+    gDrawNode[flight2].GroupNext = landing;
 }
 
 // A new drawing holding the house, tiles x tiles times.
