@@ -55,6 +55,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "plan/model/interior_textures.h"
+#include "sheets/tools/bihin_settei_form.h"
 
 using platform::MenuItem;
 
@@ -505,7 +506,11 @@ void VozurForm::buildMenus()
     addItem(env, "mnuRoomFont", "部屋名フォントの初期値").Click = [this] { OnMnuRoomFontClick(); };
     addItem(opt, "mnuEnvDialog", "環境設定").setVisible(false);
     addItem(opt, "", "-");
-    addItem(opt, "mnuUserBihinSet", "備品設定").Click = pending("備品設定");
+    addItem(opt, "mnuUserBihinSet", "備品設定").Click = [this] {
+        BihinSetteiForm::instance().showModal();
+        BihinSetteiForm::unload();
+        DrawVozur();
+    };
     {
         MenuItem& u = addItem(opt, "mnuUpdateBihinList", "備品を最新の情報に更新");
         u.setVisible(false);

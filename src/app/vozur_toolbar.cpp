@@ -9,6 +9,7 @@
 #include "app/plan_services.h"
 #include "app/toolbar_table.h"
 #include "app/vozur_form.h"
+#include "estimate/finish/client_form.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/object_store.h"
@@ -126,10 +127,13 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
         NaikanShow();
     } else if (key == QLatin1String("kPreview")) {
         ReportPendingCommand(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
-    } else if (key == QLatin1String("kMitumori")) {
-        ReportPendingCommand(QStringLiteral("ネットワークサービス"));
-    } else if (key == QLatin1String("kSdMitumori")) {
-        ReportPendingCommand(QStringLiteral("シート別見積書"));
+    } else if (key == QLatin1String("kMitumori") || key == QLatin1String("kSdMitumori")) {
+        // Both keys are the network service's entries.
+        ClientForm& client = ClientForm::instance();
+        client.WriteDrawing = [](const QString& path) { return planServices().WriteDrawingFile(path, false); };
+        client.BannerChanged = [this] { LoadBanner(); };
+        client.showModal();
+        ClientForm::unload();
     } else if (key == QLatin1String("kKibiroi")) {
         CmdKibiroi();
     } else if (key == QLatin1String("kKanniSekisan")) {

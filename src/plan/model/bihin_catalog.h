@@ -163,6 +163,10 @@ int32_t ReadPartIniFlags(int16_t d);
 bool ReadBihinDefSize(BihinDef& def);
 int16_t AddBihinDefForFile(const QString& file, const QString& folder, int16_t folderIndex);
 void WriteBihinIni(const QString& path);
+// The whole catalogue written to path at once (a copy beside it is edited,
+// then renamed over it); false with a message naming the file and the cause
+// when it fails, the file then as it was.
+bool WriteBihinIniFile(const QString& path, QString* error);
 bool LoadBihinBlock();
 void SaveBihinBlock();
 QString GetBihinThumbnailPath(int16_t code);
@@ -187,5 +191,7 @@ void WriteBihinCatalog(platform::BinaryWriter& out);
 void ReadBihinCatalog(platform::BinaryReader& in, bool merge);
 void RebuildBihinCatalog();
 void RecountBihinUse();
+// Placed fixtures of the plan (lists 1-14) with this code.
+int32_t CountPlacedFixtures(int16_t code);
 
 } // namespace BihinModule

@@ -1,0 +1,379 @@
+// The fixture settings dialog opened from the plan window's menu: the tree of
+// the catalogue, new, renamed, deleted fixtures, a pattern drawn in the sheet
+// window or picked as a file, and bihin.ini written on closing.
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "elements/fixtures/buhin_select_form.h"
+#include "plan/model/bihin_catalog.h"
+#include "plan/model/file_io.h"
+#include "plan_window_fixture.h"
+#include "platform/io/ini.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/filelists.h"
+#include "platform/ui/menu.h"
+#include "platform/vb/cp932.h"
+#include "program/program_globals.h"
+#include "sheets/document/cad_module.h"
+#include "sheets/editor/cad_form.h"
+#include "sheets/tools/bihin_settei_form.h"
+#include "sheets/tools/buhin_set_form.h"
+
+namespace {
+
+// Runs f every 5 ms until it returns true (about 5 s at most). The poll
+// never blocks, so windows opened by an earlier answer can still close.
+void poll(std::function<bool()> f, const char* what)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, f, what] {
+        const bool done = ++*tries > 1000;
+        if (done)
+            ADD_FAILURE() << what;
+        if (done || f()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
+}
+
+// Runs act on the modal window T once it waits for the user.
+template <class T>
+void answer(std::function<void(T&)> act)
+{
+    poll(
+        [act] {
+            T* d = T::existing();
+            if (!d || !d->isVisible() || !d->inModalLoop())
+                return false;
+            QTimer::singleShot(0, [act] {
+                if (T* w = T::existing())
+                    act(*w);
+            });
+            return true;
+        },
+        "the window never waited for the user");
+}
+
+// Chooses the item with the caption in the pop-up menu that opens next.
+void chooseInNextPopup(const QString& caption)
+{
+    poll(
+        [caption] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return false;
+            for (QAction* a : menu->actions())
+                if (a->text() == caption) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return true;
+                }
+            menu->close();
+            return true;
+        },
+        "no pop-up menu opened");
+}
+
+class FixtureSettings : public PlanWindowTest {
+protected:
+    void SetUp() override
+    {
+        PlanWindowTest::SetUp();
+        ASSERT_TRUE(data.isValid());
+        savedDataFolder = gDataFolder;
+        gDataFolder = data.path();
+        platform::clearProfileCache();
+        put(QStringLiteral("bihin.txt"), QString());
+        put(QStringLiteral("bihin.ini"),
+            QStringLiteral("[Types]\nItem1=Bed\nItem2=Mine\n"
+                           "[Bed]\nName=ベッド\nIcon=kBed\nItem1=シングル,9\n"
+                           "[Mine]\nName=私の\nIcon=kCabinet\nFolder=追加備品\\私の\n"
+                           "Item1=机,私の\\机.qsp\nItem2=椅子,私の\\椅子.qsp\nItem3=棚,私の\\棚.qsp\n"));
+        for (const char* name : {"机", "椅子", "棚"})
+            putPattern(QStringLiteral("備品/私の/") + QString::fromUtf8(name) + QStringLiteral(".qsp"), 1000);
+        BihinModule::LoadBihinTxt();
+        ASSERT_EQ(gBihinFolder.Count, 2);
+        ASSERT_EQ(gBihinDef.Count, 4);
+        ui->calls.clear();
+    }
+    void TearDown() override
+    {
+        BihinSetteiForm::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gBihinDef.erase();
+        gBihinFolder = BihinFolderTable{};
+        gDataFolder = savedDataFolder;
+        platform::clearProfileCache();
+        PlanWindowTest::TearDown();
+    }
+
+    QString put(const QString& name, const QString& text) const
+    {
+        const QString p = data.filePath(name);
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(vb::toCp932(QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))));
+        return p;
+    }
+    // A pattern file of one line of the given length.
+    void putPattern(const QString& name, int length) const
+    {
+        put(name, QStringLiteral("\"infon\",1\n\"scale\",1\n\"infos\",1\n\"name\",\"p\"\n\"xline\",1\n0,0,%1,0,0,0,0\n"
+                                 "\"rrend\",1\n\"ln\",0,0,0\n\"end\",0\n")
+                      .arg(length));
+    }
+    QString ini(const QString& section, const QString& key) const
+    {
+        platform::clearProfileCache();
+        return platform::GetPrivateProfileString(section, key, QString(), data.filePath(QStringLiteral("bihin.ini")));
+    }
+    static int16_t defNamed(const QString& name) { return BihinModule::FindBihinDefByName(name); }
+
+    // Opens "備品設定" from the plan window's menu; act works the dialog.
+    void openSettings(std::function<void(BihinSetteiForm&)> act)
+    {
+        bool ran = false;
+        answer<BihinSetteiForm>([&](BihinSetteiForm& f) {
+            ran = true;
+            act(f);
+            if (f.isVisible())
+                f.hide();
+        });
+        form->mnu(QStringLiteral("mnuUserBihinSet")).trigger();
+        EXPECT_TRUE(ran);
+    }
+
+    static void clickNode(BihinSetteiForm& f, const QString& key)
+    {
+        platform::Node* n = f.TreeView1->findNode(key);
+        ASSERT_TRUE(n) << key.toStdString();
+        QTreeWidget* tree = f.TreeView1->treeWidget();
+        tree->scrollToItem(n->item());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(n->item()).center());
+    }
+    static QString folderKeyOf(const QString& section)
+    {
+        for (int16_t i = 0; i < gBihinFolder.Count; ++i)
+            if (gBihinFolder.Rec[i].SectionKey == section)
+                return gBihinFolder.Rec[i].IconKey;
+        return {};
+    }
+    static QString keyOf(int16_t d) { return QStringLiteral("k%1").arg(d, 5, 10, QLatin1Char('0')); }
+    // F2 on the selected node, the new text typed, Enter.
+    static void rename(BihinSetteiForm& f, const QString& text)
+    {
+        QTreeWidget* tree = f.TreeView1->treeWidget();
+        QTest::keyClick(tree, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : tree->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor) << "no label editor opened";
+        // Japanese names come in as an input method commits them.
+        editor->selectAll();
+        editor->insert(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static void press(platform::CommandButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    QTemporaryDir data;
+    QString savedDataFolder;
+};
+
+TEST_F(FixtureSettings, ANewFixtureIsNamedAndWrittenToBihinIniOnClosing)
+{
+    openSettings([&](BihinSetteiForm& f) {
+        EXPECT_EQ(f.Caption(), QStringLiteral("備品設定"));
+        EXPECT_TRUE(f.Command1->isEnabled());
+        EXPECT_FALSE(f.Command2->isEnabled());
+        clickNode(f, folderKeyOf(QStringLiteral("Mine")));
+        press(f.Command1);
+        platform::Node* added = f.TreeView1->SelectedItem();
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->Text(), QStringLiteral("新規"));
+        EXPECT_EQ(f.Text1->Text(), QStringLiteral("新規"));
+        EXPECT_EQ(f.Label2->Caption(), QStringLiteral("初期.qsp"));
+        const int16_t d = defNamed(QStringLiteral("新規"));
+        ASSERT_GE(d, 0);
+        EXPECT_EQ(added->Key(), keyOf(d));
+        EXPECT_EQ(gBihinDef[d].Code, 203) << "the next free catalogue code";
+        EXPECT_TRUE(f.Command3->isEnabled());
+
+        // Names the file could not hold are refused, the label keeps its text.
+        const struct {
+            const char* typed;
+            const char* message;
+        } refused[] = {{"123", "数字は使用できません。"},
+                       {"a,b", "「,」は名前に使えません。"},
+                       {"椅子\xe2\x98\x83", "この名前は保存できない文字を含んでいます。"}};
+        for (const auto& r : refused) {
+            SCOPED_TRACE(r.typed);
+            ui->calls.clear();
+            rename(f, QString::fromUtf8(r.typed));
+            EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QString::fromUtf8(r.message)});
+            EXPECT_EQ(gBihinDef[d].Name, QStringLiteral("新規"));
+            EXPECT_EQ(added->Text(), QStringLiteral("新規"));
+        }
+        rename(f, QStringLiteral("ソファ"));
+        EXPECT_EQ(gBihinDef[d].Name, QStringLiteral("ソファ"));
+        press(f.Command4);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item4")), QStringLiteral("ソファ,初期.qsp"));
+    EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item1")), QStringLiteral("机,私の\\机.qsp"));
+    EXPECT_EQ(ini(QStringLiteral("Bed"), QStringLiteral("Item1")), QStringLiteral("シングル,9"));
+}
+
+TEST_F(FixtureSettings, DeletingAFixtureMovesTheLastOnesNodeToItsIndex)
+{
+    const int16_t desk = defNamed(QStringLiteral("机"));
+    const int16_t shelf = defNamed(QStringLiteral("棚"));
+    ASSERT_EQ(shelf, gBihinDef.Count - 1);
+    ASSERT_EQ(gBihinDef[shelf].UseCount, 0);
+    openSettings([&](BihinSetteiForm& f) {
+        clickNode(f, keyOf(desk));
+        EXPECT_TRUE(f.Command2->isEnabled());
+        ui->pushMsgBoxAnswer(vb::vbYes);
+        press(f.Command2);
+        EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("「机」を削除します。")});
+        EXPECT_EQ(defNamed(QStringLiteral("机")), -1);
+        EXPECT_EQ(f.TreeView1->findNode(keyOf(shelf)), nullptr);
+        platform::Node* moved = f.TreeView1->findNode(keyOf(desk));
+        ASSERT_TRUE(moved) << "the moved definition's node takes the freed key";
+        EXPECT_EQ(moved->Text(), QStringLiteral("棚"));
+        clickNode(f, keyOf(desk));
+        EXPECT_EQ(f.Text1->Text(), QStringLiteral("棚"));
+        EXPECT_EQ(f.Label2->Caption(), QStringLiteral("私の\\棚.qsp"));
+        press(f.Command4);
+    });
+    EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item1")), QStringLiteral("椅子,私の\\椅子.qsp"));
+    EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item2")), QStringLiteral("棚,私の\\棚.qsp"));
+    EXPECT_TRUE(ini(QStringLiteral("Mine"), QStringLiteral("Item3")).isEmpty());
+}
+
+TEST_F(FixtureSettings, APlacedOrSharedFixtureCannotBeDeletedAndABuiltInLosesOnlyItsPattern)
+{
+    // The chair stands in the plan; the shelf is held twice.
+    const int16_t n = add(1, ObjKind::Bihin, gBihinDef[defNamed(QStringLiteral("椅子"))].Code);
+    gDrawNode[n].RecIndex = FileIOModule::AllocBihinRec();
+    gBihinDef[defNamed(QStringLiteral("棚"))].UseCount = 2;
+    const int16_t single = defNamed(QStringLiteral("シングル"));
+    gBihinDef[single].SymbolFile = QStringLiteral("bed.qsp");
+    openSettings([&](BihinSetteiForm& f) {
+        const struct {
+            const char* name;
+            bool remove, pattern, pick;
+        } rows[] = {{"机", true, true, true}, {"椅子", false, true, false}, {"棚", false, true, false},
+                    {"シングル", true, false, false}};
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.name);
+            clickNode(f, keyOf(defNamed(QString::fromUtf8(r.name))));
+            EXPECT_EQ(f.Command2->isEnabled(), r.remove);
+            EXPECT_EQ(f.Command3->isEnabled(), r.pattern);
+            EXPECT_EQ(f.Command5->isEnabled(), r.pick);
+        }
+        ui->pushMsgBoxAnswer(vb::vbYes);
+        press(f.Command2);
+        EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("「シングル」のパターンを解除します。"));
+        EXPECT_EQ(gBihinDef[single].SymbolFile, QStringLiteral("9"));
+        EXPECT_EQ(f.Label2->Caption(), QStringLiteral("9"));
+        EXPECT_FALSE(f.Command2->isEnabled());
+        clickNode(f, folderKeyOf(QStringLiteral("Mine")));
+        EXPECT_FALSE(f.Command2->isEnabled());
+        EXPECT_TRUE(f.Text1->Text().isEmpty());
+    });
+    EXPECT_EQ(gBihinDef.Count, 4) << "nothing deleted";
+}
+
+TEST_F(FixtureSettings, APatternDrawnInTheSheetWindowBecomesTheFixturesFile)
+{
+    const int16_t desk = defNamed(QStringLiteral("机"));
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        bool sheetOpened = false;
+        openSettings([&](BihinSetteiForm& f) {
+            clickNode(f, keyOf(desk));
+            answer<CADForm>([&](CADForm& sheet) {
+                sheetOpened = true;
+                EXPECT_EQ(sheet.FormStyle, 1);
+                EXPECT_EQ(CADModule::GetCurrentPart(), CADModule::FindPart(QStringLiteral("備品図")));
+                EXPECT_EQ(CADModule::GetPartElementCount(CADModule::GetCurrentPart()), 1) << "the pattern is loaded";
+                EXPECT_EQ(sheet.GetFileName(), QStringLiteral("私の\\机.qsp"));
+                ui->pushMsgBoxAnswer(save ? vb::vbYes : vb::vbNo);
+                if (save) {
+                    platform::FileDialogResult r;
+                    r.accepted = true;
+                    r.fileName = gDataFolder + QStringLiteral("/備品/私の/新しい机.qsp");
+                    r.fileNames = {r.fileName};
+                    ui->pushFileAnswer(r);
+                    answer<BuhinSetForm>([](BuhinSetForm& d) { QTest::mouseClick(&d.Command1(0), Qt::LeftButton); });
+                }
+                sheet.unloadForm(platform::vbFormCode);
+            });
+            press(f.Command3);
+            EXPECT_EQ(f.Label2->Caption(), save ? QStringLiteral("私の\\新しい机.qsp") : QStringLiteral("私の\\机.qsp"));
+            press(f.Command4);
+        });
+        EXPECT_TRUE(sheetOpened);
+        EXPECT_EQ(CADForm::existing(), nullptr) << "the sheet window is unloaded";
+        EXPECT_EQ(CADModule::FindPart(QStringLiteral("備品図")), -1);
+        EXPECT_EQ(QFileInfo::exists(gDataFolder + QStringLiteral("/備品/私の/新しい机.qsp")), save);
+        EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item1")),
+                  save ? QStringLiteral("机,私の\\新しい机.qsp") : QStringLiteral("机,私の\\机.qsp"));
+    }
+}
+
+TEST_F(FixtureSettings, AModelPickedUnderThreeDBecomesTheFixturesModelAndName)
+{
+    put(QStringLiteral("追加備品/私の/chair.tdb"), QStringLiteral("x"));
+    const int16_t desk = defNamed(QStringLiteral("机"));
+    openSettings([&](BihinSetteiForm& f) {
+        clickNode(f, keyOf(desk));
+        answer<BuhinSelectForm>([](BuhinSelectForm& picker) {
+            const QList<QListWidgetItem*> items = picker.File1->findItems(QStringLiteral("chair.tdb"), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(picker.File1->viewport(), Qt::LeftButton, {},
+                              picker.File1->visualItemRect(items[0]).center());
+            QTest::mouseClick(picker.Command1[0], Qt::LeftButton);
+        });
+        chooseInNextPopup(QStringLiteral("3D備品"));
+        press(f.Command5);
+        EXPECT_EQ(gBihinDef[desk].FileName, QStringLiteral("追加備品\\私の\\chair.tdd"));
+        EXPECT_TRUE(gBihinDef[desk].SymbolFile.isEmpty());
+        EXPECT_EQ(gBihinDef[desk].Name, QStringLiteral("chair"));
+        EXPECT_EQ(f.TreeView1->findNode(keyOf(desk))->Text(), QStringLiteral("chair"));
+        EXPECT_EQ(BuhinSelectForm::existing(), nullptr);
+    });
+}
+
+TEST_F(FixtureSettings, AFailedWriteIsReportedAndTheDialogStaysOpen)
+{
+    QFile::remove(data.filePath(QStringLiteral("bihin.ini")));
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("bihin.ini"))));
+    openSettings([&](BihinSetteiForm& f) {
+        press(f.Command4);
+        EXPECT_TRUE(f.isVisible());
+        ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+        EXPECT_TRUE(ui->msgBoxPrompts()[0].contains(QStringLiteral("bihin.ini")));
+    });
+    EXPECT_TRUE(QFileInfo(data.filePath(QStringLiteral("bihin.ini"))).isDir());
+}
+
+} // namespace
