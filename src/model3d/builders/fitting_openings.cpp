@@ -165,7 +165,8 @@ void CalcOpeningOutline(PointArray& out, int16_t storey, PlanPoint q, PlanPoint 
             Geom2Module::ToLineFramePoint(pi, q, u.x, u.y, V);
             Geom2Module::ToLineFramePoint(pj, q, u.x, u.y, W);
             const int o = (std::abs(V.y) < h ? 1 : 0) + (std::abs(W.y) < h ? 2 : 0);
-            const bool sameSide = sgn(V.y / h) == sgn(W.y / h);
+            const int32_t band = std::max<int32_t>(h, 1);   // a 1 mm wall has no half
+            const bool sameSide = sgn(V.y / band) == sgn(W.y / band);
             if (keep || sameSide || o == 3) {
                 if (o != 3)
                     continue;
