@@ -103,7 +103,7 @@ void VozurForm::OnMnuHabakiMawaribuchiClick()
     if (!in)
         return;
     RoomDecoForm& f = RoomDecoForm::instance();
-    f.SetValue(in->Value2, in->Value1);
+    f.SetValue(in->SkirtingHeight, in->MouldingHeight);
     f.showModal();
     if (!f.OK())
         return;
@@ -115,8 +115,8 @@ void VozurForm::OnMnuHabakiMawaribuchiClick()
     if (!ok1 || !ok2 || s < -32768 || s > 32767 || m < -32768 || m > 32767)
         return;
     CommonModule::BumpChangeStamp(StampTag::Room);
-    in->Value2 = int16_t(s);
-    in->Value1 = int16_t(m);
+    in->SkirtingHeight = int16_t(s);
+    in->MouldingHeight = int16_t(m);
 }
 
 int16_t VozurForm::FindSelectedCallNameAt(platform::Canvas& target, float& x, float& y)

@@ -146,8 +146,8 @@ void VozurForm::CmdRoomConnectSub(int16_t id)
         SheetModule::GetRoomListAttr(id, rec.WallHeight, rec.FloorHeight, rec.SheetId, rec.FillStyle, rec.Color,
                                      rec.LabelMode, rec.Flags, fixture);
         if (NaikanRoomRec* in = gNaikanRooms.find(r)) {
-            in->Value2 = (rec.Flags & 0x200) ? 0 : (rec.Flags & 0xF) == 11 ? 0 : 60;
-            in->Value1 = (rec.Flags & 0x100) ? 0 : 35;
+            in->SkirtingHeight = (rec.Flags & 0x200) ? 0 : (rec.Flags & 0xF) == 11 ? 0 : 60;
+            in->MouldingHeight = (rec.Flags & 0x100) ? 0 : 35;
         }
         gDrawNode[n].Code = rec.Flags;
         RoomModule::UpdateRoomLabel(n);

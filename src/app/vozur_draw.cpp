@@ -947,11 +947,12 @@ void VozurForm::drawCeilingView(PictureBox& c)
             const DrawNode* room = gDrawNode.find(editNode);
             if (!room)
                 return;
-            const CeilingEntry* e = gNaikanCeilings.find(room->RecIndex);
-            if (!e)
+            const TenjyouList* l = gTenjyouPolys.find(room->RecIndex);
+            if (!l)
                 return;
-            for (int i = 0; i <= e->Polygons.ubound(); ++i)
-                ps.DrawHatchPolygon(c, e->Polygons[i], int16_t(e->Polygons[i].ubound() + 1), 0xFFFF00);
+            for (int i = 0; i < l->Count; ++i)
+                if (const TenjyouPoly* t = l->Polys.find(i))
+                    ps.DrawHatchPolygon(c, t->Points, t->PointCount, 0xFFFF00);
         });
     }
 }

@@ -366,7 +366,7 @@ public:
     void HojyoOffsetMouseMove(int button, int shift, float x, float y);
     void CmdInputMoji() {}
     // Ceiling editing (68) of the room editNode: its ceiling polygons as
-    // elements of list 15; tenjyouFlags keeps which were selected.
+    // elements of list 15.
     void CmdEditTenjyou();
     void SetupRoomTenjyou();
     void ModifyTenjyouData(int16_t dp);
@@ -377,7 +377,6 @@ public:
     void TenjyouMouseUp();
     void DrawHatchPolygon(const PointArray& pts, int16_t count, int32_t colour);
     static void DrawHatchPolygonOn(platform::PictureBox& c, const PointArray& pts, int16_t count, int32_t colour);
-    std::vector<int16_t> tenjyouFlags;
     void GuideMessage(int16_t cmd);
     // The guidance text of a command at the current step.
     QString GuideText(int16_t cmd) const;

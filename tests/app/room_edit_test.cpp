@@ -342,8 +342,8 @@ TEST_F(RoomEditTest, MergeTakesTheRoomListRowAndCanDropTheDoorBetween)
     EXPECT_EQ(rec.Flags, 513);
     EXPECT_EQ(gDrawNode[rooms[0]].Code, 513);
     // &H200: no floor, so no skirting; a ceiling, so the crown moulding.
-    EXPECT_EQ(gNaikanRooms[gDrawNode[rooms[0]].RecIndex].Value2, 0);
-    EXPECT_EQ(gNaikanRooms[gDrawNode[rooms[0]].RecIndex].Value1, 35);
+    EXPECT_EQ(gNaikanRooms[gDrawNode[rooms[0]].RecIndex].SkirtingHeight, 0);
+    EXPECT_EQ(gNaikanRooms[gDrawNode[rooms[0]].RecIndex].MouldingHeight, 35);
     const auto doors = nodesOf(4, ObjKind::Tategu);
     EXPECT_EQ(std::find(doors.begin(), doors.end(), door), doors.end()) << "the door between went";
     EXPECT_NE(std::find(doors.begin(), doors.end(), keep), doors.end()) << "the outer one stays";

@@ -105,8 +105,8 @@ TEST_P(RoomBoxInput, TwoCornersMakeOneRoomWithRecordAndDefaults)
     ASSERT_NE(roomRec, nullptr);
     EXPECT_EQ(roomRec->Owner, room);
     EXPECT_EQ(roomRec->LabelText, QString());
-    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value1, 35);   // crown moulding
-    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value2, 60);   // skirting
+    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].MouldingHeight, 35);   // crown moulding
+    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].SkirtingHeight, 60);   // skirting
     // Recorded as added for undo.
     EXPECT_EQ(gUndoState, UndoAdded);
     ASSERT_EQ(gUndoCount, 1);
@@ -418,8 +418,8 @@ TEST_P(RoomInteriorDefaults, FollowTheRoomTypesFlags)
     EXPECT_EQ(rec.LabelMode, 1);
     EXPECT_EQ(rec.Flags, c.flags);
     EXPECT_EQ(gDrawNode[rooms[0]].Code, c.flags);
-    EXPECT_EQ(gNaikanRooms[r].Value1, c.crown);
-    EXPECT_EQ(gNaikanRooms[r].Value2, c.skirting);
+    EXPECT_EQ(gNaikanRooms[r].MouldingHeight, c.crown);
+    EXPECT_EQ(gNaikanRooms[r].SkirtingHeight, c.skirting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, RoomInteriorDefaults,
@@ -532,8 +532,8 @@ TEST_F(CanvasInputTest, ARoomOfAnUnknownTypeTakesNothingFromAFreedRecord)
     EXPECT_EQ(gRoomRec[r].Color, 0);
     EXPECT_EQ(gRoomRec[r].RoomName, QString());
     EXPECT_EQ(gDrawNode[second[0]].Code, 0);
-    EXPECT_EQ(gNaikanRooms[r].Value1, 35);
-    EXPECT_EQ(gNaikanRooms[r].Value2, 60);
+    EXPECT_EQ(gNaikanRooms[r].MouldingHeight, 35);
+    EXPECT_EQ(gNaikanRooms[r].SkirtingHeight, 60);
 }
 
 TEST_F(CanvasInputTest, FigureCommandsMakeLinesAndRectanglesOnTheRoomList)
@@ -611,7 +611,7 @@ TEST_F(RoomTypeDrop, TheRoomBecomesARoomOfThePalettesType)
     EXPECT_EQ(rec.RoomName, QStringLiteral("和室"));
     EXPECT_EQ(rec.Flags, 0xB);
     EXPECT_EQ(rec.Owner, room);
-    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].Value2, 0);   // category 11: no skirting
+    EXPECT_EQ(gNaikanRooms[gDrawNode[room].RecIndex].SkirtingHeight, 0);   // category 11: no skirting
     EXPECT_EQ(gDrawNode[room].Kind, ObjKind::Room);
     EXPECT_EQ(gSelectChain[1].Count, 0);
     EXPECT_EQ(gSelectChain[1].First, -1);

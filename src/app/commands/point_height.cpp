@@ -273,13 +273,16 @@ void VozurForm::PointHeightMouseDown(int button, int shift, float x, float y)
     } else if (curCmd == 33) {
         TransformSelectedSites(pointHeights);
     } else if (const DrawNode* room = gDrawNode.find(editNode)) {
-        bool kept = true;
+        bool changed = false;
         for (const int16_t n : SelectedNodesOf(kCeilingList))
-            kept = NaikanModule::SetCeilingPlane(room->RecIndex, gDrawNode[n].Code, plane.a, plane.b, plane.c,
-                                                 plane.d)
-                   && kept;
-        if (!kept)
-            ReportPendingCommand(QStringLiteral("天井の３点高さ指定"));
+            changed = NaikanModule::SetCeilingPlane(room->RecIndex, gDrawNode[n].Code, plane.a, plane.b, plane.c,
+                                                    plane.d)
+                      || changed;
+        if (changed) {
+            CommonModule::BumpChangeStamp(StampTag::Nodes);
+            // The 3D model is made again with the new ceiling.
+            TDModule::DiscardModel();
+        }
     }
     DrawVozur();
 }

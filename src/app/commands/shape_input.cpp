@@ -592,8 +592,8 @@ void VozurForm::InitNewRoom(int16_t node, int16_t fixtureFlag)
         skirting = 0;
     }
     if (NaikanRoomRec* in = gNaikanRooms.find(r)) {
-        in->Value1 = crown;
-        in->Value2 = skirting;
+        in->MouldingHeight = crown;
+        in->SkirtingHeight = skirting;
     }
     UndoModule::RecordNewAdded(node);
     // The room's fixture goes with the room on undo.

@@ -1,7 +1,8 @@
 // Ceiling editing (command 68): the ceiling polygons of one room become
 // temporary polygon elements of draw list 15, which the selection and handle
 // drags reshape; they are written back after each drag and when the command
-// ends. Which polygons were selected survives the rebuild after a drag.
+// ends. Which polygons were selected survives the rebuild after a drag in
+// each polygon's Flag; the planes are never touched here.
 #include <algorithm>
 #include <cmath>
 
@@ -21,13 +22,17 @@
 namespace {
 constexpr int16_t kCeilingList = 15;
 
-CeilingEntry* ceilingsOf(int16_t room)
+TenjyouList* ceilingsOf(int16_t room)
 {
     const DrawNode* d = gDrawNode.find(room);
-    return d ? gNaikanCeilings.find(d->RecIndex) : nullptr;
+    return d ? gTenjyouPolys.find(d->RecIndex) : nullptr;
 }
 
-int polygonCount(const CeilingEntry& e) { return int(e.Polygons.ubound()) + 1; }
+// The polygons in use: the count, but never past the array.
+int polygonCount(const TenjyouList& l)
+{
+    return std::clamp<int>(l.Count, 0, int(std::max<int32_t>(l.Polys.ubound() + 1, 0)));
+}
 } // namespace
 
 void VozurForm::CmdEditTenjyou()
@@ -42,26 +47,25 @@ void VozurForm::CmdEditTenjyou()
 void VozurForm::SetupRoomTenjyou()
 {
     gSelectChain[kCeilingList] = DrawLink{};
-    CeilingEntry* e = ceilingsOf(editNode);
-    if (!e)
+    TenjyouList* l = ceilingsOf(editNode);
+    if (!l)
         return;
-    const int count = polygonCount(*e);
-    tenjyouFlags.resize(std::size_t(std::max(count, 0)), 0);
+    const int count = polygonCount(*l);
     for (int i = 0; i < count; ++i) {
         const int16_t n = CommonETCModule::AddDrawLink(kCeilingList);
         // Out of nodes: the polygons not made into elements stay as they are.
         if (n == -1)
             return;
+        TenjyouPoly& t = l->Polys[i];
         DrawNode& d = gDrawNode[n];
-        const PointArray& pts = e->Polygons[i];
-        d.PointCount = int16_t(std::clamp<int64_t>(pts.ubound() + 1, 0, INT16_MAX));
-        d.Points = pts;
+        d.PointCount = int16_t(std::clamp<int64_t>(t.PointCount, 0, t.Points.ubound() + 1));
+        d.Points = t.Points;
         d.Kind = ObjKind::Room;
         d.Code = int16_t(i);
         d.RecIndex = -1;
         d.SelectNext = -1;
-        if (tenjyouFlags[std::size_t(i)] == 1) {
-            tenjyouFlags[std::size_t(i)] = 0;
+        if (t.Flag == 1) {
+            t.Flag = 0;
             SetSelect(n, 0);
         }
     }
@@ -70,24 +74,24 @@ void VozurForm::SetupRoomTenjyou()
 void VozurForm::ModifyTenjyouData(int16_t dp)
 {
     const DrawNode* d = gDrawNode.find(dp);
-    CeilingEntry* e = ceilingsOf(editNode);
-    if (!d || !e || d->Code < 0 || d->Code >= polygonCount(*e))
+    TenjyouList* l = ceilingsOf(editNode);
+    if (!d || !l || d->Code < 0 || d->Code >= polygonCount(*l))
         return;
-    PointArray pts = d->Points;
-    pts.redimPreserve(std::max<int64_t>(int64_t(d->PointCount) - 1, 0));
-    if (d->PointCount == 0)
-        pts.erase();
-    e->Polygons[d->Code] = pts;
+    // The outline only: the plane stays as it was.
+    TenjyouPoly& t = l->Polys[d->Code];
+    t.PointCount = int16_t(std::clamp<int64_t>(d->PointCount, 0, d->Points.ubound() + 1));
+    t.Points = d->Points;
 }
 
 void VozurForm::SetTenjyouSelectInfo(int16_t selLink)
 {
-    const CeilingEntry* e = ceilingsOf(editNode);
-    if (!e)
+    TenjyouList* l = ceilingsOf(editNode);
+    if (!l)
         return;
-    tenjyouFlags.resize(std::size_t(std::max(polygonCount(*e), 0)), 0);
+    const int count = polygonCount(*l);
     if (selLink == -1) {
-        std::fill(tenjyouFlags.begin(), tenjyouFlags.end(), 0);
+        for (int i = 0; i < count; ++i)
+            l->Polys[i].Flag = 0;
         return;
     }
     int16_t n = selLink;
@@ -95,37 +99,29 @@ void VozurForm::SetTenjyouSelectInfo(int16_t selLink)
         const DrawNode* d = gDrawNode.find(n);
         if (!d)
             break;
-        if (d->Code >= 0 && std::size_t(d->Code) < tenjyouFlags.size())
-            tenjyouFlags[std::size_t(d->Code)] = (d->Kind & KindFlag::Selected) ? 1 : 0;
+        if (d->Code >= 0 && d->Code < count)
+            l->Polys[d->Code].Flag = (d->Kind & KindFlag::Selected) ? 1 : 0;
         n = d->SelectNext;
     }
 }
 
 void VozurForm::DelTenjyouData(int16_t n, const std::vector<int16_t>& dels)
 {
-    if (CeilingEntry* e = ceilingsOf(editNode)) {
-        const int count = polygonCount(*e);
+    if (TenjyouList* l = ceilingsOf(editNode)) {
+        const int count = polygonCount(*l);
         std::vector<bool> gone(std::size_t(std::max(count, 0)), false);
         for (int16_t i = 0; i < n && std::size_t(i) < dels.size(); ++i)
             if (dels[std::size_t(i)] >= 0 && dels[std::size_t(i)] < count)
                 gone[std::size_t(dels[std::size_t(i)])] = true;
-        vb::Array<PointArray> kept;
-        std::vector<int16_t> flags;
+        // The survivors keep their order, planes and flags; one spare slot
+        // stays behind the last.
         int k = 0;
         for (int i = 0; i < count; ++i)
             if (!gone[std::size_t(i)])
-                ++k;
-        if (k > 0)
-            kept.redim(k - 1);
-        k = 0;
-        for (int i = 0; i < count; ++i) {
-            if (gone[std::size_t(i)])
-                continue;
-            kept[k++] = e->Polygons[i];
-            flags.push_back(std::size_t(i) < tenjyouFlags.size() ? tenjyouFlags[std::size_t(i)] : int16_t(0));
-        }
-        e->Polygons = kept;
-        tenjyouFlags = flags;
+                l->Polys[k++] = l->Polys[i];
+        l->Count = int16_t(k);
+        l->Polys.redimPreserve(k);
+        l->Polys[k] = TenjyouPoly{};
     }
     for (int guard = 0; Drawlinks[kCeilingList].First != -1 && guard <= gDrawNode.ubound() + 1; ++guard)
         CommonETCModule::DeleteDrawObject(Drawlinks[kCeilingList].First);
@@ -156,7 +152,6 @@ void VozurForm::EndTenjyouEdit()
         ModifyTenjyouData(first);
         CommonETCModule::DeleteDrawObject(first);
     }
-    tenjyouFlags.clear();
 }
 
 void VozurForm::TenjyouMouseUp()
@@ -164,11 +159,8 @@ void VozurForm::TenjyouMouseUp()
     if (cmdStep != 5)
         return;
     cmdStep = 0;
-    if (const DrawNode* d = gDrawNode.find(dragNode)) {
-        CeilingEntry* e = ceilingsOf(editNode);
-        if (e && d->Code >= 0 && d->Code < polygonCount(*e))
-            ModifyTenjyouData(dragNode);
-    }
+    if (gDrawNode.find(dragNode))
+        ModifyTenjyouData(dragNode);
     CommonModule::BumpChangeStamp(StampTag::Nodes);
     // The 3D model is made again from the changed ceiling.
     TDModule::DiscardModel();

@@ -77,7 +77,7 @@ int16_t CopyElementToBuffer(int16_t node)
                 CopyBuffer::Room e{*rec, {}, {}};
                 if (const NaikanRoomRec* i = gNaikanRooms.find(r))
                     e.Interior = *i;
-                if (const CeilingEntry* c = gNaikanCeilings.find(r))
+                if (const TenjyouList* c = gTenjyouPolys.find(r))
                     e.Ceiling = *c;
                 b = push(gCopyBuffer.Rooms, std::move(e));
             }
@@ -221,7 +221,7 @@ void PasteCopyBuffer(int16_t storey)
                     gRoomRec[nr].EstimateFlag = 0;
                     if (NaikanRoomRec* x = gNaikanRooms.find(nr))
                         *x = buf.Rooms[r].Interior;
-                    if (CeilingEntry* c = gNaikanCeilings.find(nr))
+                    if (TenjyouList* c = gTenjyouPolys.find(nr))
                         *c = buf.Rooms[r].Ceiling;
                 }
                 break;

@@ -16,7 +16,7 @@ struct CopyBuffer {
     struct Room {
         RoomRec Rec;
         NaikanRoomRec Interior;
-        CeilingEntry Ceiling;
+        TenjyouList Ceiling;   // with the planes
     };
     struct Bihin {
         BihinRec Rec;

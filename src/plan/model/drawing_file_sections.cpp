@@ -792,30 +792,31 @@ void writeInteriorRooms(BinaryWriter& out)
     if (n > 0)
         for (int32_t i = 0; i <= n; ++i) {
             const NaikanRoomRec& r = gNaikanRooms[i];
-            out.writeInteger(r.Value1);
-            out.writeInteger(r.Value2);
-            out.writeInteger(r.Value3);
-            for (int16_t v : r.Extra)
-                out.writeInteger(v);
+            out.writeInteger(r.MouldingHeight);
+            out.writeInteger(r.SkirtingHeight);
+            out.writeBytes(QByteArray(reinterpret_cast<const char*>(r.Reserved4.data()), qsizetype(r.Reserved4.size())));
+            out.writeBytes(QByteArray(1, char(r.Flags)));
+            out.writeBytes(QByteArray(reinterpret_cast<const char*>(r.Reserved9.data()), qsizetype(r.Reserved9.size())));
         }
 }
 
-int16_t readInteriorRooms(BinaryReader& in)
+// One record of recordBytes (28, or 26 in our earlier saves: the first 26
+// bytes of the layout, the rest 0).
+NaikanRoomRec readInteriorRoom(BinaryReader& in, int recordBytes)
 {
-    const int16_t n = readUpper(in);
-    if (n != 0)
-        in.requireCount(int64_t(n) + 1, 26);
-    NaikanModule::ResizeRoomInteriorTables(n);
-    if (n != 0)
-        for (int32_t i = 0; i <= n; ++i) {
-            NaikanRoomRec& r = gNaikanRooms[i];
-            r.Value1 = in.readInteger();
-            r.Value2 = in.readInteger();
-            r.Value3 = in.readInteger();
-            for (int16_t& v : r.Extra)
-                v = in.readInteger();
-        }
-    return n;
+    NaikanRoomRec r;
+    r.MouldingHeight = in.readInteger();
+    r.SkirtingHeight = in.readInteger();
+    const QByteArray rest = in.readBytes(recordBytes - 4);
+    if (rest.size() != recordBytes - 4)
+        damaged();
+    const auto byteAt = [&](int at) { return at - 4 < rest.size() ? uint8_t(rest[at - 4]) : uint8_t(0); };
+    for (int k = 0; k < 4; ++k)
+        r.Reserved4[std::size_t(k)] = byteAt(4 + k);
+    r.Flags = byteAt(8);
+    for (int k = 0; k < 19; ++k)
+        r.Reserved9[std::size_t(k)] = byteAt(9 + k);
+    return r;
 }
 
 void writeInteriorFixtures(BinaryWriter& out)
@@ -938,6 +939,36 @@ void WriteListHeader(BinaryWriter& out, qsizetype count)
         return;
     }
     out.writeListHeader(int32_t(count));
+}
+
+int16_t ReadInteriorRooms(BinaryReader& in, std::optional<qint64> extent)
+{
+    int recordBytes = NaikanRoomRec::kFileBytes;
+    if (extent) {
+        // The extent tells the record size: ours, or 26 bytes as this
+        // program saved it before. Anything else is no table of ours.
+        if (*extent < 2)
+            return 0;
+        const int16_t n = in.readInteger();
+        const qint64 records = n > 0 ? qint64(n) + 1 : 0;
+        if (n < 0 || (n == 0 && *extent != 2))
+            return 0;
+        if (*extent == 2 + records * NaikanRoomRec::kFileBytes)
+            recordBytes = NaikanRoomRec::kFileBytes;
+        else if (*extent == 2 + records * 26)
+            recordBytes = 26;
+        else
+            return 0;
+        in.seek(in.pos() - 2);
+    }
+    const int16_t n = readUpper(in);
+    if (n != 0)
+        in.requireCount(int64_t(n) + 1, recordBytes);
+    NaikanModule::ResizeRoomInteriorTables(n);
+    if (n != 0)
+        for (int32_t i = 0; i <= n; ++i)
+            gNaikanRooms[i] = readInteriorRoom(in, recordBytes);
+    return n;
 }
 
 // ---- node table, draw lists, layers ------------------------------------------
@@ -1298,7 +1329,6 @@ bool ReadSettingsSection(BinaryReader& in, int16_t tag, ReadState& st)
     case 36: readAreaTexts(in); break;
     case 38: gGaiyouFlag = in.readInteger(); break;
     case 39: ReadInitSetting(in); break;
-    case 53: st.InteriorRoomCount = readInteriorRooms(in); break;
     case 54: st.InteriorFixtureCount = readInteriorFixtures(in); break;
     case 59: gWallPartsFile = in.readFixedText(80); break;
     case 60: readInteriorTextures(in); break;

@@ -6,6 +6,7 @@
 // marks) are held here as their exact bytes until that subsystem reads them.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <QByteArray>
 #include <QString>
@@ -81,10 +82,16 @@ void ReadStoreyLayers(platform::BinaryReader& in);
 bool WriteTableSection(platform::BinaryWriter& out, int16_t tag);
 bool ReadTableSection(platform::BinaryReader& in, int16_t tag);
 
-// Settings sections by tag (8, 13, 15, 22, 24, 27, 36, 38, 39, 53, 54, 59,
-// 60, 67, 74). False for other tags.
+// Settings sections by tag (8, 13, 15, 22, 24, 27, 36, 38, 39, 54, 59, 60,
+// 67, 74). False for other tags.
 bool WriteSettingsSection(platform::BinaryWriter& out, int16_t tag);
 bool ReadSettingsSection(platform::BinaryReader& in, int16_t tag, ReadState& st);
+
+// Section 53, the rooms' skirting and moulding; returns its upper index.
+// With the section's extent known, 26-byte records (our earlier saves) are
+// read too, and an extent that fits neither size reads as no table (0, the
+// tables untouched); without it the records are 28 bytes.
+int16_t ReadInteriorRooms(platform::BinaryReader& in, std::optional<qint64> extent);
 
 // Design outline payloads shared with the settings-only read.
 void ReadGaiyouShort(platform::BinaryReader& in);

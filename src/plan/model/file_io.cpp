@@ -226,6 +226,26 @@ void skipDamagedSection(BinaryReader& in, int16_t tag, qint64 start, const QByte
     in.seek(end);
 }
 
+// ---- the rooms' interior records ---------------------------------------------------
+// Read over the section's own bytes when the tables record its end, so that
+// the record size follows from it; a table of another size counts as absent.
+void readInteriorRoomSection(BinaryReader& in, const SectionTables& t, ReadState& st)
+{
+    const qint64 start = in.pos();
+    const std::optional<QByteArray> bytes = sectionBytes(in, t);
+    if (!bytes) {
+        st.InteriorRoomCount = DrawingFileSections::ReadInteriorRooms(in, std::nullopt);
+        return;
+    }
+    BinaryReader section = BinaryReader::fromBytes(*bytes);
+    st.InteriorRoomCount = DrawingFileSections::ReadInteriorRooms(section, bytes->size());
+    // A table that was read fills its extent exactly.
+    if (section.pos() == bytes->size())
+        in.seek(start + section.pos());
+    else
+        skipDamagedSection(in, 53, start, *bytes);
+}
+
 // ---- the sheet document --------------------------------------------------------------
 // The sheet reader works on the section's own bytes, so it never reads into
 // the next section; a damaged sheet section empties the sheet document and
@@ -513,6 +533,10 @@ bool readSection(BinaryReader& in, int16_t tag, SectionTables& t, ReadState& st)
         return true;
     if (tag == 60 && gFileVersion < 32) {
         DrawingFileSections::ReadInteriorTexturesOld(in, t);
+        return true;
+    }
+    if (tag == 53) {
+        readInteriorRoomSection(in, t, st);
         return true;
     }
     if (DrawingFileSections::ReadSettingsSection(in, tag, st)) {
@@ -853,7 +877,7 @@ void completeRead(const ReadState& st)
         gRoofWindText.redim(gRoofWindRec.Max);
     if (gSiteSub.ubound() < gSiteRec.Max)
         gSiteSub.redim(gSiteRec.Max);
-    if (gNaikanCeilings.ubound() < gRoomRec.Max)
+    if (gTenjyouPolys.ubound() < gRoomRec.Max)
         NaikanModule::ResetCeilingTable(gRoomRec.Max);
     // A drawing with fewer than three further interior textures takes the
     // current set's.

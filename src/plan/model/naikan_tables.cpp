@@ -1,53 +1,59 @@
 #include "plan/model/naikan_tables.h"
 
-#include "program/pending.h"
-
-#include <climits>
+#include <algorithm>
 #include <cmath>
 
-#include "plan/model/drawing_reset.h"
-#include "plan/model/object_store.h"
-#include "plan/model/storey_levels.h"
-#include "plan/model/storeys.h"
-#include "platform/vb/error.h"
-
-#include <algorithm>
-
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
+#include "plan/model/storey_levels.h"
 
 vb::Array<NaikanBihinRec> gNaikanBihin(0);
 vb::Array<NaikanRoomRec> gNaikanRooms(0);
-vb::Array<CeilingEntry> gNaikanCeilings(0);
+vb::Array<TenjyouList> gTenjyouPolys(0);
+int16_t gNaikanRoomsMax = 0;
+int16_t gNaikanBihinMax = 0;
 
 namespace NaikanModule {
 namespace {
-int16_t gRoomInteriorSize = 0;
-int16_t gFixtureInteriorSize = 0;
+// An empty list with its one spare slot, as a new room gets it.
+TenjyouList emptyCeilingList()
+{
+    TenjyouList l;
+    l.Polys.redim(0);
+    return l;
+}
 } // namespace
 
 void EmptyHook(int16_t) {}
 
 void InitRoomInterior(int16_t r)
 {
-    if (gRoomRec.Max != gRoomInteriorSize || gNaikanRooms.ubound() < r || gNaikanCeilings.ubound() < r) {
-        const int32_t bound = std::max<int32_t>(gRoomRec.Max, r);
+    if (gRoomRec.Max != gNaikanRoomsMax || gNaikanRooms.ubound() < r || gTenjyouPolys.ubound() < r) {
+        // The tables follow the room table's capacity; an index past it (a
+        // caller's fault) still gets its record.
+        const int16_t bound = int16_t(std::max<int32_t>(gRoomRec.Max, r));
+        gNaikanRoomsMax = bound;
         gNaikanRooms.redimPreserve(bound);
-        gNaikanCeilings.redimPreserve(bound);
-        gRoomInteriorSize = gRoomRec.Max;
+        gTenjyouPolys.redimPreserve(bound);
     }
+    // The whole record starts afresh: a released room's flags must not pass
+    // to the room that takes its index.
     if (NaikanRoomRec* rec = gNaikanRooms.find(r)) {
         *rec = NaikanRoomRec{};
-        rec->Value1 = 35;
-        rec->Value2 = 60;
+        rec->MouldingHeight = 35;
+        rec->SkirtingHeight = 60;
     }
-    if (CeilingEntry* c = gNaikanCeilings.find(r))
-        *c = CeilingEntry{};
+    if (TenjyouList* c = gTenjyouPolys.find(r))
+        *c = emptyCeilingList();
 }
 
 void InitFixtureInterior(int16_t r)
 {
-    if (gNaikanBihin.ubound() != gBihinRec.Max || gNaikanBihin.ubound() < r)
-        gNaikanBihin.redimPreserve(std::max<int32_t>(gBihinRec.Max, r));
+    if (gBihinRec.Max != gNaikanBihinMax || gNaikanBihin.ubound() < r) {
+        const int16_t bound = int16_t(std::max<int32_t>(gBihinRec.Max, r));
+        gNaikanBihinMax = bound;
+        gNaikanBihin.redimPreserve(bound);
+    }
     if (NaikanBihinRec* rec = gNaikanBihin.find(r)) {
         rec->Offset = 0;
         rec->OwnHeight = 0;
@@ -56,21 +62,28 @@ void InitFixtureInterior(int16_t r)
 
 void ResizeFixtureInteriorTable(int16_t n)
 {
-    gFixtureInteriorSize = n;
+    gNaikanBihinMax = n;
     if (n >= 0)
         gNaikanBihin.redim(n);
 }
 
 void ResizeRoomInteriorTables(int16_t n)
 {
-    gRoomInteriorSize = n;
+    gNaikanRoomsMax = n;
     if (n >= 0) {
         gNaikanRooms.redim(n);
-        gNaikanCeilings.redim(n);
+        gTenjyouPolys.redim(n);
     }
 }
 
-void ResetCeilingTable(int16_t n) { gNaikanCeilings.redim(std::max<int16_t>(n, 0)); }
+void ResetCeilingTable(int16_t n)
+{
+    if (n < 0)
+        return;
+    gTenjyouPolys.redim(n);
+    for (TenjyouList& l : gTenjyouPolys)
+        l = emptyCeilingList();
+}
 
 void CopyRoomInterior(int16_t source, int16_t target)
 {
@@ -88,19 +101,34 @@ void CopyFixtureInterior(int16_t source, int16_t target)
         *t = *s;
 }
 
+TenjyouPoly* CeilingPolygon(int16_t room, int16_t polygon)
+{
+    TenjyouList* l = gTenjyouPolys.find(room);
+    if (!l || polygon < 0 || polygon >= l->Count)
+        return nullptr;
+    return l->Polys.find(polygon);
+}
+
 std::optional<int32_t> PlaneHeightAt(PlanPoint p, int16_t room, int16_t polygon)
 {
-    (void)p, (void)room, (void)polygon;
-    // pending: NaikanModule::PlaneHeightAt. The ceiling table keeps the
-    // polygons only; their planes come with the interior model builder, and
-    // until then no ceiling has a height of its own.
-    return std::nullopt;
+    const TenjyouPoly* t = CeilingPolygon(room, polygon);
+    if (!t || t->PlaneB == 0)
+        return std::nullopt;
+    const double h = CommonETCModule::PlaneHeightAt(t->PlaneA, t->PlaneB, t->PlaneC, t->PlaneD, p);
+    if (!std::isfinite(h))
+        return std::nullopt;
+    return RoundToLong(h);
 }
 
 bool SetCeilingPlane(int16_t room, int16_t polygon, double a, double b, double c, double d)
 {
-    (void)room, (void)polygon, (void)a, (void)b, (void)c, (void)d;
-    NotePendingService("NaikanModule::SetCeilingPlane");
-    return false;
+    TenjyouPoly* t = CeilingPolygon(room, polygon);
+    if (!t || b == 0 || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d))
+        return false;
+    t->PlaneA = a;
+    t->PlaneB = b;
+    t->PlaneC = c;
+    t->PlaneD = d;
+    return true;
 }
 } // namespace NaikanModule

@@ -32,18 +32,25 @@ protected:
         room = add(1, ObjKind::Room, 0, {{-500, -500}, {9000, -500}, {9000, 2000}, {-500, 2000}});
         rec = FileIOModule::AllocRoomRec(room);
         gDrawNode[room].RecIndex = rec;
-        if (gNaikanCeilings.ubound() < rec)
-            gNaikanCeilings.redimPreserve(rec);
+        ASSERT_GE(gTenjyouPolys.ubound(), rec);
         setPolygons(3);
         form->ZoomToRect({-1000, -1000}, {10000, 3000});
     }
+    // n squares in a row, each with a plane of its own.
     void setPolygons(int n)
     {
-        CeilingEntry& e = gNaikanCeilings[rec];
-        e.Polygons.redim(n - 1);
-        for (int i = 0; i < n; ++i)
-            e.Polygons[i] = square(i * 2000, 1000);
+        TenjyouList& l = gTenjyouPolys[rec];
+        l.Count = int16_t(n);
+        l.Polys.redim(n);
+        for (int i = 0; i < n; ++i) {
+            TenjyouPoly& t = l.Polys[i];
+            t.Points = square(i * 2000, 1000);
+            t.PointCount = 4;
+            t.PlaneB = -1;
+            t.PlaneD = 2400 + i;
+        }
     }
+    std::vector<PlanPoint> outline(int i) { return pts(ceilings().Polys[i].Points); }
     void start()
     {
         form->editNode = room;
@@ -70,7 +77,7 @@ protected:
         form->DrawVozur();
         return form->mainCanvas->Image().pixel(pixel(p.x, p.y)) & 0xFFFFFF;
     }
-    CeilingEntry& ceilings() { return gNaikanCeilings[rec]; }
+    TenjyouList& ceilings() { return gTenjyouPolys[rec]; }
 
     int16_t room = -1, rec = -1;
 };
@@ -110,12 +117,17 @@ TEST_F(TenjyouEditTest, PolygonsCollapsedByADragGoAndTheRestCloseUpInOrder)
     form->SetSelect(n0, 1);
     gDrawNode[n0].Points[2] = {1200, 1200};
     form->TenjyouAfterHandleDrag();
-    ASSERT_EQ(ceilings().Polygons.ubound(), 2);
+    ASSERT_EQ(ceilings().Count, 3);
+    EXPECT_EQ(ceilings().Polys.ubound(), 3);   // one spare slot
     PointArray moved = square(0, 1000);
     moved[2] = {1200, 1200};
-    EXPECT_EQ(pts(ceilings().Polygons[0]), pts(moved));
-    EXPECT_EQ(pts(ceilings().Polygons[1]), pts(square(4000, 1000)));
-    EXPECT_EQ(pts(ceilings().Polygons[2]), pts(square(8000, 1000)));
+    EXPECT_EQ(outline(0), pts(moved));
+    EXPECT_EQ(outline(1), pts(square(4000, 1000)));
+    EXPECT_EQ(outline(2), pts(square(8000, 1000)));
+    // The survivors keep their own planes.
+    EXPECT_EQ(ceilings().Polys[0].PlaneD, 2400);
+    EXPECT_EQ(ceilings().Polys[1].PlaneD, 2402);
+    EXPECT_EQ(ceilings().Polys[2].PlaneD, 2404);
     // Rebuilt with codes from 0, the selection kept.
     std::vector<std::pair<int16_t, bool>> got = elements();
     std::sort(got.begin(), got.end());
@@ -139,13 +151,13 @@ TEST_F(TenjyouEditTest, ADragWritesOnlyTheDraggedPolygonAndTheEndWritesAllAndEmp
     PointArray p1 = square(2000, 1000);
     for (int i = 0; i <= p1.ubound(); ++i)
         p1[i].y += 300;
-    EXPECT_EQ(pts(ceilings().Polygons[1]), pts(p1));
-    EXPECT_EQ(pts(ceilings().Polygons[2]), pts(square(4000, 1000)));
+    EXPECT_EQ(outline(1), pts(p1));
+    EXPECT_EQ(outline(2), pts(square(4000, 1000)));
     form->cmdSelect();
     EXPECT_EQ(Drawlinks[15].First, -1);
     EXPECT_EQ(Drawlinks[15].Count, 0);
-    EXPECT_EQ(ceilings().Polygons[2][0], (PlanPoint{3900, -100}));
-    EXPECT_EQ(pts(ceilings().Polygons[1]), pts(p1));
+    EXPECT_EQ(ceilings().Polys[2].Points[0], (PlanPoint{3900, -100}));
+    EXPECT_EQ(outline(1), pts(p1));
 }
 
 TEST_F(TenjyouEditTest, WithoutARoomNothingIsMadeOrHatched)

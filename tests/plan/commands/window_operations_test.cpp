@@ -510,27 +510,30 @@ TEST_F(PointHeightTest, ThreePointsFromTheExteriorPopupGiveTheSiteObjectItsPlane
     EXPECT_FALSE(popupPick(4800, 4800, QStringLiteral("３点高さ指定")));
 }
 
-TEST_F(PointHeightTest, CeilingHeightsAreAskedFromTheRoomAndTheirPlaneWaitsForTheInteriorModel)
+TEST_F(PointHeightTest, CeilingHeightsAreAskedFromTheRoomThenThePlaneAndThePlaneIsStored)
 {
     const int16_t room = add(1, ObjKind::Room, 0, {{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}});
     const int16_t rec = FileIOModule::AllocRoomRec(room);
     gDrawNode[room].RecIndex = rec;
     gRoomRec[rec].WallHeight = 2400;
-    if (gNaikanCeilings.ubound() < rec)
-        gNaikanCeilings.redimPreserve(rec);
-    gNaikanCeilings[rec].Polygons.redim(0);
+    ASSERT_GE(gTenjyouPolys.ubound(), rec);
     PointArray sq;
     sq.redim(3);
     sq[0] = {0, 0};
     sq[1] = {4000, 0};
     sq[2] = {4000, 4000};
     sq[3] = {0, 4000};
-    gNaikanCeilings[rec].Polygons[0] = sq;
+    TenjyouList& l = gTenjyouPolys[rec];
+    l.Count = 1;
+    l.Polys.redim(1);
+    l.Polys[0].Points = sq;
+    l.Polys[0].PointCount = 4;
     form->editNode = room;
     form->CmdEditTenjyou();
     ASSERT_EQ(form->curCmd, 68);
     click(2000, 2000);
     ASSERT_EQ(gSelectChain[15].Count, 1);
+    // A polygon without a plane yet: the room's wall height is offered.
     ASSERT_TRUE(popupPick(2000, 2000, QStringLiteral("３点高さ指定")));
     EXPECT_EQ(form->cmdStep, 11);
     clickAnswering(0, 0, QStringLiteral("2400"));
@@ -540,5 +543,13 @@ TEST_F(PointHeightTest, CeilingHeightsAreAskedFromTheRoomAndTheirPlaneWaitsForTh
     ui->calls.clear();
     clickAnswering(0, 4000, QStringLiteral("2100"));
     EXPECT_EQ(form->cmdStep, 0);
-    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("「天井の３点高さ指定」はこの版ではまだ使えません。")});
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    for (const auto& [p, h] : {std::pair{PlanPoint{0, 0}, 2400}, std::pair{PlanPoint{4000, 4000}, 2100},
+                               std::pair{PlanPoint{2000, 2000}, 2250}})
+        EXPECT_EQ(NaikanModule::PlaneHeightAt(p, rec, 0), h) << p.x << ',' << p.y;
+    EXPECT_EQ(l.Polys[0].PointCount, 4);
+    // Now the plane's height at the point is offered.
+    ASSERT_TRUE(popupPick(2000, 2000, QStringLiteral("３点高さ指定")));
+    clickAnswering(4000, 4000, QString());
+    EXPECT_EQ(offered, QStringLiteral("2100"));
 }

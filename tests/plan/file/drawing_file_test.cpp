@@ -146,7 +146,7 @@ protected:
         gFaceMarkCount = 1;
         gFaceMarks[0] = FaceMarkRec{.inUse = -1, .owner = 7, .serial = 3, .markType = 6, .face = 12, .map = 2};
         NaikanModule::ResizeRoomInteriorTables(gRoomRec.Max);
-        gNaikanRooms[2].Value1 = 35;
+        gNaikanRooms[2].MouldingHeight = 35;
         NaikanModule::ResizeFixtureInteriorTable(gBihinRec.Max);
         gNaikanBihin[1].Text = QStringLiteral("吊戸棚");
         // Payloads of subsystems that keep their own sections.

@@ -67,7 +67,7 @@ TEST_F(CopyBufferTest, PasteOnStoreyTwoFillsItsListsSelectedWithoutEstimateFlags
     }
     gRoomRec[gDrawNode[src[0]].RecIndex].EstimateFlag = -1;
     gRoomRec[gDrawNode[src[0]].RecIndex].RoomName = QStringLiteral("台所");
-    gNaikanRooms[gDrawNode[src[0]].RecIndex].Value2 = 77;
+    gNaikanRooms[gDrawNode[src[0]].RecIndex].SkirtingHeight = 77;
     gTateguRec[gDrawNode[src[1]].RecIndex].EstimateFlag = -1;
     gKabeRec[gDrawNode[src[2]].RecIndex].EstimateFlag = -1;
     gBihinRec[gDrawNode[src[3]].RecIndex].EstimateFlag = -1;
@@ -105,7 +105,7 @@ TEST_F(CopyBufferTest, PasteOnStoreyTwoFillsItsListsSelectedWithoutEstimateFlags
             EXPECT_EQ(gRoomRec[d.RecIndex].Owner, n);
             EXPECT_EQ(gRoomRec[d.RecIndex].EstimateFlag, 0);
             EXPECT_EQ(gRoomRec[d.RecIndex].RoomName, QStringLiteral("台所"));
-            EXPECT_EQ(gNaikanRooms[d.RecIndex].Value2, 77);
+            EXPECT_EQ(gNaikanRooms[d.RecIndex].SkirtingHeight, 77);
             break;
         case ObjKind::Tategu: EXPECT_EQ(gTateguRec[d.RecIndex].EstimateFlag, 0); break;
         case ObjKind::Kabe: EXPECT_EQ(gKabeRec[d.RecIndex].EstimateFlag, 0); break;
@@ -252,6 +252,36 @@ TEST_F(CopyBufferTest, PastedFixtureAddsACatalogueUse)
     UndoModule::Undo();
     UndoModule::CommitUndo();   // the second paste deleted for good
     EXPECT_EQ(gBihinDef[0].UseCount, 1);
+}
+
+TEST_F(CopyBufferTest, APastedRoomTakesItsCeilingsWithTheirPlanes)
+{
+    const int16_t room = element(1, ObjKind::Room);
+    const int16_t r = gDrawNode[room].RecIndex;
+    TenjyouList& l = gTenjyouPolys[r];
+    l.Count = 2;
+    l.Polys.redim(2);
+    for (int i = 0; i < 2; ++i) {
+        l.Polys[i].Points.redim(2);
+        l.Polys[i].Points[1] = {1000 * (i + 1), 0};
+        l.Polys[i].Points[2] = {0, 1000};
+        l.Polys[i].PointCount = 3;
+        l.Polys[i].PlaneA = 0.1 * i;
+        l.Polys[i].PlaneB = -1;
+        l.Polys[i].PlaneD = 2400 + i;
+    }
+    const TenjyouList source = l;
+    select(room);
+    CopySelection();
+    // Changed after the copy: the buffer keeps what was copied.
+    gTenjyouPolys[r].Polys[1].PlaneD = 1;
+    CommonModule::ClearSelectionChain(1);
+    PasteCopyBuffer(1);
+    ASSERT_EQ(UndoModule::gUndoCount, 1);
+    const int16_t copy = gDrawNode[UndoModule::gUndoNodes[0]].RecIndex;
+    ASSERT_NE(copy, r);
+    EXPECT_EQ(gTenjyouPolys[copy], source);
+    EXPECT_EQ(NaikanModule::PlaneHeightAt({1000, 0}, copy, 1), 2501);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(DuplicateTest, SelectedRoomGivesAnUnselectedCopyWithItsOwnRecordAndRows)
     rr.RoomName = QStringLiteral("洋室");
     rr.LabelText = QStringLiteral("洋室\r\n4.5帖");
     rr.EstimateFlag = -1;
-    gNaikanRooms[gDrawNode[room].RecIndex].Value1 = 99;
+    gNaikanRooms[gDrawNode[room].RecIndex].MouldingHeight = 99;
     gDrawNode[room].Kind = int16_t(ObjKind::Room | KindFlag::Selected);
     CommonETCModule::AddToSelection(room);
     gNodeLayer[room] = 0x45;
@@ -64,7 +64,7 @@ TEST_F(DuplicateTest, SelectedRoomGivesAnUnselectedCopyWithItsOwnRecordAndRows)
     EXPECT_EQ(gRoomRec[cr].Owner, copy);
     EXPECT_EQ(gRoomRec[cr].RoomName, QStringLiteral("洋室"));
     EXPECT_EQ(gRoomRec[cr].LabelText, QStringLiteral("洋室\r\n4.5帖"));
-    EXPECT_EQ(gNaikanRooms[cr].Value1, 99);
+    EXPECT_EQ(gNaikanRooms[cr].MouldingHeight, 99);
     EXPECT_EQ(rows(2, copy), 2);
     EXPECT_EQ(rows(2, room), 2);
     EXPECT_EQ(gSelectChain[1].Count, 1);   // the source stays selected alone

@@ -104,8 +104,8 @@ TEST_F(KindRecordsTest, AllocationDefaults)
     EXPECT_EQ(gRoomRec[room].Owner, 7);
     EXPECT_EQ(gRoomRec[room].SheetId, 0);
     EXPECT_EQ(gRoomRec[room].EstimateFlag, 0);
-    EXPECT_EQ(gNaikanRooms[room].Value1, 35);
-    EXPECT_EQ(gNaikanRooms[room].Value2, 60);
+    EXPECT_EQ(gNaikanRooms[room].MouldingHeight, 35);
+    EXPECT_EQ(gNaikanRooms[room].SkirtingHeight, 60);
 
     const int16_t stairs = FileIOModule::AllocKaidanRec(8);
     EXPECT_EQ(gKaidanRec[stairs].SheetId, -1);
