@@ -15,11 +15,6 @@ void MakeSagariKabe3D(int16_t, PlanPoint, PlanPoint, int32_t, int16_t)
     NotePendingService("Make3DModule::MakeSagariKabe3D");
 }
 
-void MakeVerticalPanel3D(PlanPoint, PlanPoint, int32_t, int32_t)
-{
-    NotePendingService("Make3DModule::MakeVerticalPanel3D");
-}
-
 void MakeGaisyu3D(int16_t, int16_t)
 {
     NotePendingService("Make3DModule::MakeGaisyu3D");
