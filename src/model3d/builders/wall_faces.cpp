@@ -43,6 +43,21 @@ int32_t addPart(const vb::Array<TDVertex>& part, int16_t n, int16_t slot, int32_
     return TDModule::AddPointListFace(part, count, -1, slotMap(slot), 0, sizeV, 0);
 }
 
+// Half the length of Newell's vector: the part's area. A part under 1 mm²
+// (its points on one line, as under a roof without a plane) makes no face.
+int16_t withArea(const vb::Array<TDVertex>& part, int16_t n)
+{
+    double x = 0, h = 0, y = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const TDVertex& p = part[i];
+        const TDVertex& q = part[(i + 1) % n];
+        x += (double(p.Height) - q.Height) * (double(p.Y) + q.Y);
+        h += (double(p.Y) - q.Y) * (double(p.X) + q.X);
+        y += (double(p.X) - q.X) * (double(p.Height) + q.Height);
+    }
+    return std::sqrt(x * x + h * h + y * y) / 2 < 1 ? int16_t(0) : n;
+}
+
 int32_t markFace(int32_t markType, int32_t face)
 {
     return TDMarkModule::ApplyFaceMark(Make3DModule::GetMarkOwner(), int16_t(markType),
@@ -130,6 +145,8 @@ int32_t MakeWallFaces(int16_t storey, const vb::Array<TDVertex>& poly, int16_t n
     vb::Array<TDVertex> lower, upper;
     int16_t nLower = 0, nUpper = 0;
     SplitPolygonAtHeight(poly, int16_t(count), gDouHeight, lower, nLower, upper, nUpper);
+    nLower = withArea(lower, nLower);
+    nUpper = withArea(upper, nUpper);
 
     int32_t result = -1;
     int32_t noted[3];
@@ -150,6 +167,8 @@ int32_t MakeWallFaces(int16_t storey, const vb::Array<TDVertex>& poly, int16_t n
             vb::Array<TDVertex> band, above;
             int16_t nBand = 0, nAbove = 0;
             SplitPolygonAtHeight(upper, nUpper, int32_t(gDouHeight) + gDouWidth, band, nBand, above, nAbove);
+            nBand = withArea(band, nBand);
+            nAbove = withArea(above, nAbove);
             int32_t last = -1;
             if (nBand > 0) {
                 last = addPart(band, nBand, kSlotBand, gDouWidth);

@@ -21,6 +21,7 @@ void SplitPolygonAtHeight(const vb::Array<TDVertex>& poly, int16_t n, int32_t h,
 // marked markType under the current owner in that order; with cutOpenings
 // the fittings along the side are cut into each face. The face returned is
 // the upper one on storey 2, else the lower one; -1 when no face qualifies.
+// A part under 1 mm² makes no face and takes no serial.
 int32_t MakeWallFaces(int16_t storey, const vb::Array<TDVertex>& poly, int16_t n, int32_t markType,
                       bool cutOpenings);
 // Makes face's texture repeat once per storey height with a seam at the
