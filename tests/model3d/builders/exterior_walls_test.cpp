@@ -9,6 +9,7 @@
 #include "model3d/builders/exterior_walls.h"
 #include "model3d/builders/roof_edge_walls.h"
 #include "model3d/builders/wall_fixture.h"
+#include "model3d/support/model_check.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
@@ -211,6 +212,44 @@ TEST_F(ExteriorWallsTest, RoofEdgeWallRisesFromTheLowestEavesAndClosesItsFreeEnd
         EXPECT_EQ(boxOf(gTDRenderFirst + 1), (Box3{1940, 2060, bottom, L2 + 1000, 5060, 5060}))
             << "the end at A lies inside the storey and stays open";
     }
+}
+
+TEST_F(ExteriorWallsTest, FreeWallSpansItsShiftedHeightsAndHangingWallHangsFromTheTop)
+{
+    const int32_t l0 = CommonETCModule::GetFloorLevel(0), l1 = CommonETCModule::GetFloorLevel(1);
+    const int16_t w = TestHouse::wall(1, {0, 0}, {1000, 0}, 0);
+    Make3DModule::SetMarkOwner(w, 0);
+    int32_t first = gTDFaceCount;
+    Make3DModule::MakeKabe3D(1, {0, 0}, {1000, 0}, 2000, 100, 50, -1, 0, 0, 0, 0);
+    const std::vector<Face> faces = facesFrom(first);
+    ASSERT_EQ(faces.size(), 6u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(faces[k], (Face{6, int16_t(k + 1), QStringLiteral("wall1")}));
+    EXPECT_EQ(faces[4], (Face{7, 5, QStringLiteral("wall1")})) << "base + height below the band";
+    EXPECT_EQ(faces[5], (Face{44, 6, QStringLiteral("wall2")})) << "the bottom always outer wall 2";
+    EXPECT_EQ(boxOf(first + 4), (Box3{-60, 1060, l0 + 2100, l0 + 2100, -60, 60})) << "top: base + height + shift";
+    EXPECT_EQ(boxOf(first + 5), (Box3{-60, 1060, l0 + 150, l0 + 150, -60, 60})) << "bottom: base + shift + raise";
+    std::vector<int32_t> solid;
+    for (int32_t f = first; f < gTDFaceCount; ++f)
+        solid.push_back(f);
+    EXPECT_EQ(ModelCheck::Text(ModelCheck::CheckClosedSolid(solid, false)), "");
+
+    const int16_t h = TestHouse::wall(1, {0, 2000}, {1000, 2000}, 4, 400);
+    Make3DModule::SetMarkOwner(h, 0);
+    first = gTDFaceCount;
+    Make3DModule::MakeSagariKabe3D(1, {0, 2000}, {1000, 2000}, 400, 0);
+    ASSERT_EQ(gTDFaceCount - first, 5);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(faceAt(first + k).markType, 8);
+        EXPECT_EQ(boxOf(first + k).minH, l1 - 400) << "raised to the hanging height";
+        EXPECT_EQ(boxOf(first + k).maxH, l1);
+    }
+    EXPECT_EQ(faceAt(first + 4), (Face{9, 5, QStringLiteral("wall1")}));
+    EXPECT_EQ(boxOf(first + 4), (Box3{-60, 1060, l1 - 400, l1 - 400, 1940, 2060}));
+    solid.clear();
+    for (int32_t f = first; f < gTDFaceCount; ++f)
+        solid.push_back(f);
+    EXPECT_EQ(ModelCheck::Text(ModelCheck::CheckClosedSolid(solid, true)), "") << "open at its top";
 }
 
 } // namespace
