@@ -235,6 +235,7 @@ int16_t RegisterTextureMap(const QString& name, QString& folder, int16_t appendO
     map.sizeKnown = 0;
     map.sizeX = 0;
     map.sizeY = 0;
+    map.sizeFromMaterial = 0;
     if (gTDMapPath.ubound() < target)
         gTDMapPath.redimPreserve(target);
     gTDMapPath[target] = path;
@@ -308,11 +309,13 @@ void LoadMapAttributes(int16_t map)
         if (auto x = longOf(v)) {
             r.sizeX = *x;
             r.sizeKnown = 1;
+            r.sizeFromMaterial = 1;
         }
     if (const QString v = value("sizeY", ""); !v.isEmpty())
         if (auto y = longOf(v)) {
             r.sizeY = *y;
             r.sizeKnown = 1;
+            r.sizeFromMaterial = 1;
         }
     {
         const QString v = value("transe", "-1");

@@ -25,6 +25,9 @@ struct TextureMapRec {
     int32_t scaleU = 0;        // width x 32768 / width of the picture file, rounded
     int32_t scaleV = 0;
     QString name;              // as registered, after the category resolution
+    // 1: the real size came from the picture's material file; 0: sizeKnown
+    // holds the 4 mm per texel a picture without one gets.
+    int16_t sizeFromMaterial = 0;
     // Rows top first, each `width` texels; ((width + 3) & ~3) x height + 1
     // entries for a base map, width x height + 1 for a level.
     std::vector<uint32_t> pixels;

@@ -71,6 +71,7 @@ TEST_F(TextureMaps, AGradientIsScaledToThePowerOfTwoSizeAsImageMagickWould)
     EXPECT_EQ(r.sizeKnown, 1);
     EXPECT_EQ(r.sizeX, 2048);
     EXPECT_EQ(r.sizeY, 512);
+    EXPECT_EQ(r.sizeFromMaterial, 0) << "4 mm per texel, not a real size";
     EXPECT_EQ(r.loaded, -1);
     EXPECT_EQ(r.transe, -1);
     EXPECT_EQ(r.name, QStringLiteral("grad.bmp"));
@@ -190,6 +191,7 @@ TEST_F(TextureMaps, AtdSizeAndColourKey)
     const int16_t m = reg(QStringLiteral("tiles/t.v1.bmp"));
     EXPECT_EQ(gTDTextureMap[m].sizeKnown, 1);
     EXPECT_EQ(gTDTextureMap[m].sizeX, 1000);
+    EXPECT_EQ(gTDTextureMap[m].sizeFromMaterial, 1);
     EXPECT_EQ(gTDTextureMap[m].sizeY, 0);   // not a number: not given
     EXPECT_EQ(gTDTextureMap[m].transe, 255);
     // A "." in a folder name is not the extension's.

@@ -1,0 +1,216 @@
+// The exterior walls of whole houses built through the build driver with
+// the real builders: closed wall solids, skins facing out, the band, the
+// gable ornaments, the porch, and one key list on every build.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+#include "elements/structure/roofs/yane_module.h"
+#include "model3d/builders/build_driver.h"
+#include "model3d/builders/wall_fixture.h"
+#include "model3d/store/td_class.h"
+#include "model3d/support/box_house.h"
+#include "model3d/support/model_check.h"
+#include "model3d/support/test_house.h"
+#include "plan/derived/perimeter.h"
+#include "plan/model/storey_levels.h"
+#include "print/printer_module.h"
+
+namespace {
+
+using ModelCheck::Text;
+
+
+class HouseWallsTest : public WallTest {
+protected:
+    void SetUp() override
+    {
+        WallTest::SetUp();
+        // As start-up does: the plan makes its roof planes and visible roofs.
+        YaneModule::InstallRoofBuilders();
+        Make3DModule::InstallBuildDriver();
+        driver = std::make_shared<TDClass>();
+        PrinterModule::SetTDClass(driver);
+        driver->setGaikanOnly(-1);
+        gLegacyFaceMarks = 0;
+    }
+    void TearDown() override
+    {
+        PrinterModule::SetTDClass(nullptr);
+        gNaikanExists = 0;
+        WallTest::TearDown();
+    }
+    void build()
+    {
+        int16_t all = 0;
+        driver->Make3DAllData(all);
+    }
+    static int32_t lowest(const std::vector<int32_t>& faces)
+    {
+        int32_t h = INT32_MAX;
+        for (int32_t f : faces)
+            for (int j = 0; j < gTDFace[f].VertexMax; ++j)
+                h = std::min(h, gTDVertex[gTDFace[f].Vertex[j]].Height);
+        return h;
+    }
+    static int32_t highest(const std::vector<int32_t>& faces)
+    {
+        int32_t h = INT32_MIN;
+        for (int32_t f : faces)
+            for (int j = 0; j < gTDFace[f].VertexMax; ++j)
+                h = std::max(h, gTDVertex[gTDFace[f].Vertex[j]].Height);
+        return h;
+    }
+    static std::vector<int16_t> types(const std::vector<int32_t>& faces)
+    {
+        std::vector<int16_t> out;
+        for (int32_t f : faces)
+            out.push_back(gFaceMarks[gTDFace[f].Mark].markType);
+        return out;
+    }
+
+    std::shared_ptr<TDClass> driver;
+};
+
+TEST_F(HouseWallsTest, BoxHouseWallsAreClosedSolidsAndItsSkinsFaceOut)
+{
+    const BoxHouse::Nodes n = BoxHouse::Build();
+    build();
+    EXPECT_EQ(Text(ModelCheck::CheckFaces(gTDRenderFirst, gTDFaceCount)), "");
+    for (const std::vector<int16_t>* walls : {&n.walls1, &n.walls2})
+        for (int16_t w : *walls) {
+            const std::vector<int32_t> faces = ModelCheck::FacesOf(w, {6, 13, 7, 44});
+            ASSERT_FALSE(faces.empty()) << "wall " << w;
+            EXPECT_EQ(Text(ModelCheck::CheckClosedSolid(faces, true)), "") << "wall " << w;
+        }
+    EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(1)), "");
+    EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(2)), "");
+
+    // Storey 1 stands on the foundation, storey 2 on storey 1's top; the
+    // walls of storey 1 stop under storey 2.
+    const int32_t l0 = CommonETCModule::GetFloorLevel(0), l1 = CommonETCModule::GetFloorLevel(1);
+    for (int16_t w : n.walls1) {
+        EXPECT_EQ(lowest(ModelCheck::FacesOf(w, {6})), l0) << "wall " << w;
+        EXPECT_LE(highest(ModelCheck::FacesOf(w, {6})), l1 + 150) << "wall " << w;
+    }
+    for (int16_t w : n.walls2)
+        EXPECT_EQ(lowest(ModelCheck::FacesOf(w, {6})), l1) << "wall " << w;
+}
+
+TEST_F(HouseWallsTest, WallHeightOfZeroIsTheStoreysOwnHeight)
+{
+    const int32_t l2 = CommonETCModule::GetFloorLevel(2), base = CommonETCModule::GetStoreyBaseLevel(2);
+    struct Case {
+        int32_t height, top;
+    } cases[] = {{2400, base + 2400}, {0, l2}};
+    for (const Case& c : cases) {
+        BoxHouse::BoxOptions o;
+        o.gable = false;
+        const BoxHouse::Nodes n = BoxHouse::Build(o);
+        const int16_t w = n.walls2.front();
+        KabeRec& r = gKabeRec[gDrawNode[w].RecIndex];
+        r.Heights1[0] = r.Heights1[1] = c.height;
+        r.Heights2[0] = r.Heights2[1] = 0;   // a stored top of 0: as high as the height
+        build();
+        EXPECT_EQ(lowest(ModelCheck::FacesOf(w, {6})), base) << "height " << c.height;
+        EXPECT_EQ(highest(ModelCheck::FacesOf(w, {6, 13})), c.top) << "height " << c.height;
+        if (c.height != 0) {
+            // Under the roofs everywhere: a level top, kept.
+            const std::vector<int32_t> top = ModelCheck::FacesOf(w, {7});
+            ASSERT_EQ(top.size(), 1u);
+            EXPECT_EQ(lowest(top), c.top);
+            EXPECT_EQ(highest(top), c.top);
+        }
+    }
+}
+
+TEST_F(HouseWallsTest, UpperSkinTakesTheBandAndTheGablesTheirOrnaments)
+{
+    BoxHouse::Build();
+    build();
+    const int16_t per2 = GaisyuModule::FindStoreyPerimeter(2);
+    const std::vector<int32_t> skin = ModelCheck::FacesOf(per2, {12, 13});
+    ASSERT_FALSE(skin.empty());
+    const std::vector<int16_t> t = types(skin);
+    ASSERT_EQ(t.size() % 3, 0u);
+    for (size_t k = 0; k < t.size(); k += 3)
+        EXPECT_EQ((std::vector<int16_t>{t[k], t[k + 1], t[k + 2]}), (std::vector<int16_t>{12, 13, 12})) << "edge " << k / 3;
+
+    const std::vector<int32_t> ornaments = ModelCheck::FacesOf(per2, {11});
+    ASSERT_EQ(ornaments.size(), 2u) << "one on each gable end";
+    for (int32_t f : ornaments) {
+        const TDFace& face = gTDFace[f];
+        ASSERT_EQ(face.VertexMax, 5);
+        const TDVertex q1 = gTDVertex[face.Vertex[0]], q0 = gTDVertex[face.Vertex[1]], q3 = gTDVertex[face.Vertex[3]];
+        EXPECT_EQ(std::abs(q0.Y - q1.Y) + std::abs(q0.X - q1.X), 1000) << "1000 wide without a real size";
+        EXPECT_EQ(q3.Height - q0.Height, 500) << "500 high";
+        // Its top corner at the apex, 1 mm in front of the gable wall
+        // (x = -60 or W + 60).
+        const int32_t face_x = q3.X < 0 ? -60 : BoxHouse::kWidth + 60;
+        EXPECT_EQ(std::abs(q3.X - face_x), 1);
+        EXPECT_EQ(q3.Y, BoxHouse::kRidgeY);
+    }
+}
+
+TEST_F(HouseWallsTest, PorchGetsHangingWallsOnItsOutsideEdgesAndASoffit)
+{
+    const BoxHouse::Nodes n = BoxHouse::Build();
+    gRoomRec[gDrawNode[n.porch].RecIndex].WallHeight = 2400;
+    build();
+    const int16_t per1 = GaisyuModule::FindStoreyPerimeter(1);
+    const int32_t cut = CommonETCModule::GetStoreyBaseLevel(1) + 2400;
+    const std::vector<int32_t> soffit = ModelCheck::FacesOf(per1, {14});
+    ASSERT_EQ(soffit.size(), 1u);
+    EXPECT_EQ(lowest(soffit), cut);
+    EXPECT_EQ(highest(soffit), cut);
+
+    gDrawNode[n.porch].Code = int16_t(gDrawNode[n.porch].Code | 0x200);
+    build();
+    EXPECT_TRUE(ModelCheck::FacesOf(GaisyuModule::FindStoreyPerimeter(1), {14}).empty()) << "a porch without a floor";
+}
+
+TEST_F(HouseWallsTest, TestHouseGivesTheSameKeysOnEveryBuild)
+{
+    // A reset keeps the records' storage and the test house leaves some
+    // fields (its roof planes) as it finds them: start from empty records,
+    // so the keys do not depend on the tests run before.
+    gYaneRec.Rec.redim(0);
+    gKabeRec.Rec.redim(0);
+    gRoomRec.Rec.redim(0);
+    gTateguRec.Rec.redim(0);
+    gNokiRec.Rec.redim(0);
+    TestHouse::Build();
+    build();
+    // Every wall face is sound (the other builders' faces have their own tests).
+    int walls = 0;
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+        const FaceMarkRec* m = gTDFace[f].Mark >= 0 ? gFaceMarks.find(gTDFace[f].Mark) : nullptr;
+        const DrawNode* owner = m ? gDrawNode.find(m->owner) : nullptr;
+        if (!owner || !(IsKindOf(*owner, ObjKind::Kabe) || IsKindOf(*owner, ObjKind::Gaisyu) ||
+                        IsKindOf(*owner, ObjKind::YaneEdge)))
+            continue;
+        ++walls;
+        EXPECT_EQ(Text(ModelCheck::CheckFaces(f, f + 1)), "") << "mark type " << m->markType;
+    }
+    EXPECT_GT(walls, 100);
+    const std::vector<ModelCheck::Key> first = ModelCheck::MarkKeys();
+    build();
+    const std::vector<ModelCheck::Key> second = ModelCheck::MarkKeys();
+    EXPECT_EQ(first, second);
+
+    const QString golden = QStringLiteral(VOZUR_TEST_DATA "/builders/golden/test_house_marks.txt");
+    const QByteArray text = QByteArray::fromStdString(ModelCheck::KeysText(second));
+    if (qEnvironmentVariableIntValue("VOZUR_UPDATE_GOLDEN") == 1) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    QFile in(golden);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << golden.toStdString();
+    EXPECT_EQ(in.readAll().toStdString(), text.toStdString());
+}
+
+} // namespace
