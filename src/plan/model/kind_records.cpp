@@ -65,6 +65,9 @@ int16_t allocFrom(KindTable<T>& t, int16_t stamp, GrowSide growSide = noSideTabl
         t.Rec.redimPreserve(t.Max);
         growSide(t.Max);
     }
+    // The reset keeps the storage: a slot handed out for the first time since
+    // must not carry the fields of the last drawing's record.
+    t.Rec[t.Count] = T{};
     return t.Count++;
 }
 

@@ -138,6 +138,24 @@ TEST_F(KindRecordsTest, AllocationDefaults)
     EXPECT_GE(gRoofWindText.ubound(), gRoofWindRec.Max);
 }
 
+TEST_F(KindRecordsTest, ASlotFirstHandedOutAfterAResetHoldsNothingOfTheLastDrawing)
+{
+    const int16_t line = FileIOModule::AllocYaneLineRec();
+    gYaneLineRec[line].LineType = 3;
+    gYaneLineRec[line].Value1 = 450;
+    const int16_t door = FileIOModule::AllocTateguRec();
+    gTateguRec[door].Width = 1690;
+    gTateguRec[door].Name = QStringLiteral("片開き");
+    // A new drawing keeps the storage but hands the slots out again.
+    gYaneLineRec.resetHeader();
+    gTateguRec.resetHeader();
+    ASSERT_EQ(FileIOModule::AllocYaneLineRec(), line);
+    EXPECT_EQ(gYaneLineRec[line], YaneLineRec{});
+    ASSERT_EQ(FileIOModule::AllocTateguRec(), door);
+    EXPECT_EQ(gTateguRec[door].Width, 0);
+    EXPECT_TRUE(gTateguRec[door].Name.isEmpty());
+}
+
 TEST_F(KindRecordsTest, ReleaseOfANeverHandedOutIndexChangesNothing)
 {
     FileIOModule::AllocRoomRec(0);
