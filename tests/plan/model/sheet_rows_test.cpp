@@ -32,6 +32,13 @@ void PrintTo(const Row& r, std::ostream* os)
 
 class SheetRowsTest : public MasterDbTest {
 protected:
+    void SetUp() override
+    {
+        MasterDbTest::SetUp();
+        // As at start-up: the database is open before the first drawing, so
+        // rows an earlier test kept in memory are not this drawing's.
+        FileIOModule::ClearSheetRowsForNewDrawing();
+    }
     static void sql(const QString& statement, const QVariantList& params = {})
     {
         ASSERT_TRUE(gSheetDB.execute(statement, params)) << gSheetDB.lastError().toStdString();
