@@ -23,6 +23,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "print/face_display.h"
+#include "print/preview/preview_vozur_form.h"
 #include "print/view_pictures.h"
 #include "sheets/document/sheet_settings.h"
 
@@ -325,14 +326,7 @@ void ComputeViewFrames()
 
 void FitPrintPictureSize(int32_t& w, int32_t& h)
 {
-    if (w > kPrintLimit) {
-        h = R(double(h) / double(w) * kPrintLimit);
-        w = kPrintLimit;
-    }
-    if (h > kPrintLimit) {
-        w = R(double(w) / double(h) * kPrintLimit);
-        h = kPrintLimit;
-    }
+    PreviewVozurForm::CapRenderSize(w, h, kPrintLimit);
 }
 
 void Draw3DView(platform::Canvas& t, int16_t direction, bool section)
