@@ -161,16 +161,7 @@ void build()
             BihinModule::GetBihinPartOrigin(d, p1, p2);
         }
     }
-    gNaikanExists = 0;
-    TDModule::InitModel();
-    CommonVozurModule::RebuildDerivedObjects();
-    CADSubModule::AddParapetWalls();
-    gTateguMarkSerial.redim(std::max<int16_t>(gTateguRec.Count, 0));
-    TDMarkModule::CompactMarks();
-    // Serials of the last build free again for this one.
-    TDMarkModule::ResetMarkUsedFlags();
-    if (gLegacyFaceMarks > 0)
-        TDMarkModule::IndexMarkSnapshot();
+    Make3DModule::BeginHouseBuild();
     b.BuildStoreyTables();
 
     // Roof planes, each owned by the roof element its visible piece links to.

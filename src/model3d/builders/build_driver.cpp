@@ -137,15 +137,7 @@ void fullBuild(TDClass& driver, int16_t& all)
     driver.raiseBegin();
     const int pointer = platform::screenMousePointer();
     platform::setScreenMousePointer(kHourglass);
-    gNaikanExists = 0;
-    TDModule::InitModel();
-    CommonVozurModule::RebuildDerivedObjects();
-    CADSubModule::AddParapetWalls();
-    gTateguMarkSerial.redim(std::max<int16_t>(gTateguRec.Count, 0));
-    TDMarkModule::CompactMarks();
-    TDMarkModule::ResetMarkUsedFlags();
-    if (gLegacyFaceMarks > 0)
-        TDMarkModule::IndexMarkSnapshot();
+    Make3DModule::BeginHouseBuild();
     for (int16_t s = 1; s <= 3; ++s)
         KabeModule::ClassifyKabeByRegion(s);
     b.BuildStoreyTables();
@@ -382,5 +374,19 @@ bool IsSegmentMidOutsideRgn(const PlanRegion* region, int16_t node)
 }
 
 void InstallBuildDriver() { TDClass::SetBuildProcedures(fullBuildEntry, interiorBuild); }
+
+void BeginHouseBuild()
+{
+    gNaikanExists = 0;
+    TDModule::InitModel();
+    CommonVozurModule::RebuildDerivedObjects();
+    CADSubModule::AddParapetWalls();
+    gTateguMarkSerial.redim(std::max<int16_t>(gTateguRec.Count, 0));
+    TDMarkModule::CompactMarks();
+    // Serials of the last build free again for this one.
+    TDMarkModule::ResetMarkUsedFlags();
+    if (gLegacyFaceMarks > 0)
+        TDMarkModule::IndexMarkSnapshot();
+}
 
 } // namespace Make3DModule

@@ -77,4 +77,8 @@ int32_t WallTopShift(const KabeRec& wall);
 bool IsSegmentMidOutsideRgn(const PlanRegion* region, int16_t node);
 // Hands the driver its procedures; start-up calls it before the plan window opens.
 void InstallBuildDriver();
+// What every house build does first: an empty model, the derived plan
+// objects and parapets, fresh fitting serials and the face marks of the last
+// build free for reuse.
+void BeginHouseBuild();
 } // namespace Make3DModule
