@@ -17,6 +17,7 @@
 #include "model3d/support/test_house.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/storey_levels.h"
 #include "plan/polygons/edge_list.h"
 #include "platform/sys/uihooks.h"
 #include "program/program_globals.h"
@@ -436,6 +437,63 @@ TEST_F(EavesBoxTest, BoxedRoofBuildsBoxesOnlyUpTheSlope)
     // verge panel, the ridge fascia (no box), the other verge panel.
     EXPECT_EQ(marks(), (std::vector<int>{15, 14, 16, 14, 14, 16, 16, 16, 17, 16, 17}));
     EXPECT_EQ(gTDFace[gTDRenderFirst + 8].VertexMax, 4);
+}
+
+TEST_F(EavesBoxTest, WallsRunningUpTheSlopeFillTheGableAboveTheBox)
+{
+    struct Case {
+        const char* name;
+        bool withSource;
+        std::initializer_list<PlanPoint> walls;
+        int triangles;
+    } cases[] = {
+        // The two side walls (grown to x = 540 and 3460) fall towards the eave
+        // and cross the box line y = 500: one triangle each. The walls along
+        // the eave and the far wall do not.
+        {"gable walls", true, {{600, 600}, {3400, 600}, {3400, 6000}, {600, 6000}}, 2},
+        {"no source outline", false, {}, 0},
+        // Side walls beyond the roof's sides: their lower ends are not under it.
+        {"walls outside the roof", true, {{-900, 600}, {4900, 600}, {4900, 6000}, {-900, 6000}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileIOModule::InitDrawingData();
+        TDModule::InitModel();
+        TDMarkModule::ClearMarks();
+        roof({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}}, 2);
+        perimeter({{-2000, 600}, {6000, 600}, {6000, 5000}, {-2000, 5000}});
+        if (c.withSource)
+            gDrawNode[node].Source = TestHouse::element(12, ObjKind::Noki, c.walls, 1);
+        else
+            gDrawNode[node].Source = -1;
+        box();
+        const int32_t under = int32_t(std::lround(0.4 * 540 + CommonETCModule::GetFloorLevel(1)));
+        std::set<int32_t> xs;
+        int faces = 0;
+        for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+            if (markOf(f).markType != 12)
+                continue;
+            ++faces;
+            for (int k = 0; k < gTDFace[f].VertexMax; ++k) {
+                const TDVertex v = vertex(f, k);
+                xs.insert(v.X);
+                EXPECT_GE(v.Y, 500);
+                EXPECT_LE(v.Y, 540);
+                EXPECT_GE(v.Height, std::min(1200, under));
+                EXPECT_LE(v.Height, std::max(1200, under));
+            }
+        }
+        // The box comes first, as without infill.
+        const std::vector<int> all = marks();
+        ASSERT_GE(all.size(), 5u);
+        EXPECT_EQ(std::vector<int>(all.begin(), all.begin() + 5), (std::vector<int>{14, 14, 16, 16, 16}));
+        if (c.triangles == 0) {
+            EXPECT_EQ(faces, 0);
+        } else {
+            EXPECT_GE(faces, c.triangles);
+            EXPECT_EQ(xs, (std::set<int32_t>{540, 3460}));
+        }
+    }
 }
 
 } // namespace
