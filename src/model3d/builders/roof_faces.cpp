@@ -43,6 +43,39 @@ int32_t addFaceAxis(const std::vector<int32_t>& ring, int16_t slot, int16_t mark
 
 int32_t vertexAt(PlanPoint p, int32_t height) { return TDModule::AddVertexWithBounds({p.x, height, p.y}); }
 
+// A face lying in the roof's plane takes the plane's own normal. Its
+// vertices are rounded to whole millimetres, and on a piece with a notch the
+// area vector of the rounded ring can tilt enough to leave far corners more
+// than a millimetre off; the offset is then set midway between the
+// vertices' extremes. A face not parallel to the plane keeps its own fit.
+void alignToRoofPlane(int32_t f, const YanePlaneRec& r)
+{
+    TDFace& face = gTDFace[f];
+    const double len = std::sqrt(r.PlaneA * r.PlaneA + r.PlaneB * r.PlaneB + r.PlaneC * r.PlaneC);
+    if (face.VertexMax < 3 || !(len > 0))
+        return;
+    double a = r.PlaneA / len, b = r.PlaneB / len, c = r.PlaneC / len;
+    const double along = a * face.Plane[0] + b * face.Plane[1] + c * face.Plane[2];
+    if (!(std::fabs(along) > 0.999))
+        return;
+    if (along < 0) {
+        a = -a;
+        b = -b;
+        c = -c;
+    }
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    for (int16_t k = 0; k < face.VertexMax; ++k) {
+        const TDVertex& v = gTDVertex[face.Vertex[k]];
+        const double d = a * v.X + b * v.Height + c * v.Y;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    face.Plane[0] = a;
+    face.Plane[1] = b;
+    face.Plane[2] = c;
+    face.Plane[3] = -(lo + hi) / 2;
+}
+
 // The eaves overhang of the roof's outline, else the design default; its
 // sign only says whether the outline makes roofs.
 int16_t overhangOf(const YanePlaneRec& r)
@@ -95,7 +128,7 @@ void buildSquareCut(const Piece& pc, PlanVec u)
     std::vector<int32_t> under(static_cast<std::size_t>(n));
     for (int16_t i = 0; i < n; ++i)
         under[std::size_t(i)] = vertexAt(B[i], vb::CLng(pc.F + pc.h(B[i])));
-    addFaceAxis(under, kSlotSoffit, kMarkSoffit, 0, 1);
+    alignToRoofPlane(addFaceAxis(under, kSlotSoffit, kMarkSoffit, 0, 1), *pc.r);
 
     for (int16_t i = 0; i < n; ++i) {
         const int16_t j = int16_t((i + 1) % n);
@@ -121,7 +154,7 @@ void buildLevelSoffit(Piece& pc)
         lo = std::min(lo, pc.H[std::size_t(i)]);
         hi = std::max(hi, pc.H[std::size_t(i)]);
     }
-    addFaceAxis(under, kSlotSoffit, kMarkSoffit, 0, 1);
+    alignToRoofPlane(addFaceAxis(under, kSlotSoffit, kMarkSoffit, 0, 1), r);
     const int32_t bMin = vb::CLng(lo - pc.tv), bMax = vb::CLng(hi - pc.tv);
 
     PlanVec u;
@@ -311,6 +344,7 @@ int16_t MakeYane3D(int16_t rec, const PointArray& pts, int16_t n, int32_t floorL
     const int32_t axisEnd = TDModule::AddVertexWithBounds(
         {vb::CLng(p0.x + 100 * u.x), pc.H[0], vb::CLng(p0.y - 100 * u.y)});
     const int32_t topFace = AddRoofFace(pc.topRing, kSlotCovering, pc.top(0), axisEnd, kMarkTop);
+    alignToRoofPlane(topFace, *r);
 
     if (pc.m != 0 && r->Value1 != 0)
         buildLevelSoffit(pc);

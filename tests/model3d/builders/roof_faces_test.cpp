@@ -14,6 +14,7 @@
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
 #include "model3d/store/store_fixture.h"
+#include "model3d/support/model_check.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
@@ -181,6 +182,37 @@ TEST_F(RoofFacesTest, SlabThicknessAndPullBackCases)
         ASSERT_EQ(added(), 6);
         EXPECT_EQ(vertex(top, 3), c.top0);
         EXPECT_EQ(vertex(top + 1, 0), c.under0);
+    }
+}
+
+TEST_F(RoofFacesTest, NotchedPieceKeepsItsFacesInTheRoofPlane)
+{
+    // A piece round three sides of an upper storey: its top and underside
+    // rings hold corners rounded to the millimetre along the eave and exact
+    // ones along the notch. Fitted on those rings alone the plane tilts by a
+    // third of a thousandth, on the test house enough to leave a corner more
+    // than a millimetre off; both faces take the roof's own plane.
+    for (int16_t mode : {0, -1}) {
+        SCOPED_TRACE(mode);
+        TDModule::InitModel();
+        TDMarkModule::ClearMarks();
+        roof({{-600, 0}, {7880, 0}, {7880, 3330}, {7280, 3330}, {7280, 600}, {0, 600}, {0, 3330}, {-600, 3330}}, mode);
+        const int32_t top = build();
+        ASSERT_EQ(top, gTDRenderFirst);
+        EXPECT_EQ(ModelCheck::Text(ModelCheck::CheckFaces(gTDRenderFirst, gTDFaceCount)), "");
+        const double b = 1 / std::sqrt(1.16), c = -0.4 / std::sqrt(1.16);
+        for (int32_t f : {top, top + 1}) {
+            const double sign = f == top ? 1 : -1;   // the top up, the underside down
+            EXPECT_NEAR(gTDFace[f].Plane[0], 0, 1e-12) << f;
+            EXPECT_NEAR(gTDFace[f].Plane[1], sign * b, 1e-12) << f;
+            EXPECT_NEAR(gTDFace[f].Plane[2], sign * c, 1e-12) << f;
+        }
+        if (mode == 0) {
+            std::vector<int32_t> slab;
+            for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f)
+                slab.push_back(f);
+            EXPECT_EQ(ModelCheck::Text(ModelCheck::CheckClosedSolid(slab, false)), "");
+        }
     }
 }
 

@@ -1,0 +1,126 @@
+// The test house with sloped roofs built in full through the build driver
+// and checked as a whole model: every face sound, the square-cut roof slabs
+// and the walls closed solids, tops up, undersides down, skins facing out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model3d/builders/build_driver.h"
+#include "model3d/builders/wall_fixture.h"
+#include "model3d/store/face_marks.h"
+#include "model3d/store/td_class.h"
+#include "model3d/support/model_check.h"
+#include "model3d/support/test_house.h"
+#include "plan/model/kind_records.h"
+
+namespace {
+
+using ModelCheck::Text;
+
+class HouseRoofsCheckTest : public WallTest {
+protected:
+    void SetUp() override
+    {
+        WallTest::SetUp();
+        Make3DModule::InstallBuildDriver();
+    }
+    void TearDown() override
+    {
+        gNaikanExists = 0;
+        WallTest::TearDown();
+    }
+    // The house with its roofs sloped at 4 in 10 in the given soffit mode,
+    // built as the exterior-and-interior build does.
+    void build(int16_t mode, int tiles = 1)
+    {
+        TestHouse::Build(tiles);
+        TestHouse::SlopeRoofs(4.0, mode);
+        TDClass driver;
+        int16_t all = 0;
+        driver.Make3DAllData(all);
+    }
+    static std::vector<int16_t> roofs()
+    {
+        std::vector<int16_t> out;
+        ForEachOnList(10, [&](int16_t n) {
+            if (IsKindOf(gDrawNode[n], ObjKind::YanePlane) && gYaneRec.find(gDrawNode[n].RecIndex))
+                out.push_back(n);
+        });
+        return out;
+    }
+    static std::vector<int16_t> walls(int16_t storey)
+    {
+        std::vector<int16_t> out;
+        ForEachOnList(int16_t(storey + 6), [&](int16_t n) {
+            const DrawNode& d = gDrawNode[n];
+            if (IsKindOf(d, ObjKind::Kabe) && gKabeRec.find(d.RecIndex) && gKabeRec[d.RecIndex].LineType == 0)
+                out.push_back(n);
+        });
+        return out;
+    }
+    // "face: what, mark type t" for each problem, so a failure names the builder.
+    static std::string described(const std::vector<ModelCheck::Problem>& problems)
+    {
+        std::string out;
+        for (const ModelCheck::Problem& p : problems) {
+            const FaceMarkRec* m = p.face >= 0 && gTDFace[p.face].Mark >= 0 ? gFaceMarks.find(gTDFace[p.face].Mark)
+                                                                              : nullptr;
+            out += std::to_string(p.face) + ": " + p.what + ", mark type " + (m ? std::to_string(m->markType) : "-") +
+                   '\n';
+        }
+        return out;
+    }
+};
+
+TEST_F(HouseRoofsCheckTest, EveryFaceOfTheHouseWithRoofsIsSoundInEachSoffitMode)
+{
+    // Square cut, level soffit as the palette sets it, boxed eaves; one
+    // house and two by two of them (other coordinates, other roundings).
+    for (int16_t mode : {0, -1, 2})
+        for (int tiles : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", tiles " << tiles);
+            build(mode, tiles);
+            ASSERT_GT(gTDFaceCount - gTDRenderFirst, 500 * tiles * tiles);
+            EXPECT_EQ(described(ModelCheck::CheckFaces(gTDRenderFirst, gTDFaceCount)), "");
+        }
+}
+
+TEST_F(HouseRoofsCheckTest, SquareCutRoofSlabsAndWallsAreClosedSolids)
+{
+    build(0);
+    const std::vector<int16_t> planes = roofs();
+    ASSERT_EQ(planes.size(), 6u);
+    for (int16_t n : planes) {
+        SCOPED_TRACE(n);
+        // The record holds its top face; the slab is closed with outward
+        // windings, its top up and its underside down.
+        const int32_t top = gYaneRec[gDrawNode[n].RecIndex].Value4;
+        ASSERT_GE(top, gTDRenderFirst);
+        ASSERT_LT(top, gTDFaceCount);
+        EXPECT_EQ(gFaceMarks[gTDFace[top].Mark].markType, 15);
+        EXPECT_EQ(gFaceMarks[gTDFace[top].Mark].owner, n);
+        const std::vector<int32_t> slab = ModelCheck::FacesOf(n, {14, 15, 16});
+        EXPECT_EQ(Text(ModelCheck::CheckClosedSolid(slab, false)), "");
+        for (int32_t f : ModelCheck::FacesOf(n, {15}))
+            EXPECT_GT(gTDFace[f].Plane[1], 0.5) << f << ": a top faces up";
+        for (int32_t f : ModelCheck::FacesOf(n, {14}))
+            EXPECT_LT(gTDFace[f].Plane[1], -0.5) << f << ": an underside faces down";
+    }
+    int solids = 0;
+    for (int16_t s = 1; s <= 3; ++s) {
+        const std::vector<int16_t> ws = walls(s);
+        ASSERT_FALSE(ws.empty()) << "storey " << s;
+        for (int16_t w : ws) {
+            const std::vector<int32_t> faces = ModelCheck::FacesOf(w, {6, 13, 7, 44});
+            if (faces.empty())
+                continue;   // an inside wall: the interior build's
+            ++solids;
+            EXPECT_EQ(Text(ModelCheck::CheckClosedSolid(faces, true)), "") << "storey " << s << ", wall " << w;
+        }
+        EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(s)), "") << "storey " << s;
+    }
+    EXPECT_GE(solids, 20) << "the outer walls of three storeys";
+}
+
+} // namespace
