@@ -8,11 +8,15 @@
 
 #include "model3d/builders/build_driver.h"
 #include "model3d/builders/wall_fixture.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/td_class.h"
 #include "model3d/support/model_check.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/kind_records.h"
+#include "platform/draw/picturebox.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -121,6 +125,28 @@ TEST_F(HouseRoofsCheckTest, SquareCutRoofSlabsAndWallsAreClosedSolids)
         EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(s)), "") << "storey " << s;
     }
     EXPECT_GE(solids, 20) << "the outer walls of three storeys";
+}
+
+TEST_F(HouseRoofsCheckTest, TheHouseWithRoofsRendersAsItsPicture)
+{
+    build(0);
+    TDModule::ResetRenderStateForTests();
+    platform::PictureBox box;
+    box.resize(160, 120);
+    box.setScaleMode(3);
+    box.setAutoRedraw(true);
+    gTDDibMode = -1;
+    TDModule::SetViewTarget(&box);
+    int32_t x = 0, height = 0, y = 0;
+    TDModule::GetModelCenter(x, height, y);
+    TDModule::SetCameraPosition(x, height, y);
+    gTDEyeDistance = 22000;
+    TDModule::SetLightingEnabled(-1);
+    TDModule::RenderView(40, -1);
+    EXPECT_EQ(gTDRenderAborted, 0);
+    const QImage img = box.Image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(MatchesGoldenFile(img, QStringLiteral(VOZUR_TEST_DATA "/builders/golden/test_house_roofs.png")));
+    TDModule::ResetRenderStateForTests();
 }
 
 } // namespace
