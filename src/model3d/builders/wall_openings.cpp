@@ -390,8 +390,12 @@ void bayWindow(Run& run)
     if ((run.d->Code & ~3) != 0)
         return;
     // The solid makes the bay's own opening in this face.
+    const int32_t before = gTDFaceCount;
     Make3DModule::MakeTategu3D(run.rec, run.p0, run.p1, run.p0, run.base + run.top - run.r->Height,
                                Make3DModule::GetTateguTextureId(run.node), run.wallFace);
+    // A variant without a solid still leaves its hole in the wall.
+    if (gTDFaceCount == before)
+        addBayOpening(run);
     notePartsBuilt(run);
 }
 
