@@ -387,8 +387,6 @@ void bayWindow(Run& run)
         notePartsBuilt(run);
         return;
     }
-    if ((run.d->Code & ~3) != 0)
-        return;
     // The solid makes the bay's own opening in this face.
     const int32_t before = gTDFaceCount;
     Make3DModule::MakeTategu3D(run.rec, run.p0, run.p1, run.p0, run.base + run.top - run.r->Height,
@@ -413,7 +411,8 @@ void cornerBayWindow(Run& run)
     const int32_t L = vb::CLng(std::hypot(dy, dx));
     const double ux = dx / L, uy = dy / L, hx = run.half * ux, hy = run.half * uy;
     PlanPoint P0 = run.p0, P1 = run.p1;
-    const int16_t code = run.d->Code;
+    // Only the orientation bits tell the bay's side and corner.
+    const int16_t code = int16_t(run.d->Code & 3);
     double sx = 0, sy = 0;
     switch (code) {
     case 0: sx = hx - hy; sy = hy + hx; break;
@@ -424,8 +423,7 @@ void cornerBayWindow(Run& run)
     }
     P0 = rounded(P0.x + sx, P0.y + sy);
     P1 = rounded(P1.x + sx, P1.y + sy);
-    const bool known = code >= 0 && code <= 3;
-    if (known && run.model.isEmpty()) {
+    if (run.model.isEmpty()) {
         const bool swapped = code == 2 || code == 3;
         const PlanPoint f0 = swapped ? P1 : P0, f1 = swapped ? P0 : P1;
         Make3DModule::MakeCornerDemado3D(run.rec, f0, f1, f0, run.base + run.top - run.r->Height,
@@ -465,7 +463,9 @@ void exteriorParts(Run& run, int32_t f, const vb::Array<TDVertex>& o)
         NaikanModule::MakeOpeningFrame3D(run.node, o, vb::CLng(run.half * run.ux), vb::CLng(run.half * run.uy), 3, 0,
                                          endFlags);
     }
-    if (run.first)
+    // A later face gets its opening alone, also when no frame or model
+    // moved the fitting's serial on the first.
+    if (run.first && !partsBuilt(run))
         Make3D3Module::AddOffsetFaceCopy(run.node, f, int16_t(run.model.isEmpty() ? 0 : -1));
     // Canopy, shutters and grille stand once, in front of the first face.
     if (!partsBuilt(run)) {
