@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QFileInfo>
+#include <QHash>
 
 #include "elements/fittings/tategu_module.h"
 #include "estimate/sheet_tategu.h"
@@ -24,8 +25,17 @@ namespace Make3DModule {
 
 vb::Array<int32_t> gTateguPartsBuilt;
 
+namespace {
+// The fitting master's Texture by sheet id, asked once per build: every wall
+// face asks again for every fitting near it.
+QHash<int16_t, QString> gMasterTextures;
+} // namespace
+
+void ForgetTateguMasterTextures() { gMasterTextures.clear(); }
+
 void BeginTateguBuild()
 {
+    ForgetTateguMasterTextures();
     const int16_t n = std::max<int16_t>(gTateguRec.Count, 0);
     gTateguMarkSerial.redim(n);
     gTateguPartsBuilt.redim(n);
@@ -112,12 +122,17 @@ QString GetTateguModelFile(int16_t node)
         return QString();
     QString name = TateguModule::GetTateguNameLine1(r->Name);
     if (name.isEmpty()) {
-        try {
-            name = SheetModule::GetTateguTextureOf(r->SheetId);
-        } catch (const vb::RuntimeError&) {
-            // No fitting master to ask: the fitting shows its picture.
-            return QString();
+        auto it = gMasterTextures.constFind(r->SheetId);
+        if (it == gMasterTextures.constEnd()) {
+            QString texture;
+            try {
+                texture = SheetModule::GetTateguTextureOf(r->SheetId);
+            } catch (const vb::RuntimeError&) {
+                // No fitting master to ask: the fitting shows its picture.
+            }
+            it = gMasterTextures.insert(r->SheetId, texture);
         }
+        name = *it;
     }
     if (name.size() <= 3)
         return QString();

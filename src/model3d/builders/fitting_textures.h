@@ -15,8 +15,10 @@ namespace Make3DModule {
 // this build, 0 while they are not.
 extern vb::Array<int32_t> gTateguPartsBuilt;
 
-// Sizes and clears the per-fitting serials and flags for a new build.
+// Sizes and clears the per-fitting serials and flags for a new build, and
+// forgets the fitting master's answers of the last one.
 void BeginTateguBuild();
+void ForgetTateguMasterTextures();
 
 // The default picture of a fitting type and variant under the text folder's
 // "建具" folder ("建具\高窓2.bmp"); empty when the type has none.

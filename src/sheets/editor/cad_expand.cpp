@@ -41,6 +41,7 @@ float factorOfField(int16_t field)
 // its picture inside the text folder when that file exists.
 QString fittingFigureFile(int16_t node)
 {
+    Make3DModule::ForgetTateguMasterTextures();
     const QString model = Make3DModule::GetTateguModelFile(node);
     if (!model.isEmpty())
         return model;
