@@ -388,6 +388,8 @@ TEST_F(OpeningsTest, FaceOfferedTwiceGetsOneOpeningAndSkipFlagLeavesBareOpenings
 {
     const int16_t w = fitting({1000, 0}, {1900, 0}, 0, 1100, 2000);
     const int16_t k = fitting({2200, 0}, {3000, 0}, 11, 2000, 2000);
+    // Two points in one place make no opening, and the run goes on.
+    fitting({3500, 0}, {3500, 0}, 0, 1100, 2000);
     begin();
     int32_t f = wallFace(-60, 4000, 0);
     Make3DModule::MakeKabeKaikou3D(1, {4000, -60}, {0, -60}, f, -1);
