@@ -14,9 +14,12 @@
 
 #include "model3d/builders/builder_fixture.h"
 #include "model3d/builders/coplanar_cut.h"
+#include "model3d/builders/fitting_textures.h"
+#include "model3d/builders/wall_openings.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/builders/roof_faces.h"
 #include "model3d/builders/storey_tables.h"
+#include "model3d/store/face_building.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
@@ -24,7 +27,10 @@
 #include "model3d/support/test_house.h"
 #include "plan/derived/rebuild.h"
 #include "plan/geometry/view_mapping.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
+#include "plan/model/storeys.h"
 #include "program/program_globals.h"
 
 namespace {
@@ -320,6 +326,99 @@ void BM_CutPartObjectFaces(benchmark::State& state)
     counters(state);
 }
 BENCHMARK(BM_CutPartObjectFaces)->Unit(benchmark::kMillisecond);
+
+// Fittings of every kind in the test house, as the wall-run tests make them.
+void fittingsOfEveryKind()
+{
+    int k = 0;
+    for (int16_t s = 1; s <= 3; ++s)
+        for (int16_t n = Drawlinks[CommonETCModule::GetTateguListOfStorey(s)].First; n != -1;
+             n = gDrawNode[n].Next, ++k) {
+            TateguRec& r = gTateguRec[gDrawNode[n].RecIndex];
+            r.TypeCode = int16_t(k % 16);
+            r.PanelCount = int16_t(1 + k % 4);
+            r.Height = int16_t(r.TypeCode == 11 ? 2000 : 1100 + 100 * (k % 5));
+            r.Options = int16_t(k % 3 == 0 ? 0x2 | 0x4 | 0x20 : k % 3 == 1 ? 0x2 | 0x10 : 0);
+            gDrawNode[n].Code = int16_t(k % 4);
+        }
+}
+
+// The exterior build of the test house with its fittings of every kind, one
+// house and 4 x 4 of them (x16). Goals: x1 under 100 ms; x16 under 20 times x1.
+double gExteriorX1 = 0;
+
+double exteriorBuild(int tiles, benchmark::State* state)
+{
+    TestHouse::Build(tiles);
+    fittingsOfEveryKind();
+    TDClass driver;
+    driver.setGaikanOnly(-1);
+    int16_t all = 0;
+    driver.Make3DAllData(all);
+    double total = 0;
+    int64_t runs = 0;
+    auto once = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        driver.Make3DAllData(all);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    };
+    if (state) {
+        for (auto _ : *state)
+            once();
+    } else {
+        for (int i = 0; i < 3; ++i)
+            once();
+    }
+    return total / double(std::max<int64_t>(runs, 1));
+}
+
+void BM_ExteriorBuildWithFittings(benchmark::State& state)
+{
+    data();
+    const int tiles = int(state.range(0));
+    if (tiles != 1 && gExteriorX1 == 0)
+        gExteriorX1 = exteriorBuild(1, nullptr);
+    const double each = exteriorBuild(tiles, &state);
+    if (tiles == 1)
+        gExteriorX1 = each;
+    else if (gExteriorX1 > 0)
+        state.counters["ratio_to_x1"] = each / gExteriorX1;
+    counters(state);
+}
+BENCHMARK(BM_ExteriorBuildWithFittings)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// One wall face of a storey holding 1,000 fittings, ten of them on it.
+// Goal: under 30 us.
+void BM_MakeKabeKaikou3D1000(benchmark::State& state)
+{
+    data();
+    FileIOModule::InitDrawingData();
+    TDModule::InitModel();
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t row = i / 10, x = (i % 10) * 1000;
+        const int16_t n = TestHouse::element(4, ObjKind::Tategu, {{x + 100, row * 3000}, {x + 900, row * 3000}});
+        TateguRec& r = gTateguRec[gDrawNode[n].RecIndex];
+        r.TypeCode = 0;
+        r.Height = 1100;
+        r.TopHeight = 2000;
+        r.PanelCount = 2;
+    }
+    Make3DModule::BeginTateguBuild();
+    gTategu3D.redim(std::max<int16_t>(gTateguRec.Count, 0));
+    vb::Array<TDVertex> p(3);
+    const int32_t base = CommonETCModule::GetStoreyBaseLevel(1);
+    p[0] = {10000, base, -60};
+    p[1] = {0, base, -60};
+    p[2] = {0, base + 2400, -60};
+    p[3] = {10000, base + 2400, -60};
+    int16_t count = 4;
+    const int32_t face = TDModule::AddPointListFace(p, count, -1, 0, 0, 0, 0);
+    for (auto _ : state)
+        Make3DModule::MakeKabeKaikou3D(1, {10000, -60}, {0, -60}, face, 0);
+    counters(state);
+}
+BENCHMARK(BM_MakeKabeKaikou3D1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

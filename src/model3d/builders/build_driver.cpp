@@ -1,4 +1,5 @@
 #include "model3d/builders/build_driver.h"
+#include "model3d/builders/fitting_textures.h"
 
 #include <algorithm>
 #include <optional>
@@ -381,7 +382,7 @@ void BeginHouseBuild()
     TDModule::InitModel();
     CommonVozurModule::RebuildDerivedObjects();
     CADSubModule::AddParapetWalls();
-    gTateguMarkSerial.redim(std::max<int16_t>(gTateguRec.Count, 0));
+    BeginTateguBuild();
     TDMarkModule::CompactMarks();
     // Serials of the last build free again for this one.
     TDMarkModule::ResetMarkUsedFlags();

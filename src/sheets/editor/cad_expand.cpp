@@ -9,6 +9,8 @@
 
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/shitazu_module.h"
+#include "model3d/builders/fitting_textures.h"
+#include "model3d/store/texture_maps.h"
 #include "plan/derived/perimeter.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/geometry/plan_geometry.h"
@@ -21,7 +23,6 @@
 #include "plan/polygons/regions.h"
 #include "platform/io/folders.h"
 #include "platform/vb/numeric.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/document/view_codes.h"
@@ -36,14 +37,19 @@ float factorOfField(int16_t field)
     return known ? f : 0.01f;
 }
 
-// The figure or picture file of a fitting, inside the text folder.
-QString fittingFigureFile(int16_t /*node*/)
+// The figure or picture file of a fitting: its model name, else the name of
+// its picture inside the text folder when that file exists.
+QString fittingFigureFile(int16_t node)
 {
-    // The fitting's 3D model name and its texture picture come from the 3D
-    // builders, which do not answer them yet: no fitting expands until then.
-    NotePendingService("Make3DModule::GetTateguModelFile");
-    NotePendingService("Make3DModule::GetTateguTextureId");
-    return QString();
+    Make3DModule::ForgetTateguMasterTextures();
+    const QString model = Make3DModule::GetTateguModelFile(node);
+    if (!model.isEmpty())
+        return model;
+    const TextureMapRec* map = gTDTextureMap.find(Make3DModule::GetTateguTextureId(node));
+    if (!map || map->name.isEmpty())
+        return QString();
+    const std::optional<QString> path = platform::resolveInFolder(gTextFolder, map->name);
+    return path && QFileInfo(*path).isFile() ? map->name : QString();
 }
 
 struct ExpandView {

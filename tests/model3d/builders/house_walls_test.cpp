@@ -6,7 +6,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "elements/structure/roofs/yane_module.h"
 #include "model3d/builders/build_driver.h"
@@ -211,6 +213,84 @@ TEST_F(HouseWallsTest, TestHouseGivesTheSameKeysOnEveryBuild)
     QFile in(golden);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << golden.toStdString();
     EXPECT_EQ(in.readAll().toStdString(), text.toStdString());
+}
+
+TEST_F(HouseWallsTest, EveryFittingOfTheTestHouseOpensTheWallFacesItCrosses)
+{
+    gYaneRec.Rec.redim(0);
+    gKabeRec.Rec.redim(0);
+    gRoomRec.Rec.redim(0);
+    gTateguRec.Rec.redim(0);
+    gNokiRec.Rec.redim(0);
+    TestHouse::Build();
+    // Fittings of every kind, with canopy, shutters and grilles.
+    std::vector<int16_t> fittings;
+    for (int16_t s = 1; s <= 3; ++s)
+        for (int16_t n = Drawlinks[CommonETCModule::GetTateguListOfStorey(s)].First; n != -1; n = gDrawNode[n].Next)
+            fittings.push_back(n);
+    ASSERT_EQ(fittings.size(), 30u);
+    for (std::size_t k = 0; k < fittings.size(); ++k) {
+        TateguRec& r = gTateguRec[gDrawNode[fittings[k]].RecIndex];
+        r.TypeCode = int16_t(k % 16);
+        r.PanelCount = int16_t(1 + (k / 16) * 3 + k % 4);
+        r.Height = int16_t(r.TypeCode == 11 ? 2000 : 1100 + 100 * int(k % 5));
+        r.Options = int16_t(k % 3 == 0 ? 0x2 | 0x4 | 0x20 : k % 3 == 1 ? 0x2 | 0x10 : 0);
+        gDrawNode[fittings[k]].Code = int16_t(k % 4);
+    }
+    build();
+    const int32_t end = gTDFaceCount;
+    EXPECT_EQ(Text(ModelCheck::CheckFaces(gTDRenderFirst, end)), "");
+    std::map<int16_t, int> openings;
+    for (int32_t f = gTDRenderFirst; f < end; ++f) {
+        const TDFace& face = gTDFace[f];
+        if (face.ParentIndex != f)
+            continue;
+        std::set<int16_t> owners;
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (int j = 0; j < face.VertexMax; ++j) {
+            lo = std::min(lo, gTDVertex[face.Vertex[j]].Height);
+            hi = std::max(hi, gTDVertex[face.Vertex[j]].Height);
+        }
+        for (int32_t k = face.NextSub; k != -1; k = gTDFace[k].NextSub) {
+            const TDFace& sub = gTDFace[k];
+            if (!(sub.Flags & 0x10))
+                continue;
+            // In the wall face's plane and height.
+            for (int j = 0; j < sub.VertexMax; ++j) {
+                const TDVertex& v = gTDVertex[sub.Vertex[j]];
+                const double d = face.Plane[0] * v.X + face.Plane[1] * v.Height + face.Plane[2] * v.Y + face.Plane[3];
+                EXPECT_LT(std::abs(d), 1.5) << "opening face " << k << " off wall face " << f;
+            }
+            const FaceMarkRec* m = sub.Mark >= 0 ? gFaceMarks.find(sub.Mark) : nullptr;
+            if (!m)
+                continue;   // a bay solid's own opening
+            EXPECT_TRUE(owners.insert(m->owner).second) << "two openings of " << m->owner << " on face " << f;
+            ++openings[m->owner];
+        }
+    }
+    // Every fitting opens at least its outer and its inner wall face.
+    for (int16_t n : fittings) {
+        const int16_t type = gTateguRec[gDrawNode[n].RecIndex].TypeCode;
+        if (type == 2)
+            continue;   // its first face carries the solid's own opening
+        EXPECT_GE(openings[n], 2) << "fitting " << n << " of type " << type;
+    }
+    // Bay solids stand outside their storey, once each.
+    std::map<int16_t, int> bayRoofs;
+    for (int32_t f = gTDRenderFirst; f < end; ++f) {
+        const FaceMarkRec* m = gTDFace[f].Mark >= 0 ? gFaceMarks.find(gTDFace[f].Mark) : nullptr;
+        if (m && m->markType == 26)
+            ++bayRoofs[m->owner];
+    }
+    for (const auto& [owner, count] : bayRoofs) {
+        const int16_t type = gTateguRec[gDrawNode[owner].RecIndex].TypeCode;
+        EXPECT_TRUE(type == 2 || type == 3) << owner;
+        EXPECT_LE(count, 11) << owner;
+    }
+    EXPECT_FALSE(bayRoofs.empty());
+    const std::vector<ModelCheck::Key> first = ModelCheck::MarkKeys();
+    build();
+    EXPECT_EQ(first, ModelCheck::MarkKeys());
 }
 
 } // namespace
