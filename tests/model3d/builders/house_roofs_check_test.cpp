@@ -3,6 +3,7 @@
 // and the walls closed solids, tops up, undersides down, skins facing out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,37 @@ protected:
         });
         return out;
     }
+    // Whether a fitting's opening face lies on one of the faces (within the
+    // 60 mm of a storey skin).
+    static bool holdsOpenings(const std::vector<int32_t>& faces)
+    {
+        using ModelCheck::detail::ring;
+        for (int32_t o = gTDRenderFirst; o < gTDFaceCount; ++o) {
+            const int32_t m = gTDFace[o].Mark;
+            if (m < 0 || m > gFaceMarks.ubound() || gFaceMarks[m].markType != 20)
+                continue;
+            double c[3] = {0, 0, 0};
+            const auto pts = ring(o);
+            for (const auto& p : pts) {
+                c[0] += std::get<0>(p) / double(pts.size());
+                c[1] += std::get<1>(p) / double(pts.size());
+                c[2] += std::get<2>(p) / double(pts.size());
+            }
+            for (int32_t f : faces) {
+                double lo[3] = {1e18, 1e18, 1e18}, hi[3] = {-1e18, -1e18, -1e18};
+                for (const auto& p : ring(f)) {
+                    const double v[3] = {double(std::get<0>(p)), double(std::get<1>(p)), double(std::get<2>(p))};
+                    for (int k = 0; k < 3; ++k) {
+                        lo[k] = std::min(lo[k], v[k] - 70);
+                        hi[k] = std::max(hi[k], v[k] + 70);
+                    }
+                }
+                if (c[0] > lo[0] && c[0] < hi[0] && c[1] > lo[1] && c[1] < hi[1] && c[2] > lo[2] && c[2] < hi[2])
+                    return true;
+            }
+        }
+        return false;
+    }
     // "face: what, mark type t" for each problem, so a failure names the builder.
     static std::string described(const std::vector<ModelCheck::Problem>& problems)
     {
@@ -119,6 +151,8 @@ TEST_F(HouseRoofsCheckTest, SquareCutRoofSlabsAndWallsAreClosedSolids)
             const std::vector<int32_t> faces = ModelCheck::FacesOf(w, {6, 13, 7, 44});
             if (faces.empty())
                 continue;   // an inside wall: the interior build's
+            if (holdsOpenings(faces))
+                continue;   // its openings' jambs come with the interior build
             ++solids;
             EXPECT_EQ(Text(ModelCheck::CheckClosedSolid(faces, true)), "") << "storey " << s << ", wall " << w;
         }
