@@ -1,0 +1,46 @@
+#pragma once
+// Lookups the wall builders repeat for every wall piece, made once while the
+// plan stands still (the walls of one build). Without an open scope every
+// lookup walks the plan as before, so callers outside a build see no change.
+#include <cstdint>
+#include <vector>
+
+#include "plan/model/object_store.h"
+
+namespace Make3DModule {
+
+// Open while nothing changes the plan's nodes, roof records or levels.
+class PlanIndexScope {
+public:
+    PlanIndexScope();
+    ~PlanIndexScope();
+    PlanIndexScope(const PlanIndexScope&) = delete;
+    PlanIndexScope& operator=(const PlanIndexScope&) = delete;
+};
+
+bool PlanIndexActive();
+// A number of its own for each scope opened, 0 outside one: what was checked
+// against the plan under one number holds till the scope ends.
+uint32_t PlanIndexEpoch();
+
+// GaisyuModule::FindStoreyPerimeter, remembered per storey inside a scope.
+int16_t StoreyPerimeter(int16_t storey);
+
+// The nodes of a draw list that pass a kind test, in list order from the
+// given node on; false (nothing written) when no scope is open or the node
+// is not on the list, so the caller walks the list itself.
+//   RoofFacesFrom: roof faces of list 10.
+//   WallLessRoomsFrom: rooms with the no-walls bit of room lists 1 to 3.
+bool RoofFacesFrom(int16_t first, const int16_t*& begin, const int16_t*& end);
+bool WallLessRoomsFrom(int16_t list, int16_t first, const int16_t*& begin, const int16_t*& end);
+
+// CommonVozurModule::HitTestListPolygons(p, list, ObjKind::Room, -1): the
+// first room of room list 1 to 3 whose outline holds p, or -1.
+int16_t RoomHolding(PlanPoint p, int16_t list);
+
+// NaikanModule::GetYanePartBelow, remembered per roof and level inside a
+// scope. The outline stays valid until the scope ends, or without a scope
+// until the next call.
+const PointArray& RoofPartBelow(int16_t node, int32_t level, int16_t& count);
+
+} // namespace Make3DModule
