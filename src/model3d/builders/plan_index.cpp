@@ -9,6 +9,7 @@
 #include "plan/derived/perimeter.h"
 #include "plan/hit/hit_test.h"
 #include "plan/hit/hit_test_detail.h"
+#include "plan/model/storey_levels.h"
 
 namespace {
 
@@ -41,6 +42,43 @@ struct RoomBoxes {
     std::vector<RoomBox> rooms;
 };
 
+// A grid over one outline's edges, each listed in the cells its box (grown
+// by the margin) covers.
+struct EdgeGrid {
+    static constexpr int64_t kMargin = 16;
+    bool made = false, usable = false;
+    int64_t x0 = 0, y0 = 0, cell = 1;
+    int32_t cols = 0, rows = 0;
+    std::vector<std::vector<int16_t>> cells;
+};
+
+// Edge lines by direction: x = c, y = c, x - y = c, x + y = c, and the rest;
+// entries in the first four sorted by c.
+struct LineEntry {
+    int64_t c;
+    int32_t pos;   // the roof's place in the roof list
+    int16_t edge;
+};
+
+struct RoofLines {
+    bool made = false, usable = true;
+    std::array<std::vector<LineEntry>, 5> byDir;
+};
+
+int64_t along(int dir, PlanPoint p)
+{
+    switch (dir) {
+    case 0:
+        return p.x;
+    case 1:
+        return p.y;
+    case 2:
+        return int64_t(p.x) - p.y;
+    default:
+        return int64_t(p.x) + p.y;
+    }
+}
+
 struct Index {
     int depth = 0;
     uint32_t epoch = 0, last = 0;
@@ -48,6 +86,8 @@ struct Index {
     ListIndex roofs;
     std::array<ListIndex, 4> rooms;
     std::array<RoomBoxes, 4> holding;
+    std::vector<EdgeGrid> grids; // by node
+    std::array<RoofLines, 4> lines; // by wall storey
     // by node: the parts below each level asked for
     std::vector<std::vector<std::pair<int32_t, Part>>> parts;
 };
@@ -90,6 +130,49 @@ bool from(const ListIndex& li, int16_t first, const int16_t*& begin, const int16
     return true;
 }
 
+void makeGrid(EdgeGrid& g, const DrawNode& d)
+{
+    g.made = true;
+    const int32_t n = std::clamp<int32_t>(d.PointCount, 0, int32_t(d.Points.size()));
+    // Outlines the splitters cannot walk edge by edge are left to them.
+    g.usable = d.Points.lbound() == 0 && n <= INT16_MAX;
+    if (!g.usable || n < 1)
+        return;
+    const PlanPoint* p = d.Points.data();
+    int64_t x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
+    for (int32_t k = 1; k < n; ++k) {
+        x0 = std::min<int64_t>(x0, p[k].x);
+        y0 = std::min<int64_t>(y0, p[k].y);
+        x1 = std::max<int64_t>(x1, p[k].x);
+        y1 = std::max<int64_t>(y1, p[k].y);
+    }
+    x0 -= EdgeGrid::kMargin;
+    y0 -= EdgeGrid::kMargin;
+    x1 += EdgeGrid::kMargin;
+    y1 += EdgeGrid::kMargin;
+    // About one cell per edge.
+    int32_t side = 1;
+    while (side * side < n && side < 256)
+        ++side;
+    g.x0 = x0;
+    g.y0 = y0;
+    g.cell = std::max<int64_t>((std::max(x1 - x0, y1 - y0) + side) / side, 64);
+    g.cols = int32_t(std::min<int64_t>((x1 - x0) / g.cell + 1, 256));
+    g.rows = int32_t(std::min<int64_t>((y1 - y0) / g.cell + 1, 256));
+    g.cell = std::max((x1 - x0) / g.cols + 1, (y1 - y0) / g.rows + 1);
+    g.cells.assign(std::size_t(g.cols) * std::size_t(g.rows), {});
+    for (int32_t k = 0; k < n; ++k) {
+        const PlanPoint a = p[k == 0 ? n - 1 : k - 1], b = p[k];
+        const int64_t c0 = std::clamp<int64_t>((std::min<int64_t>(a.x, b.x) - EdgeGrid::kMargin - g.x0) / g.cell, 0, g.cols - 1);
+        const int64_t c1 = std::clamp<int64_t>((std::max<int64_t>(a.x, b.x) + EdgeGrid::kMargin - g.x0) / g.cell, 0, g.cols - 1);
+        const int64_t r0 = std::clamp<int64_t>((std::min<int64_t>(a.y, b.y) - EdgeGrid::kMargin - g.y0) / g.cell, 0, g.rows - 1);
+        const int64_t r1 = std::clamp<int64_t>((std::max<int64_t>(a.y, b.y) + EdgeGrid::kMargin - g.y0) / g.cell, 0, g.rows - 1);
+        for (int64_t r = r0; r <= r1; ++r)
+            for (int64_t c = c0; c <= c1; ++c)
+                g.cells[std::size_t(r * g.cols + c)].push_back(int16_t(k));
+    }
+}
+
 } // namespace
 
 namespace Make3DModule {
@@ -109,6 +192,10 @@ PlanIndexScope::PlanIndexScope()
     for (RoomBoxes& r : i.holding)
         r.made = false;
     i.parts.clear();
+    i.grids.clear();
+    for (RoofLines& l : i.lines)
+        l.made = false;
+    i.lines = {};
 }
 
 PlanIndexScope::~PlanIndexScope()
@@ -121,6 +208,8 @@ PlanIndexScope::~PlanIndexScope()
     i.rooms = {};
     i.holding = {};
     i.parts.clear();
+    i.grids.clear();
+    i.lines = {};
 }
 
 bool PlanIndexActive() { return index().depth > 0; }
@@ -185,6 +274,112 @@ const PointArray& RoofPartBelow(int16_t node, int32_t level, int16_t& count)
     }
     count = it->second.count;
     return it->second.pts;
+}
+
+bool OutlineEdgesNear(int16_t node, PlanPoint a, PlanPoint b, std::vector<int16_t>& edges)
+{
+    Index& i = index();
+    if (i.depth == 0 || !IsNodeIndex(node))
+        return false;
+    if (i.grids.size() < gDrawNode.size())
+        i.grids.resize(gDrawNode.size());
+    EdgeGrid& g = i.grids[std::size_t(node)];
+    if (!g.made)
+        makeGrid(g, gDrawNode[node]);
+    if (!g.usable)
+        return false;
+    edges.clear();
+    if (g.cells.empty())
+        return true;
+    const int64_t qx0 = std::min<int64_t>(a.x, b.x) - EdgeGrid::kMargin - g.x0;
+    const int64_t qx1 = std::max<int64_t>(a.x, b.x) + EdgeGrid::kMargin - g.x0;
+    const int64_t qy0 = std::min<int64_t>(a.y, b.y) - EdgeGrid::kMargin - g.y0;
+    const int64_t qy1 = std::max<int64_t>(a.y, b.y) + EdgeGrid::kMargin - g.y0;
+    const int64_t w = g.cell * g.cols, h = g.cell * g.rows;
+    if (qx1 < 0 || qy1 < 0 || qx0 >= w || qy0 >= h)
+        return true;
+    const int64_t c0 = std::max<int64_t>(qx0, 0) / g.cell, c1 = std::min<int64_t>(qx1, w - 1) / g.cell;
+    const int64_t r0 = std::max<int64_t>(qy0, 0) / g.cell, r1 = std::min<int64_t>(qy1, h - 1) / g.cell;
+    for (int64_t r = r0; r <= r1; ++r)
+        for (int64_t c = c0; c <= c1; ++c) {
+            const std::vector<int16_t>& cell = g.cells[std::size_t(r * g.cols + c)];
+            edges.insert(edges.end(), cell.begin(), cell.end());
+        }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    return true;
+}
+
+const PointArray& RoofSplitOutline(int16_t roof, int16_t storey, int16_t& count)
+{
+    static const PointArray none;
+    count = 0;
+    if (!IsNodeIndex(roof))
+        return none;
+    const DrawNode& d = gDrawNode[roof];
+    if (d.Code == storey) {
+        count = int16_t(std::clamp<int32_t>(d.PointCount, 0, int32_t(d.Points.size())));
+        return d.Points;
+    }
+    if (d.Code < storey)
+        return none;
+    return RoofPartBelow(roof, CommonETCModule::GetStoreyBaseLevel(int16_t(storey + 1)), count);
+}
+
+bool RoofEdgesNear(int16_t first, int16_t storey, PlanPoint a, PlanPoint b, std::vector<RoofEdge>& edges)
+{
+    Index& i = index();
+    const int16_t *from = nullptr, *to = nullptr;
+    if (i.depth == 0 || storey < 1 || storey > 3 || !RoofFacesFrom(first, from, to))
+        return false;
+    const int32_t start = int32_t(from - i.roofs.nodes.data());
+    RoofLines& L = i.lines[std::size_t(storey)];
+    if (!L.made) {
+        L.made = true;
+        for (int32_t pos = 0; pos < int32_t(i.roofs.nodes.size()); ++pos) {
+            int16_t n = 0;
+            const PointArray& pts = RoofSplitOutline(i.roofs.nodes[std::size_t(pos)], storey, n);
+            if (n > 0 && pts.lbound() != 0) {
+                L.usable = false;
+                break;
+            }
+            for (int16_t k = 0; k < n; ++k) {
+                const PlanPoint p = pts[k == 0 ? n - 1 : k - 1], q = pts[k];
+                const int64_t ex = int64_t(q.x) - p.x, ey = int64_t(q.y) - p.y;
+                const int dir = ex == 0 ? 0 : ey == 0 ? 1 : ex == ey ? 2 : ex == -ey ? 3 : 4;
+                L.byDir[std::size_t(dir)].push_back({dir < 4 ? along(dir, p) : 0, pos, k});
+            }
+        }
+        for (int dir = 0; dir < 4; ++dir)
+            std::stable_sort(L.byDir[std::size_t(dir)].begin(), L.byDir[std::size_t(dir)].end(),
+                             [](const LineEntry& x, const LineEntry& y) { return x.c < y.c; });
+    }
+    if (!L.usable)
+        return false;
+    // A line farther than this from both ends, on one side, meets the
+    // segment's line beyond an end by more than any tolerance (16 mm
+    // measured square to it; the diagonals are measured along an axis).
+    std::vector<std::pair<int32_t, int16_t>> found;
+    for (int dir = 0; dir < 5; ++dir) {
+        const std::vector<LineEntry>& v = L.byDir[std::size_t(dir)];
+        auto lo = v.begin(), hi = v.end();
+        if (dir < 4) {
+            const int64_t margin = dir < 2 ? 16 : 32;
+            const int64_t ua = along(dir, a), ub = along(dir, b);
+            const int64_t c0 = std::min(ua, ub) - margin, c1 = std::max(ua, ub) + margin;
+            lo = std::lower_bound(v.begin(), v.end(), c0, [](const LineEntry& e, int64_t c) { return e.c < c; });
+            hi = std::upper_bound(lo, v.end(), c1, [](int64_t c, const LineEntry& e) { return c < e.c; });
+        }
+        for (auto it = lo; it != hi; ++it)
+            if (it->pos >= start)
+                found.emplace_back(it->pos, it->edge);
+    }
+    std::sort(found.begin(), found.end());
+    edges.clear();
+    edges.reserve(found.size());
+    for (const auto& [pos, edge] : found)
+        edges.push_back({i.roofs.nodes[std::size_t(pos)], edge});
+    return true;
 }
 
 int16_t RoomHolding(PlanPoint p, int16_t list)

@@ -34,6 +34,28 @@ int16_t StoreyPerimeter(int16_t storey);
 bool RoofFacesFrom(int16_t first, const int16_t*& begin, const int16_t*& end);
 bool WallLessRoomsFrom(int16_t list, int16_t first, const int16_t*& begin, const int16_t*& end);
 
+// The edges of node's closed outline that may meet segment a-b within 16
+// mm (edge 0 runs from the last point to the first, edge i from point i-1
+// to i), in ascending order; every edge that comes that near is among
+// them. False when no scope is open.
+bool OutlineEdgesNear(int16_t node, PlanPoint a, PlanPoint b, std::vector<int16_t>& edges);
+
+// The outline a wall of the storey is split at for a roof face: its own
+// outline for a roof of the storey, the part below the storey above's base
+// (RoofPartBelow) for a higher one, none for a lower one.
+struct RoofEdge {
+    int16_t roof;
+    int16_t edge;
+};
+// The edges of those outlines, from roof first on (in list order, then
+// edge order), whose lines may pass within 16 mm of A or B on the side
+// between them: every edge whose line meets A-B within the splitters'
+// tolerances is among them. False when no scope is open or first is not on
+// the roof list.
+bool RoofEdgesNear(int16_t first, int16_t storey, PlanPoint a, PlanPoint b, std::vector<RoofEdge>& edges);
+// The outline RoofEdgesNear gave edges of, and its point count.
+const PointArray& RoofSplitOutline(int16_t roof, int16_t storey, int16_t& count);
+
 // CommonVozurModule::HitTestListPolygons(p, list, ObjKind::Room, -1): the
 // first room of room list 1 to 3 whose outline holds p, or -1.
 int16_t RoomHolding(PlanPoint p, int16_t list);

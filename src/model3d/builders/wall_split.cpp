@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "model3d/builders/plan_index.h"
 #include "plan/geometry/plan_geometry.h"
@@ -9,6 +10,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "plan/polygons/polygon_debug.h"
+#include "plan/polygons/polygon_debug_switch.h"
 #include "platform/vb/error.h"
 
 vb::Array<PlanPoint> gWallPieceStart;
@@ -56,29 +58,60 @@ bool farOneSide(PlanPoint p, PlanPoint q, PlanPoint a, PlanPoint b)
     return sa * sa > limit && sb * sb > limit;
 }
 
-// The first crossing of the closed outline's edges (last to first, then on)
-// with A-B that lies on A-B within 3 (and on the edge, when onEdge) away
-// from both ends.
+// The crossing of edge i of the closed outline (edge 0 from the last point
+// to the first) with A-B, when it lies on A-B within 3 (and on the edge, when
+// onEdge) away from both ends.
+bool crossingAt(const PointArray& pts, int16_t n, int16_t i, PlanPoint a, PlanPoint b, bool onEdge, PlanPoint& c)
+{
+    const PlanPoint p = pts[i == 0 ? n - 1 : i - 1], q = pts[i];
+    if (farOneSide(p, q, a, b) || (onEdge && farOneSide(a, b, p, q)))
+        return false;
+    if (!CommonETCModule::IntersectLines(a, b, p, q, c))
+        return false;
+    if (!CommonModule::IsPointOnSegment(c, a, b, kOnLine))
+        return false;
+    if (onEdge && !CommonModule::IsPointOnSegment(c, p, q, kOnLine))
+        return false;
+    return !nearEnd(c, a) && !nearEnd(c, b);
+}
+
+void drawCrossing(PlanPoint c, uint32_t colour)
+{
+    platform::PictureBox* canvas = nullptr;
+    GaisyuModule::DebugDrawPoint(c.x, c.y, colour, canvas);
+}
+
+// The first such crossing of the outline's edges, in edge order.
 bool findCrossing(const PointArray& pts, int16_t n, PlanPoint a, PlanPoint b, bool onEdge, PlanPoint& x,
                   uint32_t colour)
 {
     for (int16_t i = 0; i < n; ++i) {
-        const PlanPoint p = pts[i == 0 ? n - 1 : i - 1], q = pts[i];
-        if (farOneSide(p, q, a, b) || (onEdge && farOneSide(a, b, p, q)))
-            continue;
         PlanPoint c;
-        if (!CommonETCModule::IntersectLines(a, b, p, q, c))
-            continue;
-        if (!CommonModule::IsPointOnSegment(c, a, b, kOnLine))
-            continue;
-        if (onEdge && !CommonModule::IsPointOnSegment(c, p, q, kOnLine))
-            continue;
-        if (nearEnd(c, a) || nearEnd(c, b))
-            continue;
-        platform::PictureBox* canvas = nullptr;
-        GaisyuModule::DebugDrawPoint(c.x, c.y, colour, canvas);
-        x = c;
-        return true;
+        if (crossingAt(pts, n, i, a, b, onEdge, c)) {
+            drawCrossing(c, colour);
+            x = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+// findCrossing on the edges of node's outline (onEdge), trying only the
+// edges that come near A-B.
+bool findEdgeCrossing(int16_t node, PlanPoint a, PlanPoint b, PlanPoint& x, uint32_t colour)
+{
+    const DrawNode& d = gDrawNode[node];
+    const int16_t n = pointCount(d);
+    std::vector<int16_t> edges;
+    if (!Make3DModule::OutlineEdgesNear(node, a, b, edges))
+        return findCrossing(d.Points, n, a, b, true, x, colour);
+    for (int16_t i : edges) {
+        PlanPoint c;
+        if (i < n && crossingAt(d.Points, n, i, a, b, true, c)) {
+            drawCrossing(c, colour);
+            x = c;
+            return true;
+        }
     }
     return false;
 }
@@ -95,9 +128,8 @@ bool perimeterSplit(int16_t perimeter, int16_t storey, PlanPoint a, PlanPoint b,
         return false;
     DepthScope scope;
     if (depth <= kMaxDepth && IsNodeIndex(perimeter)) {
-        const DrawNode& d = gDrawNode[perimeter];
         PlanPoint x;
-        if (findCrossing(d.Points, pointCount(d), a, b, true, x, kRed)) {
+        if (findEdgeCrossing(perimeter, a, b, x, kRed)) {
             perimeterSplit(perimeter, storey, a, x, done);
             perimeterSplit(perimeter, storey, x, b, done);
             return done;
@@ -174,7 +206,18 @@ bool SplitSegmentAtRoofs(int16_t first, int16_t storey, int32_t ax, int32_t ay, 
     };
     int16_t split = -1;
     const int16_t *from = nullptr, *to = nullptr;
-    if (Make3DModule::RoofFacesFrom(first, from, to)) {
+    std::vector<Make3DModule::RoofEdge> near;
+    if (!polygonDebugMode() && Make3DModule::RoofEdgesNear(first, storey, a, b, near)) {
+        // Only the edges whose lines come near A-B can split it.
+        for (std::size_t k = 0; depth <= kMaxDepth && k < near.size() && split == -1; ++k) {
+            int16_t count = 0;
+            const PointArray& pts = Make3DModule::RoofSplitOutline(near[k].roof, storey, count);
+            if (near[k].edge < count && crossingAt(pts, count, near[k].edge, a, b, false, x)) {
+                drawCrossing(x, gDrawNode[near[k].roof].Code == storey ? kRed : kBlack);
+                split = near[k].roof;
+            }
+        }
+    } else if (Make3DModule::RoofFacesFrom(first, from, to)) {
         for (; depth <= kMaxDepth && from != to && split == -1; ++from)
             if (crosses(*from))
                 split = *from;
@@ -210,8 +253,7 @@ bool SplitSegmentAtRooms(int16_t first, int16_t storey, int32_t ax, int32_t ay, 
     PlanPoint x;
     auto crosses = [&](int16_t n) {
         const DrawNode& d = gDrawNode[n];
-        return IsKindOf(d, ObjKind::Room) && (d.Code & kNoWalls) != 0 &&
-               findCrossing(d.Points, pointCount(d), a, b, true, x, kRed);
+        return IsKindOf(d, ObjKind::Room) && (d.Code & kNoWalls) != 0 && findEdgeCrossing(n, a, b, x, kRed);
     };
     int16_t split = -1;
     const int16_t *from = nullptr, *to = nullptr;
