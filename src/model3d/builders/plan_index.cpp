@@ -2,9 +2,11 @@
 
 #include <array>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
+#include "model3d/builders/build_regions.h"
 #include "model3d/builders/interior_roofs.h"
 #include "plan/derived/perimeter.h"
 #include "plan/hit/hit_test.h"
@@ -79,6 +81,13 @@ int64_t along(int dir, PlanPoint p)
     }
 }
 
+// A roof's region moved by one offset, with its box; made when first asked.
+struct HeldRegion {
+    bool made = false;
+    PlanRegion region;
+    RegionBox box;
+};
+
 struct Index {
     int depth = 0;
     uint32_t epoch = 0, last = 0;
@@ -88,6 +97,7 @@ struct Index {
     std::array<RoomBoxes, 4> holding;
     std::vector<EdgeGrid> grids; // by node
     std::array<RoofLines, 4> lines; // by wall storey
+    std::map<int16_t, std::vector<HeldRegion>> held; // by offset, then roof place
     // by node: the parts below each level asked for
     std::vector<std::vector<std::pair<int32_t, Part>>> parts;
 };
@@ -195,6 +205,7 @@ PlanIndexScope::PlanIndexScope()
     i.grids.clear();
     for (RoofLines& l : i.lines)
         l.made = false;
+    i.held.clear();
     i.lines = {};
 }
 
@@ -210,6 +221,7 @@ PlanIndexScope::~PlanIndexScope()
     i.parts.clear();
     i.grids.clear();
     i.lines = {};
+    i.held.clear();
 }
 
 bool PlanIndexActive() { return index().depth > 0; }
@@ -379,6 +391,36 @@ bool RoofEdgesNear(int16_t first, int16_t storey, PlanPoint a, PlanPoint b, std:
     edges.reserve(found.size());
     for (const auto& [pos, edge] : found)
         edges.push_back({i.roofs.nodes[std::size_t(pos)], edge});
+    return true;
+}
+
+bool RoofHoldingFrom(int16_t start, PlanPoint p, int16_t storey, int16_t d, bool upper, int16_t& found)
+{
+    Index& i = index();
+    const int16_t *from = nullptr, *to = nullptr;
+    if (i.depth == 0 || !RoofFacesFrom(start, from, to))
+        return false;
+    std::vector<HeldRegion>& held = i.held[d];
+    held.resize(i.roofs.nodes.size());
+    found = -1;
+    for (const int16_t* it = from; it != to; ++it) {
+        const DrawNode& r = gDrawNode[*it];
+        const bool codeOk = upper ? r.Code >= storey : r.Code == storey;
+        if (!codeOk || r.PointCount < 3)
+            continue;
+        HeldRegion& h = held[std::size_t(it - i.roofs.nodes.data())];
+        if (!h.made) {
+            h.made = true;
+            h.region = OutlineRegion(*it, d);
+            h.box = h.region.bounds();
+        }
+        if (p.x < h.box.left || p.x >= h.box.right || p.y < h.box.top || p.y >= h.box.bottom)
+            continue;
+        if (h.region.contains(p)) {
+            found = *it;
+            return true;
+        }
+    }
     return true;
 }
 

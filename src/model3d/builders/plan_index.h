@@ -56,6 +56,12 @@ bool RoofEdgesNear(int16_t first, int16_t storey, PlanPoint a, PlanPoint b, std:
 // The outline RoofEdgesNear gave edges of, and its point count.
 const PointArray& RoofSplitOutline(int16_t roof, int16_t storey, int16_t& count);
 
+// From roof start on (in list order), the first roof face of the storey
+// (of it or above, with upper) with 3 points or more whose OutlineRegion
+// moved by d holds p; -1 none. False when no scope is open or start is not
+// on the roof list.
+bool RoofHoldingFrom(int16_t start, PlanPoint p, int16_t storey, int16_t d, bool upper, int16_t& found);
+
 // CommonVozurModule::HitTestListPolygons(p, list, ObjKind::Room, -1): the
 // first room of room list 1 to 3 whose outline holds p, or -1.
 int16_t RoomHolding(PlanPoint p, int16_t list);

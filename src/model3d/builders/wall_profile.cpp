@@ -43,13 +43,9 @@ int16_t roofAt(int32_t start, PlanPoint p, int16_t storey, int16_t d, bool upper
         return codeOk && IsKindOf(r, ObjKind::YanePlane) && r.PointCount >= 3 &&
                Make3DModule::OutlineRegion(n, d).contains(p);
     };
-    const int16_t *from = nullptr, *to = nullptr;
-    if (IsNodeIndex(start) && Make3DModule::RoofFacesFrom(int16_t(start), from, to)) {
-        for (; from != to; ++from)
-            if (holds(*from))
-                return *from;
-        return -1;
-    }
+    int16_t found = -1;
+    if (IsNodeIndex(start) && Make3DModule::RoofHoldingFrom(int16_t(start), p, storey, d, upper, found))
+        return found;
     int32_t n = start;
     for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
         if (holds(int16_t(n)))
