@@ -1,7 +1,8 @@
 #include "model3d/builders/plan_index.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -81,11 +82,15 @@ int64_t along(int dir, PlanPoint p)
     }
 }
 
-// A roof's region moved by one offset, with its box; made when first asked.
-struct HeldRegion {
-    bool made = false;
-    PlanRegion region;
-    RegionBox box;
+// The roofs' regions moved by one offset, with their boxes, and a grid of
+// the boxes: each cell lists the roofs (by place in the roof list, rising)
+// whose box meets it.
+struct HeldRegions {
+    std::vector<PlanRegion> regions;
+    std::vector<RegionBox> boxes;
+    int64_t x0 = 0, y0 = 0, cell = 1;
+    int32_t cols = 0, rows = 0;
+    std::vector<std::vector<int32_t>> cells;
 };
 
 struct Index {
@@ -97,7 +102,7 @@ struct Index {
     std::array<RoomBoxes, 4> holding;
     std::vector<EdgeGrid> grids; // by node
     std::array<RoofLines, 4> lines; // by wall storey
-    std::map<int16_t, std::vector<HeldRegion>> held; // by offset, then roof place
+    std::map<int16_t, HeldRegions> held; // by offset
     // by node: the parts below each level asked for
     std::vector<std::vector<std::pair<int32_t, Part>>> parts;
 };
@@ -400,24 +405,61 @@ bool RoofHoldingFrom(int16_t start, PlanPoint p, int16_t storey, int16_t d, bool
     const int16_t *from = nullptr, *to = nullptr;
     if (i.depth == 0 || !RoofFacesFrom(start, from, to))
         return false;
-    std::vector<HeldRegion>& held = i.held[d];
-    held.resize(i.roofs.nodes.size());
-    found = -1;
-    for (const int16_t* it = from; it != to; ++it) {
-        const DrawNode& r = gDrawNode[*it];
-        const bool codeOk = upper ? r.Code >= storey : r.Code == storey;
-        if (!codeOk || r.PointCount < 3)
-            continue;
-        HeldRegion& h = held[std::size_t(it - i.roofs.nodes.data())];
-        if (!h.made) {
-            h.made = true;
-            h.region = OutlineRegion(*it, d);
-            h.box = h.region.bounds();
+    const std::vector<int16_t>& roofs = i.roofs.nodes;
+    auto [it, fresh] = i.held.try_emplace(d);
+    HeldRegions& h = it->second;
+    if (fresh) {
+        int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+        for (int16_t n : roofs) {
+            h.regions.push_back(gDrawNode[n].PointCount >= 3 ? OutlineRegion(n, d) : PlanRegion());
+            h.boxes.push_back(h.regions.back().bounds());
+            const RegionBox& b = h.boxes.back();
+            if (b.isEmpty())
+                continue;
+            x0 = std::min<int64_t>(x0, b.left);
+            y0 = std::min<int64_t>(y0, b.top);
+            x1 = std::max<int64_t>(x1, b.right);
+            y1 = std::max<int64_t>(y1, b.bottom);
         }
-        if (p.x < h.box.left || p.x >= h.box.right || p.y < h.box.top || p.y >= h.box.bottom)
+        if (x0 < x1 && y0 < y1) {
+            int32_t side = 1;
+            while (side * side < int32_t(roofs.size()) && side < 64)
+                ++side;
+            h.x0 = x0;
+            h.y0 = y0;
+            h.cell = std::max<int64_t>(std::max(x1 - x0, y1 - y0) / side + 1, 1);
+            h.cols = int32_t((x1 - x0) / h.cell + 1);
+            h.rows = int32_t((y1 - y0) / h.cell + 1);
+            h.cells.assign(std::size_t(h.cols) * std::size_t(h.rows), {});
+            for (int32_t pos = 0; pos < int32_t(roofs.size()); ++pos) {
+                const RegionBox& b = h.boxes[std::size_t(pos)];
+                if (b.isEmpty())
+                    continue;
+                const int64_t c0 = (b.left - h.x0) / h.cell, c1 = (int64_t(b.right) - 1 - h.x0) / h.cell;
+                const int64_t r0 = (b.top - h.y0) / h.cell, r1 = (int64_t(b.bottom) - 1 - h.y0) / h.cell;
+                for (int64_t r = r0; r <= r1; ++r)
+                    for (int64_t c = c0; c <= c1; ++c)
+                        h.cells[std::size_t(r * h.cols + c)].push_back(pos);
+            }
+        }
+    }
+    found = -1;
+    const int64_t c = h.cell > 0 ? (int64_t(p.x) - h.x0) : -1, r = int64_t(p.y) - h.y0;
+    if (h.cells.empty() || c < 0 || r < 0 || c / h.cell >= h.cols || r / h.cell >= h.rows)
+        return true;
+    const int32_t first = int32_t(from - roofs.data());
+    for (int32_t pos : h.cells[std::size_t((r / h.cell) * h.cols + c / h.cell)]) {
+        if (pos < first)
             continue;
-        if (h.region.contains(p)) {
-            found = *it;
+        const DrawNode& n = gDrawNode[roofs[std::size_t(pos)]];
+        const bool codeOk = upper ? n.Code >= storey : n.Code == storey;
+        if (!codeOk || n.PointCount < 3)
+            continue;
+        const RegionBox& b = h.boxes[std::size_t(pos)];
+        if (p.x < b.left || p.x >= b.right || p.y < b.top || p.y >= b.bottom)
+            continue;
+        if (h.regions[std::size_t(pos)].contains(p)) {
+            found = roofs[std::size_t(pos)];
             return true;
         }
     }
