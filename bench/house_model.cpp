@@ -88,44 +88,72 @@ void BM_FullBuild(benchmark::State& state)
 BENCHMARK(BM_FullBuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The full build of the house with sloped roofs, one house and 4 x 4 of them
-// (x16). Goals: x1 under 70 ms; x16 under 20 times x1 (ratio_to_x1, from an
-// x1 build timed first).
-double gHouseModelX1 = 0;
+// (x16). Goals: x1 under 70 ms; x16 under 20 times x1 (ratio_to_x1 of the
+// means, ratio_fastest of the fastest builds, from x1 builds timed first).
+double gHouseModelX1 = 0, gHouseModelX1Min = 0;
 
-double timeFullBuild(int tiles)
+// The mean and the fastest of builds of the driver as it stands.
+struct Times {
+    double mean = 0, fastest = 0;
+};
+
+double timeBuild(TDClass& driver)
 {
-    TestHouse::Build(tiles);
-    TestHouse::SlopeRoofs();
-    TDClass driver;
     int16_t all = 0;
-    driver.Make3DAllData(all);
     const auto start = std::chrono::steady_clock::now();
     driver.Make3DAllData(all);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+Times timeBuilds(TDClass& driver, int count)
+{
+    Times t;
+    for (int i = 0; i < count; ++i) {
+        const double ms = timeBuild(driver);
+        t.mean += ms / count;
+        t.fastest = i == 0 ? ms : std::min(t.fastest, ms);
+    }
+    return t;
+}
+
+Times timeFullBuild(int tiles)
+{
+    TestHouse::Build(tiles);
+    TestHouse::SlopeRoofs();
+    TDClass driver;
+    timeBuild(driver);
+    return timeBuilds(driver, 5);
+}
+
+// On a shared machine the fastest build shows the work better than the
+// mean: ratio_fastest compares the fastest x16 build with the fastest x1.
 void BM_HouseModelFull(benchmark::State& state)
 {
     data();
     const int tiles = int(state.range(0));
-    if (tiles != 1 && gHouseModelX1 == 0)
-        gHouseModelX1 = timeFullBuild(1);
+    if (tiles != 1 && gHouseModelX1 == 0) {
+        const Times x1 = timeFullBuild(1);
+        gHouseModelX1 = x1.mean;
+        gHouseModelX1Min = x1.fastest;
+    }
     TestHouse::Build(tiles);
     TestHouse::SlopeRoofs();
     TDClass driver;
-    int16_t all = 0;
-    driver.Make3DAllData(all);
-    double total = 0;
+    timeBuild(driver);
+    double total = 0, fastest = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        driver.Make3DAllData(all);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = timeBuild(driver);
+        fastest = total == 0 ? ms : std::min(fastest, ms);
+        total += ms;
     }
     const double each = total / double(std::max<int64_t>(state.iterations(), 1));
-    if (tiles == 1)
+    if (tiles == 1) {
         gHouseModelX1 = each;
-    else if (gHouseModelX1 > 0)
+        gHouseModelX1Min = fastest;
+    } else if (gHouseModelX1 > 0) {
         state.counters["ratio_to_x1"] = each / gHouseModelX1;
+        state.counters["ratio_fastest"] = fastest / gHouseModelX1Min;
+    }
     counters(state);
 }
 BENCHMARK(BM_HouseModelFull)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -169,17 +197,10 @@ BENCHMARK(BM_MakeYane3D)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The walls of the house with sloped roofs: the full exterior build with
 // the roof slabs and join caps left out, so the figure stays the walls'.
-// Goals: x1 under 50 ms; x16 (4 x 4 houses) under 20 times x1 (ratio_to_x1,
-// from an x1 build timed first).
-double gWallsX1 = 0;
-
-double wallsBuild(TDClass& driver)
-{
-    int16_t all = 0;
-    const auto start = std::chrono::steady_clock::now();
-    driver.Make3DAllData(all);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+// Goals: x1 under 50 ms; x16 (4 x 4 houses) under 20 times x1 (ratio_to_x1
+// of the means, ratio_fastest of the fastest builds, from x1 builds timed
+// first).
+double gWallsX1 = 0, gWallsX1Min = 0;
 
 void BM_HouseModelWalls(benchmark::State& state)
 {
@@ -193,20 +214,28 @@ void BM_HouseModelWalls(benchmark::State& state)
     if (tiles != 1 && gWallsX1 == 0) {
         TestHouse::Build(1);
         TestHouse::SlopeRoofs();
-        wallsBuild(driver);
-        gWallsX1 = wallsBuild(driver);
+        timeBuild(driver);
+        const Times x1 = timeBuilds(driver, 5);
+        gWallsX1 = x1.mean;
+        gWallsX1Min = x1.fastest;
     }
     TestHouse::Build(tiles);
     TestHouse::SlopeRoofs();
-    wallsBuild(driver);
-    double total = 0;
-    for (auto _ : state)
-        total += wallsBuild(driver);
+    timeBuild(driver);
+    double total = 0, fastest = 0;
+    for (auto _ : state) {
+        const double ms = timeBuild(driver);
+        fastest = total == 0 ? ms : std::min(fastest, ms);
+        total += ms;
+    }
     const double each = total / double(std::max<int64_t>(state.iterations(), 1));
-    if (tiles == 1)
+    if (tiles == 1) {
         gWallsX1 = each;
-    else if (gWallsX1 > 0)
+        gWallsX1Min = fastest;
+    } else if (gWallsX1 > 0) {
         state.counters["ratio_to_x1"] = each / gWallsX1;
+        state.counters["ratio_fastest"] = fastest / gWallsX1Min;
+    }
     state.counters["houses"] = double(tiles * tiles);
     counters(state);
 }

@@ -94,8 +94,9 @@ struct HeldRegions {
 };
 
 struct Index {
-    int depth = 0;
+    int depth = 0, bypass = 0;
     uint32_t epoch = 0, last = 0;
+    bool active() const { return depth > 0 && bypass == 0; }
     std::array<std::optional<int16_t>, 4> perimeter;
     ListIndex roofs;
     std::array<ListIndex, 4> rooms;
@@ -229,14 +230,18 @@ PlanIndexScope::~PlanIndexScope()
     i.held.clear();
 }
 
-bool PlanIndexActive() { return index().depth > 0; }
+PlanIndexBypass::PlanIndexBypass() { ++index().bypass; }
 
-uint32_t PlanIndexEpoch() { return index().epoch; }
+PlanIndexBypass::~PlanIndexBypass() { --index().bypass; }
+
+bool PlanIndexActive() { return index().active(); }
+
+uint32_t PlanIndexEpoch() { return index().active() ? index().epoch : 0; }
 
 int16_t StoreyPerimeter(int16_t storey)
 {
     Index& i = index();
-    if (i.depth == 0 || storey < 1 || storey > 3)
+    if (!i.active() || storey < 1 || storey > 3)
         return GaisyuModule::FindStoreyPerimeter(storey);
     std::optional<int16_t>& p = i.perimeter[std::size_t(storey)];
     if (!p)
@@ -247,7 +252,7 @@ int16_t StoreyPerimeter(int16_t storey)
 bool RoofFacesFrom(int16_t first, const int16_t*& begin, const int16_t*& end)
 {
     Index& i = index();
-    if (i.depth == 0)
+    if (!i.active())
         return false;
     if (!i.roofs.made)
         make(i.roofs, kYaneList, [](const DrawNode& d) { return IsKindOf(d, ObjKind::YanePlane); });
@@ -257,7 +262,7 @@ bool RoofFacesFrom(int16_t first, const int16_t*& begin, const int16_t*& end)
 bool WallLessRoomsFrom(int16_t list, int16_t first, const int16_t*& begin, const int16_t*& end)
 {
     Index& i = index();
-    if (i.depth == 0 || list < 1 || list > 3)
+    if (!i.active() || list < 1 || list > 3)
         return false;
     ListIndex& li = i.rooms[std::size_t(list)];
     if (!li.made)
@@ -268,7 +273,7 @@ bool WallLessRoomsFrom(int16_t list, int16_t first, const int16_t*& begin, const
 const PointArray& RoofPartBelow(int16_t node, int32_t level, int16_t& count)
 {
     Index& i = index();
-    if (i.depth == 0) {
+    if (!i.active()) {
         static Part scratch;
         scratch = Part();
         NaikanModule::GetYanePartBelow(node, level, scratch.pts, scratch.count);
@@ -296,7 +301,7 @@ const PointArray& RoofPartBelow(int16_t node, int32_t level, int16_t& count)
 bool OutlineEdgesNear(int16_t node, PlanPoint a, PlanPoint b, std::vector<int16_t>& edges)
 {
     Index& i = index();
-    if (i.depth == 0 || !IsNodeIndex(node))
+    if (!i.active() || !IsNodeIndex(node))
         return false;
     if (i.grids.size() < gDrawNode.size())
         i.grids.resize(gDrawNode.size());
@@ -347,7 +352,7 @@ bool RoofEdgesNear(int16_t first, int16_t storey, PlanPoint a, PlanPoint b, std:
 {
     Index& i = index();
     const int16_t *from = nullptr, *to = nullptr;
-    if (i.depth == 0 || storey < 1 || storey > 3 || !RoofFacesFrom(first, from, to))
+    if (!i.active() || storey < 1 || storey > 3 || !RoofFacesFrom(first, from, to))
         return false;
     const int32_t start = int32_t(from - i.roofs.nodes.data());
     RoofLines& L = i.lines[std::size_t(storey)];
@@ -403,7 +408,7 @@ bool RoofHoldingFrom(int16_t start, PlanPoint p, int16_t storey, int16_t d, bool
 {
     Index& i = index();
     const int16_t *from = nullptr, *to = nullptr;
-    if (i.depth == 0 || !RoofFacesFrom(start, from, to))
+    if (!i.active() || !RoofFacesFrom(start, from, to))
         return false;
     const std::vector<int16_t>& roofs = i.roofs.nodes;
     auto [it, fresh] = i.held.try_emplace(d);
@@ -469,7 +474,7 @@ bool RoofHoldingFrom(int16_t start, PlanPoint p, int16_t storey, int16_t d, bool
 int16_t RoomHolding(PlanPoint p, int16_t list)
 {
     Index& i = index();
-    if (i.depth == 0 || list < 1 || list > 3)
+    if (!i.active() || list < 1 || list > 3)
         return CommonVozurModule::HitTestListPolygons(p, list, ObjKind::Room, -1);
     RoomBoxes& r = i.holding[std::size_t(list)];
     if (!r.made) {

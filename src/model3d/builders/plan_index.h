@@ -18,6 +18,16 @@ public:
     PlanIndexScope& operator=(const PlanIndexScope&) = delete;
 };
 
+// While one exists, scopes index nothing and every lookup walks the plan, so
+// the two can be compared.
+class PlanIndexBypass {
+public:
+    PlanIndexBypass();
+    ~PlanIndexBypass();
+    PlanIndexBypass(const PlanIndexBypass&) = delete;
+    PlanIndexBypass& operator=(const PlanIndexBypass&) = delete;
+};
+
 bool PlanIndexActive();
 // A number of its own for each scope opened, 0 outside one: what was checked
 // against the plan under one number holds till the scope ends.
