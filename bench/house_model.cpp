@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -89,29 +90,40 @@ BENCHMARK(BM_FullBuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The full build of the house with sloped roofs, one house and 4 x 4 of them
 // (x16). Goals: x1 under 70 ms; x16 under 20 times x1 (ratio_to_x1 of the
-// means, ratio_fastest of the fastest builds, from x1 builds timed first).
-double gHouseModelX1 = 0, gHouseModelX1Min = 0;
+// wall-clock times, ratio_cpu of the processor times, from x1 builds timed
+// first).
+double gHouseModelX1 = 0, gHouseModelX1Cpu = 0;
 
-// The mean and the fastest of builds of the driver as it stands.
+// Wall-clock and this thread's processor time of builds, in ms.
 struct Times {
-    double mean = 0, fastest = 0;
+    double wall = 0, cpu = 0;
 };
 
-double timeBuild(TDClass& driver)
+double threadCpuMs()
 {
-    int16_t all = 0;
-    const auto start = std::chrono::steady_clock::now();
-    driver.Make3DAllData(all);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+Times timeBuild(TDClass& driver)
+{
+    int16_t all = 0;
+    const double cpu = threadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    driver.Make3DAllData(all);
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            threadCpuMs() - cpu};
+}
+
+// The mean of count builds.
 Times timeBuilds(TDClass& driver, int count)
 {
     Times t;
     for (int i = 0; i < count; ++i) {
-        const double ms = timeBuild(driver);
-        t.mean += ms / count;
-        t.fastest = i == 0 ? ms : std::min(t.fastest, ms);
+        const Times one = timeBuild(driver);
+        t.wall += one.wall / count;
+        t.cpu += one.cpu / count;
     }
     return t;
 }
@@ -125,34 +137,34 @@ Times timeFullBuild(int tiles)
     return timeBuilds(driver, 5);
 }
 
-// On a shared machine the fastest build shows the work better than the
-// mean: ratio_fastest compares the fastest x16 build with the fastest x1.
+// On a shared machine other work stretches the wall-clock times: ratio_cpu
+// compares the builds' own processor times.
 void BM_HouseModelFull(benchmark::State& state)
 {
     data();
     const int tiles = int(state.range(0));
     if (tiles != 1 && gHouseModelX1 == 0) {
         const Times x1 = timeFullBuild(1);
-        gHouseModelX1 = x1.mean;
-        gHouseModelX1Min = x1.fastest;
+        gHouseModelX1 = x1.wall;
+        gHouseModelX1Cpu = x1.cpu;
     }
     TestHouse::Build(tiles);
     TestHouse::SlopeRoofs();
     TDClass driver;
     timeBuild(driver);
-    double total = 0, fastest = 0;
+    Times total;
     for (auto _ : state) {
-        const double ms = timeBuild(driver);
-        fastest = total == 0 ? ms : std::min(fastest, ms);
-        total += ms;
+        const Times one = timeBuild(driver);
+        total.wall += one.wall;
+        total.cpu += one.cpu;
     }
-    const double each = total / double(std::max<int64_t>(state.iterations(), 1));
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
     if (tiles == 1) {
-        gHouseModelX1 = each;
-        gHouseModelX1Min = fastest;
+        gHouseModelX1 = total.wall / n;
+        gHouseModelX1Cpu = total.cpu / n;
     } else if (gHouseModelX1 > 0) {
-        state.counters["ratio_to_x1"] = each / gHouseModelX1;
-        state.counters["ratio_fastest"] = fastest / gHouseModelX1Min;
+        state.counters["ratio_to_x1"] = total.wall / n / gHouseModelX1;
+        state.counters["ratio_cpu"] = total.cpu / n / gHouseModelX1Cpu;
     }
     counters(state);
 }
@@ -198,9 +210,9 @@ BENCHMARK(BM_MakeYane3D)->Arg(4)->Unit(benchmark::kMillisecond);
 // The walls of the house with sloped roofs: the full exterior build with
 // the roof slabs and join caps left out, so the figure stays the walls'.
 // Goals: x1 under 50 ms; x16 (4 x 4 houses) under 20 times x1 (ratio_to_x1
-// of the means, ratio_fastest of the fastest builds, from x1 builds timed
-// first).
-double gWallsX1 = 0, gWallsX1Min = 0;
+// of the wall-clock times, ratio_cpu of the processor times, from x1 builds
+// timed first).
+double gWallsX1 = 0, gWallsX1Cpu = 0;
 
 void BM_HouseModelWalls(benchmark::State& state)
 {
@@ -216,25 +228,25 @@ void BM_HouseModelWalls(benchmark::State& state)
         TestHouse::SlopeRoofs();
         timeBuild(driver);
         const Times x1 = timeBuilds(driver, 5);
-        gWallsX1 = x1.mean;
-        gWallsX1Min = x1.fastest;
+        gWallsX1 = x1.wall;
+        gWallsX1Cpu = x1.cpu;
     }
     TestHouse::Build(tiles);
     TestHouse::SlopeRoofs();
     timeBuild(driver);
-    double total = 0, fastest = 0;
+    Times total;
     for (auto _ : state) {
-        const double ms = timeBuild(driver);
-        fastest = total == 0 ? ms : std::min(fastest, ms);
-        total += ms;
+        const Times one = timeBuild(driver);
+        total.wall += one.wall;
+        total.cpu += one.cpu;
     }
-    const double each = total / double(std::max<int64_t>(state.iterations(), 1));
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
     if (tiles == 1) {
-        gWallsX1 = each;
-        gWallsX1Min = fastest;
+        gWallsX1 = total.wall / n;
+        gWallsX1Cpu = total.cpu / n;
     } else if (gWallsX1 > 0) {
-        state.counters["ratio_to_x1"] = each / gWallsX1;
-        state.counters["ratio_fastest"] = fastest / gWallsX1Min;
+        state.counters["ratio_to_x1"] = total.wall / n / gWallsX1;
+        state.counters["ratio_cpu"] = total.cpu / n / gWallsX1Cpu;
     }
     state.counters["houses"] = double(tiles * tiles);
     counters(state);
