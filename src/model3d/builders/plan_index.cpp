@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <list>
 #include <map>
 #include <optional>
 #include <utility>
@@ -104,8 +105,9 @@ struct Index {
     std::vector<EdgeGrid> grids; // by node
     std::array<RoofLines, 4> lines; // by wall storey
     std::map<int16_t, HeldRegions> held; // by offset
-    // by node: the parts below each level asked for
-    std::vector<std::vector<std::pair<int32_t, Part>>> parts;
+    // by node: the parts below each level asked for (a list, so an outline
+    // handed out stays where it is)
+    std::vector<std::list<std::pair<int32_t, Part>>> parts;
 };
 
 Index& index()
@@ -290,8 +292,7 @@ const PointArray& RoofPartBelow(int16_t node, int32_t level, int16_t& count)
     auto& levels = i.parts[std::size_t(node)];
     auto it = std::find_if(levels.begin(), levels.end(), [&](const auto& e) { return e.first == level; });
     if (it == levels.end()) {
-        levels.emplace_back(level, Part());
-        it = levels.end() - 1;
+        it = levels.emplace(levels.end(), level, Part());
         NaikanModule::GetYanePartBelow(node, level, it->second.pts, it->second.count);
     }
     count = it->second.count;
