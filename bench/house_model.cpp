@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
@@ -94,44 +95,83 @@ void BM_FullBuild(benchmark::State& state)
 BENCHMARK(BM_FullBuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The full build of the house with sloped roofs, one house and 4 x 4 of them
-// (x16). Goals: x1 under 70 ms; x16 under 20 times x1 (ratio_to_x1, from an
-// x1 build timed first).
-double gHouseModelX1 = 0;
+// (x16). Goals: x1 under 70 ms; x16 under 20 times x1 (ratio_to_x1 of the
+// wall-clock times, ratio_cpu of the processor times, from x1 builds timed
+// first).
+double gHouseModelX1 = 0, gHouseModelX1Cpu = 0;
 
-double timeFullBuild(int tiles)
+// Wall-clock and this thread's processor time of builds, in ms.
+struct Times {
+    double wall = 0, cpu = 0;
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+Times timeBuild(TDClass& driver)
+{
+    int16_t all = 0;
+    const double cpu = threadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    driver.Make3DAllData(all);
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            threadCpuMs() - cpu};
+}
+
+// The mean of count builds.
+Times timeBuilds(TDClass& driver, int count)
+{
+    Times t;
+    for (int i = 0; i < count; ++i) {
+        const Times one = timeBuild(driver);
+        t.wall += one.wall / count;
+        t.cpu += one.cpu / count;
+    }
+    return t;
+}
+
+Times timeFullBuild(int tiles)
 {
     TestHouse::Build(tiles);
     TestHouse::SlopeRoofs();
     TDClass driver;
-    int16_t all = 0;
-    driver.Make3DAllData(all);
-    const auto start = std::chrono::steady_clock::now();
-    driver.Make3DAllData(all);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timeBuild(driver);
+    return timeBuilds(driver, 5);
 }
 
+// On a shared machine other work stretches the wall-clock times: ratio_cpu
+// compares the builds' own processor times.
 void BM_HouseModelFull(benchmark::State& state)
 {
     data();
     const int tiles = int(state.range(0));
-    if (tiles != 1 && gHouseModelX1 == 0)
-        gHouseModelX1 = timeFullBuild(1);
+    if (tiles != 1 && gHouseModelX1 == 0) {
+        const Times x1 = timeFullBuild(1);
+        gHouseModelX1 = x1.wall;
+        gHouseModelX1Cpu = x1.cpu;
+    }
     TestHouse::Build(tiles);
     TestHouse::SlopeRoofs();
     TDClass driver;
-    int16_t all = 0;
-    driver.Make3DAllData(all);
-    double total = 0;
+    timeBuild(driver);
+    Times total;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        driver.Make3DAllData(all);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const Times one = timeBuild(driver);
+        total.wall += one.wall;
+        total.cpu += one.cpu;
     }
-    const double each = total / double(std::max<int64_t>(state.iterations(), 1));
-    if (tiles == 1)
-        gHouseModelX1 = each;
-    else if (gHouseModelX1 > 0)
-        state.counters["ratio_to_x1"] = each / gHouseModelX1;
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    if (tiles == 1) {
+        gHouseModelX1 = total.wall / n;
+        gHouseModelX1Cpu = total.cpu / n;
+    } else if (gHouseModelX1 > 0) {
+        state.counters["ratio_to_x1"] = total.wall / n / gHouseModelX1;
+        state.counters["ratio_cpu"] = total.cpu / n / gHouseModelX1Cpu;
+    }
     counters(state);
 }
 BENCHMARK(BM_HouseModelFull)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -175,17 +215,10 @@ BENCHMARK(BM_MakeYane3D)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The walls of the house with sloped roofs: the full exterior build with
 // the roof slabs and join caps left out, so the figure stays the walls'.
-// Goals: x1 under 50 ms; x16 (4 x 4 houses) under 20 times x1 (ratio_to_x1,
-// from an x1 build timed first).
-double gWallsX1 = 0;
-
-double wallsBuild(TDClass& driver)
-{
-    int16_t all = 0;
-    const auto start = std::chrono::steady_clock::now();
-    driver.Make3DAllData(all);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+// Goals: x1 under 50 ms; x16 (4 x 4 houses) under 20 times x1 (ratio_to_x1
+// of the wall-clock times, ratio_cpu of the processor times, from x1 builds
+// timed first).
+double gWallsX1 = 0, gWallsX1Cpu = 0;
 
 void BM_HouseModelWalls(benchmark::State& state)
 {
@@ -199,20 +232,28 @@ void BM_HouseModelWalls(benchmark::State& state)
     if (tiles != 1 && gWallsX1 == 0) {
         TestHouse::Build(1);
         TestHouse::SlopeRoofs();
-        wallsBuild(driver);
-        gWallsX1 = wallsBuild(driver);
+        timeBuild(driver);
+        const Times x1 = timeBuilds(driver, 5);
+        gWallsX1 = x1.wall;
+        gWallsX1Cpu = x1.cpu;
     }
     TestHouse::Build(tiles);
     TestHouse::SlopeRoofs();
-    wallsBuild(driver);
-    double total = 0;
-    for (auto _ : state)
-        total += wallsBuild(driver);
-    const double each = total / double(std::max<int64_t>(state.iterations(), 1));
-    if (tiles == 1)
-        gWallsX1 = each;
-    else if (gWallsX1 > 0)
-        state.counters["ratio_to_x1"] = each / gWallsX1;
+    timeBuild(driver);
+    Times total;
+    for (auto _ : state) {
+        const Times one = timeBuild(driver);
+        total.wall += one.wall;
+        total.cpu += one.cpu;
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    if (tiles == 1) {
+        gWallsX1 = total.wall / n;
+        gWallsX1Cpu = total.cpu / n;
+    } else if (gWallsX1 > 0) {
+        state.counters["ratio_to_x1"] = total.wall / n / gWallsX1;
+        state.counters["ratio_cpu"] = total.cpu / n / gWallsX1Cpu;
+    }
     state.counters["houses"] = double(tiles * tiles);
     counters(state);
 }

@@ -11,6 +11,7 @@
 #include "model3d/builders/build_driver.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/builders/parapet_walls.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
@@ -208,9 +209,13 @@ void build()
     });
     progress(6);
 
-    for (int16_t s = 1; s <= 3; ++s) {
-        buildStoreyWalls(s);
-        progress(int16_t(s + 6));
+    {
+        // The walls change no plan node: their lookups are made once for all.
+        const Make3DModule::PlanIndexScope frozen;
+        for (int16_t s = 1; s <= 3; ++s) {
+            buildStoreyWalls(s);
+            progress(int16_t(s + 6));
+        }
     }
 
     ForEachOnList(12, [&](int16_t n) {

@@ -9,6 +9,7 @@
 #include "model3d/builders/interior_model.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/builders/parapet_walls.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/builders/roof_edge_walls.h"
 #include "model3d/builders/roof_faces.h"
 #include "model3d/builders/roof_items_3d.h"
@@ -216,22 +217,26 @@ void fullBuild(TDClass& driver, int16_t& all)
     });
     report(driver, 6);
 
-    for (int16_t s = 1; s <= 3; ++s) {
-        PlanRegion region;
-        const int16_t per = GaisyuModule::FindStoreyPerimeter(s);
-        if (const DrawNode* p = per >= 0 ? gDrawNode.find(per) : nullptr) {
-            const auto pts = pointsOf(*p);
-            region = GaisyuModule::CreateOffsetPolygonRgn(pts, int16_t(pts.size()), gKabeAtu[1]);
+    {
+        // The walls change no plan node: their lookups are made once for all.
+        const Make3DModule::PlanIndexScope frozen;
+        for (int16_t s = 1; s <= 3; ++s) {
+            PlanRegion region;
+            const int16_t per = Make3DModule::StoreyPerimeter(s);
+            if (const DrawNode* p = per >= 0 ? gDrawNode.find(per) : nullptr) {
+                const auto pts = pointsOf(*p);
+                region = GaisyuModule::CreateOffsetPolygonRgn(pts, int16_t(pts.size()), gKabeAtu[1]);
+            }
+            ForEachOnList(int16_t(s + 6), [&](int16_t n) {
+                owner(n);
+                const DrawNode& d = gDrawNode[n];
+                if (IsKindOf(d, ObjKind::Gaisyu))
+                    b.MakeGaisyu3D(s, n);
+                else if (IsKindOf(d, ObjKind::Kabe))
+                    buildWall(s, n, region);
+            });
+            report(driver, int16_t(s + 6));
         }
-        ForEachOnList(int16_t(s + 6), [&](int16_t n) {
-            owner(n);
-            const DrawNode& d = gDrawNode[n];
-            if (IsKindOf(d, ObjKind::Gaisyu))
-                b.MakeGaisyu3D(s, n);
-            else if (IsKindOf(d, ObjKind::Kabe))
-                buildWall(s, n, region);
-        });
-        report(driver, int16_t(s + 6));
     }
 
     ForEachOnList(12, [&](int16_t n) {

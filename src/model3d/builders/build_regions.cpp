@@ -4,6 +4,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "model3d/builders/plan_index.h"
 #include "plan/model/object_store.h"
 #include "plan/polygons/polygon_offset.h"
 #include "platform/vb/error.h"
@@ -13,6 +14,7 @@ namespace {
 struct Entry {
     int32_t count = -1;
     uint64_t hash = 0;
+    uint32_t checkedIn = 0; // the plan index scope it was last checked in
     PlanRegion region;
 };
 
@@ -53,11 +55,15 @@ const PlanRegion& OutlineRegion(int16_t node, int16_t d)
 {
     if (!IsNodeIndex(node))
         return none();
+    Entry& e = cache()[(uint32_t(uint16_t(node)) << 16) | uint16_t(d)];
+    const uint32_t epoch = PlanIndexEpoch();
+    if (epoch != 0 && e.checkedIn == epoch)
+        return e.region;
+    e.checkedIn = epoch;
     const DrawNode& n = gDrawNode[node];
     const int32_t count = std::clamp<int32_t>(n.PointCount, 0, int32_t(n.Points.size()));
     const std::span<const PlanPoint> pts(n.Points.data(), std::size_t(count));
     const uint64_t hash = fingerprint(pts);
-    Entry& e = cache()[(uint32_t(uint16_t(node)) << 16) | uint16_t(d)];
     if (e.count == count && e.hash == hash)
         return e.region;
     e.count = count;

@@ -6,6 +6,7 @@
 
 #include "model3d/builders/build_regions.h"
 #include "model3d/builders/mark_owner.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/builders/wall_faces.h"
 #include "model3d/builders/wall_openings.h"
 #include "model3d/builders/wall_profile.h"
@@ -66,7 +67,7 @@ bool SegmentToBox(PlanPoint a, PlanPoint b, PointArray& box, int16_t halfWidth)
 void MakeYaneEdgeLine3D(int16_t storey, PlanPoint a, PlanPoint b)
 {
     // Ends inside the storey's outline (grown to past the wall face) stay open.
-    const int16_t perimeter = GaisyuModule::FindStoreyPerimeter(storey);
+    const int16_t perimeter = Make3DModule::StoreyPerimeter(storey);
     const PlanRegion* inside =
         IsNodeIndex(perimeter) ? &OutlineRegion(perimeter, int16_t(5 - gKabeAtuHalf)) : nullptr;
 

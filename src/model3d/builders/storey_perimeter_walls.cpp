@@ -6,6 +6,7 @@
 #include "estimate/fields/form_string_module.h"
 #include "model3d/builders/build_regions.h"
 #include "model3d/builders/mark_owner.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/builders/roof_edge_walls.h"
 #include "model3d/builders/wall_faces.h"
 #include "model3d/builders/wall_profile.h"
@@ -50,7 +51,7 @@ bool setOut(int16_t storey, PlanPoint S, PlanPoint T, PlanPoint Sn, PlanPoint Tn
     const double dx = double(S.x) - T.x, dy = double(S.y) - T.y, len = std::hypot(dx, dy);
     if (len == 0)
         return false;
-    const int16_t above = storey < 3 ? GaisyuModule::FindStoreyPerimeter(int16_t(storey + 1)) : int16_t(-1);
+    const int16_t above = storey < 3 ? Make3DModule::StoreyPerimeter(int16_t(storey + 1)) : int16_t(-1);
     Make3DModule::ClearWallPieces();
     Make3DModule::SplitSegmentAtPerimeter(above, storey, S.x, S.y, T.x, T.y);
     const double mx = -dy / len, my = dx / len;

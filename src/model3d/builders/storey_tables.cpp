@@ -1,7 +1,9 @@
 #include "model3d/builders/storey_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "elements/fixtures/fixture_levels.h"
 #include "plan/geometry/plan_geometry.h"
@@ -163,8 +165,83 @@ void registerFittingEnds(int16_t K)
     }
 }
 
+// The owners of the storey's room records in record order, each with the
+// box of its outline grown by what the near and on-edge tests below accept
+// (half a wall along an edge, more across a sloping one), so that a point
+// outside the box is on none of its edges.
+struct RoomBox {
+    int16_t owner;
+    int64_t x0, y0, x1, y1;
+};
+
+std::vector<RoomBox> storeyRooms(int16_t storey)
+{
+    const int64_t grow = 3 * std::abs(int64_t(halfWall())) + 2;
+    std::vector<RoomBox> rooms;
+    for (int16_t i = 0; i <= gRoomOutlines.ubound() && i < gRoomRec.Count; ++i) {
+        if (gRoomOutlines[i].storey != storey)
+            continue;
+        const int16_t owner = liveOwner(gRoomRec[i].Owner, i);
+        if (owner < 0)
+            continue;
+        const std::span<const PlanPoint> v = pointsOf(gDrawNode[owner]);
+        if (v.empty())
+            continue;
+        RoomBox b{owner, v[0].x, v[0].y, v[0].x, v[0].y};
+        for (const PlanPoint& q : v) {
+            b.x0 = std::min<int64_t>(b.x0, q.x);
+            b.y0 = std::min<int64_t>(b.y0, q.y);
+            b.x1 = std::max<int64_t>(b.x1, q.x);
+            b.y1 = std::max<int64_t>(b.y1, q.y);
+        }
+        b.x0 -= grow;
+        b.y0 -= grow;
+        b.x1 += grow;
+        b.y1 += grow;
+        rooms.push_back(b);
+    }
+    return rooms;
+}
+
+bool kabeEndOnRoom(int16_t storey, PlanPoint p, int16_t layer, const std::vector<RoomBox>& rooms)
+{
+    const int16_t h = halfWall();
+    bool onRoom = false;
+    for (const RoomBox& b : rooms) {
+        if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1)
+            continue;
+        if (layer != -1 && layerOf(b.owner) != layer)
+            continue;
+        const std::span<const PlanPoint> v = pointsOf(gDrawNode[b.owner]);
+        for (size_t j = 0; j < v.size() && !onRoom; ++j)
+            onRoom = CADSubModule::IsPointNear(p, v[j], h) ||
+                     CommonModule::IsPointOnSegment(p, v[j], v[(j + 1) % v.size()], h);
+        if (onRoom)
+            break;
+    }
+    if (!onRoom)
+        return false;
+    const int16_t k = TDModule::FindOutlinePoint(storey, p, 10);
+    if (const OutlinePointRec* r = k >= 0 ? gOutlinePoints.find(k) : nullptr)
+        return r->endFlag == 0;
+    // No point registered: not on the room when it lies in a fitting's span.
+    for (int16_t i = 0; i <= gTategu3D.ubound() && i < gTateguRec.Count; ++i) {
+        if (gTategu3D[i].storey != storey)
+            continue;
+        const int16_t owner = liveOwner(gTateguRec[i].Owner, i);
+        if (owner < 0 || gDrawNode[owner].PointCount < 2)
+            continue;
+        const DrawNode& d = gDrawNode[owner];
+        if (CommonModule::IsPointOnSegment(p, d.Points[0], d.Points[1], h))
+            return false;
+    }
+    return true;
+}
+
+
 void registerWallEnds(int16_t K)
 {
+    const std::vector<RoomBox> rooms = storeyRooms(K);
     ForEachOnList(CommonETCModule::GetKabeListOfStorey(K), [&](int16_t node) {
         const DrawNode& d = gDrawNode[node];
         if (!IsKindOf(d, ObjKind::Kabe) || d.Code != 0 || d.PointCount < 2)
@@ -177,8 +254,8 @@ void registerWallEnds(int16_t K)
         }
         if (KabeEndRec* k = gKabeEnds.find(d.RecIndex); k && d.RecIndex >= 0) {
             const int16_t layer = layerOf(node);
-            k->onRoom[0] = IsKabeEndOnRoom(K, d.Points[0], layer) ? -1 : 0;
-            k->onRoom[1] = IsKabeEndOnRoom(K, d.Points[1], layer) ? -1 : 0;
+            k->onRoom[0] = kabeEndOnRoom(K, d.Points[0], layer, rooms) ? -1 : 0;
+            k->onRoom[1] = kabeEndOnRoom(K, d.Points[1], layer, rooms) ? -1 : 0;
         }
     });
 }
@@ -241,38 +318,8 @@ int16_t AddOutlinePoint(int16_t storey, PlanPoint p)
 
 bool IsKabeEndOnRoom(int16_t storey, PlanPoint p, int16_t layer)
 {
-    const int16_t h = halfWall();
-    bool onRoom = false;
-    for (int16_t i = 0; i <= gRoomOutlines.ubound() && i < gRoomRec.Count && !onRoom; ++i) {
-        if (gRoomOutlines[i].storey != storey)
-            continue;
-        const int16_t owner = liveOwner(gRoomRec[i].Owner, i);
-        if (owner < 0 || (layer != -1 && layerOf(owner) != layer))
-            continue;
-        const std::span<const PlanPoint> v = pointsOf(gDrawNode[owner]);
-        for (size_t j = 0; j < v.size() && !onRoom; ++j)
-            onRoom = CADSubModule::IsPointNear(p, v[j], h) ||
-                     CommonModule::IsPointOnSegment(p, v[j], v[(j + 1) % v.size()], h);
-    }
-    if (!onRoom)
-        return false;
-    const int16_t k = TDModule::FindOutlinePoint(storey, p, 10);
-    if (const OutlinePointRec* r = k >= 0 ? gOutlinePoints.find(k) : nullptr)
-        return r->endFlag == 0;
-    // No point registered: not on the room when it lies in a fitting's span.
-    for (int16_t i = 0; i <= gTategu3D.ubound() && i < gTateguRec.Count; ++i) {
-        if (gTategu3D[i].storey != storey)
-            continue;
-        const int16_t owner = liveOwner(gTateguRec[i].Owner, i);
-        if (owner < 0 || gDrawNode[owner].PointCount < 2)
-            continue;
-        const DrawNode& d = gDrawNode[owner];
-        if (CommonModule::IsPointOnSegment(p, d.Points[0], d.Points[1], h))
-            return false;
-    }
-    return true;
+    return kabeEndOnRoom(storey, p, layer, storeyRooms(storey));
 }
-
 void GetTateguRange(int16_t rec, int32_t& top, int32_t& bottom, int32_t level)
 {
     const TateguRec& r = gTateguRec[rec];

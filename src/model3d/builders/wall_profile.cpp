@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model3d/builders/build_regions.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/builders/room_lookups.h"
 #include "model3d/builders/wall_split.h"
 #include "plan/derived/perimeter.h"
@@ -36,14 +37,20 @@ int16_t firstRoof()
 // upper) whose outline moved by d holds p; -1 none.
 int16_t roofAt(int32_t start, PlanPoint p, int16_t storey, int16_t d, bool upper)
 {
-    int32_t n = start;
-    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+    auto holds = [&](int16_t n) {
         const DrawNode& r = gDrawNode[n];
         const bool codeOk = upper ? r.Code >= storey : r.Code == storey;
-        if (codeOk && IsKindOf(r, ObjKind::YanePlane) && r.PointCount >= 3 &&
-            Make3DModule::OutlineRegion(int16_t(n), d).contains(p))
+        return codeOk && IsKindOf(r, ObjKind::YanePlane) && r.PointCount >= 3 &&
+               Make3DModule::OutlineRegion(n, d).contains(p);
+    };
+    int16_t found = -1;
+    if (IsNodeIndex(start) && Make3DModule::RoofHoldingFrom(int16_t(start), p, storey, d, upper, found))
+        return found;
+    int32_t n = start;
+    for (int32_t steps = 0; IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+        if (holds(int16_t(n)))
             return int16_t(n);
-        n = r.Next;
+        n = gDrawNode[n].Next;
     }
     return -1;
 }
@@ -126,7 +133,7 @@ void SplitWallSegment(int16_t storey, PlanPoint p, PlanPoint q, int32_t bottom, 
                       int16_t& count, bool highest, int32_t unused, int32_t defaultTop, bool noRoof)
 {
     ClearWallPieces();
-    const int16_t above = storey < 3 ? GaisyuModule::FindStoreyPerimeter(int16_t(storey + 1)) : int16_t(-1);
+    const int16_t above = storey < 3 ? Make3DModule::StoreyPerimeter(int16_t(storey + 1)) : int16_t(-1);
     SplitSegmentAtPerimeter(above, storey, q.x, q.y, p.x, p.y);
     BuildWallSideProfile(storey, p, q, bottom, profile, count, highest, unused, defaultTop, noRoof);
 }
@@ -148,7 +155,7 @@ void BuildWallSideProfile(int16_t storey, PlanPoint p, PlanPoint q, int32_t bott
     // Test points under the storey above (its outline grown by 1.5 walls)
     // look for no roof.
     const int16_t perimeterAbove =
-        storey < 3 ? GaisyuModule::FindStoreyPerimeter(int16_t(storey + 1)) : int16_t(-1);
+        storey < 3 ? Make3DModule::StoreyPerimeter(int16_t(storey + 1)) : int16_t(-1);
     const PlanRegion* cover = nullptr;
     if (IsNodeIndex(perimeterAbove))
         cover = &OutlineRegion(perimeterAbove, vb::CInt(-(3.0 * gKabeAtuHalf) / 2));
@@ -190,14 +197,14 @@ void BuildWallSideProfile(int16_t storey, PlanPoint p, PlanPoint q, int32_t bott
                 topS = topE = level;
         }
         if (storey < 3) {
-            const int16_t up = CommonVozurModule::HitTestListPolygons(T, int16_t(storey + 1), ObjKind::Room, -1);
+            const int16_t up = Make3DModule::RoomHolding(T, int16_t(storey + 1));
             if (up != -1) {
                 int32_t Y = std::max(topS, topE);
                 if (gNoTateguModel != 0) {
                     const RoomRec* r = gRoomRec.find(gDrawNode[up].RecIndex);
                     Y = level + (r ? r->FloorHeight : 0);
                 } else {
-                    const int16_t own = CommonVozurModule::HitTestListPolygons(T, storey, ObjKind::Room, -1);
+                    const int16_t own = Make3DModule::RoomHolding(T, storey);
                     if (own != -1 && (gDrawNode[own].Code & kNoWalls) == 0)
                         Y = NaikanModule::GetRoomFloorLevel(up);
                 }

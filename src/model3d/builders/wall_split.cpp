@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
-#include "model3d/builders/interior_roofs.h"
+#include "model3d/builders/plan_index.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "plan/polygons/polygon_debug.h"
+#include "plan/polygons/polygon_debug_switch.h"
 #include "platform/vb/error.h"
 
 vb::Array<PlanPoint> gWallPieceStart;
@@ -41,27 +43,75 @@ bool nearEnd(PlanPoint x, PlanPoint e) { return std::abs(int64_t(x.x) - e.x) < 4
 
 int16_t pointCount(const DrawNode& d) { return int16_t(std::clamp<int32_t>(d.PointCount, 0, int32_t(d.Points.size()))); }
 
-// The first crossing of the closed outline's edges (last to first, then on)
-// with A-B that lies on A-B within 3 (and on the edge, when onEdge) away
-// from both ends.
+// True when a and b both lie more than 16 mm to one side of the line through
+// p-q: the lines then cross beyond a or b by more than any tolerance below
+// accepts, so the edge is passed over without working the crossing out.
+bool farOneSide(PlanPoint p, PlanPoint q, PlanPoint a, PlanPoint b)
+{
+    constexpr double kFar = 16;
+    const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
+    const double sa = ex * (double(a.y) - p.y) - ey * (double(a.x) - p.x);
+    const double sb = ex * (double(b.y) - p.y) - ey * (double(b.x) - p.x);
+    if (sa == 0 || sb == 0 || (sa > 0) != (sb > 0))
+        return false;
+    const double limit = kFar * kFar * (ex * ex + ey * ey);
+    return sa * sa > limit && sb * sb > limit;
+}
+
+// The crossing of edge i of the closed outline (edge 0 from the last point
+// to the first) with A-B, when it lies on A-B within 3 (and on the edge, when
+// onEdge) away from both ends.
+bool crossingAt(const PointArray& pts, int16_t n, int16_t i, PlanPoint a, PlanPoint b, bool onEdge, PlanPoint& c)
+{
+    const PlanPoint p = pts[i == 0 ? n - 1 : i - 1], q = pts[i];
+    if (farOneSide(p, q, a, b) || (onEdge && farOneSide(a, b, p, q)))
+        return false;
+    if (!CommonETCModule::IntersectLines(a, b, p, q, c))
+        return false;
+    if (!CommonModule::IsPointOnSegment(c, a, b, kOnLine))
+        return false;
+    if (onEdge && !CommonModule::IsPointOnSegment(c, p, q, kOnLine))
+        return false;
+    return !nearEnd(c, a) && !nearEnd(c, b);
+}
+
+void drawCrossing(PlanPoint c, uint32_t colour)
+{
+    platform::PictureBox* canvas = nullptr;
+    GaisyuModule::DebugDrawPoint(c.x, c.y, colour, canvas);
+}
+
+// The first such crossing of the outline's edges, in edge order.
 bool findCrossing(const PointArray& pts, int16_t n, PlanPoint a, PlanPoint b, bool onEdge, PlanPoint& x,
                   uint32_t colour)
 {
     for (int16_t i = 0; i < n; ++i) {
-        const PlanPoint p = pts[i == 0 ? n - 1 : i - 1], q = pts[i];
         PlanPoint c;
-        if (!CommonETCModule::IntersectLines(a, b, p, q, c))
-            continue;
-        if (!CommonModule::IsPointOnSegment(c, a, b, kOnLine))
-            continue;
-        if (onEdge && !CommonModule::IsPointOnSegment(c, p, q, kOnLine))
-            continue;
-        if (nearEnd(c, a) || nearEnd(c, b))
-            continue;
-        platform::PictureBox* canvas = nullptr;
-        GaisyuModule::DebugDrawPoint(c.x, c.y, colour, canvas);
-        x = c;
-        return true;
+        if (crossingAt(pts, n, i, a, b, onEdge, c)) {
+            drawCrossing(c, colour);
+            x = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+// findCrossing on the edges of node's outline (onEdge), trying only the
+// edges that come near A-B.
+bool findEdgeCrossing(int16_t node, PlanPoint a, PlanPoint b, PlanPoint& x, uint32_t colour)
+{
+    const DrawNode& d = gDrawNode[node];
+    const int16_t n = pointCount(d);
+    std::vector<int16_t> edges;
+    if (!Make3DModule::OutlineEdgesNear(node, a, b, edges))
+        return findCrossing(d.Points, n, a, b, true, x, colour);
+    for (int16_t i : edges) {
+        PlanPoint c;
+        if (i < n && crossingAt(d.Points, n, i, a, b, true, c)) {
+            drawCrossing(c, colour);
+            x = c;
+            return true;
+        }
     }
     return false;
 }
@@ -78,9 +128,8 @@ bool perimeterSplit(int16_t perimeter, int16_t storey, PlanPoint a, PlanPoint b,
         return false;
     DepthScope scope;
     if (depth <= kMaxDepth && IsNodeIndex(perimeter)) {
-        const DrawNode& d = gDrawNode[perimeter];
         PlanPoint x;
-        if (findCrossing(d.Points, pointCount(d), a, b, true, x, kRed)) {
+        if (findEdgeCrossing(perimeter, a, b, x, kRed)) {
             perimeterSplit(perimeter, storey, a, x, done);
             perimeterSplit(perimeter, storey, x, b, done);
             return done;
@@ -139,35 +188,54 @@ bool SplitSegmentAtRoofs(int16_t first, int16_t storey, int32_t ax, int32_t ay, 
     platform::PictureBox* canvas = nullptr;
     GaisyuModule::DebugDrawSegment(ax, ay, bx, by, kRed, canvas);
     const int32_t above = CommonETCModule::GetStoreyBaseLevel(int16_t(storey + 1));
-    int32_t n = first;
-    for (int32_t steps = 0; depth <= kMaxDepth && IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+    // The roof split at, or -1; x the crossing.
+    PlanPoint x;
+    auto crosses = [&](int16_t n) {
         const DrawNode& d = gDrawNode[n];
-        const int32_t next = d.Next;
-        if (!IsKindOf(d, ObjKind::YanePlane) || d.Code < storey) {
-            n = next;
-            continue;
-        }
-        PlanPoint x;
-        bool crossed = false;
-        if (d.Code == storey) {
-            crossed = findCrossing(d.Points, pointCount(d), a, b, false, x, kRed);
-        } else {
-            PointArray part;
+        if (!IsKindOf(d, ObjKind::YanePlane) || d.Code < storey)
+            return false;
+        if (d.Code == storey)
+            return findCrossing(d.Points, pointCount(d), a, b, false, x, kRed);
+        int16_t count = 0;
+        const PointArray& part = Make3DModule::RoofPartBelow(n, above, count);
+        if (count <= 2)
+            return false;
+        uint32_t green = kGreen;
+        GaisyuModule::DebugDrawPolygon(part.vector(), count, green, canvas, -1);
+        return findCrossing(part, count, a, b, false, x, kBlack);
+    };
+    int16_t split = -1;
+    const int16_t *from = nullptr, *to = nullptr;
+    std::vector<Make3DModule::RoofEdge> near;
+    if (!polygonDebugMode() && Make3DModule::RoofEdgesNear(first, storey, a, b, near)) {
+        // Only the edges whose lines come near A-B can split it.
+        for (std::size_t k = 0; depth <= kMaxDepth && k < near.size() && split == -1; ++k) {
             int16_t count = 0;
-            NaikanModule::GetYanePartBelow(int16_t(n), above, part, count);
-            if (count > 2) {
-                uint32_t green = kGreen;
-                GaisyuModule::DebugDrawPolygon(part.vector(), count, green, canvas, -1);
-                crossed = findCrossing(part, count, a, b, false, x, kBlack);
+            const PointArray& pts = Make3DModule::RoofSplitOutline(near[k].roof, storey, count);
+            if (near[k].edge < count && crossingAt(pts, count, near[k].edge, a, b, false, x)) {
+                drawCrossing(x, gDrawNode[near[k].roof].Code == storey ? kRed : kBlack);
+                split = near[k].roof;
             }
         }
-        if (crossed) {
-            // Roofs before this one did not cross the segment.
-            SplitSegmentAtRoofs(int16_t(n), storey, a.x, a.y, x.x, x.y);
-            SplitSegmentAtRoofs(int16_t(n), storey, x.x, x.y, b.x, b.y);
-            return true;
+    } else if (Make3DModule::RoofFacesFrom(first, from, to)) {
+        for (; depth <= kMaxDepth && from != to && split == -1; ++from)
+            if (crosses(*from))
+                split = *from;
+    } else {
+        int32_t n = first;
+        for (int32_t steps = 0; depth <= kMaxDepth && IsNodeIndex(n) && steps < int32_t(gDrawNode.size()) && split == -1;
+             ++steps) {
+            if (crosses(int16_t(n)))
+                split = int16_t(n);
+            n = gDrawNode[n].Next;
         }
-        n = next;
+    }
+    if (split != -1) {
+        // Roofs before this one did not cross the segment.
+        const PlanPoint c = x;
+        SplitSegmentAtRoofs(split, storey, a.x, a.y, c.x, c.y);
+        SplitSegmentAtRoofs(split, storey, c.x, c.y, b.x, b.y);
+        return true;
     }
     const int16_t up = int16_t(std::min<int32_t>(storey + 1, 3));
     if (!SplitSegmentAtRooms(firstOf(CommonETCModule::ClampStorey(up)), up, ax, ay, bx, by, storey))
@@ -182,17 +250,31 @@ bool SplitSegmentAtRooms(int16_t first, int16_t storey, int32_t ax, int32_t ay, 
     if (a == b)
         return false;
     DepthScope scope;
-    int32_t n = first;
-    for (int32_t steps = 0; depth <= kMaxDepth && IsNodeIndex(n) && steps < int32_t(gDrawNode.size()); ++steps) {
+    PlanPoint x;
+    auto crosses = [&](int16_t n) {
         const DrawNode& d = gDrawNode[n];
-        PlanPoint x;
-        if (IsKindOf(d, ObjKind::Room) && (d.Code & kNoWalls) != 0 &&
-            findCrossing(d.Points, pointCount(d), a, b, true, x, kRed)) {
-            SplitSegmentAtRooms(int16_t(n), storey, a.x, a.y, x.x, x.y, 0);
-            SplitSegmentAtRooms(int16_t(n), storey, x.x, x.y, b.x, b.y, 0);
-            return true;
+        return IsKindOf(d, ObjKind::Room) && (d.Code & kNoWalls) != 0 && findEdgeCrossing(n, a, b, x, kRed);
+    };
+    int16_t split = -1;
+    const int16_t *from = nullptr, *to = nullptr;
+    if (IsNodeIndex(first) && Make3DModule::WallLessRoomsFrom(gDrawNode[first].List, first, from, to)) {
+        for (; depth <= kMaxDepth && from != to && split == -1; ++from)
+            if (crosses(*from))
+                split = *from;
+    } else {
+        int32_t n = first;
+        for (int32_t steps = 0; depth <= kMaxDepth && IsNodeIndex(n) && steps < int32_t(gDrawNode.size()) && split == -1;
+             ++steps) {
+            if (crosses(int16_t(n)))
+                split = int16_t(n);
+            n = gDrawNode[n].Next;
         }
-        n = d.Next;
+    }
+    if (split != -1) {
+        const PlanPoint c = x;
+        SplitSegmentAtRooms(split, storey, a.x, a.y, c.x, c.y, 0);
+        SplitSegmentAtRooms(split, storey, c.x, c.y, b.x, b.y, 0);
+        return true;
     }
     if (next > 0 && SplitSegmentAtRooms(firstOf(CommonETCModule::ClampStorey(next)), storey, ax, ay, bx, by, 0))
         return true;

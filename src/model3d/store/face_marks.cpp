@@ -1,7 +1,8 @@
 #include "model3d/store/face_marks.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "model3d/store/model_tables.h"
@@ -38,51 +39,131 @@ uint64_t keyOf(const FaceMarkRec& r) { return keyOf(r.owner, r.markType, r.seria
 // records in the order they were linked (the ring's order reversed), so a
 // lookup costs the same for every bucket. The rings stay the table's truth.
 struct KeyIndex {
-    std::unordered_map<uint64_t, std::vector<int32_t>> byKey;
+    // An open table (linear probing, a power of two long) from a key to the
+    // record linked last under it; each record names the one linked before
+    // it under the same key. No allocation per record, one probe per lookup.
+    struct Slot {
+        uint64_t key = 0;
+        int32_t last = -1; // -1: an empty slot
+    };
+    static constexpr int32_t kUnlinked = -2;
+    std::vector<Slot> table;
+    std::size_t used = 0;
     std::vector<uint64_t> linkedKey;   // per record: the key it was linked under
     std::vector<int16_t> linkedBucket; // and the bucket whose ring holds it
+    std::vector<int32_t> before;       // and the record linked before it (-1 none), or kUnlinked
+
+    static std::size_t mix(uint64_t k)
+    {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        k ^= k >> 33;
+        return std::size_t(k);
+    }
+    // The key's slot, or the empty slot it would take.
+    std::size_t slotOf(uint64_t key) const
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t i = mix(key) & mask;
+        while (table[i].last != -1 && table[i].key != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(table);
+        table.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        for (const Slot& s : old)
+            if (s.last != -1)
+                table[slotOf(s.key)] = s;
+    }
+    void erase(std::size_t i)
+    {
+        // Backward shift: later entries of the run move up so every probe
+        // still reaches its key.
+        const std::size_t mask = table.size() - 1;
+        std::size_t j = i;
+        for (;;) {
+            j = (j + 1) & mask;
+            if (table[j].last == -1)
+                break;
+            const std::size_t home = mix(table[j].key) & mask;
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays)
+                continue;
+            table[i] = table[j];
+            i = j;
+        }
+        table[i] = Slot{};
+        --used;
+    }
 
     void clear()
     {
-        byKey.clear();
+        table.clear();
+        used = 0;
         linkedKey.clear();
         linkedBucket.clear();
+        before.clear();
     }
     void link(int32_t r, uint64_t key, int16_t bucket)
     {
+        if (r < 0)
+            return;
         if (std::size_t(r) >= linkedKey.size()) {
             linkedKey.resize(std::size_t(r) + 1, 0);
             linkedBucket.resize(std::size_t(r) + 1, -1);
+            before.resize(std::size_t(r) + 1, kUnlinked);
+        }
+        if (before[std::size_t(r)] != kUnlinked) {
+            int16_t old = 0;
+            unlink(r, old);
         }
         linkedKey[std::size_t(r)] = key;
         linkedBucket[std::size_t(r)] = bucket;
-        byKey[key].push_back(r);
+        if ((used + 1) * 2 > table.size())
+            grow();
+        Slot& s = table[slotOf(key)];
+        if (s.last == -1) {
+            s.key = key;
+            ++used;
+        }
+        before[std::size_t(r)] = s.last;
+        s.last = r;
     }
     // The bucket r was linked into; false when r is not indexed.
     bool unlink(int32_t r, int16_t& bucket)
     {
-        if (r < 0 || std::size_t(r) >= linkedKey.size())
+        if (r < 0 || std::size_t(r) >= before.size() || before[std::size_t(r)] == kUnlinked || table.empty())
             return false;
         const uint64_t key = linkedKey[std::size_t(r)];
         bucket = linkedBucket[std::size_t(r)];
-        auto it = byKey.find(key);
-        if (it == byKey.end())
+        const std::size_t i = slotOf(key);
+        if (table[i].last == -1)
             return false;
-        std::vector<int32_t>& v = it->second;
-        for (std::size_t i = v.size(); i-- > 0;) {
-            if (v[i] == r) {
-                v.erase(v.begin() + std::ptrdiff_t(i));
-                if (v.empty())
-                    byKey.erase(it);
-                return true;
-            }
+        // Walk from the last linked back to r; after is the one linked after it.
+        int32_t cur = table[i].last, after = -1;
+        for (std::size_t steps = 0; cur != r && cur >= 0 && steps < before.size(); ++steps) {
+            after = cur;
+            cur = before[std::size_t(cur)];
         }
-        return false;
+        if (cur != r)
+            return false;
+        if (after == -1) {
+            table[i].last = before[std::size_t(r)];
+            if (table[i].last == -1)
+                erase(i);
+        } else {
+            before[std::size_t(after)] = before[std::size_t(r)];
+        }
+        before[std::size_t(r)] = kUnlinked;
+        return true;
     }
     int32_t find(uint64_t key) const
     {
-        auto it = byKey.find(key);
-        return it == byKey.end() ? -1 : it->second.back();
+        if (table.empty())
+            return -1;
+        return table[slotOf(key)].last;
     }
 };
 

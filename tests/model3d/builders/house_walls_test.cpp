@@ -9,9 +9,12 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "elements/structure/roofs/yane_module.h"
 #include "model3d/builders/build_driver.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/builders/wall_fixture.h"
 #include "model3d/store/td_class.h"
 #include "model3d/support/box_house.h"
@@ -291,6 +294,45 @@ TEST_F(HouseWallsTest, EveryFittingOfTheTestHouseOpensTheWallFacesItCrosses)
     const std::vector<ModelCheck::Key> first = ModelCheck::MarkKeys();
     build();
     EXPECT_EQ(first, ModelCheck::MarkKeys());
+}
+
+// Every face of the model: its corners, its mark key and its texture.
+std::vector<std::tuple<std::vector<int32_t>, int16_t, int16_t, int16_t, int16_t>> modelFaces()
+{
+    std::vector<std::tuple<std::vector<int32_t>, int16_t, int16_t, int16_t, int16_t>> out;
+    for (int32_t f = 0; f < gTDFaceCount; ++f) {
+        const TDFace& face = gTDFace[f];
+        std::vector<int32_t> corners;
+        for (int j = 0; j < face.VertexMax; ++j) {
+            const TDVertex& v = gTDVertex[face.Vertex[j]];
+            corners.insert(corners.end(), {v.X, v.Height, v.Y});
+        }
+        const FaceMarkRec* m = face.Mark >= 0 ? gFaceMarks.find(face.Mark) : nullptr;
+        out.emplace_back(std::move(corners), m ? m->owner : int16_t(-1), m ? m->markType : int16_t(-1),
+                         m ? m->serial : int16_t(-1), face.Texture);
+    }
+    return out;
+}
+
+TEST_F(HouseWallsTest, WallsOfManyHousesMatchFaceForFaceWithThePlanLookupsWalked)
+{
+    // Four sloped-roof houses side by side: walls split at the other houses'
+    // roof edges, under roofs of several storeys, beside wall-less porches.
+    TestHouse::Build(2);
+    TestHouse::SlopeRoofs();
+    build();
+    std::vector<std::tuple<std::vector<int32_t>, int16_t, int16_t, int16_t, int16_t>> walked;
+    {
+        const Make3DModule::PlanIndexBypass bypass;
+        build();
+        walked = modelFaces();
+    }
+    build();
+    const auto indexed = modelFaces();
+    EXPECT_GT(indexed.size(), 2000u);
+    ASSERT_EQ(indexed.size(), walked.size());
+    for (std::size_t f = 0; f < indexed.size(); ++f)
+        ASSERT_EQ(indexed[f], walked[f]) << "face " << f;
 }
 
 } // namespace

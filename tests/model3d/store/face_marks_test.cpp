@@ -218,6 +218,46 @@ TEST_F(FaceMarks, IndexAnswersAsTheRingWalk)
     }
 }
 
+TEST_F(FaceMarks, IndexOfManyKeysAnswersAsTheRingWalkThroughRemovals)
+{
+    // Thousands of keys crowd the index, and removals in the middle of its
+    // runs must leave every other key reachable.
+    std::mt19937 rng(11);
+    std::vector<int32_t> live;
+    for (int16_t owner = 0; owner < 1500; ++owner)
+        for (int16_t serial = 0; serial < 3; ++serial) {
+            live.push_back(addMark(owner, 6, serial));
+            gFaceMarks[live.back()].face = 1;
+        }
+    auto check = [](int step) {
+        for (int16_t owner = 0; owner < 1500; owner = int16_t(owner + 7))
+            for (int16_t serial = 0; serial < 3; ++serial)
+                ASSERT_EQ(TDMarkModule::LookupMark(owner, 6, serial), walkLookup(owner, 6, serial)) << step;
+    };
+    for (int step = 0; step < 2000; ++step) {
+        const int op = int(rng() % 10);
+        const int32_t r = live[rng() % live.size()];
+        if (op < 4) {
+            TDMarkModule::UnlinkMark(r);
+        } else if (op < 8) {
+            // Linked again, as the last of its key.
+            TDMarkModule::UnlinkMark(r);
+            const FaceMarkRec& m = gFaceMarks[r];
+            TDMarkModule::LinkMark(r, TDMarkModule::MarkHash(m.owner, m.markType, m.serial));
+        } else if (op < 9) {
+            TDMarkModule::DeleteElementMarks(gFaceMarks[r].owner);
+        } else {
+            live.push_back(addMark(int16_t(rng() % 1500), 6, int16_t(rng() % 3)));
+            gFaceMarks[live.back()].face = 1;
+        }
+        if (step % 100 == 0)
+            check(step);
+    }
+    check(2000);
+    TDMarkModule::CompactMarks();
+    check(2001);
+}
+
 TEST_F(FaceMarks, SnapshotMovesAMarkToTheNewSerial)
 {
     const int16_t t = map(64, 64);
