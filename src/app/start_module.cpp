@@ -40,6 +40,7 @@
 #include "platform/sys/single_instance.h"
 #include "platform/vb/cp932.h"
 #include "platform/sys/uihooks.h"
+#include "exchange/shape_files.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/error.h"
@@ -149,9 +150,8 @@ int RunPovRayHandOver(QString& path, int16_t mode)
         progress.MakeAllData(all);
         MakeAll3DForm::unload();
         path = gVozurFolder + QStringLiteral("/povray.tdd");
-        // Without the model saved there is no hand-over file.
-        NotePendingService("TDXModule::SaveShapeFile");
-        return 1;
+        if (!TDXModule::SaveShapeFile(path))
+            return 1;
     }
     if (mode == 2)
         return -1;
@@ -304,6 +304,7 @@ int Main(const QString& commandLine, const StartOptions& options)
 {
     PrinterModule::InstallPageRendererServices();
     Make3DModule::InstallBuildDriver();
+    TDXModule::InstallShapeReaders();
     QCoreApplication::processEvents();
     const QString programFolder =
         options.programFolder.isEmpty() ? platform::programFolder() : options.programFolder;
