@@ -130,6 +130,9 @@ void QSXClass::ResetTables()
 
 void QSXClass::addElement(const PointArray& pts, int16_t count, int16_t node)
 {
+    // An outline without points has no line to write.
+    if (count <= 0 || !pts.inRange(0))
+        return;
     Element e;
     e.node = node;
     for (int16_t i = 0; i < count && pts.inRange(i); ++i)
@@ -211,6 +214,8 @@ void QSXClass::AddRoofPiece(int16_t n, int16_t storey)
     if (!rec || rec->PlaneB == 0)
         return;
     const double H = CommonETCModule::GetStoreyHeight(storey);
+    if (piece->PointCount <= 0)
+        return;
     Element e;
     e.node = n;
     for (int16_t i = 0; i < piece->PointCount && piece->Points.inRange(i); ++i) {
@@ -633,7 +638,11 @@ void QSXClass::writeOutline(platform::TextWriter& f)
     text("kentikuba", gGaiyou.Text[1]);
     line("module", gModule);
 
-    const int16_t mark = CommonVozurModule::FindObjectOfKindAndCode(11, ObjKind::Bihin, BihinModule::GetNorthMarkDef());
+    // Looked up, not made: without its definition no north mark is drawn.
+    const BihinDef* def = gBihinDef.find(BihinModule::FindBihinDefByName(QStringLiteral("方位マーク")));
+    if (!def)
+        return;
+    const int16_t mark = CommonVozurModule::FindObjectOfKindAndCode(11, ObjKind::Bihin, def->Code);
     const DrawNode* node = nodeAt(mark);
     if (!node || !node->Points.inRange(1))
         return;
