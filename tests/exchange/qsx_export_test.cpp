@@ -173,25 +173,25 @@ TEST_F(QsxExportTest, AnUnwritableFolderReportsDoneFalse)
 
 TEST_F(QsxExportTest, MoreThan32767VerticesLeaveTheFileEmptyAndDoneFalse)
 {
-    // Dormer outlines are written unsimplified: two of them need 32769
-    // distinct vertices.
-    const int16_t n = makeElement(12, ObjKind::Douma, 1);
+    // Two fixture outlines of 32769 distinct corners in all, on a
+    // staircase that no simplification can shorten.
+    const int16_t n = makeElement(1, ObjKind::Bihin, 100);
     DrawNode& d = gDrawNode[n];
     const int32_t count = 32766;
     d.Points.redim(count - 1);
     for (int32_t i = 0; i < count; ++i)
-        d.Points[i] = {i, 0};
+        d.Points[i] = {(i + 1) / 2 * 10, i / 2 * 10};
     d.PointCount = int16_t(count);
-    const int16_t m = makeElement(12, ObjKind::Douma, 1);
+    const int16_t m = makeElement(1, ObjKind::Bihin, 100);
     gDrawNode[m].Points.redim(2);
-    gDrawNode[m].Points[0] = {0, 1};
-    gDrawNode[m].Points[1] = {1, 1};
-    gDrawNode[m].Points[2] = {2, 1};
+    gDrawNode[m].Points[0] = {-100, -100};
+    gDrawNode[m].Points[1] = {-50, -100};
+    gDrawNode[m].Points[2] = {-50, -150};
     gDrawNode[m].PointCount = 3;
     const ExportRun run = exportAll();
     EXPECT_FALSE(run.ok);
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("do-ma1.qsx"))));
-    EXPECT_EQ(QFileInfo(path(QStringLiteral("do-ma1.qsx"))).size(), 0);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("kagu1.qsx"))));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("kagu1.qsx"))).size(), 0);
     // The other files are still written.
     EXPECT_GT(QFileInfo(path(QStringLiteral("gaiyou.qsx"))).size(), 0);
 }
