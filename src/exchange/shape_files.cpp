@@ -1,6 +1,7 @@
 // Loading and saving whole shapes by extension, and the hand-over of the
 // readers to the builders.
 #include "exchange/shape_files.h"
+#include "exchange/file_tdb_class.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +114,7 @@ void InstallShapeReaders()
         (void)option;
         return LoadShapeFile(path, scale, kind, flag);
     };
+    InstallPartFilePlacement();
 }
 
 } // namespace TDXModule
