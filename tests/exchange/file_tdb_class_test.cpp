@@ -318,3 +318,82 @@ TEST_F(FileTdbTest, TheBuildersPlaceTheDormerPartFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileTdbTest, SelectedFacesBecomeAPartWithTheirGroupAndTexture)
+{
+    vb::Array<TDVertex> q(3);
+    q[0] = {0, 0, 0};
+    q[1] = {1000, 0, 0};
+    q[2] = {1000, 1000, 0};
+    q[3] = {0, 1000, 0};
+    const int32_t a = TDModule::AddQuadFace(q, 0, 1, 2, 3, 0, 0);
+    q[0] = {0, 0, 500};
+    q[1] = {1000, 0, 500};
+    q[2] = {1000, 1000, 500};
+    q[3] = {0, 1000, 500};
+    const int32_t b = TDModule::AddQuadFace(q, 0, 1, 2, 3, 0, 0);
+    const int32_t stray = TDModule::AddQuadFace(q, 3, 2, 1, 0, 0, 0);
+    // a heads a group of b; a stray face is linked in but belongs to itself.
+    gTDFace[a].Flags = int16_t(gTDFace[a].Flags | 0x8);
+    gTDFace[a].ParentIndex = a;
+    gTDFace[a].NextSub = stray;
+    gTDFace[stray].ParentIndex = stray;
+    gTDFace[stray].NextSub = b;
+    gTDFace[b].ParentIndex = a;
+    gTDFace[b].NextSub = -1;
+    FileTDBClass part;
+    part.AddSelectPlane();
+    ASSERT_EQ(part.PlaneCount(), 6);
+    EXPECT_EQ(part.VertexCount(), 8);
+    EXPECT_EQ(part.Plane(4).Flags & 0x8, 0);
+    EXPECT_EQ(part.Plane(4).ParentIndex, 4);
+    EXPECT_EQ(part.Plane(4).NextSub, 5);
+    EXPECT_EQ(part.Plane(5).ParentIndex, 4);
+    // The stray face was taken out of the model's group.
+    EXPECT_EQ(gTDFace[a].NextSub, b);
+    EXPECT_EQ(part.TextureCount(), 1);
+    EXPECT_EQ(part.Plane(5).Texture, 0);
+    EXPECT_EQ(part.SaveSelectPlane(path("sel.tdb")), 0);
+    FileTDBClass back;
+    ASSERT_TRUE(back.LoadFile(path("sel.tdb")));
+    EXPECT_EQ(back.PlaneCount(), 6);
+}
+
+TEST_F(FileTdbTest, MappingAxesRunHorizontallyAlongEachPlane)
+{
+    FileTDBClass part;
+    part.AddCube(1000, 1000, 1000, 0);
+    part.ModelResetMappingUV();
+    for (int32_t p = 4; p < part.PlaneCount(); ++p) {
+        const TDFace& f = part.Plane(p);
+        const TDVertex& s = part.Vertex(f.TextureSp);
+        const TDVertex& e = part.Vertex(f.TextureEp);
+        EXPECT_EQ(e.Height, s.Height) << p;
+        const double a = f.Plane[0], c = f.Plane[2];
+        if (a == 0 && c == 0) {
+            EXPECT_EQ(e.X - s.X, 100) << p;   // a horizontal plane: along x
+            EXPECT_EQ(e.Y, s.Y) << p;
+        } else {
+            EXPECT_EQ(std::lround(c * 100), e.X - s.X) << p;
+            EXPECT_EQ(std::lround(-a * 100), e.Y - s.Y) << p;
+        }
+    }
+}
+
+TEST_F(FileTdbTest, ModifyXPlaneShiftsOrSlopesOneEnd)
+{
+    FileTDBClass part;
+    part.AddCube(1000, 1000, 1000, 0);
+    part.ModifyXPlane(-1, 0, 0, 200);   // low end 200 further out
+    int32_t b[6];
+    part.GetBound(b[0], b[1], b[2], b[3], b[4], b[5]);
+    EXPECT_EQ(b[0], -700);
+    EXPECT_EQ(b[3], 500);
+    part.ModifyXPlane(0, 0, 0, 0);   // nothing to do
+    part.GetBound(b[0], b[1], b[2], b[3], b[4], b[5]);
+    EXPECT_EQ(b[3], 500);
+}
+
+} // namespace
