@@ -13,6 +13,8 @@
 #include "plan/derived/rebuild.h"
 #include "plan/model/storey_extents.h"
 #include "program/pending.h"
+#include "program/program_globals.h"
+#include "platform/sys/uihooks.h"
 #include "sheets/document/printer_access.h"
 #include "sheets/editor/cad_form.h"
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "plan_window_fixture.h"
+#include "platform/ui/menu.h"
 #include "program/program_globals.h"
 #include "sample_house.h"
 
