@@ -13,6 +13,7 @@
 #include "app/sample_house.h"
 #include "exchange/file_tdb_class.h"
 #include "exchange/qsx_class.h"
+#include "model3d/builders/mark_owner.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/file_io.h"
 #include "platform/sys/images.h"
@@ -114,6 +115,7 @@ void BM_PlaceDormer(benchmark::State& state)
         state.PauseTiming();
         if (gTDFaceCount > 20000)
             TDModule::InitModel();
+        Make3DModule::SetMarkOwner(1, 0);
         state.ResumeTiming();
         FileTDBClass f;
         if (!f.LoadFile(part)) {

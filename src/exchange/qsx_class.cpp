@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include <QFile>
@@ -664,25 +665,29 @@ bool QSXClass::writeFile(const QString& name, const std::function<void(platform:
     const QString path = gVozurFolder + QLatin1Char('/') + name;
     QFile::remove(path);
     mOverflow = false;
+    platform::TextWriter f = platform::TextWriter::toMemory();
     try {
-        platform::TextWriter f = platform::TextWriter::createFile(path);
-        try {
-            body(f);
-        } catch (const vb::RuntimeError&) {
-            // The lines written so far stay, as the export goes on.
-        }
-        if (mOverflow) {
-            // Its vertex numbers would not fit: the file stays empty.
-            f.cancel();
-            platform::TextWriter empty = platform::TextWriter::createFile(path);
-            empty.commit();
-            return false;
-        }
-        f.commit();
-        return true;
+        body(f);
     } catch (const vb::RuntimeError&) {
+        // The lines written so far stay, as the export goes on.
+    }
+    // Its vertex numbers would not fit: the file stays empty.
+    const QByteArray bytes = mOverflow ? QByteArray() : f.data();
+    // Written beside the target and renamed over it, so the converter never
+    // reads half a file. The files are made again from the drawing at any
+    // time, so they are not synced to the disk one by one.
+    const QString temp = gVozurFolder + QStringLiteral("/.") + name + QStringLiteral(".part");
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError
+        || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
         return false;
     }
+    return !mOverflow;
 }
 
 void QSXClass::WriteSRS()
