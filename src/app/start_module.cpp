@@ -16,6 +16,7 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "app/work_form.h"
+#include "exchange/qsx_write_form.h"
 #include "elements/fixtures/bihin_module.h"
 #include "elements/fittings/tategu_module.h"
 #include "elements/fittings/sumbnail_control.h"
@@ -35,11 +36,13 @@
 #include "plan/model/user_settings.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
+#include "platform/io/registry.h"
 #include "platform/io/safe_file.h"
 #include "platform/sys/process.h"
 #include "platform/sys/single_instance.h"
 #include "platform/vb/cp932.h"
 #include "platform/sys/uihooks.h"
+#include "exchange/shape_files.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/error.h"
@@ -149,9 +152,8 @@ int RunPovRayHandOver(QString& path, int16_t mode)
         progress.MakeAllData(all);
         MakeAll3DForm::unload();
         path = gVozurFolder + QStringLiteral("/povray.tdd");
-        // Without the model saved there is no hand-over file.
-        NotePendingService("TDXModule::SaveShapeFile");
-        return 1;
+        if (!TDXModule::SaveShapeFile(path))
+            return 1;
     }
     if (mode == 2)
         return -1;
@@ -162,9 +164,30 @@ int RunPovRayHandOver(QString& path, int16_t mode)
 
 int RunQsxConversion(int16_t jpegMode)
 {
-    (void)jpegMode;
-    ReportPendingCommand(QStringLiteral("QSX 変換"));
-    return 1;
+    // The drawing comes first; one that cannot be read is not exported.
+    const QString cmdFile = gCmdFile.trimmed();
+    if (cmdFile.isEmpty() || !planServices().ReadDrawingFile(cmdFile, true))
+        return 1;
+    QSXWriteForm& form = QSXWriteForm::instance();
+    form.SetJPGMode(jpegMode);
+    const QString sunpou = vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"),
+                                          QStringLiteral("DispHeimenSunpou"), QStringLiteral("-1"));
+    form.SetDispSunpou(vb::Val(sunpou) != 0 ? -1 : 0);
+    form.show();
+    form.SetMessage(QStringLiteral("変換準備中です..."));
+    form.WriteData();
+    while (!form.IsDone())
+        QCoreApplication::processEvents();
+    const bool ok = form.Succeeded();
+    QSXWriteForm::unload();
+    // Files that were not all written are not handed on.
+    if (!ok)
+        return 1;
+    const QString d = cmdFile.left(std::max<qsizetype>(cmdFile.size() - 4, 0));
+    if (WriteChainFile(QStringLiteral("\\corvex.exe ") + QuoteChainPath(d + QStringLiteral(".qsx")))
+        != ChainResult::Written)
+        return 1;
+    return 0;
 }
 
 void ClearTempCache()
@@ -304,6 +327,7 @@ int Main(const QString& commandLine, const StartOptions& options)
 {
     PrinterModule::InstallPageRendererServices();
     Make3DModule::InstallBuildDriver();
+    TDXModule::InstallShapeReaders();
     QCoreApplication::processEvents();
     const QString programFolder =
         options.programFolder.isEmpty() ? platform::programFolder() : options.programFolder;
@@ -381,7 +405,7 @@ int Main(const QString& commandLine, const StartOptions& options)
     } catch (const vb::RuntimeError&) {
     }
     NaikanModule::LoadInteriorTextureSettings();
-    // 12. Conversion modes: the 3D text export and the 3D build are not built yet.
+    // 12. Conversion modes.
     if (cl.qsxConversion)
         return RunQsxConversion(cl.jpeg ? -1 : 0);
     if (cl.povMode != 0) {

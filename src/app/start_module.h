@@ -60,7 +60,9 @@ QString QuoteChainPath(const QString& path);
 // 3D build, which is not there yet. Returns the exit code of start-up, or -1
 // in mode 2 (the program stays with its work window).
 int RunPovRayHandOver(QString& path, int16_t mode);
-// The QSX conversion: the 3D text export is not there yet; says so.
+// The QSX conversion: reads the drawing, writes the 3D text export with
+// its progress window and hands "\corvex.exe D.qsx" on; exit 1 (no
+// hand-over) when the drawing cannot be read or a file was not written.
 int RunQsxConversion(int16_t jpegMode);
 
 void ClearTempCache();

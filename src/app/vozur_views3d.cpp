@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "app/house_model_build.h"
+#include "exchange/qsx_write_form.h"
 #include "app/make_all_3d_form.h"
 #include "app/vozur_form.h"
 #include "model3d/builders/interior_model.h"
@@ -12,6 +13,8 @@
 #include "plan/derived/rebuild.h"
 #include "plan/model/storey_extents.h"
 #include "program/pending.h"
+#include "program/program_globals.h"
+#include "platform/sys/uihooks.h"
 #include "sheets/document/printer_access.h"
 #include "sheets/editor/cad_form.h"
 
@@ -78,9 +81,19 @@ void VozurForm::CmdBMPWriteToFile()
 
 void VozurForm::OnMnuDataoutClick()
 {
-    // pending: the tab-separated 3D text export window is not built yet.
-    ReportPendingCommand(QStringLiteral("データ書き出し"));
-    NotePendingService("QSXWriteForm");
+    QSXWriteForm& w = QSXWriteForm::instance();
+    w.SetDispSunpou(gDispSunpouFlag);
+    w.show();
+    w.SetMessage(QStringLiteral("ファイル出力中です..."));
+    w.WriteData();
+    while (!w.IsDone())
+        QCoreApplication::processEvents();
+    const bool ok = w.Succeeded();
+    QSXWriteForm::unload();
+    // A file that could not be written is not passed over in silence.
+    if (!ok)
+        vb::MsgBox(QStringLiteral("「") + gVozurFolder + QStringLiteral("」に書き出せないファイルがありました。"),
+                   vb::vbExclamation, gAppTitle);
 }
 
 void VozurForm::CmdPreview(int16_t style)

@@ -21,7 +21,6 @@
 #include "plan/model/storey_levels.h"
 #include "platform/io/folders.h"
 #include "platform/vb/numeric.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 
 namespace YaneModule {
@@ -115,10 +114,9 @@ void doumaPart(const BaseLine& b, int16_t plane)
     if (!path)
         return;
     const auto& placePart = TDXModule::ShapeReaders().PlacePartFile;
-    if (!placePart) {
-        NotePendingService("FileTDBClass::LoadFile");
+    // Without the 3D file readers handed over there is no part to place.
+    if (!placePart)
         return;
-    }
     const int32_t height = GetYanePlaneHeightAt(plane, b.mid);
     std::vector<int32_t> openings;
     const bool stored = placePart(

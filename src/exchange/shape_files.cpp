@@ -1,0 +1,120 @@
+// Loading and saving whole shapes by extension, and the hand-over of the
+// readers to the builders.
+#include "exchange/shape_files.h"
+#include "exchange/file_tdb_class.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "exchange/tdb_records.h"
+#include "model3d/store/shape_readers.h"
+#include "platform/io/safe_file.h"
+#include "platform/sys/uihooks.h"
+#include "platform/vb/error.h"
+#include "program/pending.h"
+
+namespace TDXModule {
+
+namespace {
+
+bool gLoading = false;
+
+QString describe(const vb::RuntimeError& e)
+{
+    return e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile())
+        throw vb::RuntimeError(vb::ErrFileNotFound);
+    if (!f.open(QIODevice::ReadOnly))
+        throw vb::RuntimeError(vb::ErrPathFileAccess);
+    return f.readAll();
+}
+
+void readBinary(const QString& path, int16_t owner, uint32_t mask)
+{
+    platform::BinaryReader r = platform::BinaryReader::openFile(path);
+    ReadTdbFile(r, owner, TDVertex{}, 0.0f, 0, 0, 1.0f, 1.0f, 1.0f, mask);
+}
+
+} // namespace
+
+bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_t skipTextures, int16_t owner)
+{
+    (void)scale;
+    QString failure;
+    if (gLoading) {
+        failure = QStringLiteral("読み込み中の形状ファイルがあります");
+    } else {
+        gLoading = true;
+        ResetImportBuffers();
+        gImportNoTexture = skipTextures ? -1 : 0;
+        const QString kind = ext.toLower();
+        try {
+            if (kind == QLatin1String("tdd")) {
+                const QString twin = path.left(path.size() - 1) + QLatin1Char('b');
+                if (!path.isEmpty() && QFileInfo(twin).isFile())
+                    readBinary(twin, owner, 0);
+                else
+                    ReadTddFile(readWhole(path), owner, TDVertex{}, 0.0f, 0, 0, 1.0f, 1.0f, 1.0f);
+            } else if (kind == QLatin1String("tdb")) {
+                readBinary(path, owner, 0);
+            } else if (kind == QLatin1String("tds")) {
+                readBinary(path, owner, kTdsTagMask);
+            } else if (kind == QLatin1String("qs3") || kind == QLatin1String("3dv") || kind == QLatin1String("dxf")
+                       || kind == QLatin1String("wrl") || kind == QLatin1String("obj")) {
+                // These import forms are not read yet: a caller must not take
+                // an empty read for the shape.
+                NotePendingService("TDXModule::LoadShapeFile (qs3, 3dv, VRML, DXF, OBJ)");
+                failure = vb::errorDescription(vb::ErrBadFileMode);
+            }
+        } catch (const vb::RuntimeError& e) {
+            failure = describe(e);
+        }
+        gImportNoTexture = 0;
+        gLoading = false;
+    }
+    if (failure.isNull())
+        return true;
+    vb::MsgBox(path + QStringLiteral("の読み込みでエラーが発生しました\r\n") + failure, vb::vbCritical);
+    return false;
+}
+
+bool SaveShapeFile(const QString& path)
+{
+    const QString kind = path.right(4).toLower();
+    try {
+        if (kind == QLatin1String(".tdd")) {
+            const QByteArray bytes = WriteTddFile();
+            const int err = platform::WriteWholeFile(path, bytes);
+            if (err != 0)
+                throw vb::RuntimeError(err);
+        } else if (kind == QLatin1String(".tdb")) {
+            platform::BinaryWriter w = platform::BinaryWriter::createFile(path);
+            WriteTdbFile(w, 0);
+            w.commit();
+        } else {
+            NotePendingService("TDXModule::WriteQs3File");
+            throw vb::RuntimeError(vb::ErrBadFileMode);
+        }
+    } catch (const vb::RuntimeError& e) {
+        vb::MsgBox(QStringLiteral("エラーが発生しました\r\n") + describe(e), vb::vbCritical);
+        return false;
+    }
+    return true;
+}
+
+void InstallShapeReaders()
+{
+    ShapeReaderCalls& c = ShapeReaders();
+    c.LoadShapeFile = [](const QString& path, float scale, const QString& kind, int16_t flag, bool option) {
+        (void)option;
+        return LoadShapeFile(path, scale, kind, flag);
+    };
+    InstallPartFilePlacement();
+}
+
+} // namespace TDXModule

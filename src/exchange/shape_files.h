@@ -1,0 +1,73 @@
+#pragma once
+// Shape files: the text (".tdd") and binary (".tdb", ".tds") forms of a 3D
+// shape, their readers that place a shape into the model store, the import
+// state the readers share, and the load and save entry points that choose a
+// format by extension.
+//
+// Readers take outside input. A failure raises vb::RuntimeError whose
+// description names the line or chunk; the faces added before it stay.
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+
+#include "model3d/store/model_tables.h"
+#include "platform/io/binstream.h"
+#include "platform/vb/array.h"
+
+// ---- import state ----
+struct ImportVertex {
+    float X = 0, Height = 0, Y = 0;
+};
+
+extern int16_t gImportNoTexture;
+extern vb::Array<QString> gImportNames;
+extern int16_t gImportNameCount;
+extern vb::Array<ImportVertex> gImportVertices;
+extern int32_t gImportVertexCount;
+extern int32_t gImportVertexCapacity;
+extern vb::Array<TDVertexLink> gImportVertexLinks;
+extern std::array<int32_t, kVertexHashSize> gImportVertexHash;
+extern int32_t gImportVertexBase;
+
+namespace TDXModule {
+
+void ResetImportBuffers();
+int32_t AddImportVertex(float& x, float& height, float& y);
+int32_t FindImportVertex(float x, float height, float y);
+void HashImportVertex(int32_t p);
+int16_t ImportVertexHash(float x, float height, float y);
+void ClearImportHash();
+void SetKaikouFaceIndex(int32_t index);
+int32_t GetKaikouFaceIndex();
+
+// ---- text shape format ----
+// The whole model as a text shape file (CP932, CR LF).
+QByteArray WriteTddFile();
+// Places the shape of a text shape file (its bytes) into the model.
+void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                 int32_t pivotY, float scaleX, float scaleH, float scaleY);
+// Corrects texture scales u and v for a non-uniform part scale.
+void AdjustTextureScale(double dx, double dh, double dy, float cosA, float sinA, float scaleX, float scaleH,
+                        float scaleY, float& scaleU, float& scaleV);
+
+// ---- binary shape format ----
+void WriteTdbFile(platform::BinaryWriter& w, uint32_t tagMask);
+void ReadTdbFile(platform::BinaryReader& r, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                 int32_t pivotY, float scaleX, float scaleH, float scaleY, uint32_t tagMask);
+// The stored box of a binary shape file; false (outputs unchanged) without one.
+bool ReadTdbBound(const QString& path, int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX,
+                  int32_t& maxH, int32_t& maxY, uint32_t tagMask);
+
+// ---- dispatch ----
+// Appends the shape of a file, its reader chosen by a three-letter
+// extension; false (after a message naming the path) when it failed.
+bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_t skipTextures, int16_t owner = 0);
+// Writes the whole model by the path's extension: ".tdd" text, ".tdb"
+// binary, anything else qs3. The old file stays when writing fails.
+bool SaveShapeFile(const QString& path);
+
+// Hands the readers to the builders (start-up; tests).
+void InstallShapeReaders();
+
+} // namespace TDXModule

@@ -1,0 +1,567 @@
+// The text shape file: its writer (the whole model) and its reader, which
+// places a shape with position, angle, pivot and scales.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "exchange/shape_files.h"
+#include "model3d/store/face_mark_apply.h"
+#include "model3d/store/td_module.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
+#include "platform/vb/numeric.h"
+#include "program/program_globals.h"
+
+namespace {
+
+constexpr int16_t kShapeMarkType = 27;
+constexpr int32_t kPlainTextureScale = 262144;   // 8 mm per texel
+
+// A number after a key as the files have it: a blank or "-", the digits,
+// a blank.
+QString num(int64_t v)
+{
+    return (v < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(v < 0 ? -v : v) + QLatin1Char(' ');
+}
+
+QString realText(QString s)
+{
+    bool neg = s.startsWith(QLatin1Char('-'));
+    if (neg)
+        s.remove(0, 1);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    return (neg ? QStringLiteral("-") : QStringLiteral(" ")) + s + QLatin1Char(' ');
+}
+
+QString num(double v) { return realText(vb::CStr(v == 0 ? 0.0 : v)); }
+QString numSingle(float v) { return realText(vb::CStr(v == 0 ? 0.0f : v)); }
+
+QString triple(int32_t a, int32_t b, int32_t c)
+{
+    return num(int64_t(a)) + QLatin1Char(',') + num(int64_t(b)) + QLatin1Char(',') + num(int64_t(c));
+}
+
+int32_t ratioOf(int32_t r) { return r == 0 ? 32768 : r; }
+
+// The sub-face chain of a face; self-links are cut, a loop or a link
+// outside the table ends the chain.
+std::vector<int32_t> subChain(int32_t face)
+{
+    std::vector<int32_t> chain;
+    int32_t s = gTDFace[face].NextSub;
+    while (s >= 0 && s < gTDFaceCount && int32_t(chain.size()) < gTDFaceCount) {
+        chain.push_back(s);
+        TDFace& f = gTDFace[s];
+        if (f.NextSub == s) {
+            f.NextSub = -1;
+            break;
+        }
+        s = f.NextSub;
+    }
+    return chain;
+}
+
+} // namespace
+
+namespace TDXModule {
+
+// ---------------------------------------------------------------- writer
+
+QByteArray WriteTddFile()
+{
+    const int32_t first = gTDRenderFirst;
+    QString out;
+    auto line = [&](const QString& s) {
+        out += s;
+        out += QLatin1String("\r\n");
+    };
+    // Planes first, so that numbering sees the faces as they are written.
+    for (int32_t i = first; i < gTDFaceCount; ++i) {
+        TDFace& f = gTDFace[i];
+        TDModule::CalcFacePlane(f.Vertex, f.VertexMax, f.Plane);
+    }
+    QString folder;
+    const int16_t open1 = TDModule::RegisterTextureMap(QStringLiteral("開口.bmp"), folder, 0);
+    folder.clear();
+    const int16_t open2 = TDModule::RegisterTextureMap(QStringLiteral("建具\\開口.bmp"), folder, 0);
+    auto isEmpty = [&](const TDFace& f, int32_t i) {
+        return f.VertexMax == 0 || (f.Flags & kFaceHidden)
+               || ((f.Texture == open1 || f.Texture == open2) && f.ParentIndex == i);
+    };
+
+    // 1. numbers and the box
+    std::vector<int32_t> number(std::size_t(std::max(0, gTDFaceCount - first)));
+    std::vector<std::vector<int32_t>> holes(number.size());
+    TDVertex lo, hi;
+    lo = {2147483647, 2147483647, 2147483647};
+    hi = {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
+    int32_t d = 1;
+    for (int32_t i = first; i < gTDFaceCount; ++i) {
+        TDFace& f = gTDFace[i];
+        for (int32_t j = 0; j < f.VertexMax; ++j) {
+            const TDVertex& v = gTDVertex[f.Vertex[j]];
+            lo.X = std::min(lo.X, v.X), lo.Height = std::min(lo.Height, v.Height), lo.Y = std::min(lo.Y, v.Y);
+            hi.X = std::max(hi.X, v.X), hi.Height = std::max(hi.Height, v.Height), hi.Y = std::max(hi.Y, v.Y);
+        }
+        const std::size_t k = std::size_t(i - first);
+        number[k] = d++;
+        if (f.ParentIndex == i && !isEmpty(f, i)) {
+            for (int32_t s : subChain(i))
+                if (gTDFace[s].Flags & kFaceHole)
+                    holes[k].push_back(s);
+            d += int32_t(holes[k].size());
+        }
+    }
+    const int32_t faceMax = d - 1;
+
+    line(QStringLiteral("Head{"));
+    line(QStringLiteral("Ver=1.03"));
+    line(QStringLiteral("FaceMax=") + num(int64_t(faceMax)));
+    line(QStringLiteral("DataMax=") + num(int64_t(faceMax) + 1));
+    line(QStringLiteral("MinVertex=") + triple(lo.X, lo.Height, lo.Y));
+    line(QStringLiteral("MaxVertex=") + triple(hi.X, hi.Height, hi.Y));
+    line(QStringLiteral("}"));
+    line(QStringLiteral("Parts{"));
+    line(QStringLiteral("Index=0"));
+    line(QStringLiteral("ParentMax=0"));
+    line(QStringLiteral("ChildMax=") + num(int64_t(number.size())));
+    for (int32_t n : number)
+        line(QStringLiteral("ChildIndex=") + num(int64_t(n)));
+    line(QStringLiteral("}"));
+
+    auto points = [&](const TDFace& f, bool reversed) {
+        line(QStringLiteral("VertexMax=") + num(int64_t(f.VertexMax)));
+        for (int32_t j = 0; j < f.VertexMax; ++j) {
+            const TDVertex& v = gTDVertex[f.Vertex[reversed ? f.VertexMax - 1 - j : j]];
+            line(QStringLiteral("Vertex=") + triple(v.X, v.Height, v.Y));
+        }
+    };
+    for (int32_t i = first; i < gTDFaceCount; ++i) {
+        const TDFace& f = gTDFace[i];
+        const std::size_t k = std::size_t(i - first);
+        const int32_t own = number[k];
+        line(QStringLiteral("Face{"));
+        line(QStringLiteral("comment=pn:") + num(int64_t(i)));
+        if (isEmpty(f, i)) {
+            line(QStringLiteral("VertexMax=") + num(int64_t(0)));
+            line(QStringLiteral("Index=") + num(int64_t(own)));
+            line(QStringLiteral("}"));
+            continue;
+        }
+        points(f, false);
+        line(QStringLiteral("Index=") + num(int64_t(own)));
+        line(QStringLiteral("ParentMax=1"));
+        line(QStringLiteral("ParentIndex=0"));
+        if (f.NextSub >= 0 && f.ParentIndex == i) {
+            line(QStringLiteral("ChildMax=") + num(int64_t(holes[k].size())));
+            for (std::size_t h = 0; h < holes[k].size(); ++h)
+                line(QStringLiteral("ChildIndex=") + num(int64_t(own) + int64_t(h) + 1));
+        } else {
+            line(QStringLiteral("ChildMax=0"));
+        }
+        const TextureMapRec& map = gTDTextureMap[f.Texture];
+        line(QStringLiteral("ColorType=1"));
+        line(QStringLiteral("Texture=") + map.name);
+        const TDVertex& s = gTDVertex[f.TextureSp];
+        TDVertex e = gTDVertex[f.TextureEp];
+        if (f.TextureSp == f.TextureEp)
+            e = {vb::CLng(s.X + 100.0 * f.Plane[2]), s.Height, vb::CLng(s.Y - 100.0 * f.Plane[0])};
+        line(QStringLiteral("TextureSp=") + triple(s.X, s.Height, s.Y));
+        line(QStringLiteral("TextureEp=") + triple(e.X, e.Height, e.Y));
+        line(QStringLiteral("TexturePasteMode=1"));
+        line(QStringLiteral("TextureVectMode=1"));
+        const double fx = 32768.0 * 32768.0;
+        line(QStringLiteral("TextureWidthScale=") + num(double(float(f.TextureScaleU)) * ratioOf(map.scaleU) / fx));
+        line(QStringLiteral("TextureHeightScale=") + num(double(float(f.TextureScaleV)) * ratioOf(map.scaleV) / fx));
+        if (f.NormalFlag != 0) {
+            line(QStringLiteral("NormalFlag=1"));
+            for (int32_t j = 0; j < f.VertexMax; ++j) {
+                const TDNormal& n = f.Normal[j];
+                line(QStringLiteral("Normal=") + num(n.x / 1000.0) + QLatin1Char(',') + num(n.h / 1000.0)
+                     + QLatin1Char(',') + num(n.y / 1000.0));
+            }
+        } else {
+            line(QStringLiteral("NormalFlag=0"));
+        }
+        if (f.Flags & kFaceProjected)
+            line(QStringLiteral("ProjVector=") + numSingle(f.ProjVector[0]) + QLatin1Char(',')
+                 + numSingle(f.ProjVector[1]) + QLatin1Char(',') + numSingle(f.ProjVector[2]));
+        line(QStringLiteral("}"));
+        int32_t hd = own;
+        for (int32_t h : holes[k]) {
+            ++hd;
+            TDFace& hf = gTDFace[h];
+            TDModule::CalcFacePlane(hf.Vertex, hf.VertexMax, hf.Plane);
+            line(QStringLiteral("Hole{"));
+            line(QStringLiteral("comment=pn:") + num(int64_t(h)));
+            if (isEmpty(hf, h)) {
+                line(QStringLiteral("VertexMax=") + num(int64_t(0)));
+                line(QStringLiteral("Index=") + num(int64_t(hd)));
+                line(QStringLiteral("}"));
+                continue;
+            }
+            points(hf, true);
+            line(QStringLiteral("Index=") + num(int64_t(hd)));
+            line(QStringLiteral("ParentMax=1"));
+            line(QStringLiteral("ParentIndex=") + num(int64_t(own)));
+            line(QStringLiteral("ChildMax=0"));
+            line(QStringLiteral("}"));
+        }
+    }
+    return vb::toCp932(out);
+}
+
+// ---------------------------------------------------------------- reader
+
+void AdjustTextureScale(double dx, double dh, double dy, float cosA, float sinA, float scaleX, float scaleH,
+                        float scaleY, float& scaleU, float& scaleV)
+{
+    if (scaleX == 1 && scaleH == 1 && scaleY == 1)
+        return;
+    const double lx = cosA * dx + sinA * dy;
+    const double lh = dh;
+    const double ly = -sinA * dx + cosA * dy;
+    const double h = std::sqrt(lx * lx + ly * ly);
+    double cu = 1, su = 0;
+    if (h > 0.000001) {
+        cu = ly / h;
+        su = lx / h;
+    }
+    const double W = std::fabs(scaleX * cu * std::fabs(cu) - scaleY * su * std::fabs(lh * su));
+    const double H = std::fabs(-scaleX * su * std::fabs(su) + scaleH * (h * cu) * std::fabs(h * cu)
+                               + scaleY * (lh * cu) * std::fabs(lh * cu));
+    if (W > 0.1)
+        scaleU = float(scaleU * W);
+    if (H > 0.1)
+        scaleV = float(scaleV * H);
+}
+
+namespace {
+
+float snapUnit(float v)
+{
+    if (std::fabs(v) < 0.00001f)
+        return 0;
+    if (std::fabs(std::fabs(v) - 1.0f) < 0.00001f)
+        return v < 0 ? -1.0f : 1.0f;
+    return v;
+}
+
+int signOf(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+double parseNumber(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    t.remove(QLatin1Char('\t'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        throw vb::RuntimeError(vb::ErrTypeMismatch, QStringLiteral("「%1」は数値ではありません").arg(text.trimmed()));
+    return v;
+}
+
+std::array<double, 3> parseTriple(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 3)
+        throw vb::RuntimeError(vb::ErrSubscript, QStringLiteral("「%1」は三つの数値ではありません").arg(text.trimmed()));
+    return {parseNumber(parts[0]), parseNumber(parts[1]), parseNumber(parts[2])};
+}
+
+struct Placement {
+    TDVertex base;
+    TDVertex position;
+    float cosA = 1, sinA = 0;
+    int32_t pivotX = 0, pivotY = 0;
+    float sx = 1, sh = 1, sy = 1;
+
+    TDVertex apply(const std::array<double, 3>& p) const
+    {
+        const int32_t x1 = vb::CLng((p[0] - base.X) * sx - pivotX);
+        const int32_t h1 = vb::CLng((p[1] - base.Height) * sh);
+        const int32_t y1 = vb::CLng((p[2] - base.Y) * sy - pivotY);
+        const int64_t h = int64_t(h1) + position.Height;
+        if (h < std::numeric_limits<int32_t>::min() || h > std::numeric_limits<int32_t>::max())
+            throw vb::RuntimeError(vb::ErrOverflow);
+        return {vb::CLng(double(cosA) * x1 - double(sinA) * y1 + position.X), int32_t(h),
+                vb::CLng(double(sinA) * x1 + double(cosA) * y1 + position.Y)};
+    }
+};
+
+} // namespace
+
+void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                 int32_t pivotY, float scaleX, float scaleH, float scaleY)
+{
+    enum class State { None, Head, Face, Hole, Light };
+    SetKaikouFaceIndex(-1);
+    TDModule::MarkVertexBase();
+    Placement T;
+    T.position = position;
+    T.cosA = snapUnit(std::cos(angle));
+    T.sinA = snapUnit(std::sin(angle));
+    T.pivotX = pivotX;
+    T.pivotY = pivotY;
+    T.sx = scaleX;
+    T.sh = scaleH;
+    T.sy = scaleY;
+    const bool mirror = signOf(scaleX) * signOf(scaleH) * signOf(scaleY) < 0;
+    const int32_t firstFace = gTDFaceCount;
+
+    State state = State::None;
+    std::vector<TDVertex> list(11);
+    int32_t count = 0;
+    TDVertex texS, texE;
+    QString texName;
+    float tu = 0, tv = 0;
+    bool textured = false;
+    int16_t vectMode = 0;
+    std::vector<TDNormal> normals;
+    bool haveNormals = false;
+    int32_t normalCount = 0;
+    float proj[3] = {0, 0, 0};
+    bool projOn = false;
+    int32_t parent = 0;
+    int32_t skipped = 0;
+
+    auto closeFace = [&]() {
+        TDModule::ReserveFaces(1);
+        const int32_t fi = gTDFaceCount;
+        TDFace& f = gTDFace[fi];
+        f = TDFace{};
+        f.Mark = -1;
+        const int32_t n = count;
+        f.Vertex.redim(n);
+        for (int32_t j = 0; j < n; ++j)
+            f.Vertex[j] = TDModule::AddVertexBounded(list[std::size_t(j)].X, list[std::size_t(j)].Height,
+                                                     list[std::size_t(j)].Y);
+        if (mirror) {
+            for (int32_t k = 1; k <= n / 2; ++k) {
+                std::swap(f.Vertex[n - k], f.Vertex[k]);
+                if (n - k < normalCount)
+                    std::swap(normals[std::size_t(n - k)], normals[std::size_t(k)]);
+            }
+        }
+        f.VertexMax = vb::CInt(double(n));
+        f.ParentIndex = fi;
+        f.NextSub = -1;
+        TDModule::CalcFacePlane(f.Vertex, f.VertexMax, f.Plane);
+        if (f.VertexMax == 0) {
+            ++skipped;
+            return;
+        }
+        if (textured) {
+            const double nx = f.Plane[0], nh = f.Plane[1], ny = f.Plane[2];
+            if (1 - std::fabs(nh) < 0.00001 && vectMode == 0) {
+                f.TextureSp = TDModule::AddVertexPlain(texS.X, texS.Height, texS.Y);
+                f.TextureEp = TDModule::AddVertexPlain(vb::CLng(double(texS.X) + (double(texE.Y) - texS.Y)),
+                                                       texS.Height,
+                                                       vb::CLng(double(texS.Y) - (double(texE.X) - texS.X)));
+            } else {
+                if (vectMode == 0) {
+                    const float dx = float(texE.X - int64_t(texS.X)), dh = float(texE.Height - int64_t(texS.Height)),
+                                dy = float(texE.Y - int64_t(texS.Y));
+                    texE = {vb::CLng(texS.X + nh * dy - ny * dh), vb::CLng(texS.Height + ny * dx - nx * dy),
+                            vb::CLng(texS.Y + nx * dh - nh * dx)};
+                }
+                f.TextureSp = TDModule::AddVertexPlain(texS.X, texS.Height, texS.Y);
+                f.TextureEp = TDModule::AddVertexPlain(texE.X, texE.Height, texE.Y);
+            }
+        } else {
+            f.TextureSp = n > 0 ? f.Vertex[0] : 0;
+            f.TextureEp = n > 1 ? f.Vertex[1] : f.TextureSp;
+        }
+        QString folder = gDataFolder;
+        if (!gImportNoTexture) {
+            if (textured) {
+                f.Texture = TDModule::RegisterTextureMap(texName.isEmpty() ? QStringLiteral("dummy.bmp") : texName,
+                                                         folder, 0);
+                if (projOn)
+                    AdjustTextureScale(proj[0], proj[1], proj[2], T.cosA, T.sinA, T.sx, T.sh, T.sy, tu, tv);
+                else
+                    AdjustTextureScale(f.Plane[0], f.Plane[1], f.Plane[2], T.cosA, T.sinA, T.sx, T.sh, T.sy, tu,
+                                       tv);
+                const TextureMapRec& m = gTDTextureMap[f.Texture];
+                f.TextureScaleU = vb::CLng(32768.0 * 32768.0 * tu / ratioOf(m.scaleU));
+                f.TextureScaleV = vb::CLng(32768.0 * 32768.0 * tv / ratioOf(m.scaleV));
+            } else {
+                f.Texture = TDModule::RegisterTextureMap(QStringLiteral("dummy.bmp"), folder, 0);
+            }
+        }
+        if (!textured)
+            f.TextureScaleU = f.TextureScaleV = kPlainTextureScale;
+        if (normalCount >= 1) {
+            f.NormalFlag = 1;
+            f.Normal.redim(f.VertexMax);
+            for (int32_t j = 0; j < normalCount && j <= f.VertexMax; ++j)
+                f.Normal[j] = normals[std::size_t(j)];
+        } else {
+            f.NormalFlag = 0;
+        }
+        if (projOn) {
+            std::copy(proj, proj + 3, f.ProjVector);
+            f.Flags |= kFaceProjected;
+        }
+        if (gTDKaikouMap >= 0 && f.Texture == gTDKaikouMap && !gImportNoTexture) {
+            SetKaikouFaceIndex(fi);
+            f.Flags |= kFaceHole;
+        }
+        if (!gImportNoTexture)
+            TDMarkModule::ApplyFaceMark(owner, kShapeMarkType, int16_t((fi - firstFace) & 0x7FFF), fi);
+        ++gTDFaceCount;
+    };
+
+    auto closeHole = [&]() {
+        TDModule::ReserveFaces(1);
+        const int32_t fi = gTDFaceCount;
+        TDFace& f = gTDFace[fi];
+        f = TDFace{};
+        f.Mark = -1;
+        const int32_t n = count;
+        f.Vertex.redim(n);
+        for (int32_t k = 0; k < n; ++k)
+            f.Vertex[n - 1 - k] = TDModule::AddVertexBounded(list[std::size_t(k)].X, list[std::size_t(k)].Height,
+                                                             list[std::size_t(k)].Y);
+        f.VertexMax = vb::CInt(double(n));
+        f.TextureSp = TDModule::AddVertexBounded(texS.X, texS.Height, texS.Y);
+        f.TextureEp = TDModule::AddVertexBounded(texE.X, texE.Height, texE.Y);
+        f.ParentIndex = fi;
+        f.NextSub = -1;
+        // Only a face of this read made before the hole can hold it.
+        if (parent >= firstFace && parent < fi)
+            TDModule::AttachSubFace(parent, fi);
+        QString folder = gDataFolder;
+        if (!gImportNoTexture) {
+            f.Texture = TDModule::RegisterTextureMap(QStringLiteral("建具\\開口.bmp"), folder, 0);
+            TDMarkModule::ApplyFaceMark(owner, kShapeMarkType, int16_t((fi - firstFace) & 0x7FFF), fi);
+        }
+        f.TextureScaleU = f.TextureScaleV = kPlainTextureScale;
+        TDModule::CalcFacePlane(f.Vertex, f.VertexMax, f.Plane);
+        gTDFace[fi].Flags = kFaceHole;
+        ++gTDFaceCount;
+    };
+
+    const QString text = vb::fromCp932(content);
+    int32_t lineNo = 0;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
+        if (end < 0)
+            end = text.size();
+        QString line = text.mid(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        try {
+            const qsizetype brace = line.indexOf(QLatin1Char('{'));
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (brace >= 0 && (eq < 0 || brace < eq)) {
+                const QString name = line.left(brace);
+                if (name == QLatin1String("Head")) {
+                    state = State::Head;
+                } else if (name == QLatin1String("Face")) {
+                    state = State::Face;
+                    textured = false;
+                    vectMode = 0;
+                    normalCount = 0;
+                    projOn = false;
+                } else if (name == QLatin1String("Hole")) {
+                    state = State::Hole;
+                } else if (name == QLatin1String("Parts")) {
+                    ++skipped;
+                } else if (name == QLatin1String("Light")) {
+                    state = State::Light;
+                    texName = QStringLiteral("Light");
+                } else {
+                    state = State::None;
+                }
+                continue;
+            }
+            if (line == QLatin1String("}")) {
+                if (state == State::Face)
+                    closeFace();
+                else if (state == State::Hole)
+                    closeHole();
+                state = State::None;
+                continue;
+            }
+            if (state == State::None || eq < 0)
+                continue;
+            const QString key = line.left(eq);
+            const QString value = line.mid(eq + 1);
+            if (key == QLatin1String("MinVertex")) {
+                const auto p = parseTriple(value);
+                T.base = {vb::CLng(p[0]), vb::CLng(p[1]), vb::CLng(p[2])};
+            } else if (key == QLatin1String("MaxVertex")) {
+                const auto p = parseTriple(value);
+                (void)vb::CLng(p[0]), (void)vb::CLng(p[1]), (void)vb::CLng(p[2]);
+            } else if (key == QLatin1String("VertexMax")) {
+                const int16_t n = vb::CInt(parseNumber(value));
+                if (int32_t(n) + 1 > int32_t(list.size()))
+                    list.assign(std::size_t(n) + 1, TDVertex{});
+                count = 0;
+            } else if (key == QLatin1String("Vertex")) {
+                if (count >= int32_t(list.size()))
+                    throw vb::RuntimeError(vb::ErrSubscript, QStringLiteral("VertexMax より多い Vertex"));
+                list[std::size_t(count++)] = T.apply(parseTriple(value));
+            } else if (key == QLatin1String("ParentIndex")) {
+                parent = vb::CLng(parseNumber(value) - skipped + firstFace);
+            } else if (key == QLatin1String("ColorType")) {
+                textured = vb::CInt(parseNumber(value)) == 1;
+            } else if (key == QLatin1String("Texture") || key == QLatin1String("Name")) {
+                texName = value;
+            } else if (key == QLatin1String("TextureSp")) {
+                texS = T.apply(parseTriple(value));
+            } else if (key == QLatin1String("TextureEp")) {
+                texE = T.apply(parseTriple(value));
+            } else if (key == QLatin1String("TextureWidthScale")) {
+                tu = vb::CSng(parseNumber(value));
+            } else if (key == QLatin1String("TextureHeightScale")) {
+                tv = vb::CSng(parseNumber(value));
+            } else if (key == QLatin1String("TextureVectMode")) {
+                vectMode = vb::CInt(parseNumber(value));
+            } else if (key == QLatin1String("NormalFlag")) {
+                if (vb::CInt(parseNumber(value)) == 1) {
+                    normals.assign(std::size_t(count) + 1, TDNormal{});
+                    haveNormals = true;
+                    normalCount = 0;
+                }
+            } else if (key == QLatin1String("Normal")) {
+                if (!haveNormals)
+                    throw vb::RuntimeError(vb::ErrSubscript, QStringLiteral("NormalFlag の前の Normal"));
+                const auto p = parseTriple(value);
+                const int16_t nx = vb::CInt(std::trunc(p[0] * 1000)), nh = vb::CInt(std::trunc(p[1] * 1000)),
+                              ny = vb::CInt(std::trunc(p[2] * 1000));
+                if (normalCount >= int32_t(normals.size()))
+                    normals.resize(std::size_t(normalCount) + 6);
+                if (normalCount > count)
+                    throw vb::RuntimeError(vb::ErrSubscript, QStringLiteral("頂点より多い Normal"));
+                normals[std::size_t(normalCount++)] = {vb::CInt(T.cosA * nx - T.sinA * ny), nh,
+                                                       vb::CInt(T.sinA * nx + T.cosA * ny)};
+            } else if (key == QLatin1String("ProjVector")) {
+                const auto p = parseTriple(value);
+                const float px = float(p[0] * 1000), ph = float(p[1] * 1000), py = float(p[2] * 1000);
+                proj[0] = (px * T.cosA - py * T.sinA) / 1000;
+                proj[1] = ph / 1000;
+                proj[2] = (px * T.sinA + py * T.cosA) / 1000;
+                projOn = true;
+            } else if (key == QLatin1String("Position")) {
+                list[0] = T.apply(parseTriple(value));
+            } else if (key == QLatin1String("Direction")) {
+                if (list.size() < 2)
+                    throw vb::RuntimeError(vb::ErrSubscript);
+                list[1] = T.apply(parseTriple(value));
+            } else if (key == QLatin1String("Index")) {
+                (void)vb::CLng(parseNumber(value));
+            }
+        } catch (const vb::RuntimeError& e) {
+            const QString what = e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
+            throw vb::RuntimeError(e.number(), QStringLiteral("%1 行目: %2").arg(lineNo).arg(what));
+        }
+    }
+}
+
+} // namespace TDXModule
