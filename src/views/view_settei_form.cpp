@@ -269,7 +269,7 @@ void ViewSetteiForm::OnFormLoad()
         Option2[0]->setValue(true);
     Check4->setValue(gEnvMapOff == 0 ? platform::vbChecked : platform::vbUnchecked);
     DrawGradient(*Picture1, gUpColor, gDnColor);
-    TabStrip1->setSelectedItem(&TabStrip1->Tabs(0));
+    TabStrip1->setSelectedItem(&TabStrip1->Tabs(1));
     ShowPage(0);
     Frame7->show();
     LoadGradientStock();
@@ -376,15 +376,16 @@ void ViewSetteiForm::SetDepthMode(int16_t mode)
     Check1->setValue(mode != 0 ? platform::vbChecked : platform::vbUnchecked);
 }
 
+// A value outside a slider's range (a hand-edited setting) takes the nearest end.
 void ViewSetteiForm::SetDepthBegin(int32_t value)
 {
-    Slider1[0]->setValue(value);
+    Slider1[0]->setValue(std::clamp(value, Slider1[0]->Min(), Slider1[0]->Max()));
     Text1[0]->setText(QString::number(Slider1[0]->Value()));
 }
 
 void ViewSetteiForm::SetDepthDist(int32_t value)
 {
-    Slider1[1]->setValue(value);
+    Slider1[1]->setValue(std::clamp(value, Slider1[1]->Min(), Slider1[1]->Max()));
     Text1[1]->setText(QString::number(Slider1[1]->Value()));
 }
 
@@ -475,7 +476,8 @@ void ViewSetteiForm::OnText1Change(int index)
     if (filling_)
         return;
     filling_ = true;
-    Slider1[index]->setValue(int(vb::Val(Text1[index]->Text())));
+    const double v = vb::Val(Text1[index]->Text());
+    Slider1[index]->setValue(int(std::clamp<double>(v, Slider1[index]->Min(), Slider1[index]->Max())));
     filling_ = false;
 }
 

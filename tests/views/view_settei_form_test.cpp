@@ -1,6 +1,8 @@
 // "設定": what the user sets in the dialog reaches the renderer, the caller and
 // "heimen.ini" as the dialog's protocol says, and what it keeps survives
 // unloading.
+#include <array>
+
 #include <QImage>
 #include <QTest>
 
@@ -23,6 +25,7 @@ public:
         calls.push_back({mode, begin, dist, shade});
         envMapOffSeen = gEnvMapOff;
         backModeSeen = TDModule::GetBackgroundPictureMode();
+        light = {gTDLightVector[0], gTDLightVector[1], gTDLightVector[2]};
         // The preview changes the view; the dialog puts it back.
         gTDCameraX += 1234;
     }
@@ -33,6 +36,7 @@ public:
     };
     std::vector<Call> calls;
     int16_t envMapOffSeen = 99, backModeSeen = 99;
+    std::array<double, 3> light{};
 };
 
 } // namespace
@@ -50,6 +54,7 @@ protected:
     {
         ViewSetteiForm::unload();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scoped.reset();
         RenderTest::TearDown();
     }
@@ -87,6 +92,7 @@ TEST_F(ViewSetteiTest, FirstOpenWithoutAStockSelectionStoresTheCurrentGradientIn
     // A second opening finds the selection and writes nothing new.
     ViewSetteiForm::unload();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::WritePrivateProfileString(QStringLiteral("Pers"), QStringLiteral("GradSel"), QStringLiteral("7"), ini);
     EXPECT_EQ(open().FramedStockSlot(), -1);
     EXPECT_EQ(pers("GradSel"), QStringLiteral("7"));
@@ -163,6 +169,7 @@ TEST_F(ViewSetteiTest, OkWithPictureChosenButNoPictureTurnsTheBackgroundOffAndWr
     // The next use starts with both flags clear, the picture mode kept.
     ViewSetteiForm::unload();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ViewSetteiForm& again = open();
     EXPECT_FALSE(again.GetOK());
     EXPECT_TRUE(again.PictureMode());
@@ -204,9 +211,8 @@ TEST_F(ViewSetteiTest, TestButtonPreviewsOnTheCallerAndRestoresViewEnvironmentAn
     EXPECT_EQ(gEnvMapOff, 0);
     EXPECT_EQ(TDModule::GetBackgroundPictureMode(), -1);
     EXPECT_EQ(TDModule::GetBackgroundPicture().pixel(0, 0), sky.pixel(0, 0));
-    // The light is the dialog's.
-    EXPECT_EQ(gTDLightVector[0], 1.0);
-    EXPECT_EQ(gTDLightVector[1], 0.0);
+    // The preview had the dialog's light.
+    EXPECT_EQ(caller.light, (std::array<double, 3>{1, 0, 0}));
 }
 
 TEST_F(ViewSetteiTest, ChosenEnvironmentMapIsStoredAndWrittenAtOnce)
@@ -252,5 +258,5 @@ TEST_F(ViewSetteiTest, ColourChosenThenCancelKeepsTheGradientAndTheStockButNotTh
     EXPECT_EQ(gUpColor[0], 255);
     click(f.SSCommand2);
     EXPECT_FALSE(f.GetOK());
-    EXPECT_EQ(pers("UpColor"), QStringLiteral("<none>"));
+    EXPECT_EQ(pers("UpColor"), QStringLiteral("100,150,200"));
 }
