@@ -1,6 +1,7 @@
 #include "views/room_deco_form.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 

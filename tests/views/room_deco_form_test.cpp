@@ -1,6 +1,7 @@
 // "幅木・廻り縁" run from the room menu on the selected room.
 #include <functional>
 
+#include <QLineEdit>
 #include <QTimer>
 
 #include "plan/editing/editing_fixture.h"
@@ -42,7 +43,13 @@ protected:
             if (dlg->isVisible())
                 QTest::mouseClick(dlg->Command1[1], Qt::LeftButton);
         });
-        form->mnu(QStringLiteral("mnuHabakiMawaribuchi")).trigger();
+        // The item sits hidden in the edit menu until the room menu shows
+        // it; opening the menu enables it for one selected room.
+        platform::MenuItem& item = form->mnu(QStringLiteral("mnuHabakiMawaribuchi"));
+        item.setVisible(true);
+        form->OnMnuEditClick();
+        ASSERT_TRUE(item.Enabled());
+        item.trigger();
         EXPECT_TRUE(ran);
     }
     static void type(platform::TextBox* box, const QString& text)
