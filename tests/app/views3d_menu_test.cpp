@@ -5,6 +5,7 @@
 #include "canvas_input_fixture.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include "app/make_all_3d_form.h"
 #include "model3d/builders/builder_fixture.h"
@@ -15,6 +16,9 @@
 #include "platform/ui/menu.h"
 #include "print/printer_module.h"
 #include "program/change_stamps.h"
+#include "platform/ui/controls.h"
+#include "views/pers_save_form.h"
+#include "views/ritumen_form.h"
 
 namespace {
 
@@ -106,6 +110,35 @@ TEST_F(Views3DMenuTest, PerspectiveKeyTwiceWithoutAChangeBuildsOnce)
     Recorders::log.clear();
     clickKey("kPers");
     EXPECT_TRUE(Recorders::log.isEmpty()) << "no edit, no rebuild";
+}
+
+TEST_F(Views3DMenuTest, ElevationAndPlanImageItemsOpenTheirWindows)
+{
+    TestHouse::Build();
+    bool elevation = false;
+    QTimer::singleShot(0, [&] {
+        RitumenForm* w = RitumenForm::existing();
+        ASSERT_TRUE(w && w->isVisible());
+        elevation = true;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("立面図"));
+        w->close();
+    });
+    choose("mnuPrintRitumen");
+    EXPECT_TRUE(elevation);
+    EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty()) << "the model is built first";
+
+    bool plan = false;
+    QTimer::singleShot(0, [&] {
+        PersSaveForm* d = PersSaveForm::existing();
+        ASSERT_TRUE(d && d->isVisible());
+        plan = true;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("平面図画像保存"));
+        EXPECT_EQ(d->defaultName(), QStringLiteral("1階平面"));
+        EXPECT_EQ(d->Check1[0]->Value(), 1);
+        QTest::mouseClick(d->Command1[1], Qt::LeftButton);
+    });
+    choose("mnuPicSaveHeimen");
+    EXPECT_TRUE(plan);
 }
 
 } // namespace
