@@ -20,6 +20,8 @@ FileSelectForm::FileSelectForm()
     Text1 = new platform::TextBox(this);
     Text1->setGeometry(px(120), px(120), px(4380), px(330));
     Text1->Change = [this] { Command1[0]->setEnabled(!Text1->Text().isEmpty()); };
+    Text1->GotFocus = [this] { nameLeft_ = false; };
+    Text1->LostFocus = [this] { nameLeft_ = true; };
     Text1->KeyPress = [this](int& key) {
         if (key == platform::vbKeySpace) {
             vb::Beep();
@@ -44,7 +46,14 @@ FileSelectForm::FileSelectForm()
         if (List1->ListIndex() >= 0)
             Text1->setText(List1->List(List1->ListIndex()));
     };
-    List1->GotFocus = [this] { validateName(); };
+    // The list validates the name box only when the focus comes from it
+    // (directly or by way of the buttons that do not validate).
+    List1->GotFocus = [this] {
+        if (nameLeft_) {
+            nameLeft_ = false;
+            validateName();
+        }
+    };
     Command2 = new platform::CommandButton(Frame1, QStringLiteral("削除"));
     Command2->setGeometry(px(3360), px(300), px(900), px(360));
     Command2->Click = [this] { OnCommand2Click(); };
@@ -53,6 +62,7 @@ FileSelectForm::FileSelectForm()
     Command1[0]->setGeometry(px(1980), px(3360), px(1200), px(390));
     Command1[0]->setEnabled(false);
     Command1[0]->Click = [this] {
+        nameLeft_ = false;
         if (!validateName())
             return;
         fileTitle_ = Text1->Text();

@@ -55,6 +55,7 @@ private:
 
     QString path_, ext_, fileTitle_;
     bool ok_ = false;
+    bool nameLeft_ = false;
     // The file behind each listed item, so that a delete removes exactly
     // what the list showed.
     QMap<QString, QString> files_;

@@ -140,11 +140,31 @@ TEST_F(FileSelectTest, BlankOrForbiddenNamesAreRefusedAtOk)
     }
 }
 
+TEST_F(FileSelectTest, LeavingAnEmptyNameBoxForTheListAsksForAName)
+{
+    touch(QStringLiteral("標準.ini"));
+    FileSelectForm& f = open();
+    f.activateWindow();
+    f.Text1->lineEdit()->setFocus();
+    QCoreApplication::processEvents();
+    select(f, 0);
+    ASSERT_FALSE(ui->msgBoxPrompts().isEmpty());
+    EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("名前を入力してください"));
+    // Leaving the box for the cancel button, which does not validate, puts
+    // the check off until the list takes the focus.
+    const int asked = int(ui->msgBoxPrompts().size());
+    f.Command1[1]->setFocus();
+    select(f, 0);
+    EXPECT_EQ(int(ui->msgBoxPrompts().size()), asked + 1);
+}
+
 TEST_F(FileSelectTest, DoubleClickTakesTheNameAndCancelLeavesOkClear)
 {
     touch(QStringLiteral("標準.ini"));
     touch(QStringLiteral("和風.ini"));
     FileSelectForm& f = open();
+    f.Text1->lineEdit()->setFocus();
+    QTest::keyClicks(f.Text1->lineEdit(), QStringLiteral("x"));
     select(f, 1);
     const QString chosen = f.List1->List(1);
     const QRect r = f.List1->visualItemRect(f.List1->item(1));
