@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
@@ -19,7 +20,11 @@
 #include "platform/vb/numeric.h"
 #include "program/pending.h"
 #include "sheets/document/printer_access.h"
+#include "model3d/store/face_edits.h"
+#include "model3d/store/face_mark_apply.h"
+#include "textures/face_edit_form.h"
 #include "views/pers_save_form.h"
+#include "views/view_settei_form.h"
 
 namespace {
 
@@ -115,6 +120,20 @@ RitumenForm::RitumenForm()
     Check2 = new platform::CheckBox(SSPanel1, QStringLiteral("白黒表示"));
     Check2->setGeometry(px(60), px(3720), px(960), px(300));
     Check2->Click = [this] { OnCheck2Click(); };
+    // The design's layout: the renderer takes the picture's size at load.
+    layout();
+}
+
+bool RitumenForm::layout()
+{
+    const int panel = px(kPanelWidth);
+    const int cw = width(), ch = height();
+    SSPanel1->setGeometry(cw - panel, 0, panel, ch);
+    Label1->setGeometry(0, 0, cw - panel, ch);
+    if (cw - panel - 20 <= 0 || ch - 20 <= 0)
+        return false;
+    Picture1->setGeometry(10, 10, cw - panel - 20, ch - 20);
+    return true;
 }
 
 void RitumenForm::OnFormLoad()
@@ -172,13 +191,8 @@ void RitumenForm::pressDirection()
 void RitumenForm::OnFormResize()
 {
     try {
-        const int panel = px(kPanelWidth);
-        const int cw = width(), ch = height();
-        SSPanel1->setGeometry(cw - panel, 0, panel, ch);
-        Label1->setGeometry(0, 0, cw - panel, ch);
-        if (cw - panel - 20 <= 0 || ch - 20 <= 0)
+        if (!layout())
             return;
-        Picture1->setGeometry(10, 10, cw - panel - 20, ch - 20);
         TDModule::ResizeViewTarget(Picture1);
         TDModule::SetPerspectiveMode(0);
         TDModule::SetLightingEnabled(0);
@@ -289,11 +303,28 @@ void RitumenForm::OnPictureMouseDown(int button, int shift, double x, double y)
     TDViewSettings rec;
     platform::PictureBox* target = nullptr;
     TDModule::GetViewSettings(rec, target);
-    // The texture editor and the elevation texture picker belong to the
-    // texture subsystem, not built yet.
-    ReportPendingCommand(gRitumenBW != 0 ? QStringLiteral("立面図用テクスチャの選択")
-                                         : QStringLiteral("面のテクスチャ変更"));
+    if (gRitumenBW != 0) {
+        // The elevation texture picker belongs to the texture subsystem, not
+        // built yet.
+        ReportPendingCommand(QStringLiteral("立面図用テクスチャの選択"));
+        TDModule::ApplyViewSettings(Picture1, rec);
+        return;
+    }
+    FaceEditForm& editor = FaceEditForm::instance();
+    editor.SetupPlane(face);
+    editor.showModal();
+    QCoreApplication::processEvents();
+    // The editor renders through the same renderer.
     TDModule::ApplyViewSettings(Picture1, rec);
+    if (editor.GetOK()) {
+        TDMarkModule::ClearFaceEditList();
+        TDMarkModule::AddFaceEdit(face);
+        editor.ModifyPlane();
+        TDMarkModule::StoreFaceMark(face, 0);
+        renderLocked();
+        Picture1->Refresh();
+    }
+    FaceEditForm::unload();
 }
 
 void RitumenForm::OnPictureMouseMove(int button, int shift, double x, double y)
@@ -362,7 +393,26 @@ void RitumenForm::DepthPreview(int16_t mode, int32_t begin, int32_t dist, int16_
 
 void RitumenForm::OnEffectClick()
 {
-    ReportPendingCommand(QStringLiteral("立面図の効果"));
+    ViewSetteiForm& d = ViewSetteiForm::instance();
+    d.SetDepthMode(depthMode_);
+    d.SetDepthBegin(depthBegin_);
+    d.SetDepthDist(depthDist_);
+    d.SetForm(this);
+    d.SetRitumenMode(true);
+    d.showModal();
+    if (d.GetOK()) {
+        depthMode_ = d.GetDepthMode() ? -1 : 0;
+        depthBegin_ = d.GetDepthBegin();
+        depthDist_ = d.GetDepthDist();
+        save("rDepthMode", QString::number(depthMode_));
+        save("rDepthBegin", QString::number(depthBegin_));
+        save("rDepthDist", QString::number(depthDist_));
+        TDModule::SetFogParams(depthMode_, depthBegin_, depthDist_);
+    } else if (d.GetTest()) {
+        // The test preview changed the picture.
+        quickRender();
+    }
+    ViewSetteiForm::unload();
 }
 
 void RitumenForm::OnPrintClick()

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/ui/form.h"
+#include "views/pers_globals.h"
 
 namespace platform {
 class CheckBox;
@@ -20,13 +21,13 @@ class Toolbar;
 class ToolbarButton;
 } // namespace platform
 
-class RitumenForm : public platform::DefaultForm<RitumenForm> {
+class RitumenForm : public platform::DefaultForm<RitumenForm>, public DepthPreviewTarget {
 public:
     RitumenForm();
 
     // Redraws the view with the given depth cue and shading, then puts the
     // window's own values back (the settings dialog's test button).
-    void DepthPreview(int16_t mode, int32_t begin, int32_t dist, int16_t shade);
+    void DepthPreview(int16_t mode, int32_t begin, int32_t dist, int16_t shade) override;
 
     int16_t viewAngle() const { return angle_; }
     float divisor() const { return divisor_; }
@@ -55,6 +56,9 @@ protected:
     void OnFormUnload(int& cancel) override;
 
 private:
+    // Places the picture and the panel in the client area; false when the
+    // window is too small for the picture.
+    bool layout();
     void pressDirection();
     void OnToolbar1ButtonClick(platform::ToolbarButton& button);
     void OnRibbonClick(int index);

@@ -29,6 +29,7 @@ protected:
     {
         FileSelectForm::unload();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void touch(const QString& name)
     {

@@ -65,6 +65,7 @@ protected:
         FileSelectForm::unload();
         InTextureForm::unload();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gNaikanTexName.redim(0);
         gNaikanTexIndex.redim(0);
         gNaikanTexCount = 0;

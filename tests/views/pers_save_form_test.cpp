@@ -74,6 +74,7 @@ protected:
         vb::SetTickSourceForTests({});
         PersSaveForm::unload();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TDModule::ResetRenderStateForTests();
         frame.reset();
         TDMarkModule::ClearMarks();

@@ -1,7 +1,10 @@
 // The elevation window on a small built model: directions and north, zoom
 // keys, drags, the display switches and the depth-cue preview.
 #include <QTest>
+#include <QTimer>
 
+#include "model3d/render/face_picking.h"
+#include "model3d/render/line_views.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/face_marks.h"
@@ -16,7 +19,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "support/box_model.h"
+#include "model3d/store/face_edits.h"
+#include "textures/face_edit_form.h"
 #include "views/ritumen_form.h"
+#include "views/view_settei_form.h"
 
 namespace {
 
@@ -44,6 +50,7 @@ protected:
     {
         RitumenForm::unload();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TDModule::ResetRenderStateForTests();
         TDMarkModule::ClearMarks();
         FileIOModule::InitDrawingData();
@@ -79,7 +86,9 @@ protected:
 TEST_F(RitumenTest, DirectionButtonsFollowTheNorthSide)
 {
     EXPECT_EQ(pressedKey(), QStringLiteral("kS"));
-    EXPECT_FALSE(marked());
+    // The first showing draws the house in the middle of the picture.
+    const QImage& first = form->Picture1->Image();
+    EXPECT_LT(qGray(first.pixel(first.width() / 2, first.height() / 2)), 250);
     const char* keys[4] = {"kS", "kE", "kN", "kW"};
     const int16_t north0[4] = {0, 270, 180, 90}, north90[4] = {90, 0, 270, 180};
     for (int i = 0; i < 4; ++i)
@@ -180,6 +189,62 @@ TEST_F(RitumenTest, DepthPreviewPutsTheWindowsDepthCueAndLightingBack)
     EXPECT_EQ(start, 5000);
     EXPECT_EQ(range, 5000);
     EXPECT_EQ(TDModule::GetLightingEnabled(), lighting);
+}
+
+TEST_F(RitumenTest, EffectOkStoresTheDepthCueAndTestRedraws)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        ViewSetteiForm* d = ViewSetteiForm::existing();
+        ASSERT_TRUE(d && d->isVisible());
+        shown = true;
+        EXPECT_FALSE(d->GetDepthMode());
+        EXPECT_EQ(d->GetDepthBegin(), 5000);
+        QTest::mouseClick(d->Check1, Qt::LeftButton);   // depth cue on
+        QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(setting("rDepthMode"), QStringLiteral("-1"));
+    EXPECT_EQ(setting("rDepthBegin"), QStringLiteral("5000"));
+    EXPECT_EQ(setting("rDepthDist"), QStringLiteral("5000"));
+    int16_t on = 0;
+    int32_t start = 0, range = 0;
+    TDModule::GetFogParams(on, start, range);
+    EXPECT_NE(on, 0);
+
+    // Test, then cancel: the picture is drawn again with the window's values.
+    QTimer::singleShot(0, [&] {
+        ViewSetteiForm* d = ViewSetteiForm::existing();
+        ASSERT_TRUE(d && d->isVisible());
+        QTest::mouseClick(d->SSCommand3, Qt::LeftButton);
+        mark();
+        QTest::mouseClick(d->SSCommand2, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(setting("rDepthMode"), QStringLiteral("-1"));
+}
+
+TEST_F(RitumenTest, AFaceClickedOpensItsEditorAndAnOkStoresIt)
+{
+    struct Editor : FaceEditForm::Editor {
+        int32_t face = -1;
+        int modified = 0;
+        void SetupPlane(int32_t f) override { face = f; }
+        void Show() override {}
+        bool GetOK() const override { return true; }
+        void GetMapInfo(int16_t& map, int32_t& u, int32_t& v) const override { map = 0, u = v = 0; }
+        void ModifyPlane() override { ++modified; }
+    };
+    auto editor = std::make_shared<Editor>();
+    FaceEditForm::SetEditor(editor);
+    const QPoint centre = form->Picture1->rect().center();
+    QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, centre);
+    FaceEditForm::SetEditor(nullptr);
+    EXPECT_GE(editor->face, gTDRenderFirst);
+    EXPECT_EQ(editor->modified, 1);
+    EXPECT_EQ(gFaceEditCount, 1);
 }
 
 } // namespace

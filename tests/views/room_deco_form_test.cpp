@@ -28,6 +28,7 @@ protected:
     {
         RoomDecoForm::unload();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EditingTest::TearDown();
     }
     NaikanRoomRec* trim() { return gNaikanRooms.find(gDrawNode[r].RecIndex); }
