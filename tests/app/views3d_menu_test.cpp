@@ -5,7 +5,6 @@
 #include "canvas_input_fixture.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include "app/make_all_3d_form.h"
 #include "model3d/builders/builder_fixture.h"
@@ -17,6 +16,7 @@
 #include "print/printer_module.h"
 #include "program/change_stamps.h"
 #include "platform/ui/controls.h"
+#include "estimate/modal_answer.h"
 #include "views/pers_save_form.h"
 #include "views/ritumen_form.h"
 
@@ -115,30 +115,26 @@ TEST_F(Views3DMenuTest, PerspectiveKeyTwiceWithoutAChangeBuildsOnce)
 TEST_F(Views3DMenuTest, ElevationAndPlanImageItemsOpenTheirWindows)
 {
     TestHouse::Build();
-    bool elevation = false;
-    QTimer::singleShot(0, [&] {
-        RitumenForm* w = RitumenForm::existing();
-        ASSERT_TRUE(w && w->isVisible());
-        elevation = true;
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("立面図"));
-        w->close();
-    });
-    choose("mnuPrintRitumen");
-    EXPECT_TRUE(elevation);
-    EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty()) << "the model is built first";
-
-    bool plan = false;
-    QTimer::singleShot(0, [&] {
-        PersSaveForm* d = PersSaveForm::existing();
-        ASSERT_TRUE(d && d->isVisible());
-        plan = true;
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("平面図画像保存"));
-        EXPECT_EQ(d->defaultName(), QStringLiteral("1階平面"));
-        EXPECT_EQ(d->Check1[0]->Value(), 1);
-        QTest::mouseClick(d->Command1[1], Qt::LeftButton);
-    });
-    choose("mnuPicSaveHeimen");
-    EXPECT_TRUE(plan);
+    {
+        // The model is built first; the window opens after that.
+        ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("立面図"));
+            w.close();
+        }});
+        choose("mnuPrintRitumen");
+        EXPECT_EQ(elevation.shown, 1);
+    }
+    EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty());
+    {
+        ModalAnswer<PersSaveForm> plan({[](PersSaveForm& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("平面図画像保存"));
+            EXPECT_EQ(d.defaultName(), QStringLiteral("1階平面"));
+            EXPECT_EQ(d.Check1[0]->Value(), 1);
+            QTest::mouseClick(d.Command1[1], Qt::LeftButton);
+        }});
+        choose("mnuPicSaveHeimen");
+        EXPECT_EQ(plan.shown, 1);
+    }
 }
 
 } // namespace
