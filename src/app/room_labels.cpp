@@ -107,16 +107,11 @@ void VozurForm::OnMnuHabakiMawaribuchiClick()
     f.showModal();
     if (!f.OK())
         return;
-    QString skirting, moulding;
+    int16_t skirting = 0, moulding = 0;
     f.GetValue(skirting, moulding);
-    bool ok1 = false, ok2 = false;
-    const int s = skirting.trimmed().toInt(&ok1), m = moulding.trimmed().toInt(&ok2);
-    // A size that does not read or does not fit 16 bits leaves the record.
-    if (!ok1 || !ok2 || s < -32768 || s > 32767 || m < -32768 || m > 32767)
-        return;
     CommonModule::BumpChangeStamp(StampTag::Room);
-    in->SkirtingHeight = int16_t(s);
-    in->MouldingHeight = int16_t(m);
+    in->SkirtingHeight = skirting;
+    in->MouldingHeight = moulding;
 }
 
 int16_t VozurForm::FindSelectedCallNameAt(platform::Canvas& target, float& x, float& y)

@@ -56,6 +56,7 @@
 #include "platform/vb/numeric.h"
 #include "plan/model/interior_textures.h"
 #include "sheets/tools/bihin_settei_form.h"
+#include "views/in_texture_form.h"
 
 using platform::MenuItem;
 
@@ -485,7 +486,10 @@ void VozurForm::buildMenus()
     // ｵﾌﾟｼｮﾝ(&O)
     MenuItem& opt = top(QStringLiteral("mnuOption"), QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
     addItem(opt, "mnuPersSetting", "ﾃｸｽﾁｬ設定").Click = pending("ﾃｸｽﾁｬ設定");
-    addItem(opt, "mnuNaikanPersSetting", "内観用ﾃｸｽﾁｬ設定").Click = pending("内観用ﾃｸｽﾁｬ設定");
+    addItem(opt, "mnuNaikanPersSetting", "内観用ﾃｸｽﾁｬ設定").Click = [] {
+        InTextureForm::instance().showModal();
+        InTextureForm::unload();
+    };
     addItem(opt, "", "-");
     {
         MenuItem& outline = addItem(opt, "mnuSekkeiGaiyou", "設計概要");

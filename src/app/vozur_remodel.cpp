@@ -11,6 +11,12 @@
 #include "platform/vb/error.h"
 #include "program/change_stamps.h"
 #include "program/pending.h"
+#include "elements/fixtures/shitazu_module.h"
+#include "platform/io/ini.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/vb/numeric.h"
+#include "views/pers_save_form.h"
 
 namespace {
 
@@ -101,13 +107,31 @@ void VozurForm::DetachSheet(int16_t kind, int16_t index) { detach(kind, index, t
 
 void VozurForm::CmdRemodel()
 {
+    // Each storey with rooms leaves its plan as the underlay of the new plan:
+    // the picture and, once it is written, where it lies on the plan.
+    PersSaveForm& image = PersSaveForm::instance();
     for (int16_t storey = 1; storey <= 3; ++storey) {
-        if (CommonVozurModule::CountObjectsInList(storey, ObjKind::Room) > 0) {
-            // pending: the storey's plan image and its placement ("RECT" in
-            // 下図<n>.ini) come from the image-save dialog, not built yet.
-            NotePendingService("PersSaveForm::Exec");
-        }
+        // Without an underlay folder (no drawing read) there is nowhere to put it.
+        if (CommonVozurModule::CountObjectsInList(storey, ObjKind::Room) <= 0 || ShitazuModule::GetShitazuDir().isEmpty())
+            continue;
+        const QString base = ShitazuModule::GetShitazuDir() + QStringLiteral("/下図") + QString::number(storey);
+        image.HeimenMode(storey, 0);
+        image.Option1[0]->setValue(true);
+        image.Check1[0]->setValue(1);
+        image.Check1[1]->setValue(0);
+        image.Slider1->setValue(0);
+        image.Exec(base + ShitazuModule::GetShitazuExt());
+        if (image.savedFile().isEmpty())
+            continue;
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        image.GetBound(left, top, right, bottom);
+        QStringList rect;
+        for (const int32_t v : {left, top, right, bottom})
+            rect << vb::Format(double(v), QStringLiteral("0.00"));
+        platform::WritePrivateProfileString(QStringLiteral("INFO"), QStringLiteral("RECT"), rect.join(QLatin1Char(',')),
+                                            base + QStringLiteral(".ini"));
     }
+    PersSaveForm::unload();
 
     // The base's rows go in one transaction: all of them or, on a failure,
     // none. Without an estimate database the drawing still becomes the base.

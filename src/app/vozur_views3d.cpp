@@ -17,6 +17,10 @@
 #include "platform/sys/uihooks.h"
 #include "sheets/document/printer_access.h"
 #include "sheets/editor/cad_form.h"
+#include "plan/geometry/layer_codes.h"
+#include "plan/model/storeys.h"
+#include "views/pers_save_form.h"
+#include "views/ritumen_form.h"
 
 bool VozurForm::prepare3D()
 {
@@ -66,17 +70,20 @@ void VozurForm::OnMnuPrintRitumenClick()
     if (!prepare3D())
         return;
     build3DModel();
-    // pending: the elevation window is not built yet.
-    ReportPendingCommand(QStringLiteral("立面図"));
-    NotePendingService("RitumenForm");
+    RitumenForm::instance().showModal();
+    RitumenForm::unload();
 }
 
 void VozurForm::CmdBMPWriteToFile()
 {
     CommonVozurModule::RebuildStoreyWalls();
-    // pending: the image-save dialog, prepared for this storey and layer.
-    ReportPendingCommand(QStringLiteral("画像に書き出し"));
-    NotePendingService("PersSaveForm::HeimenMode");
+    PersSaveForm& f = PersSaveForm::instance();
+    // The plan window's layer filter: every layer unless the storey has its
+    // layer table set.
+    const int16_t layer = FileIOModule::IsStoreyTableSet(curKai, -1) != 0 ? gCurLayer : int16_t(-1);
+    f.HeimenMode(curKai, layer, gDispSunpouFlag);
+    f.showModal();
+    PersSaveForm::unload();
 }
 
 void VozurForm::OnMnuDataoutClick()

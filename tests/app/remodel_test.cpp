@@ -4,10 +4,12 @@
 // own rows.
 #include "estimate_db_window_fixture.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "elements/fittings/estimate_db.h"
+#include "elements/fixtures/shitazu_module.h"
 #include "estimate/modal_answer.h"
 #include "estimate/outline/sekkei_gaiyo_form.h"
 #include "plan/draw/plan_draw_points.h"
@@ -105,8 +107,21 @@ TEST_F(RemodelTest, TheExistingHouseBecomesAGreyBaseWithoutEstimateRows)
     row(5, 12);
     gGaiyou.Text[0] = QStringLiteral("旧邸");
     CommonModule::MarkSaved();
+    ShitazuModule::InitShitazu(data.path());
 
     EXPECT_EQ(remodel(true), 1);
+
+    // Each storey with rooms leaves its plan as an underlay picture with its
+    // placement on the plan: the rooms and a metre of margin.
+    for (int storey = 1; storey <= 2; ++storey) {
+        const QString base = data.filePath(QStringLiteral("下図%1").arg(storey));
+        const QImage underlay(base + QStringLiteral(".jpg"));
+        EXPECT_EQ(underlay.width(), 144) << storey;
+        EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("INFO"), QStringLiteral("RECT"), QString(),
+                                                    base + QStringLiteral(".ini")),
+                  QStringLiteral("-1000.00,-1000.00,2820.00,2820.00"));
+    }
+    EXPECT_FALSE(QFile::exists(data.filePath(QStringLiteral("下図3.jpg"))));
 
     for (int16_t n : {r1, r2}) {
         const RoomRec& r = gRoomRec[gDrawNode[n].RecIndex];

@@ -15,6 +15,10 @@
 #include "platform/ui/menu.h"
 #include "print/printer_module.h"
 #include "program/change_stamps.h"
+#include "platform/ui/controls.h"
+#include "estimate/modal_answer.h"
+#include "views/pers_save_form.h"
+#include "views/ritumen_form.h"
 
 namespace {
 
@@ -106,6 +110,31 @@ TEST_F(Views3DMenuTest, PerspectiveKeyTwiceWithoutAChangeBuildsOnce)
     Recorders::log.clear();
     clickKey("kPers");
     EXPECT_TRUE(Recorders::log.isEmpty()) << "no edit, no rebuild";
+}
+
+TEST_F(Views3DMenuTest, ElevationAndPlanImageItemsOpenTheirWindows)
+{
+    TestHouse::Build();
+    {
+        // The model is built first; the window opens after that.
+        ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("立面図"));
+            w.close();
+        }});
+        choose("mnuPrintRitumen");
+        EXPECT_EQ(elevation.shown, 1);
+    }
+    EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty());
+    {
+        ModalAnswer<PersSaveForm> plan({[](PersSaveForm& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("平面図画像保存"));
+            EXPECT_EQ(d.defaultName(), QStringLiteral("1階平面"));
+            EXPECT_EQ(d.Check1[0]->Value(), 1);
+            QTest::mouseClick(d.Command1[1], Qt::LeftButton);
+        }});
+        choose("mnuPicSaveHeimen");
+        EXPECT_EQ(plan.shown, 1);
+    }
 }
 
 } // namespace

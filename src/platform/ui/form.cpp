@@ -352,8 +352,11 @@ bool Form::event(QEvent* e)
 {
     switch (e->type()) {
     case QEvent::KeyRelease:
-        // Seen here too, so that the next press is a new key.
-        firstSight(e, this);
+        // Seen here too, so that the next press is a new key. A key let go
+        // on the form itself (no control has the focus) reaches KeyUp as
+        // its press reached KeyDown.
+        if (firstSight(e, this))
+            previewKey(static_cast<QKeyEvent*>(e), false, nullptr);
         break;
     case QEvent::WindowActivate:
         if (loaded_)

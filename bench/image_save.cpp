@@ -1,0 +1,165 @@
+// The perspective saved at printer size (2048 x 1536) from the image save
+// dialog: the three-storey house with every face textured, rendered again at
+// that size and written as JPEG, beside Mesa's llvmpipe drawing the same
+// triangles at 2048 x 1536 plus the same JPEG write, in the same run. "ratio"
+// is ours over llvmpipe with one thread (the fair figure, ours uses one
+// core); llvmpipe on all cores is printed only.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "house_model.h"
+#include "osmesa_reference.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/td_module.h"
+#include "plan/geometry/view_mapping.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/images.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "program/program_globals.h"
+#include "views/pers_save_form.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTextures = 4, kTexSide = 256;
+constexpr int kOutW = 2048, kOutH = 1536;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+QImage texturePicture(int i)
+{
+    QImage img(kTexSide, kTexSide, QImage::Format_RGB32);
+    for (int y = 0; y < kTexSide; ++y)
+        for (int x = 0; x < kTexSide; ++x) {
+            const int c = ((x / 32 + y / 32) % 2) ? 200 : 120;
+            img.setPixel(x, y, qRgb(c, (c + 40 * i) % 256, 255 - c));
+        }
+    return img;
+}
+
+struct Scene {
+    QTemporaryDir dir;
+    std::unique_ptr<QWidget> frame;
+    platform::PictureBox* view = nullptr;
+    std::vector<QImage> pictures;
+    int eye[3], target[3];
+
+    Scene()
+    {
+        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), dir.filePath(QStringLiteral("heimen.ini")));
+        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/dummy.bmp"), dir.filePath(QStringLiteral("dummy.bmp")));
+        gDataFolder = gTextFolder = gVozurFolder = dir.path();
+        CommonModule::InitHypotTable();
+        TDModule::ClearTextureMaps();
+        TDModule::InitModel();
+        std::vector<int16_t> maps;
+        for (int i = 0; i < kTextures; ++i) {
+            pictures.push_back(texturePicture(i));
+            const QString name = QStringLiteral("house%1.bmp").arg(i);
+            platform::SaveImage(pictures.back(), dir.filePath(name));
+            maps.push_back(TDModule::RegisterTextureMap(name, QString(), 0));
+        }
+        TDMarkModule::SetMipmapMode(-1);
+        vb::Array<TDVertex> corners(3);
+        for (const HouseQuad& q : MakeHouseQuads()) {
+            for (int k = 0; k < 4; ++k)
+                corners[k] = q.corners[std::size_t(k)];
+            const int32_t f = TDModule::AddQuadFace(corners, 0, 1, 2, 3, maps[std::size_t(q.texture)], 0);
+            gTDFace[f].TextureScaleU = gTDFace[f].TextureScaleV = 455 * 32768 / kTexSide;
+        }
+        // The perspective window's 804 x 604 view frame: 3200 x 2400 at
+        // printer size, limited to 2048 x 1536.
+        frame = std::make_unique<QWidget>();
+        frame->resize(804, 604);
+        view = new platform::PictureBox(frame.get());
+        view->setGeometry(2, 2, 800, 600);
+        view->setScaleMode(3);
+        gTDDibMode = -1;
+        TDModule::SetViewTarget(view);
+        TDModule::CenterViewOnModel();
+        gTDCameraHeight = 3000;
+        gTDEyeDistance = 40000;
+        gTDViewPitch = 0.3;
+        TDModule::SetViewAngle(30);
+        TDModule::SetLightingEnabled(-1);
+        TDModule::SetFogParams(-1, 20000, 60000);
+        const double yaw = gTDViewAngle, pitch = gTDViewPitch, e = gTDEyeDistance;
+        target[0] = gTDCameraX, target[1] = gTDCameraHeight, target[2] = gTDCameraY;
+        eye[0] = int(gTDCameraX - e * std::cos(pitch) * std::sin(yaw));
+        eye[1] = int(gTDCameraHeight + e * std::sin(pitch));
+        eye[2] = int(gTDCameraY + e * std::cos(pitch) * std::cos(yaw));
+    }
+};
+
+void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
+{
+    static Scene scene;
+    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
+    OsMesaReference::GlView view;
+    view.width = kOutW;
+    view.height = kOutH;
+    view.pictures = scene.pictures;
+    for (int k = 0; k < 3; ++k)
+        view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
+    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
+    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
+
+    const QString file = scene.dir.filePath(QStringLiteral("pers.jpg"));
+    double ours = 1e30;
+    QSize saved;
+    for (auto _ : state) {
+        PersSaveForm& f = PersSaveForm::instance();
+        f.PersMode();
+        f.setPic(scene.view);
+        f.Option1[1]->setValue(true);
+        const auto t0 = Clock::now();
+        f.Exec(file);
+        const double ms = msSince(t0);
+        ours = std::min(ours, ms);
+        state.SetIterationTime(ms / 1000);
+        saved = QImage(file).size();
+        PersSaveForm::unload();
+        QCoreApplication::processEvents();
+    }
+    // The same write of a picture of that size, added to llvmpipe's drawing.
+    const QImage written(file);
+    double write = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        const auto t0 = Clock::now();
+        platform::SaveImage(written.convertToFormat(QImage::Format_RGB888),
+                            scene.dir.filePath(QStringLiteral("ref.jpg")), platform::ImageFormat::Jpeg,
+                            platform::JpegQualityFromLeadFactor(2));
+        write = std::min(write, msSince(t0));
+    }
+    state.counters["ours_ms"] = ours;
+    state.counters["write_ms"] = write;
+    state.counters["llvmpipe_1thread_ms"] = one + write;
+    state.counters["llvmpipe_allcores_ms"] = all + write;
+    state.counters["ratio"] = one > 0 ? ours / (one + write) : -1;
+    state.counters["width"] = saved.width();
+    state.counters["height"] = saved.height();
+    state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
+}
+BENCHMARK(BM_PrinterSizePersAndJpegAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

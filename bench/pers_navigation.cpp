@@ -1,0 +1,166 @@
+// Walking through the three-storey house in the perspective window (30,000
+// textured quads, 800 x 600): one walk step drawn as the line view (goal:
+// under 16 ms), and the shaded frame on release through PersForm::Draw3D
+// beside Mesa's llvmpipe drawing the same triangles from the same camera
+// (osmesa_reference.h). "ratio" is ours over llvmpipe with one thread (the
+// fair figure, ours uses one core); all cores are printed only.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include "house_model.h"
+#include "osmesa_reference.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/pers_view_module.h"
+#include "model3d/store/td_module.h"
+#include "plan/geometry/view_mapping.h"
+#include "platform/draw/picturebox.h"
+#include "platform/sys/images.h"
+#include "program/program_globals.h"
+#include "views/pers_form.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 800, kHeight = 600, kTextures = 4, kTexSide = 256;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+QImage texturePicture(int i)
+{
+    QImage img(kTexSide, kTexSide, QImage::Format_RGB32);
+    for (int y = 0; y < kTexSide; ++y)
+        for (int x = 0; x < kTexSide; ++x) {
+            const int c = ((x / 32 + y / 32) % 2) ? 200 : 120;
+            img.setPixel(x, y, qRgb(c, (c + 40 * i) % 256, 255 - c));
+        }
+    return img;
+}
+
+// The house in the model store and the window opened on it, walking.
+struct Walk {
+    QTemporaryDir dir;
+    std::vector<QImage> pictures;
+    PersForm* form = nullptr;
+
+    Walk()
+    {
+        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), dir.filePath(QStringLiteral("heimen.ini")));
+        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/dummy.bmp"), dir.filePath(QStringLiteral("dummy.bmp")));
+        gDataFolder = gTextFolder = dir.path();
+        CommonModule::InitHypotTable();
+        TDModule::ClearTextureMaps();
+        TDModule::InitModel();
+        std::vector<int16_t> maps;
+        for (int i = 0; i < kTextures; ++i) {
+            pictures.push_back(texturePicture(i));
+            const QString name = QStringLiteral("house%1.bmp").arg(i);
+            platform::SaveImage(pictures.back(), dir.filePath(name));
+            maps.push_back(TDModule::RegisterTextureMap(name, QString(), 0));
+        }
+        TDMarkModule::SetMipmapMode(-1);
+        vb::Array<TDVertex> corners(3);
+        for (const HouseQuad& q : MakeHouseQuads()) {
+            for (int k = 0; k < 4; ++k)
+                corners[k] = q.corners[std::size_t(k)];
+            const int32_t f = TDModule::AddQuadFace(corners, 0, 1, 2, 3, maps[std::size_t(q.texture)], 0);
+            gTDFace[f].TextureScaleU = gTDFace[f].TextureScaleV = 455 * 32768 / kTexSide;
+        }
+        PersViewModule::InitPersViews();
+        form = &PersForm::instance();
+        form->show();
+        QApplication::processEvents();
+        form->Picture2->resize(kWidth, kHeight);
+        TDModule::ResizeViewTarget(form->Picture2);
+        // Walking: the eye at 1.5 m, looking along the house.
+        form->mWalkMode = -1;
+        form->mYaw = 30;
+        TDModule::SetLightingEnabled(-1);
+        TDModule::SetFogParams(-1, 20000, 60000);
+        TDModule::SetViewAngle(30);
+        gTDCameraHeight = 3000;
+        gTDEyeDistance = 40000;
+        gTDViewPitch = 0.3;
+        PersViewModule::SaveCurrentCamera(0);
+    }
+};
+
+Walk& walk()
+{
+    static Walk w;
+    return w;
+}
+
+void BM_WalkStepLineView(benchmark::State& state)
+{
+    Walk& w = walk();
+    gTDDibMode = 0;
+    double best = 1e30;
+    int n = 0;
+    for (auto _ : state) {
+        // Forward and back again, as the user holds the arrows.
+        QKeyEvent press(QEvent::KeyPress, (n++ % 2) ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        const auto t0 = Clock::now();
+        QApplication::sendEvent(w.form, &press);
+        const double ms = msSince(t0);
+        best = std::min(best, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["ours_ms"] = best;
+    state.counters["line_drawn"] = w.form->mLineDrawn;
+}
+BENCHMARK(BM_WalkStepLineView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_ReleaseFrameAgainstLlvmpipe(benchmark::State& state)
+{
+    Walk& w = walk();
+    gTDDibMode = -1;
+    TDModule::SetViewAngle(w.form->mYaw);
+    const double yaw = gTDViewAngle, pitch = gTDViewPitch, e = gTDEyeDistance;
+    OsMesaReference::GlView view;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.pictures = w.pictures;
+    view.target[0] = gTDCameraX, view.target[1] = gTDCameraHeight, view.target[2] = gTDCameraY;
+    view.eye[0] = int(gTDCameraX - e * std::cos(pitch) * std::sin(yaw));
+    view.eye[1] = int(gTDCameraHeight + e * std::sin(pitch));
+    view.eye[2] = int(gTDCameraY + e * std::cos(pitch) * std::cos(yaw));
+    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
+    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
+    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
+    double ours = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        w.form->Draw3D(-1);
+        const double ms = msSince(t0);
+        ours = std::min(ours, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    gTDDibMode = 0;
+    state.counters["ours_ms"] = ours;
+    state.counters["llvmpipe_1thread_ms"] = one;
+    state.counters["llvmpipe_allcores_ms"] = all;
+    state.counters["ratio"] = one > 0 ? ours / one : -1;
+    state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
+}
+BENCHMARK(BM_ReleaseFrameAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PersForm::unload();
+    return 0;
+}

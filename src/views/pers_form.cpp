@@ -1,0 +1,1559 @@
+#include "views/pers_form.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "model3d/render/line_views.h"
+#include "model3d/render/face_picking.h"
+#include "model3d/render/point_lights.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/env_map.h"
+#include "model3d/store/face_edits.h"
+#include "model3d/store/face_mark_apply.h"
+#include "model3d/store/face_visibility.h"
+#include "model3d/store/material_categories.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/pers_view_module.h"
+#include "model3d/store/render_values.h"
+#include "model3d/store/texture_mipmaps.h"
+#include "plan/model/storey_levels.h"
+#include "platform/draw/picturebox.h"
+#include "platform/io/registry.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+#include "platform/ui/twips.h"
+#include "platform/vb/numeric.h"
+#include "program/pending.h"
+#include "program/program_globals.h"
+#include "program/settings_files.h"
+#include "textures/face_edit_form.h"
+#include "views/view_settei_form.h"
+
+std::function<void(const QString& name)> PersForm::onPendingCall;
+
+namespace {
+
+constexpr double kPi = 3.1415927;
+const QString kTamrix = QStringLiteral("TAMRIX2");
+const QString kVozur = QStringLiteral("Vozur");
+
+// A navigation step whose 16-bit value overflows is dropped.
+struct StepOverflow {};
+
+int16_t i16(double v)
+{
+    if (!std::isfinite(v))
+        throw StepOverflow{};
+    const double r = std::nearbyint(v);   // halves to even in the default rounding mode
+    if (r < -32768.0 || r > 32767.0)
+        throw StepOverflow{};
+    return int16_t(r);
+}
+
+int32_t i32(double v)
+{
+    if (!std::isfinite(v))
+        throw StepOverflow{};
+    const double r = std::nearbyint(v);
+    if (r < -2147483648.0 || r > 2147483647.0)
+        throw StepOverflow{};
+    return int32_t(r);
+}
+
+int16_t modYaw(int32_t v) { return int16_t(v % 360); }
+
+int16_t truthOf(const QString& s)
+{
+    try {
+        return vb::CBool(s) ? -1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// What the window object keeps from one opening to the next.
+struct Kept {
+    int16_t yaw = 0;
+    int16_t sunPos = 0;
+    int16_t sunFix = 0;
+    QString backFile;
+    TDViewSettings closingView;
+};
+
+Kept& kept()
+{
+    static Kept k;
+    return k;
+}
+
+bool g3DBusy = false;   // the wheel's re-entry guard
+
+} // namespace
+
+// ---- face selection ----------------------------------------------------------
+// pending (face selection of the 3D exports): the flag of each face is kept
+// here; joining the faces connected to one is not built yet.
+namespace PersFaceSelect {
+
+void ClearFaceSelect()
+{
+    for (int32_t f = 0; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
+        gTDFace[f].Flags = int16_t(gTDFace[f].Flags & ~kFaceSelected);
+}
+
+void ToggleFaceSelect(int32_t face)
+{
+    if (face < gTDRenderFirst || face >= gTDFaceCount || face > gTDFace.ubound())
+        return;
+    gTDFace[face].Flags = int16_t(gTDFace[face].Flags ^ kFaceSelected);
+}
+
+void SelectConnectedFaces(int32_t face)
+{
+    NotePendingService("TDXModule::SelectConnectedFaces");
+    if (face < gTDRenderFirst || face >= gTDFaceCount || face > gTDFace.ubound())
+        return;
+    gTDFace[face].Flags = int16_t(gTDFace[face].Flags | kFaceSelected);
+}
+
+bool IsFaceSelected(int32_t face)
+{
+    if (face >= 0)
+        return face < gTDFaceCount && face <= gTDFace.ubound() && (gTDFace[face].Flags & kFaceSelected) != 0;
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
+        if ((gTDFace[f].Flags & kFaceSelected) != 0)
+            return true;
+    return false;
+}
+
+std::vector<int32_t> GetSelectedFaces()
+{
+    std::vector<int32_t> out;
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
+        if ((gTDFace[f].Flags & kFaceSelected) != 0)
+            out.push_back(f);
+    return out;
+}
+
+} // namespace PersFaceSelect
+
+// ---- design -------------------------------------------------------------------
+
+namespace {
+
+platform::Toolbar* makeBar(QWidget* parent, std::initializer_list<const char*> keys,
+                           std::initializer_list<const char*> tips = {}, int style = platform::tbrCheck,
+                           Qt::Orientation o = Qt::Horizontal)
+{
+    auto* bar = new platform::Toolbar(parent, o);
+    auto tip = tips.begin();
+    for (const char* k : keys) {
+        platform::ToolbarButton& b = bar->AddButton(QString::fromUtf8(k), QString::fromUtf8(k), style);
+        if (tip != tips.end())
+            b.setToolTipText(QString::fromUtf8(*tip++));
+    }
+    return bar;
+}
+
+} // namespace
+
+PersForm::PersForm()
+{
+    setCaption(QStringLiteral("パース"));
+    setKeyPreview(true);
+    resize(664, 447);
+    setFocusPolicy(Qt::StrongFocus);
+
+    SSPanel3 = new platform::SSPanel(this);
+    SSPanel3->setGeometry(0, 0, 664, 40);
+    SSPanel3->hide();
+    Frame10 = new platform::Frame(SSPanel3);
+    Frame10->setBorderStyle(0);
+    Frame10->setGeometry(0, 0, 330, 40);
+    Toolbar7 = makeBar(Frame10, {"mipmap", "aa", "nowire", "light", "night", "edge", "gaikan", "naikan", "choukan"},
+                       {"ミップマップ", "アンチエイリアス", "ワイヤー無し", "ライト", "夜", "輪郭", "外観", "内観", "鳥瞰"});
+    for (const char* k : {"gaikan", "naikan", "choukan"})
+        Toolbar7->Buttons(QString::fromUtf8(k)).Tag = QStringLiteral("mode");
+    Toolbar7->setGeometry(0, 0, 330, 40);
+    for (int i = 0; i < 3; ++i) {
+        Frame11[i] = new platform::Frame(SSPanel3);
+        Frame11[i]->setBorderStyle(0);
+        Frame11[i]->setGeometry(330, 0, 330, 40);
+    }
+    Toolbar8 = makeBar(Frame11[0], {"kage", "chihyou", "mune"}, {"影描画", "地表", "棟"});
+    Toolbar9 = makeBar(Frame11[1], {"heimen", "1F", "2F", "3F", "sep", "fit", "zoomin", "zoomout"});
+    Toolbar10 = makeBar(Frame11[2], {"1F", "2F", "3F"});
+    Toolbar10->setGeometry(0, 0, 100, 40);
+    Toolbar11 = makeBar(Frame11[2], {"1F", "2F", "3F"});
+    Toolbar11->setGeometry(104, 0, 100, 40);
+    SSCheck2 = new platform::SSCheck(Frame11[2]);
+    SSCheck2->setToolTipText(QStringLiteral("屋根の指定"));
+    SSCheck2->setGeometry(208, 10, 20, 20);
+    const char* roofTips[6] = {"", "", "", "１階屋根", "２階屋根", "３階屋根"};
+    for (int i = 0; i < 6; ++i) {
+        SSRibbon9[i] = new platform::SSRibbon(Frame11[2]);
+        SSRibbon9[i]->setToolTipText(QString::fromUtf8(roofTips[i]));
+        SSRibbon9[i]->setGeometry(232 + 16 * i, 10, 16, 20);
+        SSRibbon9[i]->setIndex(i);
+    }
+
+    SSSplitter1 = new platform::SSSplitter(this);
+    SSSplitter1->hide();
+    Frame6 = new platform::Frame(this);
+    Frame6->setBorderStyle(0);
+    Toolbar4 = makeBar(Frame6, {"kDelete", "kUp", "kDown", "kCamera"}, {}, platform::tbrDefault);
+    Picture5 = new platform::PictureBox(this);
+    Picture5->setScaleMode(3);
+    VScroll1 = new platform::VScrollBar(Picture5);
+    Picture6 = new platform::PictureBox(Picture5);
+    Picture6->setScaleMode(3);
+    Picture6->setAutoRedraw(true);
+    Frame3 = new platform::Frame(this);
+    Frame3->setBorderStyle(0);
+    Toolbar1 = makeBar(Frame3, {"kYokoKaiten", "kTateKaiten", "kMapping", "kZoom", "kDEBUG", "kNaikan", "kPrint",
+                                "kVRML", "kPovOut"},
+                       {}, platform::tbrButtonGroup, Qt::Vertical);
+    Picture1 = new platform::PictureBox(this);
+    Picture1->setScaleMode(3);
+    Picture1->setAutoRedraw(true);
+    Picture1->setBackColor(0);
+    Picture2 = new platform::PictureBox(Picture1);
+    Picture2->setScaleMode(3);
+    Picture2->setAutoRedraw(true);
+    // The design size, which the load's camera uses until the first layout.
+    Picture1->resize(480, 360);
+    Picture2->setGeometry(10, 10, 460, 340);
+    Picture3 = new platform::PictureBox(this);
+    Picture3->hide();
+    Picture3->setScaleMode(3);
+    Picture4 = new platform::PictureBox(Picture3);
+    Picture4->setAutoRedraw(true);
+    Picture4->setBackColor(0xFFFFFF);
+    VScroll2 = new platform::VScrollBar(Picture3);
+    HScroll1 = new platform::HScrollBar(Picture3);
+    SSSplitter1->AddPane(QStringLiteral("Pane F"));
+    SSSplitter1->AddPane(QStringLiteral("Pane A"), QStringLiteral("Pane F"), platform::ssPaneLeft);
+    SSSplitter1->AddPane(QStringLiteral("Pane B"), QStringLiteral("Pane A"), platform::ssPaneBottom);
+    SSSplitter1->AddPane(QStringLiteral("Pane C"), QStringLiteral("Pane F"), platform::ssPaneRight);
+    SSSplitter1->AddPane(QStringLiteral("Pane D"), QStringLiteral("Pane C"), platform::ssPaneRight);
+    SSSplitter1->setPaneControl(QStringLiteral("Pane A"), Frame6);
+    SSSplitter1->setPaneControl(QStringLiteral("Pane B"), Picture5);
+    SSSplitter1->setPaneControl(QStringLiteral("Pane C"), Frame3);
+
+    const char* sizeTips[3] = {"ウインドウを小さくする", "ウインドウを標準サイズにする", "ウインドウを最大化"};
+    for (int i = 0; i < 3; ++i) {
+        SSRibbon1[i] = new platform::SSRibbon(Frame6);
+        SSRibbon1[i]->setToolTipText(QString::fromUtf8(sizeTips[i]));
+        SSRibbon1[i]->setGeometry(4 + 20 * i, 50, 18, 18);
+        SSRibbon1[i]->setIndex(i);
+    }
+
+    WaitPanel = new platform::SSPanel(this);
+    WaitPanel->setGeometry(0, 0, 240, 60);
+    WaitPanel->hide();
+    WaitMsgPanel = new platform::SSPanel(WaitPanel);
+    WaitMsgPanel->setGeometry(4, 4, 232, 24);
+    WaitBarPanel = new platform::SSPanel(WaitPanel);
+    WaitBarPanel->setGeometry(4, 32, 232, 20);
+
+    // Hidden state holders that the visible controls mirror.
+    auto* hidden = new QWidget(this);
+    hidden->hide();
+    Toolbar3 = makeBar(hidden, {"1F", "2F", "3F", "s05F", "s1F", "s2F", "s3F", "Heimen"});
+    for (const char* k : {"1F", "2F", "3F"})
+        Toolbar3->Buttons(QString::fromUtf8(k)).Tag = QStringLiteral("storey");
+    Toolbar6 = makeBar(hidden, {"k1R", "k2R", "k3R"});
+    Check1 = new platform::CheckBox(hidden, QStringLiteral("屋根"));
+    SSCheck1 = new platform::SSCheck(hidden);
+    for (int i = 0; i < 4; ++i) {
+        SSRibbon3[i] = new platform::SSRibbon(this);
+        SSRibbon3[i]->setIndex(i);
+        SSRibbon8[i] = new platform::SSRibbon(hidden);
+        SSRibbon8[i]->setGroupNumber(1);
+        SSRibbon8[i]->setIndex(i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SSRibbon6[i] = new platform::SSRibbon(hidden);
+        SSRibbon6[i]->setIndex(i);
+    }
+    SSRibbon4 = new platform::SSRibbon(this);
+    SSRibbon5 = new platform::SSRibbon(this);
+    TabStrip1 = new platform::TabStrip(this);
+    TabStrip1->AddTab(QStringLiteral("gaikan"), QStringLiteral("外観"));
+    TabStrip1->AddTab(QStringLiteral("naikan"), QStringLiteral("内観"));
+    TabStrip1->AddTab(QStringLiteral("choukan"), QStringLiteral("鳥瞰"));
+
+    mnuPopup = new QMenu(QStringLiteral("Popup"), this);
+    mnuCancel = mnuPopup->addAction(QStringLiteral("全選択を解除"));
+    mnuPopup->addSeparator();
+    mnuEdit = mnuPopup->addAction(QStringLiteral("テクスチャ変更"));
+    mnuDelete = mnuPopup->addAction(QStringLiteral("削除"));
+    mnuDelete->setVisible(false);
+
+    // Restored from the window object's earlier opening.
+    mYaw = kept().yaw;
+    mSunPos = kept().sunPos;
+    mSunFixMode = kept().sunFix;
+    mBackFile = kept().backFile;
+    mClosingView = kept().closingView;
+
+    // Events.
+    Picture1->onResize = [this] { OnPicture1Resize(); };
+    Picture2->onResize = [this] {
+        if (Picture2->width() > 0 && Picture2->height() > 0 && TDModule::GetViewTarget() == Picture2) {
+            TDModule::ResizeViewTarget(Picture2);
+            Draw3D(-1);
+        }
+    };
+    Picture2->onMouseDown = [this](int b, int s, double x, double y) { OnPicture2MouseDown(b, s, float(x), float(y)); };
+    Picture2->onMouseMove = [this](int b, int s, double x, double y) { OnPicture2MouseMove(b, s, float(x), float(y)); };
+    Picture2->onMouseUp = [this](int b, int s, double x, double y) { OnPicture2MouseUp(b, s, float(x), float(y)); };
+    Picture4->onMouseDown = [this](int b, int s, double x, double y) { OnPicture4MouseDown(b, s, float(x), float(y)); };
+    Picture5->onResize = [this] { OnPicture5Resize(); };
+    Picture6->onMouseDown = [this](int b, int s, double x, double y) { OnPicture6MouseDown(b, s, float(x), float(y)); };
+    Picture6->onClick = [this] { OnPicture6Click(); };
+    Picture6->onDblClick = [this] { OnPicture6DblClick(); };
+    Check1->Click = [this] { OnCheck1Click(); };
+    SSCheck1->Click = [this](int v) { OnSSCheck1Click(v); };
+    SSCheck2->Click = [this](int v) { OnSSCheck2Click(v); };
+    TabStrip1->Click = [this] { OnTabStrip1Click(); };
+    Toolbar1->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar1ButtonClick(b); };
+    connect(mnuPopup, &QMenu::aboutToShow, this, [this] {
+        const bool any = PersFaceSelect::IsFaceSelected(-1);
+        mnuEdit->setEnabled(any);
+        mnuCancel->setEnabled(any);
+    });
+    connect(mnuEdit, &QAction::triggered, this, [this] { mMenuChoice = mnuEdit; });
+    connect(mnuCancel, &QAction::triggered, this, [this] { mMenuChoice = mnuCancel; });
+}
+
+void PersForm::pending(const char* name)
+{
+    if (onPendingCall)
+        onPendingCall(QString::fromLatin1(name));
+}
+
+// ---- load, activation, layout, close ----------------------------------------
+
+void PersForm::OnFormLoad()
+{
+    const QString ini = DataHeimenIniPath();
+    const QString pers = QStringLiteral("Pers");
+    gAbMode = truthOf(CommonModule::GetIniString(pers, QStringLiteral("abmode"), QStringLiteral("-1"), ini));
+    gGaikanEnvMap = CommonModule::GetIniString(pers, QStringLiteral("GaikanEnvMap"), gDataFolder + QStringLiteral("/envmap-out.jpg"), ini);
+    gNaikanEnvMap = CommonModule::GetIniString(pers, QStringLiteral("NaikanEnvMap"), gDataFolder + QStringLiteral("/envmap-in.jpg"), ini);
+    gChoukanEnvMap = CommonModule::GetIniString(pers, QStringLiteral("ChoukanEnvMap"), gDataFolder + QStringLiteral("/envmap-out.jpg"), ini);
+
+    TDModule::CenterViewOnModel();
+    mNoDraw = -1;
+    // The wheel reaches the window through its own event handler; in the
+    // debug mode it is left alone.
+    mSubclassed = gDebug == 0;
+
+    mFilmIndex = -1;
+    // The panes get their sizes at the first activation, once the splitter
+    // is shown and has its own size.
+    SSSplitter1->hide();
+    SSRibbon6[2]->setValue(gTDAntiAlias != 0);
+
+    // The view frame gets its size before the target is attached.
+    OnFormResizeLayout();
+    TDModule::SetViewTarget(Picture2);
+    mTool = 0;
+    VScroll2->setRange(-30000, 30000);
+    HScroll1->setRange(-30000, 30000);
+
+    mDepthMode = truthOf(vb::GetSetting(kTamrix, kVozur, QStringLiteral("DepthMode"), QStringLiteral("-1")));
+    mDepthBegin = int32_t(vb::Val(vb::GetSetting(kTamrix, kVozur, QStringLiteral("DepthBegin"), QStringLiteral("5000"))));
+    mDepthDist = int32_t(vb::Val(vb::GetSetting(kTamrix, kVozur, QStringLiteral("DepthDist"), QStringLiteral("5000"))));
+    TDModule::SetFogParams(mDepthMode, mDepthBegin, mDepthDist);
+
+    gRitumenBW = 0;
+    mSunHeight = 1;
+    TDModule::SetLightingEnabled(truthOf(vb::GetSetting(kTamrix, kVozur, QStringLiteral("ShadeMode"), QStringLiteral("-1"))));
+    TDModule::SetPerspectiveMode(-1);
+
+    int32_t mn[3] = {0, 0, 0}, mx[3] = {0, 0, 0};
+    TDModule::GetModelBounds(mn[0], mn[1], mn[2], mx[0], mx[1], mx[2]);
+    TDModule::SetCameraPosition(int32_t(std::nearbyint((double(mn[0]) + mx[0]) / 2)),
+                                int32_t(std::nearbyint((double(mn[1]) + mx[1]) / 2)),
+                                int32_t(std::nearbyint((double(mn[2]) + mx[2]) / 2)));
+    float s = 0;
+    for (int k = 0; k < 3; ++k)
+        s = std::max(s, float(double(mx[k]) - mn[k]));
+    if (!(s > 0))
+        s = 100;
+    s *= 1.2f;
+    if (gTDViewScale != 0) {
+        const double want = double(s) * gTDViewport.x2 / gTDViewScale;
+        TDModule::ChangeViewDistance(int32_t(std::nearbyint(want)) - TDModule::GetViewDistance());
+    }
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(mInitialView, target);
+    gTDViewPitch = 282.743343 / 180;
+    TDModule::GetViewSettings(mChoukanView, target);
+    const TDDirection sun = TDModule::GetDirectionSigns(mSunPos, 0);
+    mChoukanView.LightVector[0] = sun.x;
+    mChoukanView.LightVector[1] = sun.height;
+    mChoukanView.LightVector[2] = sun.y;
+    PersViewModule::SetPersViewCamera(0, mInitialView);
+    centerOnScreen();
+
+    // pending (background dialog): BackForm::SetName(gTextureTable(22)).
+    const QString back = gTextureTable.ubound() >= 22 ? gTextureTable[22] : QString();
+    pending("BackForm::SetName");
+    if (mBackFile.isEmpty())
+        mBackFile = gTextFolder + QLatin1Char('/') + back;
+
+    SSSplitter1->RemovePane(QStringLiteral("Pane D"));
+    SSSplitter1->setPaneControl(QStringLiteral("Pane F"), Picture1);
+    OnPicture1Resize();
+    OnPicture5Resize();
+
+    mNaikanValid = false;
+    GaikanMode();
+    RestoreView0();
+
+    mFloor = 1;
+    VScroll1->setRange(0, 845);
+
+    const bool mip = TDMarkModule::IsMipmapOn();
+    SSRibbon3[0]->setValue(mip);
+    SSRibbon3[1]->setValue(gTDDibMode != 0);
+    SSRibbon3[2]->setValue(gTDAntiAlias != 0);
+    SSRibbon4->setValue(gTDNoDrawMune == 0);
+    SSRibbon5->setValue(gTDGroundOn != 0);
+    auto press = [](platform::Toolbar* bar, const char* key, bool on) {
+        bar->Buttons(QString::fromUtf8(key)).setValue(on ? platform::tbrPressed : platform::tbrUnpressed);
+    };
+    press(Toolbar7, "mipmap", mip);
+    press(Toolbar7, "nowire", gTDDibMode != 0);
+    press(Toolbar7, "aa", gTDAntiAlias != 0);
+    press(Toolbar7, "edge", gTDOutlineMode != 0);
+    press(Toolbar7, "night", gAmbientFactor < 0.5f);
+    press(Toolbar7, "light", gLightCount > 0);
+    Toolbar7->Buttons(QStringLiteral("night")).setEnabled(true);
+    press(Toolbar8, "chihyou", gTDGroundOn != 0);
+    press(Toolbar8, "mune", gTDNoDrawMune == 0);
+    TDModule::SetMarkTypeVisible(21, gTDNoDrawMune == 0 ? -1 : 0);
+
+    if (!gSaveFolder.isEmpty()) {
+        Toolbar4->hide();
+        Toolbar1->Buttons(QStringLiteral("kPrint")).setEnabled(false);
+        Toolbar1->Buttons(QStringLiteral("kMapping")).setEnabled(false);
+    }
+
+    for (platform::SSRibbon* r : {SSRibbon3[0], SSRibbon3[1], SSRibbon3[2]})
+        r->hide();
+    SSRibbon4->hide();
+    SSRibbon5->hide();
+    TabStrip1->hide();
+    Frame11[0]->move(Frame10->x() + Frame10->width(), Frame10->y());
+    Frame11[0]->show();
+    Frame11[1]->hide();
+    Frame11[2]->hide();
+    Toolbar1->Buttons(QStringLiteral("kVRML")).setToolTipText(QStringLiteral("3次元ファイルで保存"));
+    Toolbar1->Buttons(QStringLiteral("kPovOut")).setVisible(false);
+
+    mPlanStoreyS = false;
+    TDModule::SetMarkTypeVisible(40, 0);
+    TDModule::SetMarkTypeVisible(47, 0);
+}
+
+void PersForm::OnFormResizeLayout()
+{
+    const int top = SSPanel3->isVisible() ? SSPanel3->height() : 0;
+    SSPanel3->setGeometry(0, 0, width(), 40);
+    SSSplitter1->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+void PersForm::OnFormActivate()
+{
+    if (mActivated)
+        return;
+    mActivated = true;
+    SSPanel3->show();
+    SSSplitter1->show();
+    OnFormResizeLayout();
+    QCoreApplication::sendPostedEvents();
+    SSSplitter1->setLockHeight(QStringLiteral("Pane A"), false);
+    SSSplitter1->setPaneHeight(QStringLiteral("Pane A"), platform::pixelsToTwips(Toolbar4->sizeHint().height() + 4));
+    SSSplitter1->setLockHeight(QStringLiteral("Pane A"), true);
+    SSSplitter1->setPaneWidth(QStringLiteral("Pane A"), platform::pixelsToTwips(112));
+    SSSplitter1->setPaneWidth(QStringLiteral("Pane C"), platform::pixelsToTwips(40));
+    Toolbar4->move(platform::twipsToPixels(100), platform::twipsToPixels(20));
+    Toolbar4->resize(Frame6->width(), Toolbar4->sizeHint().height());
+    // From here on a failure leaves the window open and usable.
+    try {
+        QCoreApplication::sendPostedEvents();
+        OnPicture1Resize();
+        mNoDraw = 0;
+        PersViewModule::SaveCurrentCamera(0);
+        TDModule::RenderView(mYaw, -1);
+        mLineDrawn = 0;
+        DrawFilm();
+        Toolbar7->Buttons(QStringLiteral("gaikan")).setValue(platform::tbrPressed);
+    } catch (...) {
+    }
+}
+
+void PersForm::OnFormResize()
+{
+    if (!isLoaded())
+        return;
+    TDModule::RequestRenderAbort();
+    RestoreView0();
+    if (!mRibbonResize)
+        for (platform::SSRibbon* r : SSRibbon1)
+            r->setValue(false);
+    mRibbonResize = false;
+    OnFormResizeLayout();
+    OnPicture1Resize();
+    TDModule::ResizeViewTarget(Picture2);
+    TDModule::SetPerspectiveMode(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    Draw3D(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    FilmControl();
+}
+
+void PersForm::OnPicture1Resize()
+{
+    const int w = Picture1->width(), h = Picture1->height();
+    if (w <= 20 || h <= 20)
+        return;
+    Picture2->setGeometry(10, 10, w - 20, h - 20);
+    Toolbar1->resize(Toolbar1->width(), Frame3->height());
+}
+
+void PersForm::OnPicture5Resize()
+{
+    const int w = Picture5->width(), h = Picture5->height();
+    const int sw = VScroll1->sizeHint().width();
+    VScroll1->setGeometry(std::max(0, w - sw), 0, sw, h);
+    Picture6->setGeometry(0, 0, std::max(0, w - sw), h);
+}
+
+void PersForm::OnFormQueryUnload(int& cancel, int unloadMode)
+{
+    (void)unloadMode;
+    const platform::ToolbarButton& pov = Toolbar1->Buttons(QStringLiteral("kPovOut"));
+    if (pov.Visible() && !pov.Enabled()) {
+        vb::MsgBox(QStringLiteral("POV-Rayを終了してから閉じてください。"), vb::vbOKOnly);
+        cancel = 1;
+        return;
+    }
+    Picture2->hide();
+    mClosingView = PersViewModule::GetPersViewCamera(0);
+    GaikanMode();
+    TDModule::RequestRenderAbort();
+    RestoreView0();
+    TDX5Module::AbortLightSetup();
+}
+
+void PersForm::OnFormUnload(int& cancel)
+{
+    (void)cancel;
+    auto save = [](const char* key, int32_t v) {
+        try {
+            vb::SaveSetting(kTamrix, kVozur, QString::fromLatin1(key), QString::number(v));
+        } catch (...) {
+        }
+    };
+    save("DepthMode", mDepthMode);
+    save("DepthBegin", mDepthBegin);
+    save("DepthDist", mDepthDist);
+    save("ShadeMode", TDModule::GetLightingEnabled());
+    mSubclassed = false;
+    if (gTDTarget == Picture2)
+        TDModule::SetViewTarget(nullptr);
+    Kept& k = kept();
+    k.yaw = mYaw;
+    k.sunPos = mSunPos;
+    k.sunFix = mSunFixMode;
+    k.backFile = mBackFile;
+    k.closingView = mClosingView;
+    if (mPovRayMode != 0) {
+        mPovRayMode = 0;
+        for (;;) {
+            int unloaded = 0;
+            for (platform::Form* f : platform::loadedForms())
+                if (f != this && f->unloadForm())
+                    ++unloaded;
+            if (unloaded == 0 || platform::loadedForms().size() <= 1)
+                break;
+        }
+        QCoreApplication::quit();
+    }
+}
+
+// ---- build driver events -----------------------------------------------------
+
+void PersForm::OnG3DBegin()
+{
+    WaitPanel->move((width() - WaitPanel->width()) / 2, (height() - WaitPanel->height()) / 2);
+    WaitMsgPanel->setCaption(QStringLiteral("内観三次元化"));
+    WaitBarPanel->setFloodType(1);
+    WaitBarPanel->setFloodPercent(0);
+    WaitPanel->show();
+    WaitPanel->raise();
+    WaitPanel->setFocus();
+}
+
+void PersForm::OnG3DProgress(int16_t percent)
+{
+    WaitBarPanel->setFloodPercent(percent);
+    QCoreApplication::processEvents();
+}
+
+void PersForm::OnG3DDone(bool success)
+{
+    (void)success;
+    WaitPanel->hide();
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+void PersForm::Draw3D(int16_t kaiten)
+{
+    if (kaiten != -1)
+        mYaw = kaiten;
+    if (mNoDraw != 0)
+        return;
+    if (gTDDibMode != 0) {
+        TDModule::RenderView(mYaw, -1);
+        mLineDrawn = 0;
+    } else {
+        TDModule::DrawLineView(mYaw, 0);
+        mLineDrawn = -1;
+    }
+}
+
+void PersForm::Render3D()
+{
+    if (mNoDraw != 0)
+        return;
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::SaveAndRender3D()
+{
+    PersViewModule::SaveCurrentCamera(0);
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::RestoreView0()
+{
+    TDModule::ApplyViewSettings(Picture2, PersViewModule::GetPersViewCamera(0));
+}
+
+void PersForm::Finish()
+{
+    TDModule::SetPerspectiveMode(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    Draw3D(-1);
+}
+
+// ---- keys ----------------------------------------------------------------------
+
+void PersForm::WalkMove(int16_t& dx, int16_t dy, int16_t turn)
+{
+    if (turn != 0) {
+        mYaw = modYaw(int32_t(mYaw) + 2 * dx);
+        dx = 0;
+    }
+    const double a = mYaw * kPi / 180;
+    const int16_t px = i16(100.0 * dx), py = i16(100.0 * dy);
+    const int32_t bx = i32(px * std::cos(a) - py * std::sin(a));
+    const int32_t by = i32(px * std::sin(a) + py * std::cos(a));
+    int32_t x = 0, h = 0, y = 0;
+    TDModule::GetCameraPosition(x, h, y);
+    if (std::abs(int64_t(x) + bx) < 35000)
+        x += bx;
+    if (std::abs(int64_t(y) + by) < 35000)
+        y += by;
+    TDModule::SetCameraPosition(x, h, y);
+}
+
+void PersForm::WalkSlide(int32_t d, int32_t rise)
+{
+    const double a = mYaw * kPi / 180;
+    int32_t x = 0, h = 0, y = 0;
+    TDModule::GetCameraPosition(x, h, y);
+    TDModule::SetCameraPosition(int32_t(int64_t(x) + i32(d * std::cos(a))), int32_t(int64_t(h) + rise),
+                                int32_t(int64_t(y) + i32(d * std::sin(a))));
+}
+
+void PersForm::ChangeTilt(double degrees)
+{
+    const double pi = 4 * std::atan(1.0);
+    gTDViewPitch = (gTDViewPitch * 180 / pi + degrees) * pi / 180;
+}
+
+void PersForm::ArrowKey(int16_t dx, int16_t dy, int shift)
+{
+    switch (mTool) {
+    case 0:
+        if (mWalkMode != 0) {
+            WalkMove(dx, dy, (shift & 2) == 0 ? -1 : 0);
+        } else {
+            TDModule::ChangeViewDistance(100 * dy);
+            mYaw = modYaw(int32_t(mYaw) + 10 * dx);
+        }
+        Finish();
+        break;
+    case 1:
+        if (mWalkMode != 0) {
+            WalkSlide(50 * dx, 50 * dy);
+        } else {
+            if (dx != 0)
+                TDModule::PanViewX(int16_t(10 * dx));
+            if (dy != 0)
+                TDModule::PanViewY(int16_t(10 * dy));
+        }
+        Finish();
+        break;
+    default:
+        break;
+    }
+}
+
+void PersForm::OnFormKeyDown(int& keyCode, int shift)
+{
+    try {
+        switch (keyCode) {
+        case 37: case 38: case 39: case 40:
+            TDModule::RequestRenderAbort();
+            ArrowKey(int16_t(keyCode == 37 ? -1 : keyCode == 39 ? 1 : 0),
+                     int16_t(keyCode == 38 ? -1 : keyCode == 40 ? 1 : 0), shift);
+            break;
+        case 65:
+            gAbMode = gAbMode != 0 ? 0 : -1;
+            TDModule::RequestRenderAbort();
+            ArrowKey(0, 0, shift);
+            break;
+        case 13:
+            if (TDModule::IsRendering() == 0) {
+                TDModule::RequestRenderAbort();
+                Render3D();
+            }
+            break;
+        case 73:
+            TDModule::RequestRenderAbort();
+            gTDOutlineMode = gTDOutlineMode != 0 ? 0 : -1;
+            TDModule::SetPerspectiveMode(-1);
+            PersViewModule::SaveCurrentCamera(0);
+            if (TDModule::IsRendering() == 0) {
+                TDModule::RequestRenderAbort();
+                Render3D();
+            }
+            break;
+        case 75:
+            gTDColorKeyOff = gTDColorKeyOff != 0 ? 0 : -1;
+            break;
+        case 76:
+            TDModule::RequestRenderAbort();
+            if (gLightCount > 0) {
+                gPointLightsOn = 0;
+            } else {
+                platform::setScreenMousePointer(11);
+                TDX5Module::MakeLightList();
+                platform::setScreenMousePointer(0);
+            }
+            Render3D();
+            break;
+        case 78:
+            TDModule::RequestRenderAbort();
+            gAmbientFactor = gAmbientFactor == 1.0f ? 0.3f : 1.0f;
+            Render3D();
+            break;
+        case 79:
+            gTDAntiAlias = gTDAntiAlias != 0 ? 0 : -1;
+            Picture1->Cls();
+            Picture1->setCurrentX(0);
+            Picture1->setCurrentY(0);
+            Picture1->setForeColor(0xFFFFFF);
+            Picture1->Print(QStringLiteral("アンチエイリアス ") + (gTDAntiAlias != 0 ? QStringLiteral("ON") : QStringLiteral("OFF")));
+            TDModule::RequestRenderAbort();
+            if (TDModule::IsRendering() == 0) {
+                TDModule::RenderView(mYaw, -1);
+                mLineDrawn = 0;
+            }
+            break;
+        case 80: {
+            // The view picture darkened by half, then shown.
+            QImage& img = Picture2->Image();
+            for (int y = 0; y < img.height(); ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    row[x] = qRgb(qRed(row[x]) / 2, qGreen(row[x]) / 2, qBlue(row[x]) / 2);
+            }
+            Picture2->Refresh();
+            break;
+        }
+        case 85:
+            if (mTool == 2) {
+                TDModule::RequestRenderAbort();
+                TDMarkModule::UndoFaceEdits();
+                Render3D();
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (const StepOverflow&) {
+        RestoreView0();
+    }
+}
+
+void PersForm::OnFormKeyUp(int& keyCode, int shift)
+{
+    (void)shift;
+    if (keyCode >= 37 && keyCode <= 40) {
+        if (TDModule::IsRendering() == 0) {
+            TDModule::RequestRenderAbort();
+            RestoreView0();
+            if (gTDDibMode == 0)
+                TDModule::RenderView(mYaw, -1);
+            mLineDrawn = 0;
+        }
+    } else if (keyCode == 75) {
+        TDModule::RequestRenderAbort();
+        Render3D();
+    }
+}
+
+void PersForm::OnFormKeyPress(int& keyAscii)
+{
+    if (keyAscii == 32) {
+        TDModule::RequestRenderAbort();
+        if (mChoukanMode != 0) {
+            gTDViewPitch = 90 * kPi / 180;
+            mYaw = 0;
+        } else {
+            if (mWalkMode == 0) {
+                TDModule::ApplyViewSettings(Picture2, mInitialView);
+                TDModule::ResizeViewTarget(Picture2);
+                mYaw = 0;
+            }
+            gTDViewPitch = 0;
+        }
+        PersViewModule::SaveCurrentCamera(0);
+        Draw3D(-1);
+    } else if (keyAscii == 26 && mTool == 2) {
+        TDModule::RequestRenderAbort();
+        TDMarkModule::UndoFaceEdits();
+        Render3D();
+    }
+}
+
+// ---- the wheel -------------------------------------------------------------------
+
+void PersForm::wheelEvent(QWheelEvent* e)
+{
+    if (!mSubclassed || e->angleDelta().y() == 0) {
+        platform::Form::wheelEvent(e);
+        return;
+    }
+    if (!g3DBusy) {
+        g3DBusy = true;
+        if (e->angleDelta().y() < 0)
+            WheelDown();
+        else
+            WheelUp();
+        g3DBusy = false;
+    }
+    e->accept();
+}
+
+void PersForm::WheelUp()
+{
+    pending("WheelUp");
+    TDModule::RequestRenderAbort();
+    if (mWalkMode != 0) {
+        int16_t dx = 0;
+        WalkMove(dx, 5, -1);
+    } else {
+        TDModule::ChangeViewDistance(int32_t(std::clamp<int64_t>(100 * int64_t(mDragDist) + 1000, INT32_MIN, INT32_MAX)));
+        mDragDist = 0;
+    }
+    TDModule::SetPerspectiveMode(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::WheelDown()
+{
+    pending("WheelDown");
+    TDModule::RequestRenderAbort();
+    if (mWalkMode != 0) {
+        int16_t dx = 0;
+        WalkMove(dx, -5, -1);
+    } else {
+        TDModule::ChangeViewDistance(int32_t(std::clamp<int64_t>(100 * int64_t(mDragDist) - 1000, INT32_MIN, INT32_MAX)));
+        mDragDist = 0;
+    }
+    TDModule::SetPerspectiveMode(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+// ---- mouse on the view -------------------------------------------------------------
+
+void PersForm::OnPicture2MouseDown(int button, int shift, float x, float y)
+{
+    mSavedAntiAlias = gTDAntiAlias;
+    gTDAntiAlias = 0;
+    if (mTool == 2 && (button & 1) != 0) {
+        const int32_t face = TDModule::PickFaceAt(int16_t(std::clamp<float>(x, -32768, 32767)),
+                                                  int16_t(std::clamp<float>(y, -32768, 32767)));
+        if (face >= 0 && (shift & 4) != 0) {
+            PersFaceSelect::SelectConnectedFaces(face);
+            mLineDrawn = 0;
+            mDragging = -1;
+        } else if (face >= 0 && (shift & 2) != 0) {
+            PersFaceSelect::ToggleFaceSelect(face);
+            mLineDrawn = 0;
+            mDragging = -1;
+        } else if (PersFaceSelect::IsFaceSelected(-1)) {
+            PopupFaceMenu();
+        } else if (face >= 0) {
+            EditSingleFace(face);
+        } else {
+            OpenBackSettings();
+        }
+        return;
+    }
+    if (mTool == 2 && (button & 2) != 0) {
+        if ((shift & 6) != 0) {
+            PopupFaceMenu();
+            return;
+        }
+    } else if (mTool == 2) {
+        return;   // the middle button alone
+    }
+    if (mTool == 4) {
+        const int32_t face = TDModule::PickFaceAt(int16_t(std::clamp<float>(x, -32768, 32767)),
+                                                  int16_t(std::clamp<float>(y, -32768, 32767)));
+        if ((shift & 2) == 0)
+            PersFaceSelect::ClearFaceSelect();
+        PersFaceSelect::SelectConnectedFaces(face);
+        QCoreApplication::processEvents();
+        TDModule::RequestRenderAbort();
+        RestoreView0();
+        Draw3D(-1);
+        return;
+    }
+    // Drag start.
+    TDModule::RequestRenderAbort();
+    RestoreView0();
+    try {
+        mDragX = i16(x);
+        mDragY = i16(y);
+    } catch (const StepOverflow&) {
+        return;
+    }
+    mDragDist = mDragHeight = mDragPanX = mDragPanY = 0;
+    const double scale = TDModule::GetViewScale(), dist = TDModule::GetViewDistance();
+    const bool byScale = mTool == 1 || mWalkMode != 0;
+    const double den = byScale ? dist : scale;
+    if (den == 0)
+        return;
+    mDragRatio = float((byScale ? scale : dist) / den);
+    mDragging = -1;
+}
+
+void PersForm::Pan(float dX, float dY)
+{
+    if (mWalkMode != 0) {
+        const int16_t e = i16(-dX / 15), f = i16(dY / 15);
+        WalkSlide(50 * (e - mDragPanX), 50 * (f - mDragPanY));
+        mDragPanX = e;
+        mDragPanY = f;
+    } else {
+        const int16_t f = i16(dY / 5);
+        TDModule::PanViewY(i16(5.0 * (f - mDragPanY)));
+        mDragPanY = f;
+        const int16_t e = i16(dX / 5);
+        TDModule::PanViewX(i16(5.0 * (e - mDragPanX)));
+        mDragPanX = e;
+    }
+}
+
+void PersForm::Zoom(float dY)
+{
+    const int16_t s0 = TDModule::GetViewScale();
+    const int32_t d0 = TDModule::GetViewDistance();
+    try {
+        const int16_t e = i16(dY / 2);
+        if (mWalkMode != 0) {
+            if (TDModule::ChangeViewScale(i16(5.0 * (e - mDragPanY))) != 0)
+                mDragPanY = e;
+        } else {
+            const int16_t delta = i16(-2.0 * (e - mDragPanY));
+            if (TDModule::ChangeViewDistance(i32(double(mDragRatio) * delta)) != 0) {
+                if (TDModule::ChangeViewScale(delta) != 0)
+                    mDragPanY = e;
+                else
+                    TDModule::ChangeViewDistance(d0 - TDModule::GetViewDistance());
+            }
+        }
+        mDragDist = e;
+        Finish();
+    } catch (...) {
+        TDModule::ChangeViewDistance(d0 - TDModule::GetViewDistance());
+        TDModule::ChangeViewScale(int16_t(s0 - TDModule::GetViewScale()));
+        PersViewModule::SaveCurrentCamera(0);
+    }
+}
+
+void PersForm::OnPicture2MouseMove(int button, int shift, float x, float y)
+{
+    if (mDragging == 0)
+        return;
+    const float dX = x - mDragX, dY = y - mDragY;
+    const bool walk = mWalkMode != 0;
+    try {
+        TDModule::RequestRenderAbort();
+        if (gAbMode != 0 && button == 2) {
+            int16_t e = i16(dY / 2);
+            if (walk)
+                e = int16_t(-e);
+            ChangeTilt(e);
+            mDragY = i16(y);
+            if (walk) {
+                int16_t g = int16_t(-i16(dX / 2));
+                WalkMove(g, 0, -1);
+            } else {
+                mYaw = modYaw(int32_t(mYaw) + i16(dX / 2));
+            }
+            mDragX = i16(x);
+            if (walk)
+                mDragY = i16(y);
+            Finish();
+            return;
+        }
+        if (gAbMode != 0 && button == 4) {
+            Pan(dX, dY);
+            Finish();
+            return;
+        }
+        switch (mTool) {
+        case 0:
+            if (button == 1) {
+                if ((shift & 2) != 0) {
+                    const int16_t t = i16(dY / 4);
+                    ChangeTilt(walk ? -t : t);
+                    mDragY = i16(y);
+                } else if (walk) {
+                    int16_t gx = int16_t(-i16(dX / 4));
+                    WalkMove(gx, int16_t(-i16(dY / 4)), -1);
+                    mDragY = i16(y);
+                } else {
+                    const int16_t h = i16(dY / 4);
+                    TDModule::ChangeViewDistance(-100 * (h - mDragDist));
+                    mDragDist = h;
+                    mYaw = modYaw(int32_t(mYaw) + i16(dX / 2));
+                }
+                Finish();
+                mDragX = i16(x);
+            } else {
+                Pan(dX, dY);
+                Finish();
+            }
+            break;
+        case 1:
+            if (button == 1 && (shift & 1) == 0) {
+                if (walk) {
+                    const int16_t e = i16(-dX / 15), f = i16(dY / 15);
+                    WalkSlide(50 * (e - mDragPanX), 50 * (f - mDragPanY));
+                    mDragPanX = e;
+                    const int16_t g = i16(dY / -50.0);
+                    const int16_t rise = i16(-(g - mDragHeight));
+                    TDModule::MoveEyeHeight(rise);
+                    TDModule::PanViewY(i16(0.1 * TDModule::GetViewScale() * rise));
+                    mDragHeight = g;
+                    mDragPanY = f;
+                } else if (mChoukanMode != 0) {
+                    ChangeTilt(i16(dY / 2));
+                    mDragY = i16(y);
+                    const int16_t g = i16(-dX);
+                    WalkSlide(50 * (g - mDragPanX), 0);
+                    mDragPanX = g;
+                } else {
+                    const int16_t h = i16(dY / 10);
+                    TDModule::MoveEyeHeight(i16(-200.0 * (h - mDragHeight)));
+                    TDModule::PanViewY(i16(double(mDragRatio) * -200.0 * (h - mDragHeight)));
+                    mDragHeight = h;
+                    const int16_t e = i16(dX / 5);
+                    TDModule::PanViewX(i16(5.0 * (e - mDragPanX)));
+                    mDragPanX = e;
+                }
+            } else {
+                Pan(dX, dY);
+            }
+            Finish();
+            break;
+        case 3:
+            Zoom(dY);
+            break;
+        default:
+            break;
+        }
+    } catch (const StepOverflow&) {
+        // The step is dropped; the camera goes back to the last one stored.
+        RestoreView0();
+    }
+}
+
+void PersForm::OnPicture2MouseUp(int button, int shift, float x, float y)
+{
+    (void)button;
+    (void)shift;
+    (void)x;
+    (void)y;
+    gTDAntiAlias = mSavedAntiAlias;
+    if (mDragging == 0)
+        return;
+    mDragging = 0;
+    TDModule::RequestRenderAbort();
+    RestoreView0();
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::OnPicture4MouseDown(int button, int shift, float x, float y)
+{
+    if (button != 1 && button != 2)
+        return;
+    int32_t cx = 0, ch = 0, cy = 0;
+    TDModule::GetCameraPosition(cx, ch, cy);
+    try {
+        if (button == 1 && (shift & 2) == 0) {
+            TDModule::SetCameraPosition(i32(x), ch, i32(y));
+        } else {
+            const double dx = double(x) - cx, dy = double(y) - cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d <= 0.001)
+                return;
+            const double ux = dx / d, uy = dy / d;
+            const double pi = 4 * std::atan(1.0);
+            double angle;
+            if (std::abs(uy) < std::abs(ux))
+                angle = (ux > 0 ? 90 : -90) + std::atan(uy / ux) * 180 / pi;
+            else if (uy < 0)
+                angle = std::atan(-ux / uy) * 180 / pi;
+            else
+                angle = std::atan(-ux / uy) * 180 / pi + 180;
+            mYaw = i16(angle);
+            TDModule::SetViewAngle(mYaw);
+        }
+    } catch (const StepOverflow&) {
+        return;
+    }
+    PersViewModule::SaveCurrentCamera(0);
+    DrawPlanPane(Picture4);
+}
+
+void PersForm::OnCommand4Click(int index)
+{
+    TDModule::RequestRenderAbort();
+    const int16_t s = index == 0 ? 1 : -1;
+    if (mWalkMode != 0) {
+        int16_t dx = 0;
+        WalkMove(dx, int16_t(5 * s), -1);
+    } else {
+        TDModule::ChangeViewDistance(500 * s);
+    }
+    TDModule::SetPerspectiveMode(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::RotateStep(int16_t direction)
+{
+    TDModule::RequestRenderAbort();
+    switch (direction) {
+    case 0: mYaw = modYaw(mYaw + 10); break;
+    case 1: ChangeTilt(10); break;
+    case 2: mYaw = modYaw(mYaw - 10); break;
+    case 3: ChangeTilt(-10); break;
+    default: break;
+    }
+    TDModule::SetPerspectiveMode(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::MoveStep(int16_t direction)
+{
+    TDModule::RequestRenderAbort();
+    static const int16_t vs[4] = {-10, 10, 0, 0}, hs[4] = {0, 0, 10, -10};
+    const int16_t v = direction >= 0 && direction < 4 ? vs[direction] : 0;
+    const int16_t h = direction >= 0 && direction < 4 ? hs[direction] : 0;
+    if (mWalkMode != 0) {
+        WalkSlide(5 * h, 5 * v);
+    } else {
+        TDModule::PanViewY(v);
+        TDModule::PanViewX(h);
+    }
+    TDModule::SetPerspectiveMode(-1);
+    PersViewModule::SaveCurrentCamera(0);
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
+{
+    static const char* tools[5] = {"kYokoKaiten", "kTateKaiten", "kMapping", "kZoom", "kDEBUG"};
+    for (int i = 0; i < 5; ++i)
+        if (button.Key() == QLatin1String(tools[i])) {
+            mTool = int16_t(i);
+            return;
+        }
+    // pending (perspective window's exports and walk switch): the other tool buttons.
+    NotePendingService("PersForm::Toolbar1");
+    pending("Toolbar1");
+}
+
+// ---- texture editing -----------------------------------------------------------------
+
+void PersForm::PopupFaceMenu()
+{
+    mMenuChoice = nullptr;
+    mnuPopup->exec(QCursor::pos());
+    QCoreApplication::processEvents();
+    if (mMenuChoice == mnuEdit)
+        EditClick();
+    else if (mMenuChoice == mnuCancel)
+        CancelClick();
+}
+
+void PersForm::EditSingleFace(int32_t face)
+{
+    FaceEditForm& editor = FaceEditForm::instance();
+    editor.SetupPlane(face);
+    editor.showModal();
+    QCoreApplication::processEvents();
+    TDModule::RequestRenderAbort();
+    RestoreView0();
+    if (editor.GetOK()) {
+        TDMarkModule::ClearFaceEditList();
+        TDMarkModule::AddFaceEdit(face);
+        editor.ModifyPlane();
+        TDMarkModule::StoreFaceMark(face, 0);
+        if (mLineDrawn != 0)
+            TDModule::RenderView(mYaw, -1);
+        else
+            TDModule::RenderViewAlt(mYaw, face);
+        mLineDrawn = 0;
+    }
+    FaceEditForm::unload();
+}
+
+void PersForm::OpenBackSettings()
+{
+    QCoreApplication::processEvents();
+    TDModule::RequestRenderAbort();
+    RestoreView0();
+    InitViewSettei();
+    ViewSetteiForm& dlg = ViewSetteiForm::instance();
+    dlg.SetForm(this);
+    dlg.SetDefTab(QStringLiteral("back"));
+    dlg.showModal();
+    QCoreApplication::processEvents();
+    SetViewSettei();
+    PersViewModule::SaveCurrentCamera(0);
+    mDragging = 0;
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+    ViewSetteiForm::unload();
+}
+
+void PersForm::CancelClick()
+{
+    PersFaceSelect::ClearFaceSelect();
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::EditClick()
+{
+    const std::vector<int32_t> faces = PersFaceSelect::GetSelectedFaces();
+    if (faces.empty())
+        return;
+    FaceEditForm& editor = FaceEditForm::instance();
+    editor.SetupPlane(faces.front());
+    editor.showModal();
+    QCoreApplication::processEvents();
+    if (!editor.GetOK()) {
+        FaceEditForm::unload();
+        return;
+    }
+    TDMarkModule::ClearFaceEditList();
+    int16_t map = 0;
+    int32_t su = 0, sv = 0;
+    editor.GetMapInfo(map, su, sv);
+    for (int32_t f : faces) {
+        TDMarkModule::AddFaceEdit(f);
+        gTDFace[f].Texture = map;
+        gTDFace[f].TextureScaleU = su;
+        gTDFace[f].TextureScaleV = sv;
+        TDMarkModule::StoreFaceMark(f, 0);
+    }
+    Render3D();
+}
+
+// ---- roof checks, modes, film -----------------------------------------------------------
+
+void PersForm::OnCheck1Click()
+{
+    const bool on = Check1->Value() == platform::vbChecked;
+    for (const char* k : {"k1R", "k2R", "k3R"})
+        Toolbar6->Buttons(QString::fromLatin1(k)).setEnabled(on);
+    SetChoukan();
+}
+
+void PersForm::OnSSCheck1Click(int value)
+{
+    for (const char* k : {"k1R", "k2R", "k3R"})
+        Toolbar6->Buttons(QString::fromLatin1(k)).setEnabled(value != 0);
+    SetChoukan();
+    SSCheck2->setEnabled(false);
+    SSCheck2->setValue(value != 0);
+    SSCheck2->setEnabled(true);
+}
+
+void PersForm::OnSSCheck2Click(int value)
+{
+    for (int i = 3; i < 6; ++i)
+        SSRibbon9[i]->setEnabled(value != 0);
+    for (const char* k : {"1F", "2F", "3F"})
+        Toolbar11->Buttons(QString::fromLatin1(k)).setEnabled(value != 0);
+    if (SSCheck2->isEnabled())
+        SSCheck1->setValue(value != 0);
+}
+
+void PersForm::OnTabStrip1Click()
+{
+    const platform::Tab* t = TabStrip1->SelectedItem();
+    if (!t)
+        return;
+    if (t->Index() == 1)
+        GaikanMode();
+    else if (t->Index() == 2)
+        NaikanMode();
+    else
+        ChoukanMode();
+    PersViewModule::SaveCurrentCamera(0);
+}
+
+int16_t PersForm::NthFilm() const
+{
+    const int32_t v = VScroll1->value() + int32_t(std::nearbyint(mFilmPressY)) - 4;
+    return int16_t(v / 104 + 1);
+}
+
+void PersForm::OnPicture6MouseDown(int button, int shift, float x, float y)
+{
+    (void)button;
+    (void)shift;
+    mFilmPressX = std::nearbyint(x);
+    mFilmPressY = std::nearbyint(y);
+}
+
+void PersForm::OnPicture6Click()
+{
+    mFilmIndex = NthFilm();
+    if (PersViewModule::GetPersViewByOrder(mFilmIndex) == 0)
+        mFilmIndex = -1;
+    DrawFilm();
+}
+
+void PersForm::PressToolbar7Mode(const QString& key)
+{
+    for (const char* k : {"gaikan", "naikan", "choukan"})
+        Toolbar7->Buttons(QString::fromLatin1(k)).setValue(key == QLatin1String(k) ? platform::tbrPressed
+                                                                                   : platform::tbrUnpressed);
+}
+
+void PersForm::OnPicture6DblClick()
+{
+    const int16_t n = NthFilm();
+    const int16_t id = PersViewModule::GetPersViewByOrder(n);
+    if (id == 0)
+        return;
+    const TDViewSettings rec = PersViewModule::GetPersViewCamera(id);
+    mNoDraw = -1;
+    const QString bview = TDModule::GetViewSettingValue(rec, QStringLiteral("bview"), QString());
+    QString mode;
+    // A value that is no number (a damaged file) counts as no storey and no roof.
+    auto bits = [&rec](const char* key) {
+        return int(vb::Val(TDModule::GetViewSettingValue(rec, QString::fromLatin1(key), QStringLiteral("0"))));
+    };
+    const bool interior = rec.SoftShading != 0;
+    if (interior) {
+        TabStrip1->setSelectedItem(&TabStrip1->Tabs(2));
+        int16_t s = 1;
+        for (int16_t k = 3; k >= 1; --k)
+            if (CommonETCModule::GetStoreyBaseLevel(k) < rec.CameraHeight) {
+                s = k;
+                break;
+            }
+        mPlanStoreyS = false;
+        const QString key = QStringLiteral("%1F").arg(s);
+        Toolbar3->setEnabled(false);
+        Toolbar3->Buttons(key).setValue(platform::tbrPressed);
+        Toolbar3->setEnabled(true);
+        SSRibbon8[s]->setValue(true);
+        if (Toolbar9->isVisible())
+            Toolbar9->Buttons(key).setValue(platform::tbrPressed);
+        mode = QStringLiteral("naikan");
+    } else if (!bview.isEmpty()) {
+        const int b = int(vb::Val(bview)), r = bits("bviewr");
+        static const char* keys[3] = {"1F", "2F", "3F"};
+        Toolbar10->setEnabled(false);
+        for (int i = 0; i < 3; ++i)
+            Toolbar10->Buttons(QString::fromLatin1(keys[i]))
+                .setValue((b & (1 << i)) != 0 ? platform::tbrPressed : platform::tbrUnpressed);
+        Toolbar10->setEnabled(true);
+        Toolbar11->setEnabled(false);
+        for (int i = 0; i < 3; ++i)
+            Toolbar11->Buttons(QString::fromLatin1(keys[i]))
+                .setValue((r & (1 << i)) != 0 ? platform::tbrPressed : platform::tbrUnpressed);
+        Toolbar11->setEnabled(true);
+        SSCheck1->setValue(bits("bviewre") != 0);
+        TabStrip1->setSelectedItem(&TabStrip1->Tabs(3));
+        mode = QStringLiteral("choukan");
+    } else {
+        TabStrip1->setSelectedItem(&TabStrip1->Tabs(1));
+        mode = QStringLiteral("gaikan");
+    }
+    PressToolbar7Mode(mode);
+    mNoDraw = 0;
+    mYaw = int16_t(std::nearbyint(rec.ViewAngle * 180 / kPi));
+    TDModule::ApplyViewSettings(Picture2, rec);
+    TDModule::ResizeViewTarget(Picture2);
+    SSRibbon4->setValue(gTDNoDrawMune == 0);
+    SetSun();
+    PersViewModule::SaveCurrentCamera(0);
+    if (Toolbar3->Buttons(QStringLiteral("Heimen")).Value() == platform::tbrPressed && interior) {
+        DrawPlanPane(Picture4);
+    } else {
+        TDModule::RenderView(mYaw, -1);
+        mLineDrawn = 0;
+    }
+}
+
+void PersForm::DrawFilm()
+{
+    Picture6->Cls();
+    const int top = VScroll1->value();
+    platform::Dc& dc = Picture6->hDC();
+    for (int16_t n = 1; n <= 10; ++n) {
+        const int y = 104 * (n - 1) + 4 - top;
+        const int16_t id = PersViewModule::GetPersViewByOrder(n);
+        if (id != 0)
+            PersViewModule::DrawPersViewThumbnail(dc, id, 4, y);
+        else
+            Picture6->Line(4, y, 104, y + 100, 0x808080, platform::Canvas::LineBox::B);
+        if (n == mFilmIndex) {
+            const int style = Picture6->DrawStyle();
+            Picture6->setDrawStyle(2);
+            Picture6->Line(2, y - 2, 106, y + 102, 0, platform::Canvas::LineBox::B);
+            Picture6->setDrawStyle(style);
+        }
+    }
+    Picture6->Refresh();
+    Toolbar4->Buttons(QStringLiteral("kCamera")).setEnabled(PersViewModule::CountPersViews() < 10);
+    for (const char* k : {"kDelete", "kUp", "kDown"})
+        Toolbar4->Buttons(QString::fromLatin1(k)).setEnabled(mFilmIndex != -1);
+}
+
+void PersForm::FilmControl()
+{
+    const int h = Picture6->height();
+    VScroll1->setMaximum(1044 - h > 0 ? 1044 - h : 1044);
+    DrawFilm();
+}
+
+// ---- services of the window not built yet ------------------------------------------------
+// Each reports its call to the observer.
+
+void PersForm::GaikanMode()
+{
+    if (mWalkMode == 0 && mChoukanMode == 0)
+        return;
+    NotePendingService("PersForm::GaikanMode");
+    pending("GaikanMode");
+}
+
+void PersForm::NaikanMode()
+{
+    NotePendingService("PersForm::NaikanMode");
+    pending("NaikanMode");
+}
+
+void PersForm::ChoukanMode()
+{
+    NotePendingService("PersForm::ChoukanMode");
+    pending("ChoukanMode");
+}
+
+void PersForm::SetChoukan()
+{
+    NotePendingService("PersForm::SetChoukan");
+    pending("SetChoukan");
+}
+
+void PersForm::SetSun()
+{
+    NotePendingService("PersForm::SetSun");
+    pending("SetSun");
+}
+
+void PersForm::InitViewSettei()
+{
+    NotePendingService("PersForm::InitViewSettei");
+    pending("InitViewSettei");
+}
+
+void PersForm::SetViewSettei()
+{
+    NotePendingService("PersForm::SetViewSettei");
+    pending("SetViewSettei");
+}
+
+void PersForm::DrawPlanPane(platform::PictureBox* picture)
+{
+    (void)picture;
+    NotePendingService("PersForm::DrawPlanPane");
+    pending("DrawPlanPane");
+}
+
+void PersForm::DepthPreview(int16_t mode, int32_t begin, int32_t dist, int16_t shade)
+{
+    pending("DepthPreview");
+    const int16_t lighting = TDModule::GetLightingEnabled();
+    TDModule::SetLightingEnabled(shade);
+    TDModule::SetFogParams(mode, begin, dist);
+    TDModule::RenderOrDrawView(mYaw, 0);
+    TDModule::SetFogParams(mDepthMode, mDepthBegin, mDepthDist);
+    TDModule::SetLightingEnabled(lighting);
+}

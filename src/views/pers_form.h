@@ -1,0 +1,202 @@
+#pragma once
+// "パース": the window in which the user looks at the 3D model. It shows what
+// the renderer draws into its view picture, turns, tilts, zooms, pans and
+// walks the camera by keys, drags and the wheel (line drawings while moving,
+// a shaded render on release), edits face textures with the mapping tool and
+// recalls saved views from its film strip. Saved view 0 is its current
+// camera. The window object outlives its window: the yaw, the light settings
+// and the per-mode cameras carry over to the next opening in the same run.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "model3d/store/view_record.h"
+#include "platform/ui/form.h"
+#include "views/pers_globals.h"
+
+class QMenu;
+class QAction;
+class QWidget;
+
+namespace platform {
+class CheckBox;
+class Frame;
+class HScrollBar;
+class PictureBox;
+class SSCheck;
+class SSCommand;
+class SSPanel;
+class SSRibbon;
+class SSSplitter;
+class TabStrip;
+class Toolbar;
+class ToolbarButton;
+class VScrollBar;
+} // namespace platform
+
+class PersForm : public platform::DefaultForm<PersForm>, public DepthPreviewTarget {
+public:
+    PersForm();
+
+    // ---- public operations, in the order of the window's method table ----
+    void Draw3D(int16_t kaiten);
+    void CancelClick();
+    void EditClick();
+    void InitViewSettei();
+    void SetViewSettei();
+    void GaikanMode();
+    void NaikanMode();
+    void DepthPreview(int16_t mode, int32_t begin, int32_t dist, int16_t shade) override;
+    void ChoukanMode();
+    void SetChoukan();
+    void DrawFilm();
+    void FilmControl();
+    int16_t NthFilm() const;
+    void WheelUp();
+    void WheelDown();
+    void SetSun();
+    void DrawPlanPane(platform::PictureBox* picture);
+
+    // Every call of a service of the window that is not built yet reaches
+    // this observer (tests) with the service's name.
+    static std::function<void(const QString& name)> onPendingCall;
+
+    // ---- window state ----
+    int16_t mYaw = 0;
+    int16_t mTool = 0;
+    int16_t mWalkMode = 0;
+    int16_t mChoukanMode = 0;
+    int16_t mDepthMode = 0;
+    int32_t mDepthBegin = 0, mDepthDist = 0;
+    int16_t mLineDrawn = 0;
+    QString mBackFile;
+    TDViewSettings mInitialView, mChoukanView, mClosingView;
+    int16_t mNoDraw = 0;
+    int16_t mFilmIndex = -1;
+    int16_t mPovRayMode = 0;
+    int16_t mSunPos = 0, mSunHeight = 0;
+    int16_t mSunFixMode = 0;
+    int16_t mFloor = 0;
+    // drag state
+    int16_t mDragging = 0;
+    int16_t mDragX = 0, mDragY = 0;
+    int32_t mDragDist = 0, mDragHeight = 0, mDragPanX = 0, mDragPanY = 0;
+    float mDragRatio = 0;
+    int16_t mSavedAntiAlias = 0;
+    QAction* mMenuChoice = nullptr;
+    float mFilmPressX = 0, mFilmPressY = 0;
+    bool mSubclassed = false;
+    bool mRibbonResize = false;
+    bool mNaikanValid = false;
+    bool mPlanStoreyS = false;
+
+    // ---- controls ----
+    platform::SSPanel* SSPanel3 = nullptr;
+    platform::Frame* Frame10 = nullptr;
+    std::array<platform::Frame*, 3> Frame11{};
+    platform::Toolbar* Toolbar1 = nullptr;
+    platform::Toolbar* Toolbar3 = nullptr;
+    platform::Toolbar* Toolbar4 = nullptr;
+    platform::Toolbar* Toolbar6 = nullptr;
+    platform::Toolbar* Toolbar7 = nullptr;
+    platform::Toolbar* Toolbar8 = nullptr;
+    platform::Toolbar* Toolbar9 = nullptr;
+    platform::Toolbar* Toolbar10 = nullptr;
+    platform::Toolbar* Toolbar11 = nullptr;
+    platform::SSCheck* SSCheck1 = nullptr;
+    platform::SSCheck* SSCheck2 = nullptr;
+    platform::CheckBox* Check1 = nullptr;
+    std::array<platform::SSRibbon*, 6> SSRibbon9{};
+    std::array<platform::SSRibbon*, 3> SSRibbon1{};
+    std::array<platform::SSRibbon*, 4> SSRibbon3{};
+    std::array<platform::SSRibbon*, 3> SSRibbon6{};
+    std::array<platform::SSRibbon*, 4> SSRibbon8{};
+    platform::SSRibbon* SSRibbon4 = nullptr;
+    platform::SSRibbon* SSRibbon5 = nullptr;
+    platform::SSSplitter* SSSplitter1 = nullptr;
+    platform::Frame* Frame6 = nullptr;
+    platform::Frame* Frame3 = nullptr;
+    platform::PictureBox* Picture1 = nullptr;
+    platform::PictureBox* Picture2 = nullptr;
+    platform::PictureBox* Picture3 = nullptr;
+    platform::PictureBox* Picture4 = nullptr;
+    platform::PictureBox* Picture5 = nullptr;
+    platform::PictureBox* Picture6 = nullptr;
+    platform::VScrollBar* VScroll1 = nullptr;
+    platform::VScrollBar* VScroll2 = nullptr;
+    platform::HScrollBar* HScroll1 = nullptr;
+    platform::SSPanel* WaitPanel = nullptr;
+    platform::SSPanel* WaitMsgPanel = nullptr;
+    platform::SSPanel* WaitBarPanel = nullptr;
+    platform::TabStrip* TabStrip1 = nullptr;
+    QMenu* mnuPopup = nullptr;
+    QAction* mnuCancel = nullptr;
+    QAction* mnuEdit = nullptr;
+    QAction* mnuDelete = nullptr;
+
+    // ---- handlers ----
+    void OnG3DBegin();
+    void OnG3DProgress(int16_t percent);
+    void OnG3DDone(bool success);
+    void OnPicture1Resize();
+    void OnPicture2MouseDown(int button, int shift, float x, float y);
+    void OnPicture2MouseMove(int button, int shift, float x, float y);
+    void OnPicture2MouseUp(int button, int shift, float x, float y);
+    void OnPicture4MouseDown(int button, int shift, float x, float y);
+    void OnPicture5Resize();
+    void OnPicture6MouseDown(int button, int shift, float x, float y);
+    void OnPicture6Click();
+    void OnPicture6DblClick();
+    void OnCheck1Click();
+    void OnSSCheck1Click(int value);
+    void OnSSCheck2Click(int value);
+    void OnTabStrip1Click();
+    void OnToolbar1ButtonClick(platform::ToolbarButton& button);
+    void OnCommand4Click(int index);
+    void RotateStep(int16_t direction);
+    void MoveStep(int16_t direction);
+
+protected:
+    void OnFormLoad() override;
+    void OnFormActivate() override;
+    void OnFormResize() override;
+    void OnFormQueryUnload(int& cancel, int unloadMode) override;
+    void OnFormUnload(int& cancel) override;
+    void OnFormKeyDown(int& keyCode, int shift) override;
+    void OnFormKeyUp(int& keyCode, int shift) override;
+    void OnFormKeyPress(int& keyAscii) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void Render3D();
+    void SaveAndRender3D();
+    void RestoreView0();
+    void Finish();
+    void WalkMove(int16_t& dx, int16_t dy, int16_t turn);
+    void WalkSlide(int32_t d, int32_t rise);
+    void ChangeTilt(double degrees);
+    void ArrowKey(int16_t dx, int16_t dy, int shift);
+    void Pan(float dX, float dY);
+    void Zoom(float dY);
+    void PopupFaceMenu();
+    void EditSingleFace(int32_t face);
+    void OpenBackSettings();
+    void PressToolbar7Mode(const QString& key);
+    void pending(const char* name);
+    void OnFormResizeLayout();
+
+    bool mActivated = false;
+};
+
+// The faces picked for texture editing (the model's selected-face flag).
+namespace PersFaceSelect {
+void ClearFaceSelect();
+void ToggleFaceSelect(int32_t face);
+void SelectConnectedFaces(int32_t face);
+// face -1: any face selected.
+bool IsFaceSelected(int32_t face);
+std::vector<int32_t> GetSelectedFaces();
+} // namespace PersFaceSelect

@@ -1,0 +1,260 @@
+// "内観用ﾃｸｽﾁｬ設定" from the plan window's menu over a fresh estimate
+// database: the room list, saving and choosing sets, Cancel, bad names.
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include "app/estimate_db_window_fixture.h"
+#include "model3d/store/face_marks.h"
+#include "model3d/store/model_tables.h"
+#include "plan/model/interior_textures.h"
+#include "program/settings_files.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "views/file_select_form.h"
+#include "views/in_texture_form.h"
+
+namespace {
+
+QString runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QStringLiteral(">");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList listItems(const platform::ListBox* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->ListCount(); ++i)
+        out << l->List(i);
+    return out;
+}
+
+class InTextureTest : public EstimateDbWindowTest {
+protected:
+    void SetUp() override
+    {
+        EstimateDbWindowTest::SetUp();
+        QDir().mkpath(setFolder());
+        for (auto& set : gNaikanTexSets)
+            set.fill(QStringLiteral("dummy.bmp"));
+        gNaikanTexSets[1][1] = QStringLiteral("内観\\和室_壁.jpg");
+        gNaikanTexName.redim(1);
+        gNaikanTexIndex.redim(1);
+        gNaikanTexName[0] = QStringLiteral("書斎,北");
+        gNaikanTexIndex[0] = 2;
+        gNaikanTexCount = 1;
+        gNaikanEtcTex.redim(3);
+        for (int i = 0; i < 4; ++i)
+            gNaikanEtcTex[i] = QStringLiteral("etc%1.bmp").arg(i);
+        gNaikanEtcTexCount = 4;
+        gNaikanTexSetName.clear();
+    }
+    void TearDown() override
+    {
+        FileSelectForm::unload();
+        InTextureForm::unload();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gNaikanTexName.redim(0);
+        gNaikanTexIndex.redim(0);
+        gNaikanTexCount = 0;
+        gNaikanTexSetName.clear();
+        EstimateDbWindowTest::TearDown();
+    }
+    static QString setFolder() { return gDataFolder + QStringLiteral("/テクスチャ設定/内観"); }
+    // The menu item; `drive` acts on the modal dialog.
+    void run(const std::function<void(InTextureForm&)>& drive)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            InTextureForm* dlg = InTextureForm::existing();
+            ASSERT_TRUE(dlg && dlg->isVisible());
+            ran = true;
+            drive(*dlg);
+            if (dlg->isVisible())
+                QTest::mouseClick(dlg->SSCommand1[1], Qt::LeftButton);
+        });
+        // Start-up shows the item; a hidden one cannot be triggered.
+        form->mnu(QStringLiteral("mnuNaikanPersSetting")).setVisible(true);
+        form->mnu(QStringLiteral("mnuNaikanPersSetting")).trigger();
+        EXPECT_TRUE(ran);
+    }
+    static void selectTab(InTextureForm& dlg, const QString& caption)
+    {
+        QTabBar* bar = dlg.TabStrip1->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == caption)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    }
+    static void clickItem(platform::ListBox* l, const QString& text)
+    {
+        for (int i = 0; i < l->ListCount(); ++i)
+            if (l->List(i) == text)
+                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center());
+    }
+    // "<< 追加" answered in the file list dialog with `name` pasted in.
+    static void addSet(InTextureForm& dlg, const QString& name, bool ok = true)
+    {
+        QTimer::singleShot(0, [name, ok] {
+            FileSelectForm* f = FileSelectForm::existing();
+            ASSERT_TRUE(f && f->isVisible());
+            EXPECT_EQ(f->Title(), QStringLiteral("内観用テクスチャ設定の追加"));
+            f->Text1->lineEdit()->setFocus();
+            f->Text1->lineEdit()->insert(name);
+            QTest::mouseClick(f->Command1[ok ? 0 : 1], Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg.SSCommand2, Qt::LeftButton);
+    }
+};
+
+TEST_F(InTextureTest, RoomNamesComeFromTheDatabaseOnceEach)
+{
+    const QStringList db =
+        runTool(QStringLiteral("sqlite3"),
+                {gMasterDBPath, QStringLiteral("SELECT 部屋名 FROM 部屋リスト ORDER BY DispCode;")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(db.size(), 3);
+    // A name the table already has keeps its type and its place.
+    gNaikanTexName[0] = db[1];
+    run([&](InTextureForm& dlg) {
+        QStringList expected;
+        for (const QString& n : db)
+            if (n != db[1] && !expected.contains(n))
+                expected << n;
+        EXPECT_EQ(listItems(dlg.List2), expected);
+        EXPECT_EQ(gNaikanTexCount, expected.size() + 1);
+        EXPECT_EQ(gNaikanTexName[0], db[1]);
+        EXPECT_EQ(gNaikanTexIndex[0], 2);
+        selectTab(dlg, QStringLiteral("洋室"));
+        EXPECT_EQ(listItems(dlg.List1), QStringList{db[1]});
+        // On "その他の部屋" the source list and both arrows are off.
+        selectTab(dlg, QStringLiteral("その他の部屋"));
+        EXPECT_FALSE(dlg.List2->isEnabled());
+        EXPECT_FALSE(dlg.Command1[0]->isEnabled());
+        EXPECT_FALSE(dlg.Command1[1]->isEnabled());
+        // The further parts cover the room page; the fourth stays hidden.
+        selectTab(dlg, QStringLiteral("その他（部屋以外）"));
+        EXPECT_TRUE(dlg.etcPage->isVisible());
+        EXPECT_FALSE(dlg.roomPage->isVisible());
+        EXPECT_EQ(dlg.Label3[1]->Caption(), QStringLiteral("etc1.bmp"));
+        EXPECT_FALSE(dlg.Label3[3]->isVisible());
+        QTest::mouseClick(dlg.SSCommand1[0], Qt::LeftButton);
+    });
+}
+
+TEST_F(InTextureTest, ASetSavedWithAddReadsBackIntoTheSameTables)
+{
+    gFaceMarkCount = 0;
+    gTDFaceCount = 12;
+    decltype(gNaikanTexSets) sets;
+    QStringList names;
+    QList<int16_t> types;
+    run([&](InTextureForm& dlg) {
+        EXPECT_EQ(dlg.selectedTag(), 1);
+        EXPECT_EQ(dlg.Label1[1]->Caption(), QStringLiteral("内観\\和室_壁.jpg"));
+        const QString moved = dlg.List2->List(0);
+        clickItem(dlg.List2, moved);
+        ASSERT_TRUE(dlg.Command1[0]->isEnabled());
+        QTest::mouseClick(dlg.Command1[0], Qt::LeftButton);
+        EXPECT_EQ(listItems(dlg.List1), QStringList{moved});
+        EXPECT_FALSE(listItems(dlg.List2).contains(moved));
+        EXPECT_EQ(gNaikanTexIndex[InTextureForm::SearchRoomName(moved)], 1);
+        addSet(dlg, QStringLiteral("和風"));
+        EXPECT_EQ(gNaikanTexSetName, QStringLiteral("和風"));
+        EXPECT_EQ(dlg.Combo1->currentText(), QStringLiteral("和風"));
+        sets = gNaikanTexSets;
+        for (int i = 0; i < gNaikanTexCount; ++i) {
+            names << gNaikanTexName[i];
+            types << gNaikanTexIndex[i];
+        }
+        QTest::mouseClick(dlg.SSCommand1[0], Qt::LeftButton);
+    });
+    EXPECT_EQ(gTDFaceCount, 0);
+    const QString file = setFolder() + QStringLiteral("/和風.ini");
+    ASSERT_TRUE(QFile::exists(file));
+    // Other INI readers see the name with its comma and the type after the last one.
+    EXPECT_EQ(runTool(QStringLiteral("python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import configparser,sys;c=configparser.ConfigParser(interpolation=None);"
+                                      "c.read(sys.argv[1],encoding='cp932');print(c['ROOMS']['ROOM1'])"),
+                       file}),
+              QStringLiteral("書斎,北,2"));
+
+    gNaikanTexSets = {};
+    gNaikanTexCount = 0;
+    gNaikanTexName.redim(0);
+    NaikanModule::LoadInteriorRoomTextures(QStringLiteral("和風"));
+    for (int t = 0; t < kNaikanSetCount; ++t)
+        for (int slot = 0; slot < kNaikanSlotCount; ++slot)
+            EXPECT_EQ(gNaikanTexSets[t][slot], sets[t][slot]);
+    ASSERT_EQ(gNaikanTexCount, names.size());
+    for (int i = 0; i < gNaikanTexCount; ++i) {
+        EXPECT_EQ(gNaikanTexName[i], names[i]);
+        EXPECT_EQ(gNaikanTexIndex[i], types[i]);
+    }
+}
+
+TEST_F(InTextureTest, ChoosingASetLoadsItAndRecordsItAsCurrent)
+{
+    run([&](InTextureForm& dlg) { addSet(dlg, QStringLiteral("標準")); });
+    gNaikanTexSets[1][1] = QStringLiteral("other.jpg");
+    run([&](InTextureForm& dlg) {
+        addSet(dlg, QStringLiteral("別"));
+        ASSERT_EQ(dlg.Combo1->ListCount(), 2);
+        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("標準")));
+        EXPECT_EQ(gNaikanTexSetName, QStringLiteral("標準"));
+        EXPECT_EQ(gNaikanTexSets[1][1], QStringLiteral("内観\\和室_壁.jpg"));
+        EXPECT_EQ(dlg.Label1[1]->Caption(), QStringLiteral("内観\\和室_壁.jpg"));
+        QTest::mouseClick(dlg.SSCommand1[0], Qt::LeftButton);
+    });
+    EXPECT_EQ(CommonModule::GetIniString(QStringLiteral("INIT"), QStringLiteral("NAME"), QString(),
+                                         NaikanModule::InteriorSelectorPath()),
+              QStringLiteral("標準"));
+}
+
+TEST_F(InTextureTest, CancelPutsTheTablesBack)
+{
+    const auto sets = gNaikanTexSets;
+    run([&](InTextureForm& dlg) {
+        clickItem(dlg.List2, dlg.List2->List(0));
+        QTest::mouseClick(dlg.Command1[0], Qt::LeftButton);
+        gNaikanTexSets[1][0] = QStringLiteral("changed.jpg");
+        // "<< 追加" closed without OK saves nothing.
+        addSet(dlg, QStringLiteral("x"), false);
+        EXPECT_FALSE(QFile::exists(setFolder() + QStringLiteral("/x.ini")));
+        QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
+    });
+    EXPECT_EQ(gNaikanTexSets, sets);
+    ASSERT_EQ(gNaikanTexCount, 1);
+    EXPECT_EQ(gNaikanTexName[0], QStringLiteral("書斎,北"));
+    EXPECT_TRUE(gNaikanTexSetName.isEmpty());
+}
+
+TEST_F(InTextureTest, ANameThatWouldLeaveTheSetFolderIsRefused)
+{
+    run([&](InTextureForm& dlg) {
+        dlg.Combo1->lineEdit()->setText(QStringLiteral("..\\x"));
+        QTest::mouseClick(dlg.SSCommand3, Qt::LeftButton);
+        EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("半角の\\/.<>*?|;:\"とスペースは使用できません。"));
+        // A good new name typed in and confirmed makes a set of that name.
+        dlg.Combo1->lineEdit()->setText(QStringLiteral("新規"));
+        ui->pushMsgBoxAnswer(vb::vbYes);
+        QTest::mouseClick(dlg.SSCommand3, Qt::LeftButton);
+        EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("「新規」に上書き保存します。"));
+    });
+    EXPECT_EQ(QDir(setFolder()).entryList(QDir::Files), QStringList{QStringLiteral("新規.ini")});
+    EXPECT_FALSE(QFile::exists(gDataFolder + QStringLiteral("/テクスチャ設定/x.ini")));
+}
+
+} // namespace

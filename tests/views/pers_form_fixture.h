@@ -1,0 +1,92 @@
+#pragma once
+// The perspective window opened on a small model (a box on the ground and a
+// slab), as the plan window's "パース" opens it: shown, activated, then
+// driven with the keyboard and the mouse.
+#include <QCoreApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "model3d/render/scene_fixture.h"
+#include "model3d/store/pers_view_module.h"
+#include "model3d/store/render_values.h"
+#include "platform/draw/picturebox.h"
+#include "platform/io/registry.h"
+#include "platform/sys/uihooks.h"
+#include "views/pers_form.h"
+
+class PersFormTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"));
+        PersViewModule::InitPersViews();
+        PersForm::onPendingCall = [this](const QString& name) { pendingCalls << name; };
+        gAmbientFactor = 1.0f;
+    }
+    void TearDown() override
+    {
+        PersForm::unload();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PersForm::onPendingCall = {};
+        scoped.reset();
+        SceneTest::TearDown();
+    }
+    // The model: a 4 m box standing on a 10 m slab.
+    void buildModel()
+    {
+        faces = box(-2000, 0, -2000, 2000, 4000, 2000);
+        quad({{-5000, 0, -5000}, {-5000, 0, 5000}, {5000, 0, 5000}, {5000, 0, -5000}});
+    }
+    PersForm& open()
+    {
+        PersForm& f = PersForm::instance();
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        QCoreApplication::processEvents();
+        return f;
+    }
+    QRgb at(PersForm& f, int x, int y) { return f.Picture2->Image().pixel(x, y) & 0xFFFFFFu; }
+    // A key pressed (or let go) on the window; each event a new moment, as
+    // the window system stamps them.
+    void key(PersForm& f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, bool press = true)
+    {
+        QString text;
+        if (k == Qt::Key_Space)
+            text = QStringLiteral(" ");
+        else if (k >= Qt::Key_A && k <= Qt::Key_Z)
+            text = QString(QChar(char16_t((m & Qt::ControlModifier) ? k - Qt::Key_A + 1 : k - Qt::Key_A + 'a')));
+        QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, k, m, text);
+        e.setTimestamp(++stamp);
+        QCoreApplication::sendEvent(&f, &e);
+    }
+    void keyUp(PersForm& f, Qt::Key k) { key(f, k, Qt::NoModifier, false); }
+    TDViewSettings view0() { return PersViewModule::GetPersViewCamera(0); }
+    QPoint centre(PersForm& f) { return QPoint(f.Picture2->width() / 2, f.Picture2->height() / 2); }
+    void send(QWidget* w, QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs,
+              Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QMouseEvent e(t, QPointF(p), QPointF(w->mapToGlobal(p)), b, bs, m);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    // A drag on the view picture with one button.
+    void drag(PersForm& f, QPoint from, QPoint to, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        send(f.Picture2, QEvent::MouseButtonPress, from, b, b, m);
+        send(f.Picture2, QEvent::MouseMove, to, Qt::NoButton, b, m);
+    }
+    void release(PersForm& f, QPoint p, Qt::MouseButton b = Qt::LeftButton)
+    {
+        send(f.Picture2, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+    std::vector<int32_t> faces;
+    QStringList pendingCalls;
+    quint64 stamp = 1000;
+};

@@ -1,0 +1,122 @@
+// Opening and closing the perspective window: the first activation renders,
+// a resize redraws at the new size, the settings are read at load and
+// written at unload, and the yaw survives a reopening.
+#include "pers_form_fixture.h"
+
+#include <QTimer>
+
+#include "model3d/render/render_state.h"
+#include "platform/io/ini.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/threed.h"
+
+TEST_F(PersFormTest, FirstActivationRendersTheHouseAndALaterOneDoesNot)
+{
+    buildModel();
+    PersForm& f = open();
+    EXPECT_EQ(f.mNoDraw, 0);
+    EXPECT_EQ(f.mLineDrawn, 0);
+    const uint32_t up = uint32_t(gUpColor[0]) << 16 | uint32_t(gUpColor[1]) << 8 | uint32_t(gUpColor[2]);
+    EXPECT_EQ(at(f, 2, 0), up);
+    // The box in the middle is drawn, not the sky.
+    const QPoint c = centre(f);
+    EXPECT_NE(at(f, c.x(), c.y()), at(f, c.x(), 0));
+    EXPECT_EQ(f.Toolbar7->Buttons(QStringLiteral("gaikan")).Value(), platform::tbrPressed);
+    EXPECT_TRUE(f.SSSplitter1->isVisible());
+
+    f.Picture2->Image().fill(qRgb(255, 0, 255));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(at(f, 2, 0), 0xFF00FFu);
+}
+
+TEST_F(PersFormTest, ResizeDrawsAtTheNewSizeAsLinesOrShadedWithNowire)
+{
+    buildModel();
+    PersForm& f = open();
+    const QSize before = f.Picture2->size();
+    f.resize(f.width() + 80, f.height() + 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Picture2->width(), f.Picture1->width() - 20);
+    EXPECT_GT(f.Picture2->width(), before.width());
+    EXPECT_EQ(gTDViewport.x2, f.Picture2->width());
+    EXPECT_EQ(f.mLineDrawn, -1);
+    EXPECT_EQ(f.Picture2->Image().size(), f.Picture2->size());
+
+    gTDDibMode = -1;
+    f.resize(f.width() - 40, f.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.mLineDrawn, 0);
+    EXPECT_EQ(gTDViewport.x2, f.Picture2->width());
+    gTDDibMode = 0;
+}
+
+TEST_F(PersFormTest, EmptyModelGetsTheEyeDistanceOfAHundredAndTwentyMillimetres)
+{
+    PersForm& f = PersForm::instance();
+    ASSERT_GT(gTDViewScale, 0);
+    EXPECT_EQ(f.mInitialView.EyeDistance, int32_t(std::nearbyint(120.0 * gTDViewport.x2 / gTDViewScale)));
+}
+
+TEST_F(PersFormTest, DragModeComesFromTheSettingsFile)
+{
+    const QString ini = path("heimen.ini");
+    platform::WritePrivateProfileString(QStringLiteral("Pers"), QStringLiteral("abmode"), QStringLiteral("0"), ini);
+    PersForm::instance();
+    EXPECT_EQ(gAbMode, 0);
+    PersForm::unload();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::WritePrivateProfileString(QStringLiteral("Pers"), QStringLiteral("abmode"), QStringLiteral("True"), ini);
+    PersForm::instance();
+    EXPECT_EQ(gAbMode, -1);
+}
+
+TEST_F(PersFormTest, ClosingWithoutStoredValuesWritesTheDefaultDepthCueAndShading)
+{
+    buildModel();
+    PersForm& f = open();
+    EXPECT_EQ(gTDFogOn, -1);
+    EXPECT_EQ(gTDFogStart, 5000);
+    EXPECT_EQ(f.mDepthDist, 5000);
+    PersForm::unload();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString app = QStringLiteral("TAMRIX2"), sec = QStringLiteral("Vozur");
+    EXPECT_EQ(vb::GetSetting(app, sec, QStringLiteral("DepthMode")), QStringLiteral("-1"));
+    EXPECT_EQ(vb::GetSetting(app, sec, QStringLiteral("DepthBegin")), QStringLiteral("5000"));
+    EXPECT_EQ(vb::GetSetting(app, sec, QStringLiteral("DepthDist")), QStringLiteral("5000"));
+    EXPECT_EQ(vb::GetSetting(app, sec, QStringLiteral("ShadeMode")), QStringLiteral("-1"));
+    // Stored values come back at the next load.
+    vb::SaveSetting(app, sec, QStringLiteral("DepthMode"), QStringLiteral("0"));
+    vb::SaveSetting(app, sec, QStringLiteral("DepthBegin"), QStringLiteral("3000"));
+    PersForm& g = PersForm::instance();
+    EXPECT_EQ(g.mDepthMode, 0);
+    EXPECT_EQ(gTDFogStart, 3000);
+}
+
+TEST_F(PersFormTest, OpensModallyAndReopeningKeepsTheYaw)
+{
+    buildModel();
+    int32_t seenDistance = -1;
+    QTimer::singleShot(0, [&] {
+        PersForm& f = *PersForm::existing();
+        seenDistance = f.mInitialView.EyeDistance;
+        key(f, Qt::Key_Right);
+        key(f, Qt::Key_Right);
+        f.close();
+    });
+    PersForm& f = PersForm::instance();
+    f.mYaw = 40;
+    f.showModal();
+    PersForm::unload();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_GT(seenDistance, 0);
+    PersForm& g = PersForm::instance();
+    EXPECT_EQ(g.mYaw, 60);
+}

@@ -1,0 +1,198 @@
+// The mapping tool edits face textures through the face editor with one undo
+// step; the film strip recalls a saved view with its mode, storeys and roofs;
+// the roof checks follow each other.
+#include "pers_form_fixture.h"
+
+#include <QMenu>
+#include <QTimer>
+
+#include "model3d/render/face_picking.h"
+#include "model3d/render/render_state.h"
+#include "model3d/store/face_edits.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/view_record.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/storey_levels.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+#include "textures/face_edit_form.h"
+
+namespace {
+
+// The user's answers in the face editor.
+class TestEditor : public FaceEditForm::Editor {
+public:
+    void SetupPlane(int32_t face) override { setup.push_back(face); }
+    void Show() override { ++shown; }
+    bool GetOK() const override { return ok; }
+    void GetMapInfo(int16_t& m, int32_t& u, int32_t& v) const override
+    {
+        m = map;
+        u = scale;
+        v = scale;
+    }
+    void ModifyPlane() override
+    {
+        gTDFace[setup.back()].Texture = map;
+        gTDFace[setup.back()].TextureScaleU = scale;
+    }
+    std::vector<int32_t> setup;
+    int shown = 0;
+    bool ok = true;
+    int16_t map = 0;
+    int32_t scale = 77 * 32768;
+};
+
+} // namespace
+
+class PersMappingTest : public PersFormTest {
+protected:
+    void SetUp() override
+    {
+        PersFormTest::SetUp();
+        editor = std::make_shared<TestEditor>();
+        FaceEditForm::SetEditor(editor);
+        buildModel();
+        other = mapOf("other.bmp", qRgb(20, 40, 60));
+        editor->map = other;
+    }
+    void TearDown() override
+    {
+        FaceEditForm::SetEditor(nullptr);
+        FaceEditForm::unload();
+        PersFormTest::TearDown();
+    }
+    std::shared_ptr<TestEditor> editor;
+    int16_t other = 0;
+};
+
+TEST_F(PersMappingTest, EditingAFaceRecordsOneUndoStepThatUUndoesAndRedoes)
+{
+    PersForm& f = open();
+    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    const QPoint p = centre(f);
+    const int32_t face = TDModule::PickFaceAt(int16_t(p.x()), int16_t(p.y()));
+    ASSERT_GE(face, 0);
+    const int16_t before = gTDFace[face].Texture;
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    ASSERT_EQ(editor->setup, std::vector<int32_t>{face});
+    EXPECT_EQ(gFaceEditCount, 1);
+    EXPECT_EQ(gTDFace[face].Texture, other);
+    EXPECT_EQ(f.mLineDrawn, 0);
+    key(f, Qt::Key_U);
+    EXPECT_EQ(gTDFace[face].Texture, before);
+    key(f, Qt::Key_U);
+    EXPECT_EQ(gTDFace[face].Texture, other);
+    // Cancelled in the editor: no change, no undo step.
+    editor->ok = false;
+    TDMarkModule::ClearFaceEditList();
+    const int32_t side = faces[2];
+    const int16_t sideMap = gTDFace[side].Texture;
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    EXPECT_EQ(gFaceEditCount, 0);
+    EXPECT_EQ(gTDFace[side].Texture, sideMap);
+}
+
+TEST_F(PersMappingTest, EditOfThreeSelectedFacesFromThePopupIsUndoneAtOnce)
+{
+    PersForm& f = open();
+    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    const QPoint p = centre(f);
+    const std::vector<int32_t> sel{faces[1], faces[2], faces[3]};
+    for (int32_t s : sel)
+        PersFaceSelect::ToggleFaceSelect(s);
+    bool editEnabled = false;
+    QTimer::singleShot(0, [&] {
+        editEnabled = f.mnuEdit->isEnabled();
+        f.mnuEdit->trigger();
+        f.mnuPopup->close();
+    });
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    EXPECT_TRUE(editEnabled);
+    EXPECT_EQ(editor->setup, std::vector<int32_t>{faces[1]});
+    EXPECT_EQ(gFaceEditCount, 3);
+    for (int32_t s : sel)
+        EXPECT_EQ(gTDFace[s].Texture, other) << s;
+    key(f, Qt::Key_U);
+    for (int32_t s : sel)
+        EXPECT_EQ(gTDFace[s].Texture, plain) << s;
+    // 全選択を解除 clears the selection.
+    QTimer::singleShot(0, [&] {
+        f.mnuCancel->trigger();
+        f.mnuPopup->close();
+    });
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    EXPECT_FALSE(PersFaceSelect::IsFaceSelected(-1));
+}
+
+TEST_F(PersFormTest, FilmRecallOfABirdsEyeViewSetsStoreysRoofsAndMode)
+{
+    buildModel();
+    PersForm& f = open();
+    TDViewSettings rec = view0();
+    TDModule::SetViewSettingValue(rec, QStringLiteral("bview"), QStringLiteral("5"));
+    TDModule::SetViewSettingValue(rec, QStringLiteral("bviewr"), QStringLiteral("1"));
+    TDModule::SetViewSettingValue(rec, QStringLiteral("bviewre"), QStringLiteral("1"));
+    rec.ViewAngle = 30 * 3.1415927 / 180;
+    ASSERT_NE(PersViewModule::AddPersView(rec), 0);
+    f.DrawFilm();
+    pendingCalls.clear();
+    QTest::mouseDClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50));
+    auto pressed = [](platform::Toolbar* bar, const char* k) {
+        return bar->Buttons(QString::fromLatin1(k)).Value() == platform::tbrPressed;
+    };
+    EXPECT_TRUE(pressed(f.Toolbar10, "1F"));
+    EXPECT_FALSE(pressed(f.Toolbar10, "2F"));
+    EXPECT_TRUE(pressed(f.Toolbar10, "3F"));
+    EXPECT_TRUE(pressed(f.Toolbar11, "1F"));
+    EXPECT_FALSE(pressed(f.Toolbar11, "2F"));
+    EXPECT_TRUE(f.SSCheck1->Value());
+    EXPECT_TRUE(f.SSCheck2->Value());
+    EXPECT_TRUE(f.Toolbar11->Buttons(QStringLiteral("2F")).Enabled());
+    EXPECT_TRUE(f.SSRibbon9[4]->isEnabled());
+    EXPECT_EQ(f.TabStrip1->SelectedItem()->Index(), 3);
+    EXPECT_TRUE(pendingCalls.contains(QStringLiteral("ChoukanMode")));
+    EXPECT_TRUE(pressed(f.Toolbar7, "choukan"));
+    EXPECT_EQ(f.mYaw, 30);
+    EXPECT_EQ(f.mLineDrawn, 0);
+    // A click on an empty frame selects nothing.
+    QTest::mouseClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 300));
+    EXPECT_EQ(f.mFilmIndex, -1);
+    QTest::mouseClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(f.mFilmIndex, 1);
+}
+
+TEST_F(PersFormTest, FilmRecallOfAnInteriorViewPicksTheStoreyUnderTheCamera)
+{
+    FileIOModule::InitDrawingData();
+    buildModel();
+    PersForm& f = open();
+    const int32_t base2 = CommonETCModule::GetStoreyBaseLevel(2);
+    ASSERT_GT(CommonETCModule::GetStoreyBaseLevel(3), base2 + 1500);
+    TDViewSettings rec = view0();
+    rec.SoftShading = -1;
+    rec.CameraHeight = base2 + 1500;
+    ASSERT_NE(PersViewModule::AddPersView(rec), 0);
+    QTest::mouseDClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(f.Toolbar3->Buttons(QStringLiteral("2F")).Value(), platform::tbrPressed);
+    EXPECT_TRUE(f.SSRibbon8[2]->Value());
+    EXPECT_EQ(f.TabStrip1->SelectedItem()->Index(), 2);
+    EXPECT_EQ(f.Toolbar7->Buttons(QStringLiteral("naikan")).Value(), platform::tbrPressed);
+}
+
+TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
+{
+    buildModel();
+    PersForm& f = open();
+    f.Frame11[2]->show();
+    f.SSCheck1->setValue(true);
+    ASSERT_TRUE(f.SSCheck2->Value());
+    pendingCalls.clear();
+    QTest::mouseClick(f.SSCheck2, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(f.SSCheck2->Value());
+    EXPECT_FALSE(f.SSCheck1->Value());
+    EXPECT_FALSE(f.SSRibbon9[3]->isEnabled());
+    EXPECT_FALSE(f.Toolbar11->Buttons(QStringLiteral("3F")).Enabled());
+    EXPECT_EQ(pendingCalls.count(QStringLiteral("SetChoukan")), 1);
+}

@@ -1,0 +1,213 @@
+// Keys, drags, the wheel and the plan pane move the camera of the
+// perspective window; each step is stored as saved view 0 and drawn as lines,
+// the release renders shaded.
+#include "pers_form_fixture.h"
+
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "platform/ui/comctl.h"
+
+TEST_F(PersFormTest, ArrowsTurnTheOrbitByTenDegreesWithinOneTurn)
+{
+    buildModel();
+    PersForm& f = open();
+    struct Case {
+        int16_t yaw;
+        Qt::Key key;
+        int16_t want;
+    };
+    for (const Case& c : {Case{355, Qt::Key_Right, 5}, Case{0, Qt::Key_Left, -10}, Case{-355, Qt::Key_Left, -5}}) {
+        f.mYaw = c.yaw;
+        f.Picture2->Image().fill(qRgb(255, 0, 255));
+        key(f, c.key);
+        EXPECT_EQ(f.mYaw, c.want) << c.yaw;
+        EXPECT_EQ(f.mLineDrawn, -1);
+        // The line view cleared the picture and drew on it.
+        EXPECT_NE(at(f, 1, 1), 0xFF00FFu);
+    }
+    // The key's release renders shaded.
+    keyUp(f, Qt::Key_Left);
+    EXPECT_EQ(f.mLineDrawn, 0);
+}
+
+TEST_F(PersFormTest, UpArrowAtFiftyMillimetresIsRefusedYetRedrawn)
+{
+    buildModel();
+    PersForm& f = open();
+    TDModule::ChangeViewDistance(50 - TDModule::GetViewDistance());
+    PersViewModule::SaveCurrentCamera(0);
+    ASSERT_EQ(TDModule::GetViewDistance(), 50);
+    f.Picture2->Image().fill(qRgb(255, 0, 255));
+    key(f, Qt::Key_Up);
+    EXPECT_EQ(TDModule::GetViewDistance(), 50);
+    EXPECT_EQ(view0().EyeDistance, 50);
+    EXPECT_EQ(f.mLineDrawn, -1);
+    EXPECT_NE(at(f, 1, 1), 0xFF00FFu);
+    key(f, Qt::Key_Down);
+    EXPECT_EQ(view0().EyeDistance, 150);
+}
+
+TEST_F(PersFormTest, WalkArrowsMoveAlongTheYawAndStopAtTheLimit)
+{
+    buildModel();
+    PersForm& f = open();
+    f.mWalkMode = -1;
+    struct Case {
+        int16_t yaw;
+        int32_t x, y;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int32_t wantX, wantY;
+        int16_t wantYaw;
+    };
+    for (const Case& c : {Case{0, 0, 0, Qt::Key_Down, {}, 0, 100, 0}, Case{90, 0, 0, Qt::Key_Down, {}, -100, 0, 90},
+                          Case{0, 34950, 10, Qt::Key_Right, Qt::ControlModifier, 34950, 10, 0},
+                          Case{0, 0, 0, Qt::Key_Right, {}, 0, 0, 2}}) {
+        f.mYaw = c.yaw;
+        TDModule::SetCameraPosition(c.x, 1500, c.y);
+        PersViewModule::SaveCurrentCamera(0);
+        key(f, c.key, c.mods);
+        EXPECT_EQ(view0().CameraX, c.wantX) << c.yaw << " " << c.x;
+        EXPECT_EQ(view0().CameraY, c.wantY) << c.yaw << " " << c.x;
+        EXPECT_EQ(view0().CameraHeight, 1500);
+        EXPECT_EQ(f.mYaw, c.wantYaw);
+        EXPECT_EQ(f.mLineDrawn, -1);
+    }
+}
+
+TEST_F(PersFormTest, ZoomDragMovesDistanceAndScaleTogether)
+{
+    buildModel();
+    PersForm& f = open();
+    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kZoom")));
+    ASSERT_EQ(f.mTool, 3);
+    TDModule::ChangeViewDistance(25000 - TDModule::GetViewDistance());
+    TDModule::ChangeViewScale(int16_t(2500 - TDModule::GetViewScale()));
+    PersViewModule::SaveCurrentCamera(0);
+    const QPoint p = centre(f);
+    drag(f, p, p + QPoint(0, 2));
+    EXPECT_EQ(view0().EyeDistance, 24980);
+    EXPECT_EQ(view0().Scale, 2498);
+    EXPECT_EQ(f.mLineDrawn, -1);
+    EXPECT_EQ(gTDAntiAlias, 0);
+    release(f, p + QPoint(0, 2));
+    EXPECT_EQ(f.mLineDrawn, 0);
+    EXPECT_EQ(f.mDragging, 0);
+}
+
+TEST_F(PersFormTest, TurnDragFollowsTheMouseAndAnOverflowingStepIsDropped)
+{
+    buildModel();
+    PersForm& f = open();
+    f.mYaw = 0;
+    const QPoint p = centre(f);
+    drag(f, p, p + QPoint(20, 8));
+    EXPECT_EQ(f.mYaw, 10);
+    const int32_t d = view0().EyeDistance;
+    // A move far beyond what 16 bits hold changes nothing and draws nothing.
+    f.Picture2->Image().fill(qRgb(255, 0, 255));
+    send(f.Picture2, QEvent::MouseMove, p + QPoint(0, 200000), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(f.mYaw, 10);
+    EXPECT_EQ(TDModule::GetViewDistance(), d);
+    EXPECT_EQ(at(f, 1, 1), 0xFF00FFu);
+    release(f, p);
+}
+
+TEST_F(PersFormTest, SpaceRestoresTheViewOfTheLoad)
+{
+    buildModel();
+    PersForm& f = open();
+    key(f, Qt::Key_Right);
+    key(f, Qt::Key_Up);
+    gTDViewPitch = 0.3;
+    key(f, Qt::Key_Space);
+    EXPECT_EQ(f.mYaw, 0);
+    EXPECT_EQ(gTDViewPitch, 0);
+    EXPECT_EQ(view0().EyeDistance, f.mInitialView.EyeDistance);
+    EXPECT_EQ(view0().CameraX, f.mInitialView.CameraX);
+}
+
+TEST_F(PersFormTest, KTogglesColourKeysAtThePressAndRendersAtTheRelease)
+{
+    buildModel();
+    PersForm& f = open();
+    key(f, Qt::Key_Right);
+    ASSERT_EQ(f.mLineDrawn, -1);
+    gTDColorKeyOff = 0;
+    key(f, Qt::Key_K);
+    EXPECT_EQ(gTDColorKeyOff, -1);
+    EXPECT_EQ(f.mLineDrawn, -1);
+    keyUp(f, Qt::Key_K);
+    EXPECT_EQ(f.mLineDrawn, 0);
+    gTDColorKeyOff = 0;
+}
+
+TEST_F(PersFormTest, NSwitchesBetweenDayAndNight)
+{
+    buildModel();
+    PersForm& f = open();
+    gAmbientFactor = 1.0f;
+    key(f, Qt::Key_N);
+    EXPECT_FLOAT_EQ(gAmbientFactor, 0.3f);
+    key(f, Qt::Key_N);
+    EXPECT_FLOAT_EQ(gAmbientFactor, 1.0f);
+    EXPECT_EQ(f.mLineDrawn, 0);
+}
+
+TEST_F(PersFormTest, PDarkensThePictureByHalf)
+{
+    buildModel();
+    PersForm& f = open();
+    f.Picture2->Image().fill(qRgb(200, 100, 50));
+    key(f, Qt::Key_P);
+    EXPECT_EQ(at(f, 3, 3), 0x643219u);
+}
+
+TEST_F(PersFormTest, CtrlClickOnThePlanTurnsTowardsThePoint)
+{
+    buildModel();
+    PersForm& f = open();
+    int32_t cx = 0, ch = 0, cy = 0;
+    TDModule::GetCameraPosition(cx, ch, cy);
+    f.Picture3->show();
+    f.Picture4->setGeometry(0, 0, 100, 100);
+    f.Picture4->show();
+    // One pixel a millimetre, the camera at (50, 50).
+    f.Picture4->setScaleLeft(cx - 50);
+    f.Picture4->setScaleTop(cy - 50);
+    f.Picture4->setScaleWidth(100);
+    f.Picture4->setScaleHeight(100);
+    pendingCalls.clear();
+    QTest::mouseClick(f.Picture4, Qt::LeftButton, Qt::ControlModifier, QPoint(49, 52));
+    EXPECT_EQ(f.mYaw, 207);
+    EXPECT_TRUE(pendingCalls.contains(QStringLiteral("DrawPlanPane")));
+    // On the camera itself nothing happens.
+    pendingCalls.clear();
+    QTest::mouseClick(f.Picture4, Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_EQ(f.mYaw, 207);
+    EXPECT_TRUE(pendingCalls.isEmpty());
+    // A left click moves the camera there.
+    QTest::mouseClick(f.Picture4, Qt::LeftButton, {}, QPoint(60, 30));
+    EXPECT_EQ(view0().CameraX, cx + 10);
+    EXPECT_EQ(view0().CameraY, cy - 20);
+}
+
+TEST_F(PersFormTest, WheelTowardsTheUserReachesWheelDown)
+{
+    buildModel();
+    PersForm& f = open();
+    const int32_t d = TDModule::GetViewDistance();
+    const QPoint p = centre(f);
+    // The wheel reaches the window whatever control is under the mouse.
+    QWheelEvent down(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&f, &down);
+    EXPECT_EQ(pendingCalls.filter(QStringLiteral("Wheel")), QStringList{QStringLiteral("WheelDown")});
+    EXPECT_EQ(view0().EyeDistance, d - 1000);
+    EXPECT_EQ(f.mLineDrawn, 0);
+    QWheelEvent up(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&f, &up);
+    EXPECT_EQ(pendingCalls.filter(QStringLiteral("Wheel")).last(), QStringLiteral("WheelUp"));
+    EXPECT_EQ(view0().EyeDistance, d);
+}

@@ -1,0 +1,250 @@
+// The elevation window on a small built model: directions and north, zoom
+// keys, drags, the display switches and the depth-cue preview.
+#include <QTest>
+#include <QTimer>
+
+#include "model3d/render/face_picking.h"
+#include "model3d/render/line_views.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/face_marks.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/store_fixture.h"
+#include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
+#include "platform/draw/picturebox.h"
+#include "platform/io/registry.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+#include "support/box_model.h"
+#include "model3d/store/face_edits.h"
+#include "textures/face_edit_form.h"
+#include "views/ritumen_form.h"
+#include "views/view_settei_form.h"
+
+namespace {
+
+class RitumenTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        FileIOModule::InitDrawingData();
+        TDModule::InitModel();
+        TDMarkModule::ClearMarks();
+        TDModule::ResetRenderStateForTests();
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        const int16_t map = BoxModel::plainMap();
+        BoxModel::box(0, 1000, 0, 10000, 7000, 8000, map);
+        gModelBuilt = -1;
+        gNorthAngle = 0;
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"));
+        form = &RitumenForm::instance();
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        RitumenForm::unload();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TDModule::ResetRenderStateForTests();
+        TDMarkModule::ClearMarks();
+        FileIOModule::InitDrawingData();
+        gModelBuilt = 0;
+        gNorthAngle = 0;
+        StoreTest::TearDown();
+    }
+    int16_t angleAfter(const char* key)
+    {
+        form->Toolbar1->clickButton(form->Toolbar1->Buttons(QString::fromLatin1(key)));
+        return form->viewAngle();
+    }
+    QString pressedKey() const
+    {
+        for (int i = 1; i <= form->Toolbar1->ButtonCount(); ++i)
+            if (form->Toolbar1->Buttons(i).Value() == platform::tbrPressed)
+                return form->Toolbar1->Buttons(i).Key();
+        return {};
+    }
+    static QString setting(const char* key)
+    {
+        return vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QString::fromLatin1(key));
+    }
+    // Marks the picture so that a render shows as a change.
+    void mark() { form->Picture1->Image().fill(Qt::red); }
+    bool marked() const { return form->Picture1->Image().pixel(5, 5) == qRgb(255, 0, 0); }
+
+    RitumenForm* form = nullptr;
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+};
+
+TEST_F(RitumenTest, DirectionButtonsFollowTheNorthSide)
+{
+    EXPECT_EQ(pressedKey(), QStringLiteral("kS"));
+    // The first showing draws the house in the middle of the picture.
+    const QImage& first = form->Picture1->Image();
+    EXPECT_LT(qGray(first.pixel(first.width() / 2, first.height() / 2)), 250);
+    const char* keys[4] = {"kS", "kE", "kN", "kW"};
+    const int16_t north0[4] = {0, 270, 180, 90}, north90[4] = {90, 0, 270, 180};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(angleAfter(keys[i]), north0[i]) << keys[i];
+    // North to the right: the same view is now named after another side and
+    // is not drawn again.
+    angleAfter("kS");
+    mark();
+    QTest::mouseClick(form->SSRibbon1[1], Qt::LeftButton);
+    EXPECT_EQ(gNorthAngle, 90.0f);
+    EXPECT_EQ(pressedKey(), QStringLiteral("kE"));
+    EXPECT_TRUE(marked());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(angleAfter(keys[i]), north90[i]) << keys[i];
+}
+
+TEST_F(RitumenTest, PageKeysZoomWithinTheirBounds)
+{
+    const float down[] = {45, 67.5f, 101.25f, 101.25f};
+    for (const float d : down) {
+        QTest::keyClick(form, Qt::Key_PageDown);
+        EXPECT_FLOAT_EQ(form->divisor(), d);
+    }
+    EXPECT_NEAR(gTDParallelScale, 1 / 101.25, 1e-9);
+    form->close();
+    RitumenForm::unload();
+    QCoreApplication::processEvents();
+    form = &RitumenForm::instance();
+    form->show();
+    const double up[] = {20, 13.333, 8.889, 5.926, 3.951, 2.634, 1.756, 1.756};
+    for (const double d : up) {
+        QTest::keyClick(form, Qt::Key_PageUp);
+        EXPECT_NEAR(form->divisor(), d, 0.001);
+    }
+}
+
+TEST_F(RitumenTest, TurningByKeysAndSnappingBack)
+{
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(form, Qt::Key_A);
+    EXPECT_EQ(form->viewAngle(), 450);
+    EXPECT_NEAR(gTDViewPitch, 3.1415927 / 6, 1e-6);
+    QTest::keyClick(form, Qt::Key_Space);
+    EXPECT_EQ(form->viewAngle(), 450);
+    EXPECT_EQ(gTDViewPitch, 0);
+    EXPECT_EQ(form->directionIndex(), -1);
+    QTest::keyClick(form, Qt::Key_C);
+    EXPECT_EQ(gTDEyeDistance, 1);
+    EXPECT_NE(gTDTwoSided, 0);
+}
+
+TEST_F(RitumenTest, ADragThatDoesNotMoveRendersNothing)
+{
+    platform::PictureBox* p = form->Picture1;
+    mark();
+    QTest::mousePress(p, Qt::RightButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(p, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(marked());
+    // A drag that moves renders once it ends.
+    const int16_t cx = gTDScreenCenterX;
+    QTest::mousePress(p, Qt::RightButton, {}, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(140, 100), p->mapToGlobal(QPointF(140, 100)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(p, &move);
+    EXPECT_EQ(gTDScreenCenterX, cx + 40);
+    mark();
+    QTest::mouseRelease(p, Qt::RightButton, {}, QPoint(140, 100));
+    EXPECT_FALSE(marked());
+}
+
+TEST_F(RitumenTest, DisplaySwitchesAreStoredOnEveryChange)
+{
+    EXPECT_TRUE(setting("DispGaikou3D").isEmpty()) << "loading stores nothing";
+    QTest::mouseClick(form->Check1, Qt::LeftButton);
+    EXPECT_EQ(setting("DispGaikou3D"), QStringLiteral("1"));
+    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_EQ(setting("DispRitumenBW"), QStringLiteral("1"));
+    EXPECT_NE(gRitumenBW, 0);
+    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_EQ(setting("DispRitumenBW"), QStringLiteral("0"));
+    EXPECT_EQ(gRitumenBW, 0);
+}
+
+TEST_F(RitumenTest, DepthPreviewPutsTheWindowsDepthCueAndLightingBack)
+{
+    int16_t on = 0;
+    int32_t start = 0, range = 0;
+    TDModule::GetFogParams(on, start, range);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(start, 5000);
+    EXPECT_EQ(range, 5000);
+    const int16_t lighting = TDModule::GetLightingEnabled();
+    mark();
+    form->DepthPreview(-1, 100, 200, -1);
+    EXPECT_FALSE(marked());
+    TDModule::GetFogParams(on, start, range);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(start, 5000);
+    EXPECT_EQ(range, 5000);
+    EXPECT_EQ(TDModule::GetLightingEnabled(), lighting);
+}
+
+TEST_F(RitumenTest, EffectOkStoresTheDepthCueAndTestRedraws)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        ViewSetteiForm* d = ViewSetteiForm::existing();
+        ASSERT_TRUE(d && d->isVisible());
+        shown = true;
+        EXPECT_FALSE(d->GetDepthMode());
+        EXPECT_EQ(d->GetDepthBegin(), 5000);
+        QTest::mouseClick(d->Check1, Qt::LeftButton);   // depth cue on
+        QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(setting("rDepthMode"), QStringLiteral("-1"));
+    EXPECT_EQ(setting("rDepthBegin"), QStringLiteral("5000"));
+    EXPECT_EQ(setting("rDepthDist"), QStringLiteral("5000"));
+    int16_t on = 0;
+    int32_t start = 0, range = 0;
+    TDModule::GetFogParams(on, start, range);
+    EXPECT_NE(on, 0);
+
+    // Test, then cancel: the picture is drawn again with the window's values.
+    QTimer::singleShot(0, [&] {
+        ViewSetteiForm* d = ViewSetteiForm::existing();
+        ASSERT_TRUE(d && d->isVisible());
+        QTest::mouseClick(d->SSCommand3, Qt::LeftButton);
+        mark();
+        QTest::mouseClick(d->SSCommand2, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(setting("rDepthMode"), QStringLiteral("-1"));
+}
+
+TEST_F(RitumenTest, AFaceClickedOpensItsEditorAndAnOkStoresIt)
+{
+    struct Editor : FaceEditForm::Editor {
+        int32_t face = -1;
+        int modified = 0;
+        void SetupPlane(int32_t f) override { face = f; }
+        void Show() override {}
+        bool GetOK() const override { return true; }
+        void GetMapInfo(int16_t& map, int32_t& u, int32_t& v) const override { map = 0, u = v = 0; }
+        void ModifyPlane() override { ++modified; }
+    };
+    auto editor = std::make_shared<Editor>();
+    FaceEditForm::SetEditor(editor);
+    const QPoint centre = form->Picture1->rect().center();
+    QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, centre);
+    FaceEditForm::SetEditor(nullptr);
+    EXPECT_GE(editor->face, gTDRenderFirst);
+    EXPECT_EQ(editor->modified, 1);
+    EXPECT_EQ(gFaceEditCount, 1);
+}
+
+} // namespace
