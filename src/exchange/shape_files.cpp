@@ -43,7 +43,6 @@ void readBinary(const QString& path, int16_t owner, uint32_t mask)
 
 bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_t skipTextures, int16_t owner)
 {
-    (void)scale;
     QString failure;
     if (gLoading) {
         failure = QStringLiteral("読み込み中の形状ファイルがあります");
@@ -63,11 +62,13 @@ bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_
                 readBinary(path, owner, 0);
             } else if (kind == QLatin1String("tds")) {
                 readBinary(path, owner, kTdsTagMask);
-            } else if (kind == QLatin1String("qs3") || kind == QLatin1String("3dv") || kind == QLatin1String("dxf")
+            } else if (kind == QLatin1String("qs3")) {
+                ReadQs3File(readWhole(path), scale, TDVertex{}, 0.0f, owner);
+            } else if (kind == QLatin1String("3dv") || kind == QLatin1String("dxf")
                        || kind == QLatin1String("wrl") || kind == QLatin1String("obj")) {
                 // These import forms are not read yet: a caller must not take
                 // an empty read for the shape.
-                NotePendingService("TDXModule::LoadShapeFile (qs3, 3dv, VRML, DXF, OBJ)");
+                NotePendingService("TDXModule::LoadShapeFile (3dv, VRML, DXF, OBJ)");
                 failure = vb::errorDescription(vb::ErrBadFileMode);
             }
         } catch (const vb::RuntimeError& e) {
@@ -96,8 +97,10 @@ bool SaveShapeFile(const QString& path)
             WriteTdbFile(w, 0);
             w.commit();
         } else {
-            NotePendingService("TDXModule::WriteQs3File");
-            throw vb::RuntimeError(vb::ErrBadFileMode);
+            const QByteArray bytes = WriteQs3File();
+            const int err = platform::WriteWholeFile(path, bytes);
+            if (err != 0)
+                throw vb::RuntimeError(err);
         }
     } catch (const vb::RuntimeError& e) {
         vb::MsgBox(QStringLiteral("エラーが発生しました\r\n") + describe(e), vb::vbCritical);
@@ -112,6 +115,9 @@ void InstallShapeReaders()
     c.LoadShapeFile = [](const QString& path, float scale, const QString& kind, int16_t flag, bool option) {
         (void)option;
         return LoadShapeFile(path, scale, kind, flag);
+    };
+    c.ShapeFileBound = [](QString& path, std::array<float, 6>& b) {
+        return FindShapeFileBound(path, b[0], b[1], b[2], b[3], b[4], b[5]);
     };
 }
 

@@ -59,6 +59,27 @@ void ReadTdbFile(platform::BinaryReader& r, int16_t owner, TDVertex position, fl
 bool ReadTdbBound(const QString& path, int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX,
                   int32_t& maxH, int32_t& maxY, uint32_t tagMask);
 
+// ---- qs3 shape format ----
+// The whole model as qs3 records; error 6 beyond 32767 vertices or faces.
+QByteArray WriteQs3File();
+// Places a qs3 shape scaled (|scale| < 0.0001 becomes 1 in the caller's
+// variable), turned and moved so that its box's minimum lands on offset.
+void ReadQs3File(const QByteArray& content, float& scale, TDVertex offset, float angle, int16_t owner);
+// The six numbers of the "bound" record; false (b unchanged) without one.
+bool ReadQs3Bound(const QByteArray& content, float b[6]);
+
+// ---- box of a shape file ----
+// The box of a shape in its own coordinates (min x, height, y, max x,
+// height, y). A missing ".tdd" gives way to its ".tdb" twin (path changes).
+// Import forms keep the box in a ".i3d" cache made by loading the shape on
+// a set-aside model: the caller's model is never touched. Layers below reach
+// it as TDXModule::GetShapeFileBound of the model store.
+bool FindShapeFileBound(QString& path, float& minX, float& minH, float& minY, float& maxX, float& maxH,
+                       float& maxY);
+// Where the cache of a shape lives: beside it, else (an unwritable folder)
+// under the per-user cache folder.
+QString ShapeBoundCachePath(const QString& shapePath);
+
 // ---- dispatch ----
 // Appends the shape of a file, its reader chosen by a three-letter
 // extension; false (after a message naming the path) when it failed.

@@ -15,7 +15,7 @@ namespace TDXModule {
 
 struct ShapeReaderCalls {
     // The bounds of a model file (min x, height, y, max x, height, y); may
-    // change path to the file it used. Starts as GetShapeFileBound.
+    // change path to the file it used. GetShapeFileBound goes through it.
     std::function<bool(QString& path, std::array<float, 6>& bound)> ShapeFileBound;
     // A fitting's text model, placed in its opening; faces keyed under owner.
     std::function<void(const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
