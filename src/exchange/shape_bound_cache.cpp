@@ -181,7 +181,8 @@ bool FindShapeFileBound(QString& path, float& minX, float& minH, float& minY, fl
                     TDModule::GetModelBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
             }
             // A failed load leaves no cache behind to be trusted later.
-            result = loaded && writeCache(ShapeBoundCachePath(path), b);
+            result = loaded
+                     && (writeCache(ShapeBoundCachePath(path), b) || writeCache(userCache(path), b));
         }
     }
     minX = float(b[0]), minH = float(b[1]), minY = float(b[2]);

@@ -116,6 +116,14 @@ void InstallShapeReaders()
         (void)option;
         return LoadShapeFile(path, scale, kind, flag);
     };
+    c.LoadTategu3D = [](const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                        int32_t pivotY, float scaleX, float scaleH, float scaleY, int16_t mirror) {
+        // The builder goes on with the house when a fitting model fails.
+        try {
+            LoadTategu3D(readWhole(path), owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY, mirror);
+        } catch (const vb::RuntimeError&) {
+        }
+    };
     c.ShapeFileBound = [](QString& path, std::array<float, 6>& b) {
         return FindShapeFileBound(path, b[0], b[1], b[2], b[3], b[4], b[5]);
     };

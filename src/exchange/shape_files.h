@@ -47,6 +47,11 @@ QByteArray WriteTddFile();
 // Places the shape of a text shape file (its bytes) into the model.
 void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
                  int32_t pivotY, float scaleX, float scaleH, float scaleY);
+// A door or window model (text shape) stretched into its opening: mirrored
+// when mirror is 1, every face marked by the next mark serials, holes made
+// opening faces. The model's box takes in the new points.
+void LoadTategu3D(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                  int32_t pivotY, float scaleX, float scaleH, float scaleY, int16_t mirror);
 // Corrects texture scales u and v for a non-uniform part scale.
 void AdjustTextureScale(double dx, double dh, double dy, float cosA, float sinA, float scaleX, float scaleH,
                         float scaleY, float& scaleU, float& scaleV);
