@@ -124,6 +124,7 @@ void InstallShapeReaders()
         } catch (const vb::RuntimeError&) {
         }
     };
+    c.DrawTopViewOnSheet = [](int16_t part) { DrawTopViewOnSheet(part); };
     c.ShapeFileBound = [](QString& path, std::array<float, 6>& b) {
         return FindShapeFileBound(path, b[0], b[1], b[2], b[3], b[4], b[5]);
     };

@@ -93,6 +93,10 @@ bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_
 // binary, anything else qs3. The old file stays when writing fails.
 bool SaveShapeFile(const QString& path);
 
+// Grey lines of the upward faces' outlines, seen from above, into a sheet
+// part set to 1:20; edges two faces share are drawn once.
+void DrawTopViewOnSheet(int16_t part);
+
 // Hands the readers to the builders (start-up; tests).
 void InstallShapeReaders();
 

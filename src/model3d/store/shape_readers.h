@@ -31,6 +31,8 @@ struct ShapeReaderCalls {
                        const std::function<void(const std::array<int32_t, 6>& bound, double mat[4][4])>& placement,
                        int16_t owner, int16_t markType, std::vector<int32_t>& openings)>
         PlacePartFile;
+    // Draws the loaded model seen from above into a sheet part, at 1:20.
+    std::function<void(int16_t part)> DrawTopViewOnSheet;
 };
 
 ShapeReaderCalls& ShapeReaders();
