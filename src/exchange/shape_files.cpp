@@ -10,7 +10,6 @@
 #include "platform/io/safe_file.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
-#include "program/pending.h"
 
 namespace TDXModule {
 
@@ -64,12 +63,14 @@ bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_
                 readBinary(path, owner, kTdsTagMask);
             } else if (kind == QLatin1String("qs3")) {
                 ReadQs3File(readWhole(path), scale, TDVertex{}, 0.0f, owner);
-            } else if (kind == QLatin1String("3dv") || kind == QLatin1String("dxf")
-                       || kind == QLatin1String("wrl") || kind == QLatin1String("obj")) {
-                // These import forms are not read yet: a caller must not take
-                // an empty read for the shape.
-                NotePendingService("TDXModule::LoadShapeFile (3dv, VRML, DXF, OBJ)");
-                failure = vb::errorDescription(vb::ErrBadFileMode);
+            } else if (kind == QLatin1String("3dv")) {
+                Read3dvFile(readWhole(path), scale);
+            } else if (kind == QLatin1String("dxf")) {
+                ReadDxfFile(path);
+            } else if (kind == QLatin1String("wrl")) {
+                ReadWrlFile(readWhole(path));
+            } else if (kind == QLatin1String("obj")) {
+                ReadObjFile(path);
             }
         } catch (const vb::RuntimeError& e) {
             failure = describe(e);

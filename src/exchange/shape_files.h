@@ -7,6 +7,7 @@
 // Readers take outside input. A failure raises vb::RuntimeError whose
 // description names the line or chunk; the faces added before it stay.
 #include <cstdint>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -72,6 +73,21 @@ QByteArray WriteQs3File();
 void ReadQs3File(const QByteArray& content, float& scale, TDVertex offset, float angle, int16_t owner);
 // The six numbers of the "bound" record; false (b unchanged) without one.
 bool ReadQs3Bound(const QByteArray& content, float b[6]);
+
+// ---- imports ----
+// 3dv triangles (big-endian file); resets the import buffers itself.
+void Read3dvFile(const QByteArray& content, float& scale);
+// Boxes of a VRML 1.0 file (Separator, Transform, Cube).
+void ReadWrlFile(const QByteArray& content);
+// 3DFACE entities and polyface meshes; damaged groups are passed over.
+void ReadDxfFile(const QString& path);
+// Vertices and polygons of a Wavefront OBJ file, a texture slot per group.
+void ReadObjFile(const QString& path);
+void SetIdentityMatrix4(double m[4][4]);
+// c := a . b (points are row vectors); c may be a, not b.
+void MulMatrix4(const double a[4][4], const double b[4][4], double c[4][4]);
+void AddVrmlCube(const double m[4][4], int32_t width, int32_t height, int32_t depth);
+int32_t AddObjFace(const std::vector<int32_t>& vertices, int16_t map);
 
 // ---- box of a shape file ----
 // The box of a shape in its own coordinates (min x, height, y, max x,
