@@ -263,6 +263,14 @@ void ReadQs3File(const QByteArray& content, float& scale, TDVertex offset, float
                 }
             }
         } catch (const vb::RuntimeError& e) {
+            // Links to faces the file did not get to stand alone.
+            for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
+                TDFace& f = gTDFace[i];
+                if (f.ParentIndex < 0 || f.ParentIndex >= gTDFaceCount)
+                    f.ParentIndex = i;
+                if (f.NextSub < -1 || f.NextSub >= gTDFaceCount)
+                    f.NextSub = -1;
+            }
             const QString what = e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
             throw vb::RuntimeError(e.number(), QStringLiteral("%1 行目から: %2").arg(at).arg(what));
         }
