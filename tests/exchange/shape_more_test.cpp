@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "exchange/shape_files.h"
+#include "elements/fixtures/bihin_module.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/shape_bound.h"
@@ -272,4 +273,22 @@ TEST_F(ShapeMore, UnwritableCacheBesideGoesToTheUserCache)
     EXPECT_EQ(read(cacheHome + QStringLiteral("/vozur/i3d/") + cached[0]), "0,0,0,10,20,30\r\n");
     EXPECT_TRUE(again);
     EXPECT_EQ(b[5], 30);
+}
+
+TEST_F(ShapeMore, OuterWallPartsAndExteriorPaletteReadAQs3PartsBox)
+{
+    const int16_t map = BoxModel::plainMap();
+    BoxModel::box(-300, 0, -100, 300, 1200, 100, map);
+    QDir(dir.path()).mkdir(QStringLiteral("部品"));
+    ASSERT_TRUE(TDXModule::SaveShapeFile(path("部品/門柱.qs3")));
+    TDModule::InitModel();
+    int32_t mn[3] = {}, mx[3] = {};
+    ASSERT_TRUE(BihinModule::LoadBihinListFile(QStringLiteral("部品\\門柱.qs3"), mn, mx));
+    // The box of the shape as it loads: its own minimum at the origin.
+    EXPECT_EQ(std::vector<int32_t>(mn, mn + 3), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>(mx, mx + 3), (std::vector<int32_t>{600, 1200, 200}));
+    // The box record as the writer quotes it is found in the text as well.
+    float b[6] = {};
+    ASSERT_TRUE(TDXModule::ReadBoundLine(vb::fromCp932(read(path("部品/門柱.qs3"))), b));
+    EXPECT_EQ(b[4], 1200);
 }
