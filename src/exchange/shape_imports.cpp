@@ -332,7 +332,7 @@ void ReadWrlFile(const QByteArray& content)
                     continue;
                 }
                 const QString t = token.trimmed().toLower();
-                auto pending = [&](Want w, int n) {
+                auto expectValues = [&](Want w, int n) {
                     want = w;
                     needed = n;
                     values.clear();
@@ -365,17 +365,17 @@ void ReadWrlFile(const QByteArray& content)
                         AddVrmlCube(M[d], width, height, depth);
                     }
                 } else if (t == QLatin1String("width")) {
-                    pending(Want::Width, 1);
+                    expectValues(Want::Width, 1);
                 } else if (t == QLatin1String("height")) {
-                    pending(Want::Height, 1);
+                    expectValues(Want::Height, 1);
                 } else if (t == QLatin1String("depth")) {
-                    pending(Want::Depth, 1);
+                    expectValues(Want::Depth, 1);
                 } else if (t == QLatin1String("diffusecolor")) {
-                    pending(Want::Colour, 3);
+                    expectValues(Want::Colour, 3);
                 } else if (t == QLatin1String("translation")) {
-                    pending(Want::Translation, 3);
+                    expectValues(Want::Translation, 3);
                 } else if (t == QLatin1String("rotation")) {
-                    pending(Want::Rotation, 4);
+                    expectValues(Want::Rotation, 4);
                 }
             }
         } catch (const vb::RuntimeError& e) {
