@@ -19,6 +19,7 @@ PACKAGES=(
   crudini
   libosmesa6-dev
   libjpeg-turbo-progs
+  assimp-utils python3-ezdxf
 )
 
 missing=()

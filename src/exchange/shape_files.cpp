@@ -11,7 +11,6 @@
 #include "platform/io/safe_file.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
-#include "program/pending.h"
 
 namespace TDXModule {
 
@@ -44,7 +43,6 @@ void readBinary(const QString& path, int16_t owner, uint32_t mask)
 
 bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_t skipTextures, int16_t owner)
 {
-    (void)scale;
     QString failure;
     if (gLoading) {
         failure = QStringLiteral("読み込み中の形状ファイルがあります");
@@ -64,12 +62,16 @@ bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_
                 readBinary(path, owner, 0);
             } else if (kind == QLatin1String("tds")) {
                 readBinary(path, owner, kTdsTagMask);
-            } else if (kind == QLatin1String("qs3") || kind == QLatin1String("3dv") || kind == QLatin1String("dxf")
-                       || kind == QLatin1String("wrl") || kind == QLatin1String("obj")) {
-                // These import forms are not read yet: a caller must not take
-                // an empty read for the shape.
-                NotePendingService("TDXModule::LoadShapeFile (qs3, 3dv, VRML, DXF, OBJ)");
-                failure = vb::errorDescription(vb::ErrBadFileMode);
+            } else if (kind == QLatin1String("qs3")) {
+                ReadQs3File(readWhole(path), scale, TDVertex{}, 0.0f, owner);
+            } else if (kind == QLatin1String("3dv")) {
+                Read3dvFile(readWhole(path), scale);
+            } else if (kind == QLatin1String("dxf")) {
+                ReadDxfFile(path);
+            } else if (kind == QLatin1String("wrl")) {
+                ReadWrlFile(readWhole(path));
+            } else if (kind == QLatin1String("obj")) {
+                ReadObjFile(path);
             }
         } catch (const vb::RuntimeError& e) {
             failure = describe(e);
@@ -97,8 +99,10 @@ bool SaveShapeFile(const QString& path)
             WriteTdbFile(w, 0);
             w.commit();
         } else {
-            NotePendingService("TDXModule::WriteQs3File");
-            throw vb::RuntimeError(vb::ErrBadFileMode);
+            const QByteArray bytes = WriteQs3File();
+            const int err = platform::WriteWholeFile(path, bytes);
+            if (err != 0)
+                throw vb::RuntimeError(err);
         }
     } catch (const vb::RuntimeError& e) {
         vb::MsgBox(QStringLiteral("エラーが発生しました\r\n") + describe(e), vb::vbCritical);
@@ -115,6 +119,18 @@ void InstallShapeReaders()
         return LoadShapeFile(path, scale, kind, flag);
     };
     InstallPartFilePlacement();
+    c.LoadTategu3D = [](const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                        int32_t pivotY, float scaleX, float scaleH, float scaleY, int16_t mirror) {
+        // The builder goes on with the house when a fitting model fails.
+        try {
+            LoadTategu3D(readWhole(path), owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY, mirror);
+        } catch (const vb::RuntimeError&) {
+        }
+    };
+    c.DrawTopViewOnSheet = [](int16_t part) { DrawTopViewOnSheet(part); };
+    c.ShapeFileBound = [](QString& path, std::array<float, 6>& b) {
+        return FindShapeFileBound(path, b[0], b[1], b[2], b[3], b[4], b[5]);
+    };
 }
 
 } // namespace TDXModule

@@ -7,6 +7,7 @@
 // Readers take outside input. A failure raises vb::RuntimeError whose
 // description names the line or chunk; the faces added before it stay.
 #include <cstdint>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -47,6 +48,11 @@ QByteArray WriteTddFile();
 // Places the shape of a text shape file (its bytes) into the model.
 void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
                  int32_t pivotY, float scaleX, float scaleH, float scaleY);
+// A door or window model (text shape) stretched into its opening: mirrored
+// when mirror is 1, every face marked by the next mark serials, holes made
+// opening faces. The model's box takes in the new points.
+void LoadTategu3D(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                  int32_t pivotY, float scaleX, float scaleH, float scaleY, int16_t mirror);
 // Corrects texture scales u and v for a non-uniform part scale.
 void AdjustTextureScale(double dx, double dh, double dy, float cosA, float sinA, float scaleX, float scaleH,
                         float scaleY, float& scaleU, float& scaleV);
@@ -59,6 +65,42 @@ void ReadTdbFile(platform::BinaryReader& r, int16_t owner, TDVertex position, fl
 bool ReadTdbBound(const QString& path, int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX,
                   int32_t& maxH, int32_t& maxY, uint32_t tagMask);
 
+// ---- qs3 shape format ----
+// The whole model as qs3 records; error 6 beyond 32767 vertices or faces.
+QByteArray WriteQs3File();
+// Places a qs3 shape scaled (|scale| < 0.0001 becomes 1 in the caller's
+// variable), turned and moved so that its box's minimum lands on offset.
+void ReadQs3File(const QByteArray& content, float& scale, TDVertex offset, float angle, int16_t owner);
+// The six numbers of the "bound" record; false (b unchanged) without one.
+bool ReadQs3Bound(const QByteArray& content, float b[6]);
+
+// ---- imports ----
+// 3dv triangles (big-endian file); resets the import buffers itself.
+void Read3dvFile(const QByteArray& content, float& scale);
+// Boxes of a VRML 1.0 file (Separator, Transform, Cube).
+void ReadWrlFile(const QByteArray& content);
+// 3DFACE entities and polyface meshes; damaged groups are passed over.
+void ReadDxfFile(const QString& path);
+// Vertices and polygons of a Wavefront OBJ file, a texture slot per group.
+void ReadObjFile(const QString& path);
+void SetIdentityMatrix4(double m[4][4]);
+// c := a . b (points are row vectors); c may be a, not b.
+void MulMatrix4(const double a[4][4], const double b[4][4], double c[4][4]);
+void AddVrmlCube(const double m[4][4], int32_t width, int32_t height, int32_t depth);
+int32_t AddObjFace(const std::vector<int32_t>& vertices, int16_t map);
+
+// ---- box of a shape file ----
+// The box of a shape in its own coordinates (min x, height, y, max x,
+// height, y). A missing ".tdd" gives way to its ".tdb" twin (path changes).
+// Import forms keep the box in a ".i3d" cache made by loading the shape on
+// a set-aside model: the caller's model is never touched. Layers below reach
+// it as TDXModule::GetShapeFileBound of the model store.
+bool FindShapeFileBound(QString& path, float& minX, float& minH, float& minY, float& maxX, float& maxH,
+                       float& maxY);
+// Where the cache of a shape lives: beside it, else (an unwritable folder)
+// under the per-user cache folder.
+QString ShapeBoundCachePath(const QString& shapePath);
+
 // ---- dispatch ----
 // Appends the shape of a file, its reader chosen by a three-letter
 // extension; false (after a message naming the path) when it failed.
@@ -66,6 +108,10 @@ bool LoadShapeFile(const QString& path, float& scale, const QString& ext, int16_
 // Writes the whole model by the path's extension: ".tdd" text, ".tdb"
 // binary, anything else qs3. The old file stays when writing fails.
 bool SaveShapeFile(const QString& path);
+
+// Grey lines of the upward faces' outlines, seen from above, into a sheet
+// part set to 1:20; edges two faces share are drawn once.
+void DrawTopViewOnSheet(int16_t part);
 
 // Hands the readers to the builders (start-up; tests).
 void InstallShapeReaders();

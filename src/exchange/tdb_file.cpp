@@ -173,6 +173,24 @@ void ReadTdbFile(BinaryReader& r, int16_t owner, TDVertex position, float angle,
         if (e.MmPerTexelU == 0 || e.MmPerTexelV == 0)
             e.MmPerTexelU = e.MmPerTexelV = 1.0f;
 
+    // Every reference is checked before the first face is added, so that no
+    // face is left linking outside the model.
+    const int32_t F = int32_t(faces.size());
+    const int32_t N = int32_t(verts.size());
+    for (int32_t i = 4; i < F; ++i) {
+        const TDFace& src = faces[std::size_t(i)];
+        for (int32_t j = 0; j < src.VertexMax; ++j)
+            if (src.Vertex[j] < 0 || src.Vertex[j] >= N)
+                bad("PLAN", QStringLiteral("record %1: vertex %2").arg(i).arg(src.Vertex[j]));
+        if (src.TextureSp < 0 || src.TextureSp >= N || src.TextureEp < 0 || src.TextureEp >= N)
+            bad("PLAN", QStringLiteral("record %1: texture axis").arg(i));
+        if (src.Texture < 0 || src.Texture + 1 >= int32_t(names.size()))
+            bad("PLAN", QStringLiteral("record %1: texture %2").arg(i).arg(src.Texture));
+        if (src.ParentIndex < 4 || src.ParentIndex >= F)
+            bad("PLAN", QStringLiteral("record %1: parent %2").arg(i).arg(src.ParentIndex));
+        if (src.NextSub != -1 && (src.NextSub < 4 || src.NextSub >= F))
+            bad("PLAN", QStringLiteral("record %1: next sub-face %2").arg(i).arg(src.NextSub));
+    }
     TDModule::MarkVertexBase();
     std::vector<int32_t> vmap(verts.size());
     for (std::size_t i = 0; i < verts.size(); ++i) {
@@ -191,7 +209,6 @@ void ReadTdbFile(BinaryReader& r, int16_t owner, TDVertex position, float angle,
         atName[i] = names[i].startsWith(QLatin1Char('@'));
         mapOf[i] = TDModule::RegisterTextureMap(names[i], folder, 0);
     }
-    const int32_t F = int32_t(faces.size());
     if (F <= 4)
         return;
     TDModule::ReserveFaces(F);
@@ -205,6 +222,8 @@ void ReadTdbFile(BinaryReader& r, int16_t owner, TDVertex position, float angle,
         TDModule::ReserveFaces(1);
         TDFace& f = gTDFace[fi];
         f = src;
+        f.ParentIndex = fi;
+        f.NextSub = -1;
         for (int32_t j = 0; j < f.VertexMax; ++j)
             f.Vertex[j] = mapped(vmap, f.Vertex[j], "vertex");
         const int32_t n = f.VertexMax;
@@ -270,11 +289,7 @@ void ReadTdbFile(BinaryReader& r, int16_t owner, TDVertex position, float angle,
             bad("PLAN", QStringLiteral("parent %1").arg(p));
         f.ParentIndex = fmap[std::size_t(p)];
         const int32_t nx = faces[std::size_t(i)].NextSub;
-        if (nx >= 0) {
-            if (nx < 4 || nx >= F)
-                bad("PLAN", QStringLiteral("next sub-face %1").arg(nx));
-            f.NextSub = fmap[std::size_t(nx)];
-        }
+        f.NextSub = nx >= 0 ? fmap[std::size_t(nx)] : nx;
     }
 }
 

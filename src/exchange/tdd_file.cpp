@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exchange/shape_files.h"
+#include "model3d/builders/mark_owner.h"
 #include "model3d/store/face_mark_apply.h"
 #include "model3d/store/td_module.h"
 #include "platform/vb/cp932.h"
@@ -276,10 +277,12 @@ struct Placement {
     float cosA = 1, sinA = 0;
     int32_t pivotX = 0, pivotY = 0;
     float sx = 1, sh = 1, sy = 1;
+    bool flipX = false;   // a mirrored fitting: x taken negated
 
     TDVertex apply(const std::array<double, 3>& p) const
     {
-        const int32_t x1 = vb::CLng((p[0] - base.X) * sx - pivotX);
+        const double px = flipX ? -p[0] : p[0];
+        const int32_t x1 = vb::CLng((px - base.X) * sx - pivotX);
         const int32_t h1 = vb::CLng((p[1] - base.Height) * sh);
         const int32_t y1 = vb::CLng((p[2] - base.Y) * sy - pivotY);
         const int64_t h = int64_t(h1) + position.Height;
@@ -292,11 +295,42 @@ struct Placement {
 
 } // namespace
 
-void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
-                 int32_t pivotY, float scaleX, float scaleH, float scaleY)
+namespace {
+
+// The bounds before a fitting's read, merged back when it ends however it
+// ends; an empty box before stays out of the merge.
+class FittingBounds {
+public:
+    explicit FittingBounds(bool on) : on_(on)
+    {
+        if (!on_)
+            return;
+        TDModule::GetModelBounds(b_.MinX, b_.MinH, b_.MinY, b_.MaxX, b_.MaxH, b_.MaxY);
+        TDModule::ResetModelBounds();
+    }
+    ~FittingBounds()
+    {
+        if (!on_ || b_.MinX > b_.MaxX || b_.MinH > b_.MaxH || b_.MinY > b_.MaxY)
+            return;
+        TDModule::ExtendModelBounds(b_.MinX, b_.MinH, b_.MinY);
+        TDModule::ExtendModelBounds(b_.MaxX, b_.MaxH, b_.MaxY);
+    }
+    FittingBounds(const FittingBounds&) = delete;
+    FittingBounds& operator=(const FittingBounds&) = delete;
+
+private:
+    bool on_;
+    TDBounds b_;
+};
+
+// The text shape reader; `fitting` makes it the door and window model
+// reader, mirrored by its own flag and marked by serial.
+void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+             int32_t pivotY, float scaleX, float scaleH, float scaleY, bool fitting, bool fittingMirror)
 {
     enum class State { None, Head, Face, Hole, Light };
     SetKaikouFaceIndex(-1);
+    FittingBounds keptBounds(fitting);
     TDModule::MarkVertexBase();
     Placement T;
     T.position = position;
@@ -307,8 +341,10 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
     T.sx = scaleX;
     T.sh = scaleH;
     T.sy = scaleY;
-    const bool mirror = signOf(scaleX) * signOf(scaleH) * signOf(scaleY) < 0;
+    const bool mirror = fitting ? fittingMirror : signOf(scaleX) * signOf(scaleH) * signOf(scaleY) < 0;
+    T.flipX = fitting && mirror;
     const int32_t firstFace = gTDFaceCount;
+    const int16_t noTexture = fitting ? int16_t(0) : gImportNoTexture;
 
     State state = State::None;
     std::vector<TDVertex> list(11);
@@ -337,7 +373,13 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
         for (int32_t j = 0; j < n; ++j)
             f.Vertex[j] = TDModule::AddVertexBounded(list[std::size_t(j)].X, list[std::size_t(j)].Height,
                                                      list[std::size_t(j)].Y);
-        if (mirror) {
+        if (mirror && fitting) {
+            for (int32_t k = 0; k <= (n - 1) / 2; ++k) {
+                std::swap(f.Vertex[n - 1 - k], f.Vertex[k]);
+                if (n - 1 - k < normalCount)
+                    std::swap(normals[std::size_t(n - 1 - k)], normals[std::size_t(k)]);
+            }
+        } else if (mirror) {
             for (int32_t k = 1; k <= n / 2; ++k) {
                 std::swap(f.Vertex[n - k], f.Vertex[k]);
                 if (n - k < normalCount)
@@ -374,8 +416,23 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
             f.TextureEp = n > 1 ? f.Vertex[1] : f.TextureSp;
         }
         QString folder = gDataFolder;
-        if (!gImportNoTexture) {
-            if (textured) {
+        if (!noTexture) {
+            if (textured && fitting) {
+                f.Texture = TDModule::RegisterTextureMap(texName.isEmpty() ? QStringLiteral("dummy.bmp") : texName,
+                                                         folder, 0);
+                const TextureMapRec& m = gTDTextureMap[f.Texture];
+                if (!texName.startsWith(QLatin1Char('@')))
+                    AdjustTextureScale(f.Plane[0], f.Plane[1], f.Plane[2], T.cosA, T.sinA, T.sx, T.sh, T.sy, tu,
+                                       tv);
+                int32_t su = vb::CLng(32768.0 * 32768.0 * tu / ratioOf(m.scaleU));
+                int32_t sv = vb::CLng(32768.0 * 32768.0 * tv / ratioOf(m.scaleV));
+                if (texName.startsWith(QLatin1Char('@')))
+                    TDModule::SetFaceTextureScaleRaw(fi, su, sv);
+                else
+                    f.TextureScaleU = su, f.TextureScaleV = sv;
+                if (mirror)
+                    f.TextureScaleV = -f.TextureScaleV;
+            } else if (textured) {
                 f.Texture = TDModule::RegisterTextureMap(texName.isEmpty() ? QStringLiteral("dummy.bmp") : texName,
                                                          folder, 0);
                 if (projOn)
@@ -400,16 +457,21 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
         } else {
             f.NormalFlag = 0;
         }
-        if (projOn) {
+        if (projOn && !fitting) {
             std::copy(proj, proj + 3, f.ProjVector);
             f.Flags |= kFaceProjected;
         }
-        if (gTDKaikouMap >= 0 && f.Texture == gTDKaikouMap && !gImportNoTexture) {
+        if (!fitting && gTDKaikouMap >= 0 && f.Texture == gTDKaikouMap && !noTexture) {
             SetKaikouFaceIndex(fi);
             f.Flags |= kFaceHole;
         }
-        if (!gImportNoTexture)
+        if (fitting) {
+            const int16_t sub = Make3DModule::NextMarkSubSerial();
+            const int16_t serial = Make3DModule::NextMarkSerial();
+            Make3DModule::AddFaceMark(owner, kShapeMarkType, sub, serial, fi);
+        } else if (!noTexture) {
             TDMarkModule::ApplyFaceMark(owner, kShapeMarkType, int16_t((fi - firstFace) & 0x7FFF), fi);
+        }
         ++gTDFaceCount;
     };
 
@@ -433,9 +495,10 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
         if (parent >= firstFace && parent < fi)
             TDModule::AttachSubFace(parent, fi);
         QString folder = gDataFolder;
-        if (!gImportNoTexture) {
+        if (!noTexture) {
             f.Texture = TDModule::RegisterTextureMap(QStringLiteral("建具\\開口.bmp"), folder, 0);
-            TDMarkModule::ApplyFaceMark(owner, kShapeMarkType, int16_t((fi - firstFace) & 0x7FFF), fi);
+            if (!fitting)
+                TDMarkModule::ApplyFaceMark(owner, kShapeMarkType, int16_t((fi - firstFace) & 0x7FFF), fi);
         }
         f.TextureScaleU = f.TextureScaleV = kPlainTextureScale;
         TDModule::CalcFacePlane(f.Vertex, f.VertexMax, f.Plane);
@@ -472,7 +535,7 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
                     state = State::Hole;
                 } else if (name == QLatin1String("Parts")) {
                     ++skipped;
-                } else if (name == QLatin1String("Light")) {
+                } else if (name == QLatin1String("Light") && !fitting) {
                     state = State::Light;
                     texName = QStringLiteral("Light");
                 } else {
@@ -492,9 +555,13 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
                 continue;
             const QString key = line.left(eq);
             const QString value = line.mid(eq + 1);
+            if (fitting
+                && (key == QLatin1String("Name") || key == QLatin1String("ProjVector") || key == QLatin1String("Position")
+                    || key == QLatin1String("Direction") || key == QLatin1String("Index")))
+                continue;
             if (key == QLatin1String("MinVertex")) {
                 const auto p = parseTriple(value);
-                T.base = {vb::CLng(p[0]), vb::CLng(p[1]), vb::CLng(p[2])};
+                T.base = {vb::CLng(T.flipX ? -p[0] : p[0]), vb::CLng(p[1]), vb::CLng(p[2])};
             } else if (key == QLatin1String("MaxVertex")) {
                 const auto p = parseTriple(value);
                 (void)vb::CLng(p[0]), (void)vb::CLng(p[1]), (void)vb::CLng(p[2]);
@@ -535,8 +602,11 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
                 const auto p = parseTriple(value);
                 const int16_t nx = vb::CInt(std::trunc(p[0] * 1000)), nh = vb::CInt(std::trunc(p[1] * 1000)),
                               ny = vb::CInt(std::trunc(p[2] * 1000));
-                if (normalCount >= int32_t(normals.size()))
+                if (normalCount >= int32_t(normals.size())) {
+                    if (fitting)
+                        throw vb::RuntimeError(vb::ErrSubscript, QStringLiteral("頂点より多い Normal"));
                     normals.resize(std::size_t(normalCount) + 6);
+                }
                 if (normalCount > count)
                     throw vb::RuntimeError(vb::ErrSubscript, QStringLiteral("頂点より多い Normal"));
                 normals[std::size_t(normalCount++)] = {vb::CInt(T.cosA * nx - T.sinA * ny), nh,
@@ -562,6 +632,21 @@ void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, fl
             throw vb::RuntimeError(e.number(), QStringLiteral("%1 行目: %2").arg(lineNo).arg(what));
         }
     }
+}
+
+} // namespace
+
+void ReadTddFile(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                 int32_t pivotY, float scaleX, float scaleH, float scaleY)
+{
+    readTdd(content, owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY, false, false);
+}
+
+void LoadTategu3D(const QByteArray& content, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                  int32_t pivotY, float scaleX, float scaleH, float scaleY, int16_t mirror)
+{
+    readTdd(content, owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY, true, mirror == 1);
+    SetKaikouFaceIndex(-1);
 }
 
 } // namespace TDXModule

@@ -69,6 +69,8 @@ Elevation elevationOf(int q)
 {
     int32_t minX = 0, minH = 0, minY = 0, maxX = 0, maxH = 0, maxY = 0;
     TDModule::GetModelBounds(minX, minH, minY, maxX, maxH, maxY);
+    if (minX > maxX || minY > maxY)
+        return {};   // a model without faces has no extent to frame
     const double x0 = double(minX) - 100, x1 = double(maxX) + 100;
     const double y0 = double(minY) - 100, y1 = double(maxY) + 100;
     const double cx = R((x0 + x1) / 2), cy = R((y0 + y1) / 2);

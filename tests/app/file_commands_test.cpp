@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include "support/data_copy.h"
+#include "exchange/shape_files.h"
+#include "model3d/store/td_module.h"
 #include "app/app_globals.h"
 #include "app/plan_services.h"
 #include "app/start_module.h"
@@ -800,6 +802,32 @@ TEST_F(FileCommandsTest, PovRayHandOverOfAModelFileNeedsPovRayOnThePath)
     EXPECT_FALSE(QFileInfo::exists(gTempFolder + chain));
     EXPECT_EQ(VozurForm::existing(), nullptr);
     qputenv("PATH", oldPath);
+}
+
+TEST_F(FileCommandsTest, PovRayHandOverOfTheDrawingWritesTheModelAsPovrayTdd)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString bin = dir.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    {
+        QFile exe(bin + QStringLiteral("/povray"));
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("#!/bin/sh\n");
+        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    start(QStringLiteral("-po2"), -1);
+    qputenv("PATH", oldPath);
+    const QString tdd = gVozurFolder + QStringLiteral("/povray.tdd");
+    ASSERT_TRUE(QFileInfo::exists(tdd));
+    const QByteArray bytes = slurp(tdd);
+    EXPECT_TRUE(bytes.startsWith("Head{\r\nVer=1.03\r\n"));
+    // Our reader takes it back without a message.
+    ui->calls.clear();
+    TDModule::InitModel();
+    float scale = 1;
+    EXPECT_TRUE(TDXModule::LoadShapeFile(tdd, scale, QStringLiteral("tdd"), -1));
+    EXPECT_TRUE(prompts().isEmpty());
 }
 
 // Another program of the same user hands a drawing over the per-user socket.

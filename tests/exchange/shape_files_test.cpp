@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "exchange/shape_files.h"
 #include "exchange/tdb_records.h"
@@ -293,4 +295,32 @@ TEST_F(ShapeFiles, FailedSaveKeepsTheOldFileAndSaysSo)
     }
     ASSERT_EQ(ui->calls.size(), 2u);
     EXPECT_TRUE(ui->calls[0].msgBox.prompt.startsWith(QStringLiteral("エラーが発生しました\r\n")));
+}
+
+TEST_F(ShapeFiles, AStructWalkerAgreesWithTheWriterAndTheReaderReadsItsFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "no python3";
+    sampleModel();
+    ASSERT_TRUE(TDXModule::SaveShapeFile(path("w.tdb")));
+    QProcess walker;
+    walker.start(QStringLiteral("python3"),
+                 {QStringLiteral(VOZUR_TEST_DATA "/tdb_walk.py"), path("w.tdb")});
+    ASSERT_TRUE(walker.waitForFinished(20000));
+    EXPECT_EQ(walker.exitCode(), 0) << walker.readAllStandardOutput().toStdString();
+    const QStringList out = QString::fromLatin1(walker.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 5);
+    EXPECT_TRUE(out[1].startsWith(QStringLiteral("VERT %1 ").arg(gTDVertexCount)));
+    EXPECT_TRUE(out[2].startsWith(QStringLiteral("PLAN %1 ").arg(gTDFaceCount)));
+    EXPECT_TRUE(out[3].startsWith(QStringLiteral("TEXT %1 ").arg(gTDTextureMapCount)));
+
+    // A file made by the walker's own packing (with an unknown chunk) reads.
+    TDModule::InitModel();
+    float scale = 1;
+    ASSERT_TRUE(TDXModule::LoadShapeFile(QStringLiteral(VOZUR_TEST_DATA "/fuzz_corpus/tdb/quad.tdb"), scale,
+                                         QStringLiteral("tdb"), 0));
+    ASSERT_EQ(gTDFaceCount, 6);
+    EXPECT_EQ(gTDFace[4].NextSub, 5);
+    EXPECT_EQ(gTDFace[5].ParentIndex, 4);
+    EXPECT_EQ(gTDFace[4].NormalFlag, 1);
 }

@@ -18,7 +18,6 @@
 #include "platform/io/folders.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 
 namespace Make3DModule {
@@ -179,11 +178,8 @@ void PlaceTateguModel3D(int16_t node, int16_t storey, PlanPoint p0, PlanPoint p1
     if (!QFileInfo(path).isReadable())
         return;
     auto& load = TDXModule::ShapeReaders().LoadTategu3D;
-    if (!load) {
-        // Waits for the 3D file readers: the opening keeps its picture.
-        NotePendingService("TDXModule::LoadTategu3D");
-        return;
-    }
+    if (!load)
+        return;   // no shape readers handed over (a bare test set-up): the opening keeps its picture
     try {
         load(path, node, at, angle, 0, gKabeAtu[0], sx, sh, 1.0f, side);
     } catch (const std::exception&) {

@@ -167,10 +167,8 @@ bool appendTesuriFaces(const QString& path, const TDBounds& kept)
     if (!rail.tried) {
         rail.tried = true;
         const auto& load = TDXModule::ShapeReaders().LoadShapeFile;
-        if (!load) {
-            NotePendingService("TDXModule::LoadShapeFile");
-            return false;
-        }
+        if (!load)
+            return false;   // no shape readers handed over (a bare test set-up)
         const int32_t first = gTDFaceCount;
         const bool read = load(path, 1.0f, QStringLiteral("tdd"), 0, true);
         restoreBounds(kept);

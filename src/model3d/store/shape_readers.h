@@ -15,7 +15,7 @@ namespace TDXModule {
 
 struct ShapeReaderCalls {
     // The bounds of a model file (min x, height, y, max x, height, y); may
-    // change path to the file it used. Starts as GetShapeFileBound.
+    // change path to the file it used. GetShapeFileBound goes through it.
     std::function<bool(QString& path, std::array<float, 6>& bound)> ShapeFileBound;
     // A fitting's text model, placed in its opening; faces keyed under owner.
     std::function<void(const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
@@ -31,6 +31,8 @@ struct ShapeReaderCalls {
                        const std::function<void(const std::array<int32_t, 6>& bound, double mat[4][4])>& placement,
                        int16_t owner, int16_t markType, std::vector<int32_t>& openings)>
         PlacePartFile;
+    // Draws the loaded model seen from above into a sheet part, at 1:20.
+    std::function<void(int16_t part)> DrawTopViewOnSheet;
 };
 
 ShapeReaderCalls& ShapeReaders();

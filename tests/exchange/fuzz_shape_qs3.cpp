@@ -1,0 +1,7 @@
+// Fuzz target: the qs3 shape reader on mutated files.
+#include "fuzz_shape_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzzshape::run("qs3", data, size);
+}

@@ -1,0 +1,7 @@
+// Fuzz target: the tdd shape reader on mutated files.
+#include "fuzz_shape_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzzshape::run("tdd", data, size);
+}
