@@ -14,6 +14,7 @@
 #include "program/pending.h"
 #include "sheets/document/printer_access.h"
 #include "sheets/editor/cad_form.h"
+#include "views/pers_form.h"
 
 bool VozurForm::prepare3D()
 {
@@ -41,9 +42,8 @@ void VozurForm::PersShow()
     if (!prepare3D())
         return;
     build3DModel();
-    // pending: the perspective window is not built yet.
-    ReportPendingCommand(QStringLiteral("パース"));
-    NotePendingService("PersForm");
+    PersForm::instance().showModal();
+    PersForm::unload();
 }
 
 void VozurForm::NaikanShow()
