@@ -21,6 +21,7 @@
 #include "plan/model/storeys.h"
 #include "views/pers_save_form.h"
 #include "views/ritumen_form.h"
+#include "views/pers_form.h"
 
 bool VozurForm::prepare3D()
 {
@@ -48,9 +49,8 @@ void VozurForm::PersShow()
     if (!prepare3D())
         return;
     build3DModel();
-    // pending: the perspective window is not built yet.
-    ReportPendingCommand(QStringLiteral("パース"));
-    NotePendingService("PersForm");
+    PersForm::instance().showModal();
+    PersForm::unload();
 }
 
 void VozurForm::NaikanShow()

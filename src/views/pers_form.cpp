@@ -1493,6 +1493,48 @@ void PersForm::FilmControl()
     DrawFilm();
 }
 
+// ---- the settings dialog ------------------------------------------------------------------
+
+void PersForm::InitViewSettei()
+{
+    pending("InitViewSettei");
+    RestoreView0();
+    TDModule::GetFogParams(mDepthMode, mDepthBegin, mDepthDist);
+    ViewSetteiForm& dlg = ViewSetteiForm::instance();
+    dlg.SetDepthMode(mDepthMode);
+    dlg.SetDepthBegin(mDepthBegin);
+    dlg.SetDepthDist(mDepthDist);
+    dlg.SetShadeMode(TDModule::GetLightingEnabled());
+    dlg.SetRitumenMode(false);
+    dlg.setSunFixMode(mSunFixMode != 0);
+    dlg.setSunH(mSunHeight);
+    dlg.setSunPos(mSunPos);
+}
+
+void PersForm::SetViewSettei()
+{
+    pending("SetViewSettei");
+    ViewSetteiForm& dlg = ViewSetteiForm::instance();
+    if (!dlg.GetOK())
+        return;
+    mDepthMode = dlg.GetDepthMode() ? -1 : 0;
+    mDepthBegin = dlg.GetDepthBegin();
+    mDepthDist = dlg.GetDepthDist();
+    TDModule::SetFogParams(mDepthMode, mDepthBegin, mDepthDist);
+    const int16_t shade = dlg.GetShadeMode();
+    TDModule::SetLightingEnabled(shade);
+    if (shade != 0) {
+        mSunPos = dlg.SunPos();
+        mSunHeight = dlg.SunH();
+        mSunFixMode = dlg.SunFixMode() ? -1 : 0;
+        float x = 0, h = 0, y = 0;
+        dlg.GetSunVactor(x, h, y);
+        TDModule::SetLightVector(mSunFixMode, x, h, y);
+    }
+    TDX3Module::LoadEnvMap(mWalkMode != 0 ? gNaikanEnvMap : mChoukanMode != 0 ? gChoukanEnvMap : gGaikanEnvMap);
+    mBackFile = gTextFolder + QLatin1Char('/') + dlg.GetBackFileName();
+}
+
 // ---- services of the window not built yet ------------------------------------------------
 // Each reports its call to the observer.
 
@@ -1528,17 +1570,6 @@ void PersForm::SetSun()
     pending("SetSun");
 }
 
-void PersForm::InitViewSettei()
-{
-    NotePendingService("PersForm::InitViewSettei");
-    pending("InitViewSettei");
-}
-
-void PersForm::SetViewSettei()
-{
-    NotePendingService("PersForm::SetViewSettei");
-    pending("SetViewSettei");
-}
 
 void PersForm::DrawPlanPane(platform::PictureBox* picture)
 {

@@ -11,11 +11,13 @@
 #include "model3d/store/model_tables.h"
 #include "model3d/store/pers_view_module.h"
 #include "model3d/support/test_house.h"
+#include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
 #include "print/printer_module.h"
 #include "views/frm_kabe_buhin.h"
+#include "views/pers_form.h"
 
 namespace {
 
@@ -92,6 +94,33 @@ TEST_F(MakeAll3DTest, WallPartsBuildTheExteriorBehindTheProgressWindow)
     openWallParts();
     EXPECT_TRUE(Recorders::log.isEmpty()) << "no edit, no rebuild";
     EXPECT_TRUE(editorShown);
+}
+
+TEST_F(MakeAll3DTest, PerspectiveKeyBuildsTheModelThenShowsThePerspectiveWindowModally)
+{
+    bool shown = false, progressLoaded = true;
+    // Once the perspective window waits in its modal show, the user closes it.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        PersForm* p = PersForm::existing();
+        if (!p || !p->inModalLoop())
+            return;
+        poll.stop();
+        shown = p->isVisible();
+        progressLoaded = MakeAll3DForm::isInstanceLoaded();
+        p->close();
+    });
+    poll.start();
+    platform::ToolbarButton& b = form->button(QStringLiteral("kPers"));
+    ASSERT_NE(b.widget(), nullptr);
+    QTest::mouseClick(b.widget(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(progressLoaded) << "the progress window is gone before the perspective window shows";
+    EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty());
+    EXPECT_FALSE(PersForm::isInstanceLoaded());
+    EXPECT_TRUE(ui->calls.empty()) << "nothing reported pending";
 }
 
 TEST_F(MakeAll3DTest, DraggingARoomRebuildsTheModel)

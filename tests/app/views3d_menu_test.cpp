@@ -5,6 +5,7 @@
 #include "canvas_input_fixture.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include "app/make_all_3d_form.h"
 #include "model3d/builders/builder_fixture.h"
@@ -19,6 +20,7 @@
 #include "estimate/modal_answer.h"
 #include "views/pers_save_form.h"
 #include "views/ritumen_form.h"
+#include "views/pers_form.h"
 
 namespace {
 
@@ -55,6 +57,23 @@ protected:
         m.setEnabled(true);
         m.trigger();
         QCoreApplication::processEvents();
+    }
+
+    // The perspective key ends in the perspective window's modal show: the
+    // user closes it once it waits there.
+    void closePerspectiveWhenShown()
+    {
+        auto* t = new QTimer(qApp);
+        t->setInterval(5);
+        QObject::connect(t, &QTimer::timeout, [t] {
+            PersForm* p = PersForm::existing();
+            if (!p || !p->inModalLoop())
+                return;
+            t->stop();
+            t->deleteLater();
+            p->close();
+        });
+        t->start();
     }
 
     ScopedBuilders builders;
@@ -104,10 +123,13 @@ TEST_F(Views3DMenuTest, ThreeDItemsWithoutRoomsOnlyRedrawAndClearTheSelection)
 TEST_F(Views3DMenuTest, PerspectiveKeyTwiceWithoutAChangeBuildsOnce)
 {
     TestHouse::Build();
+    closePerspectiveWhenShown();
     clickKey("kPers");
     EXPECT_FALSE(Recorders::named("MakeKabe3D").isEmpty());
     EXPECT_FALSE(MakeAll3DForm::isInstanceLoaded()) << "the progress window is unloaded";
+    EXPECT_FALSE(PersForm::isInstanceLoaded()) << "the perspective window is unloaded";
     Recorders::log.clear();
+    closePerspectiveWhenShown();
     clickKey("kPers");
     EXPECT_TRUE(Recorders::log.isEmpty()) << "no edit, no rebuild";
 }

@@ -16,7 +16,9 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "program/program_globals.h"
 #include "textures/face_edit_form.h"
+#include "views/view_settei_form.h"
 
 namespace {
 
@@ -48,6 +50,21 @@ public:
 
 class PersMappingTest : public PersFormTest {
 protected:
+    // Runs the user's steps once the settings dialog waits in its modal show.
+    void whenDialogShown(std::function<void(ViewSetteiForm*)> steps)
+    {
+        auto* t = new QTimer(qApp);
+        t->setInterval(5);
+        QObject::connect(t, &QTimer::timeout, [t, steps] {
+            ViewSetteiForm* d = ViewSetteiForm::existing();
+            if (!d || !d->inModalLoop())
+                return;
+            t->stop();
+            t->deleteLater();
+            steps(d);
+        });
+        t->start();
+    }
     void SetUp() override
     {
         PersFormTest::SetUp();
@@ -195,4 +212,69 @@ TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
     EXPECT_FALSE(f.SSRibbon9[3]->isEnabled());
     EXPECT_FALSE(f.Toolbar11->Buttons(QStringLiteral("3F")).Enabled());
     EXPECT_EQ(pendingCalls.count(QStringLiteral("SetChoukan")), 1);
+}
+
+TEST_F(PersMappingTest, ClickOnTheBackgroundOpensTheSettingsOnTheBackgroundPage)
+{
+    PersForm& f = open();
+    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    QString page;
+    bool modal = false;
+    whenDialogShown([&](ViewSetteiForm* d) {
+        modal = d->inModalLoop();
+        page = d->TabStrip1->SelectedItem()->Key();
+        QTest::mouseClick(d->SSCommand2, Qt::LeftButton);
+    });
+    pendingCalls.clear();
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(page, QStringLiteral("back"));
+    EXPECT_TRUE(editor->setup.empty());
+    EXPECT_EQ(pendingCalls.filter(QStringLiteral("ViewSettei")),
+              (QStringList{QStringLiteral("InitViewSettei"), QStringLiteral("SetViewSettei")}));
+    EXPECT_EQ(f.mLineDrawn, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ViewSetteiForm::isInstanceLoaded());
+}
+
+TEST_F(PersFormTest, WheelDoesNothingInTheDebugMode)
+{
+    buildModel();
+    const int16_t debug = gDebug;
+    gDebug = -1;
+    PersForm& f = open();
+    const int32_t d = TDModule::GetViewDistance();
+    QWheelEvent down(QPointF(5, 5), QPointF(f.mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&f, &down);
+    gDebug = debug;
+    EXPECT_TRUE(pendingCalls.filter(QStringLiteral("Wheel")).isEmpty());
+    EXPECT_EQ(TDModule::GetViewDistance(), d);
+}
+
+TEST_F(PersMappingTest, SettingsChosenInTheDialogReachTheViewAndAreKeptAtClosing)
+{
+    PersForm& f = open();
+    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    bool depthShown = false;
+    whenDialogShown([&](ViewSetteiForm* d) {
+        depthShown = d->GetDepthMode() && d->GetDepthBegin() == 5000;
+        d->SetDefTab(QStringLiteral("effect"));
+        QTest::mouseClick(d->Check1, Qt::LeftButton, {}, QPoint(5, 5));   // depth cue off
+        d->SSRibbon1[5]->click();
+        QTest::mouseClick(d->Option1[2], Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(depthShown);
+    EXPECT_EQ(f.mDepthMode, 0);
+    EXPECT_EQ(gTDFogOn, 0);
+    EXPECT_EQ(f.mSunPos, 5);
+    EXPECT_EQ(f.mSunHeight, 2);
+    EXPECT_EQ(gTDLightVector[0], 1.0);
+    EXPECT_EQ(gTDLightVector[1], 0.0);
+    PersForm::unload();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("DepthMode")),
+              QStringLiteral("0"));
 }
