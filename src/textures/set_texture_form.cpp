@@ -16,7 +16,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "program/program_globals.h"
-#include "textures/texture_prompts.h"
+#include "textures/texture_remove_msg_form.h"
 #include "textures/texture_select_form.h"
 
 namespace {

@@ -22,7 +22,8 @@
 #include "platform/vb/cp932.h"
 #include "program/program_globals.h"
 #include "textures/set_texture_form.h"
-#include "textures/texture_prompts.h"
+#include "textures/texture_remove_msg_form.h"
+#include "textures/net_texture_dlg_form.h"
 #include "textures/texture_select_form.h"
 
 namespace {

@@ -1,9 +1,8 @@
 #pragma once
-// Two small prompts: whether to drop the per-face texture changes after the
-// default textures changed, and what to do about a missing texture.
+// "テクスチャが見つかりません": what to do about a missing texture, for this
+// one or for all further ones.
 #include <cstdint>
 
-#include <QCursor>
 #include <QString>
 
 #include "platform/ui/form.h"
@@ -12,22 +11,6 @@ namespace platform {
 class Label;
 class CommandButton;
 } // namespace platform
-
-class TextureRemoveMsgForm : public platform::DefaultForm<TextureRemoveMsgForm> {
-public:
-    TextureRemoveMsgForm();
-    // 1 after "はい", otherwise 0.
-    int16_t OK() const { return ok_ ? 1 : 0; }
-
-    platform::Label* Label1[2] = {nullptr, nullptr};
-    platform::CommandButton* Command1[2] = {nullptr, nullptr};
-
-protected:
-    void OnFormLoad() override;
-
-private:
-    bool ok_ = false;
-};
 
 class NetTextureDlgForm : public platform::DefaultForm<NetTextureDlgForm> {
 public:
