@@ -1,5 +1,7 @@
 #include "textures/texture_select_form.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -142,14 +144,15 @@ void TextureSelectForm::SetFileExt(const QString& list)
 
 bool TextureSelectForm::MakeFolderList()
 {
-    QByteArray out;
+    QString text;
     for (const QString& top : topFolders()) {
         try {
-            MakeFolderListSub(out, top);
+            MakeFolderListSub(text, top);
         } catch (const vb::RuntimeError&) {
             // a failed walk leaves a shorter cache
         }
     }
+    const QByteArray out = vb::toCp932(text);
     memoryCache_.clear();
     if (platform::WriteWholeFile(CacheFilePath(), out) == 0)
         return true;
@@ -157,7 +160,7 @@ bool TextureSelectForm::MakeFolderList()
     return false;
 }
 
-void TextureSelectForm::MakeFolderListSub(QByteArray& out, const QString& relFolder)
+void TextureSelectForm::MakeFolderListSub(QString& out, const QString& relFolder)
 {
     const std::optional<QString> abs = platform::resolveInFolder(gTextFolder, relFolder);
     QStringList folders, pictures;
@@ -182,13 +185,13 @@ void TextureSelectForm::MakeFolderListSub(QByteArray& out, const QString& relFol
         ambient = iniValue(QStringLiteral("ambient"), def);
         diffuse = iniValue(QStringLiteral("diffuse"), def);
     }
-    out += '>' + vb::toCp932(relFolder) + "\r\n";
+    out += QLatin1Char('>') + relFolder + QStringLiteral("\r\n");
     for (const QString& p : pictures) {
-        const QByteArray name = vb::toCp932(p);
-        out += name + "\r\n";
+        out += p + QStringLiteral("\r\n");
         // A name whose trail byte is the backslash code gets the folder's
         // lighting copied into its own attribute file. A refused write is skipped.
-        if (name.contains('\\')) {
+        const bool ascii = std::all_of(p.begin(), p.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (!ascii && vb::toCp932(p).contains('\\')) {
             const QString atd = AttributeFileOf(*abs + QLatin1Char('/') + p);
             const auto own = [&](const QString& key, const QString& fallback) {
                 const std::optional<QString> v = platform::profileValue(kAttribute, key, atd);
@@ -198,7 +201,7 @@ void TextureSelectForm::MakeFolderListSub(QByteArray& out, const QString& relFol
             own(QStringLiteral("diffuse"), diffuse);
         }
     }
-    out += "<\r\n";
+    out += QStringLiteral("<\r\n");
 }
 
 void TextureSelectForm::ReadFolderList()
@@ -216,18 +219,15 @@ void TextureSelectForm::readCache(const QByteArray& bytes)
     tv.setSorted(false);
     platform::Node* current = nullptr;
     bool download = false;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        if (end < 0)
-            end = bytes.size();
-        QByteArray raw = bytes.mid(pos, end - pos);
-        pos = end + 1;
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        if (raw.isEmpty())
+    // One conversion for the whole file; CP932 has no byte of a line end
+    // inside a double-byte character.
+    const QString all = vb::fromCp932(bytes);
+    for (QStringView rawLine : QStringView(all).split(QLatin1Char('\n'))) {
+        if (rawLine.endsWith(QLatin1Char('\r')))
+            rawLine.chop(1);
+        if (rawLine.isEmpty())
             continue;
-        const QString line = vb::fromCp932(raw);
+        const QString line = rawLine.toString();
         if (line.startsWith(QLatin1Char('>'))) {
             const QStringList parts = line.mid(1).split(QLatin1Char('\\'));
             download = parts.first() == kDownload;

@@ -32,7 +32,7 @@ public:
     bool MakeFolderList();
     // Appends the blocks of one folder (relative to the text folder) and of
     // its sub-folders.
-    void MakeFolderListSub(QByteArray& out, const QString& relFolder);
+    void MakeFolderListSub(QString& out, const QString& relFolder);
     void ReadFolderList();
     void InitTreeView();
     void MakeTreeSubFolder(platform::Node* parent, const QString& folder);
