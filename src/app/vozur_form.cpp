@@ -1,5 +1,6 @@
 // The plan window: controls, layout and lifecycle.
 #include "app/vozur_form.h"
+#include "textures/set_texture_form.h"
 #include "app/editing/edit_tategu.h"
 
 #include <QAction>
@@ -485,7 +486,10 @@ void VozurForm::buildMenus()
 
     // ｵﾌﾟｼｮﾝ(&O)
     MenuItem& opt = top(QStringLiteral("mnuOption"), QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
-    addItem(opt, "mnuPersSetting", "ﾃｸｽﾁｬ設定").Click = pending("ﾃｸｽﾁｬ設定");
+    addItem(opt, "mnuPersSetting", "ﾃｸｽﾁｬ設定").Click = [] {
+        SetTextureForm::instance().showModal();
+        SetTextureForm::unload();
+    };
     addItem(opt, "mnuNaikanPersSetting", "内観用ﾃｸｽﾁｬ設定").Click = [] {
         InTextureForm::instance().showModal();
         InTextureForm::unload();

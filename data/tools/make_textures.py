@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Makes the small texture library of the text folder: the 31 exterior
+pictures that 外観/default.dat names, each with its attribute file (display
+name and real size in mm), the folder defaults, background pictures and a few
+wall papers. Attribute files are CP932 INI files with CR LF line ends.
+
+Run from the repository root: python3 data/tools/make_textures.py
+Needs ImageMagick's convert."""
+import subprocess
+from pathlib import Path
+
+DATA = Path(__file__).resolve().parent.parent
+SIZE = 64
+
+# (file, display name, ImageMagick pattern or "", colour, real size x, y in mm)
+EXTERIOR = [
+    ("屋根", "瓦屋根", "pattern:horizontal3", "#5a5f66", 1000, 1000),
+    ("鼻隠し", "鼻隠し", "", "#e8e4da", 500, 500),
+    ("軒裏", "軒裏", "pattern:vertical3", "#d8d0c0", 900, 900),
+    ("外壁１", "サイディング１", "pattern:bricks", "#c9b79c", 1800, 1800),
+    ("地面", "地面", "pattern:gray40", "#8a7d62", 3000, 3000),
+    ("樹木", "樹木", "pattern:leftshingle", "#3f7a3a", 2000, 2000),
+    ("ポーチ", "タイル", "pattern:hs_cross", "#b9a48a", 600, 600),
+    ("天窓", "天窓", "", "#8fb6d8", 1000, 1000),
+    ("基礎", "基礎", "pattern:gray20", "#a7a59f", 1000, 1000),
+    ("手摺", "手摺", "pattern:vertical2", "#6d6a66", 600, 600),
+    ("外壁２", "サイディング２", "pattern:horizontal2", "#e3dccb", 1800, 1800),
+    ("ボーダー", "ボーダー", "", "#7b6a58", 500, 500),
+    ("ヤギリ", "換気口", "pattern:horizontal", "#6f6a60", 400, 400),
+    ("庇屋根", "庇屋根", "pattern:horizontal3", "#4f555c", 800, 800),
+    ("庇鼻隠し", "庇鼻隠し", "", "#e6e1d6", 500, 500),
+    ("出窓庇屋根", "出窓屋根", "pattern:horizontal3", "#575c63", 800, 800),
+    ("出窓鼻隠し", "出窓鼻隠し", "", "#e1dbcf", 500, 500),
+    ("雨戸", "雨戸", "pattern:horizontal2", "#9a9890", 900, 900),
+    ("雨戸側面", "雨戸側面", "", "#8a8880", 300, 300),
+    ("Ｓ雨戸", "戸袋上面", "", "#93918a", 500, 500),
+    ("Ｓ雨戸側面", "戸袋前面", "pattern:vertical2", "#a29f97", 500, 500),
+    ("ベランダ", "ベランダ", "pattern:vertical3", "#bdb8ad", 1000, 1000),
+    ("背景", "空", "", "#9cc3e6", 10000, 5000),
+    ("階段", "階段", "pattern:horizontal", "#8c7a63", 900, 900),
+    ("面格子", "面格子", "pattern:vertical", "#5f5d59", 300, 300),
+    ("面格子側面", "面格子枠", "", "#55534f", 300, 300),
+    ("仮開口", "仮開口", "pattern:checkerboard", "#d0d0d0", 900, 900),
+    ("建具外", "建具外", "", "#6e6151", 900, 900),
+    ("建具内", "建具内", "", "#c9b28e", 900, 900),
+    ("建具ガラス", "ガラス", "", "#a8c8dc", 900, 900),
+    ("ケーシング", "ケーシング", "", "#d9c7a7", 500, 500),
+]
+BACKGROUNDS = [("青空", "#3f6fb0", "#cfe2f2"), ("夕焼け", "#5a4a8a", "#f2b27a")]
+WALLPAPERS = [("白", "#f4f2ec"), ("ベージュ", "#e6d8bf"), ("グレー", "#c4c4c0")]
+
+
+def ini(path: Path, values: dict) -> None:
+    lines = ["[Attribute]"] + [f"{k}={v}" for k, v in values.items()]
+    path.write_bytes(("\r\n".join(lines) + "\r\n").encode("cp932"))
+
+
+def picture(path: Path, args: list) -> None:
+    subprocess.run(["convert", *args, "-quality", "90", str(path)], check=True)
+
+
+def tile(path: Path, pattern: str, colour: str) -> None:
+    if pattern:
+        args = ["-size", f"{SIZE}x{SIZE}", pattern, "-fill", colour, "-tint", "100",
+                "(", "-size", f"{SIZE}x{SIZE}", f"xc:{colour}", ")", "-compose", "multiply", "-composite"]
+    else:
+        args = ["-size", f"{SIZE}x{SIZE}", f"xc:{colour}"]
+    picture(path, args)
+
+
+def main() -> None:
+    out = DATA / "外観"
+    out.mkdir(exist_ok=True)
+    ini(out / "default.atd", {"ambient": "", "diffuse": ""})
+    for name, title, pattern, colour, sx, sy in EXTERIOR:
+        tile(out / f"{name}.jpg", pattern, colour)
+        ini(out / f"{name}.atd", {"name": title, "sizex": sx, "sizey": sy})
+    sky = DATA / "背景"
+    sky.mkdir(exist_ok=True)
+    ini(sky / "default.atd", {"sizex": 20000, "sizey": 10000})
+    for name, top, bottom in BACKGROUNDS:
+        picture(sky / f"{name}.jpg", ["-size", "256x128", f"gradient:{top}-{bottom}"])
+        ini(sky / f"{name}.atd", {"name": name})
+    walls = DATA / "テクスチャ" / "壁紙"
+    walls.mkdir(parents=True, exist_ok=True)
+    ini(walls / "default.atd", {"sizex": 900, "sizey": 900})
+    for name, colour in WALLPAPERS:
+        tile(walls / f"{name}.jpg", "pattern:gray10", colour)
+        ini(walls / f"{name}.atd", {"name": f"壁紙 {name}"})
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,37 @@
+// The options menu's ﾃｸｽﾁｬ設定 opens the exterior texture settings; cancel
+// leaves the texture table as it was.
+#include <QTest>
+#include <QTimer>
+
+#include "canvas_input_fixture.h"
+#include "model3d/store/material_categories.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+#include "textures/set_texture_form.h"
+
+namespace {
+
+using TextureSettingsMenuTest = PlanWindowTest;
+
+TEST_F(TextureSettingsMenuTest, OpensTheExteriorTextureSettingsAndCancelKeepsTheTable)
+{
+    if (gTextureTable.ubound() < 30)
+        gTextureTable.redimPreserve(30);
+    gTextureTable[0] = QStringLiteral("外観\\屋根.jpg");
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        SetTextureForm* d = SetTextureForm::existing();
+        if (!d || !d->isVisible())
+            return;
+        caption = d->windowTitle();
+        d->Label1[0]->setCaption(QString());
+        QTest::mouseClick(d->SSCommand1[1], Qt::LeftButton);
+    });
+    form->mnu(QStringLiteral("mnuPersSetting")).Click();
+    EXPECT_EQ(caption, QStringLiteral("テクスチャ初期設定"));
+    EXPECT_EQ(gTextureTable[0], QStringLiteral("外観\\屋根.jpg"));
+    EXPECT_EQ(SetTextureForm::existing(), nullptr);
+}
+
+} // namespace

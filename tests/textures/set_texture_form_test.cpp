@@ -1,0 +1,279 @@
+// The exterior texture set dialog on a private data and text folder, driven
+// as a user drives it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "model3d/store/face_marks.h"
+#include "model3d/store/model_tables.h"
+#include "plan/model/exterior_textures.h"
+#include "platform/io/ini.h"
+#include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+#include "platform/vb/cp932.h"
+#include "program/program_globals.h"
+#include "textures/set_texture_form.h"
+#include "textures/texture_remove_msg_form.h"
+#include "textures/net_texture_dlg_form.h"
+#include "textures/texture_select_form.h"
+
+namespace {
+
+// Acts on a window once it shows (it opens from inside a handler); gives up
+// after a few seconds so a missing window fails instead of hanging.
+template <class T>
+void whenShown(std::function<void(T&)> act, int tries = 300)
+{
+    QTimer::singleShot(10, [act, tries] {
+        T* w = T::existing();
+        if (w && w->isVisible()) {
+            act(*w);
+            return;
+        }
+        if (tries > 0)
+            whenShown<T>(act, tries - 1);
+        else
+            ADD_FAILURE() << "window not shown";
+    });
+}
+
+QByteArray setFile(const QStringList& paths)
+{
+    QByteArray out;
+    for (const QString& s : paths)
+        out += '"' + vb::toCp932(s) + "\"\r\n";
+    return out;
+}
+
+class ExteriorTextureSets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+        saved = {gDataFolder, gTextFolder, gTempFolder};
+        gDataFolder = dir.filePath(QStringLiteral("data"));
+        gTextFolder = dir.filePath(QStringLiteral("text"));
+        gTempFolder = dir.filePath(QStringLiteral("tmp"));
+        for (const QString& f : {gDataFolder + QStringLiteral("/テクスチャ設定/外観"), gTextFolder + QStringLiteral("/外観"),
+                                 gTempFolder})
+            ASSERT_TRUE(QDir().mkpath(f));
+        platform::WritePrivateProfileString(QStringLiteral("TextureFolder"), QStringLiteral("Folder1"),
+                                            QStringLiteral("外観"), gDataFolder + QStringLiteral("/heimen.ini"));
+        for (int i = 0; i < 31; ++i) {
+            defaults << QStringLiteral("外観\\d%1.bmp").arg(i);
+            QImage img(4, 4, QImage::Format_RGB32);
+            img.fill(QColor(i * 8, 0, 0));
+            ASSERT_TRUE(img.save(gTextFolder + QStringLiteral("/外観/d%1.bmp").arg(i)));
+        }
+        write(QStringLiteral("default.dat"), setFile(defaults));
+        // A short set: slots past its end stay empty, slot 30 takes slot 27's.
+        write(QStringLiteral("short.dat"), setFile({QStringLiteral("外観\\d5.bmp"), QString()}));
+        write(QStringLiteral("old.v2.dat"), setFile({QStringLiteral("外観\\d6.bmp")}));
+        CommonETCModule::LoadExteriorTextureSet(QString());
+        TDMarkModule::ClearMarks();
+        gTDFaceCount = 99;
+    }
+    void TearDown() override
+    {
+        SetTextureForm::unload();
+        TextureSelectForm::unload();
+        TextureRemoveMsgForm::unload();
+        QCoreApplication::processEvents();
+        TDMarkModule::ClearMarks();
+        gDataFolder = saved[0];
+        gTextFolder = saved[1];
+        gTempFolder = saved[2];
+    }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(gDataFolder + QStringLiteral("/テクスチャ設定/外観/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& name)
+    {
+        QFile f(gDataFolder + QStringLiteral("/テクスチャ設定/外観/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList table()
+    {
+        QStringList t;
+        for (int i = 0; i < 31; ++i)
+            t << gTextureTable[i];
+        return t;
+    }
+    SetTextureForm& open()
+    {
+        SetTextureForm& f = SetTextureForm::instance();
+        f.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        return f;
+    }
+    // Shows the picker's tab and clicks it with the button.
+    void clickSlot(SetTextureForm& f, int slot, Qt::MouseButton button = Qt::LeftButton)
+    {
+        for (int t = 1; t <= f.TabStrip1->TabCount(); ++t) {
+            f.TabStrip1->setSelectedItem(&f.TabStrip1->Tabs(t));
+            if (f.Label1[slot]->isVisible())
+                break;
+        }
+        ASSERT_TRUE(f.Label1[slot]->isVisible());
+        QTest::mouseClick(f.Label1[slot], button);
+    }
+    void chooseSet(SetTextureForm& f, const QString& name)
+    {
+        const int i = f.Combo1->findText(name);
+        ASSERT_GE(i, 0);
+        f.Combo1->setCurrentIndex(i);   // as a pick from the drop-down list does
+    }
+
+    QTemporaryDir dir;
+    QStringList saved, defaults;
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+};
+
+TEST_F(ExteriorTextureSets, ShowsEverySlotAndListsTheSetsUpToTheirFirstDot)
+{
+    SetTextureForm& f = open();
+    for (int i = 0; i < 31; ++i) {
+        EXPECT_EQ(f.Label1[i]->Caption(), defaults[i]);
+        EXPECT_FALSE(f.Image2[i]->Picture().isNull()) << i;
+    }
+    QStringList sets;
+    for (int i = 0; i < f.Combo1->ListCount(); ++i)
+        sets << f.Combo1->List(i);
+    sets.sort();
+    EXPECT_EQ(sets, (QStringList{QStringLiteral("default"), QStringLiteral("old"), QStringLiteral("short")}));
+    EXPECT_EQ(f.TabStrip1->TabCount(), 7);
+    EXPECT_EQ(f.TabStrip1->Tabs(6).Caption(), QStringLiteral("建具"));
+}
+
+// A right-click empties the slot and the click that follows opens nothing;
+// OK stores the empty slot, asks nothing without face marks and still
+// forces the rebuild.
+TEST_F(ExteriorTextureSets, RightClickEmptiesASlotAndOkStoresIt)
+{
+    SetTextureForm& f = open();
+    f.Combo1->setText(QStringLiteral("mine"));
+    clickSlot(f, 3, Qt::RightButton);
+    EXPECT_EQ(f.Label1[3]->Caption(), QString());
+    EXPECT_TRUE(f.Image2[3]->Picture().isNull());
+    EXPECT_EQ(TextureSelectForm::existing(), nullptr);
+    QTest::mouseClick(f.SSCommand1[0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QStringList expected = defaults;
+    expected[3].clear();
+    EXPECT_EQ(table(), expected);
+    EXPECT_EQ(gTDFaceCount, 0);
+    EXPECT_EQ(TextureRemoveMsgForm::existing(), nullptr);
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("INIT"), QStringLiteral("NAME"), QString(),
+                                                gDataFolder + QStringLiteral("/テクスチャ設定/外観.ini")),
+              QStringLiteral("mine"));
+}
+
+TEST_F(ExteriorTextureSets, ChoosingASetThenCancelRestoresTheTable)
+{
+    SetTextureForm& f = open();
+    chooseSet(f, QStringLiteral("short"));
+    QStringList loaded = QStringList(31, QString());
+    loaded[0] = QStringLiteral("外観\\d5.bmp");
+    EXPECT_EQ(table(), loaded) << "slots past the end stay empty; slot 30 takes slot 27's";
+    EXPECT_EQ(f.Label1[0]->Caption(), loaded[0]);
+    QTest::mouseClick(f.SSCommand1[1], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table(), defaults);
+    EXPECT_EQ(gTDFaceCount, 99);
+}
+
+// With recorded face changes OK asks; "いいえ" keeps them, "はい" drops
+// them, and either way the model is rebuilt.
+TEST_F(ExteriorTextureSets, OkWithFaceMarksAsksWhetherToDropThem)
+{
+    for (const bool yes : {false, true}) {
+        TDMarkModule::ClearMarks();
+        TDMarkModule::AllocMark();
+        TDMarkModule::AllocMark();
+        gTDFaceCount = 99;
+        SetTextureForm& f = open();
+        int16_t answer = -5;
+        whenShown<TextureRemoveMsgForm>([&](TextureRemoveMsgForm& m) {
+            EXPECT_EQ(m.Caption(), QStringLiteral("テクスチャ変更の解除"));
+            QTest::mouseClick(m.Command1[yes ? 0 : 1], Qt::LeftButton);
+            answer = m.OK();
+        });
+        QTest::mouseClick(f.SSCommand1[0], Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answer, yes ? 1 : 0);
+        EXPECT_EQ(gFaceMarkCount, yes ? 0 : 2);
+        EXPECT_EQ(gTDFaceCount, 0);
+    }
+}
+
+// A set is written as 31 quoted CR LF lines, an emptied slot as "".
+TEST_F(ExteriorTextureSets, OverwriteWritesThirtyOneQuotedLines)
+{
+    SetTextureForm& f = open();
+    clickSlot(f, 30, Qt::RightButton);
+    f.Combo1->setText(QStringLiteral("mine"));
+    ui->pushMsgBoxAnswer(vb::vbNo);
+    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    EXPECT_TRUE(read(QStringLiteral("mine.dat")).isEmpty());
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    ASSERT_EQ(ui->calls.size(), 2u);
+    EXPECT_EQ(ui->calls[1].msgBox.prompt, QStringLiteral("「mine」に上書き保存します。"));
+    QStringList expected = defaults;
+    expected[30].clear();
+    EXPECT_EQ(read(QStringLiteral("mine.dat")), setFile(expected));
+    // A name that leaves the set folder writes nothing.
+    f.Combo1->setText(QStringLiteral("../../escape"));
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escape.dat"))));
+}
+
+// Clicking a picker opens the browser at the slot's picture; a confirmed
+// picture replaces the slot.
+TEST_F(ExteriorTextureSets, ClickingAPickerChoosesThroughTheBrowser)
+{
+    SetTextureForm& f = open();
+    QString openedAt;
+    whenShown<TextureSelectForm>([&](TextureSelectForm& b) {
+        openedAt = b.Combo1->Text();
+        b.SetInitName(QStringLiteral("外観\\d9.bmp"));
+        QTest::mouseClick(b.SSCommand1[0], Qt::LeftButton);
+    });
+    clickSlot(f, 22);
+    EXPECT_EQ(openedAt, defaults[22]);
+    EXPECT_EQ(f.Label1[22]->Caption(), QStringLiteral("外観\\d9.bmp"));
+}
+
+TEST(TexturePrompts, AnswerAndMessage)
+{
+    auto ui = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scoped(ui);
+    NetTextureDlgForm& n = NetTextureDlgForm::instance();
+    n.Message(QString());
+    EXPECT_EQ(n.Label1->Caption(),
+              QStringLiteral("「」が見つかりません。\r\n\r\nインターネットでダウンロードしますか？"));
+    n.show();
+    QTest::mouseClick(n.Command1[3], Qt::LeftButton);
+    EXPECT_EQ(n.Ret(), 3);
+    EXPECT_FALSE(n.isVisible());
+    NetTextureDlgForm::unload();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
