@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "house_model.h"
+#include "textured_house.h"
 #include "osmesa_reference.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
@@ -32,21 +33,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kTextures = 4, kTexSide = 256;
+constexpr int kTextures = TexturedHouse::kTextures;
 constexpr int kOutW = 2048, kOutH = 1536;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-QImage texturePicture(int i)
-{
-    QImage img(kTexSide, kTexSide, QImage::Format_RGB32);
-    for (int y = 0; y < kTexSide; ++y)
-        for (int x = 0; x < kTexSide; ++x) {
-            const int c = ((x / 32 + y / 32) % 2) ? 200 : 120;
-            img.setPixel(x, y, qRgb(c, (c + 40 * i) % 256, 255 - c));
-        }
-    return img;
-}
 
 struct Scene {
     QTemporaryDir dir;
@@ -57,27 +48,8 @@ struct Scene {
 
     Scene()
     {
-        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), dir.filePath(QStringLiteral("heimen.ini")));
-        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/dummy.bmp"), dir.filePath(QStringLiteral("dummy.bmp")));
-        gDataFolder = gTextFolder = gVozurFolder = dir.path();
-        CommonModule::InitHypotTable();
-        TDModule::ClearTextureMaps();
-        TDModule::InitModel();
-        std::vector<int16_t> maps;
-        for (int i = 0; i < kTextures; ++i) {
-            pictures.push_back(texturePicture(i));
-            const QString name = QStringLiteral("house%1.bmp").arg(i);
-            platform::SaveImage(pictures.back(), dir.filePath(name));
-            maps.push_back(TDModule::RegisterTextureMap(name, QString(), 0));
-        }
-        TDMarkModule::SetMipmapMode(-1);
-        vb::Array<TDVertex> corners(3);
-        for (const HouseQuad& q : MakeHouseQuads()) {
-            for (int k = 0; k < 4; ++k)
-                corners[k] = q.corners[std::size_t(k)];
-            const int32_t f = TDModule::AddQuadFace(corners, 0, 1, 2, 3, maps[std::size_t(q.texture)], 0);
-            gTDFace[f].TextureScaleU = gTDFace[f].TextureScaleV = 455 * 32768 / kTexSide;
-        }
+        pictures = TexturedHouse::Load(dir);
+        gVozurFolder = dir.path();
         // The perspective window's 804 x 604 view frame: 3200 x 2400 at
         // printer size, limited to 2048 x 1536.
         frame = std::make_unique<QWidget>();
@@ -94,11 +66,7 @@ struct Scene {
         TDModule::SetViewAngle(30);
         TDModule::SetLightingEnabled(-1);
         TDModule::SetFogParams(-1, 20000, 60000);
-        const double yaw = gTDViewAngle, pitch = gTDViewPitch, e = gTDEyeDistance;
-        target[0] = gTDCameraX, target[1] = gTDCameraHeight, target[2] = gTDCameraY;
-        eye[0] = int(gTDCameraX - e * std::cos(pitch) * std::sin(yaw));
-        eye[1] = int(gTDCameraHeight + e * std::sin(pitch));
-        eye[2] = int(gTDCameraY + e * std::cos(pitch) * std::cos(yaw));
+        TexturedHouse::LlvmpipeEye(eye, target);
     }
 };
 

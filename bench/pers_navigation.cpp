@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "house_model.h"
+#include "textured_house.h"
 #include "osmesa_reference.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
@@ -30,20 +31,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 800, kHeight = 600, kTextures = 4, kTexSide = 256;
+constexpr int kWidth = 800, kHeight = 600, kTextures = TexturedHouse::kTextures;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-QImage texturePicture(int i)
-{
-    QImage img(kTexSide, kTexSide, QImage::Format_RGB32);
-    for (int y = 0; y < kTexSide; ++y)
-        for (int x = 0; x < kTexSide; ++x) {
-            const int c = ((x / 32 + y / 32) % 2) ? 200 : 120;
-            img.setPixel(x, y, qRgb(c, (c + 40 * i) % 256, 255 - c));
-        }
-    return img;
-}
 
 // The house in the model store and the window opened on it, walking.
 struct Walk {
@@ -53,27 +44,7 @@ struct Walk {
 
     Walk()
     {
-        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/heimen.ini"), dir.filePath(QStringLiteral("heimen.ini")));
-        QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/dummy.bmp"), dir.filePath(QStringLiteral("dummy.bmp")));
-        gDataFolder = gTextFolder = dir.path();
-        CommonModule::InitHypotTable();
-        TDModule::ClearTextureMaps();
-        TDModule::InitModel();
-        std::vector<int16_t> maps;
-        for (int i = 0; i < kTextures; ++i) {
-            pictures.push_back(texturePicture(i));
-            const QString name = QStringLiteral("house%1.bmp").arg(i);
-            platform::SaveImage(pictures.back(), dir.filePath(name));
-            maps.push_back(TDModule::RegisterTextureMap(name, QString(), 0));
-        }
-        TDMarkModule::SetMipmapMode(-1);
-        vb::Array<TDVertex> corners(3);
-        for (const HouseQuad& q : MakeHouseQuads()) {
-            for (int k = 0; k < 4; ++k)
-                corners[k] = q.corners[std::size_t(k)];
-            const int32_t f = TDModule::AddQuadFace(corners, 0, 1, 2, 3, maps[std::size_t(q.texture)], 0);
-            gTDFace[f].TextureScaleU = gTDFace[f].TextureScaleV = 455 * 32768 / kTexSide;
-        }
+        pictures = TexturedHouse::Load(dir);
         PersViewModule::InitPersViews();
         form = &PersForm::instance();
         form->show();
@@ -124,15 +95,11 @@ void BM_ReleaseFrameAgainstLlvmpipe(benchmark::State& state)
     Walk& w = walk();
     gTDDibMode = -1;
     TDModule::SetViewAngle(w.form->mYaw);
-    const double yaw = gTDViewAngle, pitch = gTDViewPitch, e = gTDEyeDistance;
     OsMesaReference::GlView view;
     view.width = kWidth;
     view.height = kHeight;
     view.pictures = w.pictures;
-    view.target[0] = gTDCameraX, view.target[1] = gTDCameraHeight, view.target[2] = gTDCameraY;
-    view.eye[0] = int(gTDCameraX - e * std::cos(pitch) * std::sin(yaw));
-    view.eye[1] = int(gTDCameraHeight + e * std::sin(pitch));
-    view.eye[2] = int(gTDCameraY + e * std::cos(pitch) * std::cos(yaw));
+    TexturedHouse::LlvmpipeEye(view.eye, view.target);
     const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
     const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
     const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
