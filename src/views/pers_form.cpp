@@ -1272,7 +1272,10 @@ void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
     } else {
         ChoukanMode();
     }
-    PersViewModule::SaveCurrentCamera(0);
+    if (mLineDrawn != 0)
+        SaveAndRender3D();
+    else
+        PersViewModule::SaveCurrentCamera(0);
 }
 
 // ---- texture editing -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
 #include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 
 namespace {
