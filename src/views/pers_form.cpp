@@ -1850,8 +1850,29 @@ void PersForm::EndChokan()
 
 void PersForm::SetSun()
 {
-    NotePendingService("PersForm::SetSun");
-    pending("SetSun");
+    const double x = gTDLightVector[0], y = gTDLightVector[1], z = gTDLightVector[2];
+    const double r = std::sqrt(x * x + z * z);
+    if (!(r > 0))
+        return;
+    const float a = float(x / r), b = float(z / r), c = float(y);
+    // The inverse of the compass signs the settings dialog offers.
+    struct Sign {
+        int sa, sb;
+    };
+    static const Sign signs[8] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    auto sign = [](float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    for (int16_t i = 0; i < 8; ++i)
+        if (sign(a) == signs[i].sa && sign(b) == signs[i].sb) {
+            mSunPos = i;
+            break;
+        }
+    if (c >= 2)
+        mSunHeight = 0;
+    else if (c > 0.8f)
+        mSunHeight = 1;
+    else if (c > 0.2f)
+        mSunHeight = 2;
+    mSunFixMode = gTDLightMode;
 }
 
 

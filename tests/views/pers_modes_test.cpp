@@ -189,3 +189,23 @@ TEST_F(PersChoukanTest, BirdsEyeCameraComesBackAfterAVisitInside)
     EXPECT_EQ(f.mYaw, 25);
     EXPECT_NE(gTDTwoSided, 0);
 }
+
+TEST_F(PersFormTest, SunSettingsFollowTheLightVectorOfTheAppliedCamera)
+{
+    buildModel();
+    PersForm& f = open();
+    struct Case {
+        float x, h, y;
+        int16_t pos, height;
+    };
+    f.mSunPos = 7;
+    f.mSunHeight = 2;
+    for (const Case& c : {Case{1, 3, 1, 1, 0}, Case{1, 3, -1, 2, 0}, Case{0, 1, 0, 2, 0}, Case{-1, 0.5f, 0, 7, 2},
+                          Case{0, 1.5f, 1, 4, 1}}) {
+        TDModule::SetLightVector(-1, c.x, c.h, c.y);
+        f.SetSun();
+        EXPECT_EQ(f.mSunPos, c.pos) << c.x << " " << c.h << " " << c.y;
+        EXPECT_EQ(f.mSunHeight, c.height) << c.x << " " << c.h << " " << c.y;
+        EXPECT_EQ(f.mSunFixMode, -1);
+    }
+}
