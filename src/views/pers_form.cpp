@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "elements/fixtures/fixture_levels.h"
 #include "model3d/render/line_views.h"
 #include "model3d/render/face_picking.h"
 #include "model3d/render/point_lights.h"
@@ -18,13 +20,18 @@
 #include "model3d/store/env_map.h"
 #include "model3d/store/face_edits.h"
 #include "model3d/store/face_mark_apply.h"
+#include "model3d/store/face_marks.h"
 #include "model3d/store/face_visibility.h"
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/pers_view_module.h"
 #include "model3d/store/render_values.h"
+#include "model3d/store/td_class.h"
+#include "model3d/store/texture_maps.h"
 #include "model3d/store/texture_mipmaps.h"
+#include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
+#include "plan/model/storeys.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/registry.h"
 #include "platform/sys/uihooks.h"
@@ -328,6 +335,17 @@ PersForm::PersForm()
     SSCheck2->Click = [this](int v) { OnSSCheck2Click(v); };
     TabStrip1->Click = [this] { OnTabStrip1Click(); };
     Toolbar1->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar1ButtonClick(b); };
+    Toolbar7->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar7ButtonClick(b); };
+    for (platform::Toolbar* bar : {Toolbar10, Toolbar11})
+        bar->ButtonClick = [this, bar](platform::ToolbarButton&) {
+            if (bar->isEnabled())
+                SetChoukan();
+        };
+    for (platform::SSRibbon* r : SSRibbon9)
+        r->Click = [this](int) {
+            if (Frame11[2]->isEnabled())
+                SetChoukan();
+        };
     connect(mnuPopup, &QMenu::aboutToShow, this, [this] {
         const bool any = PersFaceSelect::IsFaceSelected(-1);
         mnuEdit->setEnabled(any);
@@ -407,6 +425,7 @@ void PersForm::OnFormLoad()
     mChoukanView.LightVector[1] = sun.height;
     mChoukanView.LightVector[2] = sun.y;
     PersViewModule::SetPersViewCamera(0, mInitialView);
+    mGaikanView = mInitialView;
     centerOnScreen();
 
     // pending (background dialog): BackForm::SetName(gTextureTable(22)).
@@ -466,6 +485,8 @@ void PersForm::OnFormLoad()
     Toolbar1->Buttons(QStringLiteral("kPovOut")).setVisible(false);
 
     mPlanStoreyS = false;
+    mChoukanViewSet = false;
+    Toolbar10->Buttons(QStringLiteral("1F")).setValue(platform::tbrPressed);
     TDModule::SetMarkTypeVisible(40, 0);
     TDModule::SetMarkTypeVisible(47, 0);
 }
@@ -1232,6 +1253,31 @@ void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
     pending("Toolbar1");
 }
 
+void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
+{
+    if (button.Tag != QLatin1String("mode")) {
+        // pending (rendering switches): the other keys of the bar.
+        NotePendingService("PersForm::Toolbar7");
+        pending("Toolbar7");
+        return;
+    }
+    const QString key = button.Key();
+    // The three keys act as one group: a click on the shown mode keeps it.
+    PressToolbar7Mode(key);
+    TDModule::RequestRenderAbort();
+    if (key == QLatin1String("gaikan")) {
+        GaikanMode();
+    } else if (key == QLatin1String("naikan")) {
+        NaikanMode();
+    } else {
+        ChoukanMode();
+    }
+    if (mLineDrawn != 0)
+        SaveAndRender3D();
+    else
+        PersViewModule::SaveCurrentCamera(0);
+}
+
 // ---- texture editing -----------------------------------------------------------------
 
 void PersForm::PopupFaceMenu()
@@ -1538,36 +1584,295 @@ void PersForm::SetViewSettei()
 // ---- services of the window not built yet ------------------------------------------------
 // Each reports its call to the observer.
 
+void PersForm::LeaveMode()
+{
+    platform::PictureBox* target = nullptr;
+    if (mWalkMode != 0) {
+        mNaikanAngle = mYaw;
+        if (mNaikanValid)
+            TDModule::GetViewSettings(mNaikanView, target);
+    } else if (mChoukanMode != 0) {
+        EndChokan();
+        gTDTwoSided = 0;
+        mChoukanAngle = mYaw;
+        if (mChoukanViewSet)
+            TDModule::GetViewSettings(mChoukanView, target);
+    } else {
+        mGaikanAngle = mYaw;
+        TDModule::GetViewSettings(mGaikanView, target);
+    }
+}
+
+void PersForm::ShowSubBar(int index, int width)
+{
+    Frame11[index]->move(Frame10->x() + Frame10->width(), Frame10->y());
+    if (width > 0)
+        Frame11[index]->resize(width, Frame11[index]->height());
+    for (int i = 0; i < 3; ++i)
+        Frame11[i]->setVisible(i == index);
+}
+
+// The interior model is built once; a failed build leaves the model as it
+// is and the next entry tries again.
+void PersForm::BuildInterior()
+{
+    auto driver = std::make_shared<TDClass>();
+    if (driver->IsExistNaikan() != 0)
+        return;
+    driver->Begin = [this] { OnG3DBegin(); };
+    driver->Progress = [this](int16_t& percent) { OnG3DProgress(percent); };
+    driver->Done = [this](bool& ok) { OnG3DDone(ok); };
+    setEnabled(false);
+    PrinterModule::SetTDClass(driver);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    driver->MakeNaikan();
+    QGuiApplication::restoreOverrideCursor();
+    driver->Begin = nullptr;
+    driver->Progress = nullptr;
+    driver->Done = nullptr;
+    setEnabled(true);
+}
+
 void PersForm::GaikanMode()
 {
     if (mWalkMode == 0 && mChoukanMode == 0)
         return;
-    NotePendingService("PersForm::GaikanMode");
-    pending("GaikanMode");
+    TDModule::RequestRenderAbort();
+    RestoreView0();
+    LeaveMode();
+    mYaw = mGaikanAngle;
+    mWalkMode = 0;
+    mChoukanMode = 0;
+    TDX3Module::LoadEnvMap(gGaikanEnvMap);
+    ShowSubBar(0);
+    TDModule::SetMarkTypeVisible(40, 0);
+    TDModule::SetMarkTypeVisible(47, 0);
+    TDModule::ApplyViewSettings(Picture2, mGaikanView);
+    TDModule::ResizeViewTarget(Picture2);
+    TDModule::SetSoftShading(0);
+    PersViewModule::SaveCurrentCamera(0);
+    SetSun();
+    Draw3D(-1);
 }
 
 void PersForm::NaikanMode()
 {
-    NotePendingService("PersForm::NaikanMode");
-    pending("NaikanMode");
+    if (mWalkMode != 0)
+        return;
+    TDModule::RequestRenderAbort();
+    BuildInterior();
+    RestoreView0();
+    Toolbar3->Buttons(QStringLiteral("Heimen")).setValue(platform::tbrUnpressed);
+    Toolbar9->Buttons(QStringLiteral("heimen")).setValue(platform::tbrUnpressed);
+    LeaveMode();
+    mYaw = mNaikanAngle;
+    mChoukanMode = 0;
+    TDX3Module::LoadEnvMap(gNaikanEnvMap);
+    ShowSubBar(1);
+    TDModule::SetMarkTypeVisible(40, -1);
+    TDModule::SetMarkTypeVisible(47, 0);
+    mWalkMode = -1;
+    if (mNaikanValid) {
+        TDModule::ApplyViewSettings(Picture2, mNaikanView);
+    } else {
+        // First visit: eye height on the ground storey, eye at the camera,
+        // a 90 degree view.
+        int32_t x = 0, h = 0, y = 0;
+        TDModule::GetModelCenter(x, h, y);
+        h = CommonETCModule::GetStoreyBaseLevel(0) + 105 + 1500;
+        TDModule::SetCameraPosition(x, h, y);
+        TDModule::ChangeViewDistance(1 - TDModule::GetViewDistance());
+        const int32_t scale = int32_t(std::nearbyint(TDModule::GetViewportWidth() / 2.0));
+        TDModule::ChangeViewScale(int16_t(scale - TDModule::GetViewScale()));
+        TDModule::CenterViewport();
+        mYaw = 0;
+        gTDViewPitch = 0;
+        TDModule::SetLightingEnabled(-1);
+    }
+    TDModule::SetSoftShading(-1);
+    TDModule::ResizeViewTarget(Picture2);
+    PersViewModule::SaveCurrentCamera(0);
+    SetSun();
+    Draw3D(-1);
+    mNaikanValid = true;
+    const int16_t storey = mFloor >= 1 && mFloor <= 3 ? mFloor : 1;
+    const QString key = QStringLiteral("%1F").arg(storey);
+    Toolbar3->Buttons(key).setValue(platform::tbrPressed);
+    Toolbar9->Buttons(key).setValue(platform::tbrPressed);
+    Toolbar9->Refresh();
+    SSRibbon8[storey]->setValue(true);
 }
 
 void PersForm::ChoukanMode()
 {
-    NotePendingService("PersForm::ChoukanMode");
-    pending("ChoukanMode");
+    if (mChoukanMode != 0)
+        return;
+    TDModule::RequestRenderAbort();
+    BuildInterior();
+    TDX3Module::LoadEnvMap(gChoukanEnvMap);
+    RestoreView0();
+    Toolbar3->Buttons(QStringLiteral("Heimen")).setValue(platform::tbrUnpressed);
+    LeaveMode();
+    mWalkMode = 0;
+    mChoukanMode = -1;
+    gTDTwoSided = -1;
+    mYaw = mChoukanAngle;
+    mChoukanViewSet = true;
+    // The record's ridge switch must not change the user's.
+    const int16_t mune = gTDNoDrawMune;
+    TDModule::ApplyViewSettings(Picture2, mChoukanView);
+    gTDNoDrawMune = mune;
+    TDModule::SetMarkTypeVisible(40, 0);
+    TDModule::SetMarkTypeVisible(47, -1);
+    ShowSubBar(2, platform::twipsToPixels(10000));
+    TDModule::ResizeViewTarget(Picture2);
+    TDModule::SetSoftShading(0);
+    PersViewModule::SaveCurrentCamera(0);
+    SetSun();
+    SetChoukan();
 }
 
 void PersForm::SetChoukan()
 {
-    NotePendingService("PersForm::SetChoukan");
-    pending("SetChoukan");
+    auto pressed = [](platform::Toolbar* bar, int storey) {
+        return bar->Buttons(QStringLiteral("%1F").arg(storey)).Value() == platform::tbrPressed;
+    };
+    mStoreyMask = 0;
+    int32_t roofs = 0;
+    for (int s = 1; s <= 3; ++s) {
+        if (pressed(Toolbar10, s))
+            mStoreyMask |= 1 << s;
+        if (pressed(Toolbar11, s))
+            roofs |= 1 << s;
+    }
+    mRoofMask = SSCheck1->Value() ? roofs : -1;
+    auto storeyShown = [this](int s) { return s >= 1 && s <= 3 && (mStoreyMask & (1 << s)) != 0; };
+
+    for (int32_t i = 0; i < gFaceMarkCount; ++i) {
+        FaceMarkRec* m = gFaceMarks.find(i);
+        if (!m || m->inUse == 0 || m->face < 0 || m->face >= gTDFaceCount)
+            continue;
+        TDFace* face = gTDFace.find(m->face);
+        if (!face)
+            continue;
+        if (face->Mark != i) {
+            // stale: the face was rebuilt for another mark
+            m->inUse = 0;
+            continue;
+        }
+        if (m->markType == 14 || m->markType == 33 || m->markType == 43) {
+            face->Flags = int16_t(face->Flags | kFaceHidden);
+            continue;
+        }
+        int16_t node = m->owner;
+        if (!IsNodeIndex(node))
+            continue;
+        if ((gDrawNode[node].Kind & KindFlag::TestMask) == ObjKind::YaneJoin) {
+            if (!IsNodeIndex(gDrawNode[node].QueryLink))
+                continue;
+            node = gDrawNode[node].QueryLink;
+        }
+        const DrawNode& n = gDrawNode[node];
+        const int16_t kind = int16_t(n.Kind & KindFlag::TestMask);
+        const int16_t storey = CommonETCModule::GetObjectStorey(node);
+        const int16_t layer = gNodeLayer.inRange(node) ? gNodeLayer[node] : 0;
+        const bool layered = storey >= 1 && storey <= 3 && FileIOModule::IsStoreyTableSet(storey, 0) != 0;
+        bool shown = storeyShown(storey);
+        switch (kind) {
+        case ObjKind::YanePlane:
+        case ObjKind::Douma:
+        case ObjKind::Entotu:
+        case ObjKind::RoofWind:
+            if (mRoofMask == -1)
+                shown = (storey == 1 && storeyShown(2)) || (storey == 2 && storeyShown(3));
+            else
+                shown = storey >= 1 && storey <= 3 && (mRoofMask & (1 << storey)) != 0;
+            break;
+        case ObjKind::Room:
+        case ObjKind::Tategu:
+        case ObjKind::Bihin:
+        case ObjKind::Kaidan:
+            if (layered)
+                shown = shown && layer == 0;
+            break;
+        default:
+            break;
+        }
+        if (m->markType == 37 && shown) {
+            if (storey == 3)
+                shown = layer == 0 && storeyShown(3);
+            else if (layered && storey == 1)
+                shown = layer == 1 && storeyShown(1);
+            else if (layered && storey == 2)
+                shown = layer == 1 && storeyShown(3);
+            else
+                shown = storeyShown(storey + 1);
+        }
+        face->Flags = int16_t(shown ? face->Flags & ~kFaceHidden : face->Flags | kFaceHidden);
+    }
+    for (int32_t f = std::max<int32_t>(gTDRenderFirst, 0); f < gTDFaceCount; ++f) {
+        TDFace* face = gTDFace.find(f);
+        if (!face || face->VertexMax <= 0)
+            continue;
+        if (face->ParentIndex != f) {
+            const TDFace* parent = gTDFace.find(face->ParentIndex);
+            if (parent)
+                face->Flags = int16_t((face->Flags & ~kFaceHidden) | (parent->Flags & kFaceHidden));
+            continue;
+        }
+        const FaceMarkRec* m = face->Mark >= 0 ? gFaceMarks.find(face->Mark) : nullptr;
+        if (!m || m->inUse == 0 || m->face != f)
+            face->Flags = int16_t(face->Flags | kFaceHidden);
+    }
+    if (gTDNoDrawMune != 0)
+        TDModule::SetMarkTypeVisible(21, 0);
+    PersViewModule::SaveCurrentCamera(0);
+    TDModule::RenderView(mYaw, -1);
+    mLineDrawn = 0;
+}
+
+void PersForm::EndChokan()
+{
+    for (int32_t f = std::max<int32_t>(gTDRenderFirst, 0); f < gTDFaceCount; ++f) {
+        TDFace* face = gTDFace.find(f);
+        if (face && face->VertexMax > 0)
+            face->Flags = int16_t(face->Flags & ~kFaceHidden);
+    }
+    TDModule::SetMarkTypeVisible(21, gTDNoDrawMune == 0 ? -1 : 0);
+    // Opening covers stay only where their material asks for it.
+    const QString cover = gTextureTable.ubound() >= 26 ? gTextureTable[26] : QString();
+    const int16_t map = TDModule::RegisterTextureMap(cover, QString(), 0);
+    const MapAttrRec* attr = gTDMapAttr.find(map);
+    if (!attr || (attr->flags & 1) == 0)
+        TDModule::SetMarkTypeVisible(43, 0);
 }
 
 void PersForm::SetSun()
 {
-    NotePendingService("PersForm::SetSun");
-    pending("SetSun");
+    const double x = gTDLightVector[0], y = gTDLightVector[1], z = gTDLightVector[2];
+    const double r = std::sqrt(x * x + z * z);
+    if (!(r > 0))
+        return;
+    const float a = float(x / r), b = float(z / r), c = float(y);
+    // The inverse of the compass signs the settings dialog offers.
+    struct Sign {
+        int sa, sb;
+    };
+    static const Sign signs[8] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    auto sign = [](float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    for (int16_t i = 0; i < 8; ++i)
+        if (sign(a) == signs[i].sa && sign(b) == signs[i].sb) {
+            mSunPos = i;
+            break;
+        }
+    if (c >= 2)
+        mSunHeight = 0;
+    else if (c > 0.8f)
+        mSunHeight = 1;
+    else if (c > 0.2f)
+        mSunHeight = 2;
+    mSunFixMode = gTDLightMode;
 }
 
 

@@ -52,6 +52,7 @@ public:
     void DepthPreview(int16_t mode, int32_t begin, int32_t dist, int16_t shade) override;
     void ChoukanMode();
     void SetChoukan();
+    void EndChokan();
     void DrawFilm();
     void FilmControl();
     int16_t NthFilm() const;
@@ -92,6 +93,11 @@ public:
     bool mRibbonResize = false;
     bool mNaikanValid = false;
     bool mPlanStoreyS = false;
+    // the view modes: each keeps its camera while another is shown
+    TDViewSettings mGaikanView, mNaikanView;
+    bool mChoukanViewSet = false;
+    int16_t mGaikanAngle = 0, mNaikanAngle = 0, mChoukanAngle = 0;
+    int32_t mStoreyMask = 2, mRoofMask = -1;   // bird's-eye: bit 2^storey
 
     // ---- controls ----
     platform::SSPanel* SSPanel3 = nullptr;
@@ -155,6 +161,7 @@ public:
     void OnSSCheck2Click(int value);
     void OnTabStrip1Click();
     void OnToolbar1ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar7ButtonClick(platform::ToolbarButton& button);
     void OnCommand4Click(int index);
     void RotateStep(int16_t direction);
     void MoveStep(int16_t direction);
@@ -186,6 +193,9 @@ private:
     void OpenBackSettings();
     void PressToolbar7Mode(const QString& key);
     void pending(const char* name);
+    void LeaveMode();
+    void BuildInterior();
+    void ShowSubBar(int index, int width = -1);
     void OnFormResizeLayout();
 
     bool mActivated = false;

@@ -169,7 +169,7 @@ TEST_F(PersFormTest, FilmRecallOfABirdsEyeViewSetsStoreysRoofsAndMode)
     EXPECT_TRUE(f.Toolbar11->Buttons(QStringLiteral("2F")).Enabled());
     EXPECT_TRUE(f.SSRibbon9[4]->isEnabled());
     EXPECT_EQ(f.TabStrip1->SelectedItem()->Index(), 3);
-    EXPECT_TRUE(pendingCalls.contains(QStringLiteral("ChoukanMode")));
+    EXPECT_NE(f.mChoukanMode, 0);
     EXPECT_TRUE(pressed(f.Toolbar7, "choukan"));
     EXPECT_EQ(f.mYaw, 30);
     EXPECT_EQ(f.mLineDrawn, 0);
@@ -211,7 +211,8 @@ TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
     EXPECT_FALSE(f.SSCheck1->Value());
     EXPECT_FALSE(f.SSRibbon9[3]->isEnabled());
     EXPECT_FALSE(f.Toolbar11->Buttons(QStringLiteral("3F")).Enabled());
-    EXPECT_EQ(pendingCalls.count(QStringLiteral("SetChoukan")), 1);
+    // The roofs follow the storeys again.
+    EXPECT_EQ(f.mRoofMask, -1);
 }
 
 TEST_F(PersMappingTest, ClickOnTheBackgroundOpensTheSettingsOnTheBackgroundPage)
