@@ -19,4 +19,7 @@ void MakeNaikan3D(TDClass& driver);
 void MakeNaikan3D(TDClass* driver);
 // A wall, handrail or hanging wall drawn inside the house as a solid.
 void MakeNaikanKabe3D(int16_t storey, int16_t node, const PlanRegion& region);
+// Four sides, one cap (at the bottom or the top) and the trim of the wall
+// that is the current mark owner.
+void MakeNaikanKabeSolid3D(int16_t storey, int32_t bottom, int32_t top, int16_t map, bool bottomCap);
 } // namespace NaikanModule

@@ -17,6 +17,7 @@
 #include "model3d/support/model_check.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/kind_records.h"
+#include "plan/model/storey_levels.h"
 #include "plan/polygons/floorless.h"
 #include "plan/polygons/regions.h"
 
@@ -212,6 +213,50 @@ TEST_F(InteriorModelTest, CeilingOpensUnderAFloorlessRoomWithStepsOnlyAlongItsOw
         EXPECT_EQ(hi, ceiling + 300);
     }
     EXPECT_EQ(Text(ModelCheck::CheckFaces(gTDRenderFirst, gTDFaceCount)), "");
+}
+
+TEST_F(InteriorModelTest, WallsDrawnInARoomBecomeSolidsCappedOnTopOrBelow)
+{
+    struct Case {
+        const char* what;
+        int16_t lineType;
+        int32_t height;
+        int32_t bottom, top;   // above the floor
+        bool capBelow;
+    };
+    const Case cases[] = {
+        {"full wall of the room's height", 0, 0, 0, 2400, false},
+        {"hanging wall", 4, 400, 2000, 2400, true},
+    };
+    for (const Case& c : cases) {
+        FileIOModule::InitDrawingData();
+        const int16_t r = room(1, {{0, 0}, {3640, 0}, {3640, 3640}, {0, 3640}});
+        const int16_t w = TestHouse::wall(1, {1820, 0}, {1820, 3640}, c.lineType, c.height);
+        int16_t found = -1;
+        const int32_t floor = KaidanModule::GetFloorLevelAt({1820, 1820}, 1, 1, found, 0, 512, -1);
+        ASSERT_EQ(found, r) << c.what;
+        TDModule::InitModel();
+        Make3DModule::SetMarkOwner(w, 0);
+        NaikanModule::MakeNaikanKabe3D(1, w, PlanRegion::fromRect(-1000, -1000, 5000, 5000));
+        EXPECT_EQ(facesOfType(52).size(), 4u) << c.what;
+        const auto caps = facesOfType(7);
+        ASSERT_EQ(caps.size(), 1u) << c.what;
+        for (const auto& p : ring(caps[0].first))
+            EXPECT_EQ(std::get<1>(p), floor + (c.capBelow ? c.bottom : c.top)) << c.what;
+        EXPECT_EQ(gTDFace[caps[0].first].Plane[1] < 0, c.capBelow) << c.what;
+        for (const auto& [f, owner] : facesOfType(52)) {
+            int32_t lo = INT32_MAX, hi = INT32_MIN;
+            for (const auto& p : ring(f)) {
+                lo = std::min(lo, std::get<1>(p));
+                hi = std::max(hi, std::get<1>(p));
+            }
+            EXPECT_EQ(lo, floor + c.bottom) << c.what;
+            EXPECT_EQ(hi, floor + c.top) << c.what;
+        }
+        TDModule::InitModel();
+        NaikanModule::MakeNaikanKabe3D(1, w, PlanRegion());
+        EXPECT_TRUE(facesOfType(52).empty()) << c.what << ": no region holds nothing";
+    }
 }
 
 TEST_F(InteriorModelTest, EmptyPlanStillMarksTheInteriorBuiltAndReportsItsSteps)
