@@ -365,7 +365,8 @@ void MakeRoomShell3D(int16_t node, int16_t storey, const PlanRegion* region)
         std::vector<int16_t> above;
         if (list != -1)
             ForEachOnList(list, [&](int16_t r) {
-                if (layerOf(r) == filter && CommonVozurModule::IsFloorlessRoom(r))
+                if (layerOf(r) == filter && IsKindOf(gDrawNode[r], ObjKind::Room)
+                    && CommonVozurModule::IsFloorlessRoom(gDrawNode[r].Code))
                     above.push_back(r);
             });
         const int16_t openingMap = TDModule::RegisterTextureMap(QStringLiteral("開口.bmp"), QString(), 0);

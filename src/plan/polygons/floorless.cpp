@@ -1,18 +1,13 @@
 #include "plan/polygons/floorless.h"
 
-#include "plan/model/object_store.h"
-
 namespace CommonVozurModule {
 
-bool IsFloorlessRoom(int16_t node)
+bool IsFloorlessRoom(int16_t code)
 {
-    const DrawNode* d = gDrawNode.find(node);
-    if (!d || !IsKindOf(*d, ObjKind::Room))
-        return false;
-    const int16_t type = d->Code & 0xF;
+    const int16_t type = code & 0xF;
     if (type == 2 || type == 3)
         return true;
-    return (d->Code & 0x80) == 0 && (d->Code & 0x200) != 0;
+    return (code & 0x80) == 0 && (code & 0x200) != 0;
 }
 
 } // namespace CommonVozurModule

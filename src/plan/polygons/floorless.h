@@ -5,8 +5,7 @@
 
 namespace CommonVozurModule {
 
-// True for a room of type code 2 or 3, or one with walls and the no-floor
-// bit; false for a node that is not a room.
-bool IsFloorlessRoom(int16_t node);
+// By the room's code word: type code 2 or 3, or walls with the no-floor bit.
+bool IsFloorlessRoom(int16_t code);
 
 } // namespace CommonVozurModule

@@ -190,7 +190,7 @@ TEST_F(InteriorModelTest, CeilingOpensUnderAFloorlessRoomWithStepsOnlyAlongItsOw
     const int32_t ceiling = CommonETCModule::GetStoreyBaseLevel(1) + 2400;
     gRoomRec[gDrawNode[above].RecIndex].FloorHeight =
         int16_t(ceiling + 300 - CommonETCModule::GetStoreyBaseLevel(2));
-    ASSERT_TRUE(CommonVozurModule::IsFloorlessRoom(above));
+    ASSERT_TRUE(CommonVozurModule::IsFloorlessRoom(gDrawNode[above].Code));
     TDModule::InitModel();
     Make3DModule::SetMarkOwner(below, 0);
     NaikanModule::MakeRoomShell3D(below, 1, nullptr);
