@@ -259,6 +259,14 @@ TEST_F(InteriorModelTest, WallsDrawnInARoomBecomeSolidsCappedOnTopOrBelow)
     }
 }
 
+TEST(FloorlessRoom, TypesTwoAndThreeAndWalledRoomsWithoutFloor)
+{
+    const std::pair<int16_t, bool> cases[] = {{0, false}, {1, false}, {2, true},     {3, true},
+                                              {0x200, true}, {0x280, false}, {0x82, true}, {0x100, false}};
+    for (const auto& [code, floorless] : cases)
+        EXPECT_EQ(CommonVozurModule::IsFloorlessRoom(code), floorless) << code;
+}
+
 TEST_F(InteriorModelTest, EmptyPlanStillMarksTheInteriorBuiltAndReportsItsSteps)
 {
     TDModule::InitModel();
