@@ -316,7 +316,10 @@ void MakeRoomShell3D(int16_t node, int16_t storey, const PlanRegion* region)
     PointArray Q(pn - 1);
     GaisyuModule::OffsetPolygon(span(P, pn), {Q.data(), std::size_t(pn)}, pn, gKabeAtu[1]);
     const int16_t n = CommonVozurModule::SimplifyPolyline(Q, pn);
-    if (n < 3 || CommonETCModule::PolygonArea2(Q, n) == 0)
+    // An outline that turned inside out collapsed as surely as one of no
+    // area: walls thicker than the room leave nothing to build.
+    const double inner = CommonETCModule::PolygonArea2(Q, n);
+    if (n < 3 || inner == 0 || (inner > 0) != (CommonETCModule::PolygonArea2(P, pn) > 0))
         return;
     const int16_t ts = GetRoomTextureSet(node);
     const int16_t wallMap = setMap(ts, 1);
