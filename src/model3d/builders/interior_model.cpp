@@ -195,7 +195,9 @@ void MakeNaikan3D(TDClass* driver)
                 region = layer != 0 ? &B : &A;
             MakeRoomShell3D(n, s, region);
         });
-        A = GaisyuModule::CreateStoreyPerimeterRgn(s, 0);
+        // A wall whose middle lies on the perimeter line is an outer wall:
+        // the exterior build made it, so its middle must lie inside.
+        A = GaisyuModule::CreateStoreyPerimeterRgn(s, -1);
         B = GaisyuModule::CreateStoreyRoomsRgn(s, int16_t(-half));
         ForEachOnList(int16_t(s + 6), [&](int16_t n) {
             Make3DModule::SetMarkOwner(n, 0);
