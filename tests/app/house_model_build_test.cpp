@@ -187,9 +187,10 @@ TEST_F(HouseModelBuildTest, InteriorKeyBuildsTheHouseBehindTheWaitWindow)
     for (int16_t roof : {nodes.frontRoof, nodes.backRoof})
         EXPECT_GE(gYaneRec[gDrawNode[roof].RecIndex].Value4, gTDRenderFirst);
 
-    // Two builds give the same faces under the same keys.
+    // Two builds give the same faces under the same keys, the interior's
+    // included.
     const std::vector<ModelCheck::Key> keys = ModelCheck::MarkKeys();
-    TDModule::BuildHouseModel();
+    clickNaikan();
     EXPECT_EQ(ModelCheck::MarkKeys(), keys);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class TDClass;
+class PlanRegion;
 
 namespace Make3DModule {
 void MakePartObject3D(int16_t node);
@@ -14,4 +15,11 @@ void MakeBihin3D(int16_t node, int16_t storey, int16_t flag);
 // Builds the rooms seen from inside, reporting through the driver's
 // progress; sets gNaikanExists at its end.
 void MakeNaikan3D(TDClass& driver);
+// Without a driver no progress is raised.
+void MakeNaikan3D(TDClass* driver);
+// A wall, handrail or hanging wall drawn inside the house as a solid.
+void MakeNaikanKabe3D(int16_t storey, int16_t node, const PlanRegion& region);
+// Four sides, one cap (at the bottom or the top) and the trim of the wall
+// that is the current mark owner.
+void MakeNaikanKabeSolid3D(int16_t storey, int32_t bottom, int32_t top, int16_t map, bool bottomCap);
 } // namespace NaikanModule

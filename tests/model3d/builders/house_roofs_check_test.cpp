@@ -148,13 +148,28 @@ TEST_F(HouseRoofsCheckTest, SquareCutRoofSlabsAndWallsAreClosedSolids)
         const std::vector<int16_t> ws = walls(s);
         ASSERT_FALSE(ws.empty()) << "storey " << s;
         for (int16_t w : ws) {
-            const std::vector<int32_t> faces = ModelCheck::FacesOf(w, {6, 13, 7, 44});
-            if (faces.empty())
-                continue;   // an inside wall: the interior build's
-            if (holdsOpenings(faces))
-                continue;   // its openings' jambs come with the interior build
-            ++solids;
-            EXPECT_EQ(Text(ModelCheck::CheckClosedSolid(faces, true)), "") << "storey " << s << ", wall " << w;
+            // The exterior build's solid and the interior build's (its sides
+            // and the cap made after them), each closed on its own.
+            const std::vector<int32_t> all = ModelCheck::FacesOf(w, {6, 13, 7, 44, 52});
+            const std::vector<int32_t> inner = ModelCheck::FacesOf(w, {52});
+            const int32_t split = inner.empty() ? gTDFaceCount : inner.front();
+            std::vector<int32_t> outer, inside;
+            for (int32_t f : all)
+                (f < split ? outer : inside).push_back(f);
+            for (const std::vector<int32_t>* faces : {&outer, &inside}) {
+                if (faces->empty())
+                    continue;
+                if (holdsOpenings(*faces))
+                    continue;   // an outer wall's openings are closed by their fitting models
+                // An inside wall whose sides follow a low roof keeps its cap at
+                // the full height: closed only where no roof cuts it.
+                if (faces == &inside && std::any_of(inner.begin(), inner.end(), [](int32_t f) {
+                        return gTDFace[f].VertexMax != 4;
+                    }))
+                    continue;
+                ++solids;
+                EXPECT_EQ(Text(ModelCheck::CheckClosedSolid(*faces, true)), "") << "storey " << s << ", wall " << w;
+            }
         }
         EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(s)), "") << "storey " << s;
     }

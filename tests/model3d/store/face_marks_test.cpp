@@ -138,6 +138,7 @@ TEST_F(FaceMarks, RingsListTheLastLinkedFirstAndEmptyCleanly)
 
 TEST_F(FaceMarks, AllocDeleteAndCompact)
 {
+    gNaikanExists = 0;   // a full build run before leaves the interior model present
     const int32_t first = TDMarkModule::AllocMark();
     EXPECT_EQ(first, 0);
     EXPECT_EQ(gFaceMarkCapacity, 10);

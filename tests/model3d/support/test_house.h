@@ -79,6 +79,9 @@ inline int16_t room(int16_t storey, int32_t x1, int32_t y1, int32_t x2, int32_t 
     r.RoomName = r.LabelText = QStringLiteral("洋室");
     r.LabelPos = {(x1 + x2) / 2, (y1 + y2) / 2};
     r.FloorHeight = 150;
+    r.WallHeight = 2400;
+    r.Flags = code;
+    r.Area = double(x2 - x1) * double(y2 - y1) / 1e6;
     return n;
 }
 

@@ -1,0 +1,13 @@
+#include "plan/polygons/floorless.h"
+
+namespace CommonVozurModule {
+
+bool IsFloorlessRoom(int16_t code)
+{
+    const int16_t type = code & 0xF;
+    if (type == 2 || type == 3)
+        return true;
+    return (code & 0x80) == 0 && (code & 0x200) != 0;
+}
+
+} // namespace CommonVozurModule
