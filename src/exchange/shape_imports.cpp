@@ -513,7 +513,7 @@ void ReadDxfFile(const QString& path)
         return colourPos >= 0 && colourPos < 7 ? colourMap[colourPos] : fallback;
     };
     auto triangle = [&](const std::vector<int32_t>& v) { addImportFace(v, currentMap, 131072, true); };
-    auto finish = [&](const QString& value) {
+    auto finish = [&](QStringView value) {
         try {
             if (state == 1) {
                 if (!layer.isEmpty() && layerPos(layer) < 0)
@@ -570,8 +570,9 @@ void ReadDxfFile(const QString& path)
     };
 
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
-        const QString codeText = lines[i].trimmed();
-        const QString value = lines[i + 1].trimmed();
+        // Views: the two lines of every pair are trimmed without a copy.
+        const QStringView codeText = QStringView(lines[i]).trimmed();
+        const QStringView value = QStringView(lines[i + 1]).trimmed();
         bool ok = false;
         const int c = codeText.toInt(&ok);
         if (ok && c >= -32768 && c <= 32767)
@@ -605,11 +606,11 @@ void ReadDxfFile(const QString& path)
             }
         } else if (code == 2) {
             if (state == 2)
-                layer = value;
+                layer = value.toString();
             else if (value == QLatin1String("LAYER"))
                 state = 2;
         } else if (code == 8) {
-            layer = value;
+            layer = value.toString();
         } else if (code >= 10 && code <= 33 && (code % 10) <= 3 && state != 0) {
             position = int16_t(code % 10);
             double v = 0;
