@@ -467,6 +467,53 @@ void ReadObjFile(const QString& path)
 
 // ---------------------------------------------------------------- DXF
 
+namespace {
+
+// A plain decimal integer ("-" and up to 15 digits), the bulk of a DXF file,
+// read without the locale-aware parser; anything else is left to it.
+bool plainInteger(QStringView t, int64_t& out, bool& negative)
+{
+    qsizetype i = 0;
+    negative = !t.isEmpty() && t[0] == u'-';
+    if (negative)
+        i = 1;
+    if (i >= t.size() || t.size() - i > 15)
+        return false;
+    int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+int dxfInt(QStringView t, bool& ok)
+{
+    int64_t v = 0;
+    bool negative = false;
+    if (plainInteger(t, v, negative)) {
+        ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        return ok ? int(v) : 0;
+    }
+    return t.toInt(&ok);
+}
+
+double dxfDouble(QStringView t, bool& ok)
+{
+    int64_t v = 0;
+    bool negative = false;
+    if (plainInteger(t, v, negative)) {
+        ok = true;
+        return negative && v == 0 ? -0.0 : double(v);
+    }
+    return t.toDouble(&ok);
+}
+
+} // namespace
+
 void ReadDxfFile(const QString& path)
 {
     static const char* const kColours[7] = {"赤", "黄", "緑", "水色", "青", "紫", "白"};
@@ -574,12 +621,12 @@ void ReadDxfFile(const QString& path)
         const QStringView codeText = QStringView(lines[i]).trimmed();
         const QStringView value = QStringView(lines[i + 1]).trimmed();
         bool ok = false;
-        const int c = codeText.toInt(&ok);
+        const int c = dxfInt(codeText, ok);
         if (ok && c >= -32768 && c <= 32767)
             code = int16_t(c);
         auto num = [&](double& out) {
             bool good = false;
-            const double v = value.toDouble(&good);
+            const double v = dxfDouble(value, good);
             if (good && std::isfinite(v))
                 out = v;
             return good && std::isfinite(v);
