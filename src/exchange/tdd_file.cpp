@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/shape_files.h"
@@ -22,7 +24,7 @@ constexpr int32_t kPlainTextureScale = 262144;   // 8 mm per texel
 // The file is written straight as bytes: every key and number is ASCII, and
 // only texture names go through the code page.
 struct TddText {
-    QByteArray out;
+    std::string out;   // appends to a std::string cost far less than to a QByteArray
 
     // A number after a key as the files have it: a blank or "-", the digits,
     // a blank.
@@ -32,19 +34,20 @@ struct TddText {
         const uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
         const auto r = std::to_chars(buf, buf + sizeof buf, mag);
         out += v < 0 ? '-' : ' ';
-        out.append(buf, r.ptr - buf);
+        out.append(buf, std::size_t(r.ptr - buf));
         out += ' ';
     }
     void realText(const QString& text)
     {
-        QByteArray s = text.toLatin1();
-        const bool neg = s.startsWith('-');
+        const QByteArray s = text.toLatin1();
+        std::string_view v(s.constData(), std::size_t(s.size()));
+        const bool neg = v.starts_with('-');
         if (neg)
-            s.remove(0, 1);
-        if (s.startsWith("0."))
-            s.remove(0, 1);
+            v.remove_prefix(1);
+        if (v.starts_with("0."))
+            v.remove_prefix(1);
         out += neg ? '-' : ' ';
-        out += s;
+        out += v;
         out += ' ';
     }
     void num(double v) { realText(vb::CStr(v == 0 ? 0.0 : v)); }
@@ -108,6 +111,7 @@ QByteArray WriteTddFile()
 {
     const int32_t first = gTDRenderFirst;
     TddText t;
+    t.out.reserve(std::size_t(std::max(0, gTDFaceCount - first)) * 512 + 1024);
     // Planes first, so that numbering sees the faces as they are written.
     for (int32_t i = first; i < gTDFaceCount; ++i) {
         TDFace& f = gTDFace[i];
@@ -195,7 +199,8 @@ QByteArray WriteTddFile()
         const TextureMapRec& map = gTDTextureMap[f.Texture];
         t.line("ColorType=1");
         t.key("Texture=");
-        t.out += vb::toCp932(map.name);
+        const QByteArray name = vb::toCp932(map.name);
+        t.out.append(name.constData(), std::size_t(name.size()));
         t.end();
         const TDVertex& s = gTDVertex[f.TextureSp];
         TDVertex e = gTDVertex[f.TextureEp];
@@ -258,7 +263,7 @@ QByteArray WriteTddFile()
             t.line("}");
         }
     }
-    return t.out;
+    return QByteArray(t.out.data(), qsizetype(t.out.size()));
 }
 
 // ---------------------------------------------------------------- reader
