@@ -1,7 +1,10 @@
 // The state the shape readers share: the skip-textures flag, the name table,
 // the import vertex list whose hash gives every distinct imported point one
 // model vertex, and the opening-face index.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "exchange/shape_files.h"
@@ -42,6 +45,39 @@ double hashFactor(double k, double v)
     const double e = std::floor(std::log(std::fabs(v) + 1.0) / std::log(10.0));
     return k / std::pow(10.0, e);
 }
+
+// hashFactor for a float coordinate. Imports hash the same few coordinates
+// over and over, so the decade of each is remembered (keyed by its bits) and
+// the power of ten taken from a table made by the same pow: the factor is
+// bit for bit the one computed afresh.
+double hashFactor(double k, float v)
+{
+    constexpr int kMaxDecade = 39;   // floor(log10(FLT_MAX + 1)) is 38
+    static const std::array<double, kMaxDecade + 1> powers = [] {
+        std::array<double, kMaxDecade + 1> p{};
+        for (int e = 0; e <= kMaxDecade; ++e)
+            p[std::size_t(e)] = std::pow(10.0, double(e));
+        return p;
+    }();
+    struct Slot {
+        uint32_t bits = 0xFFFFFFFFu;   // a NaN: never stored, so never matched
+        int32_t decade = 0;
+    };
+    static thread_local std::array<Slot, 4096> cache{};
+    if (!std::isfinite(v))
+        return hashFactor(k, double(v));
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Slot& slot = cache[(bits * 2654435761u) >> 20];
+    if (slot.bits != bits) {
+        const double e = std::floor(std::log(std::fabs(double(v)) + 1.0) / std::log(10.0));
+        if (!(e >= 0 && e <= kMaxDecade))
+            return k / std::pow(10.0, e);
+        slot.bits = bits;
+        slot.decade = int32_t(e);
+    }
+    return k / powers[std::size_t(slot.decade)];
+}
 } // namespace
 
 namespace TDXModule {
@@ -66,9 +102,9 @@ void ClearImportHash()
 int16_t ImportVertexHash(float x, float height, float y)
 {
     int32_t a = 0, b = 0;
-    if (!roundLong(hashFactor(50000, x) * x, a))
+    if (!roundLong(hashFactor(50000.0, x) * x, a))
         a = 0;
-    if (!roundLong(hashFactor(70000, height) * height + hashFactor(110000, y) * y, b))
+    if (!roundLong(hashFactor(70000.0, height) * height + hashFactor(110000.0, y) * y, b))
         b = 0;
     const int64_t d = int64_t(a ^ b);
     return int16_t((d < 0 ? -d : d) % kVertexBuckets);

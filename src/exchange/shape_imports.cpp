@@ -387,6 +387,54 @@ void ReadWrlFile(const QByteArray& content)
 
 // ---------------------------------------------------------------- OBJ
 
+namespace {
+
+// A plain decimal integer ("-" and up to 15 digits), the bulk of a DXF file,
+// read without the locale-aware parser; anything else is left to it.
+// The shape readers share it: DXF codes and values, OBJ coordinates.
+bool plainInteger(QStringView t, int64_t& out, bool& negative)
+{
+    qsizetype i = 0;
+    negative = !t.isEmpty() && t[0] == u'-';
+    if (negative)
+        i = 1;
+    if (i >= t.size() || t.size() - i > 15)
+        return false;
+    int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+int dxfInt(QStringView t, bool& ok)
+{
+    int64_t v = 0;
+    bool negative = false;
+    if (plainInteger(t, v, negative)) {
+        ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        return ok ? int(v) : 0;
+    }
+    return t.toInt(&ok);
+}
+
+double dxfDouble(QStringView t, bool& ok)
+{
+    int64_t v = 0;
+    bool negative = false;
+    if (plainInteger(t, v, negative)) {
+        ok = true;
+        return negative && v == 0 ? -0.0 : double(v);
+    }
+    return t.toDouble(&ok);
+}
+
+} // namespace
+
 int32_t AddObjFace(const std::vector<int32_t>& vertices, int16_t map)
 {
     return addImportFace(vertices, map, 131072, true);
@@ -431,7 +479,7 @@ void ReadObjFile(const QString& path)
                 float p[3];
                 for (int k = 0; k < 3; ++k) {
                     bool ok = false;
-                    const double v = t[k + 1].toDouble(&ok);
+                    const double v = dxfDouble(t[k + 1], ok);
                     if (!ok || !std::isfinite(v))
                         throw vb::RuntimeError(vb::ErrTypeMismatch, QStringLiteral("「%1」は数値ではありません").arg(t[k + 1]));
                     p[k] = vb::CSng(v);
@@ -445,7 +493,7 @@ void ReadObjFile(const QString& path)
                 for (qsizetype k = 1; k < t.size(); ++k) {
                     const QString ref = t[k].section(QLatin1Char('/'), 0, 0);
                     bool ok = false;
-                    const double rv = ref.toDouble(&ok);
+                    const double rv = dxfDouble(ref, ok);
                     if (!ok || !std::isfinite(rv))
                         throw vb::RuntimeError(vb::ErrTypeMismatch, QStringLiteral("「%1」は数値ではありません").arg(ref));
                     const int32_t r = vb::CLng(rv);
@@ -466,6 +514,7 @@ void ReadObjFile(const QString& path)
 }
 
 // ---------------------------------------------------------------- DXF
+
 
 void ReadDxfFile(const QString& path)
 {
@@ -513,7 +562,7 @@ void ReadDxfFile(const QString& path)
         return colourPos >= 0 && colourPos < 7 ? colourMap[colourPos] : fallback;
     };
     auto triangle = [&](const std::vector<int32_t>& v) { addImportFace(v, currentMap, 131072, true); };
-    auto finish = [&](const QString& value) {
+    auto finish = [&](QStringView value) {
         try {
             if (state == 1) {
                 if (!layer.isEmpty() && layerPos(layer) < 0)
@@ -570,15 +619,16 @@ void ReadDxfFile(const QString& path)
     };
 
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
-        const QString codeText = lines[i].trimmed();
-        const QString value = lines[i + 1].trimmed();
+        // Views: the two lines of every pair are trimmed without a copy.
+        const QStringView codeText = QStringView(lines[i]).trimmed();
+        const QStringView value = QStringView(lines[i + 1]).trimmed();
         bool ok = false;
-        const int c = codeText.toInt(&ok);
+        const int c = dxfInt(codeText, ok);
         if (ok && c >= -32768 && c <= 32767)
             code = int16_t(c);
         auto num = [&](double& out) {
             bool good = false;
-            const double v = value.toDouble(&good);
+            const double v = dxfDouble(value, good);
             if (good && std::isfinite(v))
                 out = v;
             return good && std::isfinite(v);
@@ -605,11 +655,11 @@ void ReadDxfFile(const QString& path)
             }
         } else if (code == 2) {
             if (state == 2)
-                layer = value;
+                layer = value.toString();
             else if (value == QLatin1String("LAYER"))
                 state = 2;
         } else if (code == 8) {
-            layer = value;
+            layer = value.toString();
         } else if (code >= 10 && code <= 33 && (code % 10) <= 3 && state != 0) {
             position = int16_t(code % 10);
             double v = 0;

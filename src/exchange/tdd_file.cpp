@@ -1,7 +1,10 @@
 // The text shape file: its writer (the whole model) and its reader, which
 // places a shape with position, angle, pivot and scales.
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/shape_files.h"
@@ -18,30 +21,65 @@ namespace {
 constexpr int16_t kShapeMarkType = 27;
 constexpr int32_t kPlainTextureScale = 262144;   // 8 mm per texel
 
-// A number after a key as the files have it: a blank or "-", the digits,
-// a blank.
-QString num(int64_t v)
-{
-    return (v < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(v < 0 ? -v : v) + QLatin1Char(' ');
-}
+// The file is written straight as bytes: every key and number is ASCII, and
+// only texture names go through the code page.
+struct TddText {
+    std::string out;   // appends to a std::string cost far less than to a QByteArray
 
-QString realText(QString s)
-{
-    bool neg = s.startsWith(QLatin1Char('-'));
-    if (neg)
-        s.remove(0, 1);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    return (neg ? QStringLiteral("-") : QStringLiteral(" ")) + s + QLatin1Char(' ');
-}
-
-QString num(double v) { return realText(vb::CStr(v == 0 ? 0.0 : v)); }
-QString numSingle(float v) { return realText(vb::CStr(v == 0 ? 0.0f : v)); }
-
-QString triple(int32_t a, int32_t b, int32_t c)
-{
-    return num(int64_t(a)) + QLatin1Char(',') + num(int64_t(b)) + QLatin1Char(',') + num(int64_t(c));
-}
+    // A number after a key as the files have it: a blank or "-", the digits,
+    // a blank.
+    void num(int64_t v)
+    {
+        char buf[24];
+        const uint64_t mag = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+        const auto r = std::to_chars(buf, buf + sizeof buf, mag);
+        out += v < 0 ? '-' : ' ';
+        out.append(buf, std::size_t(r.ptr - buf));
+        out += ' ';
+    }
+    void realText(const QString& text)
+    {
+        const QByteArray s = text.toLatin1();
+        std::string_view v(s.constData(), std::size_t(s.size()));
+        const bool neg = v.starts_with('-');
+        if (neg)
+            v.remove_prefix(1);
+        if (v.starts_with("0."))
+            v.remove_prefix(1);
+        out += neg ? '-' : ' ';
+        out += v;
+        out += ' ';
+    }
+    void num(double v) { realText(vb::CStr(v == 0 ? 0.0 : v)); }
+    void numSingle(float v) { realText(vb::CStr(v == 0 ? 0.0f : v)); }
+    void triple(int32_t a, int32_t b, int32_t c)
+    {
+        num(int64_t(a));
+        out += ',';
+        num(int64_t(b));
+        out += ',';
+        num(int64_t(c));
+    }
+    void key(const char* k) { out += k; }
+    void end() { out += "\r\n"; }
+    void line(const char* k)
+    {
+        key(k);
+        end();
+    }
+    void line(const char* k, int64_t v)
+    {
+        key(k);
+        num(v);
+        end();
+    }
+    void line(const char* k, const TDVertex& v)
+    {
+        key(k);
+        triple(v.X, v.Height, v.Y);
+        end();
+    }
+};
 
 int32_t ratioOf(int32_t r) { return r == 0 ? 32768 : r; }
 
@@ -72,11 +110,8 @@ namespace TDXModule {
 QByteArray WriteTddFile()
 {
     const int32_t first = gTDRenderFirst;
-    QString out;
-    auto line = [&](const QString& s) {
-        out += s;
-        out += QLatin1String("\r\n");
-    };
+    TddText t;
+    t.out.reserve(std::size_t(std::max(0, gTDFaceCount - first)) * 512 + 1024);
     // Planes first, so that numbering sees the faces as they are written.
     for (int32_t i = first; i < gTDFaceCount; ++i) {
         TDFace& f = gTDFace[i];
@@ -116,101 +151,119 @@ QByteArray WriteTddFile()
     }
     const int32_t faceMax = d - 1;
 
-    line(QStringLiteral("Head{"));
-    line(QStringLiteral("Ver=1.03"));
-    line(QStringLiteral("FaceMax=") + num(int64_t(faceMax)));
-    line(QStringLiteral("DataMax=") + num(int64_t(faceMax) + 1));
-    line(QStringLiteral("MinVertex=") + triple(lo.X, lo.Height, lo.Y));
-    line(QStringLiteral("MaxVertex=") + triple(hi.X, hi.Height, hi.Y));
-    line(QStringLiteral("}"));
-    line(QStringLiteral("Parts{"));
-    line(QStringLiteral("Index=0"));
-    line(QStringLiteral("ParentMax=0"));
-    line(QStringLiteral("ChildMax=") + num(int64_t(number.size())));
+    t.line("Head{");
+    t.line("Ver=1.03");
+    t.line("FaceMax=", int64_t(faceMax));
+    t.line("DataMax=", int64_t(faceMax) + 1);
+    t.line("MinVertex=", lo);
+    t.line("MaxVertex=", hi);
+    t.line("}");
+    t.line("Parts{");
+    t.line("Index=0");
+    t.line("ParentMax=0");
+    t.line("ChildMax=", int64_t(number.size()));
     for (int32_t n : number)
-        line(QStringLiteral("ChildIndex=") + num(int64_t(n)));
-    line(QStringLiteral("}"));
+        t.line("ChildIndex=", int64_t(n));
+    t.line("}");
 
     auto points = [&](const TDFace& f, bool reversed) {
-        line(QStringLiteral("VertexMax=") + num(int64_t(f.VertexMax)));
+        t.line("VertexMax=", int64_t(f.VertexMax));
         for (int32_t j = 0; j < f.VertexMax; ++j) {
             const TDVertex& v = gTDVertex[f.Vertex[reversed ? f.VertexMax - 1 - j : j]];
-            line(QStringLiteral("Vertex=") + triple(v.X, v.Height, v.Y));
+            t.line("Vertex=", v);
         }
     };
     for (int32_t i = first; i < gTDFaceCount; ++i) {
         const TDFace& f = gTDFace[i];
         const std::size_t k = std::size_t(i - first);
         const int32_t own = number[k];
-        line(QStringLiteral("Face{"));
-        line(QStringLiteral("comment=pn:") + num(int64_t(i)));
+        t.line("Face{");
+        t.line("comment=pn:", int64_t(i));
         if (isEmpty(f, i)) {
-            line(QStringLiteral("VertexMax=") + num(int64_t(0)));
-            line(QStringLiteral("Index=") + num(int64_t(own)));
-            line(QStringLiteral("}"));
+            t.line("VertexMax=", int64_t(0));
+            t.line("Index=", int64_t(own));
+            t.line("}");
             continue;
         }
         points(f, false);
-        line(QStringLiteral("Index=") + num(int64_t(own)));
-        line(QStringLiteral("ParentMax=1"));
-        line(QStringLiteral("ParentIndex=0"));
+        t.line("Index=", int64_t(own));
+        t.line("ParentMax=1");
+        t.line("ParentIndex=0");
         if (f.NextSub >= 0 && f.ParentIndex == i) {
-            line(QStringLiteral("ChildMax=") + num(int64_t(holes[k].size())));
+            t.line("ChildMax=", int64_t(holes[k].size()));
             for (std::size_t h = 0; h < holes[k].size(); ++h)
-                line(QStringLiteral("ChildIndex=") + num(int64_t(own) + int64_t(h) + 1));
+                t.line("ChildIndex=", int64_t(own) + int64_t(h) + 1);
         } else {
-            line(QStringLiteral("ChildMax=0"));
+            t.line("ChildMax=0");
         }
         const TextureMapRec& map = gTDTextureMap[f.Texture];
-        line(QStringLiteral("ColorType=1"));
-        line(QStringLiteral("Texture=") + map.name);
+        t.line("ColorType=1");
+        t.key("Texture=");
+        const QByteArray name = vb::toCp932(map.name);
+        t.out.append(name.constData(), std::size_t(name.size()));
+        t.end();
         const TDVertex& s = gTDVertex[f.TextureSp];
         TDVertex e = gTDVertex[f.TextureEp];
         if (f.TextureSp == f.TextureEp)
             e = {vb::CLng(s.X + 100.0 * f.Plane[2]), s.Height, vb::CLng(s.Y - 100.0 * f.Plane[0])};
-        line(QStringLiteral("TextureSp=") + triple(s.X, s.Height, s.Y));
-        line(QStringLiteral("TextureEp=") + triple(e.X, e.Height, e.Y));
-        line(QStringLiteral("TexturePasteMode=1"));
-        line(QStringLiteral("TextureVectMode=1"));
+        t.line("TextureSp=", s);
+        t.line("TextureEp=", e);
+        t.line("TexturePasteMode=1");
+        t.line("TextureVectMode=1");
         const double fx = 32768.0 * 32768.0;
-        line(QStringLiteral("TextureWidthScale=") + num(double(float(f.TextureScaleU)) * ratioOf(map.scaleU) / fx));
-        line(QStringLiteral("TextureHeightScale=") + num(double(float(f.TextureScaleV)) * ratioOf(map.scaleV) / fx));
+        t.key("TextureWidthScale=");
+        t.num(double(float(f.TextureScaleU)) * ratioOf(map.scaleU) / fx);
+        t.end();
+        t.key("TextureHeightScale=");
+        t.num(double(float(f.TextureScaleV)) * ratioOf(map.scaleV) / fx);
+        t.end();
         if (f.NormalFlag != 0) {
-            line(QStringLiteral("NormalFlag=1"));
+            t.line("NormalFlag=1");
             for (int32_t j = 0; j < f.VertexMax; ++j) {
                 const TDNormal& n = f.Normal[j];
-                line(QStringLiteral("Normal=") + num(n.x / 1000.0) + QLatin1Char(',') + num(n.h / 1000.0)
-                     + QLatin1Char(',') + num(n.y / 1000.0));
+                t.key("Normal=");
+                t.num(n.x / 1000.0);
+                t.out += ',';
+                t.num(n.h / 1000.0);
+                t.out += ',';
+                t.num(n.y / 1000.0);
+                t.end();
             }
         } else {
-            line(QStringLiteral("NormalFlag=0"));
+            t.line("NormalFlag=0");
         }
-        if (f.Flags & kFaceProjected)
-            line(QStringLiteral("ProjVector=") + numSingle(f.ProjVector[0]) + QLatin1Char(',')
-                 + numSingle(f.ProjVector[1]) + QLatin1Char(',') + numSingle(f.ProjVector[2]));
-        line(QStringLiteral("}"));
+        if (f.Flags & kFaceProjected) {
+            t.key("ProjVector=");
+            t.numSingle(f.ProjVector[0]);
+            t.out += ',';
+            t.numSingle(f.ProjVector[1]);
+            t.out += ',';
+            t.numSingle(f.ProjVector[2]);
+            t.end();
+        }
+        t.line("}");
         int32_t hd = own;
         for (int32_t h : holes[k]) {
             ++hd;
             TDFace& hf = gTDFace[h];
             TDModule::CalcFacePlane(hf.Vertex, hf.VertexMax, hf.Plane);
-            line(QStringLiteral("Hole{"));
-            line(QStringLiteral("comment=pn:") + num(int64_t(h)));
+            t.line("Hole{");
+            t.line("comment=pn:", int64_t(h));
             if (isEmpty(hf, h)) {
-                line(QStringLiteral("VertexMax=") + num(int64_t(0)));
-                line(QStringLiteral("Index=") + num(int64_t(hd)));
-                line(QStringLiteral("}"));
+                t.line("VertexMax=", int64_t(0));
+                t.line("Index=", int64_t(hd));
+                t.line("}");
                 continue;
             }
             points(hf, true);
-            line(QStringLiteral("Index=") + num(int64_t(hd)));
-            line(QStringLiteral("ParentMax=1"));
-            line(QStringLiteral("ParentIndex=") + num(int64_t(own)));
-            line(QStringLiteral("ChildMax=0"));
-            line(QStringLiteral("}"));
+            t.line("Index=", int64_t(hd));
+            t.line("ParentMax=1");
+            t.line("ParentIndex=", int64_t(own));
+            t.line("ChildMax=0");
+            t.line("}");
         }
     }
-    return vb::toCp932(out);
+    return QByteArray(t.out.data(), qsizetype(t.out.size()));
 }
 
 // ---------------------------------------------------------------- reader

@@ -105,6 +105,36 @@ TEST_F(ShapeFiles, TddBytesFollowTheFormatAndHolesFollowTheirFace)
     EXPECT_EQ(l[hole + 9], "ParentIndex= 2 ");
 }
 
+// Normals, a projection vector and a texture name outside ASCII: reals lose
+// the "0" before the point, the name goes out in the code page.
+TEST_F(ShapeFiles, TddWritesNormalsProjectionAndNamesInTheCodePage)
+{
+    sampleModel();
+    QString folder;
+    const int16_t tile = TDModule::RegisterTextureMap(QStringLiteral("外壁\\タイル.bmp"), folder, 0);
+    TDFace& floor = gTDFace[gTDRenderFirst];
+    floor.Texture = tile;
+    floor.NormalFlag = 1;
+    floor.Normal.redim(3);
+    for (int j = 0; j < 4; ++j)
+        floor.Normal[j] = TDNormal{int16_t(-500 + j), 0, 866};
+    floor.Flags |= kFaceProjected;
+    floor.ProjVector[0] = 0.25f;
+    floor.ProjVector[1] = -1.5f;
+    floor.ProjVector[2] = 0;
+    ASSERT_TRUE(TDXModule::SaveShapeFile(path("n.tdd")));
+    QFile raw(path("n.tdd"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().contains(QByteArray("Texture=") + vb::toCp932(QStringLiteral("外壁\\タイル.bmp")) + "\r\n"));
+    const QStringList l = lines(path("n.tdd"));
+    const int at = int(l.indexOf("NormalFlag=1"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(l.mid(at + 1, 5), QStringList({"Normal=-.5 , 0 , .866 ", "Normal=-.499 , 0 , .866 ",
+                                             "Normal=-.498 , 0 , .866 ", "Normal=-.497 , 0 , .866 ",
+                                             "ProjVector= .25 ,-1.5 , 0 "}));
+    EXPECT_TRUE(l.contains(QStringLiteral("Texture=外壁\\タイル.bmp")));
+}
+
 TEST_F(ShapeFiles, TddWrittenAndReadBackMovesFacesByMinusMinVertex)
 {
     sampleModel();

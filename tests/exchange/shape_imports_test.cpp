@@ -208,3 +208,28 @@ TEST_F(Imports, ObjFacesRelativeReferencesContinuationAndErrors)
         EXPECT_EQ(ui->calls.size(), 1u);
     }
 }
+
+// However a number is spelled, OBJ coordinates and indices and DXF codes and
+// values read as the number it is.
+TEST_F(Imports, NumbersReadTheSameHoweverSpelled)
+{
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"7", 7},     {"007", 7},    {"+7", 7},   {"-7", -7},      {"-0", 0},
+                 {"7.0", 7},   {"7e0", 7},    {"1e3", 1000}, {"-2.25E2", -225}, {"12345", 12345}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TDModule::InitModel();
+        ASSERT_TRUE(load(put("n.obj", QByteArray("v ") + c.text + " 0 0\nv 100 0 0\nv 100 0 100\nf +1 2.0 3\n"), "obj"));
+        ASSERT_EQ(gTDFaceCount, 5);
+        EXPECT_EQ(corner(4, 0).X, c.value);
+        TDModule::InitModel();
+        ASSERT_TRUE(load(put("n.dxf", QByteArray("0\n3DFACE\n010\n") + c.text
+                                          + "\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n12\n100\n22\n100\n32\n0\n"
+                                            "13\n100\n23\n100\n33\n0\n0\nEOF\n"),
+                         "dxf"));
+        ASSERT_EQ(gTDFaceCount, 5);
+        EXPECT_EQ(corner(4, 2).X, c.value);
+    }
+}

@@ -542,12 +542,13 @@ void walkFittings(bool exterior, int16_t storey, PlanPoint A, PlanPoint B, int32
         if (!r || !gTateguMarkSerial.inRange(d.RecIndex))
             continue;
         const PlanPoint P0 = d.Points[0], P1 = d.Points[1];
-        // Two points under a millimetre apart make no opening.
-        if (std::hypot(double(P1.x) - P0.x, double(P1.y) - P0.y) < 1)
-            continue;
-        // The distance test first: it is the cheapest to fail.
+        // The distance test first: it is the cheapest to fail, and most
+        // fittings of the storey are far from this wall.
         const double d0 = la * P0.x + lb * P0.y + lc, d1 = la * P1.x + lb * P1.y + lc;
         if (!(std::abs(d0) < reach && std::abs(d1) < reach))
+            continue;
+        // Two points under a millimetre apart make no opening.
+        if (std::hypot(double(P1.x) - P0.x, double(P1.y) - P0.y) < 1)
             continue;
         const int16_t layer = gNodeLayer.inRange(here) ? gNodeLayer[here] : int16_t(0);
         const int32_t top = FileIOModule::GetStoreyTableValue(storey, layer) +

@@ -421,6 +421,42 @@ void DeleteElementMarks(int16_t element)
     }
 }
 
+void DeleteElementsMarks(const std::vector<int16_t>& elements)
+{
+    if (elements.empty())
+        return;
+    if (elements.size() == 1) {
+        DeleteElementMarks(elements.front());
+        return;
+    }
+    // One pass over the table for the whole batch; marks are then freed in the
+    // order one call per element would free them, so reused slots match.
+    std::vector<std::pair<int16_t, std::size_t>> byOwner;
+    byOwner.reserve(elements.size());
+    for (std::size_t k = 0; k < elements.size(); ++k)
+        byOwner.emplace_back(elements[k], k);
+    std::stable_sort(byOwner.begin(), byOwner.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::vector<int32_t>> hits(elements.size());
+    const int32_t n = std::min<int32_t>(gFaceMarkCount, int32_t(gFaceMarks.size()));
+    for (int32_t i = 0; i < n; ++i) {
+        const FaceMarkRec& m = gFaceMarks[i];
+        if (m.inUse != -1)
+            continue;
+        const auto it = std::lower_bound(byOwner.begin(), byOwner.end(), m.owner,
+                                         [](const auto& e, int16_t owner) { return e.first < owner; });
+        if (it != byOwner.end() && it->first == m.owner)
+            hits[it->second].push_back(i);   // a repeated element finds nothing the second time
+    }
+    for (const std::vector<int32_t>& marks : hits)
+        for (int32_t i : marks) {
+            UnlinkMark(i);
+            gFaceMarks[i].inUse = 0;
+            gFaceMarks[i].nextFree = gFaceMarkFree;
+            gFaceMarkFree = i;
+        }
+}
+
 void ResetMarkUsedFlags()
 {
     const int32_t n = std::min<int32_t>(gFaceMarkCapacity, int32_t(gFaceMarks.size()));

@@ -5,6 +5,7 @@
 // finds it. The table is saved with the drawing (64-byte records).
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/vb/array.h"
 
@@ -72,6 +73,8 @@ void RebuildMarkHash();
 void ClearMarks();
 int32_t AllocMark();
 void DeleteElementMarks(int16_t element);
+// Same as DeleteElementMarks for each element in turn, in one pass.
+void DeleteElementsMarks(const std::vector<int16_t>& elements);
 void ResetMarkUsedFlags();
 void CompactMarks();
 int32_t GetFaceMarkId(int32_t face);

@@ -88,15 +88,16 @@ void ClearOutlinePoints()
 
 int16_t FindOutlinePoint(int16_t storey, PlanPoint p, int16_t tol)
 {
-    // A point within tol (at most a cell) lies in the cell of p or a
-    // neighbour; larger tolerances scan.
-    if (tol <= 0 || tol > kCellSize)
+    // A point within tol lies at most (tol - 1) / cell + 1 cells from the
+    // cell of p (walls are thicker than a cell); far larger tolerances scan.
+    if (tol <= 0 || tol > 4 * kCellSize)
         return scan(storey, p, tol);
     catchUp();
     int32_t best = -1;
     const int32_t cx = p.x >> kCellShift, cy = p.y >> kCellShift;
-    for (int32_t dx = -1; dx <= 1; ++dx)
-        for (int32_t dy = -1; dy <= 1; ++dy) {
+    const int32_t reach = (tol - 1) / kCellSize + 1;
+    for (int32_t dx = -reach; dx <= reach; ++dx)
+        for (int32_t dy = -reach; dy <= reach; ++dy) {
             const auto it = gCells.find({storey, cx + dx, cy + dy});
             if (it == gCells.end())
                 continue;

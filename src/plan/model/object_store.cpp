@@ -202,7 +202,7 @@ int16_t AddDrawLink(int16_t list)
     return n;
 }
 
-void DeleteDrawObject(int16_t n)
+void DeleteDrawObject(int16_t n, bool dropMarks)
 {
     if (!IsNodeIndex(n))
         return;
@@ -212,7 +212,8 @@ void DeleteDrawObject(int16_t n)
         CommonModule::BumpChangeStamp(StampTag::Nodes);
     const int16_t list = node.List;
 
-    TDMarkModule::DeleteElementMarks(n);
+    if (dropMarks)
+        TDMarkModule::DeleteElementMarks(n);
     const int16_t kind = int16_t(node.Kind & KindFlag::KindMask);
     if (kind == ObjKind::Bihin && BihinModule::GetBihinDefCategory(node.Code) != 1004)
         BihinModule::ChangeBihinUseCount(node.Code, 0);

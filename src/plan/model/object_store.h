@@ -155,7 +155,9 @@ namespace CommonETCModule {
 int16_t AddDrawLink(int16_t list);
 // Releases the node's kind record and what hangs on it, unlinks the node and
 // puts it on the free chain. -1 (or any index outside the table) does nothing.
-void DeleteDrawObject(int16_t node);
+// dropMarks false: the caller has already dropped the node's face marks
+// (TDMarkModule::DeleteElementsMarks for a batch).
+void DeleteDrawObject(int16_t node, bool dropMarks = true);
 
 void AddToSelection(int16_t node);
 // Gives d the outline, links, kind (unselected), code and flags of s; the

@@ -1,5 +1,7 @@
 // Faces hidden and shown by mark type and by owner, the compass light signs,
 // the ground level and the outline points of the storey builders.
+#include <cstdlib>
+
 #include "store_fixture.h"
 
 #include "model3d/store/face_building.h"
@@ -145,4 +147,35 @@ TEST(OutlinePoints, NearestByStoreyWithinTheTolerance)
     TDModule::ClearOutlinePoints();
     EXPECT_EQ(TDModule::FindOutlinePoint(1, {1000, 1000}, 60), -1);
     EXPECT_EQ(TDModule::FindOutlinePoint(2, {1000, 1000}, 60), -1);
+}
+
+// Any tolerance finds what a scan of every record finds: the first record of
+// the storey closer than tol on both axes, wall thicknesses beyond a cell too.
+TEST(OutlinePoints, LookupMatchesAScanForEveryTolerance)
+{
+    TDModule::ClearOutlinePoints();
+    gTDOutlinePoints.redim(400);
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(range)) - range / 2;
+    };
+    for (int i = 0; i < 400; ++i) {
+        OutlinePointRec& r = gTDOutlinePoints[gTDOutlinePointCount++];
+        r.storey = int16_t(1 + i % 2);
+        r.point = {next(2000), next(2000)};
+    }
+    for (int16_t tol : {1, 10, 63, 64, 65, 75, 128, 129, 200, 256, 257, 400}) {
+        for (int k = 0; k < 200; ++k) {
+            const PlanPoint p{next(2200), next(2200)};
+            const int16_t storey = int16_t(1 + k % 2);
+            int16_t want = -1;
+            for (int16_t i = 0; i < gTDOutlinePointCount && want < 0; ++i)
+                if (gTDOutlinePoints[i].storey == storey && std::llabs(int64_t(gTDOutlinePoints[i].point.x) - p.x) < tol
+                    && std::llabs(int64_t(gTDOutlinePoints[i].point.y) - p.y) < tol)
+                    want = i;
+            ASSERT_EQ(TDModule::FindOutlinePoint(storey, p, tol), want) << tol << " " << p.x << "," << p.y;
+        }
+    }
+    TDModule::ClearOutlinePoints();
 }

@@ -6,6 +6,7 @@
 
 #include "elements/fixtures/fixture_levels.h"
 #include "elements/structure/roofs/yane_internal.h"
+#include "model3d/store/face_marks.h"
 #include "plan/model/naikan_tables.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
@@ -37,12 +38,17 @@ int16_t addElement(int16_t list, int16_t kind, int16_t code, int16_t gray, const
 
 void deleteNodes(const std::vector<int16_t>& nodes)
 {
-    for (int16_t n : nodes) {
-        if (!IsNodeIndex(n))
-            continue;
+    // A roof rebuild drops many nodes: their face marks go in one pass.
+    std::vector<int16_t> valid;
+    valid.reserve(nodes.size());
+    for (int16_t n : nodes)
+        if (IsNodeIndex(n))
+            valid.push_back(n);
+    TDMarkModule::DeleteElementsMarks(valid);
+    for (int16_t n : valid) {
         if (gDrawNode[n].Kind & KindFlag::Selected)
             CommonETCModule::RemoveFromSelection(n);
-        CommonETCModule::DeleteDrawObject(n);
+        CommonETCModule::DeleteDrawObject(n, false);
     }
 }
 
