@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -12,6 +13,7 @@
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_access.h"
 #include "model3d/store/texture_maps.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
@@ -186,6 +188,11 @@ FaceEditForm::FaceEditForm()
         if (List1->ListIndex() >= 0)
             SelectTexture(int16_t(List1->ItemData(List1->ListIndex())));
     };
+    mnuPopup = new QMenu(this);
+    mnuHorizontal = mnuPopup->addAction(QStringLiteral("水平に"));
+    mnuVertical = mnuPopup->addAction(QStringLiteral("垂直に"));
+    connect(mnuHorizontal, &QAction::triggered, this, [this] { axisAlign_ = 1; });
+    connect(mnuVertical, &QAction::triggered, this, [this] { axisAlign_ = 2; });
     connect(TabStrip1, &QTabBar::currentChanged, this, [this](int i) {
         if (i >= 0 && i < tabKeys_.size())
             FillTextureList(tabKeys_[i]);
@@ -910,11 +917,16 @@ QString FaceEditForm::faceText() const
     return s;
 }
 
+// Ctrl+C arrives as a key with Ctrl held; the character 3 is not sent everywhere.
+void FaceEditForm::OnFormKeyDown(int& keyCode, int shift)
+{
+    if (keyCode == 'C' && (shift & 2) != 0)
+        QApplication::clipboard()->setText(faceText());
+}
+
 void FaceEditForm::OnFormKeyPress(int& keyAscii)
 {
-    if (keyAscii == 3)
-        QApplication::clipboard()->setText(faceText());
-    else if (keyAscii == 's')
+    if (keyAscii == 's')
         smooth_ = smooth_ != 0 ? 0 : -1;
 }
 
@@ -957,6 +969,8 @@ void FaceEditForm::pictureDown(QMouseEvent* e)
     const float x = float(e->position().x() * unitsPerPixelX()), y = float(e->position().y() * unitsPerPixelY());
     dragStartX_ = nearest16(x).value_or(0);
     dragStartY_ = nearest16(y).value_or(0);
+    if (e->button() == Qt::LeftButton && PickAxisEdge(x, y, e->globalPosition().toPoint()))
+        return;
     const double kx = unitsPerPixelX(), ky = unitsPerPixelY();
     Shape1->setGeometry(QRectF(QPointF(TileLeft / kx, TileTop / ky), QPointF(TileRight / kx, TileBottom / ky)).normalized().toRect());
     Shape1->show();
@@ -1011,4 +1025,70 @@ void FaceEditForm::pictureUp(QMouseEvent* e)
     if (const auto v = nearest16(editPlane_.TextureOffsetV - dy))
         editPlane_.TextureOffsetV = *v;
     DrawPlane();
+}
+
+bool FaceEditForm::PickAxisEdge(float x, float y, const QPoint& globalPos)
+{
+    const int n = std::min<int>(std::max<int>(0, editPlane_.VertexMax), int(points_.size()));
+    if (n < 2)
+        return false;
+    int32_t minX, minY, extX, extY;
+    bounds(minX, minY, extX, extY);
+    const int32_t offX = nearest16((Picture1->scaleWidth - extX) / 2).value_or(0);
+    const int32_t offY = nearest16((Picture1->scaleHeight - extY) / 2).value_or(0);
+    int16_t tol = nearest16(5 * unitsPerPixelX()).value_or(5);
+    if (tol < 1)
+        tol = 5;
+    const PlanPoint q{nearest32(double(x) - offX + minX).value_or(0), nearest32(double(y) - offY + minY).value_or(0)};
+    PlanPoint prev{points_[n - 1][0], points_[n - 1][1]};
+    int hit = -1;
+    for (int i = 0; i < n; ++i) {
+        const PlanPoint cur{points_[i][0], points_[i][1]};
+        if (CommonModule::IsPointOnSegment(q, prev, cur, tol)) {
+            hit = i;
+            break;
+        }
+        prev = cur;
+    }
+    if (hit < 0)
+        return false;
+    {
+        const double kx = unitsPerPixelX(), ky = unitsPerPixelY();
+        QPainter p(&Picture1->image);
+        p.setPen(QPen(QColor(255, 0, 0), 3));
+        const PlanPoint cur{points_[hit][0], points_[hit][1]};
+        p.drawLine(QPointF((double(prev.x) - minX + offX) / kx, (double(prev.y) - minY + offY) / ky),
+                   QPointF((double(cur.x) - minX + offX) / kx, (double(cur.y) - minY + offY) / ky));
+        Picture1->update();
+    }
+    axisAlign_ = 0;
+    mnuPopup->exec(globalPos);
+    const int j = hit == 0 ? n - 1 : hit - 1;
+    auto vertexAt = [this](int k) { return k <= editPlane_.Vertex.ubound() ? editPlane_.Vertex[k] : -1; };
+    const int32_t first = vertexAt(j), second = vertexAt(hit);
+    const int32_t last = gTDVertex.ubound();
+    if (axisAlign_ == 1 && first >= 0 && second >= 0) {
+        editPlane_.TextureSp = first;
+        editPlane_.TextureEp = second;
+        ProjectPlane();
+    } else if (axisAlign_ == 2 && first >= 0 && first <= last && second >= 0 && second <= last) {
+        const TDVertex E = gTDVertex[first], F = gTDVertex[second];
+        float d[3] = {float(F.X - E.X), float(F.Height - E.Height), float(F.Y - E.Y)};
+        const float len = CommonModule::FastHypot3(d[0], d[1], d[2]);
+        if (len > 0)
+            for (float& c : d)
+                c /= len;
+        const double a = editPlane_.Plane[0], b = editPlane_.Plane[1], c = editPlane_.Plane[2];
+        // The normal crossed with the edge: 100 mm across the edge in the plane.
+        const TDVertex B{E.X + nearest32(100 * (b * d[2] - c * d[1])).value_or(0),
+                         E.Height + nearest32(100 * (c * d[0] - a * d[2])).value_or(0),
+                         E.Y + nearest32(100 * (a * d[1] - b * d[0])).value_or(0)};
+        gTDVertex[axisVertexA_] = E;
+        gTDVertex[axisVertexB_] = B;
+        editPlane_.TextureSp = axisVertexA_;
+        editPlane_.TextureEp = axisVertexB_;
+        ProjectPlane();
+    }
+    DrawPlane();
+    return true;
 }

@@ -15,6 +15,8 @@
 #include "model3d/store/texture_maps.h"
 #include "platform/ui/form.h"
 
+class QAction;
+class QMenu;
 class QTabBar;
 
 namespace platform {
@@ -69,6 +71,9 @@ public:
     platform::CommandButton* Command3 = nullptr;     // reset to real size
     platform::Label* Label4 = nullptr;               // real size
     platform::CommandButton* SSCommand1 = nullptr;   // "OK"
+    QMenu* mnuPopup = nullptr;
+    QAction* mnuHorizontal = nullptr;   // "水平に"
+    QAction* mnuVertical = nullptr;     // "垂直に"
 
     // Read by tests and the drag: the editor's working state.
     int32_t PlaneIndex() const { return planeIndex_; }
@@ -88,6 +93,7 @@ public:
 
 protected:
     void OnFormLoad() override;
+    void OnFormKeyDown(int& keyCode, int shift) override;
     void OnFormKeyPress(int& keyAscii) override;
 
 private:
@@ -114,6 +120,7 @@ private:
     void pictureDown(QMouseEvent* e);
     void pictureMove(QMouseEvent* e);
     void pictureUp(QMouseEvent* e);
+    bool PickAxisEdge(float x, float y, const QPoint& globalPos);
     void nearestCorner(int32_t& cx, int32_t& cy) const;
     void movedCorner(float x, float y, float& cxOut, float& cyOut) const;
 
@@ -127,6 +134,7 @@ private:
     int16_t accepted_ = 0;
     bool settingUp_ = false;
     int16_t smooth_ = 0;
+    int16_t axisAlign_ = 0;
     bool dragging_ = false;
     int16_t dragStartX_ = 0, dragStartY_ = 0;
     QWidget* Shape1 = nullptr;

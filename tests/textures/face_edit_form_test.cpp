@@ -1,7 +1,10 @@
 // The face texture editor on a 4000 x 1000 mm wall with a 256 x 128 texture
 // of 2000 x 1000 mm: fit modes, magnification boxes, OK storing the face.
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -153,6 +156,45 @@ TEST_F(FaceEditTest, CtrlDragMovesTheTextureByTheRawDistance)
     const double moved = float(b.x() * k) - std::nearbyint(float(a.x() * k));
     EXPECT_NEAR(moved, 120, 1);
     EXPECT_EQ(form->EditPlane().TextureOffsetU, int16_t(ou - std::nearbyint(moved)));
+}
+
+TEST_F(FaceEditTest, VerticalOnAnEdgeThenOkAppendsOneVertex)
+{
+    // The wall's right edge (points 1 to 2) stands upright in the picture.
+    int32_t minX, minY;
+    minX = minY = INT32_MAX;
+    for (int i = 0; i < 4; ++i) {
+        minX = std::min(minX, form->PlanePoints()[i][0]);
+        minY = std::min(minY, form->PlanePoints()[i][1]);
+    }
+    const auto& p1 = form->PlanePoints()[1];
+    const auto& p2 = form->PlanePoints()[2];
+    const double kx = form->unitsPerPixelX(), ky = form->unitsPerPixelY();
+    const double offX = std::nearbyint((4000 * 1.1 - 4000) / 2);
+    const double offY = std::nearbyint((kx * form->Picture1->image.height() - 1000) / 2);
+    const QPoint at(int(std::lround((p1[0] - minX + offX) / kx)),
+                    int(std::lround(((p1[1] + p2[1]) / 2.0 - minY + offY) / ky)));
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(form->mnuPopup->isVisible());
+        form->mnuVertical->trigger();
+        form->mnuPopup->close();
+    });
+    QTest::mousePress(form->Picture1, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(form->Picture1, Qt::LeftButton, {}, at);
+    // Across an upright edge: the u axis runs horizontally along the wall.
+    EXPECT_NEAR(std::fabs(form->AxisCos()), 1, 1e-4);
+    EXPECT_NEAR(form->AxisSin(), 0, 1e-4);
+    QTimer::singleShot(0, [&] { QTest::mouseClick(form->SSCommand1, Qt::LeftButton); });
+    form->showModal();
+    ASSERT_TRUE(form->GetOK());
+    EXPECT_EQ(gTDVertexCount, vertices + 1);
+}
+
+TEST_F(FaceEditTest, CtrlCCopiesTheFaceLines)
+{
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("面番号=") + QString::number(face) + QStringLiteral("\r\n"))) << text.toStdString();
 }
 
 } // namespace
