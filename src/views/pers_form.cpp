@@ -17,6 +17,7 @@
 #include "model3d/render/point_lights.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
+#include "model3d/store/model_access.h"
 #include "model3d/store/env_map.h"
 #include "model3d/store/face_edits.h"
 #include "model3d/store/face_mark_apply.h"
@@ -1294,12 +1295,16 @@ void PersForm::PopupFaceMenu()
 void PersForm::EditSingleFace(int32_t face)
 {
     FaceEditForm& editor = FaceEditForm::instance();
+    // The editor's OK already stores the face: the undo step must see it
+    // as it was.
+    const TDFace before = TDModule::GetFace(face);
     editor.SetupPlane(face);
     editor.showModal();
     QCoreApplication::processEvents();
     TDModule::RequestRenderAbort();
     RestoreView0();
     if (editor.GetOK()) {
+        TDModule::SetFace(face, before);
         TDMarkModule::ClearFaceEditList();
         TDMarkModule::AddFaceEdit(face);
         editor.ModifyPlane();
@@ -1345,6 +1350,7 @@ void PersForm::EditClick()
     if (faces.empty())
         return;
     FaceEditForm& editor = FaceEditForm::instance();
+    const TDFace before = TDModule::GetFace(faces.front());
     editor.SetupPlane(faces.front());
     editor.showModal();
     QCoreApplication::processEvents();
@@ -1352,12 +1358,17 @@ void PersForm::EditClick()
         FaceEditForm::unload();
         return;
     }
+    // OK stored the first face already; put it back so that its undo step
+    // records the face before the edit.
+    TDModule::SetFace(faces.front(), before);
     TDMarkModule::ClearFaceEditList();
     int16_t map = 0;
     int32_t su = 0, sv = 0;
     editor.GetMapInfo(map, su, sv);
     for (int32_t f : faces) {
         TDMarkModule::AddFaceEdit(f);
+        if (f == faces.front())
+            editor.ModifyPlane();
         gTDFace[f].Texture = map;
         gTDFace[f].TextureScaleU = su;
         gTDFace[f].TextureScaleV = sv;

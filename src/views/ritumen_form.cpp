@@ -20,6 +20,7 @@
 #include "platform/vb/numeric.h"
 #include "program/pending.h"
 #include "sheets/document/printer_access.h"
+#include "model3d/store/model_access.h"
 #include "model3d/store/face_edits.h"
 #include "model3d/store/face_mark_apply.h"
 #include "textures/face_edit_form.h"
@@ -311,12 +312,16 @@ void RitumenForm::OnPictureMouseDown(int button, int shift, double x, double y)
         return;
     }
     FaceEditForm& editor = FaceEditForm::instance();
+    // The editor's OK already stores the face: the undo step must see it
+    // as it was.
+    const TDFace before = TDModule::GetFace(face);
     editor.SetupPlane(face);
     editor.showModal();
     QCoreApplication::processEvents();
     // The editor renders through the same renderer.
     TDModule::ApplyViewSettings(Picture1, rec);
     if (editor.GetOK()) {
+        TDModule::SetFace(face, before);
         TDMarkModule::ClearFaceEditList();
         TDMarkModule::AddFaceEdit(face);
         editor.ModifyPlane();

@@ -22,28 +22,44 @@
 
 namespace {
 
-// The user's answers in the face editor.
-class TestEditor : public FaceEditForm::Editor {
+// The user in the face editor: picks the texture `map` on the tab of all
+// textures and presses OK, or closes the window when `ok` is false.
+class TestEditor {
 public:
-    void SetupPlane(int32_t face) override { setup.push_back(face); }
-    void Show() override { ++shown; }
-    bool GetOK() const override { return ok; }
-    void GetMapInfo(int16_t& m, int32_t& u, int32_t& v) const override
+    TestEditor()
     {
-        m = map;
-        u = scale;
-        v = scale;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            FaceEditForm* d = FaceEditForm::existing();
+            if (!d || !d->inModalLoop()) {
+                handled = -2;
+                return;
+            }
+            if (d->PlaneIndex() == handled)
+                return;
+            handled = d->PlaneIndex();
+            setup.push_back(d->PlaneIndex());
+            if (!ok) {
+                d->close();
+                return;
+            }
+            d->TabStrip1->setCurrentIndex(d->TabStrip1->count() - 1);
+            QCoreApplication::processEvents();
+            for (int i = 0; i < d->List1->ListCount(); ++i)
+                if (d->List1->ItemData(i) == map) {
+                    d->List1->setListIndex(i);
+                    emit d->List1->itemDoubleClicked(d->List1->item(i));
+                    EXPECT_EQ(d->EditPlane().Texture, map);
+                }
+            QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+        });
+        timer.start();
     }
-    void ModifyPlane() override
-    {
-        gTDFace[setup.back()].Texture = map;
-        gTDFace[setup.back()].TextureScaleU = scale;
-    }
+    QTimer timer;
+    int32_t handled = -2;
     std::vector<int32_t> setup;
-    int shown = 0;
     bool ok = true;
     int16_t map = 0;
-    int32_t scale = 77 * 32768;
 };
 
 } // namespace
@@ -69,14 +85,14 @@ protected:
     {
         PersFormTest::SetUp();
         editor = std::make_shared<TestEditor>();
-        FaceEditForm::SetEditor(editor);
         buildModel();
         other = mapOf("other.bmp", qRgb(20, 40, 60));
+        TDModule::GetTextureMap(other);
         editor->map = other;
     }
     void TearDown() override
     {
-        FaceEditForm::SetEditor(nullptr);
+        editor.reset();
         FaceEditForm::unload();
         PersFormTest::TearDown();
     }

@@ -228,22 +228,22 @@ TEST_F(RitumenTest, EffectOkStoresTheDepthCueAndTestRedraws)
 
 TEST_F(RitumenTest, AFaceClickedOpensItsEditorAndAnOkStoresIt)
 {
-    struct Editor : FaceEditForm::Editor {
-        int32_t face = -1;
-        int modified = 0;
-        void SetupPlane(int32_t f) override { face = f; }
-        void Show() override {}
-        bool GetOK() const override { return true; }
-        void GetMapInfo(int16_t& map, int32_t& u, int32_t& v) const override { map = 0, u = v = 0; }
-        void ModifyPlane() override { ++modified; }
-    };
-    auto editor = std::make_shared<Editor>();
-    FaceEditForm::SetEditor(editor);
+    // The user presses OK in the editor as it opens.
+    int32_t face = -1;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        FaceEditForm* d = FaceEditForm::existing();
+        if (!d || !d->inModalLoop())
+            return;
+        timer.stop();
+        face = d->PlaneIndex();
+        QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+    });
+    timer.start();
     const QPoint centre = form->Picture1->rect().center();
     QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, centre);
-    FaceEditForm::SetEditor(nullptr);
-    EXPECT_GE(editor->face, gTDRenderFirst);
-    EXPECT_EQ(editor->modified, 1);
+    EXPECT_GE(face, gTDRenderFirst);
     EXPECT_EQ(gFaceEditCount, 1);
 }
 

@@ -1,0 +1,200 @@
+// The face texture editor on a 4000 x 1000 mm wall with a 256 x 128 texture
+// of 2000 x 1000 mm: fit modes, magnification boxes, OK storing the face.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "model3d/store/face_building.h"
+#include "model3d/store/model_access.h"
+#include "model3d/store/store_fixture.h"
+#include "model3d/store/texture_maps.h"
+#include "platform/io/ini.h"
+#include "platform/ui/controls.h"
+#include "textures/face_edit_form.h"
+
+namespace {
+
+class FaceEditTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        TDModule::InitModel();
+        QImage img(256, 128, QImage::Format_RGB32);
+        img.fill(qRgb(10, 120, 30));
+        img.setPixel(0, 0, qRgb(0, 0, 0));
+        ASSERT_TRUE(img.save(path("tex.bmp"), "BMP"));
+        map = TDModule::RegisterTextureMap(QStringLiteral("tex.bmp"), QString(), 0);
+        TextureMapRec r = TDModule::GetTextureMap(map);
+        r.sizeKnown = 1;
+        r.sizeX = 2000;
+        r.sizeY = 1000;
+        r.transe = -1;
+        TDModule::SetTextureMapRecord(map, r);
+        vb::Array<TDVertex> p(3);
+        p[0] = {0, 0, 0};
+        p[1] = {4000, 0, 0};
+        p[2] = {4000, 1000, 0};
+        p[3] = {0, 1000, 0};
+        face = TDModule::AddQuadFace(p, 0, 1, 2, 3, map, 0);
+        S = int32_t(std::nearbyint(2000.0 / 256 * 32768));
+        gTDFace[face].TextureScaleU = gTDFace[face].TextureScaleV = S;
+        vertices = gTDVertexCount;
+        form = &FaceEditForm::instance();
+        form->SetupPlane(face);
+    }
+    void TearDown() override
+    {
+        FaceEditForm::unload();
+        StoreTest::TearDown();
+    }
+    void click(int option) { QTest::mouseClick(form->Option1[option], Qt::LeftButton, {}, QPoint(5, 5)); }
+    void type(int box, const QString& text)
+    {
+        form->Text1[box]->setText(QString());
+        QTest::keyClicks(form->Text1[box]->findChild<QLineEdit*>(), text);
+    }
+    int16_t map = 0;
+    int32_t face = 0, S = 0, vertices = 0;
+    FaceEditForm* form = nullptr;
+};
+
+TEST_F(FaceEditTest, SetUpProjectsTheWallAndShowsTheMagnification)
+{
+    EXPECT_FLOAT_EQ(form->AxisCos(), 1);
+    EXPECT_FLOAT_EQ(form->AxisSin(), 0);
+    EXPECT_EQ(form->Text1[0]->Text(), QStringLiteral("1."));
+    EXPECT_EQ(form->Text1[1]->Text(), QStringLiteral("1."));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("X=2000mm  Y=1000mm"));
+    EXPECT_EQ(form->FitMode(), 1);   // the height is fitted, su == sv
+    EXPECT_TRUE(form->Label3->isVisibleTo(form));   // no face mark
+}
+
+TEST_F(FaceEditTest, FitModesSetScalesAndOffsets)
+{
+    click(2);
+    EXPECT_EQ(form->EditPlane().TextureScaleU, 2 * S);
+    EXPECT_EQ(form->EditPlane().TextureScaleV, 2 * S);
+    EXPECT_EQ(form->EditPlane().TextureOffsetU, 0);
+    EXPECT_EQ(form->Command2->text(), QStringLiteral("Xﾌｨｯﾄの倍率"));
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    EXPECT_EQ(form->Text1[0]->Text(), QStringLiteral("2."));
+    EXPECT_EQ(form->Text1[1]->Text(), QStringLiteral("2."));
+    click(1);
+    EXPECT_EQ(form->EditPlane().TextureScaleU, S);
+    EXPECT_EQ(form->EditPlane().TextureOffsetV, 1000);
+    click(3);
+    EXPECT_EQ(form->EditPlane().TextureScaleU, 2 * S);
+    EXPECT_EQ(form->EditPlane().TextureScaleV, S);
+    // Reset: the real size, detected as Y fit.
+    QTest::mouseClick(form->Command3, Qt::LeftButton);
+    EXPECT_EQ(form->EditPlane().TextureScaleU, S);
+    EXPECT_EQ(form->FitMode(), 1);
+}
+
+TEST_F(FaceEditTest, MagnificationTextsEnableOrDisableOk)
+{
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {{"999", true}, {"999.5", false}, {"-1000", false}, {"abc", false}, {"", false}, {"0", false}, {"1.5", true}};
+    for (const auto& c : cases) {
+        type(0, QString::fromLatin1(c.text));
+        EXPECT_EQ(form->SSCommand1->isEnabled(), c.ok) << c.text;
+    }
+    type(0, QStringLiteral("0.5"));
+    click(0);
+    EXPECT_EQ(form->EditPlane().TextureScaleU, int32_t(std::nearbyint(0.5 * 2000.0 / 256 * 32768)));
+}
+
+TEST_F(FaceEditTest, OkStoresTheFaceAndTheColourKey)
+{
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(form->Check1, Qt::LeftButton, {}, QPoint(5, 5));
+        click(2);
+        QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+    });
+    form->showModal();
+    ASSERT_TRUE(form->GetOK());
+    EXPECT_EQ(gTDFace[face].TextureScaleU, 2 * S);
+    EXPECT_EQ(TDModule::GetTextureMapRecord(map).transe, 0);
+    EXPECT_EQ(platform::profileValue(QStringLiteral("Attribute"), QStringLiteral("transe"), path("tex.atd")).value_or(QString()),
+              QStringLiteral("0"));
+    // The unchanged axis finds its own vertices: none is added.
+    EXPECT_EQ(gTDVertexCount, vertices);
+    int16_t m;
+    int32_t u, v;
+    form->GetMapInfo(m, u, v);
+    EXPECT_EQ(m, map);
+    EXPECT_EQ(u, 2 * S);
+}
+
+TEST_F(FaceEditTest, ClosingIsCancel)
+{
+    QTimer::singleShot(0, [&] {
+        click(2);
+        form->close();
+    });
+    form->showModal();
+    EXPECT_FALSE(form->GetOK());
+    EXPECT_EQ(gTDFace[face].TextureScaleU, S);
+}
+
+TEST_F(FaceEditTest, CtrlDragMovesTheTextureByTheRawDistance)
+{
+    const int16_t ou = form->EditPlane().TextureOffsetU;
+    const double k = form->unitsPerPixelX();
+    const QPoint a(200, 200), b(200 + int(std::lround(120 / k)), 200);
+    QTest::mousePress(form->Picture1, Qt::LeftButton, Qt::ControlModifier, a);
+    QTest::mouseMove(form->Picture1, b);
+    QTest::mouseRelease(form->Picture1, Qt::LeftButton, Qt::ControlModifier, b);
+    // The press point is taken to whole millimetres, the release is not.
+    const double moved = float(b.x() * k) - std::nearbyint(float(a.x() * k));
+    EXPECT_NEAR(moved, 120, 1);
+    EXPECT_EQ(form->EditPlane().TextureOffsetU, int16_t(ou - std::nearbyint(moved)));
+}
+
+TEST_F(FaceEditTest, VerticalOnAnEdgeThenOkAppendsOneVertex)
+{
+    // The wall's right edge (points 1 to 2) stands upright in the picture.
+    int32_t minX, minY;
+    minX = minY = INT32_MAX;
+    for (int i = 0; i < 4; ++i) {
+        minX = std::min(minX, form->PlanePoints()[i][0]);
+        minY = std::min(minY, form->PlanePoints()[i][1]);
+    }
+    const auto& p1 = form->PlanePoints()[1];
+    const auto& p2 = form->PlanePoints()[2];
+    const double kx = form->unitsPerPixelX(), ky = form->unitsPerPixelY();
+    const double offX = std::nearbyint((4000 * 1.1 - 4000) / 2);
+    const double offY = std::nearbyint((kx * form->Picture1->image.height() - 1000) / 2);
+    const QPoint at(int(std::lround((p1[0] - minX + offX) / kx)),
+                    int(std::lround(((p1[1] + p2[1]) / 2.0 - minY + offY) / ky)));
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(form->mnuPopup->isVisible());
+        form->mnuVertical->trigger();
+        form->mnuPopup->close();
+    });
+    QTest::mousePress(form->Picture1, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(form->Picture1, Qt::LeftButton, {}, at);
+    // Across an upright edge: the u axis runs horizontally along the wall.
+    EXPECT_NEAR(std::fabs(form->AxisCos()), 1, 1e-4);
+    EXPECT_NEAR(form->AxisSin(), 0, 1e-4);
+    QTimer::singleShot(0, [&] { QTest::mouseClick(form->SSCommand1, Qt::LeftButton); });
+    form->showModal();
+    ASSERT_TRUE(form->GetOK());
+    EXPECT_EQ(gTDVertexCount, vertices + 1);
+}
+
+TEST_F(FaceEditTest, CtrlCCopiesTheFaceLines)
+{
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("面番号=") + QString::number(face) + QStringLiteral("\r\n"))) << text.toStdString();
+}
+
+} // namespace
