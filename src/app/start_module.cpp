@@ -26,6 +26,8 @@
 #include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
 #include "estimate/outline/design_summary.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
+#include "program/change_stamps.h"
 #include "plan/model/area_table.h"
 #include "plan/model/design_outline.h"
 #include "estimate/formula/expr_module.h"
@@ -323,6 +325,24 @@ platform::LocalMessage SecondStartMessage(const VozurCommandLine& cl)
 }
 } // namespace
 
+namespace {
+
+// A remodel start: the drawing becomes the base of the new plan and takes
+// the property settings another program left in the current folder.
+void StartRemodel(VozurForm& form)
+{
+    form.CmdRemodel();
+    SekkeiGaiyoForm& outline = SekkeiGaiyoForm::instance();
+    outline.DataClear();
+    CommonETCModule::ReadDrawingSettings(QDir::currentPath() + QStringLiteral("/物件.qsd"));
+    outline.DataLoad();
+    outline.Command1_Click(0);
+    SekkeiGaiyoForm::unload();
+    CommonModule::BumpChangeStamp(39);
+}
+
+} // namespace
+
 int Main(const QString& commandLine, const StartOptions& options)
 {
     PrinterModule::InstallPageRendererServices();
@@ -455,7 +475,7 @@ int Main(const QString& commandLine, const StartOptions& options)
         form.mnu(QStringLiteral("mnuDispShitazu")).setChecked(true);
     }
     if (cl.shitaQSZ)
-        NotePendingService("VozurForm::CmdRemodel");
+        StartRemodel(form);
     // 17.
     form.DrawVozur();
     if (gDebug && !withDrawing)

@@ -288,13 +288,15 @@ TEST_F(NetworkService, TheDrawingGoesUpOnceInBlocksAndAGifBannerIsInstalled)
 TEST_F(NetworkService, ABannerWhoseExtensionLeavesItsNameIsNotInstalled)
 {
     acceptUpload();
-    offerLoadIni("[ORVA]\r\nBANNER=b\r\nEXT=../x\r\n");
+    // A name beside the data folder that only this test could make.
+    const QString escape = QStringLiteral("../") + QFileInfo(data.path()).fileName() + QStringLiteral("x");
+    offerLoadIni(QStringLiteral("[ORVA]\r\nBANNER=b\r\nEXT=%1\r\n").arg(escape).toUtf8());
     const Seen seen = exchange(QStringLiteral("a@b.jp"), idle);
     EXPECT_EQ(service.lines.last(), QStringLiteral("QUIT"));
     EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("正常に終了しました。")});
     EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("load.ini"))));
     EXPECT_TRUE(QDir(data.path()).entryList({QStringLiteral("banner*")}, QDir::Files).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(QDir(data.path()).absoluteFilePath(QStringLiteral("../x"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(data.path()).absoluteFilePath(escape)));
     EXPECT_TRUE(seen.startEnabled);
 }
 

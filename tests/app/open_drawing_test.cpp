@@ -16,6 +16,11 @@
 #include "app/vozur_form.h"
 #include "app/work_form.h"
 #include "platform/io/lz.h"
+#include "platform/io/binstream.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/drawing_reset.h"
+#include "program/change_stamps.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
 #include "platform/ui/menu.h"
 #include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
@@ -69,7 +74,48 @@ TEST_F(OpenDrawingTest, DrawingOnTheCommandLineIsOpenedFittedAndSelected)
     // The drawing is unchanged: closing asks nothing.
     f.show();
     f.unloadForm();
-    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OpenDrawingTest, RemodelStartMakesTheDrawingTheBaseAndTakesThePropertySettings)
+{
+    SampleHouse::Build();
+    const QString path = dir.path() + QStringLiteral("/house.qsz");
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(path, false), 0);
+    FileIOModule::InitDrawingData();
+    // The property settings another program leaves beside the drawing: a
+    // design outline section alone.
+    platform::BinaryWriter w = platform::BinaryWriter::toMemory();
+    w.writeInteger(27);
+    w.writeText(QStringLiteral("改修工事"));
+    for (int i = 0; i < 15; ++i)
+        w.writeText(QString());
+    for (const float v : {4.f, 600.f, 9000.f, 6200.f, 3400.f, 400.f, 0.f})
+        w.writeSingle(v);
+    for (int i = 0; i < 9; ++i)
+        w.writeText(QString());
+    for (const int16_t v : {0, -1, 0, 2400, 150, 9})
+        w.writeInteger(v);
+    const QString qsd = dir.path() + QStringLiteral("/物件.qsd");
+    {
+        QFile f(qsd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(w.data());
+    }
+    QDir::setCurrent(dir.path());
+    gRemodelMode = 0;
+
+    StartModule::StartOptions opt;
+    opt.programFolder = makeProgramFolder(dir);
+    opt.singleInstance = false;
+    opt.show = false;
+    ASSERT_EQ(StartModule::Main(QStringLiteral("-shitaQSZ ") + path, opt), -1);
+    EXPECT_NE(gRemodelMode, 0);
+    EXPECT_EQ(Drawlinks[1].Count, 12);   // the existing house stays as the base
+    EXPECT_FALSE(QFileInfo::exists(qsd));
+    EXPECT_EQ(gGaiyou.Gaiheki, (std::array<int16_t, 3>{2400, 150, 9}));
+    EXPECT_NE(gChangeStamp[39], gChangeStampSaved[39]);
+    EXPECT_FALSE(SekkeiGaiyoForm::isInstanceLoaded());
 }
 
 TEST_F(OpenDrawingTest, WithoutADrawingTheRoomInputStarts)
