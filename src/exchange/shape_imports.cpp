@@ -1,6 +1,8 @@
 // Shapes of other programs: 3dv (binary, big-endian), a VRML 1.0 subset of
 // boxes, DXF faces and polyface meshes, Wavefront OBJ.
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -411,6 +413,26 @@ bool plainInteger(QStringView t, int64_t& out, bool& negative)
     return true;
 }
 
+// The same readers over bytes, for lines that are plain ASCII.
+bool plainInteger(QByteArrayView t, int64_t& out, bool& negative)
+{
+    qsizetype i = 0;
+    negative = !t.isEmpty() && t[0] == '-';
+    if (negative)
+        i = 1;
+    if (i >= t.size() || t.size() - i > 15)
+        return false;
+    int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
 int dxfInt(QStringView t, bool& ok)
 {
     int64_t v = 0;
@@ -432,6 +454,80 @@ double dxfDouble(QStringView t, bool& ok)
     }
     return t.toDouble(&ok);
 }
+
+int dxfInt(QByteArrayView t, bool& ok)
+{
+    int64_t v = 0;
+    bool negative = false;
+    if (plainInteger(t, v, negative)) {
+        ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        return ok ? int(v) : 0;
+    }
+    return t.toInt(&ok);
+}
+
+double dxfDouble(QByteArrayView t, bool& ok)
+{
+    int64_t v = 0;
+    bool negative = false;
+    if (plainInteger(t, v, negative)) {
+        ok = true;
+        return negative && v == 0 ? -0.0 : double(v);
+    }
+    return t.toDouble(&ok);
+}
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One line of a DXF pair. Codes, numbers and keywords are ASCII and read
+// straight from the bytes; a line with other bytes is decoded and trimmed as
+// text (a full-width space trims like a blank).
+class DxfField {
+public:
+    void set(QByteArrayView raw)
+    {
+        qsizetype b = 0, e = raw.size();
+        while (b < e && isAsciiSpace(raw[b]))
+            ++b;
+        while (e > b && isAsciiSpace(raw[e - 1]))
+            --e;
+        bytes_ = raw.sliced(b, e - b);
+        wide_ = false;
+        for (const char c : bytes_)
+            if (uchar(c) >= 0x80) {
+                wide_ = true;
+                break;
+            }
+        if (wide_)
+            text_ = vb::fromCp932(bytes_.data(), bytes_.size()).trimmed();
+    }
+    bool is(const char* word) const
+    {
+        return wide_ ? text_ == QLatin1String(word) : bytes_ == QByteArrayView(word);
+    }
+    bool contains(const char* word) const
+    {
+        return wide_ ? text_.contains(QLatin1String(word)) : bytes_.indexOf(QByteArrayView(word)) >= 0;
+    }
+    int toInt(bool& ok) const { return wide_ ? dxfInt(QStringView(text_), ok) : dxfInt(bytes_, ok); }
+    double toDouble(bool& ok) const { return wide_ ? dxfDouble(QStringView(text_), ok) : dxfDouble(bytes_, ok); }
+    // Names repeat on every face: the last one is decoded once.
+    QString toString(QByteArray& lastBytes, QString& lastText) const
+    {
+        if (wide_)
+            return text_;
+        if (bytes_ != QByteArrayView(lastBytes)) {
+            lastBytes = bytes_.toByteArray();
+            lastText = QString::fromLatin1(bytes_);
+        }
+        return lastText;
+    }
+
+private:
+    QByteArrayView bytes_;
+    QString text_;
+    bool wide_ = false;
+};
 
 } // namespace
 
@@ -528,8 +624,21 @@ void ReadDxfFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QStringList lines = vb::fromCp932(file.readAll()).split(QLatin1Char('\n'));
+    const QByteArray bytes = file.readAll();
     file.close();
+    // Lines as views of the bytes: a CP932 trail byte is never a line feed.
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype pos = 0;
+    auto nextLine = [&](QByteArrayView& out) {
+        if (pos > size)
+            return false;
+        const void* nl = pos < size ? std::memchr(data + pos, '\n', std::size_t(size - pos)) : nullptr;
+        const qsizetype end = nl ? static_cast<const char*>(nl) - data : size;
+        out = QByteArrayView(data + pos, end - pos);
+        pos = nl ? end + 1 : size + 1;
+        return true;
+    };
 
     int state = 0;
     float scale = 1.0f;
@@ -561,8 +670,12 @@ void ReadDxfFile(const QString& path)
     auto mapOf = [&](int32_t colourPos, int16_t fallback) {
         return colourPos >= 0 && colourPos < 7 ? colourMap[colourPos] : fallback;
     };
-    auto triangle = [&](const std::vector<int32_t>& v) { addImportFace(v, currentMap, 131072, true); };
-    auto finish = [&](QStringView value) {
+    std::vector<int32_t> tri;
+    auto triangle = [&](std::initializer_list<int32_t> v) {
+        tri.assign(v);
+        addImportFace(tri, currentMap, 131072, true);
+    };
+    auto finish = [&](const DxfField& value) {
         try {
             if (state == 1) {
                 if (!layer.isEmpty() && layerPos(layer) < 0)
@@ -605,7 +718,7 @@ void ReadDxfFile(const QString& path)
                     }
                 }
                 faceRecord = false;
-                if (value == QLatin1String("SEQEND"))
+                if (value.is("SEQEND"))
                     state = 0;
             }
         } catch (const vb::RuntimeError&) {
@@ -618,17 +731,20 @@ void ReadDxfFile(const QString& path)
         }
     };
 
-    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
-        // Views: the two lines of every pair are trimmed without a copy.
-        const QStringView codeText = QStringView(lines[i]).trimmed();
-        const QStringView value = QStringView(lines[i + 1]).trimmed();
+    QByteArrayView codeLine, valueLine;
+    DxfField codeText, value;
+    QByteArray lastNameBytes;
+    QString lastName;
+    while (nextLine(codeLine) && nextLine(valueLine)) {
+        codeText.set(codeLine);
+        value.set(valueLine);
         bool ok = false;
-        const int c = dxfInt(codeText, ok);
+        const int c = codeText.toInt(ok);
         if (ok && c >= -32768 && c <= 32767)
             code = int16_t(c);
         auto num = [&](double& out) {
             bool good = false;
-            const double v = dxfDouble(value, good);
+            const double v = value.toDouble(good);
             if (good && std::isfinite(v))
                 out = v;
             return good && std::isfinite(v);
@@ -636,30 +752,30 @@ void ReadDxfFile(const QString& path)
         if (code == 0) {
             finish(value);
             if (state == 0) {
-                if (value == QLatin1String("3DFACE")) {
+                if (value.is("3DFACE")) {
                     state = 1;
                     faceColour = -1;
-                } else if (value == QLatin1String("EOF")) {
+                } else if (value.is("EOF")) {
                     break;
-                } else if (value == QLatin1String("LAYER")) {
+                } else if (value.is("LAYER")) {
                     state = 2;
-                } else if (value == QLatin1String("POLYLINE")) {
+                } else if (value.is("POLYLINE")) {
                     state = 3;
                     faceRecord = false;
                     polyVerts.clear();
-                } else if (value == QLatin1String("VERTEX")) {
+                } else if (value.is("VERTEX")) {
                     faceRecord = true;
-                } else if (value == QLatin1String("SEQEND")) {
+                } else if (value.is("SEQEND")) {
                     state = 0;
                 }
             }
         } else if (code == 2) {
             if (state == 2)
-                layer = value.toString();
-            else if (value == QLatin1String("LAYER"))
+                layer = value.toString(lastNameBytes, lastName);
+            else if (value.is("LAYER"))
                 state = 2;
         } else if (code == 8) {
-            layer = value.toString();
+            layer = value.toString(lastNameBytes, lastName);
         } else if (code >= 10 && code <= 33 && (code % 10) <= 3 && state != 0) {
             position = int16_t(code % 10);
             double v = 0;
@@ -689,9 +805,9 @@ void ReadDxfFile(const QString& path)
                 faceRecord = true;
             }
         } else if (code == 999) {
-            if (value.contains(QLatin1String("form*Z")))
+            if (value.contains("form*Z"))
                 scale = 10;
-            if (value.contains(QLatin1String("Metasequoia")))
+            if (value.contains("Metasequoia"))
                 scale = 1;
         }
     }

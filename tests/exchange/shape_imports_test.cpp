@@ -190,6 +190,23 @@ TEST_F(Imports, DxfFacesColoursPolyfaceAndNoOriginVertex)
     EXPECT_EQ(gTDBounds.MinH, 10);
 }
 
+TEST_F(Imports, DxfLinesAreTrimmedAndNamesDecodedAsText)
+{
+    // CRLF lines, blanks around codes, a signed exponent, and a CP932 layer
+    // name whose full-width space trims away like a blank.
+    const QString text = QStringLiteral(
+        "  0\r\nLAYER\r\n2\r\n部屋\u3000\r\n62\r\n3\r\n0\r\nENDTAB\r\n"
+        "0\r\n 3DFACE \r\n8\r\n部屋\r\n10\r\n+1.5e2\r\n20\r\n100\r\n30\r\n0\r\n"
+        "11\r\n200\r\n21\r\n100\r\n31\r\n0\r\n12\r\n200\r\n22\r\n200\r\n32\r\n0\r\n"
+        "0\r\nEOF\r\n");
+    ASSERT_TRUE(load(put("room.dxf", vb::toCp932(text, 1 << 20)), "dxf"));
+    ASSERT_EQ(gTDFaceCount, 4 + 1);
+    EXPECT_EQ(gImportNameCount, 1);
+    EXPECT_EQ(gImportNames[0], QStringLiteral("部屋"));
+    EXPECT_TRUE(gTDTextureMap[gTDFace[4].Texture].name.contains(QStringLiteral("緑")));
+    EXPECT_EQ(gTDBounds.MinX, 150);
+}
+
 TEST_F(Imports, ObjFacesRelativeReferencesContinuationAndErrors)
 {
     ASSERT_TRUE(load(put("m.obj", "# a quad and a triangle\nv 0 0 0\nv 100 0 0\nv 100 0 100\nf -3 -2 -1\n"
