@@ -375,6 +375,14 @@ public:
     void TenjyouAfterHandleDrag();
     void EndTenjyouEdit();
     void TenjyouMouseUp();
+    // Ceiling shapes of the room editNode: a rectangle (66) or an outline
+    // point by point (67), each added at the room's wall height.
+    void CmdTenjyouBoxInput();
+    void CmdTenjyouPolygonInput();
+    // Adds the outline to editNode's ceiling list; false without a room.
+    bool AddTenjyouPolygon(const PointArray& pts, int16_t n);
+    // The four corners of the rectangle p-q in the order a room's rectangle has.
+    static void MakeRectPoints(PlanPoint p, PlanPoint q, PointArray& pts);
     void DrawHatchPolygon(const PointArray& pts, int16_t count, int32_t colour);
     static void DrawHatchPolygonOn(platform::PictureBox& c, const PointArray& pts, int16_t count, int32_t colour);
     void GuideMessage(int16_t cmd);

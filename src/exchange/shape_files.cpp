@@ -127,6 +127,25 @@ void InstallShapeReaders()
         } catch (const vb::RuntimeError&) {
         }
     };
+    c.ReadTddFile = [](const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                       int32_t pivotY, float scaleX, float scaleH, float scaleY) {
+        try {
+            ReadTddFile(readWhole(path), owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY);
+        } catch (const vb::RuntimeError&) {
+            return false;
+        }
+        return true;
+    };
+    c.ReadTdbFile = [](const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                       int32_t pivotY, float scaleX, float scaleH, float scaleY, uint32_t tagMask) {
+        try {
+            platform::BinaryReader r = platform::BinaryReader::openFile(path);
+            ReadTdbFile(r, owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY, tagMask);
+        } catch (const vb::RuntimeError&) {
+            return false;
+        }
+        return true;
+    };
     c.DrawTopViewOnSheet = [](int16_t part) { DrawTopViewOnSheet(part); };
     c.ShapeFileBound = [](QString& path, std::array<float, 6>& b) {
         return FindShapeFileBound(path, b[0], b[1], b[2], b[3], b[4], b[5]);

@@ -198,9 +198,17 @@ void VozurForm::BoxInputMouseDown(int button, int shift, float x, float y)
             DrawVozur();
             break;
         }
-        case 66:
-            NotePendingService("VozurForm::AddTenjyouPolygon");
+        case 66: {
+            if (inputPt1 == inputPt2)
+                break;
+            PointArray corners;
+            MakeRectPoints(inputPt1, inputPt2, corners);
+            if (!AddTenjyouPolygon(corners, 4))
+                break;
+            UndoPoint(QStringLiteral("天井四角の入力"));
+            DrawVozur();
             break;
+        }
         default:
             break;
         }
@@ -385,7 +393,10 @@ void VozurForm::PolygonInputMouseDown(int button, int shift, float x, float y)
             break;
         }
         case 67:
-            NotePendingService("VozurForm::AddTenjyouPolygon");
+            if (!AddTenjyouPolygon(polyPts, n))
+                break;
+            UndoPoint(QStringLiteral("天井多角の入力"));
+            DrawVozur();
             break;
         default:
             break;

@@ -1,8 +1,9 @@
-// Ceiling editing (command 68): the ceiling polygons of one room become
-// temporary polygon elements of draw list 15, which the selection and handle
-// drags reshape; they are written back after each drag and when the command
-// ends. Which polygons were selected survives the rebuild after a drag in
-// each polygon's Flag; the planes are never touched here.
+// Ceiling shapes of one room: added as a rectangle (command 66) or an
+// outline (67), and edited (68), where the ceiling polygons become temporary
+// polygon elements of draw list 15, which the selection and handle drags
+// reshape; they are written back after each drag and when the command ends.
+// Which polygons were selected survives the rebuild after a drag in each
+// polygon's Flag; the planes are never touched here.
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,7 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/hit/hit_test.h"
+#include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/picturebox.h"
@@ -42,6 +44,43 @@ void VozurForm::CmdEditTenjyou()
     gridDispFlag = true;
     SetupRoomTenjyou();
     DrawVozur();
+}
+
+void VozurForm::CmdTenjyouBoxInput()
+{
+    CancelCommand(66);
+    curCmd = 66;
+    gridDispFlag = true;
+    DrawVozur();
+}
+
+void VozurForm::CmdTenjyouPolygonInput()
+{
+    CancelCommand(67);
+    curCmd = 67;
+    gridDispFlag = true;
+    DrawVozur();
+}
+
+bool VozurForm::AddTenjyouPolygon(const PointArray& pts, int16_t n)
+{
+    const DrawNode* d = gDrawNode.find(editNode);
+    const RoomRec* rec = d ? gRoomRec.find(d->RecIndex) : nullptr;
+    if (!rec || !gTenjyouPolys.find(d->RecIndex))
+        return false;
+    NaikanModule::AddCeilingPolygon(d->RecIndex, pts, n, rec->WallHeight);
+    return true;
+}
+
+void VozurForm::MakeRectPoints(PlanPoint p, PlanPoint q, PointArray& pts)
+{
+    const int32_t x1 = std::min(p.x, q.x), x2 = std::max(p.x, q.x);
+    const int32_t y1 = std::min(p.y, q.y), y2 = std::max(p.y, q.y);
+    pts.redim(3);
+    pts[0] = {x1, y1};
+    pts[1] = {x2, y1};
+    pts[2] = {x2, y2};
+    pts[3] = {x1, y2};
 }
 
 void VozurForm::SetupRoomTenjyou()

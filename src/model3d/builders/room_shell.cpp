@@ -8,6 +8,7 @@
 #include "model3d/builders/interior_roofs.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/builders/room_lookups.h"
+#include "model3d/builders/tatami.h"
 #include "model3d/builders/trim_strips.h"
 #include "model3d/builders/wall_openings.h"
 #include "model3d/store/face_building.h"
@@ -27,7 +28,6 @@
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/polygon_ops.h"
 #include "plan/polygons/regions.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 #include "platform/vb/numeric.h"
 
@@ -285,11 +285,6 @@ int32_t MakeTenjyou3D(int16_t /*storey*/, int16_t node, int16_t n, int32_t level
     const int32_t f = pointsFace(pts, map);
     commit(f, kCeilingMark, Make3DModule::NextMarkSerial());
     return f;
-}
-
-void MakeTatami3D(int16_t, int32_t)
-{
-    NotePendingService("NaikanModule::MakeTatami3D");
 }
 
 void MakeRoomShell3D(int16_t node, int16_t storey, const PlanRegion* region)

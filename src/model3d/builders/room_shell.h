@@ -30,7 +30,6 @@ int32_t MakeTenjyou3D(int16_t storey, int16_t node, int16_t n, int32_t level, in
 // rooms above, for one room with walls; region (may be null) turns the wall
 // faces standing in it into openings.
 void MakeRoomShell3D(int16_t node, int16_t storey, const PlanRegion* region);
-void MakeTatami3D(int16_t node, int32_t base);
 
 } // namespace NaikanModule
 

@@ -21,6 +21,16 @@ struct ShapeReaderCalls {
     std::function<void(const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
                        int32_t pivotY, float scaleX, float scaleH, float scaleY, int16_t mirror)>
         LoadTategu3D;
+    // A text (ReadTddFile) or binary (ReadTdbFile) shape file placed into the
+    // model: moved to position less the pivot, turned by angle about it and
+    // scaled, faces keyed under owner. False when the file could not be
+    // opened or read; the faces read before a damaged part stay.
+    std::function<bool(const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                       int32_t pivotY, float scaleX, float scaleH, float scaleY)>
+        ReadTddFile;
+    std::function<bool(const QString& path, int16_t owner, TDVertex position, float angle, int32_t pivotX,
+                       int32_t pivotY, float scaleX, float scaleH, float scaleY, uint32_t tagMask)>
+        ReadTdbFile;
     // Appends the faces of a shape file of the given kind; false when it could not be read.
     std::function<bool(const QString& path, float scale, const QString& kind, int16_t flag, bool option)>
         LoadShapeFile;

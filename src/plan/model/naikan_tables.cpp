@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plan/geometry/plan_geometry.h"
+#include "plan/geometry/point_lists.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/storey_levels.h"
 
@@ -118,6 +119,27 @@ std::optional<int32_t> PlaneHeightAt(PlanPoint p, int16_t room, int16_t polygon)
     if (!std::isfinite(h))
         return std::nullopt;
     return RoundToLong(h);
+}
+
+void AddCeilingPolygon(int16_t room, const PointArray& points, int16_t n, int32_t height)
+{
+    TenjyouList* l = gTenjyouPolys.find(room);
+    if (!l || n < 0 || l->Count < 0)
+        return;
+    n = int16_t(std::min<int64_t>(n, points.ubound() + 1));
+    if (l->Count + 1 >= l->Polys.ubound())
+        l->Polys.redimPreserve(l->Count + 3);
+    TenjyouPoly& t = l->Polys[l->Count];
+    t = TenjyouPoly{};
+    t.PointCount = n;
+    t.Points = points;
+    if (CommonETCModule::PolygonArea2(t.Points, n) < 0)
+        CommonVozurModule::ReversePoints(t.Points, n);
+    t.PlaneA = 0;
+    t.PlaneB = -1;
+    t.PlaneC = 0;
+    t.PlaneD = height;
+    ++l->Count;
 }
 
 bool SetCeilingPlane(int16_t room, int16_t polygon, double a, double b, double c, double d)

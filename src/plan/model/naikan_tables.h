@@ -77,6 +77,10 @@ TenjyouPoly* CeilingPolygon(int16_t room, int16_t polygon);
 // The height at p of the plane of that ceiling polygon, rounded to the mm;
 // nothing for a missing polygon or a plane without height (b = 0).
 std::optional<int32_t> PlaneHeightAt(PlanPoint p, int16_t room, int16_t polygon);
+// Appends a flat ceiling polygon at height above the floor to the room
+// record's list: the first n points, turned the way room outlines turn.
+// Nothing for a room record without a list.
+void AddCeilingPolygon(int16_t room, const PointArray& points, int16_t n, int32_t height);
 // Lays the plane a·x + b·height + c·y + d = 0 into that ceiling polygon;
 // false for a missing polygon or a plane without height (b = 0).
 bool SetCeilingPlane(int16_t room, int16_t polygon, double a, double b, double c, double d);
