@@ -463,6 +463,7 @@ void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
     const QString key = button.Key();
     const bool pressed = button.Value() == platform::tbrPressed;
     if (key == QLatin1String("mipmap")) {
+        TDModule::RequestRenderAbort();
         if (pressed && !TDMarkModule::IsMipmapOn()) {
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             TDMarkModule::SetMipmapMode(-1);

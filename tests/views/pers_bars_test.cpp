@@ -4,6 +4,7 @@
 #include "pers_form_fixture.h"
 
 #include <QSet>
+#include <QTimer>
 
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
@@ -19,6 +20,9 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "platform/ui/twips.h"
+#include "plan/model/storeys.h"
+#include "views/view_settei_form.h"
 #include "sheets/document/sheet_settings.h"
 
 namespace {
@@ -366,4 +370,81 @@ TEST_F(PersFormTest, BirdsEyeCameraRemembersTheStoreysPressed)
     const TDViewSettings rec = PersViewModule::GetPersViewCamera(PersViewModule::GetPersViewByOrder(1));
     EXPECT_EQ(TDModule::GetViewSettingValue(rec, QStringLiteral("bview"), QString()), QStringLiteral("5"));
     EXPECT_EQ(TDModule::GetViewSettingValue(rec, QStringLiteral("bviewre"), QString()), QStringLiteral("0"));
+}
+
+TEST_F(PersFormTest, DepthButtonHandsTheSettingsToTheDialogAndTakesThemOnlyOnOk)
+{
+    buildModel();
+    PersForm& f = open();
+    const struct {
+        bool ok;
+        int16_t depth;
+    } cases[] = {{false, -1}, {true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ok);
+        bool shown = false;
+        auto* t = new QTimer(qApp);
+        t->setInterval(5);
+        QObject::connect(t, &QTimer::timeout, [t, &shown, ok = c.ok] {
+            ViewSetteiForm* d = ViewSetteiForm::existing();
+            if (!d || !d->inModalLoop())
+                return;
+            t->stop();
+            t->deleteLater();
+            shown = d->GetDepthMode() && d->GetDepthBegin() == 5000;
+            d->SetDefTab(QStringLiteral("effect"));
+            QTest::mouseClick(d->Check1, Qt::LeftButton, {}, QPoint(5, 5));   // depth cue off
+            QTest::mouseClick(ok ? d->SSCommand1 : d->SSCommand2, Qt::LeftButton);
+        });
+        t->start();
+        f.Picture2->Image().fill(Qt::black);
+        clickKey(f.Toolbar1, "kDepth");
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(f.mDepthMode, c.depth);
+        EXPECT_EQ(gTDFogOn, c.depth);
+        EXPECT_EQ(f.mLineDrawn, 0);
+        EXPECT_NE(at(f, centre(f).x(), centre(f).y()), 0u) << "rendered after the dialog";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ViewSetteiForm::isInstanceLoaded());
+    }
+}
+
+TEST_F(PersBarsTest, ExtraLayerKeysTakeTheEyeHeightFromTheLayerTable)
+{
+    PersForm& f = openInside();
+    f.mPlanStoreyS = false;
+    const struct {
+        const char* key;
+        int16_t storey, layer;
+        int32_t add;
+    } rows[] = {{"s05F", 1, 2, 1500}, {"s1F", 1, 1, 1500}, {"s2F", 2, 1, 1605}, {"s3F", 3, 1, 1605}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        clickKey(f.Toolbar3, r.key);
+        int32_t x = 0, h = 0, y = 0;
+        TDModule::GetCameraPosition(x, h, y);
+        EXPECT_EQ(h, FileIOModule::GetStoreyTableValue(r.storey, r.layer) + CommonETCModule::GetStoreyBaseLevel(r.storey)
+                         + r.add);
+        EXPECT_EQ(f.mFloor, r.storey);
+        EXPECT_TRUE(f.mPlanStoreyS);
+    }
+    clickKey(f.Toolbar3, "1F");
+    EXPECT_FALSE(f.mPlanStoreyS);
+}
+
+TEST_F(PersFormTest, SizeRibbonsCentreTheWindowAtTheirSize)
+{
+    buildModel();
+    PersForm& f = open();
+    const QRect screen = f.screen()->geometry();
+    f.SSRibbon1[1]->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.width(), platform::twipsToPixels(7680));
+    EXPECT_EQ(f.height(), platform::twipsToPixels(5790));
+    EXPECT_LE(std::abs(2 * f.geometry().x() + f.width() - screen.width()), 2);
+    EXPECT_LE(std::abs(2 * f.geometry().y() + f.height() - screen.height()), 2);
+    EXPECT_TRUE(f.SSRibbon1[1]->Value()) << "the window's resize keeps the ribbon down";
+    f.resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.SSRibbon1[1]->Value()) << "a resize by the user releases it";
 }
