@@ -331,9 +331,17 @@ PersForm::PersForm()
             SSRibbon8[i]->setGroupNumber(1);
         SSRibbon8[i]->setIndex(i);
     }
-    for (int i = 0; i < 3; ++i) {
+    const char* switchTips[9] = {"ミップマップ", "ワイヤー無し", "アンチエイリアス", "輪郭", "夜", "ライト", "外観", "内観", "鳥瞰"};
+    for (int i = 0; i < 9; ++i) {
         SSRibbon6[i] = new platform::SSRibbon(hidden);
+        SSRibbon6[i]->setToolTipText(QString::fromUtf8(switchTips[i]));
         SSRibbon6[i]->setIndex(i);
+    }
+    const char* exteriorTips[3] = {"影描画", "地表", "棟"};
+    for (int i = 0; i < 3; ++i) {
+        SSRibbon7[i] = new platform::SSRibbon(hidden);
+        SSRibbon7[i]->setToolTipText(QString::fromUtf8(exteriorTips[i]));
+        SSRibbon7[i]->setIndex(i);
     }
     SSRibbon4 = new platform::SSRibbon(this);
     SSRibbon5 = new platform::SSRibbon(this);

@@ -133,7 +133,8 @@ public:
     std::array<platform::SSRibbon*, 6> SSRibbon9{};
     std::array<platform::SSRibbon*, 3> SSRibbon1{};
     std::array<platform::SSRibbon*, 4> SSRibbon3{};
-    std::array<platform::SSRibbon*, 3> SSRibbon6{};
+    std::array<platform::SSRibbon*, 9> SSRibbon6{};
+    std::array<platform::SSRibbon*, 3> SSRibbon7{};
     std::array<platform::SSRibbon*, 7> SSRibbon8{};
     std::array<platform::SSCommand*, 4> SSCommand2{};
     std::array<platform::SSCommand*, 4> SSCommand3{};
@@ -189,6 +190,8 @@ public:
     void OnToolbar8ButtonClick(platform::ToolbarButton& button);
     void OnToolbar9ButtonClick(platform::ToolbarButton& button);
     void OnSSRibbon8Click(int index, int value);
+    void OnSSRibbon6Click(int index, int value);
+    void OnSSRibbon7Click(int index, int value);
     void OnSSRibbon1Click(int index, int value);
     void OnSSRibbon4Click(int value);
     void OnSSRibbon5Click(int value);
@@ -239,6 +242,8 @@ private:
     void SetEyeExtraLayer(const QString& key);
     void ClearSelectionBeforeTool();
     void LeavePlanPane();
+    bool SwitchKey(const QString& key, bool pressed, const std::function<void()>& release);
+    void SwitchExteriorKey(const QString& key, bool pressed);
 
     bool mActivated = false;
 };

@@ -137,6 +137,12 @@ void PersForm::BuildPaneControls()
     for (int i = 0; i < int(SSRibbon8.size()); ++i)
         QObject::connect(SSRibbon8[i], &QAbstractButton::clicked, this,
                          [this, i] { OnSSRibbon8Click(i, SSRibbon8[i]->Value() ? -1 : 0); });
+    for (int i = 0; i < int(SSRibbon6.size()); ++i)
+        QObject::connect(SSRibbon6[i], &QAbstractButton::clicked, this,
+                         [this, i] { OnSSRibbon6Click(i, SSRibbon6[i]->Value() ? -1 : 0); });
+    for (int i = 0; i < int(SSRibbon7.size()); ++i)
+        QObject::connect(SSRibbon7[i], &QAbstractButton::clicked, this,
+                         [this, i] { OnSSRibbon7Click(i, SSRibbon7[i]->Value() ? -1 : 0); });
     for (int i = 0; i < int(SSRibbon1.size()); ++i)
         QObject::connect(SSRibbon1[i], &QAbstractButton::clicked, this,
                          [this, i] { OnSSRibbon1Click(i, SSRibbon1[i]->Value() ? -1 : 0); });
@@ -454,14 +460,9 @@ void PersForm::PrepareLights()
         vb::MsgBox(QStringLiteral("照明が配置されていません。"), vb::vbOKOnly);
 }
 
-void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
+// One switch of the top bar; false when it stopped without a change to show.
+bool PersForm::SwitchKey(const QString& key, bool pressed, const std::function<void()>& release)
 {
-    if (button.Tag == QLatin1String("mode")) {
-        OnToolbar7ModeClick(button);
-        return;
-    }
-    const QString key = button.Key();
-    const bool pressed = button.Value() == platform::tbrPressed;
     if (key == QLatin1String("mipmap")) {
         TDModule::RequestRenderAbort();
         if (pressed && !TDMarkModule::IsMipmapOn()) {
@@ -488,8 +489,8 @@ void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
             else
                 PrepareLights();
             if (gLightCount == 0) {
-                button.setValue(platform::tbrUnpressed);
-                return;
+                release();
+                return false;
             }
         } else {
             gPointLightsOn = 0;
@@ -500,8 +501,8 @@ void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
         if (gLightCount == 0) {
             PrepareLights();
             if (gLightCount == 0) {
-                button.setValue(platform::tbrUnpressed);
-                return;
+                release();
+                return false;
             }
             setPressed(Toolbar7, QStringLiteral("light"), true);
         }
@@ -518,15 +519,85 @@ void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
         }
         gTDOutlineMode = truthOf(pressed);
     } else {
-        return;
+        return false;
     }
-    StoreCameraAndRender();
+    return true;
 }
 
-void PersForm::OnToolbar8ButtonClick(platform::ToolbarButton& button)
+void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
 {
-    const QString key = button.Key();
-    const bool pressed = button.Value() == platform::tbrPressed;
+    if (button.Tag == QLatin1String("mode")) {
+        OnToolbar7ModeClick(button);
+        return;
+    }
+    if (SwitchKey(button.Key(), button.Value() == platform::tbrPressed,
+                  [&button] { button.setValue(platform::tbrUnpressed); }))
+        StoreCameraAndRender();
+}
+
+// The hidden twins of the top bar's switches; they do not redraw unless
+// noted.
+void PersForm::OnSSRibbon6Click(int index, int value)
+{
+    if (index < 0 || index > 8 || !SSRibbon6[size_t(index)]->isEnabled())
+        return;
+    platform::SSRibbon* r = SSRibbon6[size_t(index)];
+    const bool pressed = value != 0;
+    auto release = [r] { r->setValue(false); };
+    switch (index) {
+    case 0: SwitchKey(QStringLiteral("mipmap"), pressed, release); break;
+    case 1: SwitchKey(QStringLiteral("nowire"), pressed, release); break;
+    case 2:
+        SwitchKey(QStringLiteral("aa"), pressed, release);
+        SSRibbon6[3]->setEnabled(!pressed);
+        break;
+    case 3:
+        TDModule::RequestRenderAbort();
+        gTDOutlineMode = truthOf(pressed);
+        SSRibbon6[2]->setEnabled(!pressed);
+        break;
+    case 4:
+        TDModule::RequestRenderAbort();
+        gAmbientFactor = pressed ? 0.3f : 1.0f;
+        TDModule::RenderView(mYaw, -1);
+        mLineDrawn = 0;
+        break;
+    case 5:
+        if (pressed) {
+            if (gLightCount > 0) {
+                gPointLightsOn = -1;
+            } else {
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                TDX5Module::MakeLightList();
+                QGuiApplication::restoreOverrideCursor();
+            }
+            if (gLightCount == 0) {
+                release();
+                return;
+            }
+            SSRibbon6[4]->setEnabled(true);
+        } else {
+            gPointLightsOn = 0;
+            SSRibbon6[4]->setValue(false);
+            SSRibbon6[4]->setEnabled(false);
+            gAmbientFactor = 1.0f;
+        }
+        RenderNow();
+        break;
+    case 6:
+        if (pressed) {
+            PressToolbar7Mode(QStringLiteral("gaikan"));
+            LeavePlanPane();
+            GaikanMode();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PersForm::SwitchExteriorKey(const QString& key, bool pressed)
+{
     if (key == QLatin1String("chihyou")) {
         TDModule::RequestRenderAbort();
         PersViewModule::SaveCurrentCamera(0);
@@ -540,10 +611,20 @@ void PersForm::OnToolbar8ButtonClick(platform::ToolbarButton& button)
         TDModule::RequestRenderAbort();
         gDropShadow = truthOf(pressed);
         gTDDropShadow = gDropShadow;
-    } else {
-        return;
     }
+}
+
+void PersForm::OnToolbar8ButtonClick(platform::ToolbarButton& button)
+{
+    SwitchExteriorKey(button.Key(), button.Value() == platform::tbrPressed);
     StoreCameraAndRender();
+}
+
+void PersForm::OnSSRibbon7Click(int index, int value)
+{
+    static const char* keys[3] = {"kage", "chihyou", "mune"};
+    if (index >= 0 && index <= 2)
+        SwitchExteriorKey(QString::fromLatin1(keys[index]), value != 0);
 }
 
 // ---- main tool bar ------------------------------------------------------------------

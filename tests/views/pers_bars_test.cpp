@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include "model3d/render/point_lights.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/model_tables.h"
@@ -447,4 +448,43 @@ TEST_F(PersFormTest, SizeRibbonsCentreTheWindowAtTheirSize)
     f.resize(600, 400);
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.SSRibbon1[1]->Value()) << "a resize by the user releases it";
+}
+
+TEST_F(PersFormTest, NightWithALampPressesLightAndTheLightTwinPutsNightBack)
+{
+    buildModel();
+    const int16_t lamp = mapOf("lamp.bmp", qRgb(255, 255, 240));
+    MapAttrRec& a = gTDMapAttr[lamp];
+    a.flags = MAT_AREALIGHT;
+    a.fade_distance = 1000;
+    a.fade_power = 2;
+    a.colorLevel = 1;
+    quad({{-100, 4500, -100}, {100, 4500, -100}, {100, 4500, 100}, {-100, 4500, 100}}, lamp);
+    PersForm& f = open();
+
+    clickKey(f.Toolbar7, "night");
+    EXPECT_EQ(gLightCount, 1);
+    EXPECT_TRUE(pressed(f.Toolbar7, "light"));
+    EXPECT_TRUE(pressed(f.Toolbar7, "night"));
+    EXPECT_EQ(gAmbientFactor, 0.3f);
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    // Releasing the light leaves the night as it is.
+    clickKey(f.Toolbar7, "light");
+    EXPECT_EQ(gPointLightsOn, 0);
+    EXPECT_TRUE(enabled(f.Toolbar7, "night"));
+    EXPECT_EQ(gAmbientFactor, 0.3f);
+
+    // The hidden twins: releasing the light ribbon also ends the night.
+    f.SSRibbon6[5]->click();
+    EXPECT_NE(gPointLightsOn, 0);
+    EXPECT_TRUE(f.SSRibbon6[4]->isEnabled());
+    f.SSRibbon6[4]->click();
+    EXPECT_EQ(gAmbientFactor, 0.3f);
+    f.SSRibbon6[5]->click();
+    EXPECT_EQ(gPointLightsOn, 0);
+    EXPECT_FALSE(f.SSRibbon6[4]->Value());
+    EXPECT_FALSE(f.SSRibbon6[4]->isEnabled());
+    EXPECT_EQ(gAmbientFactor, 1.0f);
+    gLightTbl.erase();
+    gLightCount = 0;
 }
