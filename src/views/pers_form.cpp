@@ -316,7 +316,21 @@ PersForm::PersForm()
             .setToolTipText(QString::fromUtf8(tip));
     Frame1 = new platform::Frame(hidden);
     Frame1->hide();
-    Toolbar6 = makeBar(hidden, {"k1R", "k2R", "k3R"});
+    Toolbar6 = makeBar(hidden, {"Heimen"});
+    Toolbar6->AddButton({}, {}, platform::tbrSeparator);
+    for (const char* k : {"s05F", "k1F", "s1F", "k2F", "s2F", "k3F", "s3F"}) {
+        platform::ToolbarButton& b = Toolbar6->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrCheck);
+        if (k[0] == 's')
+            b.setToolTipText(QStringLiteral("スキップフロア"));
+    }
+    Toolbar6->AddButton(QStringLiteral("spc"), {}, platform::tbrPlaceholder);
+    for (const char* k : {"k1R", "k2R", "k3R"})
+        Toolbar6->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrCheck);
+    Toolbar6->AddButton({}, {}, platform::tbrSeparator);
+    for (auto [k, tip] : {std::pair{"FitDisp", "全体図"}, {"ZoomIn", "拡大表示"}, {"ZoomOut", "縮小表示"}})
+        Toolbar6->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrDefault)
+            .setToolTipText(QString::fromUtf8(tip));
+    Toolbar6->Buttons(QStringLiteral("k1F")).setValue(platform::tbrPressed);
     Check1 = new platform::CheckBox(hidden, QStringLiteral("屋根"));
     SSCheck1 = new platform::SSCheck(hidden);
     for (int i = 0; i < 4; ++i) {
@@ -1180,7 +1194,7 @@ void PersForm::OnPicture2MouseUp(int button, int shift, float x, float y)
 
 void PersForm::OnPicture4MouseDown(int button, int shift, float x, float y)
 {
-    if (button != 1 && button != 2)
+    if ((button != 1 && button != 2) || mPlanPaneLock < 0)
         return;
     int32_t cx = 0, ch = 0, cy = 0;
     TDModule::GetCameraPosition(cx, ch, cy);

@@ -668,11 +668,18 @@ void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
             StoreCameraAndRender();
         } else if (key == QLatin1String("kNaikan")) {
             OnNaikanPanelClick(button.Value() == platform::tbrPressed);
-        } else if (key == QLatin1String("kBMPWrite") || key == QLatin1String("kVRML")
-                   || key == QLatin1String("kPovOut")) {
-            // pending (image and 3D file export, POV-Ray hand-over).
-            NotePendingService("PersForm::SaveBMP/SaveVRML/SCNFileOut");
-            pending("Toolbar1");
+        } else if (key == QLatin1String("kBMPWrite")) {
+            // pending: the image export.
+            NotePendingService("PersForm::SaveBMP");
+            pending("SaveBMP");
+        } else if (key == QLatin1String("kVRML")) {
+            // pending: the 3D file export.
+            NotePendingService("PersForm::SaveVRML");
+            pending("SaveVRML");
+        } else if (key == QLatin1String("kPovOut")) {
+            // pending: the POV-Ray hand-over, with its guard of the button.
+            NotePendingService("PersForm::SCNFileOut");
+            pending("SCNFileOut");
         }
     } catch (...) {
     }

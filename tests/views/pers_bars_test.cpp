@@ -130,6 +130,11 @@ TEST_F(PersBarsTest, PlanPaneFitsTheStoreyZoomsBetweenSixAndFortyEightAndLeavesT
     EXPECT_EQ(gPlanScale, 2500);
     EXPECT_EQ(gViewScaleX, 7.5);
 
+    // The ribbon twin zooms by 80 % about the centre and comes up again.
+    f.SSRibbon8[5]->click();
+    EXPECT_EQ(f.Picture4->ScaleWidth(), 24 * 400);
+    EXPECT_EQ(f.Picture4->ScaleLeft(), 200);
+    EXPECT_FALSE(f.SSRibbon8[5]->Value());
     for (int i = 0; i < 20 && enabled(f.Toolbar9, "zoomin"); ++i)
         clickKey(f.Toolbar9, "zoomin");
     EXPECT_EQ(f.Picture4->ScaleWidth(), 6 * 400);
