@@ -189,7 +189,7 @@ PersForm::PersForm()
     Frame10->setBorderStyle(0);
     Frame10->setGeometry(0, 0, 330, 40);
     Toolbar7 = makeBar(Frame10, {"mipmap", "aa", "nowire", "light", "night", "edge", "gaikan", "naikan", "choukan"},
-                       {"ミップマップ", "アンチエイリアス", "ワイヤー無し", "ライト", "夜", "輪郭", "外観", "内観", "鳥瞰"});
+                       {"ミップマップ", "アンチエイリアス", "ワイヤーなし", "ライト", "夜", "輪郭", "外観", "内観", "鳥瞰"});
     for (const char* k : {"gaikan", "naikan", "choukan"})
         Toolbar7->Buttons(QString::fromUtf8(k)).Tag = QStringLiteral("mode");
     Toolbar7->setGeometry(0, 0, 330, 40);
@@ -199,7 +199,13 @@ PersForm::PersForm()
         Frame11[i]->setGeometry(330, 0, 330, 40);
     }
     Toolbar8 = makeBar(Frame11[0], {"kage", "chihyou", "mune"}, {"影描画", "地表", "棟"});
-    Toolbar9 = makeBar(Frame11[1], {"heimen", "1F", "2F", "3F", "sep", "fit", "zoomin", "zoomout"});
+    Toolbar9 = makeBar(Frame11[1], {"heimen"}, {"平面"});
+    for (const char* k : {"1F", "2F", "3F"})
+        Toolbar9->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrButtonGroup);
+    Toolbar9->AddButton(QStringLiteral("sep"), {}, platform::tbrSeparator);
+    for (const char* k : {"fit", "zoomin", "zoomout"})
+        Toolbar9->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrDefault);
+    Toolbar9->Buttons(QStringLiteral("1F")).setValue(platform::tbrPressed);
     Toolbar10 = makeBar(Frame11[2], {"1F", "2F", "3F"});
     Toolbar10->setGeometry(0, 0, 100, 40);
     Toolbar11 = makeBar(Frame11[2], {"1F", "2F", "3F"});
@@ -219,7 +225,8 @@ PersForm::PersForm()
     SSSplitter1->hide();
     Frame6 = new platform::Frame(this);
     Frame6->setBorderStyle(0);
-    Toolbar4 = makeBar(Frame6, {"kDelete", "kUp", "kDown", "kCamera"}, {}, platform::tbrDefault);
+    Toolbar4 = makeBar(Frame6, {"kDelete", "kUp", "kDown", "kCamera"}, {"削除", "上へ", "下へ", "カメラ"},
+                       platform::tbrDefault);
     Picture5 = new platform::PictureBox(this);
     Picture5->setScaleMode(3);
     VScroll1 = new platform::VScrollBar(Picture5);
@@ -228,9 +235,29 @@ PersForm::PersForm()
     Picture6->setAutoRedraw(true);
     Frame3 = new platform::Frame(this);
     Frame3->setBorderStyle(0);
-    Toolbar1 = makeBar(Frame3, {"kYokoKaiten", "kTateKaiten", "kMapping", "kZoom", "kDEBUG", "kNaikan", "kPrint",
-                                "kVRML", "kPovOut"},
-                       {}, platform::tbrButtonGroup, Qt::Vertical);
+    Toolbar1 = makeBar(Frame3, {"kNaikan"}, {}, platform::tbrCheck, Qt::Vertical);
+    // The side panel of this toggle steps outside the view modes: kept, not offered.
+    Toolbar1->Buttons(QStringLiteral("kNaikan")).setVisible(false);
+    {
+        const std::pair<const char*, const char*> tools[5] = {{"kYokoKaiten", "横回転と距離"},
+                                                              {"kTateKaiten", "上下と平行移動"},
+                                                              {"kZoom", "視野角の変更"},
+                                                              {"kMapping", "テクスチャの変更"},
+                                                              {"kDEBUG", "面の選択"}};
+        for (auto [k, tip] : tools)
+            Toolbar1->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrButtonGroup)
+                .setToolTipText(QString::fromUtf8(tip));
+        Toolbar1->Buttons(QStringLiteral("kYokoKaiten")).setValue(platform::tbrPressed);
+        const std::pair<const char*, const char*> commands[4] = {{"kDepth", "表示効果の設定"},
+                                                                 {"kBMPWrite", "画像ファイルを保存"},
+                                                                 {"kVRML", "VRMLファイルで保存"},
+                                                                 {"kPrint", "印刷プレビュー"}};
+        for (auto [k, tip] : commands)
+            Toolbar1->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrDefault)
+                .setToolTipText(QString::fromUtf8(tip));
+        Toolbar1->AddButton({}, {}, platform::tbrSeparator);
+        Toolbar1->AddButton(QStringLiteral("kPovOut"), QStringLiteral("kPovOut"), platform::tbrDefault);
+    }
     Picture1 = new platform::PictureBox(this);
     Picture1->setScaleMode(3);
     Picture1->setAutoRedraw(true);
@@ -277,22 +304,58 @@ PersForm::PersForm()
     // Hidden state holders that the visible controls mirror.
     auto* hidden = new QWidget(this);
     hidden->hide();
-    Toolbar3 = makeBar(hidden, {"1F", "2F", "3F", "s05F", "s1F", "s2F", "s3F", "Heimen"});
-    for (const char* k : {"1F", "2F", "3F"})
-        Toolbar3->Buttons(QString::fromUtf8(k)).Tag = QStringLiteral("storey");
-    Toolbar6 = makeBar(hidden, {"k1R", "k2R", "k3R"});
+    Toolbar3 = makeBar(hidden, {"Heimen"}, {"平面図表示"});
+    Toolbar3->AddButton({}, {}, platform::tbrSeparator);
+    for (auto [k, tip] : {std::pair{"s05F", ""}, {"1F", "１階"}, {"s1F", ""}, {"2F", "２階"}, {"s2F", ""},
+                          {"3F", "３階"}, {"s3F", ""}})
+        Toolbar3->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrButtonGroup)
+            .setToolTipText(QString::fromUtf8(tip));
+    Toolbar3->AddButton({}, {}, platform::tbrSeparator);
+    for (auto [k, tip] : {std::pair{"FitDisp", "全体表示"}, {"ZoomIn", "拡大表示"}, {"ZoomOut", "縮小表示"}})
+        Toolbar3->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrDefault)
+            .setToolTipText(QString::fromUtf8(tip));
+    Frame1 = new platform::Frame(hidden);
+    Frame1->hide();
+    Toolbar6 = makeBar(hidden, {"Heimen"});
+    Toolbar6->AddButton({}, {}, platform::tbrSeparator);
+    for (const char* k : {"s05F", "k1F", "s1F", "k2F", "s2F", "k3F", "s3F"}) {
+        platform::ToolbarButton& b = Toolbar6->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrCheck);
+        if (k[0] == 's')
+            b.setToolTipText(QStringLiteral("スキップフロア"));
+    }
+    Toolbar6->AddButton(QStringLiteral("spc"), {}, platform::tbrPlaceholder);
+    for (const char* k : {"k1R", "k2R", "k3R"})
+        Toolbar6->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrCheck);
+    Toolbar6->AddButton({}, {}, platform::tbrSeparator);
+    for (auto [k, tip] : {std::pair{"FitDisp", "全体図"}, {"ZoomIn", "拡大表示"}, {"ZoomOut", "縮小表示"}})
+        Toolbar6->AddButton(QString::fromLatin1(k), QString::fromLatin1(k), platform::tbrDefault)
+            .setToolTipText(QString::fromUtf8(tip));
+    Toolbar6->Buttons(QStringLiteral("k1F")).setValue(platform::tbrPressed);
     Check1 = new platform::CheckBox(hidden, QStringLiteral("屋根"));
     SSCheck1 = new platform::SSCheck(hidden);
     for (int i = 0; i < 4; ++i) {
         SSRibbon3[i] = new platform::SSRibbon(this);
         SSRibbon3[i]->setIndex(i);
+    }
+    const char* planTips[7] = {"平面図表示", "１階", "２階", "３階", "全体表示", "拡大表示", "縮小表示"};
+    for (int i = 0; i < 7; ++i) {
         SSRibbon8[i] = new platform::SSRibbon(hidden);
-        SSRibbon8[i]->setGroupNumber(1);
+        SSRibbon8[i]->setToolTipText(QString::fromUtf8(planTips[i]));
+        if (i >= 1 && i <= 3)
+            SSRibbon8[i]->setGroupNumber(1);
         SSRibbon8[i]->setIndex(i);
     }
-    for (int i = 0; i < 3; ++i) {
+    const char* switchTips[9] = {"ミップマップ", "ワイヤー無し", "アンチエイリアス", "輪郭", "夜", "ライト", "外観", "内観", "鳥瞰"};
+    for (int i = 0; i < 9; ++i) {
         SSRibbon6[i] = new platform::SSRibbon(hidden);
+        SSRibbon6[i]->setToolTipText(QString::fromUtf8(switchTips[i]));
         SSRibbon6[i]->setIndex(i);
+    }
+    const char* exteriorTips[3] = {"影描画", "地表", "棟"};
+    for (int i = 0; i < 3; ++i) {
+        SSRibbon7[i] = new platform::SSRibbon(hidden);
+        SSRibbon7[i]->setToolTipText(QString::fromUtf8(exteriorTips[i]));
+        SSRibbon7[i]->setIndex(i);
     }
     SSRibbon4 = new platform::SSRibbon(this);
     SSRibbon5 = new platform::SSRibbon(this);
@@ -347,6 +410,7 @@ PersForm::PersForm()
             if (Frame11[2]->isEnabled())
                 SetChoukan();
         };
+    BuildPaneControls();
     connect(mnuPopup, &QMenu::aboutToShow, this, [this] {
         const bool any = PersFaceSelect::IsFaceSelected(-1);
         mnuEdit->setEnabled(any);
@@ -389,8 +453,10 @@ void PersForm::OnFormLoad()
     OnFormResizeLayout();
     TDModule::SetViewTarget(Picture2);
     mTool = 0;
-    VScroll2->setRange(-30000, 30000);
-    HScroll1->setRange(-30000, 30000);
+    for (platform::ScrollBar* bar : {static_cast<platform::ScrollBar*>(VScroll2), static_cast<platform::ScrollBar*>(HScroll1)}) {
+        bar->setMin(-30000);
+        bar->setMax(30000);
+    }
 
     mDepthMode = truthOf(vb::GetSetting(kTamrix, kVozur, QStringLiteral("DepthMode"), QStringLiteral("-1")));
     mDepthBegin = int32_t(vb::Val(vb::GetSetting(kTamrix, kVozur, QStringLiteral("DepthBegin"), QStringLiteral("5000"))));
@@ -483,6 +549,8 @@ void PersForm::OnFormLoad()
     Frame11[1]->hide();
     Frame11[2]->hide();
     Toolbar1->Buttons(QStringLiteral("kVRML")).setToolTipText(QStringLiteral("3次元ファイルで保存"));
+    // The window has no print preview of its own.
+    Toolbar1->Buttons(QStringLiteral("kPrint")).setEnabled(false);
     Toolbar1->Buttons(QStringLiteral("kPovOut")).setVisible(false);
 
     mPlanStoreyS = false;
@@ -900,40 +968,6 @@ void PersForm::wheelEvent(QWheelEvent* e)
     e->accept();
 }
 
-void PersForm::WheelUp()
-{
-    pending("WheelUp");
-    TDModule::RequestRenderAbort();
-    if (mWalkMode != 0) {
-        int16_t dx = 0;
-        WalkMove(dx, 5, -1);
-    } else {
-        TDModule::ChangeViewDistance(int32_t(std::clamp<int64_t>(100 * int64_t(mDragDist) + 1000, INT32_MIN, INT32_MAX)));
-        mDragDist = 0;
-    }
-    TDModule::SetPerspectiveMode(-1);
-    PersViewModule::SaveCurrentCamera(0);
-    TDModule::RenderView(mYaw, -1);
-    mLineDrawn = 0;
-}
-
-void PersForm::WheelDown()
-{
-    pending("WheelDown");
-    TDModule::RequestRenderAbort();
-    if (mWalkMode != 0) {
-        int16_t dx = 0;
-        WalkMove(dx, -5, -1);
-    } else {
-        TDModule::ChangeViewDistance(int32_t(std::clamp<int64_t>(100 * int64_t(mDragDist) - 1000, INT32_MIN, INT32_MAX)));
-        mDragDist = 0;
-    }
-    TDModule::SetPerspectiveMode(-1);
-    PersViewModule::SaveCurrentCamera(0);
-    TDModule::RenderView(mYaw, -1);
-    mLineDrawn = 0;
-}
-
 // ---- mouse on the view -------------------------------------------------------------
 
 void PersForm::OnPicture2MouseDown(int button, int shift, float x, float y)
@@ -1160,7 +1194,7 @@ void PersForm::OnPicture2MouseUp(int button, int shift, float x, float y)
 
 void PersForm::OnPicture4MouseDown(int button, int shift, float x, float y)
 {
-    if (button != 1 && button != 2)
+    if ((button != 1 && button != 2) || mPlanPaneLock < 0)
         return;
     int32_t cx = 0, ch = 0, cy = 0;
     TDModule::GetCameraPosition(cx, ch, cy);
@@ -1241,31 +1275,14 @@ void PersForm::MoveStep(int16_t direction)
     mLineDrawn = 0;
 }
 
-void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
+void PersForm::OnToolbar7ModeClick(platform::ToolbarButton& button)
 {
-    static const char* tools[5] = {"kYokoKaiten", "kTateKaiten", "kMapping", "kZoom", "kDEBUG"};
-    for (int i = 0; i < 5; ++i)
-        if (button.Key() == QLatin1String(tools[i])) {
-            mTool = int16_t(i);
-            return;
-        }
-    // pending (perspective window's exports and walk switch): the other tool buttons.
-    NotePendingService("PersForm::Toolbar1");
-    pending("Toolbar1");
-}
-
-void PersForm::OnToolbar7ButtonClick(platform::ToolbarButton& button)
-{
-    if (button.Tag != QLatin1String("mode")) {
-        // pending (rendering switches): the other keys of the bar.
-        NotePendingService("PersForm::Toolbar7");
-        pending("Toolbar7");
-        return;
-    }
     const QString key = button.Key();
     // The three keys act as one group: a click on the shown mode keeps it.
     PressToolbar7Mode(key);
     TDModule::RequestRenderAbort();
+    if (key != QLatin1String("naikan"))
+        LeavePlanPane();
     if (key == QLatin1String("gaikan")) {
         GaikanMode();
     } else if (key == QLatin1String("naikan")) {
@@ -1412,6 +1429,10 @@ void PersForm::OnTabStrip1Click()
     const platform::Tab* t = TabStrip1->SelectedItem();
     if (!t)
         return;
+    if (t->Index() != 2)
+        LeavePlanPane();
+    if (t->Index() != 1)
+        gTDDropShadow = 0;
     if (t->Index() == 1)
         GaikanMode();
     else if (t->Index() == 2)
@@ -1554,7 +1575,6 @@ void PersForm::FilmControl()
 
 void PersForm::InitViewSettei()
 {
-    pending("InitViewSettei");
     RestoreView0();
     TDModule::GetFogParams(mDepthMode, mDepthBegin, mDepthDist);
     ViewSetteiForm& dlg = ViewSetteiForm::instance();
@@ -1570,7 +1590,6 @@ void PersForm::InitViewSettei()
 
 void PersForm::SetViewSettei()
 {
-    pending("SetViewSettei");
     ViewSetteiForm& dlg = ViewSetteiForm::instance();
     if (!dlg.GetOK())
         return;
@@ -1592,8 +1611,7 @@ void PersForm::SetViewSettei()
     mBackFile = gTextFolder + QLatin1Char('/') + dlg.GetBackFileName();
 }
 
-// ---- services of the window not built yet ------------------------------------------------
-// Each reports its call to the observer.
+// ---- view modes ---------------------------------------------------------------------------
 
 void PersForm::LeaveMode()
 {
@@ -1887,16 +1905,8 @@ void PersForm::SetSun()
 }
 
 
-void PersForm::DrawPlanPane(platform::PictureBox* picture)
-{
-    (void)picture;
-    NotePendingService("PersForm::DrawPlanPane");
-    pending("DrawPlanPane");
-}
-
 void PersForm::DepthPreview(int16_t mode, int32_t begin, int32_t dist, int16_t shade)
 {
-    pending("DepthPreview");
     const int16_t lighting = TDModule::GetLightingEnabled();
     TDModule::SetLightingEnabled(shade);
     TDModule::SetFogParams(mode, begin, dist);

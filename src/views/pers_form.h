@@ -32,6 +32,7 @@ class SSPanel;
 class SSRibbon;
 class SSSplitter;
 class TabStrip;
+class Timer;
 class Toolbar;
 class ToolbarButton;
 class VScrollBar;
@@ -60,6 +61,15 @@ public:
     void WheelDown();
     void SetSun();
     void DrawPlanPane(platform::PictureBox* picture);
+    // The plan pane in place of the view picture.
+    void HeimenMode(bool on);
+    void FitPlanPane();
+    void ZoomPlanPane(bool in);
+    void SetPlanPaneArea(platform::PictureBox* picture, int32_t px, int32_t py, int32_t qx, int32_t qy);
+    void UpdatePlanZoomButtons(int32_t f);
+    void PrepareLights();
+    void RenderNow();
+    void StoreCameraAndRender();
 
     // Every call of a service of the window that is not built yet reaches
     // this observer (tests) with the service's name.
@@ -92,7 +102,12 @@ public:
     bool mSubclassed = false;
     bool mRibbonResize = false;
     bool mNaikanValid = false;
-    bool mPlanStoreyS = false;
+    bool mPlanStoreyS = false;   // the eye height came from an extra layer
+    // plan pane
+    std::array<int32_t, 4> mStoreyBox{};
+    int16_t mPlanPaneLock = 0;   // the pane draws only while >= 0
+    // navigation re-entry guards
+    bool mTimerBusy = false, mWheelUpBusy = false, mWheelDownBusy = false;
     // the view modes: each keeps its camera while another is shown
     TDViewSettings mGaikanView, mNaikanView;
     bool mChoukanViewSet = false;
@@ -118,13 +133,19 @@ public:
     std::array<platform::SSRibbon*, 6> SSRibbon9{};
     std::array<platform::SSRibbon*, 3> SSRibbon1{};
     std::array<platform::SSRibbon*, 4> SSRibbon3{};
-    std::array<platform::SSRibbon*, 3> SSRibbon6{};
-    std::array<platform::SSRibbon*, 4> SSRibbon8{};
+    std::array<platform::SSRibbon*, 9> SSRibbon6{};
+    std::array<platform::SSRibbon*, 3> SSRibbon7{};
+    std::array<platform::SSRibbon*, 7> SSRibbon8{};
+    std::array<platform::SSCommand*, 4> SSCommand2{};
+    std::array<platform::SSCommand*, 4> SSCommand3{};
+    platform::Toolbar* Toolbar5 = nullptr;
+    platform::Timer* Timer1 = nullptr;
     platform::SSRibbon* SSRibbon4 = nullptr;
     platform::SSRibbon* SSRibbon5 = nullptr;
     platform::SSSplitter* SSSplitter1 = nullptr;
     platform::Frame* Frame6 = nullptr;
     platform::Frame* Frame3 = nullptr;
+    platform::Frame* Frame1 = nullptr;
     platform::PictureBox* Picture1 = nullptr;
     platform::PictureBox* Picture2 = nullptr;
     platform::PictureBox* Picture3 = nullptr;
@@ -162,6 +183,24 @@ public:
     void OnTabStrip1Click();
     void OnToolbar1ButtonClick(platform::ToolbarButton& button);
     void OnToolbar7ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar7ModeClick(platform::ToolbarButton& button);
+    void OnNaikanPanelClick(bool pressed);
+    void OnToolbar3ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar4ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar8ButtonClick(platform::ToolbarButton& button);
+    void OnToolbar9ButtonClick(platform::ToolbarButton& button);
+    void OnSSRibbon8Click(int index, int value);
+    void OnSSRibbon6Click(int index, int value);
+    void OnSSRibbon7Click(int index, int value);
+    void OnSSRibbon1Click(int index, int value);
+    void OnSSRibbon4Click(int value);
+    void OnSSRibbon5Click(int value);
+    void OnSSCommand2Click(int index);
+    void OnSSCommand3Click(int index);
+    void OnHScroll1Change();
+    void OnVScroll2Change();
+    void OnPicture3Resize();
+    void OnTimer1Timer();
     void OnCommand4Click(int index);
     void RotateStep(int16_t direction);
     void MoveStep(int16_t direction);
@@ -197,6 +236,14 @@ private:
     void BuildInterior();
     void ShowSubBar(int index, int width = -1);
     void OnFormResizeLayout();
+    void BuildPaneControls();
+    void PlanPaneClick(const QString& key, bool pressed);
+    void SetEyeStorey(int16_t storey);
+    void SetEyeExtraLayer(const QString& key);
+    void ClearSelectionBeforeTool();
+    void LeavePlanPane();
+    bool SwitchKey(const QString& key, bool pressed, const std::function<void()>& release);
+    void SwitchExteriorKey(const QString& key, bool pressed);
 
     bool mActivated = false;
 };

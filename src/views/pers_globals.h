@@ -9,6 +9,7 @@ extern int16_t gAbMode;            // truth value: right drag turns and tilts, m
 extern QString gGaikanEnvMap;      // environment picture of the exterior mode
 extern QString gNaikanEnvMap;      // of the interior mode
 extern QString gChoukanEnvMap;     // of the bird's-eye mode
+extern int16_t gDropShadow;        // truth value: the shadow switch of the exterior bar
 extern QString gSaveFolder;        // not empty: the window serves saving only (no film, no mapping)
 
 // A window that opens the settings dialog redraws its view with the dialog's

@@ -247,8 +247,6 @@ TEST_F(PersMappingTest, ClickOnTheBackgroundOpensTheSettingsOnTheBackgroundPage)
     EXPECT_TRUE(modal);
     EXPECT_EQ(page, QStringLiteral("back"));
     EXPECT_TRUE(editor->setup.empty());
-    EXPECT_EQ(pendingCalls.filter(QStringLiteral("ViewSettei")),
-              (QStringList{QStringLiteral("InitViewSettei"), QStringLiteral("SetViewSettei")}));
     EXPECT_EQ(f.mLineDrawn, 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(ViewSetteiForm::isInstanceLoaded());
@@ -265,7 +263,6 @@ TEST_F(PersFormTest, WheelDoesNothingInTheDebugMode)
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&f, &down);
     gDebug = debug;
-    EXPECT_TRUE(pendingCalls.filter(QStringLiteral("Wheel")).isEmpty());
     EXPECT_EQ(TDModule::GetViewDistance(), d);
 }
 

@@ -177,15 +177,16 @@ TEST_F(PersFormTest, CtrlClickOnThePlanTurnsTowardsThePoint)
     f.Picture4->setScaleTop(cy - 50);
     f.Picture4->setScaleWidth(100);
     f.Picture4->setScaleHeight(100);
-    pendingCalls.clear();
+    // The pane is drawn anew after a turn: black paint is cleared to white.
+    f.Picture4->Image().fill(Qt::black);
     QTest::mouseClick(f.Picture4, Qt::LeftButton, Qt::ControlModifier, QPoint(49, 52));
     EXPECT_EQ(f.mYaw, 207);
-    EXPECT_TRUE(pendingCalls.contains(QStringLiteral("DrawPlanPane")));
+    EXPECT_EQ(f.Picture4->Image().pixel(5, 5) & 0xFFFFFFu, 0xFFFFFFu);
     // On the camera itself nothing happens.
-    pendingCalls.clear();
+    f.Picture4->Image().fill(Qt::black);
     QTest::mouseClick(f.Picture4, Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_EQ(f.mYaw, 207);
-    EXPECT_TRUE(pendingCalls.isEmpty());
+    EXPECT_EQ(f.Picture4->Image().pixel(5, 5) & 0xFFFFFFu, 0u);
     // A left click moves the camera there.
     QTest::mouseClick(f.Picture4, Qt::LeftButton, {}, QPoint(60, 30));
     EXPECT_EQ(view0().CameraX, cx + 10);
@@ -202,12 +203,10 @@ TEST_F(PersFormTest, WheelTowardsTheUserReachesWheelDown)
     QWheelEvent down(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&f, &down);
-    EXPECT_EQ(pendingCalls.filter(QStringLiteral("Wheel")), QStringList{QStringLiteral("WheelDown")});
     EXPECT_EQ(view0().EyeDistance, d - 1000);
     EXPECT_EQ(f.mLineDrawn, 0);
     QWheelEvent up(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&f, &up);
-    EXPECT_EQ(pendingCalls.filter(QStringLiteral("Wheel")).last(), QStringLiteral("WheelUp"));
     EXPECT_EQ(view0().EyeDistance, d);
 }
