@@ -19,7 +19,7 @@ constexpr int kXorPen = 7;
 // corner first, then every corner. Nothing when a vertex is missing.
 bool outline(const TDFace& f, std::vector<platform::GdiPoint>& pts)
 {
-    pts.clear();
+    pts.resize(1);
     for (int32_t k = 0; k < f.ClipCount; ++k) {
         const int32_t* vi = f.ClipVertex.find(k);
         if (!vi || *vi < 0 || std::size_t(*vi) >= gTDViewVertex.size())
@@ -27,9 +27,9 @@ bool outline(const TDFace& f, std::vector<platform::GdiPoint>& pts)
         const TDViewVertexRec& v = gTDViewVertex[std::size_t(*vi)];
         pts.push_back({TDRender::roundLong(v.X), TDRender::roundLong(v.Y)});
     }
-    if (pts.empty())
+    if (pts.size() < 2)
         return false;
-    pts.insert(pts.begin(), pts.back());
+    pts.front() = pts.back();
     return true;
 }
 
