@@ -452,7 +452,7 @@ private:
 
     void put(QPoint p)
     {
-        if (clip_.contains(p))
+        if (p.x() >= clip_.left() && p.x() <= clip_.right() && p.y() >= clip_.top() && p.y() <= clip_.bottom())
             reinterpret_cast<QRgb*>(bits_ + stride_ * p.y())[p.x()] = colour_;
     }
 
