@@ -1507,6 +1507,12 @@ struct Dc::Impl {
         }
         if (fill && st.brush.style != BS_SOLID && st.brush.style != BS_HATCHED)
             return false;
+        // A one-pixel outline with a slanted edge is no box: spare copying it.
+        if (stroke && stroke->pts && !isGeometric(st.pen)) {
+            for (int i = 1; i < stroke->n; ++i)
+                if (stroke->pts[i].x() != stroke->pts[i - 1].x() && stroke->pts[i].y() != stroke->pts[i - 1].y())
+                    return false;
+        }
         boxes.clear();
         if (fill && !fillBoxes(*fill))
             return false;
