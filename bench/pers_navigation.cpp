@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +35,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 800, kHeight = 600, kTextures = TexturedHouse::kTextures;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// This thread's processor time: the wall clock also counts the time other
+// programs on a busy machine take from us.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 
 // The house in the model store and the window opened on it, walking.
@@ -74,18 +84,21 @@ void BM_WalkStepLineView(benchmark::State& state)
 {
     Walk& w = walk();
     gTDDibMode = 0;
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30;
     int n = 0;
     for (auto _ : state) {
         // Forward and back again, as the user holds the arrows.
         QKeyEvent press(QEvent::KeyPress, (n++ % 2) ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        const double cpu0 = threadCpuMs();
         const auto t0 = Clock::now();
         QApplication::sendEvent(w.form, &press);
         const double ms = msSince(t0);
+        bestCpu = std::min(bestCpu, threadCpuMs() - cpu0);
         best = std::min(best, ms);
         state.SetIterationTime(ms / 1000);
     }
     state.counters["ours_ms"] = best;
+    state.counters["ours_cpu_ms"] = bestCpu;
     state.counters["line_drawn"] = w.form->mLineDrawn;
 }
 BENCHMARK(BM_WalkStepLineView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -1369,3 +1369,149 @@ TEST(DrawDcDirect, AxisAlignedFiguresDrawAsThePainterDraws)
     EXPECT_GE(directCases, 500) << painterCases << " went to the painter";
     EXPECT_GE(painterCases, 500) << directCases << " went direct";
 }
+
+// One-pixel slanted polylines in copy mode (a line view's outlines) are set
+// straight into the pixels too, and must match the painter pixel for pixel:
+// at the joints, where a clip rectangle cuts them, at the image's edges and
+// where they leave the image altogether.
+namespace {
+
+enum class ThinCall { PolylineTo, Polyline, LineTo };
+
+struct ThinCase {
+    std::vector<GdiPoint> pts;
+    ThinCall call = ThinCall::PolylineTo;
+    bool clip = false; // the rectangle (10, 8)-(30, 22)
+    GdiPoint origin{0, 0};
+};
+
+constexpr int kThinW = 40, kThinH = 30;
+
+void drawThin(QImage& im, const ThinCase& k, COLORREF colour)
+{
+    Dc dc(&im);
+    const Pen pen = CreatePen(PS_SOLID, 1, colour);
+    dc.SelectPen(pen);
+    dc.SetViewportOrgEx(k.origin.x, k.origin.y);
+    if (k.clip) {
+        const Region r = CreateRectRgn(10, 8, 30, 22);
+        dc.SelectClipRgn(&r);
+    }
+    const int n = static_cast<int>(k.pts.size());
+    switch (k.call) {
+    case ThinCall::PolylineTo:
+        dc.MoveToEx(k.pts[0].x, k.pts[0].y);
+        dc.PolylineTo(k.pts.data() + 1, n - 1);
+        break;
+    case ThinCall::Polyline: dc.Polyline(k.pts.data(), n); break;
+    case ThinCall::LineTo:
+        dc.MoveToEx(k.pts[0].x, k.pts[0].y);
+        for (int i = 1; i < n; ++i)
+            dc.LineTo(k.pts[i].x, k.pts[i].y);
+        break;
+    }
+}
+
+std::string describe(const ThinCase& k)
+{
+    std::string t = "call " + std::to_string(int(k.call)) + (k.clip ? " clipped" : "") + " origin " +
+                    std::to_string(k.origin.x) + "," + std::to_string(k.origin.y) + " pts";
+    for (const GdiPoint& p : k.pts)
+        t += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    return t;
+}
+
+// Draws the case both ways; true when the direct route took it.
+bool compareThin(const ThinCase& k, COLORREF colour, int& differing)
+{
+    QImage direct = gradient(kThinW, kThinH), painted = gradient(kThinW, kThinH);
+    const std::uint64_t before = Dc::directPixelFigures();
+    drawThin(direct, k, colour);
+    const bool tookDirect = Dc::directPixelFigures() != before;
+    {
+        DirectOff off;
+        drawThin(painted, k, colour);
+    }
+    if (direct != painted) {
+        int bad = 0;
+        std::string where;
+        for (int y = 0; y < kThinH; ++y)
+            for (int x = 0; x < kThinW; ++x)
+                if (direct.pixel(x, y) != painted.pixel(x, y) && bad++ < 4)
+                    where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        if (++differing <= 20)
+            ADD_FAILURE() << describe(k) << ": " << bad << " pixels differ, at" << where;
+    }
+    return tookDirect;
+}
+
+} // namespace
+
+TEST(DrawDcDirect, ThinSlantedPolylinesDrawAsThePainterDraws)
+{
+    // A small scene: outlines inside, cut by the clip, wholly outside the
+    // clip, on and past the image's edges, with short and doubled segments.
+    const struct {
+        std::vector<GdiPoint> pts;
+        bool clip;
+        GdiPoint origin;
+        bool direct; // whether the direct route should take it
+    } scene[] = {
+        {{{3, 25}, {3, 4}, {30, 9}, {22, 25}, {3, 25}}, false, {0, 0}, true},     // closed outline
+        {{{2, 2}, {36, 27}, {5, 20}, {33, 3}}, true, {0, 0}, true},               // cut by the clip
+        {{{1, 1}, {8, 26}, {2, 28}}, true, {0, 0}, true},                         // wholly outside the clip
+        {{{-1, -1}, {41, 31}, {-1, 30}, {40, -1}}, false, {0, 0}, true},          // corner to corner, past the edges
+        {{{-1, 4}, {-1, 27}, {20, 31}}, false, {0, 0}, true},                     // outside the image, inside a pixel
+        {{{5, 5}, {6, 6}, {7, 6}, {20, 12}, {6, 5}, {5, 5}}, false, {0, 0}, true}, // short steps and a turn back
+        {{{8, 8}, {8, 8}, {15, 20}, {15, 20}, {9, 9}}, true, {0, 0}, true},       // doubled points
+        {{{12, 3}, {30, 28}, {12, 3}}, false, {0, 0}, true},                       // there and back
+        {{{4, 4}, {20, 17}, {35, 6}}, false, {-5, 3}, true},                       // moved by the origin
+        {{{-20, 5}, {25, 14}, {30, 40}}, false, {0, 0}, false},                    // leaves the image: the painter's
+        {{{3, 3}, {25, 14}, {9, 2}}, false, {40, 0}, true},                        // moved off the image
+        {{{-20, 5}, {-3, 14}, {-30, 40}}, true, {0, 0}, true},                     // wholly past the left edge
+    };
+    int differing = 0;
+    for (const auto& s : scene) {
+        for (const ThinCall call : {ThinCall::PolylineTo, ThinCall::Polyline, ThinCall::LineTo}) {
+            ThinCase k;
+            k.pts = s.pts;
+            k.call = call;
+            k.clip = s.clip;
+            k.origin = s.origin;
+            EXPECT_EQ(compareThin(k, RgbColor(200, 30, 90), differing), s.direct) << describe(k);
+        }
+    }
+
+    // Random polylines in every direction, mostly within a pixel of the image.
+    std::mt19937 rng(20261215);
+    auto c = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int directCases = 0;
+    for (int i = 0; i < 4000; ++i) {
+        ThinCase k;
+        const int n = c(2, 7);
+        const bool far = c(0, 9) == 0;
+        for (int j = 0; j < n; ++j) {
+            if (j > 0 && c(0, 4) == 0)
+                k.pts.push_back({k.pts.back().x + c(-2, 2), k.pts.back().y + c(-2, 2)});
+            else if (far)
+                k.pts.push_back({c(-200, 240), c(-200, 230)});
+            else
+                k.pts.push_back({c(-1, kThinW + 1), c(-1, kThinH + 1)});
+        }
+        if (c(0, 1))
+            k.pts.push_back(k.pts[0]);
+        k.call = static_cast<ThinCall>(c(0, 2));
+        k.clip = c(0, 3) == 0;
+        if (c(0, 4) == 0) {
+            k.origin = {c(-3, 3), c(-3, 3)};
+            for (GdiPoint& p : k.pts) {
+                p.x -= k.origin.x;
+                p.y -= k.origin.y;
+            }
+        }
+        const int r = c(0, 255), g = c(0, 255);
+        directCases += compareThin(k, RgbColor(r, g, c(0, 255)), differing);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(directCases, 3000);
+}

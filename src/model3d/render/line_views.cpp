@@ -15,10 +15,11 @@ namespace {
 constexpr int kCopyPen = 13;
 constexpr int kXorPen = 7;
 
-// The face's clipped outline in whole pixels; nothing when a vertex is missing.
+// The face's clipped outline in whole pixels as one closed stroke: its last
+// corner first, then every corner. Nothing when a vertex is missing.
 bool outline(const TDFace& f, std::vector<platform::GdiPoint>& pts)
 {
-    pts.clear();
+    pts.resize(1);
     for (int32_t k = 0; k < f.ClipCount; ++k) {
         const int32_t* vi = f.ClipVertex.find(k);
         if (!vi || *vi < 0 || std::size_t(*vi) >= gTDViewVertex.size())
@@ -26,18 +27,29 @@ bool outline(const TDFace& f, std::vector<platform::GdiPoint>& pts)
         const TDViewVertexRec& v = gTDViewVertex[std::size_t(*vi)];
         pts.push_back({TDRender::roundLong(v.X), TDRender::roundLong(v.Y)});
     }
-    return !pts.empty();
+    if (pts.size() < 2)
+        return false;
+    pts.front() = pts.back();
+    return true;
 }
 
+// One stroke per outline: a draw call per edge is what a mouse move can't afford.
 void strokeOutline(platform::Dc& dc, const std::vector<platform::GdiPoint>& pts)
 {
-    // One stroke per outline: a draw call per edge is what a mouse move can't afford.
-    dc.MoveToEx(pts.back().x, pts.back().y);
-    dc.PolylineTo(pts.data(), int(pts.size()));
+    dc.Polyline(pts.data(), int(pts.size()));
 }
 
-template <typename Fn>
-void eachDrawnFace(Fn&& fn)
+// The same inside a path, from the current position.
+void pathOutline(platform::Dc& dc, const std::vector<platform::GdiPoint>& pts)
+{
+    dc.MoveToEx(pts.front().x, pts.front().y);
+    dc.PolylineTo(pts.data() + 1, int(pts.size()) - 1);
+}
+
+// The faces `want` picks, with their outlines; outlines are made only for
+// those, as most faces are drawn in one pass of three.
+template <typename Want, typename Fn>
+void eachDrawnFace(Want&& want, Fn&& fn)
 {
     std::vector<platform::GdiPoint> pts;
     for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
@@ -45,8 +57,8 @@ void eachDrawnFace(Fn&& fn)
         if (!f || f->ClipCount <= 0)
             continue;
         try {
-            if (outline(*f, pts))
-                fn(i, *f, pts);
+            if (want(*f) && outline(*f, pts))
+                fn(pts);
         } catch (const vb::RuntimeError&) {
         }
     }
@@ -66,25 +78,19 @@ void DrawFaceOutlines(int32_t colour)
     const platform::Brush hatch = platform::CreateHatchBrush(platform::HS_BDIAGONAL, 255);
 
     const platform::Pen oldPen = dc.SelectPen(linePen);
-    eachDrawnFace([&](int32_t, const TDFace& f, const std::vector<platform::GdiPoint>& pts) {
-        if (!(f.Flags & (kFaceSelected | kFaceHole | kFaceHidden)))
-            strokeOutline(dc, pts);
-    });
+    const auto stroke = [&](const std::vector<platform::GdiPoint>& pts) { strokeOutline(dc, pts); };
+    eachDrawnFace([](const TDFace& f) { return !(f.Flags & (kFaceSelected | kFaceHole | kFaceHidden)); }, stroke);
     dc.SelectPen(dotPen);
-    eachDrawnFace([&](int32_t, const TDFace& f, const std::vector<platform::GdiPoint>& pts) {
-        if (f.Flags & kFaceHole)
-            strokeOutline(dc, pts);
-    });
+    eachDrawnFace([](const TDFace& f) { return (f.Flags & kFaceHole) != 0; }, stroke);
     const platform::Brush oldBrush = dc.SelectBrush(hatch);
     dc.SelectPen(redPen);
-    eachDrawnFace([&](int32_t, const TDFace& f, const std::vector<platform::GdiPoint>& pts) {
+    const auto selected = [](const TDFace& f) {
         const TDFace* parent = gTDFace.find(f.ParentIndex);
-        if (!parent)
-            return;
-        if (!((f.Flags & kFaceSelected) || (parent->Flags & kFaceSelected)) || (parent->Flags & kFaceHole))
-            return;
+        return parent && ((f.Flags & kFaceSelected) || (parent->Flags & kFaceSelected)) && !(parent->Flags & kFaceHole);
+    };
+    eachDrawnFace(selected, [&](const std::vector<platform::GdiPoint>& pts) {
         dc.BeginPath();
-        strokeOutline(dc, pts);
+        pathOutline(dc, pts);
         dc.CloseFigure();
         dc.EndPath();
         if (!dc.StrokeAndFillPath())

@@ -313,6 +313,159 @@ T exchangeIf(T& setting, T value, bool accepted)
     return old;
 }
 
+// One-pixel solid polylines in copy mode, set pixel for pixel as Qt's raster
+// engine sets a cosmetic pen's: the major axis steps through pixel centres,
+// the minor one follows in 16.16 fixed point from 26.6 end points, and the
+// joints get the same dropout control (a pixel shared with the segment before
+// is left out, a gap at a turn is filled). The painter clips lines to a pixel
+// around the image in floating point first, which moves their pixels; lines
+// it would clip are not taken here, unless all of them lie past one edge.
+class ThinPolyline {
+public:
+    ThinPolyline(uchar* bits, qsizetype stride, const QRect& clip, QRgb colour)
+        : bits_(bits), stride_(stride), clip_(clip), colour_(colour)
+    {
+    }
+
+    enum Reach { Inside, Beyond, Across };
+    // Inside: the painter clips none of the points; Beyond: all are past one
+    // edge and it draws nothing; Across: it clips some segments.
+    static Reach reach(const QPoint* pts, int n, QPoint origin, QSize device)
+    {
+        bool inside = true, left = true, right = true, above = true, below = true;
+        for (int i = 0; i < n; ++i) {
+            const std::int64_t x = std::int64_t(pts[i].x()) + origin.x(), y = std::int64_t(pts[i].y()) + origin.y();
+            left = left && x < -1;
+            right = right && x > device.width() + 1;
+            above = above && y < -1;
+            below = below && y > device.height() + 1;
+            inside = inside && x >= -1 && x <= device.width() + 1 && y >= -1 && y <= device.height() + 1;
+        }
+        return inside ? Inside : (left || right || above || below) ? Beyond : Across;
+    }
+
+    void draw(const QPoint* pts, int n, QPoint origin)
+    {
+        if (n < 2)
+            return;
+        auto at = [&](int i) { return pts[i] + origin; };
+        QPoint from = at(0);
+        // A figure ending where it starts joins its first segment to its last.
+        if (pts[0] == pts[n - 1])
+            segment(at(n > 2 ? n - 2 : n - 1), from, false);
+        for (int i = 1; i < n; ++i) {
+            const QPoint to = at(i);
+            // A segment too short to set a pixel does not move the start.
+            if (segment(from, to, true))
+                from = to;
+        }
+    }
+
+private:
+    enum Dir { None = 0, Down = 1, Up = 2, Right = 4, Left = 8, Vertical = Down | Up, Horizontal = Right | Left };
+
+    bool segment(QPoint p, QPoint q, bool paint)
+    {
+        const int dx = std::abs(q.x() - p.x()), dy = std::abs(q.y() - p.y());
+        if (dx == 0 && dy == 0)
+            return true;
+        return dx < dy ? run<true>(p, q, paint) : run<false>(p, q, paint);
+    }
+
+    // Along the major axis `a` (26.6), the minor one `b` (16.16).
+    template <bool Steep>
+    bool run(QPoint p, QPoint q, bool paint)
+    {
+        int a1 = (Steep ? p.y() : p.x()) * 64, b1 = (Steep ? p.x() : p.y()) * 64;
+        int a2 = (Steep ? q.y() : q.x()) * 64, b2 = (Steep ? q.x() : q.y()) * 64;
+        const bool back = a1 > a2;
+        int dir = Steep ? Down : Right;
+        if (back) {
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+            dir = Steep ? Up : Left;
+        }
+        const int inc = int(std::int64_t(b2 - b1) * 65536 / (a2 - a1));
+        int b = b1 * 1024;
+        // Turning straight back extends the segment by half a pixel.
+        if ((lastDir_ ^ (Steep ? Vertical : Horizontal)) == dir) {
+            if (back) {
+                a2 += 32;
+            } else {
+                a1 -= 32;
+                b -= inc >> 1;
+            }
+        }
+        int a = (a1 + 32) >> 6;
+        int aEnd = (a2 + 32) >> 6;
+        if (a == aEnd)
+            return false;
+        b += int((std::int64_t(a) * 64 + (inc > 0 ? 32 : 0) - a1) * inc >> 6);
+        QPoint first = pixel<Steep>(a, b >> 16);
+        QPoint last = pixel<Steep>(aEnd - 1, int((std::int64_t(b) + std::int64_t(aEnd - a - 1) * inc) >> 16));
+        if (back)
+            std::swap(first, last);
+        const bool axisAligned = std::abs(inc) < (1 << 14);
+        if (hasLast_) {
+            const int ex = std::abs(lastPixel_.x() - first.x()), ey = std::abs(lastPixel_.y() - first.y());
+            const int along = Steep ? ey : ex, across = Steep ? ex : ey;
+            if (first == lastPixel_) {
+                if (back) {
+                    --aEnd;
+                } else {
+                    ++a;
+                    b += inc;
+                }
+            } else if (lastDir_ != dir && (((axisAligned && lastAxisAligned_) && ex != 0 && ey != 0) || ex > 1 || ey > 1)) {
+                if (back) {
+                    ++aEnd;
+                } else {
+                    --a;
+                    b -= inc;
+                }
+            } else if (lastDir_ == dir && across <= 1 && along > 1) {
+                b += inc >> 1;
+                const int minor = back ? b >> 16 : int((std::int64_t(b) + std::int64_t(aEnd - a - 1) * inc) >> 16);
+                last = Steep ? QPoint(minor, last.y()) : QPoint(last.x(), minor);
+            }
+        }
+        lastDir_ = dir;
+        lastAxisAligned_ = axisAligned;
+        if (paint) {
+            // At least one pixel, even where the dropout control took the
+            // segment's only one.
+            do {
+                put(pixel<Steep>(a, b >> 16));
+                b += inc;
+            } while (++a < aEnd);
+        }
+        lastPixel_ = last;
+        hasLast_ = true;
+        return true;
+    }
+
+    template <bool Steep>
+    static QPoint pixel(int major, int minor)
+    {
+        return Steep ? QPoint(minor, major) : QPoint(major, minor);
+    }
+
+    void put(QPoint p)
+    {
+        if (p.x() >= clip_.left() && p.x() <= clip_.right() && p.y() >= clip_.top() && p.y() <= clip_.bottom())
+            reinterpret_cast<QRgb*>(bits_ + stride_ * p.y())[p.x()] = colour_;
+    }
+
+    uchar* bits_;
+    qsizetype stride_;
+    QRect clip_;
+    QRgb colour_;
+    QPoint lastPixel_;
+    bool hasLast_ = false;
+    int lastDir_ = None;
+    bool lastAxisAligned_ = false;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- objects
@@ -993,6 +1146,27 @@ struct Dc::Impl {
                (!st.clip || st.clip->rectCount() <= 1);
     }
 
+    // Open one-pixel solid polylines in copy mode (outlines of a line view,
+    // thousands a frame) skip the painter; false when it must draw them.
+    bool drawThinPolyline(const Shape& s)
+    {
+        constexpr int kMaxSide = 16384; // minor coordinates stay within 16.16
+        if (!gDirectPixels || s.closed || !thinSolidLines() || img->width() > kMaxSide || img->height() > kMaxSide)
+            return false;
+        const QPoint origin(st.vpOrg.x, st.vpOrg.y);
+        const ThinPolyline::Reach reach = ThinPolyline::reach(s.pts, s.n, origin, img->size());
+        if (reach == ThinPolyline::Across)
+            return false;
+        QRect clip = img->rect();
+        if (st.clip)
+            clip &= st.clip->boundingRect();
+        if (reach == ThinPolyline::Beyond || clip.isEmpty() || s.n < 2)
+            return true;
+        ThinPolyline line(img->bits(), img->bytesPerLine(), clip, toQRgb(st.pen.color));
+        line.draw(s.pts, s.n, origin);
+        return true;
+    }
+
     void rasterLines(const Shape& s, int rop)
     {
         QRect box = img->rect();
@@ -1333,6 +1507,12 @@ struct Dc::Impl {
         }
         if (fill && st.brush.style != BS_SOLID && st.brush.style != BS_HATCHED)
             return false;
+        // A one-pixel outline with a slanted edge is no box: spare copying it.
+        if (stroke && stroke->pts && !isGeometric(st.pen)) {
+            for (int i = 1; i < stroke->n; ++i)
+                if (stroke->pts[i].x() != stroke->pts[i - 1].x() && stroke->pts[i].y() != stroke->pts[i - 1].y())
+                    return false;
+        }
         boxes.clear();
         if (fill && !fillBoxes(*fill))
             return false;
@@ -1418,6 +1598,11 @@ struct Dc::Impl {
             stroke = &closedShape;
         }
         if (img) {
+            if (!fill && stroke && stroke->pts && rop == R2_COPYPEN && drawThinPolyline(*stroke)) {
+                gDirectFigures.fetch_add(1, std::memory_order_relaxed);
+                touched();
+                return true;
+            }
             if (!fill && stroke && stroke->pts && rop != R2_COPYPEN && thinSolidLines()) {
                 rasterLines(*stroke, rop);
                 touched();
