@@ -541,7 +541,8 @@ void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first,
             factor = cap;
         uint32_t c = colorRow[x] & 0xFF000000u;
         for (int s = 0; s <= 16; s += 8) {
-            double v = std::trunc(double((colorRow[x] >> s) & 0xFF) * factor);
+            // Clamped to a whole limit, the conversion truncates as trunc would.
+            double v = double((colorRow[x] >> s) & 0xFF) * factor;
             v = v > limit ? limit : (v < 0.0 ? 0.0 : v);
             c |= uint32_t(v) << s;
         }
