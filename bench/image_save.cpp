@@ -3,7 +3,8 @@
 // that size and written as JPEG, beside Mesa's llvmpipe drawing the same
 // triangles at 2048 x 1536 plus the same JPEG write, in the same run. "ratio"
 // is ours over llvmpipe with one thread (the fair figure, ours uses one
-// core); llvmpipe on all cores is printed only.
+// core); llvmpipe on all cores is printed only. "cpu_ratio" is the same
+// comparison in processor time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -80,11 +81,12 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
     view.pictures = scene.pictures;
     for (int k = 0; k < 3; ++k)
         view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
-    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
+    double oneCpu = -1;
+    const double one = OsMesaReference::llvmpipeInChild("1", gl, view, &oneCpu);
     const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
 
     const QString file = scene.dir.filePath(QStringLiteral("pers.jpg"));
-    double ours = 1e30;
+    double ours = 1e30, oursCpu = 1e30;
     QSize saved;
     for (auto _ : state) {
         PersSaveForm& f = PersSaveForm::instance();
@@ -92,8 +94,10 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
         f.setPic(scene.view);
         f.Option1[1]->setValue(true);
         const auto t0 = Clock::now();
+        const double c0 = OsMesaReference::processCpuMs();
         f.Exec(file);
         const double ms = msSince(t0);
+        oursCpu = std::min(oursCpu, OsMesaReference::processCpuMs() - c0);
         ours = std::min(ours, ms);
         state.SetIterationTime(ms / 1000);
         saved = QImage(file).size();
@@ -102,19 +106,26 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
     }
     // The same write of a picture of that size, added to llvmpipe's drawing.
     const QImage written(file);
-    double write = 1e30;
+    double write = 1e30, writeCpu = 1e30;
     for (int round = 0; round < 3; ++round) {
         const auto t0 = Clock::now();
+        const double c0 = OsMesaReference::processCpuMs();
         platform::SaveImage(written.convertToFormat(QImage::Format_RGB888),
                             scene.dir.filePath(QStringLiteral("ref.jpg")), platform::ImageFormat::Jpeg,
                             platform::JpegQualityFromLeadFactor(2));
         write = std::min(write, msSince(t0));
+        writeCpu = std::min(writeCpu, OsMesaReference::processCpuMs() - c0);
     }
     state.counters["ours_ms"] = ours;
     state.counters["write_ms"] = write;
     state.counters["llvmpipe_1thread_ms"] = one + write;
     state.counters["llvmpipe_allcores_ms"] = all + write;
     state.counters["ratio"] = one > 0 ? ours / (one + write) : -1;
+    // The same in processor time: on a machine shared with other work the
+    // clock figures swing with the load, these much less.
+    state.counters["ours_cpu_ms"] = oursCpu;
+    state.counters["llvmpipe_1thread_cpu_ms"] = oneCpu + writeCpu;
+    state.counters["cpu_ratio"] = oneCpu > 0 ? oursCpu / (oneCpu + writeCpu) : -1;
     state.counters["width"] = saved.width();
     state.counters["height"] = saved.height();
     state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -64,8 +65,17 @@ struct GlView {
     double halfWidth = 0, halfHeight = 0;
 };
 
-// Milliseconds per picture, the best of five.
-inline double llvmpipeMs(const GlScene& s, const GlView& v)
+// Processor time of this process in milliseconds (every thread).
+inline double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Milliseconds per picture, the best of five; with cpuMs, also the best
+// processor time of the process per picture (steadier on a busy machine).
+inline double llvmpipeMs(const GlScene& s, const GlView& v, double* cpuMs = nullptr)
 {
     using Clock = std::chrono::steady_clock;
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
@@ -137,9 +147,10 @@ inline double llvmpipeMs(const GlScene& s, const GlView& v)
         glTexCoordPointer(2, GL_FLOAT, 0, s.uv.data());
         glNormalPointer(GL_FLOAT, 0, s.normal.data());
     }
-    double best = 1e30;
+    double best = 1e30, bestCpu = 1e30;
     for (int round = 0; round < 5; ++round) {
         const auto t0 = Clock::now();
+        const double c0 = processCpuMs();
         glClearColor(0.4f, 0.6f, 0.8f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (int t = 0; t < textures; ++t) {
@@ -149,7 +160,10 @@ inline double llvmpipeMs(const GlScene& s, const GlView& v)
         }
         glFinish();
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        bestCpu = std::min(bestCpu, processCpuMs() - c0);
     }
+    if (cpuMs)
+        *cpuMs = bestCpu;
     if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
         QImage(buffer.data(), v.width, v.height, QImage::Format_RGBA8888).mirrored().save(out + QStringLiteral(".llvmpipe.png"));
     OSMesaDestroyContext(ctx);
@@ -157,7 +171,7 @@ inline double llvmpipeMs(const GlScene& s, const GlView& v)
 }
 
 // Runs llvmpipe in a child with LP_NUM_THREADS set (empty: Mesa's default).
-inline double llvmpipeInChild(const char* threads, const GlScene& s, const GlView& v)
+inline double llvmpipeInChild(const char* threads, const GlScene& s, const GlView& v, double* cpuMs = nullptr)
 {
     int fd[2];
     if (pipe(fd) != 0)
@@ -169,15 +183,19 @@ inline double llvmpipeInChild(const char* threads, const GlScene& s, const GlVie
             setenv("LP_NUM_THREADS", threads, 1);
         else
             unsetenv("LP_NUM_THREADS");
-        const double ms = llvmpipeMs(s, v);
-        (void)!write(fd[1], &ms, sizeof ms);
+        double figures[2] = {0, -1};
+        figures[0] = llvmpipeMs(s, v, &figures[1]);
+        (void)!write(fd[1], figures, sizeof figures);
         _exit(0);
     }
     close(fd[1]);
-    double ms = -1;
-    if (read(fd[0], &ms, sizeof ms) != sizeof ms)
-        ms = -1;
+    double figures[2] = {-1, -1};
+    if (read(fd[0], figures, sizeof figures) != sizeof figures)
+        figures[0] = figures[1] = -1;
     close(fd[0]);
+    const double ms = figures[0];
+    if (cpuMs)
+        *cpuMs = figures[1];
     int status = 0;
     waitpid(pid, &status, 0);
     return ms;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 static_assert(sizeof(RastelEdge) == 80, "edge record layout");
 static_assert(sizeof(RastelEdgeSide) == 48, "side record layout");
@@ -467,6 +468,52 @@ RASTEL_API void VAntiA2(int16_t first, int16_t last, const uint32_t* rowA, const
 
 namespace {
 
+// The fog divisor of a depth under one set of fog values. pow is most of a
+// row's cost and a picture has far fewer distinct depths than pixels, so each
+// thread remembers the divisors it has worked out, keyed by depth; a hit gives
+// the very value pow gave.
+class FogDivisors {
+public:
+    template <bool At>
+    double get(int32_t depth, int32_t start, int32_t offset, int32_t range)
+    {
+        if (start != start_ || offset != offset_ || range != range_ || At != at_ || slots_.empty()) {
+            if (slots_.empty())
+                slots_.resize(kSlots);
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            start_ = start, offset_ = offset, range_ = range, at_ = At;
+        }
+        Slot& s = slots_[uint32_t(depth) & (kSlots - 1)];
+        if (s.depth != depth) {
+            s.depth = depth;
+            s.m = compute<At>(depth, start, offset, range);
+        }
+        return s.m;
+    }
+
+    template <bool At>
+    static double compute(int32_t depth, int32_t start, int32_t offset, int32_t range)
+    {
+        const double u = (double(depth) - double(start) + double(offset)) / double(range);
+        if (At) {
+            const double g = std::trunc(1024.0 * std::pow(1.5, u));
+            // A divisor past the 32-bit range makes the pixel black.
+            return (g > 0.0 && g <= double(INT32_MAX)) ? g : 0.0;
+        }
+        return u < 40.0 ? 1024.0 * std::pow(1.5, u) : 0.0;
+    }
+
+private:
+    static constexpr uint32_t kSlots = 1u << 16;
+    struct Slot {
+        int32_t depth = RASTEL_DEPTH_EMPTY; // never asked for: such pixels are skipped
+        double m = 0;
+    };
+    std::vector<Slot> slots_;
+    int32_t start_ = 0, offset_ = 0, range_ = 0;
+    bool at_ = false;
+};
+
 template <bool At>
 void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first, int16_t last, int32_t start,
             int32_t offset, int32_t range, const int32_t* depthRow, const int16_t* shadeRow, uint32_t* colorRow,
@@ -479,21 +526,14 @@ void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first,
     const double limit = At ? 85.0 : 255.0;
     double m = shadeFlag ? 1024.0 : 0.0;
     double o = distanceFlag ? 1024.0 : 0.0;
+    static thread_local FogDivisors fog;
     const Range cols = clip(first, last, cells);
     for (int32_t x = cols.lo; x <= cols.hi; ++x) {
         const int32_t depth = depthRow[x];
         if (depth >= RASTEL_DEPTH_EMPTY)
             continue;
-        if (distanceFlag) {
-            const double u = (double(depth) - double(start) + double(offset)) / double(range);
-            if (At) {
-                const double g = std::trunc(1024.0 * std::pow(1.5, u));
-                // A divisor past the 32-bit range makes the pixel black.
-                m = (g > 0.0 && g <= double(INT32_MAX)) ? g : 0.0;
-            } else {
-                m = u < 40.0 ? 1024.0 * std::pow(1.5, u) : 0.0;
-            }
-        }
+        if (distanceFlag)
+            m = fog.get<At>(depth, start, offset, range);
         if (shadeFlag)
             o = shadeRow[x];
         double factor = (At ? m > 0.0 : m >= 0.00001) ? o / m : 0.0;
@@ -501,7 +541,8 @@ void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first,
             factor = cap;
         uint32_t c = colorRow[x] & 0xFF000000u;
         for (int s = 0; s <= 16; s += 8) {
-            double v = std::trunc(double((colorRow[x] >> s) & 0xFF) * factor);
+            // Clamped to a whole limit, the conversion truncates as trunc would.
+            double v = double((colorRow[x] >> s) & 0xFF) * factor;
             v = v > limit ? limit : (v < 0.0 ? 0.0 : v);
             c |= uint32_t(v) << s;
         }

@@ -315,7 +315,12 @@ void PersSaveForm::writeFile()
     // Nothing drawn (a storey outside 1-3, an empty picture): no file.
     if (image_.isNull())
         fail(QStringLiteral("保存する画像がありません。"));
-    QImage out = image_.convertToFormat(QImage::Format_RGB888);
+    // The JPEG writer reads 32-bit rows as they are: only a bitmap needs the
+    // 24-bit copy (a large save spends a full-picture pass on it).
+    QImage out = std::move(image_);
+    image_ = QImage();
+    if (!jpeg_ || out.format() != QImage::Format_RGB32)
+        out = out.convertToFormat(QImage::Format_RGB888);
     // The screen's resolution, 96 pixels per inch.
     const int dpm = int(std::lround(96 / 0.0254));
     out.setDotsPerMeterX(dpm);

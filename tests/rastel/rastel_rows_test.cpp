@@ -1,6 +1,7 @@
 // Row passes through the library's C ABI.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 #include "rastel/rastel.h"
 
@@ -86,6 +87,36 @@ TEST(RastelVEffect, AtVariantCapsAt85)
     std::vector<uint32_t> far{0x00C89630, 0x00C89630};
     VEffectAT(1, 0, 1, 0, 1, 8000, 0, 5000, depth.data(), shade.data(), far.data(), 2);
     EXPECT_EQ(far[1], 0x00555520u); // 1.5^-1 of each (133, 100, 32), then capped at 85
+}
+
+// A row's fog must not depend on what was fogged before: other fog values,
+// the other variant, or depths that share a remembered slot. Each call is
+// compared with the same call made first thing in a new thread.
+TEST(RastelVEffect, SameResultWhateverCameBefore)
+{
+    struct Call {
+        bool at;
+        int32_t start, offset, range;
+    };
+    const Call calls[] = {{false, 8000, 0, 5000}, {false, 8000, 0, 7000},  {false, 8000, 0, 5000},
+                          {true, 8000, 0, 5000},  {false, 8000, 300, 5000}, {false, 8000, 0, 5000}};
+    const std::vector<int32_t> depth{13000, 13000 + 65536, 13000, 9000, 9000 + 2 * 65536, kEmpty, 200000, -4000};
+    const std::vector<int16_t> shade(depth.size(), 1024);
+    const std::vector<uint32_t> start(depth.size(), 0x00C89630u);
+    const int16_t last = int16_t(depth.size() - 1);
+    auto run = [&](const Call& c) {
+        std::vector<uint32_t> colour = start;
+        (c.at ? VEffectAT : VEffect)(1, 1, 2, 0, last, c.start, c.offset, c.range, depth.data(), shade.data(),
+                                     colour.data(), int32_t(colour.size()));
+        return colour;
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(testing::Message() << c.at << " " << c.start << " " << c.offset << " " << c.range);
+        std::vector<uint32_t> fresh;
+        std::thread([&] { fresh = run(c); }).join();
+        EXPECT_EQ(run(c), fresh);
+        EXPECT_NE(fresh, start);
+    }
 }
 
 TEST(RastelVAntiA2, ExactMeanOfTwoByTwo)

@@ -16,6 +16,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
+#include "platform/sys/images.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -153,6 +154,18 @@ TEST_F(PersSaveTest, BmpIs24BitWindowsBitmapAndJpegQualityFollowsTheSlider)
         quality[i] = runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%Q"), jpg}).toInt();
     }
     EXPECT_GT(quality[0], quality[1]);
+    // The JPEG holds exactly the bitmap's pixels at the slider's quality and 96 ppi.
+    QImage pixels = QImage(bmp).convertToFormat(QImage::Format_RGB888);
+    pixels.setDotsPerMeterX(3780);
+    pixels.setDotsPerMeterY(3780);
+    const QString ref = out("ref.jpg");
+    ASSERT_TRUE(platform::SaveImage(pixels, ref, platform::ImageFormat::Jpeg, platform::JpegQualityFromLeadFactor(2)));
+    auto bytes = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_FALSE(bytes(ref).isEmpty());
+    EXPECT_TRUE(bytes(ref) == bytes(out("best.Jpg")));
     EXPECT_EQ(runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m"), bmp}),
               QStringLiteral("BMP3"));
 }

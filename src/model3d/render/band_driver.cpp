@@ -253,9 +253,10 @@ void RenderBands(int16_t& first, int16_t& end)
         const int16_t row = int16_t(j);
         NextScanLine(row);
         guardedStep([&] {
-            for (int32_t x = rv.x1; x <= rv.x2; ++x)
-                if (int32_t* d = gTDDepthRow.find(x))
-                    *d = RASTEL_DEPTH_EMPTY;
+            const int64_t lo = std::max<int64_t>(rv.x1, gTDDepthRow.lbound());
+            const int64_t hi = std::min<int64_t>(rv.x2, gTDDepthRow.ubound());
+            if (lo <= hi)
+                std::fill(gTDDepthRow.find(lo), gTDDepthRow.find(hi) + 1, int32_t(RASTEL_DEPTH_EMPTY));
         });
         guardedStep([&] {
             if (gTDBackgroundMode != 0) {
