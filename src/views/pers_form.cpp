@@ -22,6 +22,7 @@
 #include "model3d/store/face_edits.h"
 #include "model3d/store/face_mark_apply.h"
 #include "model3d/store/face_marks.h"
+#include "model3d/store/face_select.h"
 #include "model3d/store/face_visibility.h"
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
@@ -108,53 +109,6 @@ bool g3DBusy = false;   // the wheel's re-entry guard
 
 } // namespace
 
-// ---- face selection ----------------------------------------------------------
-// pending (face selection of the 3D exports): the flag of each face is kept
-// here; joining the faces connected to one is not built yet.
-namespace PersFaceSelect {
-
-void ClearFaceSelect()
-{
-    for (int32_t f = 0; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
-        gTDFace[f].Flags = int16_t(gTDFace[f].Flags & ~kFaceSelected);
-}
-
-void ToggleFaceSelect(int32_t face)
-{
-    if (face < gTDRenderFirst || face >= gTDFaceCount || face > gTDFace.ubound())
-        return;
-    gTDFace[face].Flags = int16_t(gTDFace[face].Flags ^ kFaceSelected);
-}
-
-void SelectConnectedFaces(int32_t face)
-{
-    NotePendingService("TDXModule::SelectConnectedFaces");
-    if (face < gTDRenderFirst || face >= gTDFaceCount || face > gTDFace.ubound())
-        return;
-    gTDFace[face].Flags = int16_t(gTDFace[face].Flags | kFaceSelected);
-}
-
-bool IsFaceSelected(int32_t face)
-{
-    if (face >= 0)
-        return face < gTDFaceCount && face <= gTDFace.ubound() && (gTDFace[face].Flags & kFaceSelected) != 0;
-    for (int32_t f = gTDRenderFirst; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
-        if ((gTDFace[f].Flags & kFaceSelected) != 0)
-            return true;
-    return false;
-}
-
-std::vector<int32_t> GetSelectedFaces()
-{
-    std::vector<int32_t> out;
-    for (int32_t f = gTDRenderFirst; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
-        if ((gTDFace[f].Flags & kFaceSelected) != 0)
-            out.push_back(f);
-    return out;
-}
-
-} // namespace PersFaceSelect
-
 // ---- design -------------------------------------------------------------------
 
 namespace {
@@ -228,9 +182,10 @@ PersForm::PersForm()
     Picture6->setAutoRedraw(true);
     Frame3 = new platform::Frame(this);
     Frame3->setBorderStyle(0);
-    Toolbar1 = makeBar(Frame3, {"kYokoKaiten", "kTateKaiten", "kMapping", "kZoom", "kDEBUG", "kNaikan", "kPrint",
-                                "kVRML", "kPovOut"},
+    Toolbar1 = makeBar(Frame3, {"kYokoKaiten", "kTateKaiten", "kMapping", "kZoom", "kDEBUG", "kNaikan", "kBMPWrite",
+                                "kPrint", "kVRML", "kPovOut"},
                        {}, platform::tbrButtonGroup, Qt::Vertical);
+    Toolbar1->Buttons(QStringLiteral("kBMPWrite")).setToolTipText(QStringLiteral("画像ファイルを保存"));
     Picture1 = new platform::PictureBox(this);
     Picture1->setScaleMode(3);
     Picture1->setAutoRedraw(true);
@@ -348,7 +303,7 @@ PersForm::PersForm()
                 SetChoukan();
         };
     connect(mnuPopup, &QMenu::aboutToShow, this, [this] {
-        const bool any = PersFaceSelect::IsFaceSelected(-1);
+        const bool any = TDXModule::IsFaceSelected(-1) != 0;
         mnuEdit->setEnabled(any);
         mnuCancel->setEnabled(any);
     });
@@ -483,7 +438,6 @@ void PersForm::OnFormLoad()
     Frame11[1]->hide();
     Frame11[2]->hide();
     Toolbar1->Buttons(QStringLiteral("kVRML")).setToolTipText(QStringLiteral("3次元ファイルで保存"));
-    Toolbar1->Buttons(QStringLiteral("kPovOut")).setVisible(false);
 
     mPlanStoreyS = false;
     mChoukanViewSet = false;
@@ -944,14 +898,14 @@ void PersForm::OnPicture2MouseDown(int button, int shift, float x, float y)
         const int32_t face = TDModule::PickFaceAt(int16_t(std::clamp<float>(x, -32768, 32767)),
                                                   int16_t(std::clamp<float>(y, -32768, 32767)));
         if (face >= 0 && (shift & 4) != 0) {
-            PersFaceSelect::SelectConnectedFaces(face);
+            TDXModule::SelectConnectedFaces(face);
             mLineDrawn = 0;
             mDragging = -1;
         } else if (face >= 0 && (shift & 2) != 0) {
-            PersFaceSelect::ToggleFaceSelect(face);
+            TDXModule::ToggleFaceSelect(face);
             mLineDrawn = 0;
             mDragging = -1;
-        } else if (PersFaceSelect::IsFaceSelected(-1)) {
+        } else if (TDXModule::IsFaceSelected(-1) != 0) {
             PopupFaceMenu();
         } else if (face >= 0) {
             EditSingleFace(face);
@@ -972,8 +926,8 @@ void PersForm::OnPicture2MouseDown(int button, int shift, float x, float y)
         const int32_t face = TDModule::PickFaceAt(int16_t(std::clamp<float>(x, -32768, 32767)),
                                                   int16_t(std::clamp<float>(y, -32768, 32767)));
         if ((shift & 2) == 0)
-            PersFaceSelect::ClearFaceSelect();
-        PersFaceSelect::SelectConnectedFaces(face);
+            TDXModule::ClearFaceSelect();
+        TDXModule::SelectConnectedFaces(face);
         QCoreApplication::processEvents();
         TDModule::RequestRenderAbort();
         RestoreView0();
@@ -1249,6 +1203,18 @@ void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
             mTool = int16_t(i);
             return;
         }
+    if (button.Key() == QLatin1String("kBMPWrite")) {
+        SaveBMP();
+        return;
+    }
+    if (button.Key() == QLatin1String("kVRML")) {
+        SaveVRML();
+        return;
+    }
+    if (button.Key() == QLatin1String("kPovOut")) {
+        PovOutClick();
+        return;
+    }
     // pending (perspective window's exports and walk switch): the other tool buttons.
     NotePendingService("PersForm::Toolbar1");
     pending("Toolbar1");
@@ -1339,16 +1305,16 @@ void PersForm::OpenBackSettings()
 
 void PersForm::CancelClick()
 {
-    PersFaceSelect::ClearFaceSelect();
+    TDXModule::ClearFaceSelect();
     TDModule::RenderView(mYaw, -1);
     mLineDrawn = 0;
 }
 
 void PersForm::EditClick()
 {
-    const std::vector<int32_t> faces = PersFaceSelect::GetSelectedFaces();
-    if (faces.empty())
+    if (TDXModule::IsFaceSelected(-1) == 0)
         return;
+    const std::vector<int32_t> faces = TDXModule::GetSelectedFaces();
     FaceEditForm& editor = FaceEditForm::instance();
     const TDFace before = TDModule::GetFace(faces.front());
     editor.SetupPlane(faces.front());
