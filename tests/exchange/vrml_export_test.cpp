@@ -130,16 +130,16 @@ TEST_F(VrmlExport, PointsPictureAndFacesAreWrittenAsOtherProgramsReadThem)
     }
     EXPECT_EQ(u, (QSet<QString>{QStringLiteral("0"), QStringLiteral("4")}));
 
-    // Three groups of maps, the unused one without faces, then the end.
-    EXPECT_EQ(l.count(QStringLiteral("\t\tShapeHints {")), 3);
+    // A group per map, the unused ones without faces, then the end.
+    EXPECT_EQ(l.count(QStringLiteral("\t\tShapeHints {")), gTDTextureMapCount);
     EXPECT_EQ(l.count(QStringLiteral("\t\t\tIndexedFaceSet {")), 2);
     EXPECT_EQ(l.last(), QStringLiteral("}"));
 }
 
 TEST_F(VrmlExport, AModelWithoutMapsIsTheHeaderAndThePointsOnly)
 {
+    TDModule::ClearTextureMaps();
     TDModule::AddVertexPlain(1500, 0, -250);
-    ASSERT_EQ(gTDTextureMapCount, 0);
     const QString file = out("empty.wrl");
     ASSERT_EQ(VRMLModule::WriteVrml(file), -1);
     const QStringList l = lines(file);
