@@ -1215,7 +1215,7 @@ void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
         PovOutClick();
         return;
     }
-    // pending (perspective window's exports and walk switch): the other tool buttons.
+    // pending (walk switch, view settings and print preview of the tool column): the other tool buttons.
     NotePendingService("PersForm::Toolbar1");
     pending("Toolbar1");
 }
