@@ -24,6 +24,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
 #include "program/program_globals.h"
 #include "views/pers_exports.h"
 #include "views/pers_save_form.h"
@@ -328,6 +329,23 @@ TEST_F(PovRayHandOverTest, TheSceneIsFourLinesOfWellFormedXmlInTheCodePage)
     p.start(xmllint, {QStringLiteral("--noout"), scn()});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+TEST_F(PovRayHandOverTest, AFolderNameTheCodePageCannotHoldStopsBeforeTheConverter)
+{
+    converter();
+    const QByteArray userIni = "Quality=9\n";
+    writeFile(ini, userIni);
+    gVozurFolder = work.filePath(QStringLiteral("도면"));
+    QDir().mkpath(gVozurFolder);
+    PersForm& f = open();
+    picture(640, 480, 320, 240);
+    handOver(f);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{vb::errorDescription(vb::ErrBadFileNameOrNumber)});
+    EXPECT_FALSE(QFile::exists(scn()));
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral("/argv")));
+    EXPECT_EQ(readAll(ini), userIni);
+    EXPECT_TRUE(tool(f, "kPovOut").Enabled());
 }
 
 TEST_F(PovRayHandOverTest, PovRayRendersWithTheEditedSettings)
