@@ -20,6 +20,7 @@ PACKAGES=(
   libosmesa6-dev
   libjpeg-turbo-progs
   assimp-utils python3-ezdxf
+  povray view3dscene libxml2-utils
 )
 
 missing=()

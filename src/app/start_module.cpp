@@ -45,6 +45,7 @@
 #include "platform/vb/cp932.h"
 #include "platform/sys/uihooks.h"
 #include "exchange/shape_files.h"
+#include "exchange/vrml_export.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/error.h"
@@ -348,6 +349,7 @@ int Main(const QString& commandLine, const StartOptions& options)
     PrinterModule::InstallPageRendererServices();
     Make3DModule::InstallBuildDriver();
     TDXModule::InstallShapeReaders();
+    VRMLModule::InstallPersExports();
     QCoreApplication::processEvents();
     const QString programFolder =
         options.programFolder.isEmpty() ? platform::programFolder() : options.programFolder;

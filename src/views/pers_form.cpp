@@ -22,6 +22,7 @@
 #include "model3d/store/face_edits.h"
 #include "model3d/store/face_mark_apply.h"
 #include "model3d/store/face_marks.h"
+#include "model3d/store/face_select.h"
 #include "model3d/store/face_visibility.h"
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
@@ -107,53 +108,6 @@ Kept& kept()
 bool g3DBusy = false;   // the wheel's re-entry guard
 
 } // namespace
-
-// ---- face selection ----------------------------------------------------------
-// pending (face selection of the 3D exports): the flag of each face is kept
-// here; joining the faces connected to one is not built yet.
-namespace PersFaceSelect {
-
-void ClearFaceSelect()
-{
-    for (int32_t f = 0; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
-        gTDFace[f].Flags = int16_t(gTDFace[f].Flags & ~kFaceSelected);
-}
-
-void ToggleFaceSelect(int32_t face)
-{
-    if (face < gTDRenderFirst || face >= gTDFaceCount || face > gTDFace.ubound())
-        return;
-    gTDFace[face].Flags = int16_t(gTDFace[face].Flags ^ kFaceSelected);
-}
-
-void SelectConnectedFaces(int32_t face)
-{
-    NotePendingService("TDXModule::SelectConnectedFaces");
-    if (face < gTDRenderFirst || face >= gTDFaceCount || face > gTDFace.ubound())
-        return;
-    gTDFace[face].Flags = int16_t(gTDFace[face].Flags | kFaceSelected);
-}
-
-bool IsFaceSelected(int32_t face)
-{
-    if (face >= 0)
-        return face < gTDFaceCount && face <= gTDFace.ubound() && (gTDFace[face].Flags & kFaceSelected) != 0;
-    for (int32_t f = gTDRenderFirst; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
-        if ((gTDFace[f].Flags & kFaceSelected) != 0)
-            return true;
-    return false;
-}
-
-std::vector<int32_t> GetSelectedFaces()
-{
-    std::vector<int32_t> out;
-    for (int32_t f = gTDRenderFirst; f < gTDFaceCount && f <= gTDFace.ubound(); ++f)
-        if ((gTDFace[f].Flags & kFaceSelected) != 0)
-            out.push_back(f);
-    return out;
-}
-
-} // namespace PersFaceSelect
 
 // ---- design -------------------------------------------------------------------
 
@@ -412,7 +366,7 @@ PersForm::PersForm()
         };
     BuildPaneControls();
     connect(mnuPopup, &QMenu::aboutToShow, this, [this] {
-        const bool any = PersFaceSelect::IsFaceSelected(-1);
+        const bool any = TDXModule::IsFaceSelected(-1) != 0;
         mnuEdit->setEnabled(any);
         mnuCancel->setEnabled(any);
     });
@@ -551,7 +505,6 @@ void PersForm::OnFormLoad()
     Toolbar1->Buttons(QStringLiteral("kVRML")).setToolTipText(QStringLiteral("3次元ファイルで保存"));
     // The window has no print preview of its own.
     Toolbar1->Buttons(QStringLiteral("kPrint")).setEnabled(false);
-    Toolbar1->Buttons(QStringLiteral("kPovOut")).setVisible(false);
 
     mPlanStoreyS = false;
     mChoukanViewSet = false;
@@ -978,14 +931,14 @@ void PersForm::OnPicture2MouseDown(int button, int shift, float x, float y)
         const int32_t face = TDModule::PickFaceAt(int16_t(std::clamp<float>(x, -32768, 32767)),
                                                   int16_t(std::clamp<float>(y, -32768, 32767)));
         if (face >= 0 && (shift & 4) != 0) {
-            PersFaceSelect::SelectConnectedFaces(face);
+            TDXModule::SelectConnectedFaces(face);
             mLineDrawn = 0;
             mDragging = -1;
         } else if (face >= 0 && (shift & 2) != 0) {
-            PersFaceSelect::ToggleFaceSelect(face);
+            TDXModule::ToggleFaceSelect(face);
             mLineDrawn = 0;
             mDragging = -1;
-        } else if (PersFaceSelect::IsFaceSelected(-1)) {
+        } else if (TDXModule::IsFaceSelected(-1) != 0) {
             PopupFaceMenu();
         } else if (face >= 0) {
             EditSingleFace(face);
@@ -1006,8 +959,8 @@ void PersForm::OnPicture2MouseDown(int button, int shift, float x, float y)
         const int32_t face = TDModule::PickFaceAt(int16_t(std::clamp<float>(x, -32768, 32767)),
                                                   int16_t(std::clamp<float>(y, -32768, 32767)));
         if ((shift & 2) == 0)
-            PersFaceSelect::ClearFaceSelect();
-        PersFaceSelect::SelectConnectedFaces(face);
+            TDXModule::ClearFaceSelect();
+        TDXModule::SelectConnectedFaces(face);
         QCoreApplication::processEvents();
         TDModule::RequestRenderAbort();
         RestoreView0();
@@ -1356,16 +1309,16 @@ void PersForm::OpenBackSettings()
 
 void PersForm::CancelClick()
 {
-    PersFaceSelect::ClearFaceSelect();
+    TDXModule::ClearFaceSelect();
     TDModule::RenderView(mYaw, -1);
     mLineDrawn = 0;
 }
 
 void PersForm::EditClick()
 {
-    const std::vector<int32_t> faces = PersFaceSelect::GetSelectedFaces();
-    if (faces.empty())
+    if (TDXModule::IsFaceSelected(-1) == 0)
         return;
+    const std::vector<int32_t> faces = TDXModule::GetSelectedFaces();
     FaceEditForm& editor = FaceEditForm::instance();
     const TDFace before = TDModule::GetFace(faces.front());
     editor.SetupPlane(faces.front());

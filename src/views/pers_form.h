@@ -12,8 +12,10 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "model3d/store/view_record.h"
+#include "platform/sys/uihooks.h"
 #include "platform/ui/form.h"
 #include "views/pers_globals.h"
 
@@ -71,6 +73,22 @@ public:
     void RenderNow();
     void StoreCameraAndRender();
 
+    // ---- exports and the POV-Ray hand-over ----
+    void SaveBMP();
+    void SaveVRML();
+    void SCNFileOut();
+    // The tool bar's POV-Ray button: the hand-over with the button disabled.
+    void PovOutClick();
+    // The POV-Ray program ("povray" in PATH), empty when it is not installed.
+    QString GetPovRayPath();
+    static QString CutAtNull(const QString& text);
+    // Runs the data folder's program named by tail (then its arguments) and
+    // waits for it with the window's events running; false when it could
+    // not be started.
+    bool RunAndWait(const QString& tail, const QStringList& arguments);
+    void SetPovRayMode();
+    void SetLastEnv();
+
     // Every call of a service of the window that is not built yet reaches
     // this observer (tests) with the service's name.
     static std::function<void(const QString& name)> onPendingCall;
@@ -85,6 +103,7 @@ public:
     int16_t mLineDrawn = 0;
     QString mBackFile;
     TDViewSettings mInitialView, mChoukanView, mClosingView;
+    TDViewSettings mLastEnv;   // the camera handed to POV-Ray
     int16_t mNoDraw = 0;
     int16_t mFilmIndex = -1;
     int16_t mPovRayMode = 0;
@@ -159,6 +178,7 @@ public:
     platform::SSPanel* WaitMsgPanel = nullptr;
     platform::SSPanel* WaitBarPanel = nullptr;
     platform::TabStrip* TabStrip1 = nullptr;
+    platform::CommonDialog CommonDialog1;   // the 3D save dialog: name and type carry over
     QMenu* mnuPopup = nullptr;
     QAction* mnuCancel = nullptr;
     QAction* mnuEdit = nullptr;
@@ -247,13 +267,3 @@ private:
 
     bool mActivated = false;
 };
-
-// The faces picked for texture editing (the model's selected-face flag).
-namespace PersFaceSelect {
-void ClearFaceSelect();
-void ToggleFaceSelect(int32_t face);
-void SelectConnectedFaces(int32_t face);
-// face -1: any face selected.
-bool IsFaceSelected(int32_t face);
-std::vector<int32_t> GetSelectedFaces();
-} // namespace PersFaceSelect

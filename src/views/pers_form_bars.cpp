@@ -669,17 +669,11 @@ void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
         } else if (key == QLatin1String("kNaikan")) {
             OnNaikanPanelClick(button.Value() == platform::tbrPressed);
         } else if (key == QLatin1String("kBMPWrite")) {
-            // pending: the image export.
-            NotePendingService("PersForm::SaveBMP");
-            pending("SaveBMP");
+            SaveBMP();
         } else if (key == QLatin1String("kVRML")) {
-            // pending: the 3D file export.
-            NotePendingService("PersForm::SaveVRML");
-            pending("SaveVRML");
+            SaveVRML();
         } else if (key == QLatin1String("kPovOut")) {
-            // pending: the POV-Ray hand-over, with its guard of the button.
-            NotePendingService("PersForm::SCNFileOut");
-            pending("SCNFileOut");
+            PovOutClick();
         }
     } catch (...) {
     }

@@ -9,6 +9,7 @@
 #include "model3d/render/face_picking.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/face_edits.h"
+#include "model3d/store/face_select.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/view_record.h"
 #include "plan/model/drawing_reset.h"
@@ -134,7 +135,7 @@ TEST_F(PersMappingTest, EditOfThreeSelectedFacesFromThePopupIsUndoneAtOnce)
     const QPoint p = centre(f);
     const std::vector<int32_t> sel{faces[1], faces[2], faces[3]};
     for (int32_t s : sel)
-        PersFaceSelect::ToggleFaceSelect(s);
+        TDXModule::ToggleFaceSelect(s);
     bool editEnabled = false;
     QTimer::singleShot(0, [&] {
         editEnabled = f.mnuEdit->isEnabled();
@@ -156,7 +157,7 @@ TEST_F(PersMappingTest, EditOfThreeSelectedFacesFromThePopupIsUndoneAtOnce)
         f.mnuPopup->close();
     });
     QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
-    EXPECT_FALSE(PersFaceSelect::IsFaceSelected(-1));
+    EXPECT_FALSE(TDXModule::IsFaceSelected(-1));
 }
 
 TEST_F(PersFormTest, FilmRecallOfABirdsEyeViewSetsStoreysRoofsAndMode)

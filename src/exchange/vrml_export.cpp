@@ -1,0 +1,297 @@
+#include "exchange/vrml_export.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+#include "exchange/povray_option_form.h"
+#include "exchange/shape_files.h"
+#include "model3d/store/model_access.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/texture_maps.h"
+#include "platform/io/safe_file.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
+#include "program/program_globals.h"
+#include "views/pers_exports.h"
+
+namespace VRMLModule {
+
+namespace {
+
+struct VrmlOut {
+    std::string out;
+
+    void tabs(int n) { out.append(std::size_t(n), '\t'); }
+    void end() { out += "\r\n"; }
+    void line(int n, const char* text)
+    {
+        tabs(n);
+        out += text;
+        end();
+    }
+    void digits(uint64_t v)
+    {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, std::size_t(r.ptr - buf));
+    }
+    // A whole number: its sign place, the digits, a blank.
+    void num(int64_t v)
+    {
+        out += v < 0 ? '-' : ' ';
+        digits(v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v));
+        out += ' ';
+    }
+    // A number of thousandths as a decimal: no zero before the point, no
+    // trailing zeros, no point when whole.
+    void milli(int64_t t)
+    {
+        out += t < 0 ? '-' : ' ';
+        const uint64_t mag = t < 0 ? uint64_t(0) - uint64_t(t) : uint64_t(t);
+        const uint64_t whole = mag / 1000;
+        uint64_t frac = mag % 1000;
+        if (whole != 0 || frac == 0)
+            digits(whole);
+        if (frac != 0) {
+            out += '.';
+            int places = 3;
+            while (frac % 10 == 0) {
+                frac /= 10;
+                --places;
+            }
+            char buf[4];
+            for (int i = places - 1; i >= 0; --i) {
+                buf[i] = char('0' + frac % 10);
+                frac /= 10;
+            }
+            out.append(buf, std::size_t(places));
+        }
+        out += ' ';
+    }
+    void hex(uint32_t v)
+    {
+        char buf[12];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
+        out += " 0x";
+        for (char* p = buf; p != r.ptr; ++p)
+            out += (*p >= 'a' && *p <= 'f') ? char(*p - 'a' + 'A') : *p;
+    }
+};
+
+// Texture coordinates count repeats of the map: a face's scale s gives
+// texels of s / 32768 mm. A face without a scale keeps metres.
+double repeatLength(int32_t texels, int32_t scale)
+{
+    if (scale == 0 || texels <= 0)
+        return 1000.0;
+    return double(texels) * double(scale) / 32768.0;
+}
+
+int64_t thousandths(int32_t mm, double repeat)
+{
+    const double v = std::nearbyint(double(mm) * 1000.0 / repeat);
+    if (!std::isfinite(v) || std::abs(v) > 9.0e15)
+        throw vb::RuntimeError(6);
+    return int64_t(v);
+}
+
+} // namespace
+
+QString TabIndent(int16_t n) { return QString(std::max<int16_t>(n, 0), QLatin1Char('\t')); }
+
+QByteArray VrmlText(const std::function<void(int16_t map)>& progress)
+{
+    VrmlOut w;
+    const int32_t vertexCount = std::min<int32_t>(gTDVertexCount, gTDVertex.ubound() + 1);
+    const int32_t faceEnd = std::min<int32_t>(gTDFaceCount, gTDFace.ubound() + 1);
+    const int16_t mapCount = gTDTextureMapCount;
+    w.out.reserve(std::size_t(std::max<int32_t>(vertexCount, 0)) * 24 + std::size_t(std::max<int32_t>(faceEnd, 0)) * 160);
+
+    w.line(0, "#VRML V1.0 ascii");
+    w.out += "# Created by ";
+    w.out += vb::toCp932(kProgramTitle).toStdString();
+    w.end();
+    w.line(0, "Separator {");
+    w.line(1, "MaterialBinding {");
+    w.line(2, "value PER_PART");
+    w.line(1, "}");
+    w.line(1, "Coordinate3 {");
+    w.line(2, "point [");
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        const TDVertex& v = gTDVertex[i];
+        w.tabs(3);
+        w.milli(v.X);
+        w.milli(v.Height);
+        w.milli(v.Y);
+        if (i + 1 < vertexCount)
+            w.out += ',';
+        w.end();
+    }
+    w.line(2, "]");
+    w.line(1, "}");
+
+    // The faces of each map in face-table order; a face of no listed map,
+    // or with fewer than three corners, is not written.
+    std::vector<std::vector<int32_t>> byMap(std::size_t(std::max<int16_t>(mapCount, 0)));
+    for (int32_t f = 4; f < faceEnd; ++f) {
+        const TDFace& face = gTDFace[f];
+        if (face.VertexMax >= 3 && face.Texture >= 0 && face.Texture < mapCount)
+            byMap[std::size_t(face.Texture)].push_back(f);
+    }
+
+    vb::Array<TDTexCoord> uv;
+    for (int16_t m = 0; m < mapCount; ++m) {
+        if (progress)
+            progress(m);
+        const TextureMapRec map = TDModule::GetTextureMap(m);
+        w.line(1, "Separator {");
+        w.line(2, "ShapeHints {");
+        w.line(3, "vertexOrdering\tCOUNTERCLOCKWISE");
+        w.line(3, "faceType\tUNKNOWN_FACE_TYPE");
+        w.line(2, "}");
+        w.line(2, "Texture2 {");
+        w.tabs(3);
+        w.out += "# ";
+        w.out += vb::toCp932(map.name).toStdString();
+        w.end();
+        w.tabs(3);
+        w.out += "image ";
+        w.num(map.width);
+        w.num(map.height);
+        w.num(3);
+        w.tabs(3);
+        w.end();
+        const int32_t tw = std::max<int16_t>(map.width, 0), th = std::max<int16_t>(map.height, 0);
+        if (tw > 0 && th > 0) {
+            if (int64_t(tw) * th > int64_t(map.pixels.size()))
+                throw vb::RuntimeError(9);
+            int32_t onLine = 0;
+            for (int32_t y = th - 1; y >= 0; --y) {
+                const uint32_t* row = map.pixels.data() + std::size_t(y) * std::size_t(tw);
+                for (int32_t x = 0; x < tw; ++x) {
+                    if (onLine == 0)
+                        w.tabs(3);
+                    // The image has three components: the pixel's colour bits.
+                    w.hex(row[x] & 0x00FFFFFFu);
+                    if (++onLine == 8) {
+                        w.end();
+                        onLine = 0;
+                    }
+                }
+            }
+            if (onLine != 0)
+                w.end();
+        }
+        w.line(2, "}");
+        for (int32_t f : byMap[std::size_t(m)]) {
+            const TDFace& face = gTDFace[f];
+            const int32_t n = face.VertexMax;
+            int32_t uo = 0, vo = 0;
+            TDModule::CalcFaceTextureUV(f, uv, uo, vo);
+            const double ru = repeatLength(tw, face.TextureScaleU), rv = repeatLength(th, face.TextureScaleV);
+            w.line(2, "Separator {");
+            w.line(3, "TextureCoordinate2 {");
+            w.line(4, "point [");
+            for (int32_t k = 0; k < n; ++k) {
+                w.tabs(5);
+                w.milli(thousandths(uv[k].u, ru));
+                w.milli(thousandths(uv[k].v, rv));
+                if (k + 1 < n)
+                    w.out += ',';
+                w.end();
+            }
+            w.line(4, "]");
+            w.line(3, "}");
+            w.line(3, "IndexedFaceSet {");
+            w.line(4, "coordIndex [");
+            w.tabs(5);
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t v = face.Vertex[k];
+                // A corner outside the point list would make the file unreadable.
+                if (v < 0 || v >= vertexCount)
+                    throw vb::RuntimeError(9);
+                w.num(v);
+                w.out += ',';
+            }
+            w.num(-1);
+            w.end();
+            w.line(4, "]");
+            w.line(4, "textureCoordIndex [");
+            w.tabs(5);
+            for (int32_t k = 0; k < n; ++k) {
+                w.num(k);
+                w.out += ',';
+            }
+            w.num(-1);
+            w.end();
+            w.line(4, "]");
+            w.line(3, "}");
+            w.line(2, "}");
+        }
+        w.line(1, "}");
+    }
+    w.line(0, "}");
+    return QByteArray(w.out.data(), qsizetype(w.out.size()));
+}
+
+int16_t WriteVrml(const QString& path)
+{
+    try {
+        platform::SafeFile file(path);
+        file.create();
+        QProgressDialog wait;
+        wait.setWindowTitle(gAppTitle);
+        wait.setLabelText(QStringLiteral("VRML作成中．．．"));
+        wait.setCancelButton(nullptr);
+        wait.setMinimumDuration(0);
+        wait.setMaximum(std::max<int>(gTDTextureMapCount, 1));
+        wait.setValue(0);
+        wait.show();
+        QCoreApplication::processEvents();
+        const QByteArray text = VrmlText([&wait](int16_t m) {
+            wait.setValue(m);
+            QCoreApplication::processEvents();
+        });
+        file.writeAll(text);
+        file.commit();
+    } catch (const vb::RuntimeError&) {
+        return 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return -1;
+}
+
+void InstallPersExports()
+{
+    PersExportCalls& c = PersExports();
+    c.SaveShapeFile = [](const QString& path) { return TDXModule::SaveShapeFile(path); };
+    c.WriteVrml = [](const QString& path) { return WriteVrml(path) != 0; };
+    c.AskPovRayOptions = [](QWidget* owner, PovRayOptions& o) {
+        (void)owner;
+        POVRayOptionForm& dlg = POVRayOptionForm::instance();
+        dlg.showModal();
+        o.ok = dlg.OK() != 0;
+        if (o.ok) {
+            o.rendMode = dlg.RendMode();
+            o.quality = dlg.Quality();
+            dlg.GetSize(o.width, o.height);
+            o.backType = dlg.BackType();
+            o.softShadow = dlg.SoftShadow();
+            o.ambient = dlg.Ambient();
+            o.sunLightPower = dlg.SunLightPower();
+            o.matLightPower = dlg.MatLightPower();
+            dlg.GetSunRGB(o.sun[0], o.sun[1], o.sun[2]);
+            dlg.GetBackColor1(o.back1[0], o.back1[1], o.back1[2]);
+            dlg.GetBackColor2(o.back2[0], o.back2[1], o.back2[2]);
+        }
+        POVRayOptionForm::unload();
+    };
+}
+
+} // namespace VRMLModule

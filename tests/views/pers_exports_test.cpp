@@ -1,0 +1,419 @@
+// The perspective window's face selection by Ctrl and Alt clicks, its
+// saves (picture, 3D files by type and name) and the POV-Ray hand-over with
+// stand-in programs, driven through the tool bar as a user does.
+#include "pers_form_fixture.h"
+
+#include <cmath>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "exchange/povray_option_form.h"
+#include "exchange/shape_files.h"
+#include "exchange/vrml_export.h"
+#include "model3d/render/face_picking.h"
+#include "model3d/render/render_state.h"
+#include "model3d/render/view_settings.h"
+#include "model3d/store/face_select.h"
+#include "model3d/store/model_tables.h"
+#include "platform/io/ini.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/vb/cp932.h"
+#include "platform/vb/error.h"
+#include "program/program_globals.h"
+#include "views/pers_exports.h"
+#include "views/pers_save_form.h"
+#include "views/povray_scene.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+class PersExportTest : public PersFormTest {
+protected:
+    void SetUp() override
+    {
+        PersFormTest::SetUp();
+        ASSERT_TRUE(work.isValid());
+        savedCalls = PersExports();
+        VRMLModule::InstallPersExports();
+        savedVozur = gVozurFolder;
+        gVozurFolder = work.filePath(QStringLiteral("drawings"));
+        QDir().mkpath(gVozurFolder);
+        buildModel();
+    }
+    void TearDown() override
+    {
+        PersExports() = savedCalls;
+        gVozurFolder = savedVozur;
+        PersFormTest::TearDown();
+    }
+    platform::ToolbarButton& tool(PersForm& f, const char* key) { return f.Toolbar1->Buttons(QString::fromLatin1(key)); }
+    bool selected(int32_t face) const { return (gTDFace[face].Flags & kFaceSelected) != 0; }
+
+    QTemporaryDir work;
+    PersExportCalls savedCalls;
+    QString savedVozur;
+};
+
+TEST_F(PersExportTest, CtrlClickTogglesAFaceAndAltClickSelectsTheFacesJoinedToIt)
+{
+    PersForm& f = open();
+    f.Toolbar1->clickButton(tool(f, "kMapping"));
+    const QPoint p = centre(f);
+    const int32_t face = TDModule::PickFaceAt(int16_t(p.x()), int16_t(p.y()));
+    ASSERT_GE(face, 0);
+    const int32_t slab = int32_t(gTDFaceCount - 1);
+
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, Qt::ControlModifier, p);
+    EXPECT_EQ(TDXModule::GetSelectedFaces(), std::vector<int32_t>{face});
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, Qt::ControlModifier, p);
+    EXPECT_EQ(TDXModule::IsFaceSelected(-1), 0);
+
+    // The box's faces share their corners; the slab under it shares none.
+    QTest::mouseClick(f.Picture2, Qt::LeftButton, Qt::AltModifier, p);
+    std::vector<int32_t> expect = faces;
+    std::sort(expect.begin(), expect.end());
+    EXPECT_EQ(TDXModule::GetSelectedFaces(), expect);
+    EXPECT_FALSE(selected(slab));
+    EXPECT_TRUE(pendingCalls.filter(QStringLiteral("SelectConnected")).isEmpty());
+}
+
+TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
+{
+    PersForm& f = open();
+    auto save = [&](int type, const QString& name) {
+        platform::FileDialogResult r;
+        r.accepted = true;
+        r.fileName = work.filePath(name);
+        r.filterIndex = type;
+        ui->pushFileAnswer(r);
+        f.Toolbar1->clickButton(tool(f, "kVRML"));
+        return readAll(r.fileName);
+    };
+    // Type VRML writes VRML whatever the name.
+    EXPECT_TRUE(save(2, QStringLiteral("a.tdd")).startsWith("#VRML V1.0 ascii\r\n"));
+    const QByteArray tdd = TDXModule::WriteTddFile(), qs3 = TDXModule::WriteQs3File();
+    EXPECT_EQ(save(4, QStringLiteral("b.qs3")), qs3);
+    EXPECT_EQ(save(4, QStringLiteral("noext")), qs3);
+    EXPECT_EQ(save(1, QStringLiteral("c.tdd")), tdd);
+    EXPECT_TRUE(save(1, QStringLiteral("d.TDB")).startsWith("BOND"));
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('\n')).toStdString();
+
+    // The dialog opens on the program's exterior parts with the last type
+    // and name.
+    const platform::FileDialogRequest& last = ui->calls.back().fileDialog;
+    ASSERT_EQ(ui->calls.back().kind, platform::RecordingUiHandler::Kind::FileDialog);
+    EXPECT_TRUE(last.save);
+    EXPECT_TRUE(last.initDir.endsWith(QStringLiteral("/外構部品")));
+    EXPECT_EQ(last.filterIndex, 1);
+    EXPECT_EQ(last.fileName, work.filePath(QStringLiteral("c.tdd")));
+    const int before = int(ui->calls.size());
+    ui->pushFileAnswer(platform::FileDialogResult{});   // cancelled
+    f.Toolbar1->clickButton(tool(f, "kVRML"));
+    ASSERT_EQ(int(ui->calls.size()), before + 1);
+    EXPECT_EQ(ui->calls.back().fileDialog.fileName, work.filePath(QStringLiteral("d.TDB")));
+    EXPECT_EQ(ui->calls.back().fileDialog.filterIndex, 1);
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+
+    // A VRML file that cannot be written is reported.
+    save(2, QStringLiteral("missing/e.wrl"));
+    ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+    EXPECT_TRUE(ui->msgBoxPrompts().front().startsWith(QStringLiteral("ファイルの保存に失敗しました：")));
+}
+
+TEST_F(PersExportTest, ThePictureIsSavedAndTheViewIsAsBefore)
+{
+    PersForm& f = open();
+    TDViewSettings before;
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(before, target);
+    const QString file = work.filePath(QStringLiteral("pers.jpg"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        PersSaveForm& dlg = PersSaveForm::instance();
+        shown = dlg.isVisible() && dlg.pic() == f.Picture2;
+        dlg.Option1[3]->setValue(true);   // half
+        platform::FileDialogResult r;
+        r.accepted = true;
+        r.fileName = file;
+        r.filterIndex = 2;
+        ui->pushFileAnswer(r);
+        QTest::mouseClick(dlg.Command1[0], Qt::LeftButton);
+    });
+    f.Toolbar1->clickButton(tool(f, "kBMPWrite"));
+    EXPECT_TRUE(shown);
+    const QImage img(file);
+    EXPECT_FALSE(img.isNull());
+    TDViewSettings after;
+    TDModule::GetViewSettings(after, target);
+    EXPECT_EQ(target, f.Picture2);
+    EXPECT_TRUE(after == before);
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (!identify.isEmpty()) {
+        QProcess p;
+        p.start(identify, {QStringLiteral("-format"), QStringLiteral("%wx%h"), file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("%1x%2").arg(img.width()).arg(img.height()));
+    }
+}
+
+TEST(PovRayCameraTest, TheEyeStandsBehindTheLookAtPointWhichAnInteriorViewPutsAhead)
+{
+    const double pi = 4 * std::atan(1.0);
+    const struct {
+        double yaw;
+        bool interior;
+        std::array<int32_t, 3> eye, lookAt;
+    } cases[] = {
+        {0, false, {0, 0, 5000}, {1000, 1500, 2000}},
+        {0, true, {0, 0, 5300}, {1000, 1500, 1700}},
+        {pi / 2, false, {-5000, 0, 0}, {1000, 1500, 2000}},
+        {pi / 2, true, {-5300, 0, 0}, {1300, 1500, 2000}},
+    };
+    for (const auto& c : cases) {
+        std::array<int32_t, 3> eye{}, at{};
+        PovRayCamera(c.yaw, 0, {1000, 1500, 2000}, 5000, c.interior, 300, eye, at);
+        EXPECT_EQ(eye, c.eye) << c.yaw << c.interior;
+        EXPECT_EQ(at, c.lookAt) << c.yaw << c.interior;
+    }
+}
+
+// The hand-over with "povray" on PATH and a converter that logs what it got.
+class PovRayHandOverTest : public PersExportTest {
+protected:
+    void SetUp() override
+    {
+        PersExportTest::SetUp();
+        savedPath = qgetenv("PATH");
+        savedHome = qgetenv("HOME");
+        bin = work.filePath(QStringLiteral("bin"));
+        writeFile(bin + QStringLiteral("/povray"), "#!/bin/sh\nexit 0\n", true);
+        qputenv("PATH", (bin + QLatin1Char(':')).toUtf8() + savedPath);
+        qputenv("HOME", work.filePath(QStringLiteral("home")).toUtf8());
+        ini = work.filePath(QStringLiteral("home/.povray/3.7/povray.ini"));
+        log = work.filePath(QStringLiteral("log"));
+        QDir().mkpath(log);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        qputenv("HOME", savedHome);
+        PersExportTest::TearDown();
+    }
+    // The converter: its arguments and POV-Ray's settings while it runs;
+    // extra runs after that.
+    void converter(const QByteArray& extra = {})
+    {
+        writeFile(gDataFolder + QStringLiteral("/Rendbay/Velkor"),
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toUtf8() + "/argv'\ncp \"$HOME/.povray/3.7/povray.ini\" '"
+                      + log.toUtf8() + "/ini' 2>/dev/null\n" + extra,
+                  true);
+    }
+    // The camera of the view: a picture of w x h with its centre at cx, cy.
+    void picture(int16_t w, int16_t h, int16_t cx, int16_t cy)
+    {
+        TDViewSettings rec = view0();
+        rec.ViewX1 = rec.ViewY1 = 0;
+        rec.ViewX2 = w;
+        rec.ViewY2 = h;
+        rec.CenterX = cx;
+        rec.CenterY = cy;
+        PersViewModule::SetPersViewCamera(0, rec);
+    }
+    // Presses the POV-Ray button; the render settings dialog answers with
+    // its stored choices and "レンダリング", or cancels.
+    void handOver(PersForm& f, bool render = true)
+    {
+        QTimer::singleShot(0, [render] {
+            POVRayOptionForm& dlg = POVRayOptionForm::instance();
+            QTest::mouseClick(dlg.Command1[render ? 0 : 1], Qt::LeftButton);
+        });
+        f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kPovOut")));
+    }
+    QString scn() const { return gVozurFolder + QStringLiteral("/povray.scn"); }
+    QString tdd() const { return gVozurFolder + QStringLiteral("/povray.tdd"); }
+
+    QByteArray savedPath, savedHome;
+    QString bin, ini, log;
+};
+
+TEST_F(PovRayHandOverTest, ThePictureFrameGoesToPovRaysSettingsWhichComeBackAsTheyWere)
+{
+    const QByteArray userIni = "; mine\r\nAntialias=On\r\n";
+    writeFile(ini, userIni);
+    converter();
+    PersForm& f = open();
+    const struct {
+        int16_t w, h, cx, cy;
+        const char* lines;
+        const char* area;
+        const char* size;
+    } cases[] = {
+        {640, 480, 320, 240, "Start_Column=0\r\nStart_Row=0\r\nEnd_Column=640\r\nEnd_Row=480\r\n", "0,0,640,480",
+         "WIDTH=' 640 ' HEIGHT=' 480 '"},
+        {640, 480, 400, 240, "Start_Column=0\r\nStart_Row=60\r\nEnd_Column=640\r\nEnd_Row=540\r\n", "0,0,640,480",
+         "WIDTH=' 800 ' HEIGHT=' 600 '"},
+        {800, 400, 400, 200, "Start_Column=0\r\nStart_Row=100\r\nEnd_Column=800\r\nEnd_Row=500\r\n", "0,0,800,400",
+         "WIDTH=' 800 ' HEIGHT=' 600 '"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cx);
+        picture(c.w, c.h, c.cx, c.cy);
+        QFile::remove(log + QStringLiteral("/ini"));
+        handOver(f);
+        EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(readAll(log + QStringLiteral("/ini")), userIni + c.lines);
+        EXPECT_EQ(readAll(ini), userIni);
+        EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("home/.povray/3.7/povray.bak"))));
+        EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("PovRay"), QStringLiteral("area"), QString(),
+                                                    gDataFolder + QStringLiteral("/Rendbay/imageviewer.ini")),
+                  QString::fromLatin1(c.area));
+        EXPECT_TRUE(vb::fromCp932(readAll(scn())).contains(QString::fromLatin1(c.size)));
+        EXPECT_TRUE(tool(f, "kPovOut").Enabled());
+    }
+    EXPECT_EQ(QString::fromUtf8(readAll(log + QStringLiteral("/argv"))),
+              QStringLiteral("-scn\n") + scn() + QStringLiteral("\n/Render\n"));
+    // The model went along as a text shape file.
+    EXPECT_EQ(readAll(tdd()), TDXModule::WriteTddFile());
+}
+
+TEST_F(PovRayHandOverTest, TheSceneIsFourLinesOfWellFormedXmlInTheCodePage)
+{
+    converter();
+    // A drawings folder with Japanese characters and a character XML must escape.
+    gVozurFolder = work.filePath(QStringLiteral("図面&'"));
+    QDir().mkpath(gVozurFolder);
+    PersForm& f = open();
+    picture(640, 480, 320, 240);
+    handOver(f);
+    const QByteArray bytes = readAll(scn());
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes.count("\r\n"), 3);
+    EXPECT_EQ(bytes.count('\n'), 3);
+    EXPECT_TRUE(bytes.endsWith("</MODULE> "));
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<MODULE TDD=\""));
+    const QString text = vb::fromCp932(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("図面&amp;&apos;/povray.tdd")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<RENDERMODE TYPE=' 0 ' ANTIALIAS=' .1 ' QUALITY=' 8 ' FORMAT=' 0 ' />")));
+    // An exterior view looks at the camera point.
+    const TDViewSettings rec = view0();
+    EXPECT_TRUE(text.contains(QStringLiteral("<LOOKAT><VECTOR X='%1' Y='%2' Z='%3'/></LOOKAT>")
+                                  .arg(PovRayNumber(rec.CameraX), PovRayNumber(rec.CameraHeight),
+                                       PovRayNumber(rec.CameraY))));
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        GTEST_SKIP() << "xmllint is not installed";
+    QProcess p;
+    p.start(xmllint, {QStringLiteral("--noout"), scn()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+TEST_F(PovRayHandOverTest, AFolderNameTheCodePageCannotHoldStopsBeforeTheConverter)
+{
+    converter();
+    const QByteArray userIni = "Quality=9\n";
+    writeFile(ini, userIni);
+    gVozurFolder = work.filePath(QStringLiteral("도면"));
+    QDir().mkpath(gVozurFolder);
+    PersForm& f = open();
+    picture(640, 480, 320, 240);
+    handOver(f);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{vb::errorDescription(vb::ErrBadFileNameOrNumber)});
+    EXPECT_FALSE(QFile::exists(scn()));
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral("/argv")));
+    EXPECT_EQ(readAll(ini), userIni);
+    EXPECT_TRUE(tool(f, "kPovOut").Enabled());
+}
+
+TEST_F(PovRayHandOverTest, PovRayRendersWithTheEditedSettings)
+{
+    const QString povray = QStringLiteral("/usr/bin/povray");
+    if (!QFileInfo(povray).isExecutable())
+        GTEST_SKIP() << "povray is not installed";
+    writeFile(log + QStringLiteral("/test.pov"),
+              "camera { location <0, 2, -6> look_at <0, 1, 0> }\n"
+              "light_source { <4, 8, -6> color rgb 1 }\n"
+              "sphere { <0, 1, 0>, 1 pigment { color rgb <0.8, 0.3, 0.2> } }\n"
+              "plane { y, 0 pigment { color rgb 0.7 } }\n");
+    converter("cd '" + log.toUtf8() + "' && " + povray.toUtf8()
+              + " +Itest.pov +Oout.png +W800 +H600 -D -V > povray.log 2>&1; echo $? > rc\n");
+    PersForm& f = open();
+    picture(640, 480, 400, 240);
+    handOver(f);
+    EXPECT_EQ(readAll(log + QStringLiteral("/rc")), QByteArray("0\n")) << readAll(log + QStringLiteral("/povray.log")).toStdString();
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (!identify.isEmpty()) {
+        QProcess p;
+        p.start(identify, {QStringLiteral("-format"), QStringLiteral("%wx%h"), log + QStringLiteral("/out.png")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("800x600"));
+    }
+    EXPECT_FALSE(QFile::exists(ini));
+}
+
+TEST_F(PovRayHandOverTest, MissingProgramsAreReportedAndClosingWaitsForTheConverter)
+{
+    PersForm& f = open();
+    picture(640, 480, 320, 240);
+    const QByteArray userIni = "Quality=9\n";
+    writeFile(ini, userIni);
+
+    // No converter: the message; the files stay, POV-Ray's settings come back.
+    handOver(f);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("プログラムが見つかりません")});
+    EXPECT_TRUE(QFile::exists(scn()));
+    EXPECT_TRUE(QFile::exists(tdd()));
+    EXPECT_EQ(readAll(ini), userIni);
+
+    // Closing while the converter runs is refused.
+    converter("sleep 1\n");
+    ui->calls.clear();
+    bool refused = false;
+    QTimer::singleShot(300, [&] {
+        f.close();
+        refused = f.isVisible() && !tool(f, "kPovOut").Enabled();
+    });
+    handOver(f);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("POV-Rayを終了してから閉じてください。")});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(tool(f, "kPovOut").Enabled());
+
+    // Cancelled settings write nothing; without POV-Ray nothing is asked.
+    QFile::remove(scn());
+    ui->calls.clear();
+    handOver(f, false);
+    EXPECT_FALSE(QFile::exists(scn()));
+    QFile::remove(bin + QStringLiteral("/povray"));
+    qputenv("PATH", bin.toUtf8());
+    f.Toolbar1->clickButton(tool(f, "kPovOut"));
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("POV-Rayがインストールされていません。")});
+    EXPECT_FALSE(QFile::exists(scn()));
+    EXPECT_EQ(readAll(ini), userIni);
+}
+
+} // namespace
