@@ -10,19 +10,16 @@
 #include <algorithm>
 #include <climits>
 
-#include "exchange/shape_files.h"
-#include "exchange/tdb_records.h"
 #include "model3d/builders/interior_model.h"
 #include "model3d/builders/wall_fixture.h"
-#include "model3d/store/face_building.h"
 #include "model3d/store/face_visibility.h"
 #include "model3d/store/shape_readers.h"
+#include "model3d/support/box_model.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/naikan_tables.h"
 #include "plan/model/storey_levels.h"
-#include "platform/io/binstream.h"
 
 namespace {
 
@@ -61,46 +58,9 @@ protected:
         WallTest::TearDown();
     }
 
-    // A box model 0..1000 along x, 0..height up and 0..600 across, written
-    // by our own writers; opening adds a face of the opening picture in the
-    // plane y = 0 (upright) or leaning.
-    enum class Opening { None, Upright, Leaning };
-    void writeBox(const QString& name, int32_t height = 500, Opening opening = Opening::None)
+    void writeBox(const QString& name, int32_t height = 500, BoxModel::Opening opening = BoxModel::Opening::None)
     {
-        TDModule::InitModel();
-        const int16_t plain = TDModule::RegisterTextureMap(QStringLiteral("dummy.bmp"), QString(), 0);
-        vb::Array<TDVertex> p(7);
-        const int32_t X = 1000, Y = 600, H = height;
-        p[0] = {0, 0, 0}, p[1] = {X, 0, 0}, p[2] = {X, 0, Y}, p[3] = {0, 0, Y};
-        p[4] = {0, H, 0}, p[5] = {X, H, 0}, p[6] = {X, H, Y}, p[7] = {0, H, Y};
-        const int16_t quads[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
-        for (const auto& q : quads)
-            TDModule::AddQuadFace(p, q[0], q[1], q[2], q[3], plain, 0);
-        if (opening != Opening::None) {
-            const int16_t hole = TDModule::RegisterTextureMap(QStringLiteral("開口.bmp"), QString(), 0);
-            vb::Array<TDVertex> o(3);
-            const int32_t lean = opening == Opening::Leaning ? 200 : 0;
-            o[0] = {200, 100, 0}, o[1] = {800, 100, 0}, o[2] = {800, 400, -lean}, o[3] = {200, 400, -lean};
-            TDModule::AddQuadFace(o, 3, 2, 1, 0, hole, 0);
-        }
-        const QString file = dir.filePath(name);
-        QDir().mkpath(QFileInfo(file).path());
-        const QString kind = name.right(3).toLower();
-        if (kind == QLatin1String("tdd")) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(TDXModule::WriteTddFile());
-        } else if (kind == QLatin1String("qs3")) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(TDXModule::WriteQs3File());
-        } else {
-            platform::BinaryWriter w = platform::BinaryWriter::createFile(file);
-            TDXModule::WriteTdbFile(w, kind == QLatin1String("tds") ? TDXModule::kTdsTagMask : 0);
-            w.commit();
-        }
-        TDModule::InitModel();
-        TDMarkModule::ClearMarks();
+        ASSERT_TRUE(BoxModel::Write(dir.filePath(name), height, opening));
     }
 
     TDXModule::ShapeReaderCalls saved;
@@ -368,8 +328,8 @@ TEST_F(FixtureTest, BinaryTwinsArePreferredAndScrambledModelsOnlyInTheirFolder)
 
 TEST_F(FixtureTest, UprightOpeningFaceCutsTheWallInItsPlaneALeaningOneNothing)
 {
-    for (const Opening o : {Opening::Upright, Opening::Leaning}) {
-        SCOPED_TRACE(o == Opening::Upright ? "upright" : "leaning");
+    for (const BoxModel::Opening o : {BoxModel::Opening::Upright, BoxModel::Opening::Leaning}) {
+        SCOPED_TRACE(o == BoxModel::Opening::Upright ? "upright" : "leaning");
         TDModule::InitModel();
         TDMarkModule::ClearMarks();
         writeBox(QStringLiteral("家具/窓.tdb"), 500, o);
@@ -386,7 +346,7 @@ TEST_F(FixtureTest, UprightOpeningFaceCutsTheWallInItsPlaneALeaningOneNothing)
         ASSERT_GT(opening, openings);
         EXPECT_EQ(gTDTextureMap[gTDFace[opening].Texture].name, QStringLiteral("開口.bmp"));
         const bool cut = gTDFace[opening].ParentIndex != opening;
-        EXPECT_EQ(cut, o == Opening::Upright);
+        EXPECT_EQ(cut, o == BoxModel::Opening::Upright);
         if (cut)
             EXPECT_EQ(gTDFace[opening].ParentIndex, face);
     }
