@@ -4,6 +4,7 @@
 // the walls, site slabs with their ground level.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -349,6 +350,47 @@ TEST_F(FixtureTest, UprightOpeningFaceCutsTheWallInItsPlaneALeaningOneNothing)
         EXPECT_EQ(cut, o == BoxModel::Opening::Upright);
         if (cut)
             EXPECT_EQ(gTDFace[opening].ParentIndex, face);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sample models the build lays out in the data folder.
+TEST_F(FixtureTest, ShippedSampleModelsAreReadByEveryReader)
+{
+    gDataFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../data");
+    // The gate post is 300 x 1200 x 300; only the outside modeller's model
+    // keeps its own place.
+    struct Case {
+        const char* name;
+        Box expected;
+    } const cases[] = {
+        {"外構部品\\門柱.tdd", {5000, 0, 1000, 5300, 1200, 1300}},
+        {"外構部品\\門柱.qs3", {5000, 0, 1000, 5300, 1200, 1300}},
+        {"外構部品\\門柱.3dv", {0, 0, 0, 300, 1200, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t n = TestHouse::element(11, ObjKind::Buhin, {{5000, 1000}, {6000, 1000}});
+        gBuhinRec[gDrawNode[n].RecIndex].PartName = QString::fromUtf8(c.name);
+        const int32_t first = gTDFaceCount;
+        Make3DModule::SetMarkOwner(n, 0);
+        Make3DModule::MakePartObject3D(n);
+        const Box b = boxOf(first);
+        EXPECT_EQ(std::tie(b.minX, b.minH, b.minY, b.maxX, b.maxH, b.maxY),
+                  std::tie(c.expected.minX, c.expected.minH, c.expected.minY, c.expected.maxX, c.expected.maxH,
+                           c.expected.maxY));
+    }
+    // The download part is read scrambled; its plain twin stands in when
+    // the catalogue names a text model that is not there.
+    for (const char* name : {"DL部品\\収納棚.tds", "DL部品\\収納棚.tdd"}) {
+        SCOPED_TRACE(name);
+        const int16_t n = fixture(QString::fromUtf8(name));
+        gNaikanBihin[gDrawNode[n].RecIndex] = {2, 0, 0, QString()};
+        const Box b = build(n);
+        EXPECT_EQ(std::tie(b.minH, b.maxH), std::make_tuple(0, 1800));
     }
 }
 
