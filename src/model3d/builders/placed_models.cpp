@@ -95,10 +95,10 @@ void MakePartObject3D(int16_t node)
     const BuhinRec* r = gBuhinRec.find(d->RecIndex);
     if (!r)
         return;
-    // Record fields as the outer-wall parts editor stores them.
     const int32_t minX = r->Point1.x, minDepth = r->Point1.y, maxX = r->Point2.x, maxDepth = r->Point2.y;
     const int32_t minH = r->Point3.x, maxH = r->Point3.y;
-    const int32_t width = r->Value3, depth = r->Value4, base = r->Point4.x, height = r->Height;
+    const int32_t width = r->Value3, depth = r->Value4;
+    const int32_t base = BuhinField::BaseHeight(*r), height = BuhinField::SetHeight(*r);
 
     const PlanPoint P0 = d->Points[0], P1 = d->Points[1];
     const double dx = double(P1.x) - P0.x, dy = double(P1.y) - P0.y;
