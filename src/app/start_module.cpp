@@ -431,6 +431,11 @@ int Main(const QString& commandLine, const StartOptions& options)
     if (cl.qsxConversion)
         return RunQsxConversion(cl.jpeg ? -1 : 0);
     if (cl.povMode != 0) {
+        // The model is built from the drawing: it is read first, as for the
+        // QSX conversion, and one that cannot be read is not handed over.
+        const QString cmdFile = gCmdFile.trimmed();
+        if (!cmdFile.isEmpty() && !planServices().ReadDrawingFile(cmdFile, true))
+            return 1;
         QString none;
         return RunPovRayHandOver(none, int16_t(cl.povMode));
     }

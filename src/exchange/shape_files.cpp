@@ -147,6 +147,33 @@ void InstallShapeReaders()
         return true;
     };
     c.DrawTopViewOnSheet = [](int16_t part) { DrawTopViewOnSheet(part); };
+    c.PlaceModelFile = [](const QString& path, const QString& kind, int16_t owner, TDVertex origin, float angle,
+                          int32_t along, int32_t across, float sx, float sh, float sy) {
+        // A damaged model costs its own faces only: the build goes on.
+        try {
+            const QString k = kind.toLower();
+            if (k == QLatin1String("tdd")) {
+                ReadTddFile(readWhole(path), owner, origin, angle, along, across, sx, sh, sy);
+            } else if (k == QLatin1String("tdb") || k == QLatin1String("tds")) {
+                platform::BinaryReader r = platform::BinaryReader::openFile(path);
+                ReadTdbFile(r, owner, origin, angle, along, across, sx, sh, sy,
+                            k == QLatin1String("tds") ? kTdsTagMask : 0);
+            } else if (k == QLatin1String("qs3")) {
+                float scale = 1.0f;
+                ReadQs3File(readWhole(path), scale, origin, angle, owner);
+            } else if (k == QLatin1String("3dv")) {
+                float scale = 1.0f;
+                Read3dvFile(readWhole(path), scale);
+            } else {
+                return false;
+            }
+        } catch (const vb::RuntimeError&) {
+            return false;
+        }
+        return true;
+    };
+    c.GetKaikouFaceIndex = [] { return GetKaikouFaceIndex(); };
+    c.SetKaikouFaceIndex = [](int32_t index) { SetKaikouFaceIndex(index); };
     c.ShapeFileBound = [](QString& path, std::array<float, 6>& b) {
         return FindShapeFileBound(path, b[0], b[1], b[2], b[3], b[4], b[5]);
     };

@@ -14,6 +14,7 @@
 #include "model3d/render/point_lights.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
+#include "model3d/store/face_select.h"
 #include "model3d/store/face_visibility.h"
 #include "model3d/store/pers_view_module.h"
 #include "model3d/store/render_values.h"
@@ -631,10 +632,10 @@ void PersForm::OnSSRibbon7Click(int index, int value)
 
 void PersForm::ClearSelectionBeforeTool()
 {
-    if (!PersFaceSelect::IsFaceSelected(-1))
+    if (TDXModule::IsFaceSelected(-1) == 0)
         return;
     TDModule::RequestRenderAbort();
-    PersFaceSelect::ClearFaceSelect();
+    TDXModule::ClearFaceSelect();
     TDModule::RenderView(mYaw, -1);
     mLineDrawn = 0;
 }

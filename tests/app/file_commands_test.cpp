@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,11 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
 #include "sample_house.h"
+#include "model3d/store/face_marks.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/texture_maps.h"
+#include "model3d/support/test_house.h"
+#include "plan/model/kind_records.h"
 
 namespace {
 
@@ -828,6 +834,76 @@ TEST_F(FileCommandsTest, PovRayHandOverOfTheDrawingWritesTheModelAsPovrayTdd)
     float scale = 1;
     EXPECT_TRUE(TDXModule::LoadShapeFile(tdd, scale, QStringLiteral("tdd"), -1));
     EXPECT_TRUE(prompts().isEmpty());
+}
+
+TEST_F(FileCommandsTest, PovRayHandOverOfAHouseBuildsItWholeWithItsInteriorAndPlacedModels)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString bin = dir.path() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    {
+        QFile exe(bin + QStringLiteral("/povray"));
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("#!/bin/sh\n");
+        exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // The test house with the shipped gate post as its part object and a
+    // 100 mm slab round it.
+    FileIOModule::ResetFileSections();
+    TestHouse::Build();
+    ForEachOnList(11, [](int16_t n) {
+        DrawNode& d = gDrawNode[n];
+        if (IsKindOf(d, ObjKind::Buhin)) {
+            BuhinRec& r = gBuhinRec[d.RecIndex];
+            r.PartName = QStringLiteral("外構部品\\門柱.tdd");
+            r.Point1 = {0, 0}, r.Point2 = {300, 300}, r.Point3 = {0, 1200};
+        } else if (IsKindOf(d, ObjKind::Site)) {
+            gSiteRec[d.RecIndex].Height = 100;
+        }
+    });
+    const QString house = path(QStringLiteral("house.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(house, false), 0);
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+
+    qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+    start(QStringLiteral("-po ") + house, 0);
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(prompts().isEmpty());
+    const QString tdd = gVozurFolder + QStringLiteral("/povray.tdd");
+    EXPECT_EQ(chainFile(), vb::toCp932(QStringLiteral("\\rendbay\\velkor.exe -tdd \"") + tdd + QStringLiteral("\"\r\n")));
+
+    // The model in memory: the rooms seen from inside, the part object and
+    // the slab; and the faces the file holds (a hole also as its own face).
+    std::set<int32_t> types;
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f)
+        if (const FaceMarkRec* m = gTDFace[f].Mark >= 0 ? gFaceMarks.find(gTDFace[f].Mark) : nullptr)
+            types.insert(m->markType);
+    for (int32_t t : {27, 30, 31, 32, 33, 34, 35})
+        EXPECT_TRUE(types.count(t)) << "mark type " << t;
+    const int16_t open1 = TDModule::RegisterTextureMap(QStringLiteral("開口.bmp"), QString(), 0);
+    const int16_t open2 = TDModule::RegisterTextureMap(QStringLiteral("建具\\開口.bmp"), QString(), 0);
+    auto written = [&](int32_t i) {
+        const TDFace& f = gTDFace[i];
+        return f.VertexMax > 0 && !(f.Flags & kFaceHidden)
+               && !((f.Texture == open1 || f.Texture == open2) && f.ParentIndex == i);
+    };
+    int32_t expected = 0;
+    for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
+        if (!written(i))
+            continue;
+        ++expected;
+        if (gTDFace[i].ParentIndex == i)
+            for (int32_t s = gTDFace[i].NextSub; s >= 0 && s < gTDFaceCount; s = gTDFace[s].NextSub)
+                if (gTDFace[s].Flags & kFaceHole)
+                    ++expected;
+    }
+    ASSERT_GT(expected, 0);
+
+    TDModule::InitModel();
+    float scale = 1;
+    ASSERT_TRUE(TDXModule::LoadShapeFile(tdd, scale, QStringLiteral("tdd"), -1));
+    EXPECT_EQ(gTDFaceCount - gTDRenderFirst, expected);
 }
 
 // Another program of the same user hands a drawing over the per-user socket.

@@ -9,6 +9,7 @@
 #include "model3d/render/point_lights.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
+#include "model3d/store/face_select.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/render_values.h"
 #include "model3d/store/texture_mipmaps.h"
@@ -285,7 +286,7 @@ TEST_F(PersFormTest, MainToolBarSetsMouseModesAndClearsASelectionFirst)
     gTDFace[faces[0]].Flags = int16_t(gTDFace[faces[0]].Flags | kFaceSelected);
     f.Picture2->Image().fill(Qt::black);
     clickKey(f.Toolbar1, "kDEBUG");
-    EXPECT_FALSE(PersFaceSelect::IsFaceSelected(-1));
+    EXPECT_EQ(TDXModule::IsFaceSelected(-1), 0);
     EXPECT_NE(at(f, centre(f).x(), centre(f).y()), 0u) << "rendered once without the selection";
 }
 

@@ -63,8 +63,8 @@ void VozurForm::Set3DBihinChange(const QString& fname, int32_t high, int32_t& bh
             r.Point1 = PlanPoint{mn[0], mn[2]};
             r.Point2 = PlanPoint{mx[0], mx[2]};
             r.Point3 = PlanPoint{mn[1], mx[1]};
-            r.Height = high;
-            r.Value5 = bheight != 0 ? bheight : own;
+            BuhinField::BaseHeight(r) = high;
+            BuhinField::SetHeight(r) = bheight != 0 ? bheight : own;
             r.SheetId = -1;
             curBuhin = r;
             bheight = own;
@@ -158,6 +158,7 @@ void VozurForm::GaikouInputMouseDown(int button, int shift, float x, float y)
         if (BuhinRec* r = gBuhinRec.find(d.RecIndex)) {
             *r = curBuhin;
             r->Owner = n;
+            BuhinField::PlaceFlag(*r) = -1;
             r->SheetId = -1;
             r->EstimateFlag = 0;
         }
@@ -202,8 +203,8 @@ void VozurForm::CmdChangeGaikou()
         if (kind == ObjKind::Buhin) {
             if (const BuhinRec* r = gBuhinRec.find(d.RecIndex)) {
                 p.SetMode(1);
-                p.SetGLHeight(r->Height);
-                p.SetHeight(r->Value5);
+                p.SetGLHeight(BuhinField::BaseHeight(*r));
+                p.SetHeight(BuhinField::SetHeight(*r));
             }
         } else if (kind == ObjKind::Site) {
             if (const SiteRec* r = gSiteRec.find(d.RecIndex)) {
@@ -228,9 +229,9 @@ void VozurForm::ChangeGaikouInfo()
         // A box without a 16-bit whole number keeps the stored value.
         if (BuhinRec* r = gBuhinRec.find(d.RecIndex)) {
             if (const std::optional<int16_t> gl = p.GLHeightBox())
-                r->Height = *gl;
+                BuhinField::BaseHeight(*r) = *gl;
             if (const std::optional<int16_t> h = p.HeightBox())
-                r->Value5 = *h;
+                BuhinField::SetHeight(*r) = *h;
         }
     } else if (kind == ObjKind::Site) {
         if (SiteRec* r = gSiteRec.find(d.RecIndex)) {

@@ -413,9 +413,10 @@ void GaikouSelectForm::ReplaceSelectedParts(const QString& fname, int32_t base)
     proto.Point1 = PlanPoint{mn[0], mn[2]};
     proto.Point2 = PlanPoint{mx[0], mx[2]};
     proto.Point3 = PlanPoint{mn[1], mx[1]};
-    proto.Height = base;
+    BuhinField::BaseHeight(proto) = base;
     // The part's own height, as a placement stores it.
-    proto.Value5 = int32_t(std::clamp<int64_t>(int64_t(mx[1]) - mn[1], INT32_MIN, INT32_MAX));
+    BuhinField::SetHeight(proto) = int32_t(std::clamp<int64_t>(int64_t(mx[1]) - mn[1], INT32_MIN, INT32_MAX));
+    BuhinField::PlaceFlag(proto) = -1;
     proto.SheetId = -1;
     proto.EstimateFlag = 0;
 

@@ -27,29 +27,9 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "plan/polygons/regions.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 
-namespace Make3DModule {
-
-void MakePartObject3D(int16_t)
-{
-    NotePendingService("Make3DModule::MakePartObject3D");
-}
-
-void MakeGround3D(int16_t)
-{
-    NotePendingService("Make3DModule::MakeGround3D");
-}
-
-} // namespace Make3DModule
-
 namespace NaikanModule {
-
-void MakeBihin3D(int16_t, int16_t, int16_t)
-{
-    NotePendingService("NaikanModule::MakeBihin3D");
-}
 
 namespace {
 

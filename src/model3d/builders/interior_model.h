@@ -6,12 +6,17 @@ class TDClass;
 class PlanRegion;
 
 namespace Make3DModule {
+// The model file of a part object, placed along its two points.
 void MakePartObject3D(int16_t node);
+// The slab of a site object; a sloped one may lower the ground level.
 void MakeGround3D(int16_t node);
 } // namespace Make3DModule
 
 namespace NaikanModule {
-void MakeBihin3D(int16_t node, int16_t storey, int16_t flag);
+// The catalogue model of a fixture at its height base; an opening face of
+// the model is cut out of the walls, floors or ceilings in its plane. room
+// is the room under the fixture, or -1 to look it up.
+void MakeBihin3D(int16_t node, int16_t storey, int16_t room);
 // Builds the rooms seen from inside, reporting through the driver's
 // progress; sets gNaikanExists at its end.
 void MakeNaikan3D(TDClass& driver);

@@ -43,6 +43,18 @@ struct ShapeReaderCalls {
         PlacePartFile;
     // Draws the loaded model seen from above into a sheet part, at 1:20.
     std::function<void(int16_t part)> DrawTopViewOnSheet;
+    // Places a model file by kind: "tdd" text, "tdb" binary, "tds" the
+    // scrambled binary, "qs3" (turned and moved, own size), "3dv" (its own
+    // coordinates). Each vertex relative to the model's least corner is
+    // scaled, shifted back by the offsets, turned and moved to origin; faces
+    // keyed under owner. False when the file could not be read whole (the
+    // faces added before the failure stay).
+    std::function<bool(const QString& path, const QString& kind, int16_t owner, TDVertex origin, float angle,
+                       int32_t offsetAlong, int32_t offsetAcross, float scaleX, float scaleH, float scaleY)>
+        PlaceModelFile;
+    // The last face a model read added with the opening texture, -1 none.
+    std::function<int32_t()> GetKaikouFaceIndex;
+    std::function<void(int32_t index)> SetKaikouFaceIndex;
 };
 
 ShapeReaderCalls& ShapeReaders();

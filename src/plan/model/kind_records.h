@@ -206,6 +206,16 @@ struct BuhinRec {
     bool operator==(const BuhinRec&) const = default;
 };
 
+// Fields of a part-object record by meaning, as the placing palettes, the
+// outer-wall parts editor and the 3D build share them.
+namespace BuhinField {
+inline int32_t& BaseHeight(BuhinRec& r) { return r.Point4.x; }     // height of the model's origin
+inline int32_t BaseHeight(const BuhinRec& r) { return r.Point4.x; }
+inline int32_t& SetHeight(BuhinRec& r) { return r.Height; }        // wanted height, 0 the model's own
+inline int32_t SetHeight(const BuhinRec& r) { return r.Height; }
+inline int32_t& PlaceFlag(BuhinRec& r) { return r.Value5; }        // -1 for a part placed on the plan
+} // namespace BuhinField
+
 struct SiteRec {
     int16_t Owner = 0;
     PlanPoint Pos;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "model3d/builders/build_driver.h"
@@ -14,8 +15,11 @@
 #include "model3d/builders/wall_fixture.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/td_class.h"
+#include "model3d/store/shape_readers.h"
+#include "model3d/support/box_model.h"
 #include "model3d/support/model_check.h"
 #include "model3d/support/test_house.h"
+#include "plan/model/bihin_catalog.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/storey_levels.h"
 #include "plan/polygons/floorless.h"
@@ -118,6 +122,62 @@ TEST_F(InteriorModelTest, TwoBuildsGiveTheSameKeysWallTopsIncluded)
     buildAll();
     const auto first = ModelCheck::MarkKeys();
     ASSERT_FALSE(facesOfType(47).empty());
+    buildAll();
+    EXPECT_EQ(ModelCheck::KeysText(ModelCheck::MarkKeys()), ModelCheck::KeysText(first));
+}
+
+TEST_F(InteriorModelTest, TestHouseWithModelsAndASlabIsSoundAndKeyedAlikeOnEveryBuild)
+{
+    const TDXModule::ScopedShapeReaders readers;
+    TDXModule::InstallShapeReaders();
+    const struct KeepCatalogue {
+        BihinDefTable saved = gBihinDef;
+        ~KeepCatalogue() { gBihinDef = saved; }
+    } keep;
+    ASSERT_TRUE(BoxModel::Write(dir.filePath(QStringLiteral("外構部品/門柱.tdd")), 1000));
+    ASSERT_TRUE(BoxModel::Write(dir.filePath(QStringLiteral("家具/台.tdb")), 700));
+    TestHouse::Build();
+    // Every fixture takes the box, the part object a scaled one, the slab is
+    // 100 thick.
+    for (const int16_t code : {int16_t(12), TestHouse::kWallMountedCode}) {
+        int16_t d = BihinModule::FindBihinDef(code);
+        if (d < 0)
+            d = BihinModule::AllocBihinDef();
+        ASSERT_GE(d, 0);
+        BihinDef& def = gBihinDef[d];
+        def.Code = code;
+        def.FileName = QStringLiteral("家具\\台.tdb");
+        def.X1 = 0, def.Y1 = 0, def.X2 = 1000, def.Y2 = 600, def.Height = 700;
+    }
+    std::set<int16_t> models;
+    for (int16_t list : {1, 2, 11})
+        ForEachOnList(list, [&](int16_t n) {
+            DrawNode& d = gDrawNode[n];
+            if (IsKindOf(d, ObjKind::Bihin)) {
+                models.insert(n);
+            } else if (IsKindOf(d, ObjKind::Buhin)) {
+                models.insert(n);
+                d.Code = 1;
+                BuhinRec& r = gBuhinRec[d.RecIndex];
+                r.PartName = QStringLiteral("外構部品\\門柱.tdd");
+                r.Point1 = {0, 0}, r.Point2 = {1000, 600}, r.Point3 = {0, 1000};
+                r.Value3 = 600, r.Value4 = 600, r.Height = 1800;
+            } else if (IsKindOf(d, ObjKind::Site)) {
+                gSiteRec[d.RecIndex].Height = 100;
+            }
+        });
+    ASSERT_EQ(models.size(), 4u);
+
+    buildAll();
+    EXPECT_EQ(Text(ModelCheck::CheckFaces(gTDRenderFirst, gTDFaceCount)), "");
+    std::set<int16_t> placed;
+    for (const auto& [f, owner] : facesOfType(27))
+        placed.insert(owner);
+    EXPECT_EQ(placed, models);
+    EXPECT_EQ(facesOfType(30).size(), 1u);
+    EXPECT_EQ(facesOfType(31).size(), 4u);
+    EXPECT_EQ(facesOfType(32).size(), 1u);
+    const auto first = ModelCheck::MarkKeys();
     buildAll();
     EXPECT_EQ(ModelCheck::KeysText(ModelCheck::MarkKeys()), ModelCheck::KeysText(first));
 }

@@ -235,8 +235,8 @@ TEST_F(GaikouPaletteTest, ReplacingAPartKeepsOtherSelectedObjects)
     const BuhinRec& r = gBuhinRec[d.RecIndex];
     EXPECT_EQ(r.PartName, QStringLiteral("外構部品\\門柱.qs3"));
     EXPECT_EQ(r.Owner, parts[0]);
-    EXPECT_EQ(r.Height, 150);
-    EXPECT_EQ(r.Value5, 1200);
+    EXPECT_EQ(BuhinField::BaseHeight(r), 150);
+    EXPECT_EQ(BuhinField::SetHeight(r), 1200);
     EXPECT_EQ(r.Point1, (PlanPoint{-300, -100}));
     EXPECT_EQ(r.Point2, (PlanPoint{300, 100}));
     EXPECT_EQ(r.SheetId, -1);
@@ -265,7 +265,7 @@ TEST_F(GaikouPaletteTest, TwoClicksPlaceThePartAsOneUndoStep)
     choosePart(p, QStringLiteral("塀.qs3"));
     ASSERT_EQ(form->curCmd, 32);
     ASSERT_EQ(form->curBuhin.PartName, QStringLiteral("外構部品\\塀.qs3"));
-    EXPECT_EQ(form->curBuhin.Value5, 1500);
+    EXPECT_EQ(BuhinField::SetHeight(form->curBuhin), 1500);
     move(1000, 1000);
     click(1000, 1000);
     move(1000, 2000);
@@ -381,8 +381,8 @@ TEST_F(GaikouPaletteTest, ABoxWithoutAWholeNumberKeepsTheStoredHeight)
     clickTool(*p.Toolbar1, QStringLiteral("kSelect"));
     const int16_t part = addPart({0, 0}, {1000, 0}, QStringLiteral("外構部品\\塀.qs3"));
     BuhinRec& r = gBuhinRec[gDrawNode[part].RecIndex];
-    r.Height = 250;
-    r.Value5 = 1500;
+    BuhinField::BaseHeight(r) = 250;
+    BuhinField::SetHeight(r) = 1500;
     form->SetSelect(part, 0);
     form->CmdChangeGaikou();
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("250"));
@@ -390,8 +390,8 @@ TEST_F(GaikouPaletteTest, ABoxWithoutAWholeNumberKeepsTheStoredHeight)
     p.Text1->setText(QStringLiteral("40000"));
     p.Text2->setText(QStringLiteral("1200"));
     form->cmdSelect();
-    EXPECT_EQ(r.Height, 250);
-    EXPECT_EQ(r.Value5, 1200);
+    EXPECT_EQ(BuhinField::BaseHeight(r), 250);
+    EXPECT_EQ(BuhinField::SetHeight(r), 1200);
 }
 
 TEST_F(GaikouPaletteTest, ABoxMakesASiteObjectWithThePaletteHeights)
