@@ -151,7 +151,7 @@ void timeHouses(benchmark::State& state, TDClass& driver, OneHouse& x1, Draw dra
     if (tiles != 1 && x1.faces == 0) {
         draw(1);
         timeBuild(driver);
-        x1.each = timeBuilds(driver, 5);
+        x1.each = timeBuilds(driver, 20);
         x1.faces = modelFaces();
     }
     draw(tiles);
