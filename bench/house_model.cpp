@@ -79,9 +79,9 @@ void BM_Make3DAllDataRecorded(benchmark::State& state)
 }
 BENCHMARK(BM_Make3DAllDataRecorded)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Every builder in place, the houses with flat roofs side by side in a grid
-// (their roof edges cut each other's walls): what the model holds. The
-// goals of the whole build are BM_HouseModelWithInterior's.
+// Every builder in place, the houses with flat roofs side by side in a
+// grid: what the model holds. The goals of the whole build are
+// BM_HouseModelWithInterior's.
 void BM_FullBuild(benchmark::State& state)
 {
     data();
@@ -137,13 +137,13 @@ struct OneHouse {
     int32_t faces = 0;
 };
 
-// Times the driver's builds of a drawing of state.range(0) x state.range(0)
-// houses side by side (draw makes it). Beside a single house's build it
-// prints ratio_to_x1 (wall-clock), ratio_cpu (processor time: on a shared
-// machine other work stretches the wall-clock times), face_ratio (the
-// model's faces over one house's: above the house count, as only the first
-// house gets the storey perimeter and the others are built as outbuildings)
-// and cpu_per_face (processor time per face over one house's).
+// Times the driver's builds of a drawing of state.range(0) squared houses
+// (draw makes it). Beside a single house's build it prints ratio_to_x1
+// (wall-clock), ratio_cpu (processor time: on a shared machine other work
+// stretches the wall-clock times), face_ratio (the model's faces over one
+// house's: above the house count, as a storey's perimeter is one outline,
+// the first house's, and the other houses' walls are built as standing
+// outside it) and cpu_per_face (processor time per face over one house's).
 template <typename Draw>
 void timeHouses(benchmark::State& state, TDClass& driver, OneHouse& x1, Draw draw)
 {
@@ -177,7 +177,7 @@ void timeHouses(benchmark::State& state, TDClass& driver, OneHouse& x1, Draw dra
     counters(state);
 }
 
-// The houses with sloped roofs.
+// The houses with sloped roofs, standing apart.
 void slopedHouses(int tiles)
 {
     TestHouse::BuildApart(tiles * tiles);
@@ -185,7 +185,7 @@ void slopedHouses(int tiles)
 }
 
 // The exterior build of the house with sloped roofs (the interior left out),
-// one house and 4 x 4 of them. Goals: x1 under 70 ms; x16 under 20 times x1.
+// one house and 16 of them. Goals: x1 under 70 ms; x16 under 20 times x1.
 OneHouse gHouseModelX1;
 
 void BM_HouseModelFull(benchmark::State& state)
@@ -198,7 +198,7 @@ void BM_HouseModelFull(benchmark::State& state)
 BENCHMARK(BM_HouseModelFull)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The whole build of the house with sloped roofs, the interior included as
-// the driver runs it, one house and 4 x 4 of them. Goals: x1 under 0.3 s; x16
+// the driver runs it, one house and 16 of them. Goals: x1 under 0.3 s; x16
 // under 5 s and under 20 times x1.
 OneHouse gWithInteriorX1;
 
@@ -400,7 +400,7 @@ void fittingsOfEveryKind(int houses)
 }
 
 // The exterior build of the test house with its fittings of every kind, one
-// house and 4 x 4 of them. Goals: x1 under 100 ms; x16 under 20 times x1.
+// house and 16 of them. Goals: x1 under 100 ms; x16 under 20 times x1.
 OneHouse gExteriorX1;
 
 void BM_ExteriorBuildWithFittings(benchmark::State& state)
