@@ -63,12 +63,13 @@ int16_t fittingOwner(int32_t rec)
 // e, farther from it than SegmentAlongSegment reaches (one and a half
 // walls): then neither that test nor OnOppositeSides can hold. Fittings of
 // other walls fail here without their ends being looked up. Lines under a
-// millimetre long and coordinates far apart are left to the tests.
+// millimetre long and coordinates so large that the tests would overflow
+// are left to the tests.
 bool clearOfLine(PlanPoint s, PlanPoint e, PlanPoint a, PlanPoint b)
 {
-    constexpr int64_t kFar = int64_t(1) << 30;
-    for (const PlanPoint& p : {e, a, b})
-        if (std::llabs(int64_t(p.x) - s.x) >= kFar || std::llabs(int64_t(p.y) - s.y) >= kFar)
+    constexpr int64_t kFar = int64_t(1) << 29;
+    for (const PlanPoint& p : {s, e, a, b})
+        if (std::llabs(int64_t(p.x)) >= kFar || std::llabs(int64_t(p.y)) >= kFar)
             return false;
     const double dx = double(e.x) - s.x, dy = double(e.y) - s.y;
     const double len = std::sqrt(dx * dx + dy * dy);
