@@ -79,8 +79,9 @@ void BM_Make3DAllDataRecorded(benchmark::State& state)
 }
 BENCHMARK(BM_Make3DAllDataRecorded)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Every builder in place: the goals (300 ms, and 5 s for 16 houses) are the
-// builders' to meet; printed with what the model holds.
+// Every builder in place, the houses with flat roofs side by side in a
+// grid: what the model holds. The goals of the whole build are
+// BM_HouseModelWithInterior's.
 void BM_FullBuild(benchmark::State& state)
 {
     data();
@@ -93,12 +94,6 @@ void BM_FullBuild(benchmark::State& state)
     counters(state);
 }
 BENCHMARK(BM_FullBuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-
-// The full build of the house with sloped roofs, one house and 4 x 4 of them
-// (x16). Goals: x1 under 70 ms; x16 under 20 times x1 (ratio_to_x1 of the
-// wall-clock times, ratio_cpu of the processor times, from x1 builds timed
-// first).
-double gHouseModelX1 = 0, gHouseModelX1Cpu = 0;
 
 // Wall-clock and this thread's processor time of builds, in ms.
 struct Times {
@@ -134,29 +129,32 @@ Times timeBuilds(TDClass& driver, int count)
     return t;
 }
 
-Times timeFullBuild(int tiles)
-{
-    TestHouse::Build(tiles);
-    TestHouse::SlopeRoofs();
-    TDClass driver;
-    timeBuild(driver);
-    return timeBuilds(driver, 5);
-}
+int32_t modelFaces() { return gTDFaceCount - gTDRenderFirst; }
 
-// On a shared machine other work stretches the wall-clock times: ratio_cpu
-// compares the builds' own processor times.
-void BM_HouseModelFull(benchmark::State& state)
+// One house's figures, for the ratios of a larger drawing.
+struct OneHouse {
+    Times each;
+    int32_t faces = 0;
+};
+
+// Times the driver's builds of a drawing of state.range(0) squared houses
+// (draw makes it). Beside a single house's build it prints ratio_to_x1
+// (wall-clock), ratio_cpu (processor time: on a shared machine other work
+// stretches the wall-clock times), face_ratio (the model's faces over one
+// house's: above the house count, as a storey's perimeter is one outline,
+// the first house's, and the other houses' walls are built as standing
+// outside it) and cpu_per_face (processor time per face over one house's).
+template <typename Draw>
+void timeHouses(benchmark::State& state, TDClass& driver, OneHouse& x1, Draw draw)
 {
-    data();
     const int tiles = int(state.range(0));
-    if (tiles != 1 && gHouseModelX1 == 0) {
-        const Times x1 = timeFullBuild(1);
-        gHouseModelX1 = x1.wall;
-        gHouseModelX1Cpu = x1.cpu;
+    if (tiles != 1 && x1.faces == 0) {
+        draw(1);
+        timeBuild(driver);
+        x1.each = timeBuilds(driver, 20);
+        x1.faces = modelFaces();
     }
-    TestHouse::Build(tiles);
-    TestHouse::SlopeRoofs();
-    TDClass driver;
+    draw(tiles);
     timeBuild(driver);
     Times total;
     for (auto _ : state) {
@@ -166,15 +164,52 @@ void BM_HouseModelFull(benchmark::State& state)
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     if (tiles == 1) {
-        gHouseModelX1 = total.wall / n;
-        gHouseModelX1Cpu = total.cpu / n;
-    } else if (gHouseModelX1 > 0) {
-        state.counters["ratio_to_x1"] = total.wall / n / gHouseModelX1;
-        state.counters["ratio_cpu"] = total.cpu / n / gHouseModelX1Cpu;
+        x1.each = {total.wall / n, total.cpu / n};
+        x1.faces = modelFaces();
+    } else if (x1.faces > 0) {
+        const double faces = double(modelFaces()) / double(x1.faces);
+        state.counters["ratio_to_x1"] = total.wall / n / x1.each.wall;
+        state.counters["ratio_cpu"] = total.cpu / n / x1.each.cpu;
+        state.counters["face_ratio"] = faces;
+        state.counters["cpu_per_face"] = total.cpu / n / x1.each.cpu / faces;
     }
+    state.counters["houses"] = double(tiles * tiles);
     counters(state);
 }
+
+// The houses with sloped roofs, standing apart.
+void slopedHouses(int tiles)
+{
+    TestHouse::BuildApart(tiles * tiles);
+    TestHouse::SlopeRoofs();
+}
+
+// The exterior build of the house with sloped roofs (the interior left out),
+// one house and 16 of them. Goals: x1 under 70 ms; x16 under 20 times x1.
+OneHouse gHouseModelX1;
+
+void BM_HouseModelFull(benchmark::State& state)
+{
+    data();
+    TDClass driver;
+    driver.setGaikanOnly(-1);
+    timeHouses(state, driver, gHouseModelX1, slopedHouses);
+}
 BENCHMARK(BM_HouseModelFull)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The whole build of the house with sloped roofs, the interior included as
+// the driver runs it, one house and 16 of them. Goals: x1 under 0.3 s; x16
+// under 5 s and under 20 times x1.
+OneHouse gWithInteriorX1;
+
+void BM_HouseModelWithInterior(benchmark::State& state)
+{
+    data();
+    TDClass driver;
+    timeHouses(state, driver, gWithInteriorX1, slopedHouses);
+    state.counters["interior"] = gNaikanExists != 0 ? 1 : 0;
+}
+BENCHMARK(BM_HouseModelWithInterior)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // MakeYane3D over every visible roof piece of 4 x 4 houses, the model
 // emptied between runs. Goal: under 5 ms.
@@ -213,12 +248,10 @@ void BM_MakeYane3D(benchmark::State& state)
 }
 BENCHMARK(BM_MakeYane3D)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// The walls of the house with sloped roofs: the full exterior build with
-// the roof slabs and join caps left out, so the figure stays the walls'.
-// Goals: x1 under 50 ms; x16 (4 x 4 houses) under 20 times x1 (ratio_to_x1
-// of the wall-clock times, ratio_cpu of the processor times, from x1 builds
-// timed first).
-double gWallsX1 = 0, gWallsX1Cpu = 0;
+// The walls of the house with sloped roofs: the exterior build with the
+// roof slabs and join caps left out, so the figure stays the walls'. Goals:
+// x1 under 50 ms; x16 under 20 times x1.
+OneHouse gWallsX1;
 
 void BM_HouseModelWalls(benchmark::State& state)
 {
@@ -228,34 +261,7 @@ void BM_HouseModelWalls(benchmark::State& state)
     builders.calls().MakeYaneJoinLines3D = [] {};
     TDClass driver;
     driver.setGaikanOnly(-1);
-    const int tiles = int(state.range(0));
-    if (tiles != 1 && gWallsX1 == 0) {
-        TestHouse::Build(1);
-        TestHouse::SlopeRoofs();
-        timeBuild(driver);
-        const Times x1 = timeBuilds(driver, 5);
-        gWallsX1 = x1.wall;
-        gWallsX1Cpu = x1.cpu;
-    }
-    TestHouse::Build(tiles);
-    TestHouse::SlopeRoofs();
-    timeBuild(driver);
-    Times total;
-    for (auto _ : state) {
-        const Times one = timeBuild(driver);
-        total.wall += one.wall;
-        total.cpu += one.cpu;
-    }
-    const double n = double(std::max<int64_t>(state.iterations(), 1));
-    if (tiles == 1) {
-        gWallsX1 = total.wall / n;
-        gWallsX1Cpu = total.cpu / n;
-    } else if (gWallsX1 > 0) {
-        state.counters["ratio_to_x1"] = total.wall / n / gWallsX1;
-        state.counters["ratio_cpu"] = total.cpu / n / gWallsX1Cpu;
-    }
-    state.counters["houses"] = double(tiles * tiles);
-    counters(state);
+    timeHouses(state, driver, gWallsX1, slopedHouses);
 }
 BENCHMARK(BM_HouseModelWalls)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -368,64 +374,44 @@ void BM_CutPartObjectFaces(benchmark::State& state)
 }
 BENCHMARK(BM_CutPartObjectFaces)->Unit(benchmark::kMillisecond);
 
-// Fittings of every kind in the test house, as the wall-run tests make them.
-void fittingsOfEveryKind()
+// Fittings of every kind in each of the houses alike, as the wall-run tests
+// make them in one.
+void fittingsOfEveryKind(int houses)
 {
     int k = 0;
-    for (int16_t s = 1; s <= 3; ++s)
-        for (int16_t n = Drawlinks[CommonETCModule::GetTateguListOfStorey(s)].First; n != -1;
-             n = gDrawNode[n].Next, ++k) {
+    for (int16_t s = 1; s <= 3; ++s) {
+        std::vector<int16_t> nodes;
+        for (int16_t n = Drawlinks[CommonETCModule::GetTateguListOfStorey(s)].First; n != -1; n = gDrawNode[n].Next)
+            nodes.push_back(n);
+        // The houses were added one after the other, each with the same fittings.
+        const int each = int(nodes.size()) / houses;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const int16_t n = nodes[i];
+            const int kind = k + int(i) % std::max(each, 1);
             TateguRec& r = gTateguRec[gDrawNode[n].RecIndex];
-            r.TypeCode = int16_t(k % 16);
-            r.PanelCount = int16_t(1 + k % 4);
-            r.Height = int16_t(r.TypeCode == 11 ? 2000 : 1100 + 100 * (k % 5));
-            r.Options = int16_t(k % 3 == 0 ? 0x2 | 0x4 | 0x20 : k % 3 == 1 ? 0x2 | 0x10 : 0);
-            gDrawNode[n].Code = int16_t(k % 4);
+            r.TypeCode = int16_t(kind % 16);
+            r.PanelCount = int16_t(1 + kind % 4);
+            r.Height = int16_t(r.TypeCode == 11 ? 2000 : 1100 + 100 * (kind % 5));
+            r.Options = int16_t(kind % 3 == 0 ? 0x2 | 0x4 | 0x20 : kind % 3 == 1 ? 0x2 | 0x10 : 0);
+            gDrawNode[n].Code = int16_t(kind % 4);
         }
+        k += each;
+    }
 }
 
 // The exterior build of the test house with its fittings of every kind, one
-// house and 4 x 4 of them (x16). Goals: x1 under 100 ms; x16 under 20 times x1.
-double gExteriorX1 = 0;
-
-double exteriorBuild(int tiles, benchmark::State* state)
-{
-    TestHouse::Build(tiles);
-    fittingsOfEveryKind();
-    TDClass driver;
-    driver.setGaikanOnly(-1);
-    int16_t all = 0;
-    driver.Make3DAllData(all);
-    double total = 0;
-    int64_t runs = 0;
-    auto once = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        driver.Make3DAllData(all);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++runs;
-    };
-    if (state) {
-        for (auto _ : *state)
-            once();
-    } else {
-        for (int i = 0; i < 3; ++i)
-            once();
-    }
-    return total / double(std::max<int64_t>(runs, 1));
-}
+// house and 16 of them. Goals: x1 under 100 ms; x16 under 20 times x1.
+OneHouse gExteriorX1;
 
 void BM_ExteriorBuildWithFittings(benchmark::State& state)
 {
     data();
-    const int tiles = int(state.range(0));
-    if (tiles != 1 && gExteriorX1 == 0)
-        gExteriorX1 = exteriorBuild(1, nullptr);
-    const double each = exteriorBuild(tiles, &state);
-    if (tiles == 1)
-        gExteriorX1 = each;
-    else if (gExteriorX1 > 0)
-        state.counters["ratio_to_x1"] = each / gExteriorX1;
-    counters(state);
+    TDClass driver;
+    driver.setGaikanOnly(-1);
+    timeHouses(state, driver, gExteriorX1, [](int tiles) {
+        TestHouse::BuildApart(tiles * tiles);
+        fittingsOfEveryKind(tiles * tiles);
+    });
 }
 BENCHMARK(BM_ExteriorBuildWithFittings)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 

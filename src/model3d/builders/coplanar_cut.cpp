@@ -417,9 +417,8 @@ void CutCoplanarFaces(int32_t cutter, int16_t& attach, int16_t horizontal, int32
 
 void CutPartObjectFaces()
 {
+    // The index is made at the first part face: most models have none.
     PlaneIndex index;
-    index.build();
-    gPlaneIndex = &index;
     struct Reset {
         ~Reset() { gPlaneIndex = nullptr; }
     } reset;
@@ -428,6 +427,10 @@ void CutPartObjectFaces()
         const FaceMarkRec* mk = markOfFace(f);
         if (!mk || mk->inUse == 0 || mk->markType != kMarkTypePartObject || mk->face != f || gTDFace[f].VertexMax <= 0)
             continue;
+        if (gPlaneIndex != &index) {
+            index.build();
+            gPlaneIndex = &index;
+        }
         int16_t attach = 0;
         CutCoplanarFaces(f, attach, 0, 0);
     }

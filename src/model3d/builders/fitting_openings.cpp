@@ -58,10 +58,34 @@ int16_t fittingOwner(int32_t rec)
     return t->Owner;
 }
 
+// Whether the fitting a-b, its ends moved by up to half a wall along it as
+// GetKabeEndOffsets moves them, stays on one side of the line through s and
+// e, farther from it than SegmentAlongSegment reaches (one and a half
+// walls): then neither that test nor OnOppositeSides can hold. Fittings of
+// other walls fail here without their ends being looked up. Lines under a
+// millimetre long and coordinates so large that the tests would overflow
+// are left to the tests.
+bool clearOfLine(PlanPoint s, PlanPoint e, PlanPoint a, PlanPoint b)
+{
+    constexpr int64_t kFar = int64_t(1) << 29;
+    for (const PlanPoint& p : {s, e, a, b})
+        if (std::llabs(int64_t(p.x)) >= kFar || std::llabs(int64_t(p.y)) >= kFar)
+            return false;
+    const double dx = double(e.x) - s.x, dy = double(e.y) - s.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len >= 1))
+        return false;
+    const double reach = 2.5 * std::abs(double(gKabeAtu[1])) + 4;
+    const auto across = [&](PlanPoint p) { return (dx * (double(p.y) - s.y) - dy * (double(p.x) - s.x)) / len; };
+    const double ca = across(a), cb = across(b);
+    return (ca > reach && cb > reach) || (ca < -reach && cb < -reach);
+}
+
 // Calls fn(node, a, b) for each fitting of the storey tables whose opening
-// holds the height, with its ends fitted; storey -1 takes every storey.
+// holds the height and that may lie along or cross the line s-e, with its
+// ends fitted; storey -1 takes every storey.
 template <typename F>
-void forFittingsAtHeight(int16_t storey, int32_t height, F&& fn)
+void forFittingsAtHeight(int16_t storey, int32_t height, PlanPoint s, PlanPoint e, F&& fn)
 {
     for (int32_t i = 0; i <= gTategu3D.ubound(); ++i) {
         const Tategu3DRec& t = gTategu3D[i];
@@ -71,6 +95,8 @@ void forFittingsAtHeight(int16_t storey, int32_t height, F&& fn)
         if (node == -1)
             continue;
         const DrawNode& d = gDrawNode[node];
+        if (clearOfLine(s, e, d.Points[0], d.Points[1]))
+            continue;
         const TateguRec& r = gTateguRec[d.RecIndex];
         PlanPoint a = d.Points[0], b = d.Points[1];
         GetKabeEndOffsets(t.storey, r.TypeCode, d.Code, r.PanelCount, a, b, false);
@@ -212,7 +238,7 @@ void CalcOpeningOutline(PointArray& out, int16_t storey, PlanPoint q, PlanPoint 
 
 void AddOpeningEdgesAlongKabe(int16_t storey, PlanPoint s, PlanPoint e, int16_t tag, int32_t height)
 {
-    forFittingsAtHeight(storey, height, [&](int16_t node, PlanPoint a, PlanPoint b) {
+    forFittingsAtHeight(storey, height, s, e, [&](int16_t node, PlanPoint a, PlanPoint b) {
         if (!Geom2Module::SegmentAlongSegment(s, e, a, b))
             return;
         PointArray o;
@@ -234,7 +260,7 @@ void AddOpeningEdgesAlongKabe(int16_t storey, PlanPoint s, PlanPoint e, int16_t 
 vb::Array<int16_t> FindOpeningsAlongKabe(int16_t storey, PlanPoint s, PlanPoint e, int32_t height)
 {
     std::vector<int16_t> found;
-    forFittingsAtHeight(storey, height, [&](int16_t node, PlanPoint a, PlanPoint b) {
+    forFittingsAtHeight(storey, height, s, e, [&](int16_t node, PlanPoint a, PlanPoint b) {
         if (Geom2Module::SegmentAlongSegment(s, e, a, b) || Geom2Module::OnOppositeSides(s, e, a, b))
             found.push_back(node);
     });

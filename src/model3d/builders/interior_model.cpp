@@ -4,6 +4,7 @@
 
 #include "model3d/builders/coplanar_cut.h"
 #include "model3d/builders/mark_owner.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/builders/trim_strips.h"
 #include "model3d/builders/wall_faces.h"
 #include "model3d/builders/wall_outline.h"
@@ -146,6 +147,8 @@ void progress(TDClass* driver, int16_t step)
 
 void MakeNaikan3D(TDClass* driver)
 {
+    // The interior changes no plan node: its lookups are made once for all.
+    const Make3DModule::PlanIndexScope frozen;
     // Each interior build numbers its wall tops afresh, so their keys (and
     // the textures set on them) survive a rebuild.
     gKabeTopSerial = 0;

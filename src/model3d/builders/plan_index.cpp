@@ -94,6 +94,18 @@ struct HeldRegions {
     std::vector<std::vector<int32_t>> cells;
 };
 
+// A fitting list walked as its links go: each fitting node with two points
+// or more, with the box of its first two points.
+struct FittingBox {
+    int16_t node;
+    int32_t x0, y0, x1, y1;
+};
+
+struct FittingBoxes {
+    bool made = false;
+    std::vector<FittingBox> fittings;
+};
+
 struct Index {
     int depth = 0, bypass = 0;
     uint32_t epoch = 0, last = 0;
@@ -105,6 +117,7 @@ struct Index {
     std::vector<EdgeGrid> grids; // by node
     std::array<RoofLines, 4> lines; // by wall storey
     std::map<int16_t, HeldRegions> held; // by offset
+    std::map<int16_t, FittingBoxes> fittings; // by list
     // by node: the parts below each level asked for (a list, so an outline
     // handed out stays where it is)
     std::vector<std::list<std::pair<int32_t, Part>>> parts;
@@ -215,6 +228,7 @@ PlanIndexScope::PlanIndexScope()
         l.made = false;
     i.held.clear();
     i.lines = {};
+    i.fittings.clear();
 }
 
 PlanIndexScope::~PlanIndexScope()
@@ -230,6 +244,7 @@ PlanIndexScope::~PlanIndexScope()
     i.grids.clear();
     i.lines = {};
     i.held.clear();
+    i.fittings.clear();
 }
 
 PlanIndexBypass::PlanIndexBypass() { ++index().bypass; }
@@ -297,6 +312,34 @@ const PointArray& RoofPartBelow(int16_t node, int32_t level, int16_t& count)
     }
     count = it->second.count;
     return it->second.pts;
+}
+
+bool FittingsNear(int16_t list, PlanPoint a, PlanPoint b, int32_t grow, std::vector<int16_t>& nodes)
+{
+    Index& i = index();
+    if (!i.active() || grow < 0)
+        return false;
+    FittingBoxes& f = i.fittings[list];
+    if (!f.made) {
+        f.made = true;
+        int16_t node = Drawlinks.inRange(list) ? Drawlinks[list].First : int16_t(-1);
+        for (int guard = 0; node != -1 && gDrawNode.inRange(node) && guard <= gDrawNode.ubound(); ++guard) {
+            const DrawNode& d = gDrawNode[node];
+            if ((d.Kind & 0x5F) == 2 && d.PointCount >= 2 && d.Points.inRange(1)) {
+                const PlanPoint p = d.Points[0], q = d.Points[1];
+                f.fittings.push_back({node, std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+                                      std::max(p.y, q.y)});
+            }
+            node = d.Next;
+        }
+    }
+    const int64_t x0 = int64_t(std::min(a.x, b.x)) - grow, x1 = int64_t(std::max(a.x, b.x)) + grow;
+    const int64_t y0 = int64_t(std::min(a.y, b.y)) - grow, y1 = int64_t(std::max(a.y, b.y)) + grow;
+    nodes.clear();
+    for (const FittingBox& e : f.fittings)
+        if (e.x1 >= x0 && e.x0 <= x1 && e.y1 >= y0 && e.y0 <= y1)
+            nodes.push_back(e.node);
+    return true;
 }
 
 bool OutlineEdgesNear(int16_t node, PlanPoint a, PlanPoint b, std::vector<int16_t>& edges)

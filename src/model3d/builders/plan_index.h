@@ -50,6 +50,13 @@ bool WallLessRoomsFrom(int16_t list, int16_t first, const int16_t*& begin, const
 // them. False when no scope is open.
 bool OutlineEdgesNear(int16_t node, PlanPoint a, PlanPoint b, std::vector<int16_t>& edges);
 
+// The nodes of a fitting list in the order its links give them (a node met
+// again on a damaged list, again), fittings with two points or more whose
+// first two points' box meets the box of a-b grown by grow; the nodes it
+// leaves out are no fittings or lie wholly beside that box. False when no
+// scope is open or grow is negative.
+bool FittingsNear(int16_t list, PlanPoint a, PlanPoint b, int32_t grow, std::vector<int16_t>& nodes);
+
 // The outline a wall of the storey is split at for a roof face: its own
 // outline for a roof of the storey, the part below the storey above's base
 // (RoofPartBelow) for a higher one, none for a lower one.

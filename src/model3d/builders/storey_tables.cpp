@@ -260,20 +260,11 @@ void registerWallEnds(int16_t K)
     });
 }
 
-// Calls visit for every outline point of the storey within half a wall of p
-// (both axes, strictly), in registration order, until it answers true.
-template <typename F>
-bool anyOutlinePointNear(int16_t storey, PlanPoint p, F&& visit)
+// Whether an outline point of the storey within half a wall of p (both
+// axes, strictly) passes.
+bool anyOutlinePointNear(int16_t storey, PlanPoint p, bool (*pass)(const OutlinePointRec&))
 {
-    const int16_t h = halfWall();
-    for (int32_t i = 0; i < gOutlinePointCount; ++i) {
-        const OutlinePointRec* r = gOutlinePoints.find(i);
-        if (!r)
-            break;
-        if (r->storey == storey && CADSubModule::IsPointNear(r->point, p, h) && visit(*r))
-            return true;
-    }
-    return false;
+    return TDModule::AnyOutlinePointNear(storey, p, halfWall(), pass);
 }
 
 } // namespace

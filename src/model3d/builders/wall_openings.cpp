@@ -1,6 +1,7 @@
 #include "model3d/builders/wall_openings.h"
 
 #include <cmath>
+#include <vector>
 
 #include "elements/fittings/tategu_module.h"
 #include "model3d/builders/build_driver.h"
@@ -10,6 +11,7 @@
 #include "model3d/builders/fitting_textures.h"
 #include "model3d/builders/mark_owner.h"
 #include "model3d/builders/opening_frames.h"
+#include "model3d/builders/plan_index.h"
 #include "model3d/store/face_building.h"
 #include "model3d/store/face_mark_apply.h"
 #include "model3d/store/face_marks.h"
@@ -531,42 +533,39 @@ void walkFittings(bool exterior, int16_t storey, PlanPoint A, PlanPoint B, int32
     run.base = CommonETCModule::GetStoreyBaseLevel(storey);
     const double reach = run.half + 3;
     const int16_t list = CommonETCModule::GetTateguListOfStorey(storey);
-    int16_t node = Drawlinks.inRange(list) ? Drawlinks[list].First : int16_t(-1);
-    for (int guard = 0; node != -1 && gDrawNode.inRange(node) && guard <= gDrawNode.ubound(); ++guard) {
-        const DrawNode& d = gDrawNode[node];
-        const int16_t here = node;
-        node = d.Next;
+    const auto visit = [&](int16_t here) {
+        const DrawNode& d = gDrawNode[here];
         if ((d.Kind & 0x5F) != 2 || d.PointCount < 2 || !d.Points.inRange(1))
-            continue;
+            return;
         const TateguRec* r = gTateguRec.find(d.RecIndex);
         if (!r || !gTateguMarkSerial.inRange(d.RecIndex))
-            continue;
+            return;
         const PlanPoint P0 = d.Points[0], P1 = d.Points[1];
         // The distance test first: it is the cheapest to fail, and most
         // fittings of the storey are far from this wall.
         const double d0 = la * P0.x + lb * P0.y + lc, d1 = la * P1.x + lb * P1.y + lc;
         if (!(std::abs(d0) < reach && std::abs(d1) < reach))
-            continue;
+            return;
         // Two points under a millimetre apart make no opening.
         if (std::hypot(double(P1.x) - P0.x, double(P1.y) - P0.y) < 1)
-            continue;
+            return;
         const int16_t layer = gNodeLayer.inRange(here) ? gNodeLayer[here] : int16_t(0);
         const int32_t top = FileIOModule::GetStoreyTableValue(storey, layer) +
                             Make3DModule::TateguHeadHeight(r->TopHeight, r->Height);
         if (exterior && !(top - r->Height < faceTop && top > faceBottom))
-            continue;
+            return;
         PlanPoint q0 = P0, q1 = P1;
         Make3D4Module::GetKabeEndOffsets(storey, r->TypeCode, d.Code, r->PanelCount, q0, q1, false);
         if (!Geom2Module::SegmentAlongSegment(A, B, q0, q1))
-            continue;
+            return;
         if (exterior) {
             platform::PictureBox* canvas = nullptr;
             GaisyuModule::DebugDrawSegment(P0.x, P0.y, P1.x, P1.y, kGreen, canvas);
         }
         if (!Make3DModule::IsOwnerAbsentInFaceChain(here, wallFace))
-            continue;
+            return;
         if (skipKaikou && r->TypeCode == kOpening)
-            continue;
+            return;
         run.node = here;
         run.rec = d.RecIndex;
         run.d = &d;
@@ -594,6 +593,22 @@ void walkFittings(bool exterior, int16_t storey, PlanPoint A, PlanPoint B, int32
                 placeModel(run);
         }
         gTateguMarkSerial[run.rec] = Make3DModule::GetMarkSerial();
+    };
+    // Only a fitting that comes within two and a half half-walls of the
+    // face's segment can lie along it (SegmentAlongSegment's reach plus the
+    // end offsets): the plan index hands those, in list order.
+    const int32_t grow = int32_t(std::min<double>(2.5 * std::abs(run.half) + 8, INT32_MAX));
+    std::vector<int16_t> near;
+    if (Make3DModule::FittingsNear(list, A, B, grow, near)) {
+        for (const int16_t here : near)
+            visit(here);
+    } else {
+        int16_t node = Drawlinks.inRange(list) ? Drawlinks[list].First : int16_t(-1);
+        for (int guard = 0; node != -1 && gDrawNode.inRange(node) && guard <= gDrawNode.ubound(); ++guard) {
+            const int16_t here = node;
+            node = gDrawNode[node].Next;
+            visit(here);
+        }
     }
     Make3DModule::SetMarkOwner(savedOwner, savedSerial);
 }

@@ -114,4 +114,33 @@ int16_t FindOutlinePoint(int16_t storey, PlanPoint p, int16_t tol)
     return int16_t(best);
 }
 
+bool AnyOutlinePointNear(int16_t storey, PlanPoint p, int16_t tol, bool (*pass)(const OutlinePointRec&))
+{
+    if (tol <= 0 || tol > 4 * kCellSize) {
+        for (int32_t i = 0; i < gTDOutlinePointCount; ++i) {
+            const OutlinePointRec* r = gTDOutlinePoints.find(i);
+            if (!r)
+                break;
+            if (r->storey == storey && CADSubModule::IsPointNear(r->point, p, tol) && pass(*r))
+                return true;
+        }
+        return false;
+    }
+    catchUp();
+    const int32_t cx = p.x >> kCellShift, cy = p.y >> kCellShift;
+    const int32_t reach = (tol - 1) / kCellSize + 1;
+    for (int32_t dx = -reach; dx <= reach; ++dx)
+        for (int32_t dy = -reach; dy <= reach; ++dy) {
+            const auto it = gCells.find({storey, cx + dx, cy + dy});
+            if (it == gCells.end())
+                continue;
+            for (int16_t i : it->second) {
+                const OutlinePointRec* r = i < gTDOutlinePointCount ? gTDOutlinePoints.find(i) : nullptr;
+                if (r && r->storey == storey && CADSubModule::IsPointNear(r->point, p, tol) && pass(*r))
+                    return true;
+            }
+        }
+    return false;
+}
+
 } // namespace TDModule

@@ -30,4 +30,6 @@ void ClearOutlinePoints();
 // Records are only appended (a registered point never moves): a lookup
 // indexes those added since the last one; ClearOutlinePoints empties it.
 int16_t FindOutlinePoint(int16_t storey, PlanPoint p, int16_t tol);
+// Whether a point of the storey within tol of p (as FindOutlinePoint) passes.
+bool AnyOutlinePointNear(int16_t storey, PlanPoint p, int16_t tol, bool (*pass)(const OutlinePointRec&));
 } // namespace TDModule

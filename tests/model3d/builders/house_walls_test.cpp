@@ -314,25 +314,31 @@ std::vector<std::tuple<std::vector<int32_t>, int16_t, int16_t, int16_t, int16_t>
     return out;
 }
 
-TEST_F(HouseWallsTest, WallsOfManyHousesMatchFaceForFaceWithThePlanLookupsWalked)
+TEST_F(HouseWallsTest, ManyHousesMatchFaceForFaceWithThePlanLookupsWalked)
 {
     // Four sloped-roof houses side by side: walls split at the other houses'
-    // roof edges, under roofs of several storeys, beside wall-less porches.
+    // roof edges, under roofs of several storeys, beside wall-less porches,
+    // fittings of the other houses of a row on the lines of their walls; the
+    // exterior alone and the whole build with the interior.
     TestHouse::Build(2);
     TestHouse::SlopeRoofs();
-    build();
-    std::vector<std::tuple<std::vector<int32_t>, int16_t, int16_t, int16_t, int16_t>> walked;
-    {
-        const Make3DModule::PlanIndexBypass bypass;
+    for (const int16_t exteriorOnly : {-1, 0}) {
+        SCOPED_TRACE(exteriorOnly != 0 ? "exterior" : "with the interior");
+        driver->setGaikanOnly(exteriorOnly);
         build();
-        walked = modelFaces();
+        std::vector<std::tuple<std::vector<int32_t>, int16_t, int16_t, int16_t, int16_t>> walked;
+        {
+            const Make3DModule::PlanIndexBypass bypass;
+            build();
+            walked = modelFaces();
+        }
+        build();
+        const auto indexed = modelFaces();
+        EXPECT_GT(indexed.size(), exteriorOnly != 0 ? 2000u : 3000u);
+        ASSERT_EQ(indexed.size(), walked.size());
+        for (std::size_t f = 0; f < indexed.size(); ++f)
+            ASSERT_EQ(indexed[f], walked[f]) << "face " << f;
     }
-    build();
-    const auto indexed = modelFaces();
-    EXPECT_GT(indexed.size(), 2000u);
-    ASSERT_EQ(indexed.size(), walked.size());
-    for (std::size_t f = 0; f < indexed.size(); ++f)
-        ASSERT_EQ(indexed[f], walked[f]) << "face " << f;
 }
 
 } // namespace

@@ -150,7 +150,8 @@ TEST(OutlinePoints, NearestByStoreyWithinTheTolerance)
 }
 
 // Any tolerance finds what a scan of every record finds: the first record of
-// the storey closer than tol on both axes, wall thicknesses beyond a cell too.
+// the storey closer than tol on both axes, wall thicknesses beyond a cell
+// too, and whether any of them passes a test (here: a flagged end).
 TEST(OutlinePoints, LookupMatchesAScanForEveryTolerance)
 {
     TDModule::ClearOutlinePoints();
@@ -164,17 +165,25 @@ TEST(OutlinePoints, LookupMatchesAScanForEveryTolerance)
         OutlinePointRec& r = gTDOutlinePoints[gTDOutlinePointCount++];
         r.storey = int16_t(1 + i % 2);
         r.point = {next(2000), next(2000)};
+        r.endFlag = int16_t(i % 3 == 0 ? -1 : 0);
     }
+    const auto flagged = [](const OutlinePointRec& r) { return r.endFlag != 0; };
     for (int16_t tol : {1, 10, 63, 64, 65, 75, 128, 129, 200, 256, 257, 400}) {
         for (int k = 0; k < 200; ++k) {
             const PlanPoint p{next(2200), next(2200)};
             const int16_t storey = int16_t(1 + k % 2);
             int16_t want = -1;
-            for (int16_t i = 0; i < gTDOutlinePointCount && want < 0; ++i)
+            bool wantFlagged = false;
+            for (int16_t i = 0; i < gTDOutlinePointCount; ++i)
                 if (gTDOutlinePoints[i].storey == storey && std::llabs(int64_t(gTDOutlinePoints[i].point.x) - p.x) < tol
-                    && std::llabs(int64_t(gTDOutlinePoints[i].point.y) - p.y) < tol)
-                    want = i;
+                    && std::llabs(int64_t(gTDOutlinePoints[i].point.y) - p.y) < tol) {
+                    if (want < 0)
+                        want = i;
+                    wantFlagged = wantFlagged || gTDOutlinePoints[i].endFlag != 0;
+                }
             ASSERT_EQ(TDModule::FindOutlinePoint(storey, p, tol), want) << tol << " " << p.x << "," << p.y;
+            ASSERT_EQ(TDModule::AnyOutlinePointNear(storey, p, tol, flagged), wantFlagged)
+                << tol << " " << p.x << "," << p.y;
         }
     }
     TDModule::ClearOutlinePoints();

@@ -4,7 +4,8 @@
 // a flagged balcony on storey 2), walls of line types 0, 1, 3 and 4, roof
 // planes over each storey, 30 fittings, two stairs, a dormer, a chimney and a
 // roof window, fixtures on list 11 and in rooms (one of a category above
-// 1999), a part object and a site slab. Tiles repeat it side by side.
+// 1999), a part object and a site slab. Copies stand side by side in a grid
+// or apart on a diagonal.
 #include <cstdint>
 #include <initializer_list>
 
@@ -189,8 +190,8 @@ inline void addHouse(int32_t ox, int32_t oy)
     gDrawNode[flight2].GroupNext = landing;
 }
 
-// A new drawing holding the house, tiles x tiles times.
-inline void Build(int tiles = 1)
+// The drawing emptied, with the wall-mounted fixture's definition in place.
+inline void startDrawing()
 {
     // The roof generator makes the visible roof pieces and the edge lines.
     YaneModule::InstallRoofBuilders();
@@ -203,10 +204,29 @@ inline void Build(int tiles = 1)
             gBihinDef[d].Category = 2100;
         }
     }
-    const int32_t step = 4 * kModule + 8000;
+}
+
+// Houses stand this far apart, corner to corner, along each axis.
+constexpr int32_t kHouseStep = 4 * kModule + 8000;
+
+// A new drawing holding the house, tiles x tiles times side by side: the
+// houses of a row share the planes of their front and back walls.
+inline void Build(int tiles = 1)
+{
+    startDrawing();
     for (int i = 0; i < tiles; ++i)
         for (int j = 0; j < tiles; ++j)
-            addHouse(i * step, j * step);
+            addHouse(i * kHouseStep, j * kHouseStep);
+}
+
+// A new drawing holding the house count times on a diagonal, each a step
+// along both axes from the last: no two houses share a wall's plane or lie
+// across the lines of each other's walls and roof edges.
+inline void BuildApart(int count)
+{
+    startDrawing();
+    for (int k = 0; k < count; ++k)
+        addHouse(k * kHouseStep, k * kHouseStep);
 }
 
 // Slopes every roof plane of the house(s): each falls from the ridge of its
@@ -219,8 +239,8 @@ inline void SlopeRoofs(double pitch = 4.0, int16_t soffit = 0)
             return;
         const DrawNode& d = gDrawNode[n];
         // Front planes start at their eave, 600 in front of a house's corner
-        // (addHouse; houses stand 4 modules + 8000 apart).
-        const bool front = (d.Points[0].y + 600) % (4 * kModule + 8000) == 0;
+        // (addHouse; houses stand kHouseStep apart).
+        const bool front = (d.Points[0].y + 600) % kHouseStep == 0;
         const int32_t eave = front ? d.Points[0].y : d.Points[2].y;
         const PlanPoint p1{d.Points[0].x, eave}, p2{d.Points[0].x, front ? eave - 1000 : eave + 1000};
         YaneModule::SetYanePlaneEave(n, CommonETCModule::GetFloorLevel(d.Code), pitch, soffit, p1, p2);
