@@ -393,18 +393,23 @@ namespace {
 
 // A plain decimal integer ("-" and up to 15 digits), the bulk of a DXF file,
 // read without the locale-aware parser; anything else is left to it.
-// The shape readers share it: DXF codes and values, OBJ coordinates.
-bool plainInteger(QStringView t, int64_t& out, bool& negative)
+// The shape readers share it: DXF codes and values, OBJ coordinates, over
+// text or, for lines that are plain ASCII, bytes.
+inline char16_t unitOf(QChar c) { return c.unicode(); }
+inline char16_t unitOf(char c) { return char16_t(uchar(c)); }
+
+template <class View>
+bool plainInteger(View t, int64_t& out, bool& negative)
 {
     qsizetype i = 0;
-    negative = !t.isEmpty() && t[0] == u'-';
+    negative = !t.isEmpty() && unitOf(t[0]) == u'-';
     if (negative)
         i = 1;
     if (i >= t.size() || t.size() - i > 15)
         return false;
     int64_t v = 0;
     for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
+        const char16_t c = unitOf(t[i]);
         if (c < u'0' || c > u'9')
             return false;
         v = v * 10 + (c - u'0');
@@ -413,27 +418,8 @@ bool plainInteger(QStringView t, int64_t& out, bool& negative)
     return true;
 }
 
-// The same readers over bytes, for lines that are plain ASCII.
-bool plainInteger(QByteArrayView t, int64_t& out, bool& negative)
-{
-    qsizetype i = 0;
-    negative = !t.isEmpty() && t[0] == '-';
-    if (negative)
-        i = 1;
-    if (i >= t.size() || t.size() - i > 15)
-        return false;
-    int64_t v = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    out = negative ? -v : v;
-    return true;
-}
-
-int dxfInt(QStringView t, bool& ok)
+template <class View>
+int dxfInt(View t, bool& ok)
 {
     int64_t v = 0;
     bool negative = false;
@@ -444,29 +430,8 @@ int dxfInt(QStringView t, bool& ok)
     return t.toInt(&ok);
 }
 
-double dxfDouble(QStringView t, bool& ok)
-{
-    int64_t v = 0;
-    bool negative = false;
-    if (plainInteger(t, v, negative)) {
-        ok = true;
-        return negative && v == 0 ? -0.0 : double(v);
-    }
-    return t.toDouble(&ok);
-}
-
-int dxfInt(QByteArrayView t, bool& ok)
-{
-    int64_t v = 0;
-    bool negative = false;
-    if (plainInteger(t, v, negative)) {
-        ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-        return ok ? int(v) : 0;
-    }
-    return t.toInt(&ok);
-}
-
-double dxfDouble(QByteArrayView t, bool& ok)
+template <class View>
+double dxfDouble(View t, bool& ok)
 {
     int64_t v = 0;
     bool negative = false;
