@@ -74,6 +74,27 @@ int16_t scan(int16_t storey, PlanPoint p, int16_t tol)
     return -1;
 }
 
+// Calls f(index, record) for every point near p in the cells around it;
+// stops when f returns true.
+template <class F>
+void visitCellsNear(int16_t storey, PlanPoint p, int16_t tol, F&& f)
+{
+    catchUp();
+    const int32_t cx = p.x >> kCellShift, cy = p.y >> kCellShift;
+    const int32_t reach = (tol - 1) / kCellSize + 1;
+    for (int32_t dx = -reach; dx <= reach; ++dx)
+        for (int32_t dy = -reach; dy <= reach; ++dy) {
+            const auto it = gCells.find({storey, cx + dx, cy + dy});
+            if (it == gCells.end())
+                continue;
+            for (int16_t i : it->second) {
+                const OutlinePointRec* r = i < gTDOutlinePointCount ? gTDOutlinePoints.find(i) : nullptr;
+                if (r && r->storey == storey && CADSubModule::IsPointNear(r->point, p, tol) && f(i, *r))
+                    return;
+            }
+        }
+}
+
 } // namespace
 
 namespace TDModule {
@@ -92,25 +113,12 @@ int16_t FindOutlinePoint(int16_t storey, PlanPoint p, int16_t tol)
     // cell of p (walls are thicker than a cell); far larger tolerances scan.
     if (tol <= 0 || tol > 4 * kCellSize)
         return scan(storey, p, tol);
-    catchUp();
     int32_t best = -1;
-    const int32_t cx = p.x >> kCellShift, cy = p.y >> kCellShift;
-    const int32_t reach = (tol - 1) / kCellSize + 1;
-    for (int32_t dx = -reach; dx <= reach; ++dx)
-        for (int32_t dy = -reach; dy <= reach; ++dy) {
-            const auto it = gCells.find({storey, cx + dx, cy + dy});
-            if (it == gCells.end())
-                continue;
-            for (int16_t i : it->second) {
-                if (best >= 0 && i >= best)
-                    break;
-                const OutlinePointRec* r = i < gTDOutlinePointCount ? gTDOutlinePoints.find(i) : nullptr;
-                if (r && r->storey == storey && CADSubModule::IsPointNear(r->point, p, tol)) {
-                    best = i;
-                    break;
-                }
-            }
-        }
+    visitCellsNear(storey, p, tol, [&](int16_t i, const OutlinePointRec&) {
+        if (best < 0 || i < best)
+            best = i;
+        return false;
+    });
     return int16_t(best);
 }
 
@@ -126,21 +134,12 @@ bool AnyOutlinePointNear(int16_t storey, PlanPoint p, int16_t tol, bool (*pass)(
         }
         return false;
     }
-    catchUp();
-    const int32_t cx = p.x >> kCellShift, cy = p.y >> kCellShift;
-    const int32_t reach = (tol - 1) / kCellSize + 1;
-    for (int32_t dx = -reach; dx <= reach; ++dx)
-        for (int32_t dy = -reach; dy <= reach; ++dy) {
-            const auto it = gCells.find({storey, cx + dx, cy + dy});
-            if (it == gCells.end())
-                continue;
-            for (int16_t i : it->second) {
-                const OutlinePointRec* r = i < gTDOutlinePointCount ? gTDOutlinePoints.find(i) : nullptr;
-                if (r && r->storey == storey && CADSubModule::IsPointNear(r->point, p, tol) && pass(*r))
-                    return true;
-            }
-        }
-    return false;
+    bool found = false;
+    visitCellsNear(storey, p, tol, [&](int16_t, const OutlinePointRec& r) {
+        found = found || pass(r);
+        return found;
+    });
+    return found;
 }
 
 } // namespace TDModule
