@@ -165,16 +165,17 @@ void TextureSelectForm::MakeFolderListSub(QString& out, const QString& relFolder
     const std::optional<QString> abs = platform::resolveInFolder(gTextFolder, relFolder);
     QStringList folders, pictures;
     if (abs) {
-        QDirIterator it(*abs, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            if (name.startsWith(QLatin1Char('.')) || unfitForCache(name))
+        // One readdir pass: the file system names the kind of each entry, so
+        // a large library costs no stat per picture.
+        std::vector<platform::FolderEntry> entries;
+        platform::ReadFolderEntries(*abs, entries);
+        for (const platform::FolderEntry& e : entries) {
+            if (e.name.startsWith(QLatin1Char('.')) || unfitForCache(e.name))
                 continue;
-            if (it.fileInfo().isDir())
-                folders.append(name);
-            else if (isPicture(name))
-                pictures.append(name);
+            if (e.isDir)
+                folders.append(e.name);
+            else if (isPicture(e.name))
+                pictures.append(e.name);
         }
     }
     for (const QString& f : folders)
