@@ -182,6 +182,11 @@ FaceEditForm::FaceEditForm()
     SSCommand1 = new platform::CommandButton(this, QStringLiteral("OK"));
     SSCommand1->setGeometry(px, kPictureH - 24, pw, 30);
     SSCommand1->Click = [this] { OnSSCommand1Click(); };
+    Combo1 = new platform::ComboBox(this, platform::vbComboDropdownList);
+    for (const char* item : {"倍率を指定", "Yフィット", "Xフィット", "フィット"})
+        Combo1->AddItem(QString::fromUtf8(item));
+    Combo1->hide();
+    Combo1->Click = [this] { OnCombo1Click(); };
     SSCommand2->Click = [this] { OnSSCommand2Click(); };
     Check1->Click = [this] { OnCheck1Click(); };
     List1->DblClick = [this] {
@@ -528,14 +533,14 @@ void FaceEditForm::FitControl(int mode)
     Command2->setCaption(QString::fromUtf8(captions[mode & 3]));
 }
 
-void FaceEditForm::applyBoxes()
+void FaceEditForm::applyBoxes(bool asUnsized)
 {
     int32_t minX, minY, extX, extY;
     bounds(minX, minY, extX, extY);
     const int16_t size[2] = {editMap_.width, editMap_.height};
     int32_t* scale[2] = {&editPlane_.TextureScaleU, &editPlane_.TextureScaleV};
     for (int i = 0; i < 2; ++i) {
-        if (editMap_.sizeKnown != 0) {
+        if (editMap_.sizeKnown != 0 && !asUnsized) {
             const double real = i == 0 ? editMap_.sizeX : editMap_.sizeY;
             const double ref = real != 0 ? real : (i == 0 ? extX : extY);
             const std::optional<double> m = number(Text1[i]->Text());
@@ -612,6 +617,54 @@ void FaceEditForm::OnOption1Click(int index)
         break;
     }
     FitControl(index);
+    if (!settingUp_)
+        DrawPlane();
+}
+
+void FaceEditForm::OnCombo1Click()
+{
+    const int index = Combo1->ListIndex();
+    int32_t minX, minY, extX, extY;
+    bounds(minX, minY, extX, extY);
+    // An overflowing or zero scale stays as it was.
+    auto fit = [](int32_t ext, int16_t n) -> std::optional<int32_t> {
+        if (n <= 0)
+            return std::nullopt;
+        const std::optional<int32_t> s = nearest32(double(ext) * 32768 / n);
+        return s && *s != 0 ? s : std::nullopt;
+    };
+    const int16_t w = editMap_.width, h = editMap_.height;
+    switch (index) {
+    case 0:
+        applyBoxes(true);
+        break;
+    case 1:
+        if (const auto s = fit(extY, h))
+            editPlane_.TextureScaleV = editPlane_.TextureScaleU = *s;
+        if (const auto o = nearest16(extY))
+            editPlane_.TextureOffsetV = *o;
+        SSCommand1->setEnabled(true);
+        break;
+    case 2:
+        if (const auto s = fit(extX, w))
+            editPlane_.TextureScaleU = editPlane_.TextureScaleV = *s;
+        editPlane_.TextureOffsetU = 0;
+        SSCommand1->setEnabled(true);
+        break;
+    case 3:
+        if (const auto s = fit(extY, h))
+            editPlane_.TextureScaleV = *s;
+        if (const auto s = fit(extX, w))
+            editPlane_.TextureScaleU = *s;
+        if (const auto o = nearest16(double(extY) - originY_))
+            editPlane_.TextureOffsetV = *o;
+        if (const auto o = nearest16(-double(originX_)))
+            editPlane_.TextureOffsetU = *o;
+        SSCommand1->setEnabled(true);
+        break;
+    default:
+        return;
+    }
     if (!settingUp_)
         DrawPlane();
 }
@@ -821,8 +874,11 @@ void FaceEditForm::SelectTexture(int16_t map)
         QSignalBlocker b(Check1);
         Check1->setValue(editMap_.transe == 0 ? 1 : 0);
     }
+    // Either control applies the mode by its own rules when its selection
+    // changes; nothing is drawn while setting up.
+    Combo1->setListIndex(f);
     if (!Option1[f]->Value())
-        selectOption(f, false);
+        selectOption(f, true);
     FitControl(f);
     for (int i = 0; i < List1->ListCount(); ++i)
         if (List1->ItemData(i) == map) {
@@ -928,6 +984,34 @@ void FaceEditForm::OnFormKeyPress(int& keyAscii)
 {
     if (keyAscii == 's')
         smooth_ = smooth_ != 0 ? 0 : -1;
+    else if (keyAscii == 'm')
+        drawTextureLevels();
+}
+
+void FaceEditForm::drawTextureLevels()
+{
+    const int16_t start = editPlane_.Texture;
+    const TextureMapRec* first = gTDTextureMap.find(start);
+    if (!first)
+        return;
+    const int16_t stop = first->nextLarger;
+    QPainter p(&Picture1->image);
+    // A damaged ring cannot loop: no level is visited twice.
+    int16_t index = start;
+    for (std::size_t steps = 0; index != stop && steps < gTDTextureMap.size(); ++steps) {
+        const TextureMapRec* m = gTDTextureMap.find(index);
+        if (!m)
+            break;
+        const int64_t n = int64_t(m->width) * m->height;
+        if (m->width > 0 && m->height > 0 && n <= int64_t(m->pixels.size())) {
+            const QImage level(reinterpret_cast<const uchar*>(m->pixels.data()), m->width, m->height,
+                               int(m->width) * 4, QImage::Format_RGB32);
+            p.drawImage(0, 0, level);
+        }
+        index = m->nextSmaller;
+    }
+    p.end();
+    Picture1->update();
 }
 
 // ---- texture drag ----

@@ -21,6 +21,7 @@ class QTabBar;
 
 namespace platform {
 class CheckBox;
+class ComboBox;
 class CommandButton;
 class Frame;
 class Label;
@@ -71,6 +72,9 @@ public:
     platform::CommandButton* Command3 = nullptr;     // reset to real size
     platform::Label* Label4 = nullptr;               // real size
     platform::CommandButton* SSCommand1 = nullptr;   // "OK"
+    // Hidden: the four fit modes again, with rules of their own; only the
+    // texture choice sets it.
+    platform::ComboBox* Combo1 = nullptr;
     QMenu* mnuPopup = nullptr;
     QAction* mnuHorizontal = nullptr;   // "水平に"
     QAction* mnuVertical = nullptr;     // "垂直に"
@@ -80,6 +84,9 @@ public:
     const TDFace& EditPlane() const { return editPlane_; }
     const TextureMapRec& EditMap() const { return editMap_; }
     const std::vector<std::array<int32_t, 2>>& PlanePoints() const { return points_; }
+    // The texture axis's first end point as projected at set-up.
+    int32_t OriginX() const { return originX_; }
+    int32_t OriginY() const { return originY_; }
     float AxisCos() const { return axisCos_; }
     float AxisSin() const { return axisSin_; }
     int FitMode() const;
@@ -102,7 +109,12 @@ private:
     void bounds(int32_t& minX, int32_t& minY, int32_t& extX, int32_t& extY) const;
     void FitControl(int mode);
     void OnOption1Click(int index);
-    void applyBoxes();
+    // The magnification boxes into the scales; asUnsized reads them as
+    // millimetres per texel whatever the texture.
+    void applyBoxes(bool asUnsized = false);
+    void OnCombo1Click();
+    // The "m" key: the texture's levels drawn at the picture's corner.
+    void drawTextureLevels();
     void OnCommand2Click();
     void OnCommand3Click();
     void OnText1Change(int index);

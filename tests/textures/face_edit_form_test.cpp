@@ -96,6 +96,70 @@ TEST_F(FaceEditTest, FitModesSetScalesAndOffsets)
     EXPECT_EQ(form->FitMode(), 1);
 }
 
+// Choosing a texture passes the fit mode on through the hidden mode list
+// too, whose fit keeps the texture axis's start: the offsets become
+// (-OriginX, extY - OriginY) on the first choice.
+TEST_F(FaceEditTest, ChoosingATextureInFitModeAppliesTheHiddenListsRule)
+{
+    QImage small(64, 32, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(path("tex2.bmp"), "BMP"));
+    const int16_t other = TDModule::RegisterTextureMap(QStringLiteral("tex2.bmp"), QString(), 0);
+    gTDFace[face].TextureOffsetU = 300;
+    gTDFace[face].TextureOffsetV = 200;
+    form->SetupPlane(face);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_NE(form->OriginX(), 0);
+    click(3);
+    EXPECT_EQ(form->EditPlane().TextureOffsetU, 0);
+    int row = -1;
+    for (int i = 0; i < form->List1->ListCount(); ++i)
+        if (form->List1->ItemData(i) == other)
+            row = i;
+    ASSERT_GE(row, 0);
+    form->List1->scrollToItem(form->List1->item(row));
+    const QRect r = form->List1->visualItemRect(form->List1->item(row));
+    QTest::mouseClick(form->List1->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(form->List1->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(form->EditPlane().Texture, other);
+    EXPECT_EQ(form->Combo1->ListIndex(), 3);
+    EXPECT_EQ(form->EditPlane().TextureOffsetU, -form->OriginX());
+    EXPECT_EQ(form->EditPlane().TextureOffsetV, 1000 - form->OriginY());
+    // The texture's own size then wins: 4 mm per texel, magnification 1.
+    EXPECT_EQ(form->EditPlane().TextureScaleU, 131072);
+    EXPECT_EQ(form->FitMode(), 0);
+}
+
+// "m" draws the texture's levels at the picture's corner, each smaller one
+// over the last, down to the level before the ring's end.
+TEST_F(FaceEditTest, MKeyDrawsTheTexturesLevels)
+{
+    const QRgb colours[2] = {qRgb(250, 0, 0), qRgb(0, 0, 250)};
+    int16_t levels[2];
+    for (int i = 0; i < 2; ++i) {
+        QImage img(8 >> i, 8 >> i, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        ASSERT_TRUE(img.save(path(i == 0 ? "l1.bmp" : "l2.bmp"), "BMP"));
+        levels[i] = TDModule::RegisterTextureMap(QString::fromLatin1(i == 0 ? "l1.bmp" : "l2.bmp"), QString(), 1);
+    }
+    const int16_t ring[3] = {map, levels[0], levels[1]};
+    for (int i = 0; i < 3; ++i) {
+        TextureMapRec r = TDModule::GetTextureMap(ring[i]);
+        r.nextSmaller = ring[(i + 1) % 3];
+        r.nextLarger = ring[(i + 2) % 3];
+        TDModule::SetTextureMapRecord(ring[i], r);
+    }
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const QImage before = form->Picture1->image.copy();
+    QTest::keyClick(form, Qt::Key_M, Qt::NoModifier);
+    const QImage& after = form->Picture1->image;
+    EXPECT_EQ(after.pixel(1, 1), colours[0]) << "the 8 x 8 level is drawn last";
+    EXPECT_EQ(after.pixel(20, 3), qRgb(10, 120, 30)) << "over the texture itself";
+    EXPECT_EQ(after.pixel(100, 300), before.pixel(100, 300)) << "nothing redrawn";
+}
+
 TEST_F(FaceEditTest, MagnificationTextsEnableOrDisableOk)
 {
     const struct {
