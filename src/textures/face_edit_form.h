@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "model3d/store/model_tables.h"
@@ -95,6 +96,8 @@ public:
     double unitsPerPixelY() const;
     // Tile rectangle of the last drawing, picture units.
     int32_t TileLeft = 0, TileTop = 0, TileRight = 0, TileBottom = 0;
+    // The face's data as the debug overlay prints it, one item a line.
+    QStringList DebugLines() const;
     // The category folder of a texture path ("" when none).
     static QString GetTextureCategory(const QString& path);
 

@@ -12,8 +12,11 @@
 #include "model3d/store/model_access.h"
 #include "model3d/store/store_fixture.h"
 #include "model3d/store/texture_maps.h"
+#include "model3d/store/face_marks.h"
+#include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/ui/controls.h"
+#include "program/program_globals.h"
 #include "textures/face_edit_form.h"
 
 namespace {
@@ -158,6 +161,45 @@ TEST_F(FaceEditTest, MKeyDrawsTheTexturesLevels)
     EXPECT_EQ(after.pixel(1, 1), colours[0]) << "the 8 x 8 level is drawn last";
     EXPECT_EQ(after.pixel(20, 3), qRgb(10, 120, 30)) << "over the texture itself";
     EXPECT_EQ(after.pixel(100, 300), before.pixel(100, 300)) << "nothing redrawn";
+}
+
+// In debug mode the picture carries the face's data in magenta and each
+// outline point its mark; without it no text is printed.
+TEST_F(FaceEditTest, DebugModePrintsTheFaceData)
+{
+    const vb::Array<DrawNode> nodes = gDrawNode;
+    const int16_t debug = gDebug;
+    gDrawNode.redim(4);
+    gDrawNode[2].Kind = 3 | 0x20;   // a wall; the mask drops bit 0x20
+    const int32_t mark = TDMarkModule::AllocMark();
+    gFaceMarks[mark].inUse = -1;
+    gFaceMarks[mark].owner = 2;
+    gFaceMarks[mark].markType = 12;
+    gTDFace[face].Mark = mark;
+    auto magenta = [&] {
+        const QImage& img = form->Picture1->image;
+        int count = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                count += (img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu;
+        return count;
+    };
+    for (int16_t on : {0, -1}) {
+        gDebug = on;
+        form->SetupPlane(face);
+        EXPECT_EQ(magenta() > 0, on != 0) << on;
+    }
+    const QStringList lines = form->DebugLines();
+    gDebug = debug;
+    gDrawNode = nodes;
+    ASSERT_GE(lines.size(), 17);
+    EXPECT_EQ(lines[0], QStringLiteral("面番号=") + QString::number(face));
+    EXPECT_EQ(lines[1], QStringLiteral("-座標マップ"));
+    EXPECT_EQ(lines[9], QStringLiteral("MARK=") + QString::number(mark));
+    EXPECT_EQ(lines.mid(10, 7), (QStringList{QStringLiteral("TY=12"), QStringLiteral("dp=2"), QStringLiteral("壁"),
+                                             QStringLiteral("id=") + QString::number(mark),
+                                             QStringLiteral("useFlag=True"), QStringLiteral("flag=0"),
+                                             QString(20, QLatin1Char('-'))}));
 }
 
 TEST_F(FaceEditTest, MagnificationTextsEnableOrDisableOk)
