@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QListWidgetItem>
 #include <QPainter>
 
 #include "model3d/store/model_tables.h"
@@ -60,7 +61,9 @@ MonoTextForm::MonoTextForm()
     Command1[1]->Move(4800, 3720, 1300, 420);
     Command1[1]->setCancel(true);
 
-    File1->Click = [this] { OnFile1Click(); };
+    // A chosen file, not a current row: the list takes one, unselected, when
+    // it gets the focus.
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] { OnFile1Click(); });
     Command1[0]->Click = [this] { OnOKClick(); };
     Command1[1]->Click = [this] { hide(); };
 }
@@ -148,9 +151,10 @@ bool MonoTextForm::DrawPicture(const QString& file, bool blackAndWhite)
 
 void MonoTextForm::OnFile1Click()
 {
-    if (File1->ListIndex() < 0)
+    const QList<QListWidgetItem*> chosen = File1->selectedItems();
+    if (chosen.isEmpty())
         return;
-    file_ = File1->FileName();
+    file_ = chosen.first()->text();
     DrawPicture(File1->Path() + QLatin1Char('/') + file_, true);
     Command1[0]->setEnabled(true);
 }

@@ -13,6 +13,8 @@
 #include "model3d/store/store_fixture.h"
 #include "model3d/store/texture_maps.h"
 #include "platform/io/ini.h"
+#include "platform/draw/picturebox.h"
+#include "textures/mono_text_form.h"
 #include "textures/ritumen_module.h"
 
 namespace {
@@ -122,6 +124,19 @@ TEST_F(MonoTextures, FitModeComesFromTheFaceMark)
     EXPECT_EQ(mode, 2);
     for (int32_t bad : {-1, m + 1, 100000})
         EXPECT_FALSE(RitumenModule::GetMarkFitMode(bad, mode)) << bad;
+}
+
+// Tiles are half the picture's size, but never narrower than a pixel: a
+// one-pixel pattern still fills the preview.
+TEST_F(MonoTextures, OnePixelPatternFillsThePreview)
+{
+    pattern(QStringLiteral("模様/点.bmp"), 1, 1, qRgb(10, 20, 30));
+    MonoTextForm& f = MonoTextForm::instance();
+    ASSERT_TRUE(f.DrawPicture(dir.filePath(QStringLiteral("立面/テクスチャ/模様/点.bmp")), false));
+    const QImage& img = f.Picture1->Image();
+    EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_FALSE(f.DrawPicture(dir.filePath(QStringLiteral("none.bmp")), false));
+    MonoTextForm::unload();
 }
 
 } // namespace
