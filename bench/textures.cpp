@@ -1,15 +1,25 @@
 // The texture browser on a library of 20,000 pictures: opening it (the tree
 // read from the cache), writing the cache by one walk, and `find TOP -type f`
-// on the same tree for comparison.
+// on the same tree for comparison. The face texture editor's redraw of a
+// 4000 x 2000 mm face tiled with a 256 x 128 texture.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "model3d/store/face_building.h"
+#include "model3d/store/model_access.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/texture_maps.h"
+#include "plan/geometry/view_mapping.h"
 #include "platform/io/ini.h"
 #include "program/program_globals.h"
+#include "textures/face_edit_form.h"
 #include "textures/texture_select_form.h"
 #include "window_bench_main.h"
 
@@ -89,5 +99,42 @@ static void BM_FindTypeF(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindTypeF)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_DrawPlane(benchmark::State& state)
+{
+    library();
+    CommonModule::InitHypotTable();
+    TDModule::ClearTextureMaps();
+    TDModule::InitModel();
+    QImage img(256, 128, QImage::Format_RGB32);
+    img.fill(qRgb(10, 120, 30));
+    for (int x = 0; x < 256; x += 16)
+        img.setPixel(x, x / 2, qRgb(200, 0, 0));
+    img.save(gTextFolder + QStringLiteral("/tex.bmp"), "BMP");
+    const int16_t map = TDModule::RegisterTextureMap(QStringLiteral("tex.bmp"), QString(), 0);
+    TextureMapRec r = TDModule::GetTextureMap(map);
+    r.sizeKnown = 1;
+    r.sizeX = 2000;
+    r.sizeY = 1000;
+    r.transe = -1;
+    TDModule::SetTextureMapRecord(map, r);
+    vb::Array<TDVertex> p(3);
+    p[0] = {0, 0, 0};
+    p[1] = {4000, 0, 0};
+    p[2] = {4000, 2000, 0};
+    p[3] = {0, 2000, 0};
+    const int32_t face = TDModule::AddQuadFace(p, 0, 1, 2, 3, map, 0);
+    gTDFace[face].TextureScaleU = gTDFace[face].TextureScaleV = int32_t(std::nearbyint(2000.0 / 256 * 32768));
+    FaceEditForm& f = FaceEditForm::instance();
+    f.SetupPlane(face);
+    for (auto _ : state)
+        f.DrawPlane();
+    state.counters["pixels"] = double(f.Picture1->image.width()) * f.Picture1->image.height();
+    FaceEditForm::unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TDModule::ClearTextureMaps();
+    TDModule::InitModel();
+}
+BENCHMARK(BM_DrawPlane)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -48,6 +48,23 @@ EXTERIOR = [
 ]
 BACKGROUNDS = [("青空", "#3f6fb0", "#cfe2f2"), ("夕焼け", "#5a4a8a", "#f2b27a")]
 WALLPAPERS = [("白", "#f4f2ec"), ("ベージュ", "#e6d8bf"), ("グレー", "#c4c4c0")]
+# Elevation patterns of the data folder's 立面/テクスチャ: (kind, file, ImageMagick
+# pattern or "xc:" colour); black and white but for the colour kind.
+ELEVATION = [
+    ("模様", "無地", "xc:white"),
+    ("模様", "斜線", "pattern:left30"),
+    ("外壁", "横張り", "pattern:horizontal3"),
+    ("外壁", "タイル", "pattern:bricks"),
+    ("屋根", "瓦", "pattern:horizontal2"),
+    ("屋根", "縦葺き", "pattern:vertical3"),
+    ("建具", "格子", "pattern:hs_cross"),
+    ("建具", "無地", "xc:white"),
+    ("色", "白", "xc:white"),
+    ("色", "灰", "xc:#b0b0b0"),
+]
+# The elevation pattern of some exterior materials ("mimage").
+ELEVATION_OF = {"屋根": "屋根\\瓦.bmp", "庇屋根": "屋根\\瓦.bmp", "外壁１": "外壁\\横張り.bmp",
+                "外壁２": "外壁\\タイル.bmp"}
 
 
 def ini(path: Path, values: dict) -> None:
@@ -74,7 +91,10 @@ def main() -> None:
     ini(out / "default.atd", {"ambient": "", "diffuse": ""})
     for name, title, pattern, colour, sx, sy in EXTERIOR:
         tile(out / f"{name}.jpg", pattern, colour)
-        ini(out / f"{name}.atd", {"name": title, "sizex": sx, "sizey": sy})
+        values = {"name": title, "sizex": sx, "sizey": sy}
+        if name in ELEVATION_OF:
+            values["mimage"] = ELEVATION_OF[name]
+        ini(out / f"{name}.atd", values)
     sky = DATA / "背景"
     sky.mkdir(exist_ok=True)
     ini(sky / "default.atd", {"sizex": 20000, "sizey": 10000})
@@ -87,6 +107,11 @@ def main() -> None:
     for name, colour in WALLPAPERS:
         tile(walls / f"{name}.jpg", "pattern:gray10", colour)
         ini(walls / f"{name}.atd", {"name": f"壁紙 {name}"})
+    for kind, name, source in ELEVATION:
+        folder = DATA / "立面" / "テクスチャ" / kind
+        folder.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["convert", "-size", f"{SIZE}x{SIZE}", source, "-type", "TrueColor",
+                        f"BMP3:{folder / (name + '.bmp')}"], check=True)
 
 
 if __name__ == "__main__":

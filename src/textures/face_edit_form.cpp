@@ -15,6 +15,7 @@
 #include "model3d/store/texture_maps.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"
+#include "plan/model/object_store.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/ui/controls.h"
@@ -182,6 +183,11 @@ FaceEditForm::FaceEditForm()
     SSCommand1 = new platform::CommandButton(this, QStringLiteral("OK"));
     SSCommand1->setGeometry(px, kPictureH - 24, pw, 30);
     SSCommand1->Click = [this] { OnSSCommand1Click(); };
+    Combo1 = new platform::ComboBox(this, platform::vbComboDropdownList);
+    for (const char* item : {"倍率を指定", "Yフィット", "Xフィット", "フィット"})
+        Combo1->AddItem(QString::fromUtf8(item));
+    Combo1->hide();
+    Combo1->Click = [this] { OnCombo1Click(); };
     SSCommand2->Click = [this] { OnSSCommand2Click(); };
     Check1->Click = [this] { OnCheck1Click(); };
     List1->DblClick = [this] {
@@ -396,10 +402,25 @@ void FaceEditForm::DrawPlane()
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(QPen(Qt::white, 1));
         QPointF prev = pic(n - 1);
+        const QFontMetricsF fm(p.font());
         for (int i = 0; i < n; ++i) {
             const QPointF cur = pic(i);
+            p.setPen(QPen(Qt::white, 1));
             p.drawLine(prev, cur);
             prev = cur;
+            if (gDebug == 0)
+                continue;
+            // Point marks, inverted like the outline.
+            p.setPen(QPen(i == 0 ? QColor(255, 0, 0) : QColor(0, 0, 255), 1));
+            p.drawEllipse(cur, 20 / kx, 20 / ky);
+            const QString index = QString::number(i);
+            QPointF at(cur.x() - fm.horizontalAdvance(QLatin1Char(' ') + index), cur.y());
+            if (i % 2 == 1)
+                at.ry() -= fm.height();
+            p.setPen(QColor(0, 0, 255));
+            p.drawText(QRectF(at, QSizeF(1000, fm.height() + 2)), Qt::AlignLeft | Qt::AlignTop,
+                       index + QLatin1Char('(') + QString::number(points_[i][0]) + QLatin1Char(',') +
+                           QString::number(points_[i][1]) + QLatin1Char(')'));
         }
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
@@ -435,9 +456,74 @@ void FaceEditForm::DrawPlane()
             }
         }
     }
+    if (gDebug != 0) {
+        p.setPen(QColor(255, 0, 255));
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(Qt::white);
+        const QFontMetricsF fm(p.font());
+        double y = 0;
+        for (const QString& line : DebugLines()) {
+            p.drawText(QPointF(0, y + fm.ascent()), line);
+            y += fm.height();
+        }
+    }
     p.end();
     Picture1->update();
     settingUp_ = false;
+}
+
+QStringList FaceEditForm::DebugLines() const
+{
+    static const char* kinds[27] = {"部屋", "建具", "壁", "屋根", "備品", "ドーマ", "軒ベース", "軒エッジ", "軒マーク",
+                                    "屋根壁", "手摺", "外壁", "煙突", "天窓", "基礎", "棟瓦", "階段", "トリベッサ",
+                                    "独立基礎", "備品３D", "耐力壁", "求積", "OBJ3D", "線", "筋交", "寸法", "壁厚"};
+    QStringList out;
+    const TDFace* f = gTDFace.find(planeIndex_);
+    const TDFace stored = f ? *f : TDFace{};
+    const double a = stored.Plane[0], b = stored.Plane[1], c = stored.Plane[2], d = stored.Plane[3];
+    out << QStringLiteral("面番号=") + QString::number(planeIndex_);
+    out << QStringLiteral("-") + ((stored.Flags & kFaceProjected) ? QStringLiteral("投影マップ") : QStringLiteral("座標マップ"));
+    out << QStringLiteral("パラメータ: a=") + vb::CStr(a) + QStringLiteral(" b=") + vb::CStr(b) + QStringLiteral(" c=") +
+               vb::CStr(c) + QStringLiteral(" d=") + vb::CStr(d);
+    out << QStringLiteral("type=") + QString::number(stored.Flags);
+    out << QStringLiteral("------透視");
+    QStringList env;
+    for (double e : stored.ViewPlane)
+        env << vb::CStr(e);
+    out << QStringLiteral("env(0～3):") + env.join(QLatin1Char(','));
+    out << QStringLiteral("mapindex:") + QString::number(stored.Texture);
+    out << QStringLiteral("ox,oy:") + QString::number(stored.TextureOffsetU) + QLatin1Char(',') +
+               QString::number(stored.TextureOffsetV);
+    out << QStringLiteral("勾配") + vb::CStr(b != 0 ? std::sqrt(a * a + c * c) / b * 10 : 0.0);
+    const int32_t id = TDMarkModule::GetFaceMarkId(planeIndex_);
+    out << QStringLiteral("MARK=") + QString::number(id);
+    const FaceMarkRec* m = id != -1 ? gFaceMarks.find(id) : nullptr;
+    if (!m)
+        return out;
+    out << QStringLiteral("TY=") + QString::number(m->markType);
+    out << QStringLiteral("dp=") + QString::number(m->owner);
+    if (m->owner != -1) {
+        const DrawNode* node = gDrawNode.find(m->owner);
+        const int kind = node ? node->Kind & 0x5F : 0;
+        if (kind >= 1 && kind <= 27)
+            out << QString::fromUtf8(kinds[kind - 1]);
+    }
+    out << QStringLiteral("id=") + QString::number(id);
+    out << QStringLiteral("useFlag=") + (m->inUse != 0 ? QStringLiteral("True") : QStringLiteral("False"));
+    out << QStringLiteral("flag=") + QString::number(m->faceFlags);
+    out << QString(20, QLatin1Char('-'));
+    out << QStringLiteral("parent=") + QString::number(editPlane_.ParentIndex);
+    out << QStringLiteral("SubPlane=") + QString::number(editPlane_.NextSub);
+    if (editPlane_.ParentIndex != -1 && gTDFace.inRange(editPlane_.ParentIndex)) {
+        QString group = QStringLiteral("Group:");
+        int32_t g = gTDFace[editPlane_.ParentIndex].NextSub;
+        for (int guard = 0; gTDFace.inRange(g) && guard <= gTDFace.ubound(); ++guard) {
+            group += QLatin1Char('(') + QString::number(g) + QLatin1Char(')');
+            g = gTDFace[g].NextSub;
+        }
+        out << group;
+    }
+    return out;
 }
 
 void FaceEditForm::DrawTextureRect(int16_t left, int16_t top, int32_t width, int32_t height, int32_t shiftX, int32_t shiftY)
@@ -528,14 +614,14 @@ void FaceEditForm::FitControl(int mode)
     Command2->setCaption(QString::fromUtf8(captions[mode & 3]));
 }
 
-void FaceEditForm::applyBoxes()
+void FaceEditForm::applyBoxes(bool asUnsized)
 {
     int32_t minX, minY, extX, extY;
     bounds(minX, minY, extX, extY);
     const int16_t size[2] = {editMap_.width, editMap_.height};
     int32_t* scale[2] = {&editPlane_.TextureScaleU, &editPlane_.TextureScaleV};
     for (int i = 0; i < 2; ++i) {
-        if (editMap_.sizeKnown != 0) {
+        if (editMap_.sizeKnown != 0 && !asUnsized) {
             const double real = i == 0 ? editMap_.sizeX : editMap_.sizeY;
             const double ref = real != 0 ? real : (i == 0 ? extX : extY);
             const std::optional<double> m = number(Text1[i]->Text());
@@ -612,6 +698,54 @@ void FaceEditForm::OnOption1Click(int index)
         break;
     }
     FitControl(index);
+    if (!settingUp_)
+        DrawPlane();
+}
+
+void FaceEditForm::OnCombo1Click()
+{
+    const int index = Combo1->ListIndex();
+    int32_t minX, minY, extX, extY;
+    bounds(minX, minY, extX, extY);
+    // An overflowing or zero scale stays as it was.
+    auto fit = [](int32_t ext, int16_t n) -> std::optional<int32_t> {
+        if (n <= 0)
+            return std::nullopt;
+        const std::optional<int32_t> s = nearest32(double(ext) * 32768 / n);
+        return s && *s != 0 ? s : std::nullopt;
+    };
+    const int16_t w = editMap_.width, h = editMap_.height;
+    switch (index) {
+    case 0:
+        applyBoxes(true);
+        break;
+    case 1:
+        if (const auto s = fit(extY, h))
+            editPlane_.TextureScaleV = editPlane_.TextureScaleU = *s;
+        if (const auto o = nearest16(extY))
+            editPlane_.TextureOffsetV = *o;
+        SSCommand1->setEnabled(true);
+        break;
+    case 2:
+        if (const auto s = fit(extX, w))
+            editPlane_.TextureScaleU = editPlane_.TextureScaleV = *s;
+        editPlane_.TextureOffsetU = 0;
+        SSCommand1->setEnabled(true);
+        break;
+    case 3:
+        if (const auto s = fit(extY, h))
+            editPlane_.TextureScaleV = *s;
+        if (const auto s = fit(extX, w))
+            editPlane_.TextureScaleU = *s;
+        if (const auto o = nearest16(double(extY) - originY_))
+            editPlane_.TextureOffsetV = *o;
+        if (const auto o = nearest16(-double(originX_)))
+            editPlane_.TextureOffsetU = *o;
+        SSCommand1->setEnabled(true);
+        break;
+    default:
+        return;
+    }
     if (!settingUp_)
         DrawPlane();
 }
@@ -821,8 +955,11 @@ void FaceEditForm::SelectTexture(int16_t map)
         QSignalBlocker b(Check1);
         Check1->setValue(editMap_.transe == 0 ? 1 : 0);
     }
+    // Either control applies the mode by its own rules when its selection
+    // changes; nothing is drawn while setting up.
+    Combo1->setListIndex(f);
     if (!Option1[f]->Value())
-        selectOption(f, false);
+        selectOption(f, true);
     FitControl(f);
     for (int i = 0; i < List1->ListCount(); ++i)
         if (List1->ItemData(i) == map) {
@@ -928,6 +1065,34 @@ void FaceEditForm::OnFormKeyPress(int& keyAscii)
 {
     if (keyAscii == 's')
         smooth_ = smooth_ != 0 ? 0 : -1;
+    else if (keyAscii == 'm')
+        drawTextureLevels();
+}
+
+void FaceEditForm::drawTextureLevels()
+{
+    const int16_t start = editPlane_.Texture;
+    const TextureMapRec* first = gTDTextureMap.find(start);
+    if (!first)
+        return;
+    const int16_t stop = first->nextLarger;
+    QPainter p(&Picture1->image);
+    // A damaged ring cannot loop: no level is visited twice.
+    int16_t index = start;
+    for (std::size_t steps = 0; index != stop && steps < gTDTextureMap.size(); ++steps) {
+        const TextureMapRec* m = gTDTextureMap.find(index);
+        if (!m)
+            break;
+        const int64_t n = int64_t(m->width) * m->height;
+        if (m->width > 0 && m->height > 0 && n <= int64_t(m->pixels.size())) {
+            const QImage level(reinterpret_cast<const uchar*>(m->pixels.data()), m->width, m->height,
+                               int(m->width) * 4, QImage::Format_RGB32);
+            p.drawImage(0, 0, level);
+        }
+        index = m->nextSmaller;
+    }
+    p.end();
+    Picture1->update();
 }
 
 // ---- texture drag ----

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "model3d/store/model_tables.h"
@@ -21,6 +22,7 @@ class QTabBar;
 
 namespace platform {
 class CheckBox;
+class ComboBox;
 class CommandButton;
 class Frame;
 class Label;
@@ -71,6 +73,9 @@ public:
     platform::CommandButton* Command3 = nullptr;     // reset to real size
     platform::Label* Label4 = nullptr;               // real size
     platform::CommandButton* SSCommand1 = nullptr;   // "OK"
+    // Hidden: the four fit modes again, with rules of their own; only the
+    // texture choice sets it.
+    platform::ComboBox* Combo1 = nullptr;
     QMenu* mnuPopup = nullptr;
     QAction* mnuHorizontal = nullptr;   // "水平に"
     QAction* mnuVertical = nullptr;     // "垂直に"
@@ -80,6 +85,9 @@ public:
     const TDFace& EditPlane() const { return editPlane_; }
     const TextureMapRec& EditMap() const { return editMap_; }
     const std::vector<std::array<int32_t, 2>>& PlanePoints() const { return points_; }
+    // The texture axis's first end point as projected at set-up.
+    int32_t OriginX() const { return originX_; }
+    int32_t OriginY() const { return originY_; }
     float AxisCos() const { return axisCos_; }
     float AxisSin() const { return axisSin_; }
     int FitMode() const;
@@ -88,6 +96,8 @@ public:
     double unitsPerPixelY() const;
     // Tile rectangle of the last drawing, picture units.
     int32_t TileLeft = 0, TileTop = 0, TileRight = 0, TileBottom = 0;
+    // The face's data as the debug overlay prints it, one item a line.
+    QStringList DebugLines() const;
     // The category folder of a texture path ("" when none).
     static QString GetTextureCategory(const QString& path);
 
@@ -102,7 +112,12 @@ private:
     void bounds(int32_t& minX, int32_t& minY, int32_t& extX, int32_t& extY) const;
     void FitControl(int mode);
     void OnOption1Click(int index);
-    void applyBoxes();
+    // The magnification boxes into the scales; asUnsized reads them as
+    // millimetres per texel whatever the texture.
+    void applyBoxes(bool asUnsized = false);
+    void OnCombo1Click();
+    // The "m" key: the texture's levels drawn at the picture's corner.
+    void drawTextureLevels();
     void OnCommand2Click();
     void OnCommand3Click();
     void OnText1Change(int index);

@@ -18,6 +18,7 @@
 #include "program/program_globals.h"
 #include "textures/texture_remove_msg_form.h"
 #include "textures/texture_select_form.h"
+#include "views/dialogs/file_select_form.h"
 
 namespace {
 
@@ -246,11 +247,20 @@ void SetTextureForm::onOverwrite()
 
 void SetTextureForm::onAdd()
 {
-    // Pending: the file list dialog that names a new set is not built yet,
-    // so a set is added under the name typed into the set list.
-    const QString name = Combo1->Text();
-    SaveMapFile(name);
-    fillSetList(name);
+    FileSelectForm& f = FileSelectForm::instance();
+    f.setTitle(QStringLiteral("外観用テクスチャ設定の追加"));
+    const QString folder = SetFolder();
+    f.setPath(folder.isEmpty() ? gDataFolder + QStringLiteral("/テクスチャ設定/外観") : folder);
+    f.setFileExt(QStringLiteral("dat"));
+    f.setFileTitle(Combo1->Text());
+    f.GetFiles();
+    f.showModal();
+    if (f.OK())
+        SaveMapFile(f.FileTitle());
+    // After a cancel the title is still the text passed in.
+    const QString title = f.FileTitle();
+    FileSelectForm::unload();
+    fillSetList(title);
 }
 
 void SetTextureForm::onOK()

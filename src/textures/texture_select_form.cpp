@@ -164,30 +164,37 @@ void TextureSelectForm::MakeFolderListSub(QString& out, const QString& relFolder
 {
     const std::optional<QString> abs = platform::resolveInFolder(gTextFolder, relFolder);
     QStringList folders, pictures;
+    QString defaults;   // the folder's "default.atd" as the listing names it
     if (abs) {
-        QDirIterator it(*abs, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            it.next();
-            const QString name = it.fileName();
-            if (name.startsWith(QLatin1Char('.')) || unfitForCache(name))
+        // One readdir pass: the file system names the kind of each entry, so
+        // a large library costs no stat per picture.
+        std::vector<platform::FolderEntry> entries;
+        platform::ReadFolderEntries(*abs, entries);
+        for (const platform::FolderEntry& e : entries) {
+            if (e.name.startsWith(QLatin1Char('.')) || unfitForCache(e.name))
                 continue;
-            if (it.fileInfo().isDir())
-                folders.append(name);
-            else if (isPicture(name))
-                pictures.append(name);
+            if (e.isDir)
+                folders.append(e.name);
+            else if (e.name.compare(QStringLiteral("default.atd"), Qt::CaseInsensitive) == 0)
+                defaults = e.name;
+            else if (isPicture(e.name))
+                pictures.append(e.name);
         }
     }
     for (const QString& f : folders)
         MakeFolderListSub(out, relFolder + QLatin1Char('\\') + f);
     QString ambient, diffuse;
-    if (abs) {
-        const QString def = *abs + QStringLiteral("/default.atd");
+    // Only a folder that has one is asked: a missing file would be looked
+    // for again without regard to case, once per key.
+    if (abs && !defaults.isEmpty()) {
+        const QString def = *abs + QLatin1Char('/') + defaults;
         ambient = iniValue(QStringLiteral("ambient"), def);
         diffuse = iniValue(QStringLiteral("diffuse"), def);
     }
-    out += QLatin1Char('>') + relFolder + QStringLiteral("\r\n");
+    const QLatin1StringView crlf("\r\n");
+    out.append(QLatin1Char('>')).append(relFolder).append(crlf);
     for (const QString& p : pictures) {
-        out += p + QStringLiteral("\r\n");
+        out.append(p).append(crlf);
         // A name whose trail byte is the backslash code gets the folder's
         // lighting copied into its own attribute file. A refused write is skipped.
         const bool ascii = std::all_of(p.begin(), p.end(), [](QChar c) { return c.unicode() < 0x80; });

@@ -18,7 +18,7 @@
 #include "program/program_globals.h"
 #include "textures/texture_remove_msg_form.h"
 #include "textures/texture_select_form.h"
-#include "views/file_select_form.h"
+#include "views/dialogs/file_select_form.h"
 
 namespace {
 int px(double twips) { return platform::twipsToPixels(twips); }

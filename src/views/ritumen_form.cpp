@@ -24,6 +24,8 @@
 #include "model3d/store/face_edits.h"
 #include "model3d/store/face_mark_apply.h"
 #include "textures/face_edit_form.h"
+#include "textures/mono_text_form.h"
+#include "textures/ritumen_module.h"
 #include "views/pers_save_form.h"
 #include "views/view_settei_form.h"
 
@@ -305,10 +307,16 @@ void RitumenForm::OnPictureMouseDown(int button, int shift, double x, double y)
     platform::PictureBox* target = nullptr;
     TDModule::GetViewSettings(rec, target);
     if (gRitumenBW != 0) {
-        // The elevation texture picker belongs to the texture subsystem, not
-        // built yet.
-        ReportPendingCommand(QStringLiteral("立面図用テクスチャの選択"));
+        MonoTextForm& picker = MonoTextForm::instance();
+        picker.SetFromPlane(face);
+        picker.showModal();
+        QCoreApplication::processEvents();
         TDModule::ApplyViewSettings(Picture1, rec);
+        if (picker.OK()) {
+            renderLocked();
+            Picture1->Refresh();
+        }
+        MonoTextForm::unload();
         return;
     }
     FaceEditForm& editor = FaceEditForm::instance();
@@ -377,9 +385,9 @@ void RitumenForm::OnCheck1Click()
 void RitumenForm::OnCheck2Click()
 {
     save("DispRitumenBW", QString::number(Check2->Value()));
-    // The elevation images of the materials come with the texture
-    // subsystem; until then the display is white faces with outlines.
-    gRitumenBW = Check2->Value() == 1 ? -1 : 0;
+    const int16_t on = Check2->Value() == 1 ? -1 : 0;
+    RitumenModule::LoadMonoTextures(on);
+    gRitumenBW = on;
     if (Check2->isEnabled()) {
         renderLocked();
         Picture1->Refresh();

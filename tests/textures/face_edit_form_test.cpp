@@ -12,8 +12,11 @@
 #include "model3d/store/model_access.h"
 #include "model3d/store/store_fixture.h"
 #include "model3d/store/texture_maps.h"
+#include "model3d/store/face_marks.h"
+#include "plan/model/object_store.h"
 #include "platform/io/ini.h"
 #include "platform/ui/controls.h"
+#include "program/program_globals.h"
 #include "textures/face_edit_form.h"
 
 namespace {
@@ -94,6 +97,109 @@ TEST_F(FaceEditTest, FitModesSetScalesAndOffsets)
     QTest::mouseClick(form->Command3, Qt::LeftButton);
     EXPECT_EQ(form->EditPlane().TextureScaleU, S);
     EXPECT_EQ(form->FitMode(), 1);
+}
+
+// Choosing a texture passes the fit mode on through the hidden mode list
+// too, whose fit keeps the texture axis's start: the offsets become
+// (-OriginX, extY - OriginY) on the first choice.
+TEST_F(FaceEditTest, ChoosingATextureInFitModeAppliesTheHiddenListsRule)
+{
+    QImage small(64, 32, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(path("tex2.bmp"), "BMP"));
+    const int16_t other = TDModule::RegisterTextureMap(QStringLiteral("tex2.bmp"), QString(), 0);
+    gTDFace[face].TextureOffsetU = 300;
+    gTDFace[face].TextureOffsetV = 200;
+    form->SetupPlane(face);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_NE(form->OriginX(), 0);
+    click(3);
+    EXPECT_EQ(form->EditPlane().TextureOffsetU, 0);
+    int row = -1;
+    for (int i = 0; i < form->List1->ListCount(); ++i)
+        if (form->List1->ItemData(i) == other)
+            row = i;
+    ASSERT_GE(row, 0);
+    form->List1->scrollToItem(form->List1->item(row));
+    const QRect r = form->List1->visualItemRect(form->List1->item(row));
+    QTest::mouseClick(form->List1->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(form->List1->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(form->EditPlane().Texture, other);
+    EXPECT_EQ(form->Combo1->ListIndex(), 3);
+    EXPECT_EQ(form->EditPlane().TextureOffsetU, -form->OriginX());
+    EXPECT_EQ(form->EditPlane().TextureOffsetV, 1000 - form->OriginY());
+    // The texture's own size then wins: 4 mm per texel, magnification 1.
+    EXPECT_EQ(form->EditPlane().TextureScaleU, 131072);
+    EXPECT_EQ(form->FitMode(), 0);
+}
+
+// "m" draws the texture's levels at the picture's corner, each smaller one
+// over the last, down to the level before the ring's end.
+TEST_F(FaceEditTest, MKeyDrawsTheTexturesLevels)
+{
+    const QRgb colours[2] = {qRgb(250, 0, 0), qRgb(0, 0, 250)};
+    int16_t levels[2];
+    for (int i = 0; i < 2; ++i) {
+        QImage img(8 >> i, 8 >> i, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        ASSERT_TRUE(img.save(path(i == 0 ? "l1.bmp" : "l2.bmp"), "BMP"));
+        levels[i] = TDModule::RegisterTextureMap(QString::fromLatin1(i == 0 ? "l1.bmp" : "l2.bmp"), QString(), 1);
+    }
+    const int16_t ring[3] = {map, levels[0], levels[1]};
+    for (int i = 0; i < 3; ++i) {
+        TextureMapRec r = TDModule::GetTextureMap(ring[i]);
+        r.nextSmaller = ring[(i + 1) % 3];
+        r.nextLarger = ring[(i + 2) % 3];
+        TDModule::SetTextureMapRecord(ring[i], r);
+    }
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const QImage before = form->Picture1->image.copy();
+    QTest::keyClick(form, Qt::Key_M, Qt::NoModifier);
+    const QImage& after = form->Picture1->image;
+    EXPECT_EQ(after.pixel(1, 1), colours[0]) << "the 8 x 8 level is drawn last";
+    EXPECT_EQ(after.pixel(20, 3), qRgb(10, 120, 30)) << "over the texture itself";
+    EXPECT_EQ(after.pixel(100, 300), before.pixel(100, 300)) << "nothing redrawn";
+}
+
+// In debug mode the picture carries the face's data in magenta and each
+// outline point its mark; without it no text is printed.
+TEST_F(FaceEditTest, DebugModePrintsTheFaceData)
+{
+    const vb::Array<DrawNode> nodes = gDrawNode;
+    const int16_t debug = gDebug;
+    gDrawNode.redim(4);
+    gDrawNode[2].Kind = 3 | 0x20;   // a wall; the mask drops bit 0x20
+    const int32_t mark = TDMarkModule::AllocMark();
+    gFaceMarks[mark].inUse = -1;
+    gFaceMarks[mark].owner = 2;
+    gFaceMarks[mark].markType = 12;
+    gTDFace[face].Mark = mark;
+    auto magenta = [&] {
+        const QImage& img = form->Picture1->image;
+        int count = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                count += (img.pixel(x, y) & 0xFFFFFF) == 0xFF00FFu;
+        return count;
+    };
+    for (int16_t on : {0, -1}) {
+        gDebug = on;
+        form->SetupPlane(face);
+        EXPECT_EQ(magenta() > 0, on != 0) << on;
+    }
+    const QStringList lines = form->DebugLines();
+    gDebug = debug;
+    gDrawNode = nodes;
+    ASSERT_GE(lines.size(), 17);
+    EXPECT_EQ(lines[0], QStringLiteral("面番号=") + QString::number(face));
+    EXPECT_EQ(lines[1], QStringLiteral("-座標マップ"));
+    EXPECT_EQ(lines[9], QStringLiteral("MARK=") + QString::number(mark));
+    EXPECT_EQ(lines.mid(10, 7), (QStringList{QStringLiteral("TY=12"), QStringLiteral("dp=2"), QStringLiteral("壁"),
+                                             QStringLiteral("id=") + QString::number(mark),
+                                             QStringLiteral("useFlag=True"), QStringLiteral("flag=0"),
+                                             QString(20, QLatin1Char('-'))}));
 }
 
 TEST_F(FaceEditTest, MagnificationTextsEnableOrDisableOk)

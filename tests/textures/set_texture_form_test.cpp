@@ -25,6 +25,7 @@
 #include "textures/texture_remove_msg_form.h"
 #include "textures/net_texture_dlg_form.h"
 #include "textures/texture_select_form.h"
+#include "views/dialogs/file_select_form.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ protected:
         SetTextureForm::unload();
         TextureSelectForm::unload();
         TextureRemoveMsgForm::unload();
+        FileSelectForm::unload();
         QCoreApplication::processEvents();
         TDMarkModule::ClearMarks();
         gDataFolder = saved[0];
@@ -242,6 +244,44 @@ TEST_F(ExteriorTextureSets, OverwriteWritesThirtyOneQuotedLines)
     ui->pushMsgBoxAnswer(vb::vbYes);
     QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escape.dat"))));
+}
+
+// "<< 追加" names the new set in the file list dialog; the list then selects
+// it. A cancelled dialog writes nothing and keeps the typed name selected.
+TEST_F(ExteriorTextureSets, AddNamesTheSetInTheFileListDialog)
+{
+    SetTextureForm& f = open();
+    clickSlot(f, 4, Qt::RightButton);
+    f.Combo1->setText(QStringLiteral("short"));
+    QString title, typed;
+    QStringList listed;
+    whenShown<FileSelectForm>([&](FileSelectForm& d) {
+        title = d.Title();
+        typed = d.Text1->Text();
+        for (int i = 0; i < d.List1->ListCount(); ++i)
+            listed << d.List1->List(i);
+        d.Text1->setText(QStringLiteral("洋風"));
+        QTest::mouseClick(d.Command1[0], Qt::LeftButton);
+    });
+    QTest::mouseClick(f.SSCommand2, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("外観用テクスチャ設定の追加"));
+    EXPECT_TRUE(typed.isEmpty()) << "the proposal is not shown in the name box";
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("default"), QStringLiteral("old.v2"), QStringLiteral("short")}));
+    QStringList expected = defaults;
+    expected[4].clear();
+    EXPECT_EQ(read(QStringLiteral("洋風.dat")), setFile(expected));
+    EXPECT_EQ(f.Combo1->Text(), QStringLiteral("洋風"));
+    EXPECT_EQ(FileSelectForm::existing(), nullptr);
+
+    f.Combo1->setText(QStringLiteral("SHORT"));
+    whenShown<FileSelectForm>([&](FileSelectForm& d) {
+        d.Text1->setText(QStringLiteral("later"));
+        QTest::mouseClick(d.Command1[1], Qt::LeftButton);
+    });
+    QTest::mouseClick(f.SSCommand2, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(gDataFolder + QStringLiteral("/テクスチャ設定/外観/later.dat")));
+    EXPECT_EQ(f.Combo1->Text(), QStringLiteral("short"));
 }
 
 // Clicking a picker opens the browser at the slot's picture; a confirmed

@@ -164,6 +164,28 @@ TEST_F(TextureBrowser, WritesTheCacheDepthFirstAndShowsFoldersBeforePictures)
     EXPECT_EQ(child(child(a, QStringLiteral("B")), QStringLiteral("b.bmp"))->Tag, QStringLiteral("A\\B\\b.bmp"));
 }
 
+// A picture whose name's code-page bytes hold a backslash gets the folder's
+// lighting in its own attribute file when the cache is written; the folder
+// defaults are found whatever the letter case of their file name.
+TEST_F(TextureBrowser, BackslashNamesTakeTheFolderLightingIntoTheirOwnFile)
+{
+    const QString folder = gTextFolder + QStringLiteral("/A/B");
+    platform::WritePrivateProfileString(QStringLiteral("Attribute"), QStringLiteral("ambient"), QStringLiteral("300"),
+                                        folder + QStringLiteral("/Default.ATD"));
+    picture(QStringLiteral("A/B/ソファ.jpg"), 8, 8);   // "ソ" ends in 0x5C
+    picture(QStringLiteral("A/C/ソファ.jpg"), 8, 8);
+    picture(QStringLiteral("A/C/sofa.jpg"), 8, 8);
+    open(QString());
+    const auto value = [](const QString& key, const QString& file) {
+        return platform::profileValue(QStringLiteral("Attribute"), key, file).value_or(QStringLiteral("<none>"));
+    };
+    EXPECT_EQ(value(QStringLiteral("ambient"), folder + QStringLiteral("/ソファ.atd")), QStringLiteral("300"));
+    EXPECT_EQ(value(QStringLiteral("diffuse"), folder + QStringLiteral("/ソファ.atd")), QString());
+    // Without folder defaults the keys are written empty; plain names get no file.
+    EXPECT_EQ(value(QStringLiteral("ambient"), gTextFolder + QStringLiteral("/A/C/ソファ.atd")), QString());
+    EXPECT_FALSE(QFile::exists(gTextFolder + QStringLiteral("/A/C/sofa.atd")));
+}
+
 TEST_F(TextureBrowser, OpensAtAFolderWithNothingToConfirm)
 {
     TextureSelectForm& f = open(QStringLiteral("背景\\"));

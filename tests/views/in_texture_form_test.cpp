@@ -18,7 +18,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
-#include "views/file_select_form.h"
+#include "views/dialogs/file_select_form.h"
 #include "views/in_texture_form.h"
 
 namespace {

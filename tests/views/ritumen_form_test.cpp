@@ -1,5 +1,7 @@
 // The elevation window on a small built model: directions and north, zoom
 // keys, drags, the display switches and the depth-cue preview.
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -20,7 +22,11 @@
 #include "platform/ui/threed.h"
 #include "support/box_model.h"
 #include "model3d/store/face_edits.h"
+#include "platform/io/ini.h"
+#include "platform/ui/filelists.h"
 #include "textures/face_edit_form.h"
+#include "textures/mono_text_form.h"
+#include "textures/ritumen_module.h"
 #include "views/ritumen_form.h"
 #include "views/view_settei_form.h"
 
@@ -48,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        MonoTextForm::unload();
         RitumenForm::unload();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -245,6 +252,102 @@ TEST_F(RitumenTest, AFaceClickedOpensItsEditorAndAnOkStoresIt)
     QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, centre);
     EXPECT_GE(face, gTDRenderFirst);
     EXPECT_EQ(gFaceEditCount, 1);
+}
+
+// In the black-and-white display a clicked face opens the pattern picker on
+// the library folder of its material; the clicked pattern previews as an
+// edge drawing, and OK keeps it in the material's attribute file.
+TEST_F(RitumenTest, BlackAndWhiteFaceClickPicksAnElevationPattern)
+{
+    const QString library = path("立面/テクスチャ/模様");
+    ASSERT_TRUE(QDir().mkpath(library));
+    QImage plain(8, 8, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    ASSERT_TRUE(plain.save(library + QStringLiteral("/無地.bmp"), "BMP"));
+    QImage stripes(10, 6, QImage::Format_RGB32);
+    stripes.fill(qRgb(200, 40, 40));
+    for (int y = 3; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            stripes.setPixel(x, y, qRgb(40, 40, 200));
+    ASSERT_TRUE(stripes.save(library + QStringLiteral("/縞.bmp"), "BMP"));
+    // Faces without a face mark are not drawn with a pattern.
+    for (int32_t f = 0; f < gTDFaceCount; ++f)
+        gTDFace[f].Mark = TDMarkModule::AllocMark();
+
+    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_EQ(gMonoTextureMode, -1);
+    ASSERT_EQ(gMonoTextureCount, 1);
+    const int16_t map = BoxModel::plainMap();
+    EXPECT_EQ(gMonoTextureIndex[map], 0);
+
+    QString folder;
+    QStringList files;
+    QRgb ownPicture = 0;
+    bool okBefore = true, okAfter = false, ruleHeld = false;
+    auto pick = [&](bool confirm) {
+        QTimer* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [&, timer, confirm] {
+            MonoTextForm* d = MonoTextForm::existing();
+            if (!d || !d->inModalLoop())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            folder = d->Label1->Caption();
+            files.clear();
+            for (int i = 0; i < d->File1->ListCount(); ++i)
+                files << d->File1->List(i);
+            ownPicture = d->Picture1->Image().pixel(d->Picture1->Image().width() / 2, 3) & 0xFFFFFF;
+            okBefore = d->Command1[0]->isEnabled();
+            const int row = int(files.indexOf(QStringLiteral("縞.bmp")));
+            const QRect r = d->File1->visualItemRect(d->File1->item(row));
+            QTest::mouseClick(d->File1->viewport(), Qt::LeftButton, {}, r.center());
+            okAfter = d->Command1[0]->isEnabled();
+            // The preview is the drawn pattern with each pixel white where it
+            // matches its left and upper neighbours, black elsewhere.
+            const QImage shown = d->Picture1->Image().copy();
+            d->DrawPicture(library + QStringLiteral("/縞.bmp"), false);
+            const QImage drawn = d->Picture1->Image().copy();
+            ruleHeld = shown.size() == drawn.size();
+            for (int y = 0; ruleHeld && y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb c = drawn.pixel(x, y);
+                    const bool same = (x == 0 || drawn.pixel(x - 1, y) == c) && (y == 0 || drawn.pixel(x, y - 1) == c);
+                    if ((shown.pixel(x, y) & 0xFFFFFF) != (same ? 0xFFFFFFu : 0u)) {
+                        ruleHeld = false;
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                        break;
+                    }
+                }
+            QTest::mouseClick(d->Command1[confirm ? 0 : 1], Qt::LeftButton);
+        });
+        timer->start();
+        QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, form->Picture1->rect().center());
+    };
+
+    mark();
+    pick(false);
+    EXPECT_EQ(folder, QStringLiteral("模様"));
+    EXPECT_EQ(files, (QStringList{QStringLiteral("無地.bmp"), QStringLiteral("縞.bmp")}));
+    EXPECT_EQ(ownPicture, 0xC8C8C8u) << "the face's own picture, not converted";
+    EXPECT_FALSE(okBefore);
+    EXPECT_TRUE(okAfter);
+    EXPECT_TRUE(ruleHeld);
+    EXPECT_TRUE(marked()) << "cancel renders nothing";
+    EXPECT_FALSE(QFile::exists(path("boxmodel.atd")));
+
+    pick(true);
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Attribute"), QStringLiteral("mimage"), QString(),
+                                                path("boxmodel.atd")),
+              QStringLiteral("模様\\縞.bmp"));
+    ASSERT_EQ(gMonoTextureCount, 2);
+    EXPECT_EQ(gMonoTextureIndex[map], 1);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(MonoTextForm::existing(), nullptr);
+    // Switched on again, the choice is read back from the attribute file.
+    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_EQ(gMonoTextureIndex[map], 1);
 }
 
 } // namespace

@@ -160,11 +160,11 @@ void SpanParallel(int32_t face, int16_t row, int32_t left, int32_t right)
     double du = F.TextureScaleU, dv = F.TextureScaleV;
     const TextureMapRec* src = &gTDTextureMap[m];
     bool substitute = false;
-    if (gRitumenTexOn == -1 || gRitumenBW == -1) {
-        const int16_t* sub = gRitumenIndex.find(m);
+    if (gMonoTextureMode == -1 || gRitumenBW == -1) {
+        const int16_t* sub = gMonoTextureIndex.find(m);
         if (sub && *sub != -1) {
             const TextureMapRec& own = *src;
-            const TextureMapRec& alt = gRitumenTexture[*sub];
+            const TextureMapRec& alt = gMonoTextures[*sub];
             int16_t mode = 0;
             if (!RitumenModule::GetMarkFitMode(F.Mark, mode))
                 return;   // no face mark: not drawn

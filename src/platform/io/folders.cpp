@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,6 +343,28 @@ bool renameNoReplace(const QString& from, const QString& to, int* error)
     if (rc != 0 && error)
         *error = errno;
     return rc == 0;
+}
+
+bool ReadFolderEntries(const QString& folder, std::vector<FolderEntry>& out)
+{
+    out.clear();
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    const int fd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back({QFile::decodeName(n), isDir});
+    }
+    ::closedir(dir);
+    return true;
 }
 
 } // namespace platform

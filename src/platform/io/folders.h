@@ -2,6 +2,7 @@
 // Folders of the program and of the user, and the path helper for names read
 // from data files. Folder paths are returned without a trailing '/'.
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -59,5 +60,16 @@ std::optional<QString> resolveInFolder(const QString& folder, const QString& nam
 // would replace a file there). False with the errno value in *error: EEXIST
 // when the name is taken.
 bool renameNoReplace(const QString& from, const QString& to, int* error = nullptr);
+
+// One entry of a folder listing.
+struct FolderEntry {
+    QString name;
+    bool isDir = false;   // a folder, or a link to one
+};
+// The entries of a folder but "." and "..", in the order the file system
+// gives them, read in one pass: the kind comes with the entry where the file
+// system tells it, so only links and unknown kinds cost a stat. False when
+// the folder cannot be read (out is then empty).
+bool ReadFolderEntries(const QString& folder, std::vector<FolderEntry>& out);
 
 } // namespace platform

@@ -11,7 +11,7 @@
 
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
-#include "views/file_select_form.h"
+#include "views/dialogs/file_select_form.h"
 
 namespace {
 

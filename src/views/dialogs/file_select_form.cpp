@@ -1,4 +1,4 @@
-#include "views/file_select_form.h"
+#include "views/dialogs/file_select_form.h"
 
 #include <QDir>
 #include <QFile>
