@@ -3,6 +3,7 @@
 // costs a pixel, never memory; 32-bit arithmetic wraps as the renderer's
 // fixed-point set-up expects.
 #include "rastel.h"
+#include "exact_div.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,14 +30,7 @@ inline int32_t shl32(int32_t a, int32_t n) { return (n < 0 || n > 31) ? 0 : int3
 inline int32_t sar32(int32_t a, int32_t n) { return a >> (n < 0 ? 0 : (n > 31 ? 31 : n)); }
 inline int32_t abs32(int32_t a) { return a < 0 ? int32_t(0u - uint32_t(a)) : a; }
 
-// Signed division truncating toward zero; false where the hardware would trap.
-inline bool div32(int32_t a, int32_t b, int32_t& q)
-{
-    if (b == 0 || (a == INT32_MIN && b == -1))
-        return false;
-    q = a / b;
-    return true;
-}
+using rastel::div32;
 
 template <typename T>
 T* advance(T* p, int32_t cells)

@@ -899,6 +899,63 @@ TEST(DrawDc, BlitsCombineSourceAndDestination)
     EXPECT_FALSE(dc.BitBlt(0, 0, 4, 4, mem, 0, 0, 0x12345678)); // unknown op
 }
 
+// A plain copy must give exactly what the general raster-op path gives:
+// black, then the source ORed in. Sources written without alpha, partly
+// outside their image, behind a viewport origin, clipped, or the
+// destination itself are all covered.
+TEST(DrawDc, PlainCopyMatchesTheRasterOpPath)
+{
+    struct Case {
+        const char* name;
+        int x, y, w, h, sx, sy;
+        int srcOrg, dstOrg; // viewport origins
+        bool clip, self;
+    };
+    const Case cases[] = {
+        {"inside", 3, 5, 20, 17, 2, 1, 0, 0, false, false},
+        {"whole source", 0, 0, 24, 24, 0, 0, 0, 0, false, false},
+        {"destination off the edge", 30, -4, 24, 24, 0, 0, 0, 0, false, false},
+        {"source partly outside", 2, 2, 20, 20, 10, -3, 0, 0, false, false},
+        {"viewport origins", 1, 2, 12, 12, 3, 4, 5, 3, false, false},
+        {"clipped", 0, 0, 24, 24, 0, 0, 0, 0, true, false},
+        {"onto itself", 4, 3, 16, 16, 0, 0, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dc mem = Dc::createDibSection(24, 24);
+        ASSERT_NE(mem.bits(), nullptr);
+        // Renderer rows carry no alpha.
+        for (int i = 0; i < 24 * 24; ++i)
+            mem.bits()[i] = static_cast<std::uint32_t>(i * 0x01F3A7) & 0xFFFFFFu;
+        mem.SetViewportOrgEx(c.srcOrg, c.srcOrg);
+        QImage fast = gradient(40, 32), slow = fast;
+        Dc a(&fast), b(&slow);
+        for (Dc* dc : {&a, &b}) {
+            dc->SetViewportOrgEx(c.dstOrg, c.dstOrg);
+            if (c.clip)
+                dc->IntersectClipRect(5, 6, 17, 30);
+        }
+        EXPECT_TRUE(a.BitBlt(c.x, c.y, c.w, c.h, c.self ? a : mem, c.sx, c.sy, SRCCOPY));
+        if (c.self) {
+            // Overlapping rows read the source as it was before the copy.
+            for (int yy = 0; yy < c.h; ++yy)
+                for (int xx = 0; xx < c.w; ++xx)
+                    slow.setPixel(c.x + xx, c.y + yy, gradient(40, 32).pixel(c.sx + xx, c.sy + yy));
+        } else {
+            EXPECT_TRUE(b.BitBlt(c.x, c.y, c.w, c.h, mem, c.sx, c.sy, BLACKNESS));
+            EXPECT_TRUE(b.BitBlt(c.x, c.y, c.w, c.h, mem, c.sx, c.sy, SRCPAINT));
+        }
+        EXPECT_EQ(fast, slow);
+        EXPECT_NE(fast, gradient(40, 32));
+        // Equality of RGB32 images ignores alpha: the copy must still set it.
+        int clear = 0;
+        for (int yy = 0; yy < fast.height(); ++yy)
+            for (int xx = 0; xx < fast.width(); ++xx)
+                clear += qAlpha(reinterpret_cast<const QRgb*>(fast.constScanLine(yy))[xx]) != 255;
+        EXPECT_EQ(clear, 0);
+    }
+}
+
 TEST(DrawDc, StretchDibitsReadsTopDownAndBottomUpRows)
 {
     // 2x2 BGRA: red, green / blue, white (rows top-down).

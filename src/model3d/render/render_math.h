@@ -18,9 +18,18 @@ inline T checkedWhole(double v)
     return T(v);
 }
 
-// Truncation toward zero (Fix, and the language's conversion of a Fix).
-inline int32_t truncLong(double v) { return checkedWhole<int32_t>(std::trunc(v)); }
-inline int16_t truncInt(double v) { return checkedWhole<int16_t>(std::trunc(v)); }
+// Truncation toward zero (Fix, and the language's conversion of a Fix). The
+// cast truncates by itself; the range test is that of the truncated value,
+// so the scan loops need no call to trunc.
+template <typename T>
+inline T truncWhole(double v)
+{
+    if (!(v > double(std::numeric_limits<T>::min()) - 1 && v < double(std::numeric_limits<T>::max()) + 1))
+        throw vb::RuntimeError(vb::ErrOverflow);
+    return T(v);
+}
+inline int32_t truncLong(double v) { return truncWhole<int32_t>(v); }
+inline int16_t truncInt(double v) { return truncWhole<int16_t>(v); }
 // Nearest, halves to even.
 inline int32_t roundLong(double v) { return checkedWhole<int32_t>(std::nearbyint(v)); }
 inline int16_t roundInt(double v) { return checkedWhole<int16_t>(std::nearbyint(v)); }

@@ -2881,6 +2881,40 @@ QImage sourceRect(const QImage& img, int sx, int sy, int sw, int sh)
     return img.copy(sx, sy, sw, sh).convertToFormat(QImage::Format_RGB32);
 }
 
+// A plain copy between two pixel images, the source rectangle wholly inside
+// its image: rows are copied straight across instead of through a copy of
+// the source and a raster operation a pixel. Same pixels as putImage with
+// SRCCOPY; false leaves the blit to the general path.
+bool copyDirect(Dc::Impl& d, int x, int y, int w, int h, Dc::Impl* s, int sx, int sy)
+{
+    if (!s || !s->img || s->img == d.img || s->img->isNull() || s->img->format() != QImage::Format_RGB32)
+        return false;
+    sx += s->st.vpOrg.x;
+    sy += s->st.vpOrg.y;
+    if (sx < 0 || sy < 0 || w > s->img->width() - sx || h > s->img->height() - sy)
+        return false;
+    if (!d.img || !d.pixelsReady())
+        return false;
+    s->endPainter();
+    QRegion r(QRect(x, y, w, h) & d.img->rect());
+    if (d.st.clip)
+        r &= *d.st.clip;
+    if (r.isEmpty())
+        return true;
+    const QImage& si = *s->img;
+    for (const QRect& rc : r) {
+        const int n = rc.width();
+        for (int yy = rc.top(); yy <= rc.bottom(); ++yy) {
+            auto* dl = reinterpret_cast<QRgb*>(d.img->scanLine(yy)) + rc.left();
+            const auto* sl = reinterpret_cast<const QRgb*>(si.constScanLine(yy - y + sy)) + (rc.left() - x + sx);
+            for (int i = 0; i < n; ++i)
+                dl[i] = 0xFF000000u | sl[i];
+        }
+    }
+    d.touched();
+    return true;
+}
+
 // Sizes beyond this are refused before any arithmetic on them.
 constexpr int kMaxBlit = 32768;
 
@@ -2954,6 +2988,8 @@ bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32
     y = clampCoord(y);
     sx = clampCoord(sx);
     sy = clampCoord(sy);
+    if (rop == SRCCOPY && copyDirect(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, w, h, src.d.get(), sx, sy))
+        return true;
     QImage s;
     std::uint32_t probe;
     const bool needsSource = applyRop3(rop, 0, 0xFFFFFFFFu, probe) &&

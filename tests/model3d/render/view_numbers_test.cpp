@@ -2,6 +2,7 @@
 // heights, the depth multiplier and scale factor, the rotation guard and the
 // ground rows.
 #include "render_fixture.h"
+#include "model3d/render/render_math.h"
 
 #include <cmath>
 
@@ -153,4 +154,41 @@ TEST_F(RenderTest, GroundRowsFollowTheCamera)
     TDModule::TransformVertices(32767);
     EXPECT_EQ(gTDGroundFirstRow, 0);
     EXPECT_EQ(gTDGroundLastRow, 100);
+}
+
+// Truncation checks the range of the truncated value: fractions just inside
+// either end of a type pass, whole numbers past it fail, as truncating
+// first and checking after does.
+TEST(RenderMath, TruncationKeepsItsRangeAtBothEnds)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const double values[] = {0.0,       -0.0,        0.5,         -0.5,        0.9999,      -0.9999,      1.5,
+                             -1.5,      32767.0,     32767.999,   32768.0,     -32768.0,    -32768.999,   -32769.0,
+                             2147483647.0, 2147483647.999, 2147483648.0, -2147483648.0, -2147483648.999,
+                             -2147483649.0, 1e300,   -1e300,      inf,         -inf,        nan};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        auto viaTrunc16 = [&] { return TDRender::checkedWhole<int16_t>(std::trunc(v)); };
+        auto viaTrunc32 = [&] { return TDRender::checkedWhole<int32_t>(std::trunc(v)); };
+        bool fails = false;
+        try {
+            viaTrunc16();
+        } catch (const vb::RuntimeError&) {
+            fails = true;
+        }
+        if (fails)
+            EXPECT_THROW(TDRender::truncInt(v), vb::RuntimeError);
+        else
+            EXPECT_EQ(TDRender::truncInt(v), viaTrunc16());
+        fails = false;
+        try {
+            viaTrunc32();
+        } catch (const vb::RuntimeError&) {
+            fails = true;
+        }
+        if (fails)
+            EXPECT_THROW(TDRender::truncLong(v), vb::RuntimeError);
+        else
+            EXPECT_EQ(TDRender::truncLong(v), viaTrunc32());
+    }
 }
