@@ -1,5 +1,7 @@
 #include "views/pers_form.h"
 
+#include "textures/back_form.h"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -449,9 +451,9 @@ void PersForm::OnFormLoad()
     mGaikanView = mInitialView;
     centerOnScreen();
 
-    // pending (background dialog): BackForm::SetName(gTextureTable(22)).
+    // The background dialog proposes the drawing's background picture.
     const QString back = gTextureTable.ubound() >= 22 ? gTextureTable[22] : QString();
-    pending("BackForm::SetName");
+    BackForm::instance().SetName(back);
     if (mBackFile.isEmpty())
         mBackFile = gTextFolder + QLatin1Char('/') + back;
 
@@ -626,6 +628,8 @@ void PersForm::OnFormUnload(int& cancel)
     k.sunFix = mSunFixMode;
     k.backFile = mBackFile;
     k.closingView = mClosingView;
+    // The background dialog was loaded for this window only.
+    BackForm::unload();
     if (mPovRayMode != 0) {
         mPovRayMode = 0;
         for (;;) {
