@@ -18,6 +18,7 @@
 #include "plan/model/object_store.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
+#include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
@@ -85,6 +86,16 @@ QString backslashed(QString s) { return s.replace(QLatin1Char('/'), QLatin1Char(
 
 const QString kAll = QStringLiteral("???");
 
+// The pictures a category setting may name after its folder.
+const char* const kTabPictures[] = {"yane",    "naibutategu", "jimen",    "tategu", "iro",
+                                    "jyumoku", "all",         "gaiheki",  "mokuzai", "cloth",
+                                    "sousyoku", "haikei",     "flooring", "kitchen", "glass"};
+
+QPixmap tabPicture(const char* key)
+{
+    return QPixmap(QStringLiteral(":/textures/tabs/%1.png").arg(QLatin1String(key)));
+}
+
 } // namespace
 
 // ---- picture ----
@@ -145,6 +156,7 @@ FaceEditForm::FaceEditForm()
     const int px = kPictureW + 16, pw = 3285 / 15 - 8;
     TabStrip1 = new QTabBar(this);
     TabStrip1->setExpanding(false);
+    ImageList1 = new platform::ImageList(this);
     TabStrip1->setGeometry(px, 8, pw, 24);
     List1 = new platform::ListBox(this);
     List1->setSortingEnabled(true);
@@ -211,6 +223,25 @@ void FaceEditForm::OnFormLoad()
     while (TabStrip1->count() > 0)
         TabStrip1->removeTab(0);
     tabKeys_.clear();
+    // The pictures share one ground colour, the one at the roof picture's
+    // corner; it is made transparent.
+    ImageList1->Clear();
+    ImageList1->setUseMaskColor(false);
+    const QImage ground = tabPicture("yane").toImage();
+    if (!ground.isNull())
+        ImageList1->setMaskColor(ground.pixelColor(0, 0));
+    ImageList1->setUseMaskColor(true);
+    for (const char* key : kTabPictures) {
+        const QPixmap picture = tabPicture(key);
+        if (!picture.isNull())
+            ImageList1->Add(picture, QLatin1String(key));
+    }
+    const auto setTabPicture = [this](int tab, const QString& key) {
+        const QPixmap* picture = ImageList1->findPicture(key);
+        if (picture)
+            TabStrip1->setTabIcon(tab, QIcon(*picture));
+        return picture != nullptr;
+    };
     for (int n = 1;; ++n) {
         const QString v = CommonModule::GetIniString(QStringLiteral("TextureFolder"), QStringLiteral("Folder") + QString::number(n),
                                                      QString(), gDataFolder + QStringLiteral("/Heimen.ini"));
@@ -219,12 +250,14 @@ void FaceEditForm::OnFormLoad()
         const QStringList parts = v.split(QLatin1Char(','));
         const int t = TabStrip1->addTab(parts.size() == 1 ? v : QString());
         if (parts.size() > 1) {
-            TabStrip1->setTabText(t, parts[0]);
             TabStrip1->setTabToolTip(t, parts[0]);
+            // A picture key we do not have would leave a blank tab: name it.
+            if (!setTabPicture(t, parts[1]))
+                TabStrip1->setTabText(t, parts[0]);
         }
         tabKeys_.append(parts[0]);
     }
-    TabStrip1->addTab(QStringLiteral("全て"));
+    setTabPicture(TabStrip1->addTab(QStringLiteral("全て")), QStringLiteral("all"));
     tabKeys_.append(kAll);
     accepted_ = 0;
     centerOnScreen();

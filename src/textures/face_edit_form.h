@@ -21,6 +21,7 @@ class QMenu;
 class QTabBar;
 
 namespace platform {
+class ImageList;
 class CheckBox;
 class ComboBox;
 class CommandButton;
@@ -62,6 +63,7 @@ public:
     FacePicture* Picture1 = nullptr;
     platform::Label* Label3 = nullptr;   // unsaved-edit notice
     QTabBar* TabStrip1 = nullptr;
+    platform::ImageList* ImageList1 = nullptr;   // the category tabs' pictures, by key
     platform::ListBox* List1 = nullptr;
     platform::CommandButton* SSCommand2 = nullptr;   // "参照．．．"
     platform::CheckBox* Check1 = nullptr;            // "黒を透明にする"

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
@@ -52,6 +53,66 @@ const Picker kPickers[SetTextureForm::kSlots] = {
     {26, 5, 1, 3, "仮開口（外観で開口をふさぐ）"},
 };
 
+// The part each picker stands for, as a dot on its page's illustration
+// (pixels of the drawn picture).
+struct Dot {
+    int slot;
+    int x, y;
+};
+struct Illustration {
+    int page;
+    const char* picture;
+    Dot dots[5];
+};
+const Illustration kIllustrations[] = {
+    {0, "roof", {{7, 198, 170}, {0, 140, 178}, {2, 60, 186}, {12, 90, 197}, {1, 208, 231}}},
+    {1, "wall", {{10, 130, 170}, {11, 130, 197}, {3, 125, 280}, {8, 130, 345}, {-1, 0, 0}}},
+    {2, "canopy", {{13, 120, 128}, {14, 120, 150}, {15, 120, 280}, {16, 120, 306}, {-1, 0, 0}}},
+    {3, "shutter", {{17, 100, 206}, {18, 172, 200}, {19, 205, 59}, {20, 215, 200}, {-1, 0, 0}}},
+    {4, "grille", {{24, 133, 200}, {25, 46, 200}, {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}}},
+    {6, "fittings", {{27, 44, 120}, {28, 60, 170}, {29, 150, 250}, {30, 28, 300}, {-1, 0, 0}}},
+};
+
+// The page's picture of the part, under the pickers, with a line from each
+// picker's path label to the dot of its part.
+class PartIllustration : public QWidget {
+public:
+    PartIllustration(QWidget* page, const Illustration& what, platform::Label* const* labels)
+        : QWidget(page), what_(what), labels_(labels),
+          picture_(QStringLiteral(":/textures/sets/%1.png").arg(QLatin1String(what.picture)))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 640, 480);
+        lower();
+    }
+    static constexpr int kLeft = 330, kTop = 4, kStub = 10;
+    static QColor lineColour() { return QColor(192, 0, 0); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(kLeft, kTop, picture_);
+        p.setPen(lineColour());
+        p.setBrush(lineColour());
+        for (const Dot& d : what_.dots) {
+            if (d.slot < 0)
+                continue;
+            const QRect label = labels_[d.slot]->geometry();
+            const QPoint from(label.right() + 1, label.center().y()), bend = from + QPoint(kStub, 0);
+            const QPoint dot(kLeft + d.x, kTop + d.y);
+            p.drawLine(from, bend);
+            p.drawLine(bend, dot);
+            p.drawEllipse(dot, 3, 3);
+        }
+    }
+
+private:
+    const Illustration& what_;
+    platform::Label* const* labels_;
+    QPixmap picture_;
+};
+
 } // namespace
 
 QString SetTextureForm::SetFolder()
@@ -92,6 +153,8 @@ SetTextureForm::SetTextureForm()
         Image2[slot]->Click = [this, slot] { pickSlot(slot); };
         Label1[slot]->Click = [this, slot] { pickSlot(slot); };
     }
+    for (const Illustration& i : kIllustrations)
+        new PartIllustration(Frame3[i.page], i, Label1);
     Combo1 = new platform::ComboBox(this);
     Combo1->Move(1560, 6900, 3600, 330);
     SSCommand2 = new platform::SSCommand(this, QStringLiteral("<< 追加"));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -304,3 +305,44 @@ TEST_F(FaceEditTest, CtrlCCopiesTheFaceLines)
 }
 
 } // namespace
+
+// The category settings name a picture after the folder; the roof picture's
+// corner colour is the transparent ground of all of them.
+TEST_F(FaceEditTest, CategoryTabsShowTheirPicturesOnATransparentGround)
+{
+    FaceEditForm::unload();
+    const QString ini = gDataFolder + QStringLiteral("/Heimen.ini");
+    const QString section = QStringLiteral("TextureFolder");
+    platform::WritePrivateProfileString(section, QStringLiteral("Folder1"), QStringLiteral("屋根,yane"), ini);
+    platform::WritePrivateProfileString(section, QStringLiteral("Folder2"), QStringLiteral("外壁"), ini);
+    platform::WritePrivateProfileString(section, QStringLiteral("Folder3"), QStringLiteral("床,nosuch"), ini);
+    form = &FaceEditForm::instance();
+    form->SetupPlane(face);
+    form->show();
+    QTabBar* tabs = form->TabStrip1;
+    ASSERT_EQ(tabs->count(), 4);
+    struct Expect {
+        QString text, tip;
+        bool picture;
+    };
+    const Expect expect[4] = {{QString(), QStringLiteral("屋根"), true},
+                              {QStringLiteral("外壁"), QString(), false},
+                              {QStringLiteral("床"), QStringLiteral("床"), false},
+                              {QStringLiteral("全て"), QString(), true}};
+    for (int t = 0; t < 4; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(tabs->tabText(t), expect[t].text);
+        EXPECT_EQ(tabs->tabToolTip(t), expect[t].tip);
+        EXPECT_EQ(!tabs->tabIcon(t).isNull(), expect[t].picture);
+    }
+    // The roof: ground gone, slate grey in the middle; "all": grey squares.
+    const QImage roof = tabs->tabIcon(0).pixmap(16, 16).toImage();
+    EXPECT_EQ(qAlpha(roof.pixel(0, 0)), 0);
+    EXPECT_EQ(roof.pixelColor(8, 7), QColor(107, 112, 120));
+    const QImage all = tabs->tabIcon(3).pixmap(16, 16).toImage();
+    EXPECT_EQ(qAlpha(all.pixel(0, 0)), 0);
+    EXPECT_EQ(all.pixelColor(3, 3), QColor(192, 192, 192));
+    // Clicking the picture tab lists that category.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}

@@ -317,3 +317,35 @@ TEST(TexturePrompts, AnswerAndMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExteriorTextureSets, PartPagesTieEachPickerToItsPartOnTheIllustration)
+{
+    SetTextureForm& f = open();
+    // Tab, slot, its dot on the picture, and a point of the picture with its colour.
+    struct Case {
+        int tab, page, slot;
+        QPoint dot, inPicture;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {1, 0, 0, {140, 178}, {230, 200}, QColor(107, 112, 120)},   // roof surface, on the slates
+        {2, 1, 8, {130, 345}, {200, 350}, QColor(167, 165, 159)},   // foundation
+        {6, 6, 29, {150, 250}, {100, 200}, QColor(156, 200, 236)},  // glass of the fitting
+    };
+    const QPoint origin(330, 4);
+    const QColor line(192, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        f.TabStrip1->setSelectedItem(&f.TabStrip1->Tabs(c.tab));
+        ASSERT_TRUE(f.Frame3[c.page]->isVisible());
+        const QImage page = f.Frame3[c.page]->grab().toImage();
+        const QRect label = f.Label1[c.slot]->geometry();
+        EXPECT_EQ(page.pixelColor(label.right() + 6, label.center().y()), line);
+        EXPECT_EQ(page.pixelColor(origin + c.dot), line);
+        EXPECT_EQ(page.pixelColor(origin + c.inPicture), c.colour);
+    }
+}
+
+} // namespace
