@@ -18,7 +18,7 @@
 
 #include "house_model.h"
 #include "textured_house.h"
-#include "osmesa_reference.h"
+#include "house_llvmpipe.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/pers_view_module.h"
@@ -32,7 +32,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 800, kHeight = 600, kTextures = TexturedHouse::kTextures;
+constexpr int kWidth = 800, kHeight = 600;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -108,14 +108,8 @@ void BM_ReleaseFrameAgainstLlvmpipe(benchmark::State& state)
     Walk& w = walk();
     gTDDibMode = -1;
     TDModule::SetViewAngle(w.form->mYaw);
-    OsMesaReference::GlView view;
-    view.width = kWidth;
-    view.height = kHeight;
-    view.pictures = w.pictures;
-    TexturedHouse::LlvmpipeEye(view.eye, view.target);
-    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
-    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
-    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
+    const LlvmpipeTimes mesa = LlvmpipeHouseTimes(w.pictures, kWidth, kHeight);
+    const double one = mesa.oneThread, all = mesa.allCores;
     double ours = 1e30;
     for (auto _ : state) {
         const auto t0 = Clock::now();

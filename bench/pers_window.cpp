@@ -13,7 +13,7 @@
 
 #include "house_model.h"
 #include "textured_house.h"
-#include "osmesa_reference.h"
+#include "house_llvmpipe.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/pers_view_module.h"
@@ -25,7 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 800, kHeight = 600, kTextures = TexturedHouse::kTextures;
+constexpr int kWidth = 800, kHeight = 600;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -59,14 +59,8 @@ void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
         w.form->Draw3D(-1);
         bare = std::min(bare, msSince(t0));
     }
-    OsMesaReference::GlView view;
-    view.width = kWidth;
-    view.height = kHeight;
-    view.pictures = w.pictures;
-    TexturedHouse::LlvmpipeEye(view.eye, view.target);
-    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
-    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
-    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
+    const LlvmpipeTimes mesa = LlvmpipeHouseTimes(w.pictures, kWidth, kHeight);
+    const double one = mesa.oneThread, all = mesa.allCores;
     double best = 1e30;
     for (auto _ : state) {
         w.form->ChoukanMode();
