@@ -129,16 +129,127 @@ bool mipBlend(const MapLineRec& r, const RastelTextureMap* base, int32_t z, int3
     return true;
 }
 
+// mipBlend for the pixels of one span: the levels it walks through are looked
+// up once, when a pixel first needs them, with each level's blend divisor.
+class MipWalk {
+public:
+    MipWalk(const MapLineRec& r, const RastelTextureMap* base, int32_t t0) : r_(r), base_(base), t0_(t0) {}
+
+    inline bool blend(int32_t z, int32_t u, int32_t v, uint32_t& out)
+    {
+        // Neighbouring pixels mostly sit on one level: start where the last
+        // one ended. While the levels' start depths rise, reaching the start
+        // of the level below means passing every level below.
+        int32_t a = hint_;
+        if (a > 1 && !levels_[a - 1].rising)
+            a = 1;
+        while (a > 1 && z < levels_[a - 1].start)
+            --a;
+        const Level* L = level(a);
+        while (!L->stop && z >= L->start) {
+            if (a > r_.mapCount)
+                return false; // the ring never comes back to its base
+            if (a >= kLevels)
+                return mipBlend(r_, base_, z, t0_, u, v, out);
+            L = level(++a);
+        }
+        hint_ = a;
+        if (!L->here.map)
+            return false;
+        uint32_t g, k;
+        if (!L->here.at(a, u, v, g) || !L->upper.at(a - 1, u, v, k))
+            return false;
+        int32_t q;
+        const int32_t j = L->span.div(shl32(sub32(z, L->lower), 7), q) ? int16_t(q) : 0;
+        out = mixLevels(g, k, j);
+        return true;
+    }
+
+private:
+    static constexpr int32_t kLevels = 32;
+    // Left unset until a pixel needs the level: a span seldom walks them all.
+    struct Texels {
+        const RastelTextureMap* map;
+        const uint32_t* data;
+        int64_t count;
+        int32_t rowMask, colMask;
+        void set(const RastelTextureMap* m)
+        {
+            map = m;
+            data = nullptr;
+            count = 0;
+            rowMask = colMask = 0;
+            if (!m)
+                return;
+            rowMask = mul32(m->height - 1, m->width);
+            colMask = m->width - 1;
+            if (m->pixels && m->pixels->data) {
+                data = m->pixels->data;
+                count = int64_t(m->pixels->count);
+            }
+        }
+        // As levelTexel.
+        inline bool at(int32_t halvings, int32_t u, int32_t v, uint32_t& t) const
+        {
+            const int64_t index = int64_t(sar32(v, 2 * halvings) & rowMask) + (sar32(u, halvings) & colMask);
+            if (!data || index < 0 || index >= count)
+                return false;
+            t = data[index];
+            return true;
+        }
+    };
+    struct Level {
+        Texels here, upper;
+        int16_t index;
+        bool stop;
+        bool rising; // start depths rise from the first level to this one
+        int32_t start, lower;
+        rastel::Divisor span;
+    };
+
+    inline const Level* level(int32_t a)
+    {
+        if (a > known_) [[unlikely]]
+            fill(a);
+        return &levels_[a];
+    }
+
+    void fill(int32_t a)
+    {
+        while (known_ < a) {
+            const int32_t n = ++known_;
+            Level& L = levels_[n];
+            L.index = n == 1 ? base_->nextLevel : (levels_[n - 1].here.map ? levels_[n - 1].here.map->nextLevel : 0);
+            const RastelTextureMap* m = mapAt(r_, L.index);
+            L.here.set(m);
+            L.upper.set(m ? mapAt(r_, m->prevLevel) : nullptr);
+            L.stop = !m || L.index == r_.mapIndex;
+            L.start = shl32(t0_, n);
+            L.lower = shl32(t0_, n - 1);
+            L.rising = n == 1 || (levels_[n - 1].rising && levels_[n - 1].start < L.start);
+            L.span = rastel::Divisor(sub32(L.start, L.lower));
+        }
+    }
+
+    const MapLineRec& r_;
+    const RastelTextureMap* base_;
+    int32_t t0_;
+    int32_t known_ = 0;
+    int32_t hint_ = 1;
+    Level levels_[kLevels + 1];
+};
+
 inline uint32_t halfMix(uint32_t c, uint32_t t) { return ((c >> 1) & 0x7F7F7Fu) + ((t >> 1) & 0x7F7F7Fu); }
 
-// Texture coordinates of the pixel at depth z.
+// Texture coordinates of the pixel at depth z; the divisors hold for a span.
 struct Uv {
-    int32_t uDiv, vDiv, uMask, vMask, uOffset, vOffset;
+    rastel::Divisor uDiv, vDiv;
+    int32_t uMask, vMask, uOffset, vOffset;
     inline bool at(int32_t z, int32_t uAcc, int32_t vAcc, int32_t& u, int32_t& v) const
     {
         int32_t qu, qv;
-        if (!div32(add32(uOffset, mul32(z, uAcc >> 10)), uDiv, qu)
-            || !div32(add32(vOffset, mul32(z, vAcc >> 10)), vDiv, qv))
+        if (!uDiv.div(add32(uOffset, mul32(z, uAcc >> 10)), qu)
+            || !vDiv.div(add32(vOffset, mul32(z, vAcc >> 10)), qv))
             return false;
         u = qu & uMask;
         v = qv & vMask;
@@ -168,7 +279,7 @@ void mapLineByValue(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDi
     if (!colorRow || !pixels || !faceRow || !depthRow)
         return;
     toRowUnits(uMask, vDiv, vMask);
-    const Uv uv{uDiv, vDiv, uMask, vMask, uOffset, vOffset};
+    const Uv uv{rastel::Divisor(uDiv), rastel::Divisor(vDiv), uMask, vMask, uOffset, vOffset};
     Range range = clip(xFirst, xLast, depthCells);
     if (Half) {
         // Column x lands in cell x >> 1 of both half rows (the colour row after rowOffset).
@@ -269,7 +380,7 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
         threshold = sar32(abs32(mul32(r.mipFactor, d)), r.mipShift & 0xFF);
     }
     toRowUnits(r.uMask, r.vDiv, r.vMask);
-    const Uv uv{r.uDiv, r.vDiv, r.uMask, r.vMask, r.uOffset, r.vOffset};
+    const Uv uv{rastel::Divisor(r.uDiv), rastel::Divisor(r.vDiv), r.uMask, r.vMask, r.uOffset, r.vOffset};
 
     int32_t w = add32(r.wAcc, mul32(r.wStep, skip));
     int32_t ua = add32(r.uAcc, mul32(r.uStep, skip));
@@ -317,6 +428,7 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
             va = add32(va, vStep);
         }
     } else {
+        MipWalk walk(r, base, threshold);
         for (int32_t x = range.lo; x <= range.hi; ++x) {
             int32_t z, u, v;
             if (div32(zNum, w >> 15, z) && z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
@@ -327,7 +439,7 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
                     ok = i >= 0 && i < count;
                     t = ok ? pixels[i] : 0;
                 } else {
-                    ok = mipBlend(r, base, z, threshold, u, v, t);
+                    ok = walk.blend(z, u, v, t);
                 }
                 if (ok) {
                     depthEntry[x] = z;
@@ -462,51 +574,110 @@ RASTEL_API void VAntiA2(int16_t first, int16_t last, const uint32_t* rowA, const
 
 namespace {
 
-// The fog divisor of a depth under one set of fog values. pow is most of a
-// row's cost and a picture has far fewer distinct depths than pixels, so each
-// thread remembers the divisors it has worked out, keyed by depth; a hit gives
-// the very value pow gave.
-class FogDivisors {
+// The fog divisor 1.5^u of a pixel, as pow gives it. pow is most of a row's
+// cost, so 2^(u log2 1.5) is worked out from a table and a short series
+// (relative error below 1e-13); the pixel is made at both ends of a margin a
+// hundred times wider, and pow is asked only when the ends disagree. Every
+// step from the divisor to the pixel is monotone, so agreeing ends give the
+// very pixel pow's divisor gives.
+class FogPower {
 public:
-    template <bool At>
-    double get(int32_t depth, int32_t start, int32_t offset, int32_t range)
+    FogPower()
     {
-        if (start != start_ || offset != offset_ || range != range_ || At != at_ || slots_.empty()) {
-            if (slots_.empty())
-                slots_.resize(kSlots);
-            std::fill(slots_.begin(), slots_.end(), Slot{});
-            start_ = start, offset_ = offset, range_ = range, at_ = At;
-        }
-        Slot& s = slots_[uint32_t(depth) & (kSlots - 1)];
-        if (s.depth != depth) {
-            s.depth = depth;
-            s.m = compute<At>(depth, start, offset, range);
-        }
-        return s.m;
+        for (int j = 0; j < 64; ++j)
+            table_[j] = std::exp2(j / 64.0);
     }
 
-    template <bool At>
-    static double compute(int32_t depth, int32_t start, int32_t offset, int32_t range)
+    // 1.5^u within the margin; false outside the range the series covers.
+    bool approx(double u, double& value) const
     {
-        const double u = (double(depth) - double(start) + double(offset)) / double(range);
-        if (At) {
-            const double g = std::trunc(1024.0 * std::pow(1.5, u));
-            // A divisor past the 32-bit range makes the pixel black.
-            return (g > 0.0 && g <= double(INT32_MAX)) ? g : 0.0;
-        }
-        return u < 40.0 ? 1024.0 * std::pow(1.5, u) : 0.0;
+        const double t = u * 0.58496250072115619; // log2 1.5
+        if (!(t > -60.0 && t < 60.0))
+            return false;
+        const double k = std::floor(t * 64.0);
+        const double x = (t - k / 64.0) * 0.69314718055994531;
+        const double e = 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x * (1.0 / 120 + x / 720)))));
+        const int32_t n = int32_t(k);
+        const int64_t whole = n >> 6; // floor division, within -60..59
+        double scale;
+        const uint64_t bits = uint64_t(whole + 1023) << 52;
+        std::memcpy(&scale, &bits, sizeof scale);
+        value = table_[n & 63] * e * scale;
+        return true;
     }
+
+    static constexpr double kMargin = 1e-11;
 
 private:
-    static constexpr uint32_t kSlots = 1u << 16;
-    struct Slot {
-        int32_t depth = RASTEL_DEPTH_EMPTY; // never asked for: such pixels are skipped
-        double m = 0;
-    };
-    std::vector<Slot> slots_;
-    int32_t start_ = 0, offset_ = 0, range_ = 0;
-    bool at_ = false;
+    double table_[64];
 };
+
+const FogPower& fogPower()
+{
+    static const FogPower power;
+    return power;
+}
+
+// A pixel's channels times the factor, capped, clamped to the limit and cut
+// to whole values.
+template <bool At>
+inline uint32_t scaled(uint32_t color, double factor, int16_t cap)
+{
+    const double limit = At ? 85.0 : 255.0;
+    if (factor > double(cap))
+        factor = cap;
+    uint32_t c = color & 0xFF000000u;
+    for (int s = 0; s <= 16; s += 8) {
+        // Clamped to a whole limit, the conversion truncates as trunc would.
+        double v = double((color >> s) & 0xFF) * factor;
+        v = v > limit ? limit : (v < 0.0 ? 0.0 : v);
+        c |= uint32_t(v) << s;
+    }
+    return c;
+}
+
+template <bool At>
+inline uint32_t fogPixel(uint32_t color, double m, double o, int16_t cap)
+{
+    return scaled<At>(color, (At ? m > 0.0 : m >= 0.00001) ? o / m : 0.0, cap);
+}
+
+// The divisor of one depth: 1024 * 1.5^u, whole for the AT variant, where a
+// divisor past the 32-bit range makes the pixel black.
+template <bool At>
+double fogDivisor(double u)
+{
+    if (At) {
+        const double g = std::trunc(1024.0 * std::pow(1.5, u));
+        return (g > 0.0 && g <= double(INT32_MAX)) ? g : 0.0;
+    }
+    return u < 40.0 ? 1024.0 * std::pow(1.5, u) : 0.0;
+}
+
+template <bool At>
+inline uint32_t fogged(uint32_t color, int32_t depth, double base, double range, double perRange, double o,
+                       int16_t cap)
+{
+    constexpr double kMargin = FogPower::kMargin;
+    // Near enough for the series; the exact u is worked out when pow is asked.
+    const double near = (double(depth) + base) * perRange;
+    double p;
+    if ((At || near < 39.0) && fogPower().approx(near, p)) {
+        const double m = 1024.0 * p;
+        if (At) {
+            const double g = std::trunc(m * (1 - kMargin));
+            if (g == std::trunc(m * (1 + kMargin)))
+                return fogPixel<At>(color, (g > 0.0 && g <= double(INT32_MAX)) ? g : 0.0, o, cap);
+        } else if (m * (1 - kMargin) >= 0.00001 || m * (1 + kMargin) < 0.00001) {
+            const double f = m >= 0.00001 ? o / m : 0.0;
+            const uint32_t a = scaled<At>(color, f * (1 - 2 * kMargin), cap);
+            if (a == scaled<At>(color, f * (1 + 2 * kMargin), cap))
+                return a;
+        }
+    }
+    const double u = (double(depth) + base) / range;
+    return fogPixel<At>(color, fogDivisor<At>(u), o, cap);
+}
 
 template <bool At>
 void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first, int16_t last, int32_t start,
@@ -517,30 +688,33 @@ void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first,
         return;
     if (distanceFlag && range == 0)
         return; // every pixel's distance step would divide by zero
-    const double limit = At ? 85.0 : 255.0;
-    double m = shadeFlag ? 1024.0 : 0.0;
-    double o = distanceFlag ? 1024.0 : 0.0;
-    static thread_local FogDivisors fog;
     const Range cols = clip(first, last, cells);
+    if (!distanceFlag) {
+        // Shade alone divides by 1024, which whole numbers do exactly.
+        const int32_t limit = At ? 85 : 255;
+        const int32_t most = int32_t(cap) * 1024;
+        for (int32_t x = cols.lo; x <= cols.hi; ++x) {
+            if (depthRow[x] >= RASTEL_DEPTH_EMPTY)
+                continue;
+            const int32_t f = shadeFlag ? std::min<int32_t>(shadeRow[x], most) : std::min<int32_t>(0, most);
+            const uint32_t color = colorRow[x];
+            uint32_t c = color & 0xFF000000u;
+            if (f > 0)
+                for (int s = 0; s <= 16; s += 8)
+                    c |= uint32_t(std::min<int32_t>((int32_t((color >> s) & 0xFF) * f) >> 10, limit)) << s;
+            colorRow[x] = c;
+        }
+        return;
+    }
+    // u = (depth - start + offset) / range, as (depth + base) / range.
+    const double base = -double(start) + double(offset);
+    const double perRange = 1.0 / double(range);
     for (int32_t x = cols.lo; x <= cols.hi; ++x) {
         const int32_t depth = depthRow[x];
         if (depth >= RASTEL_DEPTH_EMPTY)
             continue;
-        if (distanceFlag)
-            m = fog.get<At>(depth, start, offset, range);
-        if (shadeFlag)
-            o = shadeRow[x];
-        double factor = (At ? m > 0.0 : m >= 0.00001) ? o / m : 0.0;
-        if (factor > double(cap))
-            factor = cap;
-        uint32_t c = colorRow[x] & 0xFF000000u;
-        for (int s = 0; s <= 16; s += 8) {
-            // Clamped to a whole limit, the conversion truncates as trunc would.
-            double v = double((colorRow[x] >> s) & 0xFF) * factor;
-            v = v > limit ? limit : (v < 0.0 ? 0.0 : v);
-            c |= uint32_t(v) << s;
-        }
-        colorRow[x] = c;
+        const double o = shadeFlag ? double(shadeRow[x]) : 1024.0;
+        colorRow[x] = fogged<At>(colorRow[x], depth, base, double(range), perRange, o, cap);
     }
 }
 

@@ -1,4 +1,4 @@
-// The span loops' quick division against the integer divide: every quotient
+// The span loops' quick divisions against the integer divide: every quotient
 // the same, the trapping pairs refused.
 #include <gtest/gtest.h>
 
@@ -20,11 +20,15 @@ bool reference(int32_t a, int32_t b, int32_t& q)
 
 void expectSame(int32_t a, int32_t b)
 {
-    int32_t want = 12345, got = 12345;
+    int32_t want = 12345, got = 12345, kept = 12345;
     const bool ok = reference(a, b, want);
     ASSERT_EQ(rastel::div32(a, b, got), ok) << a << " / " << b;
-    if (ok)
+    // The same through a divisor kept for a span.
+    ASSERT_EQ(rastel::Divisor(b).div(a, kept), ok) << a << " / " << b << " kept";
+    if (ok) {
         ASSERT_EQ(got, want) << a << " / " << b;
+        ASSERT_EQ(kept, want) << a << " / " << b << " kept";
+    }
 }
 
 TEST(RastelDivision, QuotientsMatchTheIntegerDivide)

@@ -1,6 +1,9 @@
 // Row passes through the library's C ABI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <thread>
 #include <vector>
 #include "rastel/rastel.h"
@@ -117,6 +120,77 @@ TEST(RastelVEffect, SameResultWhateverCameBefore)
         EXPECT_EQ(run(c), fresh);
         EXPECT_NE(fresh, start);
     }
+}
+
+// The row pass works the divisor out without pow where it can, and shade
+// alone in whole numbers; every pixel must still be the one the plain
+// formula gives, also at whole powers and at the u = 40 edge, where the
+// shortcut has to give way.
+TEST(RastelVEffect, EveryPixelAsPowGivesIt)
+{
+    auto reference = [](bool at, bool distance, int32_t depth, int32_t start, int32_t offset, int32_t range,
+                        int16_t shade, bool shadeFlag, int16_t cap, uint32_t colour) {
+        const double u = (double(depth) - double(start) + double(offset)) / double(range);
+        double m;
+        if (!distance) {
+            m = shadeFlag ? 1024.0 : 0.0;
+        } else if (at) {
+            const double g = std::trunc(1024.0 * std::pow(1.5, u));
+            m = (g > 0.0 && g <= double(INT32_MAX)) ? g : 0.0;
+        } else {
+            m = u < 40.0 ? 1024.0 * std::pow(1.5, u) : 0.0;
+        }
+        const double o = shadeFlag ? shade : (distance ? 1024.0 : 0.0);
+        double f = (at ? m > 0.0 : m >= 0.00001) ? o / m : 0.0;
+        f = std::min(f, double(cap));
+        const double limit = at ? 85.0 : 255.0;
+        uint32_t out = colour & 0xFF000000u;
+        for (int s = 0; s <= 16; s += 8)
+            out |= uint32_t(std::clamp(double((colour >> s) & 0xFF) * f, 0.0, limit)) << s;
+        return out;
+    };
+    struct Fog {
+        int32_t start, offset, range;
+    };
+    const Fog fogs[] = {{20000, 0, 60000}, {8000, 0, 5000}, {8000, 300, 7}, {-5000, 120, 1}, {0, 0, 1000000}};
+    std::mt19937 random(7);
+    for (const Fog& fog : fogs)
+        for (const bool at : {false, true})
+            for (const int flags : {1, 2, 3, 0}) {
+                const bool distance = flags & 1, shadeFlag = flags & 2;
+                SCOPED_TRACE(testing::Message() << fog.start << " " << fog.offset << " " << fog.range << " at "
+                                                << at << " distance " << distance << " shade " << shadeFlag);
+                std::vector<int32_t> depth;
+                // Whole powers, both sides of u = 40, then a spread.
+                for (int k = -45; k <= 45; ++k)
+                    for (int d = -1; d <= 1; ++d)
+                        depth.push_back(int32_t(int64_t(fog.start) - fog.offset + int64_t(k) * fog.range + d));
+                std::uniform_int_distribution<int32_t> near(fog.start - 2 * fog.range, fog.start + 45 * fog.range);
+                while (depth.size() < 20000)
+                    depth.push_back(near(random));
+                std::vector<int16_t> shade(depth.size());
+                std::vector<uint32_t> colour(depth.size());
+                for (size_t i = 0; i < depth.size(); ++i) {
+                    shade[i] = int16_t(random() % 2600) - 100;
+                    colour[i] = uint32_t(random());
+                }
+                std::vector<uint32_t> out = colour;
+                (at ? VEffectAT : VEffect)(distance, shadeFlag, 2, 0, int16_t(depth.size() - 1), fog.start, fog.offset,
+                                           fog.range, depth.data(), shade.data(), out.data(),
+                                           int32_t(depth.size()));
+                int wrong = 0;
+                for (size_t i = 0; i < depth.size() && wrong < 5; ++i) {
+                    const uint32_t want = depth[i] >= kEmpty
+                        ? colour[i]
+                        : reference(at, distance, depth[i], fog.start, fog.offset, fog.range, shade[i], shadeFlag, 2,
+                                    colour[i]);
+                    if (out[i] != want) {
+                        ++wrong;
+                        ADD_FAILURE() << "depth " << depth[i] << " colour " << std::hex << colour[i] << ": "
+                                      << out[i] << " not " << want;
+                    }
+                }
+            }
 }
 
 TEST(RastelVAntiA2, ExactMeanOfTwoByTwo)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
+#include <utility>
 #include <vector>
 #include "rastel/rastel.h"
 
@@ -235,6 +237,85 @@ TEST_F(RastelMipLevels, MapWithoutLevelsNeverBlends)
 {
     maps.table[0].nextLevel = maps.table[0].prevLevel = 0;
     EXPECT_EQ(draw(5000), 200u);
+}
+
+// A long span whose depth climbs (or falls) through every mip level must
+// colour each pixel as a span of that one pixel does: a span keeps what it
+// learnt of the levels from pixel to pixel, a lone pixel starts afresh.
+TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
+{
+    Maps maps;
+    std::vector<int16_t> order;
+    for (int16_t size = 64; size >= 1; size /= 2)
+        order.push_back(maps.add(size, size, [size](uint32_t i) { return (uint32_t(size) << 16) | (i * 37u); }));
+    maps.ring(order);
+    const RastelTextureMap* table = maps.finish();
+    struct Case {
+        const char* name;
+        int32_t wFirst, wStep; // w >> 15 along the span: depth zNum / that
+        int16_t mipFactor, mipShift;
+        int32_t mapCount;
+        int32_t zNum = 600000, vDiv = 65536 * 64;
+    };
+    const Case cases[] = {
+        {"depth climbing through every level", 600 << 15, -(3 << 15), 500, 16, 7},
+        {"depth falling back", 4 << 15, 3 << 15, 500, 16, 7},
+        // Threshold 2^28: the third level's start wraps to a negative depth.
+        {"thresholds that wrap past 32 bits", 600 << 15, -(3 << 15), 1, 0, 7, 2000000000, 1 << 28},
+        {"falling past wrapped thresholds", 1 << 15, 1 << 15, 1, 0, 7, 2000000000, 1 << 28},
+        {"ring longer than the table says", 600 << 15, -(3 << 15), 500, 16, 3},
+    };
+    constexpr int kSpan = 199;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapLineRec r{};
+        r.xFirst = 0;
+        r.xLast = kSpan - 1;
+        r.keyColor = -1;
+        r.uDiv = 65536;
+        r.vDiv = c.vDiv;
+        r.uMask = 63;
+        r.vMask = 63;
+        r.wAcc = c.wFirst;
+        r.wStep = c.wStep;
+        r.zNum = c.zNum;
+        r.uAcc = 3 << 10;
+        r.uStep = 5 << 10;
+        r.vAcc = 1 << 10;
+        r.vStep = 3 << 10;
+        r.uOffset = 1 << 16;
+        r.mipFactor = c.mipFactor;
+        r.mipShift = c.mipShift;
+        r.faceId = 9;
+        r.alpha = 255;
+        r.mapTable = table;
+        r.mapCount = c.mapCount;
+        r.colorCells = r.faceCells = r.depthCells = kSpan;
+        auto draw = [&](MapLineRec rec, int16_t first, int16_t last) {
+            std::vector<uint32_t> colour(kSpan, 0x00101010);
+            std::vector<int32_t> face(kSpan, -7), depth(kSpan, kEmpty);
+            const int32_t skip = first - rec.xFirst;
+            rec.wAcc += rec.wStep * skip;
+            rec.uAcc += rec.uStep * skip;
+            rec.vAcc += rec.vStep * skip;
+            rec.xFirst = first;
+            rec.xLast = last;
+            rec.colorRow = colour.data();
+            rec.faceRow = face.data();
+            rec.depthRow = depth.data();
+            MapLineEx(&rec);
+            return std::make_pair(colour, face);
+        };
+        const auto whole = draw(r, 0, kSpan - 1);
+        std::set<uint32_t> levelsSeen;
+        for (int16_t x = 0; x < kSpan; ++x) {
+            const auto lone = draw(r, x, x);
+            ASSERT_EQ(whole.first[x], lone.first[x]) << "pixel " << x;
+            ASSERT_EQ(whole.second[x], lone.second[x]) << "pixel " << x;
+            levelsSeen.insert(whole.first[x] >> 16);
+        }
+        EXPECT_GE(levelsSeen.size(), 3u); // the span did cross levels
+    }
 }
 
 TEST(RastelMapLineEx, FlatModeTakesSmallestLevel)
