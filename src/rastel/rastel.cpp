@@ -156,29 +156,49 @@ public:
         hint_ = a;
         if (!L->here.map)
             return false;
+        if (!L->ready) [[unlikely]]
+            prepare(a);
         uint32_t g, k;
-        if (!L->here.at(a, u, v, g) || !L->upper.at(a - 1, u, v, k))
+        if (!L->here.at(u, v, g) || !L->upper.at(u, v, k))
             return false;
         int32_t q;
         const int32_t j = L->span.div(shl32(sub32(z, L->lower), 7), q) ? int16_t(q) : 0;
-        out = mixLevels(g, k, j);
+        if (uint32_t(j) <= 128) {
+            // Weights 0..128 keep every channel of k(128 - j) + gj within 16 bits
+            // and the result within 0..255: three channels in one multiply.
+            const uint64_t G = spread(g), K = spread(k);
+            const uint64_t mixed = ((K * uint64_t(128 - j) + G * uint64_t(j)) >> 7) & 0x0000'00FF'00FF'00FFull;
+            out = 0xFF000000u | uint32_t(mixed & 0xFF) | uint32_t((mixed >> 8) & 0xFF00) |
+                  uint32_t((mixed >> 16) & 0xFF0000);
+        } else {
+            out = mixLevels(g, k, j);
+        }
         return true;
     }
 
 private:
     static constexpr int32_t kLevels = 32;
+
+    // Blue, green and red into 16-bit lanes.
+    static inline uint64_t spread(uint32_t c)
+    {
+        return uint64_t(c & 0xFF) | (uint64_t(c & 0xFF00) << 8) | (uint64_t(c & 0xFF0000) << 16);
+    }
     // Left unset until a pixel needs the level: a span seldom walks them all.
     struct Texels {
         const RastelTextureMap* map;
         const uint32_t* data;
-        int64_t count;
+        int64_t count; // 0 without texels
         int32_t rowMask, colMask;
-        void set(const RastelTextureMap* m)
+        int32_t uShift, vShift; // halvings of u and v, clamped as sar32 clamps them
+        void set(const RastelTextureMap* m, int32_t halvings)
         {
             map = m;
             data = nullptr;
             count = 0;
             rowMask = colMask = 0;
+            uShift = std::clamp(halvings, 0, 31);
+            vShift = std::clamp(2 * halvings, 0, 31);
             if (!m)
                 return;
             rowMask = mul32(m->height - 1, m->width);
@@ -189,10 +209,10 @@ private:
             }
         }
         // As levelTexel.
-        inline bool at(int32_t halvings, int32_t u, int32_t v, uint32_t& t) const
+        inline bool at(int32_t u, int32_t v, uint32_t& t) const
         {
-            const int64_t index = int64_t(sar32(v, 2 * halvings) & rowMask) + (sar32(u, halvings) & colMask);
-            if (!data || index < 0 || index >= count)
+            const int64_t index = int64_t((v >> vShift) & rowMask) + ((u >> uShift) & colMask);
+            if (uint64_t(index) >= uint64_t(count))
                 return false;
             t = data[index];
             return true;
@@ -203,6 +223,7 @@ private:
         int16_t index;
         bool stop;
         bool rising; // start depths rise from the first level to this one
+        bool ready;  // texels and blend divisor set: some pixel ended here
         int32_t start, lower;
         rastel::Divisor span;
     };
@@ -214,21 +235,32 @@ private:
         return &levels_[a];
     }
 
+    // What the walk past a level needs.
     void fill(int32_t a)
     {
         while (known_ < a) {
             const int32_t n = ++known_;
             Level& L = levels_[n];
-            L.index = n == 1 ? base_->nextLevel : (levels_[n - 1].here.map ? levels_[n - 1].here.map->nextLevel : 0);
-            const RastelTextureMap* m = mapAt(r_, L.index);
-            L.here.set(m);
-            L.upper.set(m ? mapAt(r_, m->prevLevel) : nullptr);
-            L.stop = !m || L.index == r_.mapIndex;
+            const RastelTextureMap* before = n == 1 ? base_ : levels_[n - 1].here.map;
+            L.index = before ? before->nextLevel : 0;
+            L.here.map = mapAt(r_, L.index);
+            L.stop = !L.here.map || L.index == r_.mapIndex;
             L.start = shl32(t0_, n);
-            L.lower = shl32(t0_, n - 1);
             L.rising = n == 1 || (levels_[n - 1].rising && levels_[n - 1].start < L.start);
-            L.span = rastel::Divisor(sub32(L.start, L.lower));
+            L.ready = false;
         }
+    }
+
+    // What a pixel ending on the level needs.
+    void prepare(int32_t a)
+    {
+        Level& L = levels_[a];
+        const RastelTextureMap* m = L.here.map;
+        L.here.set(m, a);
+        L.upper.set(m ? mapAt(r_, m->prevLevel) : nullptr, a - 1);
+        L.lower = shl32(t0_, a - 1);
+        L.span = rastel::Divisor(sub32(L.start, L.lower));
+        L.ready = true;
     }
 
     const MapLineRec& r_;

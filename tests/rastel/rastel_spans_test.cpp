@@ -233,6 +233,24 @@ TEST_F(RastelMipLevels, ThresholdAndBlendWeights)
     EXPECT_EQ(draw(3000), 0xFF00003Au);
 }
 
+TEST_F(RastelMipLevels, EveryWeightBlendsEachChannel)
+{
+    // Base texels 0x00C86432, level 1 texels 0x0014B4F0 (some channels up, some down).
+    for (auto& t : maps.pixels[0])
+        t = 0x00C86432u;
+    for (auto& t : maps.pixels[1])
+        t = 0x0014B4F0u;
+    for (int32_t z = 1001; z < 2000; ++z) {
+        const int32_t j = ((z - 1000) << 7) / 1000;
+        uint32_t want = 0xFF000000u;
+        for (int s = 0; s <= 16; s += 8) {
+            const int32_t g = (0x0014B4F0 >> s) & 0xFF, k = (0x00C86432 >> s) & 0xFF;
+            want |= uint32_t(k + (((g - k) * j) >> 7)) << s;
+        }
+        ASSERT_EQ(draw(z), want) << "z " << z << " weight " << j;
+    }
+}
+
 TEST_F(RastelMipLevels, MapWithoutLevelsNeverBlends)
 {
     maps.table[0].nextLevel = maps.table[0].prevLevel = 0;
