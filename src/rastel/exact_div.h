@@ -17,39 +17,33 @@ inline bool div32(int32_t a, int32_t b, int32_t& q)
 }
 
 // One divisor for a whole span: a multiply by its reciprocal lands within
-// one of the quotient, and the remainder puts it right, so each quotient is
-// the one div32 gives without a divide per pixel.
+// 2^-21 of the quotient, so when it lies clearly between two whole numbers
+// its whole part is the quotient; near a whole number (rare) the divide is
+// done. Each quotient is the one div32 gives.
 class Divisor {
 public:
     Divisor() = default; // unset, for tables filled later
-    explicit Divisor(int32_t b) : b_(b), reciprocal_(b != 0 ? 1.0 / double(b) : 0.0) {}
+    explicit Divisor(int32_t b) : b_(b), reciprocal_(b != 0 ? 1.0 / double(b) : 0.0), plain_(b != 0 && b != -1) {}
 
     inline bool div(int32_t a, int32_t& q) const
     {
-        if (b_ == 0 || (a == INT32_MIN && b_ == -1))
-            return false;
-        int64_t t = int64_t(double(a) * reciprocal_);
-        const int64_t r = int64_t(a) - t * b_;
-        const int64_t step = b_ < 0 ? -1 : 1, size = b_ < 0 ? -int64_t(b_) : int64_t(b_);
-        // The remainder keeps the sign of a and stays below the divisor's size.
-        if (a >= 0) {
-            if (r < 0)
-                t -= step;
-            else if (r >= size)
-                t += step;
-        } else {
-            if (r > 0)
-                t += step;
-            else if (r <= -size)
-                t -= step;
+        if (plain_) {
+            const double x = double(a) * reciprocal_;
+            const int64_t whole = int64_t(x);
+            const double part = x - double(whole);
+            const double off = part < 0 ? -part : part;
+            if (off > 1e-6 && off < 1 - 1e-6) {
+                q = int32_t(whole);
+                return true;
+            }
         }
-        q = int32_t(t);
-        return true;
+        return div32(a, b_, q);
     }
 
 private:
     int32_t b_;
     double reciprocal_;
+    bool plain_; // neither 0 nor -1, which div32 refuses or may refuse
 };
 
 } // namespace rastel

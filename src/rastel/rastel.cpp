@@ -197,8 +197,8 @@ private:
             data = nullptr;
             count = 0;
             rowMask = colMask = 0;
-            uShift = std::clamp(halvings, 0, 31);
-            vShift = std::clamp(2 * halvings, 0, 31);
+            uShift = maxi(0, mini(halvings, 31));
+            vShift = maxi(0, mini(2 * halvings, 31));
             if (!m)
                 return;
             rowMask = mul32(m->height - 1, m->width);

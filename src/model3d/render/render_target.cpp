@@ -184,9 +184,10 @@ void PresentImage(int32_t height)
         return;
     gTDTarget->setAutoRedraw(true);
     // The rows hold 0x00RRGGBB; the picture shows them opaque.
-    for (int y = 0; y < gTDDibBitmap.height(); ++y) {
+    const int width = gTDDibBitmap.width(), rows = gTDDibBitmap.height();
+    for (int y = 0; y < rows; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(gTDDibBitmap.scanLine(y));
-        for (int x = 0; x < gTDDibBitmap.width(); ++x)
+        for (int x = 0; x < width; ++x)
             row[x] |= 0xFF000000u;
     }
     gTDDibBits = gTDDibBitmap.bits();
