@@ -3,11 +3,13 @@
 // that size and written as JPEG, beside Mesa's llvmpipe drawing the same
 // triangles at 2048 x 1536 plus the same JPEG write, in the same run. "ratio"
 // is ours over llvmpipe with one thread (the fair figure, ours uses one
-// core); llvmpipe on all cores is printed only. "cpu_ratio" is the same
-// comparison in processor time.
+// core), the median of rounds that time both; llvmpipe on all cores is
+// printed only. "cpu_ratio" is the same comparison in processor time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cmath>
 
 #include <QApplication>
@@ -71,6 +73,19 @@ struct Scene {
     }
 };
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Each round draws llvmpipe's picture in a child and then saves ours twice,
+// so both figures of a round come from the same few seconds: on a machine
+// shared with other work the speed drifts between rounds, and the ratio of
+// each round drifts much less. The ratios are the median over the rounds.
 void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
 {
     static Scene scene;
@@ -81,14 +96,10 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
     view.pictures = scene.pictures;
     for (int k = 0; k < 3; ++k)
         view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
-    double oneCpu = -1;
-    const double one = OsMesaReference::llvmpipeInChild("1", gl, view, &oneCpu);
     const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
 
     const QString file = scene.dir.filePath(QStringLiteral("pers.jpg"));
-    double ours = 1e30, oursCpu = 1e30;
-    QSize saved;
-    for (auto _ : state) {
+    auto saveOurs = [&](double& ms, double& cpu) {
         PersSaveForm& f = PersSaveForm::instance();
         f.PersMode();
         f.setPic(scene.view);
@@ -96,41 +107,61 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
         const auto t0 = Clock::now();
         const double c0 = OsMesaReference::processCpuMs();
         f.Exec(file);
-        const double ms = msSince(t0);
-        oursCpu = std::min(oursCpu, OsMesaReference::processCpuMs() - c0);
-        ours = std::min(ours, ms);
-        state.SetIterationTime(ms / 1000);
-        saved = QImage(file).size();
+        ms = msSince(t0);
+        cpu = OsMesaReference::processCpuMs() - c0;
         PersSaveForm::unload();
         QCoreApplication::processEvents();
-    }
+    };
     // The same write of a picture of that size, added to llvmpipe's drawing.
-    const QImage written(file);
-    double write = 1e30, writeCpu = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    auto writeReference = [&](double& ms, double& cpu) {
+        const QImage written(file);
         const auto t0 = Clock::now();
         const double c0 = OsMesaReference::processCpuMs();
         platform::SaveImage(written.convertToFormat(QImage::Format_RGB888),
                             scene.dir.filePath(QStringLiteral("ref.jpg")), platform::ImageFormat::Jpeg,
                             platform::JpegQualityFromLeadFactor(2));
-        write = std::min(write, msSince(t0));
-        writeCpu = std::min(writeCpu, OsMesaReference::processCpuMs() - c0);
+        ms = msSince(t0);
+        cpu = OsMesaReference::processCpuMs() - c0;
+    };
+
+    std::vector<double> ratios, cpuRatios;
+    double ours = 1e30, oursCpu = 1e30, one = 1e30, oneCpu = 1e30, write = 1e30, writeCpu = 1e30;
+    for (auto _ : state) {
+        double mesaCpu = -1;
+        const double mesa = OsMesaReference::llvmpipeInChild("1", gl, view, &mesaCpu);
+        double roundMs = 1e30, roundCpu = 1e30;
+        for (int k = 0; k < 2; ++k) {
+            double ms, cpu;
+            saveOurs(ms, cpu);
+            roundMs = std::min(roundMs, ms);
+            roundCpu = std::min(roundCpu, cpu);
+        }
+        double wMs, wCpu;
+        writeReference(wMs, wCpu);
+        state.SetIterationTime(roundMs / 1000);
+        if (mesa > 0) {
+            ratios.push_back(roundMs / (mesa + wMs));
+            cpuRatios.push_back(roundCpu / (mesaCpu + wCpu));
+        }
+        ours = std::min(ours, roundMs), oursCpu = std::min(oursCpu, roundCpu);
+        one = std::min(one, mesa), oneCpu = std::min(oneCpu, mesaCpu);
+        write = std::min(write, wMs), writeCpu = std::min(writeCpu, wCpu);
     }
+    const QSize saved = QImage(file).size();
     state.counters["ours_ms"] = ours;
     state.counters["write_ms"] = write;
     state.counters["llvmpipe_1thread_ms"] = one + write;
     state.counters["llvmpipe_allcores_ms"] = all + write;
-    state.counters["ratio"] = one > 0 ? ours / (one + write) : -1;
-    // The same in processor time: on a machine shared with other work the
-    // clock figures swing with the load, these much less.
+    state.counters["ratio"] = median(ratios);
+    // The same in processor time.
     state.counters["ours_cpu_ms"] = oursCpu;
     state.counters["llvmpipe_1thread_cpu_ms"] = oneCpu + writeCpu;
-    state.counters["cpu_ratio"] = oneCpu > 0 ? oursCpu / (oneCpu + writeCpu) : -1;
+    state.counters["cpu_ratio"] = median(cpuRatios);
     state.counters["width"] = saved.width();
     state.counters["height"] = saved.height();
     state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
 }
-BENCHMARK(BM_PrinterSizePersAndJpegAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PrinterSizePersAndJpegAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

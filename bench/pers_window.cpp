@@ -3,10 +3,13 @@
 // interior marks and renders again; the goal is within 1.1 x the bare
 // render of the same view, which itself stays below Mesa's llvmpipe with one
 // thread drawing the same triangles (osmesa_reference.h; all cores printed).
+// Both ratios are medians over rounds that time everything side by side.
 // The VRML export's figures are in vrml_export.cpp.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -14,6 +17,7 @@
 #include "house_model.h"
 #include "textured_house.h"
 #include "house_llvmpipe.h"
+#include "osmesa_reference.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/pers_view_module.h"
@@ -50,35 +54,58 @@ struct Window {
     }
 };
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Each round times llvmpipe (in a child), a switch and a bare render of the
+// same view one after the other: on a machine shared with other work the
+// speed drifts between rounds, the ratios within a round much less. The
+// ratios are the median over the rounds.
 void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
 {
     static Window w;
-    double bare = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = Clock::now();
-        w.form->Draw3D(-1);
-        bare = std::min(bare, msSince(t0));
-    }
-    const LlvmpipeTimes mesa = LlvmpipeHouseTimes(w.pictures, kWidth, kHeight);
-    const double one = mesa.oneThread, all = mesa.allCores;
-    double best = 1e30;
+    OsMesaReference::GlView view;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.pictures = w.pictures;
+    TexturedHouse::LlvmpipeEye(view.eye, view.target);
+    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), TexturedHouse::kTextures);
+    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
+    std::vector<double> overBare, overMesa;
+    double best = 1e30, bare = 1e30, one = 1e30;
     for (auto _ : state) {
+        const double mesa = OsMesaReference::llvmpipeInChild("1", gl, view);
         w.form->ChoukanMode();
-        const auto t0 = Clock::now();
+        auto t0 = Clock::now();
         w.form->GaikanMode();
         const double ms = msSince(t0);
-        best = std::min(best, ms);
+        double roundBare = 1e30;
+        for (int k = 0; k < 2; ++k) {
+            t0 = Clock::now();
+            w.form->Draw3D(-1);
+            roundBare = std::min(roundBare, msSince(t0));
+        }
         state.SetIterationTime(ms / 1000);
+        overBare.push_back(ms / roundBare);
+        if (mesa > 0)
+            overMesa.push_back(roundBare / mesa);
+        best = std::min(best, ms), bare = std::min(bare, roundBare), one = std::min(one, mesa);
     }
     state.counters["switch_ms"] = best;
     state.counters["bare_render_ms"] = bare;
-    state.counters["switch_over_bare"] = bare > 0 ? best / bare : -1;
+    state.counters["switch_over_bare"] = median(overBare);
     state.counters["llvmpipe_1thread_ms"] = one;
     state.counters["llvmpipe_allcores_ms"] = all;
-    state.counters["bare_over_llvmpipe"] = one > 0 ? bare / one : -1;
+    state.counters["bare_over_llvmpipe"] = median(overMesa);
     state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
 }
-BENCHMARK(BM_ModeSwitchAgainstBareRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ModeSwitchAgainstBareRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
 

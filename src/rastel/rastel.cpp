@@ -626,10 +626,13 @@ public:
         const double t = u * 0.58496250072115619; // log2 1.5
         if (!(t > -60.0 && t < 60.0))
             return false;
-        const double k = std::floor(t * 64.0);
-        const double x = (t - k / 64.0) * 0.69314718055994531;
+        // floor(t * 64) without a library call: |t * 64| < 3840.
+        const double scaled = t * 64.0;
+        int32_t n = int32_t(scaled);
+        if (double(n) > scaled)
+            --n;
+        const double x = (t - double(n) / 64.0) * 0.69314718055994531;
         const double e = 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x * (1.0 / 120 + x / 720)))));
-        const int32_t n = int32_t(k);
         const int64_t whole = n >> 6; // floor division, within -60..59
         double scale;
         const uint64_t bits = uint64_t(whole + 1023) << 52;
@@ -687,14 +690,14 @@ double fogDivisor(double u)
 }
 
 template <bool At>
-inline uint32_t fogged(uint32_t color, int32_t depth, double base, double range, double perRange, double o,
-                       int16_t cap)
+inline uint32_t fogged(const FogPower& power, uint32_t color, int32_t depth, double base, double range,
+                       double perRange, double o, int16_t cap)
 {
     constexpr double kMargin = FogPower::kMargin;
     // Near enough for the series; the exact u is worked out when pow is asked.
     const double near = (double(depth) + base) * perRange;
     double p;
-    if ((At || near < 39.0) && fogPower().approx(near, p)) {
+    if ((At || near < 39.0) && power.approx(near, p)) {
         const double m = 1024.0 * p;
         if (At) {
             const double g = std::trunc(m * (1 - kMargin));
@@ -741,12 +744,13 @@ void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first,
     // u = (depth - start + offset) / range, as (depth + base) / range.
     const double base = -double(start) + double(offset);
     const double perRange = 1.0 / double(range);
+    const FogPower& power = fogPower();
     for (int32_t x = cols.lo; x <= cols.hi; ++x) {
         const int32_t depth = depthRow[x];
         if (depth >= RASTEL_DEPTH_EMPTY)
             continue;
         const double o = shadeFlag ? double(shadeRow[x]) : 1024.0;
-        colorRow[x] = fogged<At>(colorRow[x], depth, base, double(range), perRange, o, cap);
+        colorRow[x] = fogged<At>(power, colorRow[x], depth, base, double(range), perRange, o, cap);
     }
 }
 

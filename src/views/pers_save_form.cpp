@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -366,9 +367,16 @@ void PersSaveForm::prepareWork(int32_t width, int32_t height)
 
 void PersSaveForm::handOver()
 {
-    if (!abort_)
-        image_ = WorkPicture->Image().copy();
-    WorkPicture->Image().fill(Qt::white);
+    QImage& picture = WorkPicture->Image();
+    if (abort_) {
+        picture.fill(Qt::white);
+        return;
+    }
+    // The drawn picture itself is handed over (a large one is not copied);
+    // the work picture gets a white one of its size.
+    QImage blank(picture.size(), picture.format());
+    blank.fill(Qt::white);
+    image_ = std::exchange(picture, std::move(blank));
 }
 
 void PersSaveForm::MakePrinterSizePers(float factor)

@@ -39,6 +39,9 @@ void stepAndRetire(int32_t head)
             work.clear();
             if (F.FirstEdge >= 0) {
                 const int32_t start = F.FirstEdge;
+                // Only smooth-shaded faces read their edges' shade; stepping
+                // the others' would only fetch records nothing reads.
+                const bool smooth = F.NormalFlag != 0;
                 int32_t e = start;
                 for (int64_t guard = int64_t(gTDEdgeCount) + 1; guard > 0; --guard) {
                     TDEdge& E = gTDEdge[e];
@@ -46,9 +49,11 @@ void stepAndRetire(int32_t head)
                     if (E.RowsLeft > 0) {
                         E.CurXFixed = int32_t(uint32_t(E.CurXFixed) + uint32_t(E.XStep));
                         E.CurX = float(E.CurXFixed) / 32768.0f;
-                        TDEdgeShade& S = gTDEdgeShade[e];
-                        S.ShadeFixed = int32_t(uint32_t(S.ShadeFixed) + uint32_t(S.ShadeStep));
-                        S.Shade = int16_t(S.ShadeFixed / 32768);
+                        if (smooth) {
+                            TDEdgeShade& S = gTDEdgeShade[e];
+                            S.ShadeFixed = int32_t(uint32_t(S.ShadeFixed) + uint32_t(S.ShadeStep));
+                            S.Shade = int16_t(S.ShadeFixed / 32768);
+                        }
                     } else {
                         work.push_back(e);
                     }
