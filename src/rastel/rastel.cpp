@@ -299,6 +299,43 @@ inline void toRowUnits(int32_t uMask, int32_t& vDiv, int32_t& vMask)
     vMask = mul32(vMask, width);
 }
 
+// Depths of up to kDepthChunk pixels from w on, w advancing by step: the
+// same quotients as div32, worked out side by side (the divides do not wait
+// on the depth tests). A pixel div32 would refuse gets kNoDepth, which no
+// depth cell is above.
+constexpr int32_t kDepthChunk = 256;
+constexpr int32_t kNoDepth = INT32_MAX;
+static_assert(RASTEL_DEPTH_EMPTY < kNoDepth, "a refused pixel must fail every depth test");
+
+inline void spanDepthsIn(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
+{
+    const double a = double(zNum);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t d = int32_t(uint32_t(w) + uint32_t(step) * uint32_t(i)) >> 15;
+        const bool ok = d != 0 && !(zNum == INT32_MIN && d == -1);
+        const int32_t q = int32_t(a / double(ok ? d : 1));
+        out[i] = ok ? q : kNoDepth;
+    }
+}
+
+// Four divides at a time where the processor has them (the same IEEE
+// quotients as one at a time).
+__attribute__((target("avx2"))) void spanDepthsWide(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
+{
+    spanDepthsIn(zNum, w, step, n, out);
+}
+
+void spanDepthsPlain(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
+{
+    spanDepthsIn(zNum, w, step, n, out);
+}
+
+inline void spanDepths(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    (wide ? spanDepthsWide : spanDepthsPlain)(zNum, w, step, n, out);
+}
+
 // The by-value spans: full width (MapLineC) or accumulated into half-width
 // rows (MapLineCAT).
 template <bool Half>
@@ -445,43 +482,55 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
         }
     } else if (r.keyColor != -1 || !levels) {
         const bool keyed = r.keyColor != -1;
-        for (int32_t x = range.lo; x <= range.hi; ++x) {
-            int32_t z, u, v;
-            if (div32(zNum, w >> 15, z) && z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
-                const int64_t i = int64_t(u) + v;
-                if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
-                    colour[rowOffset + x] = pixels[i];
-                    face[x] = faceId;
-                    depthEntry[x] = z;
+        int32_t depths[kDepthChunk];
+        for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
+            const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
+            spanDepths(zNum, w, wStep, n, depths);
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t x = x0 + k, z = depths[k];
+                int32_t u, v;
+                if (z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
+                    const int64_t i = int64_t(u) + v;
+                    if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
+                        colour[rowOffset + x] = pixels[i];
+                        face[x] = faceId;
+                        depthEntry[x] = z;
+                    }
                 }
+                ua = add32(ua, uStep);
+                va = add32(va, vStep);
             }
-            w = add32(w, wStep);
-            ua = add32(ua, uStep);
-            va = add32(va, vStep);
+            w = add32(w, mul32(wStep, n));
         }
     } else {
         MipWalk walk(r, base, threshold);
-        for (int32_t x = range.lo; x <= range.hi; ++x) {
-            int32_t z, u, v;
-            if (div32(zNum, w >> 15, z) && z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
-                uint32_t t;
-                bool ok;
-                if (z <= threshold) {
-                    const int64_t i = int64_t(u) + v;
-                    ok = i >= 0 && i < count;
-                    t = ok ? pixels[i] : 0;
-                } else {
-                    ok = walk.blend(z, u, v, t);
+        int32_t depths[kDepthChunk];
+        for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
+            const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
+            spanDepths(zNum, w, wStep, n, depths);
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t x = x0 + k, z = depths[k];
+                int32_t u, v;
+                if (z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
+                    uint32_t t;
+                    bool ok;
+                    if (z <= threshold) {
+                        const int64_t i = int64_t(u) + v;
+                        ok = i >= 0 && i < count;
+                        t = ok ? pixels[i] : 0;
+                    } else {
+                        ok = walk.blend(z, u, v, t);
+                    }
+                    if (ok) {
+                        depthEntry[x] = z;
+                        colour[rowOffset + x] = t;
+                        face[x] = faceId;
+                    }
                 }
-                if (ok) {
-                    depthEntry[x] = z;
-                    colour[rowOffset + x] = t;
-                    face[x] = faceId;
-                }
+                ua = add32(ua, uStep);
+                va = add32(va, vStep);
             }
-            w = add32(w, wStep);
-            ua = add32(ua, uStep);
-            va = add32(va, vStep);
+            w = add32(w, mul32(wStep, n));
         }
     }
     r.wAcc = add32(r.wAcc, mul32(r.wStep, span));

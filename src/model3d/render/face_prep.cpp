@@ -142,8 +142,17 @@ void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face,
         return e;
     };
 
+    // Kept from face to face (a hole's outline comes back here with its
+    // parent, after this face's edges are filed).
+    static std::vector<int32_t> kept;
     std::vector<int32_t> made;
+    made.swap(kept);
+    made.clear();
     made.reserve(std::size_t(n));
+    struct GiveBack {
+        std::vector<int32_t>& from;
+        ~GiveBack() { kept.swap(from); }
+    } giveBack{made};
     EdgeEnd P = endOf(n - 1);
     int32_t minY = roundLong(P.p.Y);
     int32_t minX = roundLong(P.p.X), maxX = minX;

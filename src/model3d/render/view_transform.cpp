@@ -100,10 +100,11 @@ void storeClip(TDFace& f, const std::vector<ClipPoint>& pts)
     f.ClipCount = checkedWhole<int16_t>(n);
 }
 
-std::vector<ClipPoint> clipInput(const TDFace& f)
+// Into pts, which keeps its storage from face to face.
+void clipInput(const TDFace& f, std::vector<ClipPoint>& pts)
 {
-    std::vector<ClipPoint> pts;
-    pts.reserve(std::size_t(f.ClipCount));
+    pts.clear();
+    pts.reserve(std::size_t(std::max<int16_t>(f.ClipCount, 0)));
     for (int32_t i = 0; i < f.ClipCount; ++i) {
         ClipPoint p{f.ClipVertex[i], {0, 0, 0}};
         if (f.NormalFlag != 0)
@@ -111,7 +112,6 @@ std::vector<ClipPoint> clipInput(const TDFace& f)
                 p.normal[0] = n->x, p.normal[1] = n->h, p.normal[2] = n->y;
         pts.push_back(p);
     }
-    return pts;
 }
 
 // The face plane in view space (normal X, Y, Z and constant).
@@ -258,6 +258,7 @@ void TransformVertices(int32_t limit)
     gTDPlaneScale = float(m) * 32768.0f;
 
     const double k = DepthScaleFactor();
+    std::vector<ClipPoint> pts; // reused from face to face
     for (int32_t i = 0; i < gTDVertexCount; ++i) {
         const TDVertex& w = gTDVertex[i];
         const float dx = float(w.X) - float(gTDCameraX);
@@ -283,7 +284,7 @@ void TransformVertices(int32_t limit)
         try {
             const int32_t n = f.VertexMax;
             reserveViewVertices(2 * int64_t(n));
-            std::vector<ClipPoint> pts;
+            pts.clear();
             pts.reserve(std::size_t(n));
             for (int32_t j = 0; j < n; ++j) {
                 ClipPoint p{f.Vertex[j], {0, 0, 0}};
@@ -325,7 +326,7 @@ void TransformVertices(int32_t limit)
             if (f.ClipCount <= 0)
                 continue;
             try {
-                a = clipInput(f);
+                clipInput(f, a);
                 const int32_t before = gTDViewVertexCount;
                 reserveViewVertices(2 * int64_t(a.size()));
                 clipPass(a, b, [](const TDViewVertexRec& v) { return double(v.Y) - v.Z; },
