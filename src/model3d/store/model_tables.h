@@ -44,8 +44,9 @@ inline constexpr int16_t kFaceHidden = 0x400;
 inline constexpr int16_t kFaceCutLoose = 0x800;
 inline constexpr int16_t kFaceShadowCaster = 0x4000;   // casts drop shadows (set before each render)
 
-// Every field in the stored order, the reserved ones included: the binary
-// shape files keep faces with these members and widths.
+// Every field with its stored width, the reserved ones included: the binary
+// shape files keep faces with these members (in the stored order, except
+// the active-list links, which the writer puts last).
 struct TDFace {
     // outline
     int16_t Flags = 0;
@@ -72,16 +73,15 @@ struct TDFace {
     int16_t Shade = 0;
     float ProjVector[3] = {0, 0, 0};
     uint8_t Reserved23[4] = {};
-    // edges (render work)
+    // edges and active list (render work): read together on every scan line
     int32_t FirstEdge = 0, EdgeCount = 0;
+    int32_t ActiveNext = 0, ActivePrev = 0;
     int16_t TopRow = 0;             // the renderer's top row
     int16_t Reserved26 = 0;
     // normals
     int16_t NormalFlag = 0;
     vb::Array<TDNormal> Normal, ShadeNormal;
     uint8_t Reserved30[4] = {};
-    // active list (render work)
-    int32_t ActiveNext = 0, ActivePrev = 0;
 };
 
 // The model's bounds; also the renderer's gTDModelBounds (one variable).

@@ -22,18 +22,20 @@ extern int32_t gTDGroundLevel;
 // One edge of a prepared face. Entries 0 to y2 - 1 of the table head the row
 // buckets, one per screen row.
 struct TDEdge {
-    float UpX = 0, UpY = 0, UpZ = 0;   // upper end; UpY becomes the first scan line
-    float DnX = 0, DnY = 0, DnZ = 0;   // lower end
+    // What the walks of the active lists read on every row comes first, in
+    // one stretch: the table is far larger than the processor's caches.
+    int32_t ActivePrev = 0, ActiveNext = 0;
+    float CurX = 0;                    // x at the current row's centre
+    int32_t CurXFixed = 0;             // the same, pixels x 32768
+    int32_t XStep = 0;                 // per row, pixels x 32768
     int16_t RowsLeft = 0;
     int16_t RowCount = 0;
     int32_t Face = 0;
     int16_t List = 0;                  // active face list 0..3 the face joins
+    float UpX = 0, UpY = 0, UpZ = 0;   // upper end; UpY becomes the first scan line
+    float DnX = 0, DnY = 0, DnZ = 0;   // lower end
     int32_t DnXRound = 0;
-    float CurX = 0;                    // x at the current row's centre
-    int32_t CurXFixed = 0;             // the same, pixels x 32768
-    int32_t XStep = 0;                 // per row, pixels x 32768
     int32_t BucketNext = 0, BucketPrev = 0;
-    int32_t ActivePrev = 0, ActiveNext = 0;
     int32_t Reserved = 0;
 };
 

@@ -632,8 +632,6 @@ void CADForm::OnFormResize() { ResizeControls(); }
 
 void CADForm::ResizeControls()
 {
-    const int v = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int h = v;
     const int menuH = menuBar ? menuBar->sizeHint().height() : 0;
     skipFailure([&] {
         menuBar->setGeometry(0, 0, width(), menuH);
