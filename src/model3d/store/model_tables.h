@@ -4,6 +4,7 @@
 // InitModel empties it, the builders, readers and the renderer append to it.
 // Coordinates are millimetres in the order x, height, y.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/vb/array.h"
@@ -45,9 +46,11 @@ inline constexpr int16_t kFaceCutLoose = 0x800;
 inline constexpr int16_t kFaceShadowCaster = 0x4000;   // casts drop shadows (set before each render)
 
 // Every field with its stored width, the reserved ones included: the binary
-// shape files keep faces with these members (in the stored order, except
-// the active-list links, which the writer puts last).
-struct TDFace {
+// shape files keep faces with these members. The writer puts them in the
+// stored order; here the few that the scan-line walks read on every row
+// (edges, active-list links, texture, shade) sit together in one cache line
+// of a line-aligned record.
+struct alignas(64) TDFace {
     // outline
     int16_t Flags = 0;
     int16_t VertexMax = 0;          // vertex count n; 0: no plane could be formed
@@ -63,26 +66,28 @@ struct TDFace {
     // sub-faces
     int32_t ParentIndex = 0;        // itself for a top face
     int32_t NextSub = 0;            // -1 none
-    // texture
-    int16_t Texture = 0;
+    // texture (the map itself below)
     int32_t TextureSp = 0, TextureEp = 0;   // vertex indexes: origin and end of the u axis
     int16_t TextureOffsetU = 0, TextureOffsetV = 0;   // mm
     int32_t TextureScaleU = 0, TextureScaleV = 0;     // mm per texel x 32768
-    // mark, shade
+    // mark (the shade below)
     int32_t Mark = 0;               // face mark, -1 none
-    int16_t Shade = 0;
     float ProjVector[3] = {0, 0, 0};
     uint8_t Reserved23[4] = {};
-    // edges and active list (render work): read together on every scan line
+    // read on every scan line: edges, active list (render work), normals flag, texture, shade
     int32_t FirstEdge = 0, EdgeCount = 0;
     int32_t ActiveNext = 0, ActivePrev = 0;
     int16_t TopRow = 0;             // the renderer's top row
     int16_t Reserved26 = 0;
-    // normals
     int16_t NormalFlag = 0;
+    int16_t Texture = 0;
+    int16_t Shade = 0;
+    // normals
     vb::Array<TDNormal> Normal, ShadeNormal;
     uint8_t Reserved30[4] = {};
 };
+static_assert(offsetof(TDFace, FirstEdge) / 64 == (offsetof(TDFace, Shade) + sizeof(int16_t) - 1) / 64,
+              "the fields the walks read share one cache line");
 
 // The model's bounds; also the renderer's gTDModelBounds (one variable).
 struct TDBounds {
