@@ -21,9 +21,10 @@ extern int32_t gTDGroundLevel;
 
 // One edge of a prepared face. Entries 0 to y2 - 1 of the table head the row
 // buckets, one per screen row.
-struct TDEdge {
+struct alignas(32) TDEdge {
     // What the walks of the active lists read on every row comes first, in
-    // one stretch: the table is far larger than the processor's caches.
+    // one stretch that never crosses a cache line: the table is far larger
+    // than the processor's caches.
     int32_t ActivePrev = 0, ActiveNext = 0;
     float CurX = 0;                    // x at the current row's centre
     int32_t CurXFixed = 0;             // the same, pixels x 32768
