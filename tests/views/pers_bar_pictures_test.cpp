@@ -76,6 +76,7 @@ TEST_F(PersFormTest, BarButtonsShowTheirPicturesInsteadOfKeysAndTheOthersKeepThe
     // Opened a second time, the window shows the same pictures.
     PersForm::unload();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PersForm& g = open();
     EXPECT_FALSE(shown(g.Toolbar1, "kYokoKaiten").text.size());
     EXPECT_TRUE(shown(g.Toolbar1, "kYokoKaiten").icon);
