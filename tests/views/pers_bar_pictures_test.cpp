@@ -78,6 +78,6 @@ TEST_F(PersFormTest, BarButtonsShowTheirPicturesInsteadOfKeysAndTheOthersKeepThe
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PersForm& g = open();
-    EXPECT_FALSE(shown(g.Toolbar1, "kYokoKaiten").text.size());
+    EXPECT_TRUE(shown(g.Toolbar1, "kYokoKaiten").text.isEmpty());
     EXPECT_TRUE(shown(g.Toolbar1, "kYokoKaiten").icon);
 }
