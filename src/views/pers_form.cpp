@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QWheelEvent>
 
 #include "elements/fixtures/fixture_levels.h"
@@ -37,6 +38,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "platform/draw/picturebox.h"
+#include "platform/io/folders.h"
 #include "platform/io/registry.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -127,6 +129,30 @@ platform::Toolbar* makeBar(QWidget* parent, std::initializer_list<const char*> k
             b.setToolTipText(QString::fromUtf8(*tip++));
     }
     return bar;
+}
+
+// One PNG per key in the program folder's "toolbar/pers" folder; a key
+// without a file shows none.
+void loadPictures(platform::ImageList* list, std::initializer_list<const char*> keys)
+{
+    list->Clear();
+    const QString folder = platform::programFolder() + QStringLiteral("/toolbar/pers/");
+    for (const char* k : keys) {
+        QPixmap pm;
+        if (pm.load(folder + QString::fromLatin1(k) + QStringLiteral(".png")))
+            list->Add(pm, QString::fromLatin1(k));
+    }
+}
+
+// A button with a picture shows the picture alone; without one it keeps its text.
+void showPicture(platform::Toolbar* bar, const char* key, const char* picture = nullptr)
+{
+    const QString name = QString::fromLatin1(picture ? picture : key);
+    if (!bar->imageList() || !bar->imageList()->findPicture(name))
+        return;
+    platform::ToolbarButton& b = bar->Buttons(QString::fromLatin1(key));
+    b.setImage(name);
+    b.setCaption({});
 }
 
 } // namespace
@@ -382,6 +408,57 @@ void PersForm::pending(const char* name)
         onPendingCall(QString::fromLatin1(name));
 }
 
+// ---- bar pictures -------------------------------------------------------------
+
+void PersForm::LoadBarPictures()
+{
+    if (!ImageList1) {
+        ImageList1 = new platform::ImageList(this);
+        ImageList7 = new platform::ImageList(this);
+        ImageList2 = new platform::ImageList(this);
+        BarPictures = new platform::ImageList(this);
+    }
+    for (platform::Toolbar* bar : {Toolbar1, Toolbar3, Toolbar4, Toolbar6, Toolbar7, Toolbar8, Toolbar9})
+        bar->setImageList(nullptr);
+
+    // The main bar: the face selection tool and the side panel toggle keep
+    // their text.
+    loadPictures(ImageList1, {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDepth", "kBMPWrite", "kVRML",
+                              "kPrint", "kPovOut"});
+    Toolbar1->setImageList(ImageList1);
+    for (const char* k : {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDepth", "kBMPWrite", "kVRML",
+                          "kPrint", "kPovOut"})
+        showPicture(Toolbar1, k);
+
+    // The interior sub-bar; the storey buttons read best as "1F" to "3F".
+    loadPictures(ImageList7, {"heimen", "fit", "zoomin", "zoomout"});
+    Toolbar9->setImageList(ImageList7);
+    for (const char* k : {"heimen", "fit", "zoomin", "zoomout"})
+        showPicture(Toolbar9, k);
+
+    // The hidden plan bars mirror the sub-bar's pictures.
+    loadPictures(ImageList2, {"heimen", "fit", "zoomin", "zoomout"});
+    for (platform::Toolbar* bar : {Toolbar3, Toolbar6}) {
+        bar->setImageList(ImageList2);
+        showPicture(bar, "Heimen", "heimen");
+        showPicture(bar, "FitDisp", "fit");
+        showPicture(bar, "ZoomIn", "zoomin");
+        showPicture(bar, "ZoomOut", "zoomout");
+    }
+
+    const std::initializer_list<const char*> switches = {"mipmap", "aa", "nowire", "light", "night", "edge",
+                                                         "gaikan", "naikan", "choukan"};
+    const std::initializer_list<const char*> exterior = {"kage", "chihyou", "mune"};
+    const std::initializer_list<const char*> film = {"kDelete", "kUp", "kDown", "kCamera"};
+    loadPictures(BarPictures, {"mipmap", "aa", "nowire", "light", "night", "edge", "gaikan", "naikan", "choukan",
+                               "kage", "chihyou", "mune", "kDelete", "kUp", "kDown", "kCamera"});
+    for (auto [bar, keys] : {std::pair{Toolbar7, switches}, {Toolbar8, exterior}, {Toolbar4, film}}) {
+        bar->setImageList(BarPictures);
+        for (const char* k : keys)
+            showPicture(bar, k);
+    }
+}
+
 // ---- load, activation, layout, close ----------------------------------------
 
 void PersForm::OnFormLoad()
@@ -505,6 +582,7 @@ void PersForm::OnFormLoad()
     Frame11[1]->hide();
     Frame11[2]->hide();
     Toolbar1->Buttons(QStringLiteral("kVRML")).setToolTipText(QStringLiteral("3次元ファイルで保存"));
+    LoadBarPictures();
     // The window has no print preview of its own.
     Toolbar1->Buttons(QStringLiteral("kPrint")).setEnabled(false);
 

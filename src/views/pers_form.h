@@ -27,6 +27,7 @@ namespace platform {
 class CheckBox;
 class Frame;
 class HScrollBar;
+class ImageList;
 class PictureBox;
 class SSCheck;
 class SSCommand;
@@ -146,6 +147,12 @@ public:
     platform::Toolbar* Toolbar9 = nullptr;
     platform::Toolbar* Toolbar10 = nullptr;
     platform::Toolbar* Toolbar11 = nullptr;
+    // Pictures of the bars: the main bar's, the interior sub-bar's, the
+    // hidden plan bars', and one list for the rendering, exterior and film bars.
+    platform::ImageList* ImageList1 = nullptr;
+    platform::ImageList* ImageList7 = nullptr;
+    platform::ImageList* ImageList2 = nullptr;
+    platform::ImageList* BarPictures = nullptr;
     platform::SSCheck* SSCheck1 = nullptr;
     platform::SSCheck* SSCheck2 = nullptr;
     platform::CheckBox* Check1 = nullptr;
@@ -251,6 +258,7 @@ private:
     void EditSingleFace(int32_t face);
     void OpenBackSettings();
     void PressToolbar7Mode(const QString& key);
+    void LoadBarPictures();
     void pending(const char* name);
     void LeaveMode();
     void BuildInterior();
