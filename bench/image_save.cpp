@@ -73,15 +73,6 @@ struct Scene {
     }
 };
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Each round draws llvmpipe's picture in a child and then saves ours twice,
 // so both figures of a round come from the same few seconds: on a machine
 // shared with other work the speed drifts between rounds, and the ratio of
@@ -152,11 +143,11 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
     state.counters["write_ms"] = write;
     state.counters["llvmpipe_1thread_ms"] = one + write;
     state.counters["llvmpipe_allcores_ms"] = all + write;
-    state.counters["ratio"] = median(ratios);
+    state.counters["ratio"] = OsMesaReference::median(ratios);
     // The same in processor time.
     state.counters["ours_cpu_ms"] = oursCpu;
     state.counters["llvmpipe_1thread_cpu_ms"] = oneCpu + writeCpu;
-    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["cpu_ratio"] = OsMesaReference::median(cpuRatios);
     state.counters["width"] = saved.width();
     state.counters["height"] = saved.height();
     state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);

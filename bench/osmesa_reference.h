@@ -22,6 +22,17 @@
 
 namespace OsMesaReference {
 
+// The median of a bench's per-round figures (-1 for none): rounds that time
+// ours and llvmpipe side by side drift together on a shared machine.
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct GlScene {
     std::vector<float> xyz, uv, normal;   // per texture: consecutive triangles
     std::vector<int> first, count;

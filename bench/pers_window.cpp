@@ -54,15 +54,6 @@ struct Window {
     }
 };
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Each round times llvmpipe (in a child), a switch and a bare render of the
 // same view one after the other: on a machine shared with other work the
 // speed drifts between rounds, the ratios within a round much less. The
@@ -99,10 +90,10 @@ void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
     }
     state.counters["switch_ms"] = best;
     state.counters["bare_render_ms"] = bare;
-    state.counters["switch_over_bare"] = median(overBare);
+    state.counters["switch_over_bare"] = OsMesaReference::median(overBare);
     state.counters["llvmpipe_1thread_ms"] = one;
     state.counters["llvmpipe_allcores_ms"] = all;
-    state.counters["bare_over_llvmpipe"] = median(overMesa);
+    state.counters["bare_over_llvmpipe"] = OsMesaReference::median(overMesa);
     state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
 }
 BENCHMARK(BM_ModeSwitchAgainstBareRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

@@ -336,6 +336,28 @@ inline void spanDepths(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t
     (wide ? spanDepthsWide : spanDepthsPlain)(zNum, w, step, n, out);
 }
 
+// The pixels of a span in front of what its depth row holds, with their
+// texture coordinates: fn(x, z, u, v). The accumulators end past the span.
+template <typename Fn>
+inline void frontPixels(Range range, int32_t zNum, int32_t& w, int32_t wStep, const int32_t* depthRow, const Uv& uv,
+                        int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Fn&& fn)
+{
+    int32_t depths[kDepthChunk];
+    for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
+        const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
+        spanDepths(zNum, w, wStep, n, depths);
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t x = x0 + k, z = depths[k];
+            int32_t u, v;
+            if (z < depthRow[x] && uv.at(z, ua, va, u, v))
+                fn(x, z, u, v);
+            ua = add32(ua, uStep);
+            va = add32(va, vStep);
+        }
+        w = add32(w, mul32(wStep, n));
+    }
+}
+
 // The by-value spans: full width (MapLineC) or accumulated into half-width
 // rows (MapLineCAT).
 template <bool Half>
@@ -482,56 +504,34 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
         }
     } else if (r.keyColor != -1 || !levels) {
         const bool keyed = r.keyColor != -1;
-        int32_t depths[kDepthChunk];
-        for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
-            const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
-            spanDepths(zNum, w, wStep, n, depths);
-            for (int32_t k = 0; k < n; ++k) {
-                const int32_t x = x0 + k, z = depths[k];
-                int32_t u, v;
-                if (z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
-                    const int64_t i = int64_t(u) + v;
-                    if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
-                        colour[rowOffset + x] = pixels[i];
-                        face[x] = faceId;
-                        depthEntry[x] = z;
-                    }
-                }
-                ua = add32(ua, uStep);
-                va = add32(va, vStep);
-            }
-            w = add32(w, mul32(wStep, n));
-        }
+        frontPixels(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
+                    [&](int32_t x, int32_t z, int32_t u, int32_t v) {
+                        const int64_t i = int64_t(u) + v;
+                        if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
+                            colour[rowOffset + x] = pixels[i];
+                            face[x] = faceId;
+                            depthEntry[x] = z;
+                        }
+                    });
     } else {
         MipWalk walk(r, base, threshold);
-        int32_t depths[kDepthChunk];
-        for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
-            const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
-            spanDepths(zNum, w, wStep, n, depths);
-            for (int32_t k = 0; k < n; ++k) {
-                const int32_t x = x0 + k, z = depths[k];
-                int32_t u, v;
-                if (z < depthEntry[x] && uv.at(z, ua, va, u, v)) {
-                    uint32_t t;
-                    bool ok;
-                    if (z <= threshold) {
-                        const int64_t i = int64_t(u) + v;
-                        ok = i >= 0 && i < count;
-                        t = ok ? pixels[i] : 0;
-                    } else {
-                        ok = walk.blend(z, u, v, t);
-                    }
-                    if (ok) {
-                        depthEntry[x] = z;
-                        colour[rowOffset + x] = t;
-                        face[x] = faceId;
-                    }
-                }
-                ua = add32(ua, uStep);
-                va = add32(va, vStep);
-            }
-            w = add32(w, mul32(wStep, n));
-        }
+        frontPixels(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
+                    [&](int32_t x, int32_t z, int32_t u, int32_t v) {
+                        uint32_t t;
+                        bool ok;
+                        if (z <= threshold) {
+                            const int64_t i = int64_t(u) + v;
+                            ok = i >= 0 && i < count;
+                            t = ok ? pixels[i] : 0;
+                        } else {
+                            ok = walk.blend(z, u, v, t);
+                        }
+                        if (ok) {
+                            depthEntry[x] = z;
+                            colour[rowOffset + x] = t;
+                            face[x] = faceId;
+                        }
+                    });
     }
     r.wAcc = add32(r.wAcc, mul32(r.wStep, span));
     r.uAcc = add32(r.uAcc, mul32(r.uStep, span));
