@@ -319,6 +319,8 @@ PersForm::PersForm()
         SSRibbon3[i] = new platform::SSRibbon(this);
         SSRibbon3[i]->setIndex(i);
     }
+    // The fourth only holds state; the load hides the other three.
+    SSRibbon3[3]->hide();
     const char* planTips[7] = {"平面図表示", "１階", "２階", "３階", "全体表示", "拡大表示", "縮小表示"};
     for (int i = 0; i < 7; ++i) {
         SSRibbon8[i] = new platform::SSRibbon(hidden);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "platform/ui/comctl.h"
+#include "platform/ui/threed.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ TEST_F(PersFormTest, BarButtonsShowTheirPicturesInsteadOfKeysAndTheOthersKeepThe
             EXPECT_TRUE(s.text.isEmpty()) << s.text.toStdString();
             EXPECT_EQ(s.style, Qt::ToolButtonIconOnly);
         }
+    // The ribbons that only hold state are hidden: none covers the bars.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(f.SSRibbon3[i]->isVisible()) << i;
     // Tooltips stay as the window sets them.
     EXPECT_EQ(f.Toolbar1->Buttons(QStringLiteral("kVRML")).ToolTipText(), QStringLiteral("3次元ファイルで保存"));
     EXPECT_EQ(f.Toolbar7->Buttons(QStringLiteral("choukan")).ToolTipText(), QStringLiteral("鳥瞰"));
