@@ -19,6 +19,7 @@
 #include "house_model.h"
 #include "textured_house.h"
 #include "house_llvmpipe.h"
+#include "pers_window_setup.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/pers_view_module.h"
@@ -47,20 +48,9 @@ double threadCpuMs()
 
 
 // The house in the model store and the window opened on it, walking.
-struct Walk {
-    QTemporaryDir dir;
-    std::vector<QImage> pictures;
-    PersForm* form = nullptr;
-
-    Walk()
+struct Walk : OpenPersWindow {
+    Walk() : OpenPersWindow(kWidth, kHeight)
     {
-        pictures = TexturedHouse::Load(dir);
-        PersViewModule::InitPersViews();
-        form = &PersForm::instance();
-        form->show();
-        QApplication::processEvents();
-        form->Picture2->resize(kWidth, kHeight);
-        TDModule::ResizeViewTarget(form->Picture2);
         // Walking: the eye at 1.5 m, looking along the house.
         form->mWalkMode = -1;
         form->mYaw = 30;

@@ -18,6 +18,7 @@
 #include "textured_house.h"
 #include "house_llvmpipe.h"
 #include "osmesa_reference.h"
+#include "pers_window_setup.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/pers_view_module.h"
@@ -33,20 +34,9 @@ constexpr int kWidth = 800, kHeight = 600;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-struct Window {
-    QTemporaryDir dir;
-    std::vector<QImage> pictures;
-    PersForm* form = nullptr;
-
-    Window()
+struct Window : OpenPersWindow {
+    Window() : OpenPersWindow(kWidth, kHeight)
     {
-        pictures = TexturedHouse::Load(dir);
-        PersViewModule::InitPersViews();
-        form = &PersForm::instance();
-        form->show();
-        QApplication::processEvents();
-        form->Picture2->resize(kWidth, kHeight);
-        TDModule::ResizeViewTarget(form->Picture2);
         gTDDibMode = -1;
         // Every mode once, so the switch timed is the user's second one.
         form->ChoukanMode();
