@@ -3,6 +3,7 @@
 // bands, so an abort or a nested render is seen at a band end.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -124,11 +125,26 @@ void forEachActiveFace(int32_t list, Fn&& fn)
     }
 }
 
-void spanWalk(int32_t list, int16_t j)
+// A span drawn on the current row: the shade walk goes over the same spans,
+// from this list rather than along the active lists again (nothing between
+// the two walks changes the lists, the edges' positions or the faces).
+struct RowSpan {
+    int32_t face, left, right;
+};
+
+std::vector<RowSpan>& rowSpans()
 {
+    static std::vector<RowSpan> spans;
+    return spans;
+}
+
+void spanWalk(int32_t list, int16_t j, std::vector<RowSpan>& spans)
+{
+    spans.clear();
     forEachActiveFace(list, [&](int32_t f) {
         guardedStep([&] {
             forEachSpan(f, [&](int32_t e, int32_t e2) {
+                spans.push_back({f, e, e2});
                 const int16_t saved = gTDFace[f].Texture;
                 guardedStep([&] {
                     if (gTDPerspective != 0)
@@ -142,41 +158,38 @@ void spanWalk(int32_t list, int16_t j)
     });
 }
 
-void shadeWalk(int32_t list, int16_t j)
+void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
 {
     const TDRenderViewRec& rv = gTDRenderView;
-    forEachActiveFace(list, [&](int32_t f) {
+    for (const RowSpan& s : spans) {
+        const int32_t f = s.face, e = s.left, e2 = s.right;
         guardedStep([&] {
-            forEachSpan(f, [&](int32_t e, int32_t e2) {
-                guardedStep([&] {
-                    const TDFace& F = gTDFace[f];
-                    int16_t xa = TDRender::truncInt(double(gTDEdge[e].CurX) + 0.5);
-                    int16_t xb = TDRender::truncInt(double(gTDEdge[e2].CurX) + 0.5);
-                    if (xa >= xb || xb <= 0)
-                        return;
-                    const MapAttrRec* attr = gTDMapAttr.find(F.Texture);
-                    if (attr && (attr->flags & MAT_NOSHADE)) {
-                        shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), 1024, 1024, f);
-                    } else if (F.NormalFlag != 0) {
-                        double sa = gTDEdgeShade[e].Shade, sb = gTDEdgeShade[e2].Shade;
-                        if (xa < rv.x1) {
-                            sa = std::nearbyint(double(rv.x1 - xa) * (sb - sa) / (xb - xa) + sa);
-                            xa = rv.x1;
-                        }
-                        if (xb > rv.x2) {
-                            sb = std::nearbyint(double(rv.x2 - xa) * (sb - sa) / (xb - xa) + sa);
-                            xb = rv.x2;
-                        }
-                        shadeRamp(xa, xb, TDRender::checkedWhole<int16_t>(sa), TDRender::checkedWhole<int16_t>(sb), f);
-                    } else {
-                        shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), F.Shade, F.Shade, f);
-                    }
-                });
-                if (!(gRitumenBW == -1 && gTDPerspective == 0))
-                    guardedStep([&] { TDX3Module::DrawEnvMappedFace(f, j, e, e2, gTDFaceRow, gTDShadeRow); });
-            });
+            const TDFace& F = gTDFace[f];
+            int16_t xa = TDRender::truncInt(double(gTDEdge[e].CurX) + 0.5);
+            int16_t xb = TDRender::truncInt(double(gTDEdge[e2].CurX) + 0.5);
+            if (xa >= xb || xb <= 0)
+                return;
+            const MapAttrRec* attr = gTDMapAttr.find(F.Texture);
+            if (attr && (attr->flags & MAT_NOSHADE)) {
+                shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), 1024, 1024, f);
+            } else if (F.NormalFlag != 0) {
+                double sa = gTDEdgeShade[e].Shade, sb = gTDEdgeShade[e2].Shade;
+                if (xa < rv.x1) {
+                    sa = std::nearbyint(double(rv.x1 - xa) * (sb - sa) / (xb - xa) + sa);
+                    xa = rv.x1;
+                }
+                if (xb > rv.x2) {
+                    sb = std::nearbyint(double(rv.x2 - xa) * (sb - sa) / (xb - xa) + sa);
+                    xb = rv.x2;
+                }
+                shadeRamp(xa, xb, TDRender::checkedWhole<int16_t>(sa), TDRender::checkedWhole<int16_t>(sb), f);
+            } else {
+                shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), F.Shade, F.Shade, f);
+            }
         });
-    });
+        if (!(gRitumenBW == -1 && gTDPerspective == 0))
+            guardedStep([&] { TDX3Module::DrawEnvMappedFace(f, j, e, e2, gTDFaceRow, gTDShadeRow); });
+    }
 }
 
 void groundAndOutline(int16_t j)
@@ -284,9 +297,10 @@ void RenderBands(int16_t& first, int16_t& end)
             }
         });
         for (int32_t list = 0; list <= 2; ++list) {
-            spanWalk(list, row);
+            std::vector<RowSpan>& spans = rowSpans();
+            spanWalk(list, row, spans);
             if (list <= 1)
-                shadeWalk(list, row);
+                shadeWalk(spans, row);
             if ((list == 1 && gTDPerspective == -1) || (list == 2 && gTDPerspective == 0))
                 groundAndOutline(row);
         }
