@@ -372,11 +372,10 @@ void PersSaveForm::handOver()
         picture.fill(Qt::white);
         return;
     }
-    // The drawn picture itself is handed over (a large one is not copied);
-    // the work picture gets a white one of its size.
-    QImage blank(picture.size(), picture.format());
-    blank.fill(Qt::white);
-    image_ = std::exchange(picture, std::move(blank));
+    // The drawn picture itself is handed over (a large one is not copied).
+    // The work picture is left without one: every save sizes it afresh,
+    // white, before drawing, and nothing reads it in between.
+    image_ = std::exchange(picture, QImage());
 }
 
 void PersSaveForm::MakePrinterSizePers(float factor)
