@@ -44,8 +44,8 @@ struct Window : OpenPersWindow {
     }
 };
 
-// Each round times llvmpipe (in a child), a switch and a bare render of the
-// same view one after the other: on a machine shared with other work the
+// Each round times llvmpipe (in a child), then twice a switch and a bare
+// render of the same view one after the other: on a machine shared with other work the
 // speed drifts between rounds, the ratios within a round much less. The
 // ratios are the median over the rounds.
 void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
@@ -62,12 +62,14 @@ void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
     double best = 1e30, bare = 1e30, one = 1e30;
     for (auto _ : state) {
         const double mesa = OsMesaReference::llvmpipeInChild("1", gl, view);
-        w.form->ChoukanMode();
-        auto t0 = Clock::now();
-        w.form->GaikanMode();
-        const double ms = msSince(t0);
-        double roundBare = 1e30;
+        // Two of each, the best of each: a single switch against the best
+        // of two renders would count the drift against the switch.
+        double ms = 1e30, roundBare = 1e30;
         for (int k = 0; k < 2; ++k) {
+            w.form->ChoukanMode();
+            auto t0 = Clock::now();
+            w.form->GaikanMode();
+            ms = std::min(ms, msSince(t0));
             t0 = Clock::now();
             w.form->Draw3D(-1);
             roundBare = std::min(roundBare, msSince(t0));
