@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -691,6 +692,7 @@ public:
     }
 
     static constexpr double kMargin = 1e-11;
+    const double* table() const { return table_; }
 
 private:
     double table_[64];
@@ -763,6 +765,101 @@ inline uint32_t fogged(const FogPower& power, uint32_t color, int32_t depth, dou
     return fogPixel<At>(color, fogDivisor<At>(u), o, cap);
 }
 
+// 64-bit lane masks as 32-bit ones.
+__attribute__((target("avx2"), always_inline)) inline __m128i narrowMask(__m256d mask)
+{
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+}
+
+// scaled<false> for four pixels: the channels times the factor, capped,
+// clamped and cut.
+__attribute__((target("avx2"), always_inline)) inline __m128i scaledWide(__m128i colour, __m256d factor, __m256d cap)
+{
+    const __m256d zero = _mm256_setzero_pd(), limit = _mm256_set1_pd(255.0);
+    factor = _mm256_blendv_pd(factor, cap, _mm256_cmp_pd(factor, cap, _CMP_GT_OQ));
+    __m128i c = _mm_and_si128(colour, _mm_set1_epi32(int32_t(0xFF000000u)));
+    for (int s = 0; s <= 16; s += 8) {
+        const __m128i ch = _mm_and_si128(_mm_srl_epi32(colour, _mm_cvtsi32_si128(s)), _mm_set1_epi32(0xFF));
+        __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(ch), factor);
+        v = _mm256_blendv_pd(v, limit, _mm256_cmp_pd(v, limit, _CMP_GT_OQ));
+        v = _mm256_blendv_pd(v, zero, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
+        c = _mm_or_si128(c, _mm_sll_epi32(_mm256_cvttpd_epi32(v), _mm_cvtsi32_si128(s)));
+    }
+    return c;
+}
+
+// fogged for four pixels side by side: the same operations in the same
+// order, so the same pixels. A pixel the vector steps cannot settle (outside
+// the series, margin ends that disagree) is left to fogged. Returns the first
+// column not done.
+__attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_t lo, int32_t hi, double base,
+                                                   double range, double perRange, bool shadeFlag, int16_t cap,
+                                                   const int32_t* depthRow, const int16_t* shadeRow,
+                                                   uint32_t* colorRow)
+{
+    constexpr double kMargin = FogPower::kMargin;
+    const __m256d baseV = _mm256_set1_pd(base), perRangeV = _mm256_set1_pd(perRange);
+    const __m256d capV = _mm256_set1_pd(double(cap));
+    const __m256d tiny = _mm256_set1_pd(0.00001), zero = _mm256_setzero_pd();
+    int32_t x = lo;
+    for (; x + 3 <= hi; x += 4) {
+        const __m128i depth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
+        const int empty =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(depth, _mm_set1_epi32(RASTEL_DEPTH_EMPTY - 1))));
+        if (empty == 0xF)
+            continue;
+        const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colorRow + x));
+        const __m256d o =
+            shadeFlag ? _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadeRow + x))))
+                      : _mm256_set1_pd(1024.0);
+        const __m256d nearU = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(depth), baseV), perRangeV);
+        // FogPower::approx
+        const __m256d t = _mm256_mul_pd(nearU, _mm256_set1_pd(0.58496250072115619));
+        const __m256d inSeries =
+            _mm256_and_pd(_mm256_cmp_pd(nearU, _mm256_set1_pd(39.0), _CMP_LT_OQ),
+                          _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(-60.0), _CMP_GT_OQ),
+                                        _mm256_cmp_pd(t, _mm256_set1_pd(60.0), _CMP_LT_OQ)));
+        const __m256d scaledT = _mm256_mul_pd(t, _mm256_set1_pd(64.0));
+        __m128i n = _mm256_cvttpd_epi32(scaledT);
+        n = _mm_add_epi32(n, narrowMask(_mm256_cmp_pd(_mm256_cvtepi32_pd(n), scaledT, _CMP_GT_OQ)));
+        const __m256d xs = _mm256_mul_pd(
+            _mm256_sub_pd(t, _mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(64.0))),
+            _mm256_set1_pd(0.69314718055994531));
+        __m256d e = _mm256_add_pd(_mm256_set1_pd(1.0 / 120), _mm256_div_pd(xs, _mm256_set1_pd(720.0)));
+        e = _mm256_add_pd(_mm256_set1_pd(1.0 / 24), _mm256_mul_pd(xs, e));
+        e = _mm256_add_pd(_mm256_set1_pd(1.0 / 6), _mm256_mul_pd(xs, e));
+        e = _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(xs, e));
+        e = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(xs, e));
+        e = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(xs, e));
+        const __m256i whole = _mm256_cvtepi32_epi64(_mm_srai_epi32(n, 6));
+        const __m256d scale =
+            _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(whole, _mm256_set1_epi64x(1023)), 52));
+        const __m256d table = _mm256_i32gather_pd(power.table(), _mm_and_si128(n, _mm_set1_epi32(63)), 8);
+        const __m256d m = _mm256_mul_pd(_mm256_set1_pd(1024.0), _mm256_mul_pd(_mm256_mul_pd(table, e), scale));
+        // The non-AT branch of fogged.
+        const __m256d settled =
+            _mm256_or_pd(_mm256_cmp_pd(_mm256_mul_pd(m, _mm256_set1_pd(1 - kMargin)), tiny, _CMP_GE_OQ),
+                         _mm256_cmp_pd(_mm256_mul_pd(m, _mm256_set1_pd(1 + kMargin)), tiny, _CMP_LT_OQ));
+        const __m256d f = _mm256_blendv_pd(zero, _mm256_div_pd(o, m), _mm256_cmp_pd(m, tiny, _CMP_GE_OQ));
+        const __m128i a = scaledWide(colour, _mm256_mul_pd(f, _mm256_set1_pd(1 - 2 * kMargin)), capV);
+        const __m128i b = scaledWide(colour, _mm256_mul_pd(f, _mm256_set1_pd(1 + 2 * kMargin)), capV);
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
+        const int done = _mm256_movemask_pd(_mm256_and_pd(inSeries, settled)) & same & ~empty;
+        alignas(16) uint32_t out[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), a);
+        for (int k = 0; k < 4; ++k) {
+            if (empty & (1 << k))
+                continue;
+            colorRow[x + k] = (done & (1 << k)) ? out[k]
+                                                : fogged<false>(power, colorRow[x + k], depthRow[x + k], base, range,
+                                                                perRange, shadeFlag ? double(shadeRow[x + k]) : 1024.0,
+                                                                cap);
+        }
+    }
+    return x;
+}
+
 template <bool At>
 void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first, int16_t last, int32_t start,
             int32_t offset, int32_t range, const int32_t* depthRow, const int16_t* shadeRow, uint32_t* colorRow,
@@ -794,7 +891,14 @@ void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first,
     const double base = -double(start) + double(offset);
     const double perRange = 1.0 / double(range);
     const FogPower& power = fogPower();
-    for (int32_t x = cols.lo; x <= cols.hi; ++x) {
+    int32_t from = cols.lo;
+    if (!At) {
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            from = fogRowWide(power, cols.lo, cols.hi, base, double(range), perRange, shadeFlag != 0, cap, depthRow,
+                              shadeRow, colorRow);
+    }
+    for (int32_t x = from; x <= cols.hi; ++x) {
         const int32_t depth = depthRow[x];
         if (depth >= RASTEL_DEPTH_EMPTY)
             continue;

@@ -122,8 +122,8 @@ TEST(RastelVEffect, SameResultWhateverCameBefore)
     }
 }
 
-// The row pass works the divisor out without pow where it can, and shade
-// alone in whole numbers; every pixel must still be the one the plain
+// The row pass works the divisor out without pow where it can, four pixels
+// at a time where the processor allows, and shade alone in whole numbers; every pixel must still be the one the plain
 // formula gives, also at whole powers and at the u = 40 edge, where the
 // shortcut has to give way.
 TEST(RastelVEffect, EveryPixelAsPowGivesIt)
@@ -166,8 +166,12 @@ TEST(RastelVEffect, EveryPixelAsPowGivesIt)
                     for (int d = -1; d <= 1; ++d)
                         depth.push_back(int32_t(int64_t(fog.start) - fog.offset + int64_t(k) * fog.range + d));
                 std::uniform_int_distribution<int32_t> near(fog.start - 2 * fog.range, fog.start + 45 * fog.range);
-                while (depth.size() < 20000)
+                while (depth.size() < 20003)
                     depth.push_back(near(random));
+                // Empty cells among the others (rows are worked four at a
+                // time), and a row length that leaves a tail.
+                for (size_t i = 5; i < depth.size(); i += 11)
+                    depth[i] = kEmpty + int32_t(i % 3);
                 std::vector<int16_t> shade(depth.size());
                 std::vector<uint32_t> colour(depth.size());
                 for (size_t i = 0; i < depth.size(); ++i) {
