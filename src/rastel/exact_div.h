@@ -40,6 +40,9 @@ public:
         return div32(a, b_, q);
     }
 
+    double reciprocal() const { return reciprocal_; }
+    bool plain() const { return plain_; }
+
 private:
     int32_t b_;
     double reciprocal_;

@@ -337,25 +337,120 @@ inline void spanDepths(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t
     (wide ? spanDepthsWide : spanDepthsPlain)(zNum, w, step, n, out);
 }
 
+// A chunk's pixels in front of the depth row, and their texture coordinates
+// worked out side by side. A coordinate whose quotient lies near a whole
+// number is left to the exact divide (exact == 0).
+struct FrontChunk {
+    int32_t k[kDepthChunk], z[kDepthChunk], u[kDepthChunk], v[kDepthChunk], exact[kDepthChunk];
+};
+
+inline int32_t truncated(double x, double& part)
+{
+    // Clamped first: a quotient outside int32 lands far from its whole part
+    // and is refused below.
+    x = std::min(std::max(x, -2147483648.0), 2147483647.0);
+    const int32_t whole = int32_t(x);
+    part = x - double(whole);
+    return whole;
+}
+
+inline void frontUvTail(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t from, int32_t m,
+                        FrontChunk& c)
+{
+    const double ru = uv.uDiv.reciprocal(), rv = uv.vDiv.reciprocal();
+    const int32_t plain = uv.uDiv.plain() && uv.vDiv.plain();
+    for (int32_t i = from; i < m; ++i) {
+        const int32_t k = c.k[i], z = c.z[i];
+        const int32_t nu = add32(uv.uOffset, mul32(z, add32(ua, mul32(uStep, k)) >> 10));
+        const int32_t nv = add32(uv.vOffset, mul32(z, add32(va, mul32(vStep, k)) >> 10));
+        double pu, pv;
+        const int32_t qu = truncated(double(nu) * ru, pu), qv = truncated(double(nv) * rv, pv);
+        pu = std::fabs(pu);
+        pv = std::fabs(pv);
+        c.u[i] = qu & uv.uMask;
+        c.v[i] = qv & uv.vMask;
+        c.exact[i] = plain & (pu > 1e-6) & (pu < 1 - 1e-6) & (pv > 1e-6) & (pv < 1 - 1e-6);
+    }
+}
+
+// Four quotients n * r truncated; good where each lies clear of a whole number.
+__attribute__((target("avx2"), always_inline)) inline __m128i wideQuotient(__m128i n, __m256d r, __m256d& good)
+{
+    __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(n), r);
+    x = _mm256_min_pd(_mm256_max_pd(x, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0));
+    const __m128i whole = _mm256_cvttpd_epi32(x);
+    const __m256d part = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(x, _mm256_cvtepi32_pd(whole)));
+    good = _mm256_and_pd(_mm256_cmp_pd(part, _mm256_set1_pd(1e-6), _CMP_GT_OQ),
+                         _mm256_cmp_pd(part, _mm256_set1_pd(1 - 1e-6), _CMP_LT_OQ));
+    return whole;
+}
+
+// Four pixels at a time; the tail as above.
+__attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep,
+                                                 int32_t m, FrontChunk& c)
+{
+    const __m256d ru = _mm256_set1_pd(uv.uDiv.reciprocal()), rv = _mm256_set1_pd(uv.vDiv.reciprocal());
+    const __m128i uaV = _mm_set1_epi32(ua), uStepV = _mm_set1_epi32(uStep);
+    const __m128i vaV = _mm_set1_epi32(va), vStepV = _mm_set1_epi32(vStep);
+    const __m128i uOff = _mm_set1_epi32(uv.uOffset), vOff = _mm_set1_epi32(uv.vOffset);
+    const __m128i uMask = _mm_set1_epi32(uv.uMask), vMask = _mm_set1_epi32(uv.vMask);
+    const __m128i one = _mm_set1_epi32(1);
+    int32_t i = 0;
+    if (uv.uDiv.plain() && uv.vDiv.plain()) {
+        for (; i + 4 <= m; i += 4) {
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.k + i));
+            const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.z + i));
+            const __m128i au = _mm_srai_epi32(_mm_add_epi32(uaV, _mm_mullo_epi32(uStepV, k)), 10);
+            const __m128i av = _mm_srai_epi32(_mm_add_epi32(vaV, _mm_mullo_epi32(vStepV, k)), 10);
+            __m256d gu, gv;
+            const __m128i qu = wideQuotient(_mm_add_epi32(uOff, _mm_mullo_epi32(z, au)), ru, gu);
+            const __m128i qv = wideQuotient(_mm_add_epi32(vOff, _mm_mullo_epi32(z, av)), rv, gv);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.u + i), _mm_and_si128(qu, uMask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.v + i), _mm_and_si128(qv, vMask));
+            // The 64-bit lane masks narrowed to one 0/1 per pixel.
+            const __m128i good = _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_and_pd(gu, gv), _mm256_set1_pd(1.0)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.exact + i), _mm_and_si128(good, one));
+        }
+    }
+    frontUvTail(uv, ua, uStep, va, vStep, i, m, c);
+}
+
+void frontUvPlain(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t m, FrontChunk& c)
+{
+    frontUvTail(uv, ua, uStep, va, vStep, 0, m, c);
+}
+
 // The pixels of a span in front of what its depth row holds, with their
 // texture coordinates: fn(x, z, u, v). The accumulators end past the span.
+// A chunk's pixels in front are picked out first and their coordinates
+// worked out side by side (each column comes once in a span: the depth
+// cells read first are the ones a pixel-by-pixel walk would read).
 template <typename Fn>
 inline void frontPixels(Range range, int32_t zNum, int32_t& w, int32_t wStep, const int32_t* depthRow, const Uv& uv,
                         int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Fn&& fn)
 {
+    static const bool wide = __builtin_cpu_supports("avx2");
     int32_t depths[kDepthChunk];
+    FrontChunk c;
     for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
         const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
         spanDepths(zNum, w, wStep, n, depths);
+        int32_t m = 0;
         for (int32_t k = 0; k < n; ++k) {
-            const int32_t x = x0 + k, z = depths[k];
-            int32_t u, v;
-            if (z < depthRow[x] && uv.at(z, ua, va, u, v))
-                fn(x, z, u, v);
-            ua = add32(ua, uStep);
-            va = add32(va, vStep);
+            c.k[m] = k;
+            c.z[m] = depths[k];
+            m += depths[k] < depthRow[x0 + k];
+        }
+        (wide ? frontUvWide : frontUvPlain)(uv, ua, uStep, va, vStep, m, c);
+        for (int32_t i = 0; i < m; ++i) {
+            const int32_t k = c.k[i];
+            int32_t u = c.u[i], v = c.v[i];
+            if (c.exact[i] || uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), u, v))
+                fn(x0 + k, c.z[i], u, v);
         }
         w = add32(w, mul32(wStep, n));
+        ua = add32(ua, mul32(uStep, n));
+        va = add32(va, mul32(vStep, n));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -432,6 +433,95 @@ TEST(RastelMapLineEx, ZeroDivisorSkipsOnlyThatPixel)
     EXPECT_EQ(rows.colour[1], 0x00101010u);
     EXPECT_EQ(rows.depth[2], 500);
     EXPECT_EQ(rows.colour[2], texelValue(2));
+}
+
+// Long spans with many pixels in front, against the plain per-pixel integer
+// formula: the span works a chunk's coordinates out side by side and divides
+// only near whole quotients, which must not change a pixel. Small divisors
+// make exact quotients (and 0 and -1 the refused ones) common.
+TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
+{
+    Maps maps;
+    constexpr int16_t kW = 64, kH = 32;
+    maps.add(kW, kH, [](uint32_t i) { return 0x00300000u + i * 7u; });
+    const auto* table = maps.finish();
+    const int32_t count = kW * kH;
+    std::mt19937 random(11);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    auto divisor = [&] {
+        switch (pick(0, 4)) {
+        case 0: return pick(-3, 3);
+        case 1: return pick(-40, 40);
+        case 2: return pick(-(1 << 30), 1 << 30);
+        default: return pick(-200000, 200000);
+        }
+    };
+    auto divide = [](int64_t a, int64_t b, int32_t& q) {
+        if (b == 0 || (a == INT32_MIN && b == -1))
+            return false;
+        q = int32_t(a / b);
+        return true;
+    };
+    constexpr int kRow = 300;
+    for (int round = 0; round < 3000; ++round) {
+        MapLineRec r{};
+        const int16_t first = int16_t(pick(-5, 40)), last = int16_t(first + pick(0, 260));
+        r.xFirst = first;
+        r.xLast = last;
+        r.keyColor = -1;
+        r.uDiv = divisor();
+        r.vDiv = int32_t(uint32_t(divisor()) * uint32_t(pick(0, 1) ? kW : 1));
+        r.uMask = kW - 1;
+        r.vMask = kH - 1;
+        r.zNum = pick(-3000000, 3000000);
+        r.wAcc = pick(-(50 << 15), 50 << 15);
+        r.wStep = pick(-(1 << 14), 1 << 14);
+        r.uAcc = pick(INT32_MIN / 2, INT32_MAX / 2);
+        r.uStep = pick(-(1 << 20), 1 << 20);
+        r.vAcc = pick(INT32_MIN / 2, INT32_MAX / 2);
+        r.vStep = pick(-(1 << 20), 1 << 20);
+        r.uOffset = pick(INT32_MIN / 2, INT32_MAX / 2);
+        r.vOffset = pick(INT32_MIN / 2, INT32_MAX / 2);
+        r.faceId = 5;
+        r.alpha = 255;
+        r.mapTable = table;
+        r.mapCount = 1;
+        std::vector<uint32_t> colour(kRow, 0x00101010);
+        std::vector<int32_t> face(kRow, -7), depth(kRow);
+        for (int32_t& d : depth)
+            d = pick(0, 2) ? kEmpty : pick(-3000000, 3000000);
+        r.colorRow = colour.data();
+        r.faceRow = face.data();
+        r.depthRow = depth.data();
+        r.colorCells = r.faceCells = r.depthCells = kRow;
+        std::vector<uint32_t> wantColour = colour;
+        std::vector<int32_t> wantFace = face, wantDepth = depth;
+        int32_t vDiv = r.vDiv, rowDiv;
+        if (divide(vDiv, kW, rowDiv))
+            vDiv = rowDiv;
+        for (int32_t x = std::max<int32_t>(first, 0); x <= last && x < kRow; ++x) {
+            const uint32_t k = uint32_t(x - first);
+            const int32_t w = int32_t(uint32_t(r.wAcc) + uint32_t(r.wStep) * k) >> 15;
+            const int32_t ua = int32_t(uint32_t(r.uAcc) + uint32_t(r.uStep) * k) >> 10;
+            const int32_t va = int32_t(uint32_t(r.vAcc) + uint32_t(r.vStep) * k) >> 10;
+            int32_t z, u, v;
+            if (!divide(r.zNum, w, z) || !(z < wantDepth[x]))
+                continue;
+            if (!divide(int32_t(uint32_t(r.uOffset) + uint32_t(z) * uint32_t(ua)), r.uDiv, u) ||
+                !divide(int32_t(uint32_t(r.vOffset) + uint32_t(z) * uint32_t(va)), vDiv, v))
+                continue;
+            const int64_t i = int64_t(u & r.uMask) + (v & (r.vMask * kW));
+            if (i < 0 || i >= count)
+                continue;
+            wantColour[x] = maps.pixels[0][size_t(i)];
+            wantFace[x] = 5;
+            wantDepth[x] = z;
+        }
+        MapLineEx(&r);
+        ASSERT_EQ(colour, wantColour) << "round " << round;
+        ASSERT_EQ(face, wantFace) << "round " << round;
+        ASSERT_EQ(depth, wantDepth) << "round " << round;
+    }
 }
 
 TEST(RastelMapLineSdwEx, ShadowVolumeDepthRows)
