@@ -121,7 +121,9 @@ void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right)
         return;
     int16_t m = F.Texture;
     int32_t key = gTDColorKeyOff != 0 ? -1 : gTDTextureMap[m].transe;
-    if (F.ViewPlane[3] < 0 && key == -1 && gTDBackFaceMap != -1 && !translucent(m)) {
+    // Without a back-face picture (the usual case) the face's view plane,
+    // in another cache line, is not read.
+    if (gTDBackFaceMap != -1 && key == -1 && F.ViewPlane[3] < 0 && !translucent(m)) {
         m = gTDBackFaceMap;
         F.Texture = m;
     }
