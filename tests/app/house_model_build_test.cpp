@@ -51,7 +51,9 @@ void note(const char* builder)
     if (gReenter) {
         gReenter = false;
         TDModule::BuildHouseModel();   // returns at once: a build runs
-        gSeen.push_back({QStringLiteral("reentered")});
+        Seen again;
+        again.builder = QStringLiteral("reentered");
+        gSeen.push_back(again);
     }
 }
 

@@ -103,7 +103,7 @@ TEST_F(ModelCheckTest, EachFaultIsCaughtWithItsReason)
              add({{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, 1);
              return ModelCheck::CheckFaces(gTDRenderFirst, gTDFaceCount);
          }, "area below 1 mm2"},
-        {"two distinct vertices", [this] {
+        {"two distinct vertices", [] {
              vb::Array<TDVertex> pts(2);
              pts[0] = {0, 0, 0};
              pts[1] = {1000, 0, 0};
