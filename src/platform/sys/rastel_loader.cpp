@@ -29,11 +29,11 @@ struct Library {
     void* entries[eEntryCount] = {};
 };
 
-Library& library()
-{
-    static Library lib;
-    return lib;
-}
+// Set up before any code runs (no guard on each call: the span routines
+// look their entry up a million times a picture).
+constinit Library gLibrary;
+
+Library& library() { return gLibrary; }
 
 QString lastDlError()
 {
@@ -80,7 +80,7 @@ void* openLibrary()
     return lib.handle;
 }
 
-void* entryAddress(Entry e)
+[[gnu::noinline]] void* resolveEntry(Entry e)
 {
     Library& lib = library();
     if (!lib.entries[e]) {
@@ -96,6 +96,12 @@ void* entryAddress(Entry e)
         lib.entries[e] = p;
     }
     return lib.entries[e];
+}
+
+inline void* entryAddress(Entry e)
+{
+    void* p = gLibrary.entries[e];
+    return p ? p : resolveEntry(e);
 }
 
 template <typename F>
