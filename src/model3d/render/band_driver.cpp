@@ -161,6 +161,9 @@ void spanWalk(int32_t list, int16_t j, std::vector<RowSpan>& spans)
 void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
 {
     const TDRenderViewRec& rv = gTDRenderView;
+    // Without an environment picture or point lights the per-pixel pass has
+    // nothing to draw on any face.
+    const bool perPixel = !(gRitumenBW == -1 && gTDPerspective == 0) && TDX3Module::EnvOrLightsOn();
     for (const RowSpan& s : spans) {
         const int32_t f = s.face, e = s.left, e2 = s.right;
         guardedStep([&] {
@@ -187,7 +190,7 @@ void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
                 shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), F.Shade, F.Shade, f);
             }
         });
-        if (!(gRitumenBW == -1 && gTDPerspective == 0))
+        if (perPixel)
             guardedStep([&] { TDX3Module::DrawEnvMappedFace(f, j, e, e2, gTDFaceRow, gTDShadeRow); });
     }
 }
@@ -296,6 +299,7 @@ void RenderBands(int16_t& first, int16_t& end)
                                             rowCells({c.cells, int64_t(gTDDepthRow.size())}));
             }
         });
+        guardedStep([] { PrepareSpanRows(); });
         for (int32_t list = 0; list <= 2; ++list) {
             std::vector<RowSpan>& spans = rowSpans();
             spanWalk(list, row, spans);

@@ -64,6 +64,15 @@ int32_t wrap(int64_t v, int32_t n) { return int32_t(((v % n) + n) % n); }
 
 } // namespace
 
+namespace {
+
+bool envPictureOn() { return gEnvMapOff == 0 && gEnvWidth != 0 && gEnvHeight != 0 && !gEnvPixels.empty(); }
+bool pointLightsOn() { return gPointLightsOn != 0 && gLightCount > 0; }
+
+} // namespace
+
+bool EnvOrLightsOn() { return envPictureOn() || pointLightsOn(); }
+
 void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, vb::Array<int32_t>& faceRow,
                        vb::Array<int16_t>& shadeRow)
 {
@@ -71,9 +80,8 @@ void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, v
     const int16_t m = F.Texture;
     const MapAttrRec* A = gTDMapAttr.find(m);
     const int16_t attrFlags = A ? A->flags : 0;
-    const bool env = (attrFlags & MAT_SPECULAR) && gEnvMapOff == 0 && gEnvWidth != 0 && gEnvHeight != 0 &&
-                     !gEnvPixels.empty();
-    const bool lights = gPointLightsOn != 0 && gLightCount > 0;
+    const bool env = (attrFlags & MAT_SPECULAR) && envPictureOn();
+    const bool lights = pointLightsOn();
     if (!env && !lights)
         return;
     const bool smooth = F.NormalFlag != 0;

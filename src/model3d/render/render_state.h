@@ -145,6 +145,9 @@ void PrepareFace(int32_t face);
 void NextScanLine(int16_t row);
 void UnlinkActiveEdge(int32_t edge);
 void UnlinkBucketEdge(int32_t edge);
+// The rows the perspective and ground spans write, looked up for the scan
+// line about to be drawn (before its first span).
+void PrepareSpanRows();
 void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right);
 void SpanGround(int32_t face, int16_t row);
 void SpanParallel(int32_t face, int16_t row, int32_t left, int32_t right);
@@ -188,6 +191,9 @@ void LerpPoint3(const int32_t a[3], const int32_t b[3], float t, int32_t out[3])
 // shade halving of one row.
 void MakeShadowVolumes();
 void CountShadowRows(int16_t row, vb::Array<int16_t>& shadeRow);
+// Whether DrawEnvMappedFace can draw anything at all: an environment
+// picture in use or point lights on.
+bool EnvOrLightsOn();
 // The environment-mapped and per-pixel lit part of a face's span.
 void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, vb::Array<int32_t>& faceRow,
                        vb::Array<int16_t>& shadeRow);
