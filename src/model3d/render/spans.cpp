@@ -65,6 +65,22 @@ void pointRows(MapLineRec& r)
     r.mapCount = count;
 }
 
+// What pointColourRow (DIB rows) and pointRows give, looked up once a scan
+// line: the buffers only move between bands.
+struct RowTargets {
+    bool dibRow = false;
+    uint8_t* dibBits = nullptr;
+    uint32_t* colorRow = nullptr;
+    int32_t colorCells = 0;
+    int32_t* faceRow = nullptr;
+    int32_t faceCells = 0;
+    int32_t* depthRow = nullptr;
+    int32_t depthCells = 0;
+    const RastelTextureMap* mapTable = nullptr;
+    int32_t mapCount = 0;
+};
+RowTargets gRow;
+
 // Everything the perspective and the ground spans share once the map is chosen.
 void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
                  int32_t keyColor, bool alwaysAcc, int32_t alpha)
@@ -97,8 +113,20 @@ void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int1
     }
     r.mapIndex = m;
     r.faceId = face;
-    pointColourRow(r);
-    pointRows(r);
+    if (gRow.dibRow) {
+        r.rowOffset = 0;
+        gTDDibBits = gRow.dibBits;
+        r.colorRow = gRow.colorRow;
+        r.colorCells = gRow.colorCells;
+    } else {
+        pointColourRow(r);
+    }
+    r.faceRow = gRow.faceRow;
+    r.faceCells = gRow.faceCells;
+    r.depthRow = gRow.depthRow;
+    r.depthCells = gRow.depthCells;
+    r.mapTable = gRow.mapTable;
+    r.mapCount = gRow.mapCount;
     r.alpha = alpha;
     r.mipShift = gTDAntiAlias != 0 ? 14 : 16;
     if (map.loaded == 0)
@@ -107,6 +135,26 @@ void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int1
 }
 
 } // namespace
+
+void PrepareSpanRows()
+{
+    gRow = RowTargets{}; // a failed look-up leaves no rows of an earlier line
+    MapLineRec r{};
+    gRow.dibRow = gTDAntiAlias == 0 && gTDDibMode != 0;
+    if (gRow.dibRow) {
+        pointColourRow(r);
+        gRow.dibBits = gTDDibBits;
+        gRow.colorRow = r.colorRow;
+        gRow.colorCells = r.colorCells;
+    }
+    pointRows(r);
+    gRow.faceRow = r.faceRow;
+    gRow.faceCells = r.faceCells;
+    gRow.depthRow = r.depthRow;
+    gRow.depthCells = r.depthCells;
+    gRow.mapTable = r.mapTable;
+    gRow.mapCount = r.mapCount;
+}
 
 void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right)
 {
