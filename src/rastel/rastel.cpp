@@ -136,7 +136,9 @@ class MipWalk {
 public:
     MipWalk(const MapLineRec& r, const RastelTextureMap* base, int32_t t0) : r_(r), base_(base), t0_(t0) {}
 
-    inline bool blend(int32_t z, int32_t u, int32_t v, uint32_t& out)
+    // The level a pixel at depth z ends on: 0 when the ring never comes back
+    // to its base, -1 past the table (mipBlend works such a pixel out).
+    inline int32_t walkTo(int32_t z)
     {
         // Neighbouring pixels mostly sit on one level: start where the last
         // one ended. While the levels' start depths rise, reaching the start
@@ -149,12 +151,51 @@ public:
         const Level* L = level(a);
         while (!L->stop && z >= L->start) {
             if (a > r_.mapCount)
-                return false; // the ring never comes back to its base
+                return 0;
             if (a >= kLevels)
-                return mipBlend(r_, base_, z, t0_, u, v, out);
+                return -1;
             L = level(++a);
         }
         hint_ = a;
+        return a;
+    }
+
+    // A level's texels and blend divisor, for working many pixels at once.
+    struct View {
+        const uint32_t *g, *k;
+        int64_t gCount, kCount;
+        int32_t gRows, gCols, gU, gV, kRows, kCols, kU, kV;
+        int32_t lower;
+        double reciprocal;
+        bool plain;
+    };
+
+    // The level every depth from zLo to zHi ends on, when it is one level
+    // the walk reaches the same way for each (starts rising up to it).
+    inline bool oneLevel(int32_t zLo, int32_t zHi, View& view)
+    {
+        const int32_t a = walkTo(zLo);
+        if (a <= 0 || walkTo(zHi) != a || !levels_[a].rising)
+            return false;
+        Level& L = levels_[a];
+        if (!L.here.map)
+            return false;
+        if (!L.ready)
+            prepare(a);
+        view = {L.here.data, L.upper.data, L.here.count, L.upper.count, L.here.rowMask, L.here.colMask,
+                L.here.uShift, L.here.vShift, L.upper.rowMask, L.upper.colMask, L.upper.uShift, L.upper.vShift,
+                L.lower, L.span.reciprocal(), L.span.plain()};
+        return true;
+    }
+
+    inline bool blend(int32_t z, int32_t u, int32_t v, uint32_t& out)
+    {
+        const int32_t a = walkTo(z);
+        if (a == 0)
+            return false; // the ring never comes back to its base
+        if (a < 0)
+            return mipBlend(r_, base_, z, t0_, u, v, out);
+        const Level* L = &levels_[a];
         if (!L->here.map)
             return false;
         if (!L->ready) [[unlikely]]
@@ -420,14 +461,16 @@ void frontUvPlain(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t v
     frontUvTail(uv, ua, uStep, va, vStep, 0, m, c);
 }
 
-// The pixels of a span in front of what its depth row holds, with their
-// texture coordinates: fn(x, z, u, v). The accumulators end past the span.
-// A chunk's pixels in front are picked out first and their coordinates
-// worked out side by side (each column comes once in a span: the depth
-// cells read first are the ones a pixel-by-pixel walk would read).
-template <typename Fn>
-inline void frontPixels(Range range, int32_t zNum, int32_t& w, int32_t wStep, const int32_t* depthRow, const Uv& uv,
-                        int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Fn&& fn)
+// The pixels of a span in front of what its depth row holds, chunk by chunk:
+// chunk(c, x0, m) with c.k (column - x0), c.z, c.u, c.v of the m pixels in
+// front and c.exact cleared where the texture coordinates were refused. The
+// accumulators end past the span. A chunk's pixels in front are picked out
+// first and their coordinates worked out side by side (each column comes
+// once in a span: the depth cells read first are the ones a pixel-by-pixel
+// walk would read).
+template <typename Chunk>
+inline void frontChunks(Range range, int32_t zNum, int32_t& w, int32_t wStep, const int32_t* depthRow, const Uv& uv,
+                        int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Chunk&& chunk)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
     int32_t depths[kDepthChunk];
@@ -442,16 +485,29 @@ inline void frontPixels(Range range, int32_t zNum, int32_t& w, int32_t wStep, co
             m += depths[k] < depthRow[x0 + k];
         }
         (wide ? frontUvWide : frontUvPlain)(uv, ua, uStep, va, vStep, m, c);
-        for (int32_t i = 0; i < m; ++i) {
-            const int32_t k = c.k[i];
-            int32_t u = c.u[i], v = c.v[i];
-            if (c.exact[i] || uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), u, v))
-                fn(x0 + k, c.z[i], u, v);
-        }
+        for (int32_t i = 0; i < m; ++i)
+            if (!c.exact[i]) {
+                const int32_t k = c.k[i];
+                c.exact[i] = uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), c.u[i], c.v[i]);
+            }
+        chunk(c, x0, m);
         w = add32(w, mul32(wStep, n));
         ua = add32(ua, mul32(uStep, n));
         va = add32(va, mul32(vStep, n));
     }
+}
+
+// The same pixel by pixel: fn(x, z, u, v).
+template <typename Fn>
+inline void frontPixels(Range range, int32_t zNum, int32_t& w, int32_t wStep, const int32_t* depthRow, const Uv& uv,
+                        int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Fn&& fn)
+{
+    frontChunks(range, zNum, w, wStep, depthRow, uv, ua, uStep, va, vStep,
+                [&](const FrontChunk& c, int32_t x0, int32_t m) {
+                    for (int32_t i = 0; i < m; ++i)
+                        if (c.exact[i])
+                            fn(x0 + c.k[i], c.z[i], c.u[i], c.v[i]);
+                });
 }
 
 // The by-value spans: full width (MapLineC) or accumulated into half-width
@@ -509,6 +565,73 @@ void mapLineByValue(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDi
 }
 
 } // namespace
+
+// MipWalk::blend for four pixels of one level at a time: the same texels,
+// weights and channel sums. A pixel whose weight needs the exact divide or
+// falls outside 0..128 is left to blend (state 2); state 0: not drawn.
+__attribute__((target("avx2"))) void blendOneLevel(const MipWalk::View& L, int32_t m, const int32_t* zs,
+                                                   const int32_t* us, const int32_t* vs, uint32_t* out,
+                                                   uint8_t* state)
+{
+    const __m128i gRows = _mm_set1_epi32(L.gRows), gCols = _mm_set1_epi32(L.gCols);
+    const __m128i kRows = _mm_set1_epi32(L.kRows), kCols = _mm_set1_epi32(L.kCols);
+    const __m128i gU = _mm_cvtsi32_si128(L.gU), gV = _mm_cvtsi32_si128(L.gV);
+    const __m128i kU = _mm_cvtsi32_si128(L.kU), kV = _mm_cvtsi32_si128(L.kV);
+    // Texel counts fit 32 bits here (checked by the caller).
+    const __m128i gLast = _mm_set1_epi32(int32_t(L.gCount - 1)), kLast = _mm_set1_epi32(int32_t(L.kCount - 1));
+    const __m128i lower = _mm_set1_epi32(L.lower), bytes = _mm_set1_epi32(0xFF), full = _mm_set1_epi32(128);
+    const __m256d reciprocal = _mm256_set1_pd(L.reciprocal);
+    int32_t i = 0;
+    for (; i + 4 <= m; i += 4) {
+        const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zs + i));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(us + i));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vs + i));
+        const __m128i gi = _mm_add_epi32(_mm_and_si128(_mm_sra_epi32(v, gV), gRows), _mm_and_si128(_mm_sra_epi32(u, gU), gCols));
+        const __m128i ki = _mm_add_epi32(_mm_and_si128(_mm_sra_epi32(v, kV), kRows), _mm_and_si128(_mm_sra_epi32(u, kU), kCols));
+        // Unsigned index <= last: inside the texels (a negative sum is outside).
+        const __m128i gIn = _mm_cmpeq_epi32(_mm_max_epu32(gi, gLast), gLast);
+        const __m128i kIn = _mm_cmpeq_epi32(_mm_max_epu32(ki, kLast), kLast);
+        const __m128i in = _mm_and_si128(gIn, kIn);
+        const __m128i g = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.g), gi, in, 4);
+        const __m128i k = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.k), ki, in, 4);
+        // The weight: (z - lower) << 7 over the level's span, as Divisor::div.
+        const __m128i num = _mm_slli_epi32(_mm_sub_epi32(z, lower), 7);
+        __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(num), reciprocal);
+        x = _mm256_min_pd(_mm256_max_pd(x, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0));
+        const __m128i whole = _mm256_cvttpd_epi32(x);
+        const __m256d part = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(x, _mm256_cvtepi32_pd(whole)));
+        const int clear = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(part, _mm256_set1_pd(1e-6), _CMP_GT_OQ),
+                                                           _mm256_cmp_pd(part, _mm256_set1_pd(1 - 1e-6), _CMP_LT_OQ)));
+        // int16_t(q), then 0..128 for the one-multiply blend.
+        const __m128i j = _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16);
+        const __m128i inRange = _mm_cmpeq_epi32(_mm_max_epu32(j, full), full);
+        const int settled = L.plain ? clear & _mm_movemask_ps(_mm_castsi128_ps(inRange)) : 0;
+        const __m128i rest = _mm_sub_epi32(full, j);
+        __m128i c = _mm_set1_epi32(int32_t(0xFF000000u));
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const __m128i count = _mm_cvtsi32_si128(sh);
+            const __m128i gc = _mm_and_si128(_mm_srl_epi32(g, count), bytes);
+            const __m128i kc = _mm_and_si128(_mm_srl_epi32(k, count), bytes);
+            const __m128i sum = _mm_add_epi32(_mm_mullo_epi32(kc, rest), _mm_mullo_epi32(gc, j));
+            c = _mm_or_si128(c, _mm_sll_epi32(_mm_srli_epi32(sum, 7), count));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), c);
+        const int drawn = _mm_movemask_ps(_mm_castsi128_ps(in));
+        for (int l = 0; l < 4; ++l)
+            state[i + l] = !(drawn & (1 << l)) ? 0 : (settled & (1 << l)) ? 1 : 2;
+    }
+    for (; i < m; ++i)
+        state[i] = 2;
+}
+
+// What blendOneLevel's 32-bit lanes need of a level: texels on both sides
+// and masks whose sums stay within 32 bits.
+inline bool fitsTogether(const MipWalk::View& L)
+{
+    return L.g && L.k && L.gCount >= 1 && L.kCount >= 1 && L.gCount <= INT32_MAX && L.kCount <= INT32_MAX &&
+           L.gRows >= 0 && L.gCols >= 0 && L.kRows >= 0 && L.kCols >= 0 && int64_t(L.gRows) + L.gCols <= INT32_MAX &&
+           int64_t(L.kRows) + L.kCols <= INT32_MAX;
+}
 
 extern "C" {
 
@@ -611,21 +734,46 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
                     });
     } else {
         MipWalk walk(r, base, threshold);
-        frontPixels(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
-                    [&](int32_t x, int32_t z, int32_t u, int32_t v) {
-                        uint32_t t;
-                        bool ok;
-                        if (z <= threshold) {
-                            const int64_t i = int64_t(u) + v;
-                            ok = i >= 0 && i < count;
-                            t = ok ? pixels[i] : 0;
-                        } else {
-                            ok = walk.blend(z, u, v, t);
+        static const bool wide = __builtin_cpu_supports("avx2");
+        uint32_t blended[kDepthChunk];
+        uint8_t state[kDepthChunk];
+        frontChunks(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
+                    [&](const FrontChunk& c, int32_t x0, int32_t m) {
+                        // Mostly a chunk lies on one level past the threshold:
+                        // its blends are worked out four at a time.
+                        bool together = wide && m >= 4;
+                        int32_t zLo = INT32_MAX, zHi = INT32_MIN;
+                        for (int32_t i = 0; i < m && together; ++i) {
+                            together = c.exact[i] && c.z[i] > threshold;
+                            zLo = mini(zLo, c.z[i]);
+                            zHi = maxi(zHi, c.z[i]);
                         }
-                        if (ok) {
-                            depthEntry[x] = z;
-                            colour[rowOffset + x] = t;
-                            face[x] = faceId;
+                        MipWalk::View view;
+                        together = together && walk.oneLevel(zLo, zHi, view) && fitsTogether(view);
+                        if (together)
+                            blendOneLevel(view, m, c.z, c.u, c.v, blended, state);
+                        for (int32_t i = 0; i < m; ++i) {
+                            const int32_t z = c.z[i];
+                            uint32_t t;
+                            bool ok;
+                            if (together && state[i] != 2) {
+                                ok = state[i] == 1;
+                                t = blended[i];
+                            } else if (!c.exact[i]) {
+                                continue;
+                            } else if (z <= threshold) {
+                                const int64_t n = int64_t(c.u[i]) + c.v[i];
+                                ok = n >= 0 && n < count;
+                                t = ok ? pixels[n] : 0;
+                            } else {
+                                ok = walk.blend(z, c.u[i], c.v[i], t);
+                            }
+                            if (ok) {
+                                const int32_t x = x0 + c.k[i];
+                                depthEntry[x] = z;
+                                colour[rowOffset + x] = t;
+                                face[x] = faceId;
+                            }
                         }
                     });
     }

@@ -275,6 +275,7 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         int16_t mipFactor, mipShift;
         int32_t mapCount;
         int32_t zNum = 600000, vDiv = 65536 * 64;
+        size_t levels = 3; // at least this many levels seen along the span
     };
     const Case cases[] = {
         {"depth climbing through every level", 600 << 15, -(3 << 15), 500, 16, 7},
@@ -283,6 +284,10 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         {"thresholds that wrap past 32 bits", 600 << 15, -(3 << 15), 1, 0, 7, 2000000000, 1 << 28},
         {"falling past wrapped thresholds", 1 << 15, 1 << 15, 1, 0, 7, 2000000000, 1 << 28},
         {"ring longer than the table says", 600 << 15, -(3 << 15), 500, 16, 3},
+        // Depths 66,666 to 120,000, all on the second level (starts 64,000
+        // and 128,000): a whole span's blends are worked out side by side.
+        {"depth within one level", 9 << 15, -658, 500, 16, 7, 600000, 65536 * 64, 1},
+        {"one level, other weights", 5 << 15, 600, 500, 16, 7, 600000, 65536 * 64, 1},
     };
     constexpr int kSpan = 199;
     for (const Case& c : cases) {
@@ -333,7 +338,7 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
             ASSERT_EQ(whole.second[x], lone.second[x]) << "pixel " << x;
             levelsSeen.insert(whole.first[x] >> 16);
         }
-        EXPECT_GE(levelsSeen.size(), 3u); // the span did cross levels
+        EXPECT_GE(levelsSeen.size(), c.levels); // the span did cross levels
     }
 }
 
