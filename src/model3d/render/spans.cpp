@@ -70,14 +70,7 @@ void pointRows(MapLineRec& r)
 struct RowTargets {
     bool dibRow = false;
     uint8_t* dibBits = nullptr;
-    uint32_t* colorRow = nullptr;
-    int32_t colorCells = 0;
-    int32_t* faceRow = nullptr;
-    int32_t faceCells = 0;
-    int32_t* depthRow = nullptr;
-    int32_t depthCells = 0;
-    const RastelTextureMap* mapTable = nullptr;
-    int32_t mapCount = 0;
+    MapLineRec rows{};
 };
 RowTargets gRow;
 
@@ -116,17 +109,18 @@ void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int1
     if (gRow.dibRow) {
         r.rowOffset = 0;
         gTDDibBits = gRow.dibBits;
-        r.colorRow = gRow.colorRow;
-        r.colorCells = gRow.colorCells;
+        r.colorRow = gRow.rows.colorRow;
+        r.colorCells = gRow.rows.colorCells;
     } else {
         pointColourRow(r);
     }
-    r.faceRow = gRow.faceRow;
-    r.faceCells = gRow.faceCells;
-    r.depthRow = gRow.depthRow;
-    r.depthCells = gRow.depthCells;
-    r.mapTable = gRow.mapTable;
-    r.mapCount = gRow.mapCount;
+    const MapLineRec& rows = gRow.rows;
+    r.faceRow = rows.faceRow;
+    r.faceCells = rows.faceCells;
+    r.depthRow = rows.depthRow;
+    r.depthCells = rows.depthCells;
+    r.mapTable = rows.mapTable;
+    r.mapCount = rows.mapCount;
     r.alpha = alpha;
     r.mipShift = gTDAntiAlias != 0 ? 14 : 16;
     if (map.loaded == 0)
@@ -139,21 +133,12 @@ void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int1
 void PrepareSpanRows()
 {
     gRow = RowTargets{}; // a failed look-up leaves no rows of an earlier line
-    MapLineRec r{};
     gRow.dibRow = gTDAntiAlias == 0 && gTDDibMode != 0;
     if (gRow.dibRow) {
-        pointColourRow(r);
+        pointColourRow(gRow.rows);
         gRow.dibBits = gTDDibBits;
-        gRow.colorRow = r.colorRow;
-        gRow.colorCells = r.colorCells;
     }
-    pointRows(r);
-    gRow.faceRow = r.faceRow;
-    gRow.faceCells = r.faceCells;
-    gRow.depthRow = r.depthRow;
-    gRow.depthCells = r.depthCells;
-    gRow.mapTable = r.mapTable;
-    gRow.mapCount = r.mapCount;
+    pointRows(gRow.rows);
 }
 
 void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right)
