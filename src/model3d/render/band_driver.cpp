@@ -125,11 +125,16 @@ void forEachActiveFace(int32_t list, Fn&& fn)
     }
 }
 
-// A span drawn on the current row: the shade walk goes over the same spans,
-// from this list rather than along the active lists again (nothing between
-// the two walks changes the lists, the edges' positions or the faces).
+// A span drawn on the current row, with what the shade walk reads of its
+// face and edges: the shade walk goes over this list rather than along the
+// active lists and records again (nothing between the two walks changes the
+// lists, the edges or the faces; the records are far out of the nearest
+// cache by then).
 struct RowSpan {
     int32_t face, left, right;
+    float leftX, rightX;            // the edges' CurX
+    int16_t texture, normalFlag, shade;
+    int16_t leftShade, rightShade;  // the edges' shade, smooth faces only
 };
 
 std::vector<RowSpan>& rowSpans()
@@ -144,15 +149,19 @@ void spanWalk(int32_t list, int16_t j, std::vector<RowSpan>& spans)
     forEachActiveFace(list, [&](int32_t f) {
         guardedStep([&] {
             forEachSpan(f, [&](int32_t e, int32_t e2) {
-                spans.push_back({f, e, e2});
-                const int16_t saved = gTDFace[f].Texture;
+                TDFace& F = gTDFace[f];
+                const int16_t saved = F.Texture;
                 guardedStep([&] {
                     if (gTDPerspective != 0)
                         SpanPerspective(f, j, e, e2);
                     else
                         SpanParallel(f, j, e, e2);
                 });
-                gTDFace[f].Texture = saved;
+                F.Texture = saved;
+                const bool smooth = F.NormalFlag != 0;
+                spans.push_back({f, e, e2, gTDEdge[e].CurX, gTDEdge[e2].CurX, F.Texture, F.NormalFlag, F.Shade,
+                                 smooth ? gTDEdgeShade[e].Shade : int16_t(0),
+                                 smooth ? gTDEdgeShade[e2].Shade : int16_t(0)});
             });
         });
     });
@@ -167,16 +176,15 @@ void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
     for (const RowSpan& s : spans) {
         const int32_t f = s.face, e = s.left, e2 = s.right;
         guardedStep([&] {
-            const TDFace& F = gTDFace[f];
-            int16_t xa = TDRender::truncInt(double(gTDEdge[e].CurX) + 0.5);
-            int16_t xb = TDRender::truncInt(double(gTDEdge[e2].CurX) + 0.5);
+            int16_t xa = TDRender::truncInt(double(s.leftX) + 0.5);
+            int16_t xb = TDRender::truncInt(double(s.rightX) + 0.5);
             if (xa >= xb || xb <= 0)
                 return;
-            const MapAttrRec* attr = gTDMapAttr.find(F.Texture);
+            const MapAttrRec* attr = gTDMapAttr.find(s.texture);
             if (attr && (attr->flags & MAT_NOSHADE)) {
                 shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), 1024, 1024, f);
-            } else if (F.NormalFlag != 0) {
-                double sa = gTDEdgeShade[e].Shade, sb = gTDEdgeShade[e2].Shade;
+            } else if (s.normalFlag != 0) {
+                double sa = s.leftShade, sb = s.rightShade;
                 if (xa < rv.x1) {
                     sa = std::nearbyint(double(rv.x1 - xa) * (sb - sa) / (xb - xa) + sa);
                     xa = rv.x1;
@@ -187,7 +195,7 @@ void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
                 }
                 shadeRamp(xa, xb, TDRender::checkedWhole<int16_t>(sa), TDRender::checkedWhole<int16_t>(sb), f);
             } else {
-                shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), F.Shade, F.Shade, f);
+                shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), s.shade, s.shade, f);
             }
         });
         if (perPixel)
