@@ -1,4 +1,5 @@
 // Moves the active faces and their edges from one scan line to the next.
+#include <algorithm>
 #include <vector>
 
 #include "model3d/render/render_state.h"
@@ -28,6 +29,9 @@ std::vector<int32_t>& workList()
     static std::vector<int32_t> w;
     return w;
 }
+
+void sortFace(TDFace& F);
+bool markedForActivation(int32_t f);
 
 void stepAndRetire(int32_t head)
 {
@@ -78,6 +82,18 @@ void stepAndRetire(int32_t head)
             }
         } catch (const vb::RuntimeError&) {
         }
+        if (F.FirstEdge != -1 && F.EdgeCount >= 2 && !markedForActivation(f))
+            try {
+                if (F.EdgeCount == 2) {
+                    // sortFace's two edges, the usual case, in line
+                    const int32_t a = F.FirstEdge, b = gTDEdge[a].ActiveNext;
+                    if (gTDEdge[a].CurX > gTDEdge[b].CurX)
+                        F.FirstEdge = b;
+                } else {
+                    sortFace(F);
+                }
+            } catch (const vb::RuntimeError&) {
+            }
         return next;
     });
 }
@@ -125,45 +141,90 @@ void activate(int16_t y)
     }
 }
 
-void sortRings(int32_t head)
+// Puts a face's active edges in order of x (two: the left one first).
+void sortFace(TDFace& F)
 {
-    forEachListFace(head, [&](int32_t f) -> int32_t {
-        TDFace& F = gTDFace[f];
-        const int32_t next = F.ActiveNext;
-        try {
-            if (F.EdgeCount == 2) {
-                const int32_t a = F.FirstEdge, b = gTDEdge[a].ActiveNext;
-                if (gTDEdge[a].CurX > gTDEdge[b].CurX)
-                    F.FirstEdge = b;
-            } else if (F.EdgeCount > 2) {
-                std::vector<int32_t>& work = workList();
-                work.clear();
-                int32_t e = F.FirstEdge;
-                for (int32_t k = 0; k < F.EdgeCount; ++k) {
-                    work.push_back(e);
-                    e = gTDEdge[e].ActiveNext;
-                    if (e == F.FirstEdge)
-                        break;
-                }
-                const std::size_t n = work.size();
-                for (std::size_t k = 0; k + 1 < n; ++k) {
-                    std::size_t best = k;
-                    for (std::size_t j = k + 1; j < n; ++j)
-                        if (gTDEdge[work[j]].CurX < gTDEdge[work[best]].CurX)
-                            best = j;
-                    std::swap(work[k], work[best]);
-                }
-                for (std::size_t k = 0; k < n; ++k) {
-                    TDEdge& E = gTDEdge[work[k]];
-                    E.ActiveNext = work[(k + 1) % n];
-                    E.ActivePrev = work[(k + n - 1) % n];
-                }
-                F.FirstEdge = work[0];
-            }
-        } catch (const vb::RuntimeError&) {
+    if (F.EdgeCount == 2) {
+        const int32_t a = F.FirstEdge, b = gTDEdge[a].ActiveNext;
+        if (gTDEdge[a].CurX > gTDEdge[b].CurX)
+            F.FirstEdge = b;
+    } else if (F.EdgeCount > 2) {
+        std::vector<int32_t>& work = workList();
+        work.clear();
+        int32_t e = F.FirstEdge;
+        for (int32_t k = 0; k < F.EdgeCount; ++k) {
+            work.push_back(e);
+            e = gTDEdge[e].ActiveNext;
+            if (e == F.FirstEdge)
+                break;
         }
-        return next;
-    });
+        const std::size_t n = work.size();
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            std::size_t best = k;
+            for (std::size_t j = k + 1; j < n; ++j)
+                if (gTDEdge[work[j]].CurX < gTDEdge[work[best]].CurX)
+                    best = j;
+            std::swap(work[k], work[best]);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            TDEdge& E = gTDEdge[work[k]];
+            E.ActiveNext = work[(k + 1) % n];
+            E.ActivePrev = work[(k + n - 1) % n];
+        }
+        F.FirstEdge = work[0];
+    }
+}
+
+// The faces the row's activation will give edges. Their edges are put in
+// order after it, every other face's right after its step: one walk along
+// the lists instead of two (the order of a face's edges depends on that face
+// alone). The same walk as activate, reading only.
+struct Activated {
+    std::vector<uint32_t> stamp; // per face: the row pass that marked it
+    std::vector<int32_t> faces;
+    uint32_t pass = 0;
+};
+
+Activated& activated()
+{
+    static Activated a;
+    return a;
+}
+
+void markActivated(int16_t y)
+{
+    Activated& A = activated();
+    A.faces.clear();
+    if (++A.pass == 0) { // wrapped: old marks could match again
+        std::fill(A.stamp.begin(), A.stamp.end(), 0u);
+        A.pass = 1;
+    }
+    if (A.stamp.size() < gTDFace.size())
+        A.stamp.resize(gTDFace.size(), 0u);
+    int32_t e = gTDEdge[y].BucketPrev;
+    for (int64_t guard = int64_t(gTDEdgeCount) + 1; e != y && guard > 0; --guard) {
+        const TDEdge& E = gTDEdge[e];
+        if (E.UpY != float(y))
+            break;
+        int32_t c = e;
+        for (int64_t ring = int64_t(gTDEdgeCount) + 1; ring > 0; --ring) {
+            const TDEdge& C = gTDEdge[c];
+            if (C.Face >= 0 && std::size_t(C.Face) < A.stamp.size() && A.stamp[std::size_t(C.Face)] != A.pass) {
+                A.stamp[std::size_t(C.Face)] = A.pass;
+                A.faces.push_back(C.Face);
+            }
+            c = C.ActiveNext;
+            if (c == e)
+                break;
+        }
+        e = E.BucketPrev;
+    }
+}
+
+bool markedForActivation(int32_t f)
+{
+    const Activated& A = activated();
+    return f >= 0 && std::size_t(f) < A.stamp.size() && A.stamp[std::size_t(f)] == A.pass;
 }
 
 } // namespace
@@ -186,6 +247,10 @@ void UnlinkBucketEdge(int32_t edge)
 
 void NextScanLine(int16_t row)
 {
+    try {
+        markActivated(row);
+    } catch (const vb::RuntimeError&) {
+    }
     for (int32_t h = 0; h < gTDRenderFirst; ++h)
         try {
             stepAndRetire(h);
@@ -195,11 +260,12 @@ void NextScanLine(int16_t row)
         activate(row);
     } catch (const vb::RuntimeError&) {
     }
-    for (int32_t h = 0; h < gTDRenderFirst; ++h)
-        try {
-            sortRings(h);
-        } catch (const vb::RuntimeError&) {
-        }
+    for (const int32_t f : activated().faces)
+        if (TDFace* F = gTDFace.find(f); F && F->FirstEdge != -1)
+            try {
+                sortFace(*F);
+            } catch (const vb::RuntimeError&) {
+            }
 }
 
 } // namespace TDModule
