@@ -379,38 +379,18 @@ inline void spanDepths(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t
 }
 
 // A chunk's pixels in front of the depth row, and their texture coordinates
-// worked out side by side. A coordinate whose quotient lies near a whole
-// number is left to the exact divide (exact == 0).
+// worked out side by side. exact == 0: a quotient near a whole number, left
+// to the exact divide, or coordinates refused.
 struct FrontChunk {
     int32_t k[kDepthChunk], z[kDepthChunk], u[kDepthChunk], v[kDepthChunk], exact[kDepthChunk];
 };
 
-inline int32_t truncated(double x, double& part)
-{
-    // Clamped first: a quotient outside int32 lands far from its whole part
-    // and is refused below.
-    x = std::min(std::max(x, -2147483648.0), 2147483647.0);
-    const int32_t whole = int32_t(x);
-    part = x - double(whole);
-    return whole;
-}
-
 inline void frontUvTail(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t from, int32_t m,
                         FrontChunk& c)
 {
-    const double ru = uv.uDiv.reciprocal(), rv = uv.vDiv.reciprocal();
-    const int32_t plain = uv.uDiv.plain() && uv.vDiv.plain();
     for (int32_t i = from; i < m; ++i) {
-        const int32_t k = c.k[i], z = c.z[i];
-        const int32_t nu = add32(uv.uOffset, mul32(z, add32(ua, mul32(uStep, k)) >> 10));
-        const int32_t nv = add32(uv.vOffset, mul32(z, add32(va, mul32(vStep, k)) >> 10));
-        double pu, pv;
-        const int32_t qu = truncated(double(nu) * ru, pu), qv = truncated(double(nv) * rv, pv);
-        pu = std::fabs(pu);
-        pv = std::fabs(pv);
-        c.u[i] = qu & uv.uMask;
-        c.v[i] = qv & uv.vMask;
-        c.exact[i] = plain & (pu > 1e-6) & (pu < 1 - 1e-6) & (pv > 1e-6) & (pv < 1 - 1e-6);
+        const int32_t k = c.k[i];
+        c.exact[i] = uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), c.u[i], c.v[i]);
     }
 }
 
@@ -595,13 +575,9 @@ __attribute__((target("avx2"))) void blendOneLevel(const MipWalk::View& L, int32
         const __m128i g = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.g), gi, in, 4);
         const __m128i k = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.k), ki, in, 4);
         // The weight: (z - lower) << 7 over the level's span, as Divisor::div.
-        const __m128i num = _mm_slli_epi32(_mm_sub_epi32(z, lower), 7);
-        __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(num), reciprocal);
-        x = _mm256_min_pd(_mm256_max_pd(x, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0));
-        const __m128i whole = _mm256_cvttpd_epi32(x);
-        const __m256d part = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(x, _mm256_cvtepi32_pd(whole)));
-        const int clear = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(part, _mm256_set1_pd(1e-6), _CMP_GT_OQ),
-                                                           _mm256_cmp_pd(part, _mm256_set1_pd(1 - 1e-6), _CMP_LT_OQ)));
+        __m256d good;
+        const __m128i whole = wideQuotient(_mm_slli_epi32(_mm_sub_epi32(z, lower), 7), reciprocal, good);
+        const int clear = _mm256_movemask_pd(good);
         // int16_t(q), then 0..128 for the one-multiply blend.
         const __m128i j = _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16);
         const __m128i inRange = _mm_cmpeq_epi32(_mm_max_epu32(j, full), full);

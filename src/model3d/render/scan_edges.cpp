@@ -30,6 +30,14 @@ std::vector<int32_t>& workList()
     return w;
 }
 
+// A face of two active edges: the left one first.
+inline void orderTwo(TDFace& F)
+{
+    const int32_t a = F.FirstEdge, b = gTDEdge[a].ActiveNext;
+    if (gTDEdge[a].CurX > gTDEdge[b].CurX)
+        F.FirstEdge = b;
+}
+
 void sortFace(TDFace& F);
 bool markedForActivation(int32_t f);
 
@@ -84,14 +92,10 @@ void stepAndRetire(int32_t head)
         }
         if (F.FirstEdge != -1 && F.EdgeCount >= 2 && !markedForActivation(f))
             try {
-                if (F.EdgeCount == 2) {
-                    // sortFace's two edges, the usual case, in line
-                    const int32_t a = F.FirstEdge, b = gTDEdge[a].ActiveNext;
-                    if (gTDEdge[a].CurX > gTDEdge[b].CurX)
-                        F.FirstEdge = b;
-                } else {
+                if (F.EdgeCount == 2)
+                    orderTwo(F); // the usual case, in line
+                else
                     sortFace(F);
-                }
             } catch (const vb::RuntimeError&) {
             }
         return next;
@@ -145,9 +149,7 @@ void activate(int16_t y)
 void sortFace(TDFace& F)
 {
     if (F.EdgeCount == 2) {
-        const int32_t a = F.FirstEdge, b = gTDEdge[a].ActiveNext;
-        if (gTDEdge[a].CurX > gTDEdge[b].CurX)
-            F.FirstEdge = b;
+        orderTwo(F);
     } else if (F.EdgeCount > 2) {
         std::vector<int32_t>& work = workList();
         work.clear();
