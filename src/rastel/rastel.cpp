@@ -341,42 +341,9 @@ inline void toRowUnits(int32_t uMask, int32_t& vDiv, int32_t& vMask)
     vMask = mul32(vMask, width);
 }
 
-// Depths of up to kDepthChunk pixels from w on, w advancing by step: the
-// same quotients as div32, worked out side by side (the divides do not wait
-// on the depth tests). A pixel div32 would refuse gets kNoDepth, which no
-// depth cell is above.
 constexpr int32_t kDepthChunk = 256;
 constexpr int32_t kNoDepth = INT32_MAX;
 static_assert(RASTEL_DEPTH_EMPTY < kNoDepth, "a refused pixel must fail every depth test");
-
-inline void spanDepthsIn(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
-{
-    const double a = double(zNum);
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t d = int32_t(uint32_t(w) + uint32_t(step) * uint32_t(i)) >> 15;
-        const bool ok = d != 0 && !(zNum == INT32_MIN && d == -1);
-        const int32_t q = int32_t(a / double(ok ? d : 1));
-        out[i] = ok ? q : kNoDepth;
-    }
-}
-
-// Four divides at a time where the processor has them (the same IEEE
-// quotients as one at a time).
-__attribute__((target("avx2"))) void spanDepthsWide(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
-{
-    spanDepthsIn(zNum, w, step, n, out);
-}
-
-void spanDepthsPlain(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
-{
-    spanDepthsIn(zNum, w, step, n, out);
-}
-
-inline void spanDepths(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t* out)
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    (wide ? spanDepthsWide : spanDepthsPlain)(zNum, w, step, n, out);
-}
 
 // A chunk's pixels in front of the depth row, and their texture coordinates
 // worked out side by side. exact == 0: a quotient near a whole number, left
@@ -384,6 +351,82 @@ inline void spanDepths(int32_t zNum, int32_t w, int32_t step, int32_t n, int32_t
 struct FrontChunk {
     int32_t k[kDepthChunk], z[kDepthChunk], u[kDepthChunk], v[kDepthChunk], exact[kDepthChunk];
 };
+
+// The pixels of up to kDepthChunk from w on (w advancing by step) in front
+// of depthRow: their offsets into c.k and their depths into c.z, the count
+// returned. A depth is the quotient div32 gives; a pixel div32 would refuse
+// gets kNoDepth, which no depth cell is above.
+int32_t pickFrontPlain(int32_t zNum, int32_t w, int32_t step, int32_t n, const int32_t* depthRow, FrontChunk& c)
+{
+    const double a = double(zNum);
+    int32_t m = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t d = int32_t(uint32_t(w) + uint32_t(step) * uint32_t(k)) >> 15;
+        const bool ok = d != 0 && !(zNum == INT32_MIN && d == -1);
+        const int32_t q = int32_t(a / double(ok ? d : 1));
+        c.k[m] = k;
+        c.z[m] = ok ? q : kNoDepth;
+        m += c.z[m] < depthRow[k];
+    }
+    return m;
+}
+
+// The byte shuffles that move the lanes a 4-bit mask picks to the front.
+struct PickTable {
+    alignas(16) uint8_t shuffle[16][16];
+    uint8_t count[16];
+    PickTable()
+    {
+        for (int mask = 0; mask < 16; ++mask) {
+            int n = 0;
+            for (int lane = 0; lane < 4; ++lane)
+                if (mask & (1 << lane)) {
+                    for (int b = 0; b < 4; ++b)
+                        shuffle[mask][4 * n + b] = uint8_t(4 * lane + b);
+                    ++n;
+                }
+            for (int b = 4 * n; b < 16; ++b)
+                shuffle[mask][b] = 0x80;
+            count[mask] = uint8_t(n);
+        }
+    }
+};
+const PickTable kPick;
+
+// Four pixels at a time: the same IEEE quotients and tests. The picked lanes
+// are stored at the front of four cells from c.k[m] on (m never passes the
+// group's offset, a multiple of four below the chunk size, so the cells lie
+// inside the chunk); the rest is overwritten or lies past the count.
+__attribute__((target("avx2"))) int32_t pickFrontWide(int32_t zNum, int32_t w, int32_t step, int32_t n,
+                                                      const int32_t* depthRow, FrontChunk& c)
+{
+    const __m256d a = _mm256_set1_pd(double(zNum));
+    const __m128i wV = _mm_set1_epi32(w), stepV = _mm_set1_epi32(step);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), minusOne = _mm_set1_epi32(-1);
+    const __m128i noDepth = _mm_set1_epi32(kNoDepth);
+    const bool lowest = zNum == INT32_MIN;
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), four = _mm_set1_epi32(4);
+    __m128i k = lanes;
+    int32_t m = 0;
+    // The last group reads only the cells left (a masked load) and picks
+    // none past them.
+    for (int32_t at = 0; at < n; at += 4, k = _mm_add_epi32(k, four)) {
+        const __m128i d = _mm_srai_epi32(_mm_add_epi32(wV, _mm_mullo_epi32(stepV, k)), 15);
+        __m128i refused = _mm_cmpeq_epi32(d, zero);
+        if (lowest)
+            refused = _mm_or_si128(refused, _mm_cmpeq_epi32(d, minusOne));
+        const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(a, _mm256_cvtepi32_pd(_mm_blendv_epi8(d, one, refused))));
+        const __m128i z = _mm_blendv_epi8(q, noDepth, refused);
+        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(n - at), lanes);
+        const __m128i row = _mm_maskload_epi32(depthRow + at, inside);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(inside, _mm_cmpgt_epi32(row, z))));
+        const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i*>(kPick.shuffle[mask]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.k + m), _mm_shuffle_epi8(k, pick));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.z + m), _mm_shuffle_epi8(z, pick));
+        m += kPick.count[mask];
+    }
+    return m;
+}
 
 inline void frontUvTail(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t from, int32_t m,
                         FrontChunk& c)
@@ -416,11 +459,15 @@ __attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32
     const __m128i uOff = _mm_set1_epi32(uv.uOffset), vOff = _mm_set1_epi32(uv.vOffset);
     const __m128i uMask = _mm_set1_epi32(uv.uMask), vMask = _mm_set1_epi32(uv.vMask);
     const __m128i one = _mm_set1_epi32(1);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     int32_t i = 0;
     if (uv.uDiv.plain() && uv.vDiv.plain()) {
-        for (; i + 4 <= m; i += 4) {
-            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.k + i));
-            const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.z + i));
+        // The last group reads only the pixels left; its other lanes are
+        // worked out and stored inside the chunk past the count.
+        for (; i < m; i += 4) {
+            const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(m - i), lanes);
+            const __m128i k = _mm_maskload_epi32(c.k + i, inside);
+            const __m128i z = _mm_maskload_epi32(c.z + i, inside);
             const __m128i au = _mm_srai_epi32(_mm_add_epi32(uaV, _mm_mullo_epi32(uStepV, k)), 10);
             const __m128i av = _mm_srai_epi32(_mm_add_epi32(vaV, _mm_mullo_epi32(vStepV, k)), 10);
             __m256d gu, gv;
@@ -453,17 +500,10 @@ inline void frontChunks(Range range, int32_t zNum, int32_t& w, int32_t wStep, co
                         int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Chunk&& chunk)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
-    int32_t depths[kDepthChunk];
     FrontChunk c;
     for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
         const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
-        spanDepths(zNum, w, wStep, n, depths);
-        int32_t m = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            c.k[m] = k;
-            c.z[m] = depths[k];
-            m += depths[k] < depthRow[x0 + k];
-        }
+        const int32_t m = (wide ? pickFrontWide : pickFrontPlain)(zNum, w, wStep, n, depthRow + x0, c);
         (wide ? frontUvWide : frontUvPlain)(uv, ua, uStep, va, vStep, m, c);
         for (int32_t i = 0; i < m; ++i)
             if (!c.exact[i]) {
@@ -561,17 +601,20 @@ __attribute__((target("avx2"))) void blendOneLevel(const MipWalk::View& L, int32
     const __m128i gLast = _mm_set1_epi32(int32_t(L.gCount - 1)), kLast = _mm_set1_epi32(int32_t(L.kCount - 1));
     const __m128i lower = _mm_set1_epi32(L.lower), bytes = _mm_set1_epi32(0xFF), full = _mm_set1_epi32(128);
     const __m256d reciprocal = _mm256_set1_pd(L.reciprocal);
-    int32_t i = 0;
-    for (; i + 4 <= m; i += 4) {
-        const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zs + i));
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(us + i));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vs + i));
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    // The last group reads only the pixels left; its other lanes are not
+    // drawn (out and state have room for whole groups).
+    for (int32_t i = 0; i < m; i += 4) {
+        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(m - i), lanes);
+        const __m128i z = _mm_maskload_epi32(zs + i, inside);
+        const __m128i u = _mm_maskload_epi32(us + i, inside);
+        const __m128i v = _mm_maskload_epi32(vs + i, inside);
         const __m128i gi = _mm_add_epi32(_mm_and_si128(_mm_sra_epi32(v, gV), gRows), _mm_and_si128(_mm_sra_epi32(u, gU), gCols));
         const __m128i ki = _mm_add_epi32(_mm_and_si128(_mm_sra_epi32(v, kV), kRows), _mm_and_si128(_mm_sra_epi32(u, kU), kCols));
         // Unsigned index <= last: inside the texels (a negative sum is outside).
         const __m128i gIn = _mm_cmpeq_epi32(_mm_max_epu32(gi, gLast), gLast);
         const __m128i kIn = _mm_cmpeq_epi32(_mm_max_epu32(ki, kLast), kLast);
-        const __m128i in = _mm_and_si128(gIn, kIn);
+        const __m128i in = _mm_and_si128(_mm_and_si128(gIn, kIn), inside);
         const __m128i g = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.g), gi, in, 4);
         const __m128i k = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.k), ki, in, 4);
         // The weight: (z - lower) << 7 over the level's span, as Divisor::div.
@@ -596,8 +639,59 @@ __attribute__((target("avx2"))) void blendOneLevel(const MipWalk::View& L, int32
         for (int l = 0; l < 4; ++l)
             state[i + l] = !(drawn & (1 << l)) ? 0 : (settled & (1 << l)) ? 1 : 2;
     }
-    for (; i < m; ++i)
-        state[i] = 2;
+}
+
+// The deepest of n cells.
+static int32_t deepestPlain(const int32_t* cells, int32_t n)
+{
+    int32_t deepest = INT32_MIN;
+    for (int32_t i = 0; i < n; ++i)
+        deepest = maxi(deepest, cells[i]);
+    return deepest;
+}
+
+__attribute__((target("avx2"))) static int32_t deepestWide(const int32_t* cells, int32_t n)
+{
+    const __m256i lowest = _mm256_set1_epi32(INT32_MIN);
+    __m256i deepest = lowest;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        deepest = _mm256_max_epi32(deepest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)));
+    if (i < n) {
+        // Only the cells left are read.
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i last = _mm256_blendv_epi8(lowest, _mm256_maskload_epi32(cells + i, inside), inside);
+        deepest = _mm256_max_epi32(deepest, last);
+    }
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(deepest), _mm256_extracti128_si256(deepest, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+}
+
+// Whether no pixel of columns lo..hi can pass its depth test, w being the
+// first one's depth divisor accumulator. While the divisor neither wraps nor
+// meets zero the depth rises or falls along the span, so its least value
+// lies at an end: none below the deepest cell, none drawn. About half the
+// spans of a busy scene lie wholly behind what is drawn.
+static inline bool hiddenSpan(int32_t zNum, int32_t w, int32_t step, Range range, const int32_t* depthRow)
+{
+    const int64_t wLast = int64_t(w) + int64_t(step) * (range.hi - range.lo);
+    if (wLast < INT32_MIN || wLast > INT32_MAX)
+        return false;
+    const int32_t d0 = w >> 15, d1 = int32_t(wLast) >> 15;
+    // div32 refuses zero and, for the lowest numerator, -1 (only at an end
+    // when the divisors keep one sign).
+    if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0) || (zNum == INT32_MIN && (d0 == -1 || d1 == -1)))
+        return false;
+    const double a = double(zNum);
+    const int32_t nearest = mini(int32_t(a / double(d0)), int32_t(a / double(d1)));
+    // A pixel at an end in front settles most drawn spans at once.
+    if (nearest < depthRow[range.lo] || nearest < depthRow[range.hi])
+        return false;
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const int32_t n = range.hi - range.lo + 1;
+    return nearest >= (wide ? deepestWide : deepestPlain)(depthRow + range.lo, n);
 }
 
 // What blendOneLevel's 32-bit lanes need of a level: texels on both sides
@@ -637,7 +731,11 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
     uint32_t* const colour = colourEntry; // cell of column x: colour[rowOffset + x]
     int32_t* const face = r.faceRow;
     const int32_t faceId = r.faceId;
-
+    auto advanceAccumulators = [&] {
+        r.wAcc = add32(r.wAcc, mul32(r.wStep, span));
+        r.uAcc = add32(r.uAcc, mul32(r.uStep, span));
+        r.vAcc = add32(r.vAcc, mul32(r.vStep, span));
+    };
     if (r.flatMode != 0) {
         const RastelTextureMap* m = mapAt(r, r.mapIndex);
         uint32_t f = 0;
@@ -666,6 +764,13 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
         threshold = sar32(abs32(mul32(r.mipFactor, d)), r.mipShift & 0xFF);
     }
     toRowUnits(r.uMask, r.vDiv, r.vMask);
+    // An opaque span changes nothing where no pixel passes (a translucent
+    // one marks hidden pixels of a mipmapped face).
+    if (r.alpha == 255 && !range.empty() &&
+        hiddenSpan(r.zNum, add32(r.wAcc, mul32(r.wStep, skip)), r.wStep, range, depthEntry)) {
+        advanceAccumulators();
+        return;
+    }
     const Uv uv{rastel::Divisor(r.uDiv), rastel::Divisor(r.vDiv), r.uMask, r.vMask, r.uOffset, r.vOffset};
 
     int32_t w = add32(r.wAcc, mul32(r.wStep, skip));
@@ -753,9 +858,7 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
                         }
                     });
     }
-    r.wAcc = add32(r.wAcc, mul32(r.wStep, span));
-    r.uAcc = add32(r.uAcc, mul32(r.uStep, span));
-    r.vAcc = add32(r.vAcc, mul32(r.vStep, span));
+    advanceAccumulators();
 }
 
 RASTEL_API void MapLineSdwEx(MapLineRec* rec)

@@ -142,6 +142,31 @@ TEST(RastelMapLineEx, SinglePixelAndStrictDepthTest)
     EXPECT_EQ(rows.colour[5], 0x00101010u);
 }
 
+// A span whose ends lie behind the depth row is passed over whole, unless
+// its divisor wraps round in between: here every other pixel's divisor is
+// negative, its depth too, and it is drawn.
+TEST(RastelMapLineEx, WrappingDivisorDrawsBetweenHiddenEnds)
+{
+    Maps maps;
+    maps.add(4, 4, texelValue);
+    const auto* table = maps.finish();
+    for (const bool wraps : {false, true}) {
+        Rows rows;
+        for (int x = 0; x < 3; ++x)
+            rows.depth[x] = 15000;
+        MapLineRec r = span(rows, table, 1, 0, 2, 500, 4, 4);
+        r.zNum = 1000000000;
+        r.wAcc = INT32_MAX - (1 << 20); // divisor 65503: depth 15266, behind
+        r.wStep = wraps ? INT32_MIN : 0;
+        r.uStep = 0;
+        MapLineEx(&r);
+        EXPECT_EQ(rows.colour[0], 0x00101010u);
+        EXPECT_EQ(rows.colour[2], 0x00101010u);
+        EXPECT_EQ(rows.depth[1] < 0, wraps);
+        EXPECT_EQ(rows.face[1] == 42, wraps);
+    }
+}
+
 TEST(RastelMapLineEx, ColourKeyLeavesPixelsUntouched)
 {
     Maps maps;
@@ -481,6 +506,15 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
         r.zNum = pick(-3000000, 3000000);
         r.wAcc = pick(-(50 << 15), 50 << 15);
         r.wStep = pick(-(1 << 14), 1 << 14);
+        if (round % 20 == 0) {
+            // The lowest numerator over divisors around -1 and 0 (refused there).
+            r.zNum = INT32_MIN;
+            r.wAcc = pick(-(3 << 15), 2 << 15);
+            r.wStep = pick(-(1 << 11), 1 << 11);
+        } else if (round % 20 == 10) {
+            // Divisors that wrap round within the span.
+            r.wStep = pick(-(1 << 26), 1 << 26);
+        }
         r.uAcc = pick(INT32_MIN / 2, INT32_MAX / 2);
         r.uStep = pick(-(1 << 20), 1 << 20);
         r.vAcc = pick(INT32_MIN / 2, INT32_MAX / 2);
@@ -493,8 +527,10 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
         r.mapCount = 1;
         std::vector<uint32_t> colour(kRow, 0x00101010);
         std::vector<int32_t> face(kRow, -7), depth(kRow);
+        // Every third row full, so that whole spans lie behind it.
+        const bool full = round % 3 == 1;
         for (int32_t& d : depth)
-            d = pick(0, 2) ? kEmpty : pick(-3000000, 3000000);
+            d = !full && pick(0, 2) ? kEmpty : pick(-3000000, 3000000);
         r.colorRow = colour.data();
         r.faceRow = face.data();
         r.depthRow = depth.data();
