@@ -588,8 +588,9 @@ void mapLineByValue(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDi
 
 // MipWalk::blend for four pixels of one level at a time: the same texels,
 // weights and channel sums. A pixel whose weight needs the exact divide or
-// falls outside 0..128 is left to blend (state 2); state 0: not drawn.
-__attribute__((target("avx2"))) void blendOneLevel(const MipWalk::View& L, int32_t m, const int32_t* zs,
+// falls outside 0..128 is left to blend (state 2); state 0: not drawn. True
+// when every pixel is drawn from here (state 1).
+__attribute__((target("avx2"))) bool blendOneLevel(const MipWalk::View& L, int32_t m, const int32_t* zs,
                                                    const int32_t* us, const int32_t* vs, uint32_t* out,
                                                    uint8_t* state)
 {
@@ -602,6 +603,7 @@ __attribute__((target("avx2"))) void blendOneLevel(const MipWalk::View& L, int32
     const __m128i lower = _mm_set1_epi32(L.lower), bytes = _mm_set1_epi32(0xFF), full = _mm_set1_epi32(128);
     const __m256d reciprocal = _mm256_set1_pd(L.reciprocal);
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    bool all = true;
     // The last group reads only the pixels left; its other lanes are not
     // drawn (out and state have room for whole groups).
     for (int32_t i = 0; i < m; i += 4) {
@@ -638,7 +640,38 @@ __attribute__((target("avx2"))) void blendOneLevel(const MipWalk::View& L, int32
         const int drawn = _mm_movemask_ps(_mm_castsi128_ps(in));
         for (int l = 0; l < 4; ++l)
             state[i + l] = !(drawn & (1 << l)) ? 0 : (settled & (1 << l)) ? 1 : 2;
+        all = all && (drawn & settled) == _mm_movemask_ps(_mm_castsi128_ps(inside));
     }
+    return all;
+}
+
+// Whether each of the m pixels has its texture coordinates and lies past
+// the threshold, with their least and greatest depths then.
+__attribute__((target("avx2"))) bool pastThreshold(const int32_t* zs, const int32_t* exact, int32_t m,
+                                                   int32_t threshold, int32_t& zLo, int32_t& zHi)
+{
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), t = _mm_set1_epi32(threshold);
+    const __m128i most = _mm_set1_epi32(INT32_MAX), least = _mm_set1_epi32(INT32_MIN);
+    __m128i lo = most, hi = least, refused = _mm_setzero_si128();
+    for (int32_t i = 0; i < m; i += 4) {
+        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(m - i), lanes);
+        const __m128i z = _mm_maskload_epi32(zs + i, inside);
+        const __m128i e = _mm_maskload_epi32(exact + i, inside);
+        const __m128i fails = _mm_or_si128(_mm_cmpeq_epi32(e, _mm_setzero_si128()),
+                                           _mm_xor_si128(_mm_cmpgt_epi32(z, t), _mm_set1_epi32(-1)));
+        refused = _mm_or_si128(refused, _mm_and_si128(fails, inside));
+        lo = _mm_min_epi32(lo, _mm_blendv_epi8(most, z, inside));
+        hi = _mm_max_epi32(hi, _mm_blendv_epi8(least, z, inside));
+    }
+    if (!_mm_testz_si128(refused, refused))
+        return false;
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+    zLo = _mm_cvtsi128_si32(lo);
+    zHi = _mm_cvtsi128_si32(hi);
+    return true;
 }
 
 // The deepest of n cells.
@@ -822,17 +855,19 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
                     [&](const FrontChunk& c, int32_t x0, int32_t m) {
                         // Mostly a chunk lies on one level past the threshold:
                         // its blends are worked out four at a time.
-                        bool together = wide && m >= 4;
-                        int32_t zLo = INT32_MAX, zHi = INT32_MIN;
-                        for (int32_t i = 0; i < m && together; ++i) {
-                            together = c.exact[i] && c.z[i] > threshold;
-                            zLo = mini(zLo, c.z[i]);
-                            zHi = maxi(zHi, c.z[i]);
-                        }
+                        int32_t zLo, zHi;
                         MipWalk::View view;
-                        together = together && walk.oneLevel(zLo, zHi, view) && fitsTogether(view);
-                        if (together)
-                            blendOneLevel(view, m, c.z, c.u, c.v, blended, state);
+                        const bool together = wide && m >= 4 && pastThreshold(c.z, c.exact, m, threshold, zLo, zHi) &&
+                                              walk.oneLevel(zLo, zHi, view) && fitsTogether(view);
+                        if (together && blendOneLevel(view, m, c.z, c.u, c.v, blended, state)) {
+                            for (int32_t i = 0; i < m; ++i) {
+                                const int32_t x = x0 + c.k[i];
+                                depthEntry[x] = c.z[i];
+                                colour[rowOffset + x] = blended[i];
+                                face[x] = faceId;
+                            }
+                            return;
+                        }
                         for (int32_t i = 0; i < m; ++i) {
                             const int32_t z = c.z[i];
                             uint32_t t;

@@ -301,6 +301,7 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         int32_t mapCount;
         int32_t zNum = 600000, vDiv = 65536 * 64;
         size_t levels = 3; // at least this many levels seen along the span
+        int32_t uDiv = 65536;
     };
     const Case cases[] = {
         {"depth climbing through every level", 600 << 15, -(3 << 15), 500, 16, 7},
@@ -313,6 +314,8 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         // and 128,000): a whole span's blends are worked out side by side.
         {"depth within one level", 9 << 15, -658, 500, 16, 7, 600000, 65536 * 64, 1},
         {"one level, other weights", 5 << 15, 600, 500, 16, 7, 600000, 65536 * 64, 1},
+        // No pixel gets texture coordinates: nothing drawn, however many.
+        {"one level, coordinates refused", 9 << 15, -658, 500, 16, 7, 600000, 65536 * 64, 1, 0},
     };
     constexpr int kSpan = 199;
     for (const Case& c : cases) {
@@ -321,7 +324,7 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         r.xFirst = 0;
         r.xLast = kSpan - 1;
         r.keyColor = -1;
-        r.uDiv = 65536;
+        r.uDiv = c.uDiv;
         r.vDiv = c.vDiv;
         r.uMask = 63;
         r.vMask = 63;
