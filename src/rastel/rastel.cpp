@@ -1264,6 +1264,46 @@ void effect(int16_t distanceFlag, int16_t shadeFlag, int16_t cap, int16_t first,
     }
 }
 
+// VFillLine eight cells at a time while eight are left; the first cell left
+// is returned.
+__attribute__((target("avx2"))) int32_t fillEmptyWide(int32_t x, int32_t hi, uint32_t color, const int32_t* depthRow,
+                                                      uint32_t* colorRow)
+{
+    const __m256i fill = _mm256_set1_epi32(int32_t(color)), nearer = _mm256_set1_epi32(RASTEL_DEPTH_EMPTY - 1);
+    for (; x + 7 <= hi; x += 8) {
+        const __m256i empty =
+            _mm256_cmpgt_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthRow + x)), nearer);
+        __m256i* cell = reinterpret_cast<__m256i*>(colorRow + x);
+        _mm256_storeu_si256(cell, _mm256_blendv_epi8(_mm256_loadu_si256(cell), fill, empty));
+    }
+    return x;
+}
+
+// The low halves of eight 32-bit lanes as eight 16-bit ones.
+__attribute__((target("avx2"), always_inline)) inline __m128i lowHalves(__m256i v)
+{
+    const __m256i pick = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                                          12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, pick), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+// The ramp's cells from x on, eight at a time while eight are left: where
+// the face row holds the face, the shade acc >> 10 (acc wrapping by step a
+// cell); the first cell left and its acc are returned through x and acc.
+__attribute__((target("avx2"))) void rampWide(int32_t& x, int32_t hi, int32_t& acc, int32_t step, int32_t face,
+                                              const int32_t* faceRow, int16_t* shadeRow)
+{
+    const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i faces = _mm256_set1_epi32(face);
+    for (; x + 7 <= hi; x += 8) {
+        const __m256i shades = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(acc), steps), 10);
+        const __m256i here = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(faceRow + x)), faces);
+        __m128i* cell = reinterpret_cast<__m128i*>(shadeRow + x);
+        _mm_storeu_si128(cell, _mm_blendv_epi8(_mm_loadu_si128(cell), lowHalves(shades), lowHalves(here)));
+        acc = add32(acc, mul32(step, 8));
+    }
+}
+
 template <typename Face, typename FaceArg>
 void shadeRamp(int16_t first, int16_t last, int16_t a, int16_t b, FaceArg face, const Face* faceRow,
                int16_t* shadeRow, int32_t cells, bool flatWhenEqual)
@@ -1271,15 +1311,17 @@ void shadeRamp(int16_t first, int16_t last, int16_t a, int16_t b, FaceArg face, 
     if (first > last || !faceRow || !shadeRow)
         return;
     const Range cols = clip(first, last, cells);
-    if (first == last || (flatWhenEqual && a == b)) {
-        for (int32_t x = cols.lo; x <= cols.hi; ++x)
-            if (faceRow[x] == face)
-                shadeRow[x] = a;
-        return;
-    }
-    const int32_t step = shl32(int32_t(b) - a, 10) / (int32_t(last) - first);
+    // Flat: acc >> 10 gives a back (a 16-bit a times 1024 fits 32 bits).
+    const bool flat = first == last || (flatWhenEqual && a == b);
+    const int32_t step = flat ? 0 : shl32(int32_t(b) - a, 10) / (int32_t(last) - first);
     int32_t acc = add32(shl32(a, 10), mul32(step, cols.lo - first));
-    for (int32_t x = cols.lo; x <= cols.hi; ++x) {
+    int32_t x = cols.lo;
+    if constexpr (sizeof(Face) == sizeof(int32_t)) {
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            rampWide(x, cols.hi, acc, step, face, faceRow, shadeRow);
+    }
+    for (; x <= cols.hi; ++x) {
         if (faceRow[x] == face)
             shadeRow[x] = int16_t(acc >> 10);
         acc = add32(acc, step);
@@ -1322,7 +1364,11 @@ RASTEL_API void VFillLine(int16_t first, int16_t last, uint32_t color, const int
     if (!depthRow || !colorRow)
         return;
     const Range range = clip(first, last, cells);
-    for (int32_t x = range.lo; x <= range.hi; ++x)
+    int32_t x = range.lo;
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        x = fillEmptyWide(x, range.hi, color, depthRow, colorRow);
+    for (; x <= range.hi; ++x)
         colorRow[x] = depthRow[x] > RASTEL_DEPTH_EMPTY - 1 ? color : colorRow[x];
 }
 

@@ -50,6 +50,52 @@ TEST(RastelVShMapping, RampOverOneFace)
     EXPECT_EQ(shade, (std::vector<int16_t>{1024, 768, -1, 256, 0}));
 }
 
+// Random rows against the plain formulas: the ramp (wrapping 32-bit steps,
+// other faces stepped over) and the fill of empty cells, at every length and
+// offset the wide passes split into groups and a tail.
+TEST(RastelRowPasses, RandomRowsMatchThePlainFormulas)
+{
+    std::mt19937 random(5);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    constexpr int32_t kCells = 90;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<int32_t> face(kCells), depth(kCells);
+        for (int32_t x = 0; x < kCells; ++x) {
+            face[x] = pick(0, 3) ? 7 : pick(0, 9);
+            depth[x] = pick(0, 1) ? kEmpty : pick(kEmpty - 2, kEmpty) - pick(0, 1) * pick(0, 100000);
+        }
+        std::vector<int16_t> shade(kCells);
+        for (int16_t& v : shade)
+            v = int16_t(pick(-32768, 32767));
+        const int16_t first = int16_t(pick(-10, kCells)), last = int16_t(first + pick(-1, 70));
+        const int16_t a = int16_t(pick(0, 4) ? pick(-2000, 2000) : pick(-32768, 32767));
+        const int16_t b = int16_t(pick(0, 3) ? pick(-2000, 2000) : a);
+        std::vector<int16_t> want = shade;
+        if (first <= last) {
+            const bool flat = first == last || a == b;
+            const int32_t step = flat ? 0 : int32_t(uint32_t(int32_t(b) - a) << 10) / (int32_t(last) - first);
+            int32_t acc = int32_t(uint32_t(a) << 10);
+            for (int32_t x = first; x <= last; ++x) {
+                if (x >= 0 && x < kCells && face[x] == 7)
+                    want[x] = int16_t(acc >> 10);
+                acc = int32_t(uint32_t(acc) + uint32_t(step));
+            }
+        }
+        VShMapping2(first, last, a, b, 7, face.data(), shade.data(), kCells);
+        ASSERT_EQ(shade, want) << "round " << round;
+
+        std::vector<uint32_t> colour(kCells);
+        for (uint32_t& c : colour)
+            c = uint32_t(pick(0, 1 << 24));
+        std::vector<uint32_t> filled = colour;
+        for (int32_t x = std::max<int32_t>(first, 0); x <= last && x < kCells; ++x)
+            if (depth[x] >= kEmpty)
+                filled[x] = 0xFF123456u;
+        VFillLine(first, last, 0xFF123456u, depth.data(), colour.data(), kCells);
+        ASSERT_EQ(colour, filled) << "round " << round;
+    }
+}
+
 struct EffectCase {
     const char* name;
     int16_t distance, shadeFlag, cap;
