@@ -586,6 +586,19 @@ void mapLineByValue(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDi
 
 } // namespace
 
+// The four states of a group by its drawn (low four bits) and settled lanes:
+// 0 not drawn, 1 drawn from the group, 2 left to the pixel-by-pixel blend.
+struct LaneStates {
+    uint8_t bytes[256][4];
+    constexpr LaneStates() : bytes{}
+    {
+        for (int k = 0; k < 256; ++k)
+            for (int l = 0; l < 4; ++l)
+                bytes[k][l] = !(k & (1 << l)) ? 0 : (k & (16 << l)) ? 1 : 2;
+    }
+};
+constexpr LaneStates kLaneStates;
+
 // MipWalk::blend for four pixels of one level at a time: the same texels,
 // weights and channel sums. A pixel whose weight needs the exact divide or
 // falls outside 0..128 is left to blend (state 2); state 0: not drawn. True
@@ -638,8 +651,7 @@ __attribute__((target("avx2"))) bool blendOneLevel(const MipWalk::View& L, int32
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), c);
         const int drawn = _mm_movemask_ps(_mm_castsi128_ps(in));
-        for (int l = 0; l < 4; ++l)
-            state[i + l] = !(drawn & (1 << l)) ? 0 : (settled & (1 << l)) ? 1 : 2;
+        std::memcpy(state + i, kLaneStates.bytes[drawn | (settled & 15) << 4], 4);
         all = all && (drawn & settled) == _mm_movemask_ps(_mm_castsi128_ps(inside));
     }
     return all;

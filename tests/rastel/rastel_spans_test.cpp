@@ -294,6 +294,15 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         order.push_back(maps.add(size, size, [size](uint32_t i) { return (uint32_t(size) << 16) | (i * 37u); }));
     maps.ring(order);
     const RastelTextureMap* table = maps.finish();
+    // The same ring with two levels cut short: texels past their ends are
+    // not drawn.
+    Maps cut;
+    for (int16_t size = 64; size >= 1; size /= 2)
+        cut.add(size, size, [size](uint32_t i) { return (uint32_t(size) << 16) | (i * 37u); });
+    cut.ring(order);
+    cut.pixels[1].resize(200);
+    cut.pixels[2].resize(60);
+    const RastelTextureMap* cutTable = cut.finish();
     struct Case {
         const char* name;
         int32_t wFirst, wStep; // w >> 15 along the span: depth zNum / that
@@ -302,6 +311,7 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         int32_t zNum = 600000, vDiv = 65536 * 64;
         size_t levels = 3; // at least this many levels seen along the span
         int32_t uDiv = 65536;
+        bool cutLevels = false;
     };
     const Case cases[] = {
         {"depth climbing through every level", 600 << 15, -(3 << 15), 500, 16, 7},
@@ -316,6 +326,7 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         {"one level, other weights", 5 << 15, 600, 500, 16, 7, 600000, 65536 * 64, 1},
         // No pixel gets texture coordinates: nothing drawn, however many.
         {"one level, coordinates refused", 9 << 15, -658, 500, 16, 7, 600000, 65536 * 64, 1, 0},
+        {"one level, texels cut short", 9 << 15, -658, 500, 16, 7, 600000, 65536 * 64, 1, 65536, true},
     };
     constexpr int kSpan = 199;
     for (const Case& c : cases) {
@@ -340,7 +351,7 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
         r.mipShift = c.mipShift;
         r.faceId = 9;
         r.alpha = 255;
-        r.mapTable = table;
+        r.mapTable = c.cutLevels ? cutTable : table;
         r.mapCount = c.mapCount;
         r.colorCells = r.faceCells = r.depthCells = kSpan;
         auto draw = [&](MapLineRec rec, int16_t first, int16_t last) {
