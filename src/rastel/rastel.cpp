@@ -375,7 +375,7 @@ int32_t pickFrontPlain(int32_t zNum, int32_t w, int32_t step, int32_t n, const i
 struct PickTable {
     alignas(16) uint8_t shuffle[16][16];
     uint8_t count[16];
-    PickTable()
+    constexpr PickTable() : shuffle{}, count{}
     {
         for (int mask = 0; mask < 16; ++mask) {
             int n = 0;
@@ -391,7 +391,7 @@ struct PickTable {
         }
     }
 };
-const PickTable kPick;
+constexpr PickTable kPick;
 
 // Four pixels at a time: the same IEEE quotients and tests. The picked lanes
 // are stored at the front of four cells from c.k[m] on (m never passes the
