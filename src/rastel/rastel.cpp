@@ -371,6 +371,12 @@ int32_t pickFrontPlain(int32_t zNum, int32_t w, int32_t step, int32_t n, const i
     return m;
 }
 
+// The lanes of a group of four that lie before the end, left cells away.
+__attribute__((target("avx2"), always_inline)) inline __m128i lanesBefore(int32_t left)
+{
+    return _mm_cmpgt_epi32(_mm_set1_epi32(left), _mm_setr_epi32(0, 1, 2, 3));
+}
+
 // The byte shuffles that move the lanes a 4-bit mask picks to the front.
 struct PickTable {
     alignas(16) uint8_t shuffle[16][16];
@@ -405,8 +411,8 @@ __attribute__((target("avx2"))) int32_t pickFrontWide(int32_t zNum, int32_t w, i
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), minusOne = _mm_set1_epi32(-1);
     const __m128i noDepth = _mm_set1_epi32(kNoDepth);
     const bool lowest = zNum == INT32_MIN;
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), four = _mm_set1_epi32(4);
-    __m128i k = lanes;
+    const __m128i four = _mm_set1_epi32(4);
+    __m128i k = _mm_setr_epi32(0, 1, 2, 3);
     int32_t m = 0;
     // The last group reads only the cells left (a masked load) and picks
     // none past them.
@@ -417,7 +423,7 @@ __attribute__((target("avx2"))) int32_t pickFrontWide(int32_t zNum, int32_t w, i
             refused = _mm_or_si128(refused, _mm_cmpeq_epi32(d, minusOne));
         const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(a, _mm256_cvtepi32_pd(_mm_blendv_epi8(d, one, refused))));
         const __m128i z = _mm_blendv_epi8(q, noDepth, refused);
-        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(n - at), lanes);
+        const __m128i inside = lanesBefore(n - at);
         const __m128i row = _mm_maskload_epi32(depthRow + at, inside);
         const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(inside, _mm_cmpgt_epi32(row, z))));
         const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i*>(kPick.shuffle[mask]));
@@ -459,13 +465,12 @@ __attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32
     const __m128i uOff = _mm_set1_epi32(uv.uOffset), vOff = _mm_set1_epi32(uv.vOffset);
     const __m128i uMask = _mm_set1_epi32(uv.uMask), vMask = _mm_set1_epi32(uv.vMask);
     const __m128i one = _mm_set1_epi32(1);
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     int32_t i = 0;
     if (uv.uDiv.plain() && uv.vDiv.plain()) {
         // The last group reads only the pixels left; its other lanes are
         // worked out and stored inside the chunk past the count.
         for (; i < m; i += 4) {
-            const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(m - i), lanes);
+            const __m128i inside = lanesBefore(m - i);
             const __m128i k = _mm_maskload_epi32(c.k + i, inside);
             const __m128i z = _mm_maskload_epi32(c.z + i, inside);
             const __m128i au = _mm_srai_epi32(_mm_add_epi32(uaV, _mm_mullo_epi32(uStepV, k)), 10);
@@ -615,12 +620,11 @@ __attribute__((target("avx2"))) bool blendOneLevel(const MipWalk::View& L, int32
     const __m128i gLast = _mm_set1_epi32(int32_t(L.gCount - 1)), kLast = _mm_set1_epi32(int32_t(L.kCount - 1));
     const __m128i lower = _mm_set1_epi32(L.lower), bytes = _mm_set1_epi32(0xFF), full = _mm_set1_epi32(128);
     const __m256d reciprocal = _mm256_set1_pd(L.reciprocal);
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     bool all = true;
     // The last group reads only the pixels left; its other lanes are not
     // drawn (out and state have room for whole groups).
     for (int32_t i = 0; i < m; i += 4) {
-        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(m - i), lanes);
+        const __m128i inside = lanesBefore(m - i);
         const __m128i z = _mm_maskload_epi32(zs + i, inside);
         const __m128i u = _mm_maskload_epi32(us + i, inside);
         const __m128i v = _mm_maskload_epi32(vs + i, inside);
@@ -662,11 +666,11 @@ __attribute__((target("avx2"))) bool blendOneLevel(const MipWalk::View& L, int32
 __attribute__((target("avx2"))) bool pastThreshold(const int32_t* zs, const int32_t* exact, int32_t m,
                                                    int32_t threshold, int32_t& zLo, int32_t& zHi)
 {
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), t = _mm_set1_epi32(threshold);
+    const __m128i t = _mm_set1_epi32(threshold);
     const __m128i most = _mm_set1_epi32(INT32_MAX), least = _mm_set1_epi32(INT32_MIN);
     __m128i lo = most, hi = least, refused = _mm_setzero_si128();
     for (int32_t i = 0; i < m; i += 4) {
-        const __m128i inside = _mm_cmpgt_epi32(_mm_set1_epi32(m - i), lanes);
+        const __m128i inside = lanesBefore(m - i);
         const __m128i z = _mm_maskload_epi32(zs + i, inside);
         const __m128i e = _mm_maskload_epi32(exact + i, inside);
         const __m128i fails = _mm_or_si128(_mm_cmpeq_epi32(e, _mm_setzero_si128()),
