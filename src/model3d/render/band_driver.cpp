@@ -125,11 +125,12 @@ void forEachActiveFace(int32_t list, Fn&& fn)
     }
 }
 
-// A span drawn on the current row, with what the shade walk reads of its
-// face and edges: the shade walk goes over this list rather than along the
-// active lists and records again (nothing between the two walks changes the
-// lists, the edges or the faces; the records are far out of the nearest
-// cache by then).
+// A span of the current row, with what the span and shade walks read of its
+// face and edges. The spans are gathered right after the row's step, while
+// the records are still in the nearest cache; the walks then go over this
+// list rather than along the active lists (nothing between the two changes
+// the lists, the edges or the faces, and by the time a span is drawn the
+// drawing of the ones before it has pushed the records out).
 struct RowSpan {
     int32_t face, left, right;
     float leftX, rightX;            // the edges' CurX
@@ -137,34 +138,59 @@ struct RowSpan {
     int16_t leftShade, rightShade;  // the edges' shade, smooth faces only
 };
 
-std::vector<RowSpan>& rowSpans()
+std::vector<RowSpan>& rowSpans(int32_t list)
 {
-    static std::vector<RowSpan> spans;
-    return spans;
+    static std::vector<RowSpan> spans[3];
+    return spans[list];
 }
 
-void spanWalk(int32_t list, int16_t j, std::vector<RowSpan>& spans)
+void gatherSpans(int32_t list, std::vector<RowSpan>& spans)
 {
     spans.clear();
     forEachActiveFace(list, [&](int32_t f) {
         guardedStep([&] {
+            const TDFace& F = gTDFace[f];
+            const bool smooth = F.NormalFlag != 0;
             forEachSpan(f, [&](int32_t e, int32_t e2) {
-                TDFace& F = gTDFace[f];
-                const int16_t saved = F.Texture;
-                guardedStep([&] {
-                    if (gTDPerspective != 0)
-                        SpanPerspective(f, j, e, e2);
-                    else
-                        SpanParallel(f, j, e, e2);
-                });
-                F.Texture = saved;
-                const bool smooth = F.NormalFlag != 0;
                 spans.push_back({f, e, e2, gTDEdge[e].CurX, gTDEdge[e2].CurX, F.Texture, F.NormalFlag, F.Shade,
                                  smooth ? gTDEdgeShade[e].Shade : int16_t(0),
                                  smooth ? gTDEdgeShade[e2].Shade : int16_t(0)});
             });
         });
     });
+}
+
+// What drawing a span reads of its face beyond the walk's fields: the
+// texture terms and scales, two lines or three of a large record.
+inline void fetchFaceAhead(int32_t f)
+{
+    if (const TDFace* F = gTDFace.find(f)) {
+        __builtin_prefetch(&F->TexTerms);
+        __builtin_prefetch(reinterpret_cast<const char*>(&F->TexTerms) + sizeof(TDTexTerms) - 1);
+        __builtin_prefetch(&F->TextureScaleU);
+    }
+}
+
+void spanWalk(const std::vector<RowSpan>& spans, int16_t j)
+{
+    constexpr std::size_t kAhead = 3;
+    for (std::size_t k = 0; k < spans.size() && k < kAhead; ++k)
+        fetchFaceAhead(spans[k].face);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        if (k + kAhead < spans.size())
+            fetchFaceAhead(spans[k + kAhead].face);
+        const RowSpan& s = spans[k];
+        guardedStep([&] {
+            TDFace& F = gTDFace[s.face];
+            guardedStep([&] {
+                if (gTDPerspective != 0)
+                    SpanPerspective(s.face, j, s.leftX, s.rightX);
+                else
+                    SpanParallel(s.face, j, s.leftX, s.rightX);
+            });
+            F.Texture = s.texture;
+        });
+    }
 }
 
 void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
@@ -276,6 +302,8 @@ void RenderBands(int16_t& first, int16_t& end)
     for (; j < end; ++j) {
         const int16_t row = int16_t(j);
         NextScanLine(row);
+        for (int32_t list = 0; list <= 2; ++list)
+            gatherSpans(list, rowSpans(list));
         guardedStep([&] {
             const int64_t lo = std::max<int64_t>(rv.x1, gTDDepthRow.lbound());
             const int64_t hi = std::min<int64_t>(rv.x2, gTDDepthRow.ubound());
@@ -309,8 +337,8 @@ void RenderBands(int16_t& first, int16_t& end)
         });
         guardedStep([] { PrepareSpanRows(); });
         for (int32_t list = 0; list <= 2; ++list) {
-            std::vector<RowSpan>& spans = rowSpans();
-            spanWalk(list, row, spans);
+            const std::vector<RowSpan>& spans = rowSpans(list);
+            spanWalk(spans, row);
             if (list <= 1)
                 shadeWalk(spans, row);
             if ((list == 1 && gTDPerspective == -1) || (list == 2 && gTDPerspective == 0))

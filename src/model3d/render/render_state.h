@@ -148,9 +148,9 @@ void UnlinkBucketEdge(int32_t edge);
 // The rows the perspective and ground spans write, looked up for the scan
 // line about to be drawn (before its first span).
 void PrepareSpanRows();
-void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right);
+void SpanPerspective(int32_t face, int16_t row, float leftX, float rightX);
 void SpanGround(int32_t face, int16_t row);
-void SpanParallel(int32_t face, int16_t row, int32_t left, int32_t right);
+void SpanParallel(int32_t face, int16_t row, float leftX, float rightX);
 void RenderBands(int16_t& first, int16_t& end);
 
 // ---- target (render_target.cpp) ----

@@ -141,12 +141,12 @@ void PrepareSpanRows()
     pointRows(gRow.rows);
 }
 
-void SpanPerspective(int32_t face, int16_t row, int32_t left, int32_t right)
+void SpanPerspective(int32_t face, int16_t row, float leftX, float rightX)
 {
     TDFace& F = gTDFace[face];
     const TDRenderViewRec& rv = gTDRenderView;
-    int32_t first = truncLong(double(gTDEdge[left].CurX) + 0.5);
-    int32_t last = truncLong(double(gTDEdge[right].CurX) + 0.5) - 1;
+    int32_t first = truncLong(double(leftX) + 0.5);
+    int32_t last = truncLong(double(rightX) + 0.5) - 1;
     first = std::max<int32_t>(first, rv.x1);
     if (last >= rv.x2)
         last = rv.x2 - 1;
@@ -177,12 +177,12 @@ void SpanGround(int32_t face, int16_t row)
                 (F.Flags & 0x40) ? 128 : 255);
 }
 
-void SpanParallel(int32_t face, int16_t row, int32_t left, int32_t right)
+void SpanParallel(int32_t face, int16_t row, float leftX, float rightX)
 {
     TDFace& F = gTDFace[face];
     const TDRenderViewRec& rv = gTDRenderView;
-    int32_t first = std::max<int32_t>(truncLong(double(gTDEdge[left].CurX) + 0.5), rv.x1);
-    int32_t last = truncLong(double(gTDEdge[right].CurX) + 0.5) - 1;
+    int32_t first = std::max<int32_t>(truncLong(double(leftX) + 0.5), rv.x1);
+    int32_t last = truncLong(double(rightX) + 0.5) - 1;
     if (last > rv.x2)
         last = rv.x2;
     if (last < first)
