@@ -125,19 +125,6 @@ void forEachActiveFace(int32_t list, Fn&& fn)
     }
 }
 
-// A span of the current row, with what the span and shade walks read of its
-// face and edges. The spans are gathered right after the row's step, while
-// the records are still in the nearest cache; the walks then go over this
-// list rather than along the active lists (nothing between the two changes
-// the lists, the edges or the faces, and by the time a span is drawn the
-// drawing of the ones before it has pushed the records out).
-struct RowSpan {
-    int32_t face, left, right;
-    float leftX, rightX;            // the edges' CurX
-    int16_t texture, normalFlag, shade;
-    int16_t leftShade, rightShade;  // the edges' shade, smooth faces only
-};
-
 std::vector<RowSpan>& rowSpans(int32_t list)
 {
     static std::vector<RowSpan> spans[3];
@@ -301,7 +288,8 @@ void RenderBands(int16_t& first, int16_t& end)
 
     for (; j < end; ++j) {
         const int16_t row = int16_t(j);
-        NextScanLine(row);
+        // The row before's spans name most records the step visits.
+        NextScanLine(row, &rowSpans(0));
         for (int32_t list = 0; list <= 2; ++list)
             gatherSpans(list, rowSpans(list));
         guardedStep([&] {

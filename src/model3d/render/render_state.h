@@ -142,7 +142,23 @@ int16_t ShadeVertex(const int32_t normal[3], const MapAttrRec* attributes);
 void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t count, int32_t face, int32_t parent,
                     bool hole, const vb::Array<TDNormal>& normals);
 void PrepareFace(int32_t face);
-void NextScanLine(int16_t row);
+// A span of a row, with what the span and shade walks read of its
+// face and edges. The spans are gathered right after the row's step, while
+// the records are still in the nearest cache; the walks then go over this
+// list rather than along the active lists (nothing between the two changes
+// the lists, the edges or the faces, and by the time a span is drawn the
+// drawing of the ones before it has pushed the records out).
+struct RowSpan {
+    int32_t face, left, right;
+    float leftX, rightX;            // the edges' CurX
+    int16_t texture, normalFlag, shade;
+    int16_t leftShade, rightShade;  // the edges' shade, smooth faces only
+};
+
+// Steps the active faces and edges to the row. With `ahead`, the spans of
+// the three lists one after another (an array of three), the records they
+// name are fetched ahead of the walk: mostly the ones it visits next.
+void NextScanLine(int16_t row, const std::vector<RowSpan>* ahead = nullptr);
 void UnlinkActiveEdge(int32_t edge);
 void UnlinkBucketEdge(int32_t edge);
 // The rows the perspective and ground spans write, looked up for the scan

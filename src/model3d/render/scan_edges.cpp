@@ -41,9 +41,29 @@ inline void orderTwo(TDFace& F)
 void sortFace(TDFace& F);
 bool markedForActivation(int32_t f);
 
-void stepAndRetire(int32_t head)
+// Fetches the face and the two edges of a span of the row before: the
+// lists keep their order from row to row, so the walk reaches them soon.
+inline void fetchAhead(const RowSpan& s)
 {
+    if (const TDFace* F = gTDFace.find(s.face))
+        __builtin_prefetch(&F->FirstEdge, 1);
+    if (const TDEdge* E = gTDEdge.find(s.left))
+        __builtin_prefetch(E, 1);
+    if (const TDEdge* E = gTDEdge.find(s.right))
+        __builtin_prefetch(E, 1);
+}
+
+void stepAndRetire(int32_t head, const std::vector<RowSpan>* ahead)
+{
+    constexpr std::size_t kAhead = 4;
+    const std::size_t known = ahead ? ahead->size() : 0;
+    for (std::size_t k = 0; k < known && k < kAhead; ++k)
+        fetchAhead((*ahead)[k]);
+    std::size_t visited = 0;
     forEachListFace(head, [&](int32_t f) -> int32_t {
+        if (visited + kAhead < known)
+            fetchAhead((*ahead)[visited + kAhead]);
+        ++visited;
         TDFace& F = gTDFace[f];
         const int32_t next = F.ActiveNext;
         try {
@@ -247,7 +267,7 @@ void UnlinkBucketEdge(int32_t edge)
     gTDEdge[next].BucketPrev = prev;
 }
 
-void NextScanLine(int16_t row)
+void NextScanLine(int16_t row, const std::vector<RowSpan>* ahead)
 {
     try {
         markActivated(row);
@@ -255,7 +275,7 @@ void NextScanLine(int16_t row)
     }
     for (int32_t h = 0; h < gTDRenderFirst; ++h)
         try {
-            stepAndRetire(h);
+            stepAndRetire(h, ahead && h < 3 ? &ahead[h] : nullptr);
         } catch (const vb::RuntimeError&) {
         }
     try {
