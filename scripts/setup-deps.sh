@@ -18,7 +18,7 @@ PACKAGES=(
   poppler-utils imagemagick libtiff-tools
   crudini
   libosmesa6-dev
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs libjpeg-dev
   assimp-utils python3-ezdxf
   povray view3dscene libxml2-utils
 )

@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QBuffer>
+#include <QImageWriter>
+
 #include "platform/sys/images.h"
+#include "platform/sys/jpeg_encoder.h"
 
 using namespace platform;
 
@@ -76,6 +80,53 @@ TEST(SysImages, JpegQualitySetting)
     QImage flat;
     ASSERT_TRUE(LoadImage(dir.filePath("alpha.jpg"), flat));
     EXPECT_GT(qRed(flat.pixel(4, 4)), 240);
+}
+
+// The rows go to the library as they are stored: every layout must give the
+// file Qt's own writer gives for the same picture (channel order, grey,
+// padded 24-bit rows, the resolution in the header).
+TEST(SysImages, JpegFromEveryRowLayoutMatchesTheReferenceWriter)
+{
+    QImage odd(37, 23, QImage::Format_RGB32);   // 24-bit rows of 111 bytes get padding
+    for (int y = 0; y < odd.height(); ++y)
+        for (int x = 0; x < odd.width(); ++x)
+            odd.setPixel(x, y, qRgb(x * 7, 255 - y * 9, (x * y) & 0xFF));
+    odd.setDotsPerMeterX(3780);   // 96 dpi
+    odd.setDotsPerMeterY(11811);  // 300 dpi
+    const struct {
+        const char* name;
+        QImage picture;
+        int quality;
+    } cases[] = {
+        {"rgb32", odd, 90},
+        {"rgb888", odd.convertToFormat(QImage::Format_RGB888), 90},
+        {"argb32 opaque", odd.convertToFormat(QImage::Format_ARGB32), 50},
+        {"grey", odd.convertToFormat(QImage::Format_Grayscale8), 75},
+        {"default quality", testPicture(), -1},
+        {"lowest quality", testPicture(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(JpegEncodable(c.picture));
+        QByteArray ours, reference;
+        QString error;
+        ASSERT_TRUE(EncodeJpeg(c.picture, c.quality, ours, &error)) << qPrintable(error);
+        QBuffer buffer(&reference);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(c.quality);
+        ASSERT_TRUE(writer.write(c.picture));
+        EXPECT_EQ(ours, reference);
+    }
+    // Layouts it does not take go through the general writer.
+    EXPECT_FALSE(JpegEncodable(QImage()));
+    EXPECT_FALSE(JpegEncodable(odd.convertToFormat(QImage::Format_Indexed8)));
+    QTemporaryDir dir;
+    const QImage smooth = testPicture();
+    ASSERT_TRUE(SaveImage(smooth.convertToFormat(QImage::Format_RGB16), dir.filePath("16.jpg"), ImageFormat::Jpeg, 95));
+    QImage back;
+    ASSERT_TRUE(LoadImage(dir.filePath("16.jpg"), back));
+    EXPECT_LT(maxChannelDifference(back.convertToFormat(QImage::Format_RGB32), smooth), 16);
 }
 
 TEST(SysImages, FailuresAreReportedAndLeaveFilesAlone)

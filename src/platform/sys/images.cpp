@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "platform/io/safe_file.h"
+#include "platform/sys/jpeg_encoder.h"
 #include "platform/vb/numeric.h"
 #include "platform/vb/error.h"
 
@@ -295,8 +296,13 @@ bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int
         p.drawImage(0, 0, image);
     }
     // Encoded in memory: the file is written as a whole, every write checked.
-    if (!writer.write(out))
+    if (format == ImageFormat::Jpeg && JpegEncodable(out)) {
+        QString why;
+        if (!EncodeJpeg(out, quality >= 0 ? std::clamp(quality, 0, 100) : -1, encoded, &why))
+            return fail(errorString, QStringLiteral("%1: %2").arg(path, why));
+    } else if (!writer.write(out)) {
         return fail(errorString, QStringLiteral("%1: %2").arg(path, writer.errorString()));
+    }
     const int error = WriteWholeFile(path, encoded);
     if (errorNumber)
         *errorNumber = error;
