@@ -158,7 +158,36 @@ inline void fetchFaceAhead(int32_t f)
     }
 }
 
-void spanWalk(const std::vector<RowSpan>& spans, int16_t j)
+// The next row's activations read each new edge (two cache lines) and its
+// face; fetched a little at a time between this row's spans. A face is
+// fetched two steps after its edge, when the edge's face number has arrived.
+struct BucketFetch {
+    const int32_t* edges = nullptr;
+    int32_t count = 0, next = 0;
+
+    void start(int32_t row) { next = 0, edges = RowBucketEdges(row, count); }
+    void step()
+    {
+        if (next < count) {
+            if (const TDEdge* E = gTDEdge.find(edges[next])) {
+                __builtin_prefetch(E, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(E) + sizeof(TDEdge) - 1, 1);
+            }
+        }
+        if (next >= 2 && next - 2 < count)
+            if (const TDEdge* E = gTDEdge.find(edges[next - 2]))
+                if (const TDFace* F = gTDFace.find(E->Face))
+                    __builtin_prefetch(&F->FirstEdge, 1);
+        ++next;
+    }
+    void finish()
+    {
+        while (next < count + 2)
+            step();
+    }
+};
+
+void spanWalk(const std::vector<RowSpan>& spans, int16_t j, BucketFetch& coming)
 {
     constexpr std::size_t kAhead = 3;
     for (std::size_t k = 0; k < spans.size() && k < kAhead; ++k)
@@ -166,6 +195,7 @@ void spanWalk(const std::vector<RowSpan>& spans, int16_t j)
     for (std::size_t k = 0; k < spans.size(); ++k) {
         if (k + kAhead < spans.size())
             fetchFaceAhead(spans[k + kAhead].face);
+        coming.step();
         const RowSpan& s = spans[k];
         guardedStep([&] {
             TDFace& F = gTDFace[s.face];
@@ -324,14 +354,17 @@ void RenderBands(int16_t& first, int16_t& end)
             }
         });
         guardedStep([] { PrepareSpanRows(); });
+        BucketFetch coming;
+        coming.start(j + 1);
         for (int32_t list = 0; list <= 2; ++list) {
             const std::vector<RowSpan>& spans = rowSpans(list);
-            spanWalk(spans, row);
+            spanWalk(spans, row, coming);
             if (list <= 1)
                 shadeWalk(spans, row);
             if ((list == 1 && gTDPerspective == -1) || (list == 2 && gTDPerspective == 0))
                 groundAndOutline(row);
         }
+        coming.finish();
         if (gTDFogOn != 0 || gTDLightingOn != 0) {
             if (gTDDropShadow != 0)
                 guardedStep([&] { TDX3Module::CountShadowRows(row, gTDShadeRow); });

@@ -59,8 +59,54 @@ struct EdgeEnd {
 
 } // namespace
 
+namespace {
+
+// The edges put in each row's bucket, row by row: read to fetch a coming
+// row's activations ahead (its bucket is a list through records spread over
+// the whole table).
+struct BucketNotes {
+    std::vector<std::pair<int32_t, int32_t>> noted; // row, edge
+    std::vector<int32_t> start, edges;              // rows' ranges in edges
+    bool sorted = false;
+};
+
+BucketNotes& bucketNotes()
+{
+    static BucketNotes n;
+    return n;
+}
+
+} // namespace
+
+const int32_t* RowBucketEdges(int32_t row, int32_t& count)
+{
+    BucketNotes& n = bucketNotes();
+    count = 0;
+    if (!n.sorted) {
+        const int32_t rows = std::max<int32_t>(0, gTDEdgeCount > 0 ? gTDViewport.y2 : 0);
+        n.start.assign(std::size_t(rows) + 1, 0);
+        for (const auto& [r, e] : n.noted)
+            if (r >= 0 && r < rows)
+                ++n.start[std::size_t(r) + 1];
+        for (int32_t r = 0; r < rows; ++r)
+            n.start[std::size_t(r) + 1] += n.start[std::size_t(r)];
+        n.edges.resize(std::size_t(n.start.back()));
+        std::vector<int32_t> at(n.start.begin(), n.start.end() - 1);
+        for (const auto& [r, e] : n.noted)
+            if (r >= 0 && r < rows)
+                n.edges[std::size_t(at[std::size_t(r)]++)] = e;
+        n.sorted = true;
+    }
+    if (row < 0 || std::size_t(row) + 1 >= n.start.size())
+        return nullptr;
+    count = n.start[std::size_t(row) + 1] - n.start[std::size_t(row)];
+    return n.edges.data() + n.start[std::size_t(row)];
+}
+
 void ResetEdgeTable()
 {
+    bucketNotes().noted.clear();
+    bucketNotes().sorted = false;
     const int32_t h = std::max<int32_t>(0, gTDViewport.y2);
     if (gTDEdge.ubound() < h) {
         gTDEdge.redim(h);
@@ -230,6 +276,8 @@ void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face,
         gTDEdge[tail].BucketNext = i;
         gTDEdge[y].BucketPrev = i;
         e.ActivePrev = e.ActiveNext = i;
+        bucketNotes().noted.emplace_back(y, i);
+        bucketNotes().sorted = false;
     }
     if (hole)
         BuildFaceEdges(vertices, n, parent, parent, false, normals);

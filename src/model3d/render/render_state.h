@@ -137,6 +137,9 @@ float DepthScaleFactor();
 void CenterViewOnModel();
 void SetupFacePlane(int32_t face);
 void ResetEdgeTable();
+// The edges the faces put in a row's bucket since the table was reset, in
+// no set order (count of them in `count`); null for a row out of the table.
+const int32_t* RowBucketEdges(int32_t row, int32_t& count);
 void SetupLightVector();
 int16_t ShadeVertex(const int32_t normal[3], const MapAttrRec* attributes);
 void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t count, int32_t face, int32_t parent,
