@@ -362,7 +362,7 @@ void PersSaveForm::prepareWork(int32_t width, int32_t height)
     WorkPicture->setScaleMode(platform::vbPixels);
     WorkPicture->QWidget::resize(std::max(1, width), std::max(1, height));
     WorkPicture->setAutoRedraw(true);
-    WorkPicture->Image().fill(Qt::white);
+    WorkPicture->ClearedImage(0xFFFFFF);
 }
 
 void PersSaveForm::handOver()

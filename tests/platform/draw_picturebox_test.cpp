@@ -86,6 +86,30 @@ TEST(DrawPictureBox, UserScaleWithYUpMapsPointsToPixels)
     EXPECT_THROW(pb2.Scale(1, 1, 1, 2), vb::RuntimeError);
 }
 
+// Growing keeps the drawing at the top left on the back colour; a cleared
+// image is one colour all over at the new size, and a line drawn after it
+// shows (the drawing context follows the new image).
+TEST(DrawPictureBox, GrowingKeepsTheDrawingAndClearingCoversIt)
+{
+    PictureBox pb;
+    pb.setScaleMode(vbPixels);
+    pb.resize(20, 10);
+    pb.Line(0, 0, 5, 0, kRed);
+    pb.resize(40, 30);
+    EXPECT_EQ(pixel(pb, 2, 0), kRed);
+    EXPECT_EQ(pixel(pb, 30, 20), pb.BackColor() & 0xFFFFFF);
+    for (const QSize size : {QSize(60, 45), QSize(60, 45)}) {
+        pb.resize(size);
+        const QImage& im = pb.ClearedImage(kBlack);
+        ASSERT_EQ(im.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                ASSERT_EQ(im.pixel(x, y) & 0xFFFFFFu, 0u) << x << "," << y;
+        pb.Line(1, 1, 8, 1, kRed);
+        EXPECT_EQ(pixel(pb, 4, 1), kRed);
+    }
+}
+
 TEST(DrawPictureBox, LineBoxAndFilledBox)
 {
     PictureBox pb;

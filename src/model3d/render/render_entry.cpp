@@ -157,6 +157,7 @@ void RenderScene(int32_t face)
     if (!gTDTarget)
         return;
     RenderScope scope;
+    gTDDibBlank = false; // drawn on from here
     if (gTDDibMode == 0)
         platform::setScreenMousePointer(13);
     gTDTarget->setAutoRedraw(true);

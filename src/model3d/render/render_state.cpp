@@ -9,6 +9,7 @@ int16_t gTDDibMode = 0;
 QImage gTDDibBitmap;
 std::unique_ptr<platform::Dc> gTDDibDC;
 uint8_t* gTDDibBits = nullptr;
+bool gTDDibBlank = false;
 TDBitmapInfo gTDBitmapInfo;
 int32_t gTDBandHeight = 0;
 int32_t gTDRowPitch = 0;

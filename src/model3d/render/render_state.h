@@ -59,6 +59,7 @@ extern int16_t gTDDibMode;
 extern QImage gTDDibBitmap;                        // width x (height + 1), 32-bit
 extern std::unique_ptr<platform::Dc> gTDDibDC;     // draws on gTDDibBitmap
 extern uint8_t* gTDDibBits;                        // gTDDibBitmap's first byte
+extern bool gTDDibBlank;                           // cleared and not drawn on since
 extern TDBitmapInfo gTDBitmapInfo;
 extern int32_t gTDBandHeight;
 extern int32_t gTDRowPitch;                        // bytes (DIB) or cells (bands) per row

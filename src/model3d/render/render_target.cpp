@@ -124,17 +124,29 @@ void CreateDibTarget()
     gTDBitmapInfo = TDBitmapInfo{};
     gTDBitmapInfo.biWidth = gTDTargetWidth;
     gTDBitmapInfo.biHeight = -(gTDTargetHeight + 1);
-    gTDDibDC.reset();
-    gTDDibBitmap = QImage();
-    gTDDibBits = nullptr;
-    if (gTDTargetWidth > 0 && gTDTargetHeight > 0) {
-        gTDDibBitmap = QImage(gTDTargetWidth, gTDTargetHeight + 1, QImage::Format_RGB32);
-        gTDDibBitmap.fill(0u);
-        if (!gTDDibBitmap.isNull()) {
-            gTDDibDC = std::make_unique<platform::Dc>(&gTDDibBitmap);
-            gTDDibBits = gTDDibBitmap.bits();
+    const QSize size(gTDTargetWidth, gTDTargetHeight + 1);
+    // Attaching and sizing the target in a row ask for the same picture
+    // twice: a large one is kept, and cleared again only if drawn on.
+    if (gTDTargetWidth > 0 && gTDTargetHeight > 0 && gTDDibDC && gTDDibBitmap.size() == size &&
+        gTDDibBitmap.format() == QImage::Format_RGB32) {
+        gTDDibDC->GdiFlush();
+        if (!gTDDibBlank)
+            gTDDibBitmap.fill(0u);
+        gTDDibBits = gTDDibBitmap.bits();
+    } else {
+        gTDDibDC.reset();
+        gTDDibBitmap = QImage();
+        gTDDibBits = nullptr;
+        if (gTDTargetWidth > 0 && gTDTargetHeight > 0) {
+            gTDDibBitmap = QImage(size, QImage::Format_RGB32);
+            gTDDibBitmap.fill(0u);
+            if (!gTDDibBitmap.isNull()) {
+                gTDDibDC = std::make_unique<platform::Dc>(&gTDDibBitmap);
+                gTDDibBits = gTDDibBitmap.bits();
+            }
         }
     }
+    gTDDibBlank = gTDDibBits != nullptr;
     gTDRowPitch = gTDDibBitmap.isNull() ? 0 : int32_t(gTDDibBitmap.bytesPerLine());
     gTDRowOffset = 0;
     gTDBandHeight = gTDViewport.y2 - gTDViewport.y1 + 1;

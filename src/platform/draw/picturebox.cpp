@@ -60,20 +60,23 @@ PictureBox::~PictureBox()
 
 // The image follows the widget size (also before the widget is shown, when
 // Qt holds the resize event back). Content is kept at the top left.
-QImage& PictureBox::syncImage()
+QImage& PictureBox::syncImage(const QRgb* clearTo)
 {
     const QSize want(std::max(1, width()), std::max(1, height()));
     if (d->image.size() != want) {
         canvasDc().GdiFlush();
         QImage next(want, QImage::Format_RGB32);
-        next.fill(toQRgb(BackColor()));
-        if (!d->image.isNull()) {
+        next.fill(clearTo ? *clearTo : toQRgb(BackColor()));
+        if (!clearTo && !d->image.isNull()) {
             QPainter p(&next);
             p.drawImage(0, 0, d->image);
         }
         d->image = std::move(next);
         canvasDc().setTarget(&d->image);
         canvasResized(want);
+    } else if (clearTo) {
+        canvasDc().GdiFlush();
+        d->image.fill(*clearTo);
     }
     return d->image;
 }
@@ -97,9 +100,15 @@ void PictureBox::canvasChanged()
 
 void PictureBox::canvasClear(COLORREF rgb)
 {
-    syncImage();
+    ClearedImage(rgb);
+}
+
+QImage& PictureBox::ClearedImage(COLORREF rgb)
+{
+    const QRgb colour = toQRgb(rgb);
+    QImage& im = syncImage(&colour);
     canvasDc().GdiFlush();
-    d->image.fill(toQRgb(rgb));
+    return im;
 }
 
 bool PictureBox::AutoRedraw() const { return d->autoRedraw; }

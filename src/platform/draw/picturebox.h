@@ -68,6 +68,9 @@ public:
     // size. The DC's painter is closed on the way, so a QPainter of one's own
     // may paint on it (until the next drawing call).
     QImage& Image();
+    // The image at the widget size with every pixel `rgb`: one pass over a
+    // new image (the old content is not carried over only to be covered).
+    QImage& ClearedImage(COLORREF rgb);
     bool AutoRedraw() const;
     void setAutoRedraw(bool on);
     void Refresh();
@@ -105,7 +108,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QImage& syncImage();
+    // With `clearTo`, a new image starts in that colour, an old one is
+    // filled with it.
+    QImage& syncImage(const QRgb* clearTo = nullptr);
     bool hasVisibleOverlays() const;
     void paintOverlays(Dc& dc);
     std::unique_ptr<Impl> d;

@@ -85,6 +85,33 @@ TEST_F(PictureTest, DibAndBandsGiveTheSamePicture)
     EXPECT_EQ(gTDRenderNesting, 0);
 }
 
+// Attaching and sizing a target of the same size one after the other keep
+// one picture; once a render has drawn on it, sizing it again clears it.
+TEST_F(PictureTest, ResizingTheDibToItsOwnSizeKeepsItAndClearsItAfterARender)
+{
+    buildHouse();
+    auto box = picture(64, 48);
+    gTDDibMode = -1;
+    aim(box.get());
+    const uchar* first = gTDDibBitmap.constBits();
+    TDModule::ResizeViewTarget(box.get());
+    EXPECT_EQ(gTDDibBitmap.constBits(), first);
+    TDModule::RenderView(30, -1);
+    ASSERT_NE(gTDDibBitmap.pixel(32, 30) & 0xFFFFFFu, 0u);
+    TDModule::ResizeViewTarget(box.get());
+    EXPECT_EQ(gTDDibBitmap.constBits(), first);
+    for (int y = 0; y < gTDDibBitmap.height(); ++y)
+        for (int x = 0; x < gTDDibBitmap.width(); ++x)
+            ASSERT_EQ(gTDDibBitmap.pixel(x, y) & 0xFFFFFFu, 0u) << x << "," << y;
+    // A render after it draws the same picture as on a new target.
+    TDModule::RenderView(30, -1);
+    const QImage again = pixelsOf(*box);
+    auto fresh = picture(64, 48);
+    aim(fresh.get());
+    TDModule::RenderView(30, -1);
+    EXPECT_EQ(again, pixelsOf(*fresh));
+}
+
 TEST_F(PictureTest, TopRowIsTheUpperSkyColour)
 {
     buildHouse();
