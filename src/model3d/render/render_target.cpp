@@ -195,15 +195,10 @@ void PresentImage(int32_t height)
     if (!gTDDibDC || gTDDibBitmap.isNull())
         return;
     gTDTarget->setAutoRedraw(true);
-    // The rows hold 0x00RRGGBB; the picture shows them opaque.
-    const int width = gTDDibBitmap.width(), rows = gTDDibBitmap.height();
-    for (int y = 0; y < rows; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(gTDDibBitmap.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            row[x] |= 0xFF000000u;
-    }
-    gTDDibBits = gTDDibBitmap.bits();
+    // The rows hold 0x00RRGGBB: the copy to the target makes them opaque
+    // (marks drawn over them before that keep their colours).
     DrawSelectedFaces();
+    gTDDibBits = gTDDibBitmap.bits();
     const int h = height != 0 ? height : int(gTDTarget->ScaleHeight());
     gTDTarget->hDC().BitBlt(0, 0, int(gTDTarget->ScaleWidth()), h, *gTDDibDC, 0, 0, platform::SRCCOPY);
     gTDTarget->Refresh();
@@ -221,7 +216,8 @@ void DrawSelectedFaces()
     const platform::Brush oldBrush = dc.SelectBrush(red);
     for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
         const TDFace* f = gTDFace.find(i);
-        if (!f || f->ClipCount <= 0 || !(f->Flags & kFaceSelected))
+        // The flags first: they share the record's first cache line.
+        if (!f || !(f->Flags & kFaceSelected) || f->ClipCount <= 0)
             continue;
         try {
             drawFaceOutline(dc, *f);

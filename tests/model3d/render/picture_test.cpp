@@ -80,6 +80,10 @@ TEST_F(PictureTest, DibAndBandsGiveTheSamePicture)
     const QImage b = pixelsOf(*dib);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(a, b);
+    // The renderer's rows hold no alpha; the picture shown is opaque.
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            ASSERT_EQ(qAlpha(b.pixel(x, y)), 255) << x << "," << y;
     EXPECT_TRUE(MatchesGoldenFile(b, QStringLiteral(VOZUR_TEST_DATA "/render/render_golden/small_house.png")));
     EXPECT_EQ(gTDVertexCount, 8);   // the corners of the box, shared
     EXPECT_EQ(gTDRenderNesting, 0);
