@@ -1303,20 +1303,39 @@ __attribute__((target("avx2"), always_inline)) inline __m128i lowHalves(__m256i 
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, pick), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// The ramp's cells from x on, eight at a time while eight are left: where
-// the face row holds the face, the shade acc >> 10 (acc wrapping by step a
-// cell); the first cell left and its acc are returned through x and acc.
-__attribute__((target("avx2"))) void rampWide(int32_t& x, int32_t hi, int32_t& acc, int32_t step, int32_t face,
-                                              const int32_t* faceRow, int16_t* shadeRow)
+// Eight ramp cells from x: where `inside` and the face row holds the face,
+// the shade acc >> 10 (acc wrapping by step a cell); the others are written
+// back as they were read.
+__attribute__((target("avx2"), always_inline)) inline void rampGroup(int32_t x, int32_t acc, __m256i steps,
+                                                                     __m256i faces, __m256i inside,
+                                                                     const int32_t* faceRow, int16_t* shadeRow)
 {
-    const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i shades = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(acc), steps), 10);
+    const __m256i here = _mm256_and_si256(
+        inside, _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(faceRow + x)), faces));
+    __m128i* cell = reinterpret_cast<__m128i*>(shadeRow + x);
+    _mm_storeu_si128(cell, _mm_blendv_epi8(_mm_loadu_si128(cell), lowHalves(shades), lowHalves(here)));
+}
+
+// The ramp's cells from x on, eight at a time; a last group shorter than
+// eight goes the same way when both rows have eight cells from it on. The
+// first cell left and its acc are returned through x and acc.
+__attribute__((target("avx2"))) void rampWide(int32_t& x, int32_t hi, int32_t cells, int32_t& acc, int32_t step,
+                                              int32_t face, const int32_t* faceRow, int16_t* shadeRow)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(step), lanes);
     const __m256i faces = _mm256_set1_epi32(face);
+    const __m256i all = _mm256_set1_epi32(-1);
     for (; x + 7 <= hi; x += 8) {
-        const __m256i shades = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(acc), steps), 10);
-        const __m256i here = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(faceRow + x)), faces);
-        __m128i* cell = reinterpret_cast<__m128i*>(shadeRow + x);
-        _mm_storeu_si128(cell, _mm_blendv_epi8(_mm_loadu_si128(cell), lowHalves(shades), lowHalves(here)));
+        rampGroup(x, acc, steps, faces, all, faceRow, shadeRow);
         acc = add32(acc, mul32(step, 8));
+    }
+    if (x <= hi && int64_t(x) + 8 <= cells) {
+        const int32_t n = hi - x + 1;
+        rampGroup(x, acc, steps, faces, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes), faceRow, shadeRow);
+        acc = add32(acc, mul32(step, n));
+        x = hi + 1;
     }
 }
 
@@ -1335,7 +1354,7 @@ void shadeRamp(int16_t first, int16_t last, int16_t a, int16_t b, FaceArg face, 
     if constexpr (sizeof(Face) == sizeof(int32_t)) {
         static const bool wide = __builtin_cpu_supports("avx2");
         if (wide)
-            rampWide(x, cols.hi, acc, step, face, faceRow, shadeRow);
+            rampWide(x, cols.hi, cells, acc, step, face, faceRow, shadeRow);
     }
     for (; x <= cols.hi; ++x) {
         if (faceRow[x] == face)
