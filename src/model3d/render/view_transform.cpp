@@ -100,6 +100,19 @@ void storeClip(TDFace& f, const std::vector<ClipPoint>& pts)
     f.ClipCount = checkedWhole<int16_t>(n);
 }
 
+// Whether no corner lies outside a side of the view: the clip passes below
+// then keep every corner and add none (the same distances, the same tests).
+bool insideFrustum(const std::vector<ClipPoint>& pts)
+{
+    for (const ClipPoint& p : pts) {
+        const TDViewVertexRec& v = viewVertex(p.index);
+        if (!(double(v.Y) - v.Z <= 0) || !(-double(v.Z) - v.X <= 0) || !(double(v.X) - v.Z <= 0) ||
+            !(-double(v.Z) - v.Y <= 0))
+            return false;
+    }
+    return true;
+}
+
 // Into pts, which keeps its storage from face to face.
 void clipInput(const TDFace& f, std::vector<ClipPoint>& pts)
 {
@@ -327,6 +340,10 @@ void TransformVertices(int32_t limit)
                 continue;
             try {
                 clipInput(f, a);
+                // Wholly inside the four sides (most faces of a framed
+                // view): every pass would give the same corners back.
+                if (insideFrustum(a))
+                    continue;
                 const int32_t before = gTDViewVertexCount;
                 reserveViewVertices(2 * int64_t(a.size()));
                 clipPass(a, b, [](const TDViewVertexRec& v) { return double(v.Y) - v.Z; },
