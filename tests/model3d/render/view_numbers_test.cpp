@@ -2,9 +2,11 @@
 // heights, the depth multiplier and scale factor, the rotation guard and the
 // ground rows.
 #include "render_fixture.h"
-#include "model3d/render/render_math.h"
 
 #include <cmath>
+
+#include "model3d/store/face_building.h"
+#include "model3d/render/render_math.h"
 
 TEST_F(RenderTest, AttachingA800By600TargetResetsTheView)
 {
@@ -131,6 +133,42 @@ TEST_F(RenderTest, CameraGoesOverTheModelMiddle)
     EXPECT_EQ(gTDCameraX, 1);
     EXPECT_EQ(gTDCameraY, 2);
     EXPECT_EQ(gTDCameraHeight, 9);
+}
+
+// A face inside the view keeps its corners as they are; one reaching past
+// a side is cut there (new corners on the side).
+TEST_F(RenderTest, FacesInsideTheViewKeepTheirCornersAndOnesPastASideAreCut)
+{
+    auto quad = [](int32_t x0, int32_t x1) {
+        vb::Array<TDVertex> p(3);
+        p[0] = {x0, 0, 4000}, p[1] = {x1, 0, 4000}, p[2] = {x1, 5000, 4000}, p[3] = {x0, 5000, 4000};
+        return TDModule::AddQuadFace(p, 0, 1, 2, 3, 0, 0);
+    };
+    const int32_t inside = quad(-4000, 4000), wide = quad(-400000, 400000);
+    auto box = picture(200, 100);
+    TDModule::SetViewTarget(box.get());
+    gTDCameraHeight = 2500;
+    gTDEyeDistance = 30000;
+    TDModule::TransformVertices(32767);
+    const TDFace& in = gTDFace[inside];
+    ASSERT_EQ(in.ClipCount, 4);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(in.ClipVertex[k], in.Vertex[k]) << k;
+    const TDFace& cut = gTDFace[wide];
+    ASSERT_GE(cut.ClipCount, 4);
+    int32_t added = 0;
+    for (int32_t k = 0; k < cut.ClipCount; ++k) {
+        const int32_t v = cut.ClipVertex[k];
+        if (v >= gTDVertexCount) {
+            ++added;
+            // On a side (a right angle of view): x at the centre plus or
+            // minus the view scale.
+            const TDViewVertexRec& c = gTDViewVertex.at(std::size_t(v));
+            const double off = std::fabs(c.X - gTDScreenCenterX);
+            EXPECT_NEAR(off, gTDViewScale, 0.01) << c.X;
+        }
+    }
+    EXPECT_GE(added, 2);
 }
 
 TEST_F(RenderTest, GroundRowsFollowTheCamera)
