@@ -368,8 +368,14 @@ void PersSaveForm::prepareWork(int32_t width, int32_t height)
 void PersSaveForm::handOver()
 {
     QImage& picture = WorkPicture->Image();
+    // A perspective's picture kept by the renderer goes over as it is.
+    QImage rendered = TDModule::TakeKeptPicture();
     if (abort_) {
         picture.fill(Qt::white);
+        return;
+    }
+    if (!rendered.isNull()) {
+        image_ = std::move(rendered);
         return;
     }
     // The drawn picture itself is handed over (a large one is not copied).
@@ -403,8 +409,16 @@ void PersSaveForm::MakePrinterSizePers(float factor)
                         ? -1
                         : 0;
     TDModule::ResizeViewTarget(WorkPicture);
-    TDModule::RenderView(int16_t(viewRec_.ViewAngle * 180 / kPi), -1);
-    handOver();
+    {
+        // The picture is written from the renderer's own rows: no copy to
+        // the work picture first.
+        struct Keep {
+            Keep() { TDModule::KeepPictureForSave(true); }
+            ~Keep() { TDModule::KeepPictureForSave(false); }
+        } keep;
+        TDModule::RenderView(int16_t(viewRec_.ViewAngle * 180 / kPi), -1);
+        handOver();
+    }
     gTDProgressPanel = nullptr;
     gTDDropShadow = 0;
     gRitumenBW = 0;

@@ -129,6 +129,44 @@ TEST_F(PersSaveTest, APerspectiveIsSavedAtTheFrameSizeTimesTheChoice)
     }
 }
 
+// With the picture drawn into one 32-bit buffer (the window's no-wire
+// mode) the save writes that buffer as it is: the same file as a banded
+// render, and the view draws again afterwards.
+TEST_F(PersSaveTest, TheOneBufferModeSavesTheSamePictureAndTheViewDrawsAfterIt)
+{
+    auto bytes = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray saved[2][2];
+    for (int dib = 0; dib < 2; ++dib) {
+        gTDDibMode = dib ? -1 : 0;
+        for (int jpeg = 0; jpeg < 2; ++jpeg) {
+            PersSaveForm& f = PersSaveForm::instance();
+            f.PersMode();
+            f.setPic(view);
+            const QString file = out(jpeg ? "same.jpg" : "same.bmp");
+            f.Exec(file);
+            saved[dib][jpeg] = bytes(file);
+            EXPECT_FALSE(saved[dib][jpeg].isEmpty());
+            PersSaveForm::unload();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(gTDDibMode, dib ? -1 : 0);
+    }
+    EXPECT_TRUE(saved[0][0] == saved[1][0]);
+    EXPECT_TRUE(saved[0][1] == saved[1][1]);
+
+    // The window's next render draws into a buffer of its own again.
+    view->Image().fill(Qt::white);
+    TDModule::SetViewTarget(view);
+    TDModule::CenterViewOnModel();
+    TDModule::RenderView(30, -1);
+    const QImage& shown = view->Image();
+    EXPECT_NE(shown.pixel(shown.width() / 2, 0), qRgb(255, 255, 255));
+    EXPECT_NE(shown.pixel(shown.width() / 2, shown.height() - 1), qRgb(255, 255, 255));
+}
+
 TEST_F(PersSaveTest, BmpIs24BitWindowsBitmapAndJpegQualityFollowsTheSlider)
 {
     PersSaveForm& f = PersSaveForm::instance();

@@ -3,6 +3,7 @@
 // finished) and the marks of the selected faces.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QPainter>
 
@@ -67,7 +68,45 @@ void drawFaceOutline(platform::Dc& dc, const TDFace& f)
     dc.StrokeAndFillPath();
 }
 
+struct Kept {
+    bool on = false;
+    QImage picture;
+};
+
+Kept& kept()
+{
+    static Kept k;
+    return k;
+}
+
+// The DIB's first `rows` rows as a picture that owns the DIB.
+QImage takeDib(int rows)
+{
+    if (gTDDibBitmap.isNull() || rows <= 0 || rows > gTDDibBitmap.height())
+        return {};
+    if (gTDDibDC)
+        gTDDibDC->GdiFlush();
+    gTDDibDC.reset();
+    auto* held = new QImage(std::move(gTDDibBitmap));
+    gTDDibBitmap = QImage();
+    gTDDibBits = nullptr;
+    gTDDibBlank = false;
+    return QImage(
+        held->bits(), held->width(), rows, held->bytesPerLine(), QImage::Format_RGB32,
+        [](void* p) { delete static_cast<QImage*>(p); }, held);
+}
+
 } // namespace
+
+void KeepPictureForSave(bool on)
+{
+    kept() = Kept{on, QImage()};
+}
+
+QImage TakeKeptPicture()
+{
+    return std::exchange(kept().picture, QImage());
+}
 
 void SetViewTarget(platform::PictureBox* target)
 {
@@ -200,6 +239,10 @@ void PresentImage(int32_t height)
     DrawSelectedFaces();
     gTDDibBits = gTDDibBitmap.bits();
     const int h = height != 0 ? height : int(gTDTarget->ScaleHeight());
+    if (kept().on) {
+        kept().picture = takeDib(h);
+        return;
+    }
     gTDTarget->hDC().BitBlt(0, 0, int(gTDTarget->ScaleWidth()), h, *gTDDibDC, 0, 0, platform::SRCCOPY);
     gTDTarget->Refresh();
 }
