@@ -79,6 +79,16 @@ Kept& kept()
     return k;
 }
 
+// A taken DIB comes back here when its picture is let go: a save after
+// another at the same size draws into it again rather than into fresh
+// memory the system must first hand over page by page. Never freed (a
+// picture may be let go late at exit).
+QImage& spareDib()
+{
+    static auto* spare = new QImage;
+    return *spare;
+}
+
 // The DIB's first `rows` rows as a picture that owns the DIB.
 QImage takeDib(int rows)
 {
@@ -93,7 +103,12 @@ QImage takeDib(int rows)
     gTDDibBlank = false;
     return QImage(
         held->bits(), held->width(), rows, held->bytesPerLine(), QImage::Format_RGB32,
-        [](void* p) { delete static_cast<QImage*>(p); }, held);
+        [](void* p) {
+            auto* dib = static_cast<QImage*>(p);
+            spareDib() = std::move(*dib);
+            delete dib;
+        },
+        held);
 }
 
 } // namespace
@@ -177,7 +192,10 @@ void CreateDibTarget()
         gTDDibBitmap = QImage();
         gTDDibBits = nullptr;
         if (gTDTargetWidth > 0 && gTDTargetHeight > 0) {
-            gTDDibBitmap = QImage(size, QImage::Format_RGB32);
+            QImage& spare = spareDib();
+            gTDDibBitmap = spare.size() == size && spare.format() == QImage::Format_RGB32
+                               ? std::exchange(spare, QImage())
+                               : QImage(size, QImage::Format_RGB32);
             gTDDibBitmap.fill(0u);
             if (!gTDDibBitmap.isNull()) {
                 gTDDibDC = std::make_unique<platform::Dc>(&gTDDibBitmap);
