@@ -1054,8 +1054,11 @@ public:
         int32_t n = int32_t(scaled);
         if (double(n) > scaled)
             --n;
-        const double x = (t - double(n) / 64.0) * 0.69314718055994531;
-        const double e = 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x * (1.0 / 120 + x / 720)))));
+        // Products, not quotients: n / 64 is exact either way, and x times
+        // 1/720 is within an ulp of x / 720, far inside the margin.
+        const double x = (t - double(n) * (1.0 / 64)) * 0.69314718055994531;
+        const double e =
+            1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6 + x * (1.0 / 24 + x * (1.0 / 120 + x * (1.0 / 720))))));
         const int64_t whole = n >> 6; // floor division, within -60..59
         double scale;
         const uint64_t bits = uint64_t(whole + 1023) << 52;
@@ -1197,9 +1200,9 @@ __attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_
         __m128i n = _mm256_cvttpd_epi32(scaledT);
         n = _mm_add_epi32(n, narrowMask(_mm256_cmp_pd(_mm256_cvtepi32_pd(n), scaledT, _CMP_GT_OQ)));
         const __m256d xs = _mm256_mul_pd(
-            _mm256_sub_pd(t, _mm256_div_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(64.0))),
+            _mm256_sub_pd(t, _mm256_mul_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(1.0 / 64))),
             _mm256_set1_pd(0.69314718055994531));
-        __m256d e = _mm256_add_pd(_mm256_set1_pd(1.0 / 120), _mm256_div_pd(xs, _mm256_set1_pd(720.0)));
+        __m256d e = _mm256_add_pd(_mm256_set1_pd(1.0 / 120), _mm256_mul_pd(xs, _mm256_set1_pd(1.0 / 720)));
         e = _mm256_add_pd(_mm256_set1_pd(1.0 / 24), _mm256_mul_pd(xs, e));
         e = _mm256_add_pd(_mm256_set1_pd(1.0 / 6), _mm256_mul_pd(xs, e));
         e = _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(xs, e));
