@@ -876,6 +876,14 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
                         const bool together = wide && m >= 4 && pastThreshold(c.z, c.exact, m, threshold, zLo, zHi) &&
                                               walk.oneLevel(zLo, zHi, view) && fitsTogether(view);
                         if (together && blendOneLevel(view, m, c.z, c.u, c.v, blended, state)) {
+                            // The offsets rise from 0: the last one tells
+                            // whether the pixels lie side by side.
+                            if (c.k[m - 1] == m - 1) {
+                                std::memcpy(depthEntry + x0, c.z, sizeof(int32_t) * std::size_t(m));
+                                std::memcpy(colour + rowOffset + x0, blended, sizeof(uint32_t) * std::size_t(m));
+                                std::fill_n(face + x0, m, faceId);
+                                return;
+                            }
                             for (int32_t i = 0; i < m; ++i) {
                                 const int32_t x = x0 + c.k[i];
                                 depthEntry[x] = c.z[i];
