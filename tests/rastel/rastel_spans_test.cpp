@@ -4,6 +4,7 @@
 #include <climits>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include "rastel/rastel.h"
@@ -367,16 +368,31 @@ TEST(RastelMipSpans, SpanPixelsMatchLonePixels)
             rec.faceRow = face.data();
             rec.depthRow = depth.data();
             MapLineEx(&rec);
-            return std::make_pair(colour, face);
+            return std::make_tuple(colour, face, depth);
         };
         const auto whole = draw(r, 0, kSpan - 1);
         std::set<uint32_t> levelsSeen;
+        std::vector<std::tuple<uint32_t, int32_t, int32_t>> lonePixels;
         for (int16_t x = 0; x < kSpan; ++x) {
             const auto lone = draw(r, x, x);
-            ASSERT_EQ(whole.first[x], lone.first[x]) << "pixel " << x;
-            ASSERT_EQ(whole.second[x], lone.second[x]) << "pixel " << x;
-            levelsSeen.insert(whole.first[x] >> 16);
+            lonePixels.emplace_back(std::get<0>(lone)[x], std::get<1>(lone)[x], std::get<2>(lone)[x]);
+            ASSERT_EQ(std::get<0>(whole)[x], std::get<0>(lone)[x]) << "pixel " << x;
+            ASSERT_EQ(std::get<1>(whole)[x], std::get<1>(lone)[x]) << "pixel " << x;
+            ASSERT_EQ(std::get<2>(whole)[x], std::get<2>(lone)[x]) << "pixel " << x;
+            levelsSeen.insert(std::get<0>(whole)[x] >> 16);
         }
+        // Short spans as a scene has them (most of a short span's pixels
+        // blend side by side in one go).
+        for (int16_t from = 0; from + 16 <= kSpan; from += 7)
+            for (const int16_t length : {4, 5, 8, 13}) {
+                const auto part = draw(r, from, int16_t(from + length - 1));
+                for (int16_t x = from; x < from + length; ++x) {
+                    const auto& [c, f, d] = lonePixels[std::size_t(x)];
+                    ASSERT_EQ(std::get<0>(part)[x], c) << "pixel " << x << " of " << from << "+" << length;
+                    ASSERT_EQ(std::get<1>(part)[x], f) << "pixel " << x << " of " << from << "+" << length;
+                    ASSERT_EQ(std::get<2>(part)[x], d) << "pixel " << x << " of " << from << "+" << length;
+                }
+            }
         EXPECT_GE(levelsSeen.size(), c.levels); // the span did cross levels
     }
 }
