@@ -147,6 +147,9 @@ TEST_F(PersSaveTest, TheOneBufferModeSavesTheSamePictureAndTheViewDrawsAfterIt)
             f.setPic(view);
             const QString file = out(jpeg ? "same.jpg" : "same.bmp");
             f.Exec(file);
+            // In that mode the save wrote the renderer's own picture.
+            if (dib)
+                EXPECT_TRUE(gTDDibBitmap.isNull());
             saved[dib][jpeg] = bytes(file);
             EXPECT_FALSE(saved[dib][jpeg].isEmpty());
             PersSaveForm::unload();

@@ -70,6 +70,7 @@ void drawFaceOutline(platform::Dc& dc, const TDFace& f)
 
 struct Kept {
     bool on = false;
+    int32_t nesting = 0; // a render started inside this one presents as usual
     QImage picture;
 };
 
@@ -115,7 +116,7 @@ QImage takeDib(int rows)
 
 void KeepPictureForSave(bool on)
 {
-    kept() = Kept{on, QImage()};
+    kept() = Kept{on, gTDRenderNesting, QImage()};
 }
 
 QImage TakeKeptPicture()
@@ -257,7 +258,7 @@ void PresentImage(int32_t height)
     DrawSelectedFaces();
     gTDDibBits = gTDDibBitmap.bits();
     const int h = height != 0 ? height : int(gTDTarget->ScaleHeight());
-    if (kept().on) {
+    if (kept().on && gTDRenderNesting == kept().nesting) {
         kept().picture = takeDib(h);
         return;
     }
