@@ -251,6 +251,8 @@ void PersSaveForm::OnOkClick()
             dlg.CancelError = true;
             dlg.Filter = QStringLiteral("ビットマップ (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg");
             dlg.FilterIndex = 2;
+            // A name typed bare takes the chosen type's extension.
+            dlg.DefaultExt = QStringLiteral("jpg");
             dlg.Flags = 6;
             dlg.InitDir = gVozurFolder;
             dlg.FileName = defaultName_;

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QKeyEvent>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/sys/uihooks.h"
@@ -208,4 +214,89 @@ TEST(SysUiHooks, GuiMessageBoxButtonsAndAnswers)
         expected.sort();
         EXPECT_EQ(seen, expected) << c.click;
     }
+}
+
+namespace {
+// Types into the next modal file dialog as a user does: picks the file type
+// by keys in its combo, types the name and presses Return. An overwrite
+// question, if one comes, is answered No and its text kept; the dialog is
+// then closed.
+void saveLater(int typeSteps, const QString& name, QString* question)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return saveLater(typeSteps, name, question);
+        auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(combo && edit);
+        for (int i = 0; i < std::abs(typeSteps); ++i)
+            QTest::keyClick(combo, typeSteps < 0 ? Qt::Key_Up : Qt::Key_Down);
+        edit->clear();
+        // Character by character, as an input method hands them over.
+        for (const QChar ch : name) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        // Runs only if Return left the dialog open (an overwrite question).
+        QTimer::singleShot(0, [=, alive = QPointer<QFileDialog>(dlg)] {
+            if (!alive)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                *question = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+            alive->reject();
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+} // namespace
+
+TEST(SysUiHooks, SaveDialogGivesABareNameTheChosenTypesExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    GuiUiHandler gui;
+    gui.showHeadless = true;
+    FileDialogRequest req;
+    req.save = true;
+    req.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    req.filter = QStringLiteral("ビットマップ (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|すべて|*.*");
+    req.filterIndex = 2;
+    req.initDir = dir.path();
+    req.defaultExt = QStringLiteral("jpg");
+    struct Case { int typeSteps; const char* typed; const char* saved; int filterIndex; };
+    const Case cases[] = {
+        {0, "パース", "パース.jpg", 2},
+        {-1, "画面 保存", "画面 保存.bmp", 1},
+        {0, "写真.jpeg", "写真.jpeg", 2},
+        {-1, "名前.JPG", "名前.JPG", 1},       // a typed extension stays as typed
+        {1, "全部", "全部.jpg", 3},            // a type without one: the default
+    };
+    for (const Case& c : cases) {
+        QString question;
+        saveLater(c.typeSteps, QString::fromUtf8(c.typed), &question);
+        const FileDialogResult r = gui.fileDialog(req);
+        ASSERT_TRUE(r.accepted) << c.typed;
+        EXPECT_EQ(r.fileName, dir.filePath(QString::fromUtf8(c.saved))) << c.typed;
+        EXPECT_EQ(r.filterIndex, c.filterIndex) << c.typed;
+        EXPECT_TRUE(question.isEmpty()) << c.typed;
+    }
+
+    // The overwrite question asks about the name that would be written.
+    QFile existing(dir.filePath(QStringLiteral("既存.bmp")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QString question;
+    saveLater(-1, QStringLiteral("既存"), &question);
+    EXPECT_FALSE(gui.fileDialog(req).accepted);
+    EXPECT_TRUE(question.contains(QStringLiteral("既存.bmp"))) << question.toStdString();
+
+    // Without a default extension a bare name stays bare.
+    req.defaultExt.clear();
+    saveLater(-1, QStringLiteral("そのまま"), &question);
+    const FileDialogResult bare = gui.fileDialog(req);
+    ASSERT_TRUE(bare.accepted);
+    EXPECT_EQ(bare.fileName, dir.filePath(QStringLiteral("そのまま")));
 }

@@ -175,6 +175,49 @@ QStringList QtNameFilters(const QString& filter)
     return result;
 }
 
+namespace {
+
+// The first concrete extension of a Qt name filter: "JPEG (*.jpg *.jpeg)"
+// gives "jpg"; "すべて (*)" gives none.
+QString firstExtension(const QString& nameFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s*?()\\[\\]]+)"));
+    const QRegularExpressionMatch m = pattern.match(nameFilter);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// With a default extension, a name typed without one takes the extension of
+// the file type chosen at the moment of saving (the default only where that
+// type has none), so the name says what the file holds. The suffix is set
+// before the dialog checks for an existing file: the overwrite question asks
+// about the name that is really written.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, const QString& title, QString defaultExt)
+        : QFileDialog(parent, title), defaultExt_(std::move(defaultExt))
+    {
+    }
+
+    void accept() override
+    {
+        followFilter();
+        QFileDialog::accept();
+    }
+
+    void followFilter()
+    {
+        if (defaultExt_.isEmpty())
+            return;
+        const QString ext = firstExtension(selectedNameFilter());
+        setDefaultSuffix(ext.isEmpty() ? defaultExt_ : ext);
+    }
+
+private:
+    QString defaultExt_;
+};
+
+} // namespace
+
 // ---- GUI handler ----
 
 int GuiUiHandler::msgBox(const MsgBoxRequest& req)
@@ -251,7 +294,7 @@ FileDialogResult GuiUiHandler::fileDialog(const FileDialogRequest& req)
         qWarning("File dialog without a display: %s", qPrintable(req.title));
         return result;
     }
-    QFileDialog dlg(dialogParent(), req.title);
+    FileDialog dlg(dialogParent(), req.title, req.defaultExt);
     const QStringList filters = QtNameFilters(req.filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
@@ -265,8 +308,7 @@ FileDialogResult GuiUiHandler::fileDialog(const FileDialogRequest& req)
         dlg.setDirectory(dir);
     if (!req.fileName.isEmpty())
         dlg.selectFile(QFileInfo(req.fileName).fileName());
-    if (!req.defaultExt.isEmpty())
-        dlg.setDefaultSuffix(req.defaultExt);
+    dlg.followFilter();
     if (req.save) {
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
