@@ -23,8 +23,6 @@
 
 namespace {
 constexpr platform::COLORREF kPreviewColour = 0xFF8000;   // RGB(0, 128, 255)
-
-bool isFixtureCmd(int16_t c) { return c == 17 || c == 48 || c == 49 || c == 60; }
 } // namespace
 
 void VozurForm::InstallBihinHost()
