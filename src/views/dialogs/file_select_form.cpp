@@ -22,7 +22,7 @@ FileSelectForm::FileSelectForm()
     Text1->Change = [this] { Command1[0]->setEnabled(!Text1->Text().isEmpty()); };
     Text1->GotFocus = [this] { nameLeft_ = false; };
     Text1->LostFocus = [this] { nameLeft_ = true; };
-    Text1->KeyPress = [this](int& key) {
+    Text1->KeyPress = [](int& key) {
         if (key == platform::vbKeySpace) {
             vb::Beep();
             key = 0;
