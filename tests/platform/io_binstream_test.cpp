@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,16 @@ TEST(BinStream, CountsFromTheDataAreCheckedBeforeUse)
     EXPECT_EQ(errorOf([&] { big.requireCount(1 << 30, 16); }), vb::ErrInputPastEnd);
     EXPECT_EQ(errorOf([&] { BinaryReader::fromBytes(QByteArray(4, 'x')).readBytes(-1); }), vb::ErrInputPastEnd);
     EXPECT_EQ(errorOf([&] { BinaryReader().readLong(); }), vb::ErrInputPastEnd);
+
+    // A list that says it is empty reads into an empty array (no storage at
+    // all), in the middle of data and from a reader with none.
+    std::vector<int32_t> none;
+    BinaryReader mid = BinaryReader::fromBytes(QByteArray::fromHex("0100"));
+    mid.readRaw(none.data(), 0);
+    EXPECT_EQ(mid.readInteger(), 1);
+    BinaryReader empty;
+    empty.readRaw(none.data(), 0);
+    EXPECT_FALSE(empty.failed());
 }
 
 TEST(BinStream, ListHeaders)

@@ -159,7 +159,10 @@ void BinaryReader::readSlow(void* dst, qint64 n)
 
 void BinaryReader::readRaw(void* dst, qint64 count)
 {
-    if (end_ - cur_ >= count && count >= 0) {
+    // An empty list's array may have no storage at all.
+    if (count == 0)
+        return;
+    if (end_ - cur_ >= count && count > 0) {
         std::memcpy(dst, cur_, std::size_t(count));
         cur_ += count;
     } else {
