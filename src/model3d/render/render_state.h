@@ -183,8 +183,9 @@ void PutBand(int16_t x1, int16_t x2, int16_t lastRow, int32_t lines);
 void PresentImage(int32_t height);
 // While on, a render in DIB mode presents its picture by keeping it (the
 // DIB's rows of the target, without a copy and without alpha) instead of
-// copying it to the target; the DIB goes with it, the next render makes a
-// new one. Switching it either way drops a kept picture.
+// copying it to the target; the DIB goes with it and comes back for the next
+// render of the same size once the picture is let go. Switching it either
+// way drops a kept picture.
 void KeepPictureForSave(bool on);
 // The picture kept since, null if none.
 QImage TakeKeptPicture();

@@ -100,14 +100,20 @@ void storeClip(TDFace& f, const std::vector<ClipPoint>& pts)
     f.ClipCount = checkedWhole<int16_t>(n);
 }
 
+// How far a corner lies past each of the four sides of the view (inside
+// where not above zero), in the order the clip passes take them.
+constexpr auto kPastSide1 = [](const TDViewVertexRec& v) { return double(v.Y) - v.Z; };
+constexpr auto kPastSide2 = [](const TDViewVertexRec& v) { return -double(v.Z) - v.X; };
+constexpr auto kPastSide3 = [](const TDViewVertexRec& v) { return double(v.X) - v.Z; };
+constexpr auto kPastSide4 = [](const TDViewVertexRec& v) { return -double(v.Z) - v.Y; };
+
 // Whether no corner lies outside a side of the view: the clip passes below
 // then keep every corner and add none (the same distances, the same tests).
 bool insideFrustum(const std::vector<ClipPoint>& pts)
 {
     for (const ClipPoint& p : pts) {
         const TDViewVertexRec& v = viewVertex(p.index);
-        if (!(double(v.Y) - v.Z <= 0) || !(-double(v.Z) - v.X <= 0) || !(double(v.X) - v.Z <= 0) ||
-            !(-double(v.Z) - v.Y <= 0))
+        if (!(kPastSide1(v) <= 0) || !(kPastSide2(v) <= 0) || !(kPastSide3(v) <= 0) || !(kPastSide4(v) <= 0))
             return false;
     }
     return true;
@@ -346,26 +352,22 @@ void TransformVertices(int32_t limit)
                     continue;
                 const int32_t before = gTDViewVertexCount;
                 reserveViewVertices(2 * int64_t(a.size()));
-                clipPass(a, b, [](const TDViewVertexRec& v) { return double(v.Y) - v.Z; },
-                         [](TDViewVertexRec& v) { v.Z = v.Y; });
+                clipPass(a, b, kPastSide1, [](TDViewVertexRec& v) { v.Z = v.Y; });
                 if (!b.empty()) {
                     reserveViewVertices(2 * int64_t(b.size()));
-                    clipPass(b, a, [](const TDViewVertexRec& v) { return -double(v.Z) - v.X; },
-                             [](TDViewVertexRec& v) { v.Z = -v.X; });
+                    clipPass(b, a, kPastSide2, [](TDViewVertexRec& v) { v.Z = -v.X; });
                 }
                 else
                     a.clear();
                 if (!a.empty()) {
                     reserveViewVertices(2 * int64_t(a.size()));
-                    clipPass(a, b, [](const TDViewVertexRec& v) { return double(v.X) - v.Z; },
-                             [](TDViewVertexRec& v) { v.Z = v.X; });
+                    clipPass(a, b, kPastSide3, [](TDViewVertexRec& v) { v.Z = v.X; });
                 } else {
                     b.clear();
                 }
                 if (!b.empty()) {
                     reserveViewVertices(2 * int64_t(b.size()));
-                    clipPass(b, a, [](const TDViewVertexRec& v) { return -double(v.Z) - v.Y; },
-                             [](TDViewVertexRec& v) { v.Z = -v.Y; });
+                    clipPass(b, a, kPastSide4, [](TDViewVertexRec& v) { v.Z = -v.Y; });
                 } else {
                     a.clear();
                 }

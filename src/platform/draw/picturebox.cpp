@@ -106,9 +106,7 @@ void PictureBox::canvasClear(COLORREF rgb)
 QImage& PictureBox::ClearedImage(COLORREF rgb)
 {
     const QRgb colour = toQRgb(rgb);
-    QImage& im = syncImage(&colour);
-    canvasDc().GdiFlush();
-    return im;
+    return syncImage(&colour);
 }
 
 bool PictureBox::AutoRedraw() const { return d->autoRedraw; }
