@@ -1,0 +1,94 @@
+#pragma once
+// Clicks and keys as a user makes them: by position on the top-level window,
+// through the window system, so the widget that receives the event is the one
+// under the pointer. A control that is hidden, disabled, outside the window or
+// covered by another widget cannot be clicked; the helper says why instead.
+#include <QApplication>
+#include <QPoint>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace userinput {
+
+// Why a user could not click `control` at `local` (its centre when null);
+// empty when the click would reach it.
+inline QString whyNotClickable(QWidget* control, QPoint local = QPoint(-1, -1))
+{
+    if (!control)
+        return QStringLiteral("no control");
+    if (local == QPoint(-1, -1))
+        local = control->rect().center();
+    const QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
+                                                         : control->objectName();
+    if (!control->isVisible())
+        return name + QStringLiteral(" is hidden");
+    if (!control->isEnabled())
+        return name + QStringLiteral(" is disabled");
+    QWidget* top = control->window();
+    const QPoint inTop = control->mapTo(top, local);
+    if (!top->rect().contains(inTop))
+        return name + QStringLiteral(" lies outside its window at (%1,%2), window %3x%4")
+                          .arg(inTop.x())
+                          .arg(inTop.y())
+                          .arg(top->width())
+                          .arg(top->height());
+    QWidget* hit = top->childAt(inTop);
+    if (!hit)
+        hit = top;
+    if (hit != control && !control->isAncestorOf(hit)) {
+        const QString by = hit->objectName().isEmpty() ? QString::fromLatin1(hit->metaObject()->className())
+                                                       : hit->objectName();
+        return name + QStringLiteral(" is covered by ") + by;
+    }
+    return {};
+}
+
+inline bool clickable(QWidget* control, QPoint local = QPoint(-1, -1))
+{
+    return whyNotClickable(control, local).isEmpty();
+}
+
+// Sends a click at `local` of `control` through its top-level window. Returns
+// an empty string when sent, else why it was not (and sends nothing).
+inline QString click(QWidget* control, Qt::MouseButton button = Qt::LeftButton,
+                     Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint local = QPoint(-1, -1))
+{
+    const QString why = whyNotClickable(control, local);
+    if (!why.isEmpty())
+        return why;
+    if (local == QPoint(-1, -1))
+        local = control->rect().center();
+    QWidget* top = control->window();
+    const QPoint inTop = control->mapTo(top, local);
+    if (QWindow* w = top->windowHandle())
+        QTest::mouseClick(w, button, mods, inTop);
+    else
+        QTest::mouseClick(top->childAt(inTop) ? top->childAt(inTop) : top, button, mods,
+                          (top->childAt(inTop) ? top->childAt(inTop) : top)->mapFrom(top, inTop));
+    return {};
+}
+
+inline QString doubleClick(QWidget* control, Qt::MouseButton button = Qt::LeftButton,
+                           Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint local = QPoint(-1, -1))
+{
+    const QString why = whyNotClickable(control, local);
+    if (!why.isEmpty())
+        return why;
+    if (local == QPoint(-1, -1))
+        local = control->rect().center();
+    QWidget* top = control->window();
+    const QPoint inTop = control->mapTo(top, local);
+    if (QWindow* w = top->windowHandle())
+        QTest::mouseDClick(w, button, mods, inTop);
+    else
+        QTest::mouseDClick(top, button, mods, inTop);
+    return {};
+}
+
+} // namespace userinput
+
+// In a test: EXPECT_USER_CLICK(button) fails with the name of what covers it.
+#define EXPECT_USER_CLICK(control) EXPECT_EQ(userinput::click(control), QString())
+#define ASSERT_USER_CLICK(control) ASSERT_EQ(userinput::click(control), QString())
