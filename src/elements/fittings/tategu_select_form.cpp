@@ -231,6 +231,11 @@ QString RightAligned(int32_t v, int width)
 
 } // namespace
 
+QString TateguKindName(int16_t kind)
+{
+    return kind >= 0 && kind < 16 ? QString::fromUtf8(kKindNames[kind]) : QString();
+}
+
 // -------------------------------------------------------------- window --
 
 TateguSelectForm::TateguSelectForm()

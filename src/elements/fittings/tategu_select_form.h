@@ -38,6 +38,10 @@ struct TateguPaletteHost {
 TateguPaletteHost& TateguHost();
 void ResetTateguHost();
 
+// The palette's name of a fitting kind ("引違いサッシ" for kind 0); empty for
+// a kind the palette does not offer.
+QString TateguKindName(int16_t kind);
+
 class TateguSelectForm : public platform::DefaultForm<TateguSelectForm> {
 public:
     TateguSelectForm();
