@@ -315,12 +315,12 @@ void VozurForm::buildMenus()
     addItem(file, "", "-");
     addItem(file, "mnuPrinterConf", "ﾌﾟﾘﾝﾀの設定").Click = pending("ﾌﾟﾘﾝﾀの設定");
     MenuItem& print = addItem(file, "mnuPrint", "印刷(&P)");
-    addItem(print, "mnuPrintHeimen", "平面図").Click = pending("印刷 平面図");
+    addItem(print, "mnuPrintHeimen", "平面図").Click = [this] { OnMnuPrintHeimenClick(); };
     addItem(print, "mnuPrintRitumen", "立面図").Click = [this] { OnMnuPrintRitumenClick(); };
     addItem(print, "mnuPrintHeyabetuMitumori", "部屋別見積り").Click = [this] { OnMnuPrintHeyabetuMitumoriClick(); };
     addItem(print, "mnuPrintSiagehyou", "仕上一覧表").Click = [this] { OnMnuPrintSiagehyouClick(); };
-    addItem(print, "mnuDispTategu", "建具表");
-    addItem(print, "mnuPrintBihinList", "備品表");
+    addItem(print, "mnuDispTategu", "建具表").Click = [this] { OnMnuDispTateguClick(); };
+    addItem(print, "mnuPrintBihinList", "備品表").Click = [this] { OnMnuPrintBihinListClick(); };
     addItem(print, "mnuSeinouPrint", "性能診断").setVisible(false);
     addItem(file, "", "-");
     addItem(file, "mnuNetwork", "送信(&D)").Click = [this] { OnMnuNetworkClick(); };

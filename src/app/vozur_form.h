@@ -440,7 +440,6 @@ public:
     void OnMnuDebugCadClick();
     void OnMnuChangeColorClick() {}
     void OnMnuDispKonkyoClick() {}
-    void OnMnuDispTateguClick() {}
 
     // ---- snapping ---------------------------------------------------------------
     void SnapToGridOrAux(float x, float y, PlanPoint& out, int shift);
@@ -756,6 +755,12 @@ public:
     void PersShow();
     void NaikanShow();
     void OnMnuPrintRitumenClick();
+    // The plan print preview: the page of plans and the area table (平面図),
+    // the fitting list (建具表) and the fixture list (備品表) of the current
+    // storey.
+    void OnMnuPrintHeimenClick();
+    void OnMnuDispTateguClick();
+    void OnMnuPrintBihinListClick();
     void CmdBMPWriteToFile();
     void OnMnuDataoutClick();
     // The sheet editor in a style, for printing; nothing without a printer.

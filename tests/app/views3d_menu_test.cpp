@@ -84,7 +84,7 @@ TEST_F(Views3DMenuTest, ItemsWithoutAnActionChangeNothing)
     TestHouse::Build();
     QCoreApplication::processEvents();   // the window's first paint
     const vb::Array<int32_t> stamps = gChangeStamp;
-    for (const char* item : {"mnuPrintBihinList", "mnuSeinouPrint", "mnuDataIn", "mnuDXFOut", "mnuHekiryouKonkyo",
+    for (const char* item : {"mnuSeinouPrint", "mnuDataIn", "mnuDXFOut", "mnuHekiryouKonkyo",
                              "mnuKanniSekisanOut"}) {
         SCOPED_TRACE(item);
         rec.calls.clear();

@@ -1,0 +1,313 @@
+// The print items of the File menu that open the plan print preview, chosen
+// with the mouse on the menu bar: the plan page with the drawing's areas,
+// and the fitting and fixture lists of the current storey; the plan page
+// printed to a PDF.
+#include "canvas_input_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "estimate/modal_answer.h"
+#include "plan/model/design_outline.h"
+#include "platform/draw/printer.h"
+#include "platform/io/registry.h"
+#include "platform/sys/database.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/menu.h"
+#include "print/lists/list_print_module.h"
+#include "print/preview/preview_vozur_form.h"
+#include "print/sheet_page_services.h"
+#include "sample_house.h"
+#include "sheets/document/cad_module.h"
+#include "support/user_input.h"
+
+namespace {
+
+class PrintPreviewMenuTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        ASSERT_TRUE(data.isValid());
+        keptDataFolder = gDataFolder;
+        gDataFolder = data.path();
+        PrinterModule::InstallPageRendererServices();
+        CADModule::ResetSheetDocumentGlobals();
+        vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"));
+        ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
+        platform::CurrentPrinter().setOutputFileName(data.filePath(QStringLiteral("out.pdf")));
+        makeDatabase();
+        form->resize(1000, 700);
+        form->show();
+        QCoreApplication::processEvents();
+        ui->calls.clear();
+    }
+    void TearDown() override
+    {
+        PreviewVozurForm::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ListPrintModule::ClearTateguList();
+        ListPrintModule::ClearBihinList();
+        CADModule::ResetSheetDocumentGlobals();
+        gGaiyou = GaiyouRec{};
+        gMasterDBPath.clear();
+        gDataFolder = keptDataFolder;
+        CanvasInputTest::TearDown();
+    }
+
+    void makeDatabase()
+    {
+        gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
+        QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
+        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+        QString script = QString::fromUtf8(sql.readAll());
+        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
+        platform::Database db;
+        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("preview-menu-db"), platform::Database::OpenMode::Create));
+        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
+    }
+
+    // Waits (a little) for a menu to open.
+    static bool waitShown(QWidget* w)
+    {
+        for (int i = 0; i < 200 && !w->isVisible(); ++i)
+            QTest::qWait(5);
+        return w->isVisible();
+    }
+    // Chooses File > 印刷 > item with the mouse: a click on the menu bar's
+    // title, a click on 印刷, a click on the item.
+    void choosePrintItem(const char* item)
+    {
+        QMenuBar* bar = form->menuBar;
+        platform::MenuItem& file = form->mnu(QStringLiteral("mnuFile"));
+        ASSERT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->actionGeometry(file.action()).center()), QString());
+        ASSERT_TRUE(waitShown(file.menu()));
+        platform::MenuItem& print = form->mnu(QStringLiteral("mnuPrint"));
+        ASSERT_EQ(userinput::click(file.menu(), Qt::LeftButton, {},
+                                   file.menu()->actionGeometry(print.action()).center()),
+                  QString());
+        ASSERT_TRUE(waitShown(print.menu()));
+        platform::MenuItem& it = form->mnu(QString::fromLatin1(item));
+        ASSERT_EQ(userinput::click(print.menu(), Qt::LeftButton, {},
+                                   print.menu()->actionGeometry(it.action()).center()),
+                  QString());
+        QCoreApplication::processEvents();
+    }
+
+    static bool keyShown(PreviewVozurForm& f, const char* key)
+    {
+        platform::ToolbarButton& b = f.Toolbar1->Buttons(QString::fromLatin1(key));
+        return b.Visible() && b.widget() && b.widget()->isVisible();
+    }
+    static QStringList shownKeys(PreviewVozurForm& f)
+    {
+        QStringList out;
+        for (const char* k : {"k1F", "k2F", "k3F", "kE", "kW", "kS", "kN", "kPers", "kMenseki", "kOption"})
+            if (keyShown(f, k))
+                out << QString::fromLatin1(k);
+        return out;
+    }
+    static void press(PreviewVozurForm& f, const char* key)
+    {
+        EXPECT_USER_CLICK(f.Toolbar1->Buttons(QString::fromLatin1(key)).widget()) << key;
+        QCoreApplication::processEvents();
+    }
+
+    // A fitting on storey 1's wall y = 0.
+    static void addFitting(int32_t x, int16_t options)
+    {
+        const int16_t n = SampleHouse::element(4, ObjKind::Tategu, {{x, 0}, {x + 1200, 0}});
+        gDrawNode[n].RecIndex = FileIOModule::AllocTateguRec();
+        TateguRec& r = gTateguRec[gDrawNode[n].RecIndex];
+        r.Owner = n;
+        r.TypeCode = 0;
+        r.PanelCount = 2;
+        r.Width = 1200;
+        r.Height = 1100;
+        r.TopHeight = 2000;
+        r.Options = options;
+    }
+    // The rooms count as floor area, as the room palette's rooms do.
+    static void floorRooms()
+    {
+        for (int16_t list = 1; list <= 3; ++list)
+            ForEachOnList(list, [](int16_t n) {
+                if (IsKindOf(gDrawNode[n], ObjKind::Room))
+                    gDrawNode[n].Code = int16_t(gDrawNode[n].Code | 0x40);
+            });
+    }
+
+    QTemporaryDir data;
+    QString keptDataFolder;
+};
+
+bool runTool(const QString& tool, const QStringList& args, QString* out = nullptr)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty()) {
+        ADD_FAILURE() << tool.toStdString() << " is missing: install poppler-utils (scripts/setup-deps.sh)";
+        return false;
+    }
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+TEST_F(PrintPreviewMenuTest, PlanItemOpensThePlanPageWithTheDrawingsAreas)
+{
+    SampleHouse::Build(4, 3, 2);
+    floorRooms();
+    int shown = 0;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        ++shown;
+        EXPECT_EQ(f.PreviewMode, 0);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("印刷プレビュー"));
+        EXPECT_EQ(shownKeys(f), (QStringList{"k1F", "k2F", "k3F", "kMenseki", "kOption"}));
+        EXPECT_TRUE(keyShown(f, "kInsatu"));
+        EXPECT_EQ(f.KaiExist, 3);
+        // The area table holds the plan's floor areas: 7.28 x 5.46 m and
+        // 5.46 x 5.46 m.
+        press(f, "kMenseki");
+        EXPECT_EQ(f.MensekiShow, 1);
+        EXPECT_EQ(f.MensekiRowsShown, 4) << "1F, 2F, total and building area";
+        f.close();
+    }});
+    choosePrintItem("mnuPrintHeimen");
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(PreviewVozurForm::isInstanceLoaded()) << "unloaded after it closed";
+    EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("39.74"));
+    EXPECT_EQ(gGaiyou.Text[9], QStringLiteral("29.81"));
+    platform::Database db;
+    ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("preview-menu-check")));
+    const platform::QueryResult r = db.exec(QStringLiteral("SELECT \"面積\", DispFlag FROM \"面積表\" WHERE ID = 2"));
+    ASSERT_TRUE(r.ok && r.rows.size() == 1);
+    EXPECT_EQ(r.rows[0].value(0).toString(), QStringLiteral("39.74"));
+    EXPECT_NE(r.rows[0].value(1).toInt(), 0);
+}
+
+TEST_F(PrintPreviewMenuTest, FittingItemListsTheFourFittingsOfTheCurrentStoreyAfterItsLayoutPlan)
+{
+    SampleHouse::Build(4, 3, 2);
+    for (int i = 0; i < 4; ++i)
+        addFitting(300 + i * 1820, int16_t(i == 2 ? 0x1 : 0));
+    form->curKai = 1;
+    int shown = 0;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        ++shown;
+        EXPECT_EQ(f.PreviewMode, 3);
+        EXPECT_EQ(f.ListKai, 1);
+        EXPECT_TRUE(shownKeys(f).isEmpty()) << shownKeys(f).join(u',').toStdString();
+        EXPECT_TRUE(keyShown(f, "kInsatu"));
+        EXPECT_EQ(gTateguListGroups.size(), 4u);
+        std::size_t subRows = 0;
+        for (const TateguListGroup& g : gTateguListGroups)
+            subRows += g.subRows.size();
+        EXPECT_EQ(subRows, 9u) << "fitting and frame each, and one screen";
+        ASSERT_EQ(f.PageCount(), 2) << "the layout plan, then one page of the list";
+        EXPECT_EQ(f.Page(0).kind, 0);
+        EXPECT_EQ(f.Page(1).kind, 1);
+        EXPECT_EQ(f.Titles[0].Text.section(u' ', 0, 0), QStringLiteral("1階建具配置図"));
+        // The list's tab shows the table.
+        QTabBar* tabs = f.TabStrip1->tabBar();
+        EXPECT_EQ(userinput::click(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()), QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.TabStrip1->SelectedItem()->Index(), 2);
+        f.close();
+    }});
+    choosePrintItem("mnuDispTategu");
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(gTateguListGroups.empty()) << "the list goes with the window";
+}
+
+TEST_F(PrintPreviewMenuTest, FixtureItemListsTheFixturesOfTheCurrentStorey)
+{
+    SampleHouse::Build(4, 3, 2);
+    for (int16_t code : {100, 102, 103})
+        SampleHouse::element(2, ObjKind::Bihin, {{500, 500}, {1400, 500}}, code);
+    SampleHouse::element(1, ObjKind::Bihin, {{500, 500}, {1400, 500}}, 100);
+    form->curKai = 2;
+    int shown = 0;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        ++shown;
+        EXPECT_EQ(f.PreviewMode, 4);
+        EXPECT_EQ(f.ListKai, 2);
+        EXPECT_TRUE(shownKeys(f).isEmpty()) << shownKeys(f).join(u',').toStdString();
+        ASSERT_EQ(gBihinListGroups.size(), 3u);
+        EXPECT_EQ(gBihinListGroups[1].name, QStringLiteral("煙突"));
+        EXPECT_EQ(f.PageCount(), 1);
+        f.close();
+    }});
+    choosePrintItem("mnuPrintBihinList");
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(ui->calls.empty()) << "no message";
+}
+
+TEST_F(PrintPreviewMenuTest, ListsOfAStoreyWithoutFittingsOrFixturesOpenWithoutAMessage)
+{
+    SampleHouse::Build(4, 3, 2);
+    form->curKai = 2;
+    int pages[2] = {-1, -1};
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        pages[f.PreviewMode - 3] = f.PageCount();
+        f.close();
+    }});
+    choosePrintItem("mnuDispTategu");
+    choosePrintItem("mnuPrintBihinList");
+    EXPECT_EQ(pages[0], 1) << "the layout plan alone";
+    EXPECT_EQ(pages[1], 0) << "no list page";
+    EXPECT_TRUE(ui->calls.empty());
+}
+
+TEST_F(PrintPreviewMenuTest, ThePlanPageOfATwoStoreyHousePrintsOnAnA4Pdf)
+{
+    SampleHouse::Build(4, 3, 2);
+    floorRooms();
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        press(f, "k1F");
+        press(f, "k2F");
+        press(f, "kInsatu");
+        f.close();
+    }});
+    choosePrintItem("mnuPrintHeimen");
+    EXPECT_TRUE(ui->calls.empty()) << "no message";
+    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    QString info;
+    ASSERT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdf}, &info));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.2\\d x 841\\.8\\d pts \\(A4\\)"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    ASSERT_TRUE(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-gray"),
+                                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                                     data.filePath(QStringLiteral("page"))}));
+    const QImage page(data.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // 50 dpi: the printable area starts at the paper's corner (no margins).
+    const auto ink = [&](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(page.pixel(x, y)) < 200;
+        return n;
+    };
+    EXPECT_GT(ink(page.rect()), 500) << "not a blank page";
+    // The plans at the top-left corner (storey 1: 72.8 x 54.6 mm, about 143
+    // x 107 px), their dimensions beside and below them, then white paper.
+    EXPECT_GT(ink(QRect(5, 5, 130, 95)), 200);
+    EXPECT_EQ(ink(QRect(200, 5, 200, 100)), 0);
+    EXPECT_EQ(ink(QRect(5, 170, 390, 400)), 0);
+}
+
+} // namespace
