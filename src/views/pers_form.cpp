@@ -585,8 +585,6 @@ void PersForm::OnFormLoad()
     Frame11[2]->hide();
     Toolbar1->Buttons(QStringLiteral("kVRML")).setToolTipText(QStringLiteral("3次元ファイルで保存"));
     LoadBarPictures();
-    // The window has no print preview of its own.
-    Toolbar1->Buttons(QStringLiteral("kPrint")).setEnabled(false);
 
     mPlanStoreyS = false;
     mChoukanViewSet = false;

@@ -76,6 +76,9 @@ public:
 
     // ---- exports and the POV-Ray hand-over ----
     void SaveBMP();
+    // "印刷プレビュー": the plan print preview with this view as its
+    // perspective item.
+    void PrintPreview();
     void SaveVRML();
     void SCNFileOut();
     // The tool bar's POV-Ray button: the hand-over with the button disabled.

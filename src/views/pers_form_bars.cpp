@@ -673,6 +673,8 @@ void PersForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
             SaveBMP();
         } else if (key == QLatin1String("kVRML")) {
             SaveVRML();
+        } else if (key == QLatin1String("kPrint")) {
+            PrintPreview();
         } else if (key == QLatin1String("kPovOut")) {
             PovOutClick();
         }

@@ -16,12 +16,14 @@
 #include "model3d/store/render_values.h"
 #include "model3d/store/texture_maps.h"
 #include "platform/io/folders.h"
+#include "platform/draw/picturebox.h"
 #include "platform/io/ini.h"
 #include "platform/io/safe_file.h"
 #include "platform/sys/process.h"
 #include "platform/ui/comctl.h"
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
+#include "print/preview/preview_vozur_form.h"
 #include "program/program_globals.h"
 #include "views/pers_exports.h"
 #include "views/pers_form.h"
@@ -110,6 +112,33 @@ void PersForm::SaveBMP()
     } catch (...) {
     }
     // The dialog rendered into its own picture: the view goes back as it was.
+    TDModule::ApplyViewSettings(Picture2, rec);
+}
+
+void PersForm::PrintPreview()
+{
+    TDModule::RequestRenderAbort();
+    TDViewSettings rec;
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(rec, target);
+    const QImage picture = Picture2->Image().copy();
+    PreviewVozurForm& f = PreviewVozurForm::instance();
+    // Mode 2 takes the renderer's view as it is now: this window's camera.
+    f.SetMode(2);
+    // The picture at the screen's size on paper, made smaller where it would
+    // not fit the printable area.
+    const double tpx = platform::screenTwipsPerPixelX(), tpy = platform::screenTwipsPerPixelY();
+    const double w = std::max(1, picture.width()) * tpx, h = std::max(1, picture.height()) * tpy;
+    double k = std::min(32767.0 / w, 32767.0 / h);
+    if (f.PrintWidth > 0 && f.PrintHeight > 0)
+        k = std::min({k, double(f.PrintWidth) / w, double(f.PrintHeight) / h});
+    k = std::min(k, 1.0);
+    const int pw = std::max(1, int(std::floor(w * k / tpx))), ph = std::max(1, int(std::floor(h * k / tpy)));
+    const QImage shown = picture.isNull() ? picture
+                                          : picture.scaled(pw, ph, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    f.SetPersBound(0, 0, int16_t(pw * tpx), int16_t(ph * tpy), shown);
+    f.showModal();
+    PreviewVozurForm::unload();
     TDModule::ApplyViewSettings(Picture2, rec);
 }
 

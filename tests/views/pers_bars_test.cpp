@@ -272,7 +272,7 @@ TEST_F(PersFormTest, MainToolBarSetsMouseModesAndClearsASelectionFirst)
 {
     buildModel();
     PersForm& f = open();
-    EXPECT_FALSE(f.Toolbar1->Buttons(QStringLiteral("kPrint")).Enabled());
+    EXPECT_TRUE(f.Toolbar1->Buttons(QStringLiteral("kPrint")).Enabled()) << "the print preview of the view";
     const struct {
         const char* key;
         int16_t mode;

@@ -1,0 +1,74 @@
+// The perspective window's 印刷プレビュー key: the plan print preview in
+// its perspective mode, with the window's view as the page's perspective.
+#include <QTemporaryDir>
+
+#include "estimate/modal_answer.h"
+#include "model3d/render/view_settings.h"
+#include "pers_form_fixture.h"
+#include "platform/draw/printer.h"
+#include "platform/ui/comctl.h"
+#include "print/preview/preview_vozur_form.h"
+#include "support/user_input.h"
+
+namespace {
+
+class PersPrintPreviewTest : public PersFormTest {
+protected:
+    void SetUp() override
+    {
+        PersFormTest::SetUp();
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
+        platform::CurrentPrinter().setOutputFileName(work.filePath(QStringLiteral("out.pdf")));
+        buildModel();
+    }
+    void TearDown() override
+    {
+        PreviewVozurForm::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PersFormTest::TearDown();
+    }
+    static bool shown(PreviewVozurForm& f, const char* key)
+    {
+        platform::ToolbarButton& b = f.Toolbar1->Buttons(QString::fromLatin1(key));
+        return b.Visible() && b.widget() && b.widget()->isVisible();
+    }
+    QTemporaryDir work;
+};
+
+TEST_F(PersPrintPreviewTest, PrintKeyOpensThePreviewWithThisViewAsItsPerspective)
+{
+    PersForm& f = open();
+    const QImage view = f.Picture2->Image().copy();
+    ASSERT_FALSE(view.isNull());
+    TDViewSettings before;
+    platform::PictureBox* target = nullptr;
+    TDModule::GetViewSettings(before, target);
+    const int tpx = platform::screenTwipsPerPixelX(), tpy = platform::screenTwipsPerPixelY();
+    int opened = 0;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& p) {
+        ++opened;
+        EXPECT_EQ(p.PreviewMode, 2);
+        for (const char* k : {"kPers", "kMenseki", "kOption", "kS", "kW", "kN", "kE", "kInsatu"})
+            EXPECT_TRUE(shown(p, k)) << k;
+        // The page's perspective is this picture at its size on the screen.
+        EXPECT_NE(p.ViewCached & 16, 0);
+        EXPECT_EQ(p.ViewRect[4].x2 - p.ViewRect[4].x1, view.width() * tpx);
+        EXPECT_EQ(p.ViewRect[4].y2 - p.ViewRect[4].y1, view.height() * tpy);
+        EXPECT_TRUE(p.Picture4[4]->Image().convertToFormat(QImage::Format_RGB32)
+                    == view.convertToFormat(QImage::Format_RGB32));
+        EXPECT_USER_CLICK(p.Toolbar1->Buttons(QStringLiteral("kPers")).widget());
+        EXPECT_EQ(p.ViewShow, 16);
+        p.close();
+    }});
+    EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(PreviewVozurForm::isInstanceLoaded());
+    TDViewSettings after;
+    TDModule::GetViewSettings(after, target);
+    EXPECT_EQ(target, f.Picture2) << "the view renders into this window again";
+    EXPECT_TRUE(after == before);
+}
+
+} // namespace
