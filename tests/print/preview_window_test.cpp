@@ -296,3 +296,23 @@ TEST_F(PreviewTest, ElevationItemsTakeTheirSizeFromTheModelAndLeaveTheRendererAs
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreviewTest, ElevationsOfAnEmptyModelAreNeitherLaidOutNorDrawn)
+{
+    TDModule::ResetModelBounds();
+    PreviewVozurForm& f = open(1);
+    f.ViewRect[0] = {1000, 1000, 3000, 2000};
+    click(f, "kS");
+    click(f, "kN");
+    int16_t a = 0, b = 0;
+    f.PrintAll(a, b);
+    EXPECT_EQ(f.ViewRect[0], (Rect{1000, 1000, 3000, 2000})) << "kept as it was";
+    EXPECT_EQ(f.ViewCached, 0);
+    f.RemakeRitumenRect();
+    EXPECT_EQ(f.ViewRect[0], (Rect{1000, 1000, 3000, 2000}));
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+} // namespace

@@ -357,15 +357,12 @@ void PreviewVozurForm::DrawRitumen(platform::Canvas& target, int16_t index)
     if (index < 0 || index > 3)
         return;
     int32_t minX, minH, minY, maxX, maxH, maxY;
-    TDModule::GetModelBounds(minX, minH, minY, maxX, maxH, maxY);
-    minX -= 100;
-    minY -= 100;
-    maxX += 100;
-    maxY += 100;
+    if (!PreviewRenderer::WidenedModelBox(minX, minH, minY, maxX, maxH, maxY))
+        return;
     const int16_t a = RitumenAngle(index, gNorthAngle);
     int32_t wmm = 0, hmm = 0;
     PreviewRenderer::RitumenSize(minX, minY, maxX, maxY, minH, maxH, a, wmm, hmm);
-    const int32_t eye = (maxH + minH + 100) / 2;
+    const int32_t eye = int32_t((int64_t(maxH) + minH + 100) / 2);
     Rect32& r = ViewRect[std::size_t(index)];
     const int16_t bit = ViewBit[std::size_t(index)];
     const double tpx = platform::screenTwipsPerPixelX();

@@ -1,6 +1,8 @@
 #include "print/preview/preview_renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <QImage>
@@ -11,9 +13,25 @@
 #include "model3d/render/line_views.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
+#include "model3d/store/model_tables.h"
 #include "model3d/store/view_record.h"
 
 namespace PreviewRenderer {
+
+bool WidenedModelBox(int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX, int32_t& maxH, int32_t& maxY)
+{
+    TDModule::GetModelBounds(minX, minH, minY, maxX, maxH, maxY);
+    if (maxX < minX || maxY < minY || maxH < minH)
+        return false;
+    const auto widen = [](int32_t v, int32_t by) {
+        return int32_t(std::clamp<int64_t>(int64_t(v) + by, INT32_MIN, INT32_MAX));
+    };
+    minX = widen(minX, -100);
+    minY = widen(minY, -100);
+    maxX = widen(maxX, 100);
+    maxY = widen(maxY, 100);
+    return true;
+}
 
 void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t minH, int32_t maxH, int16_t angle,
                  int32_t& width, int32_t& height)
@@ -23,8 +41,8 @@ void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t
     const double cy = vb::RoundEven((double(minY) + double(maxY)) / 2.0);
     const double u1 = vb::RoundEven((minY - cy) * std::sin(r) + (minX - cx) * std::cos(r));
     const double u2 = vb::RoundEven((maxY - cy) * std::sin(r) + (maxX - cx) * std::cos(r));
-    width = int32_t(std::abs(u2 - u1));
-    height = maxH - minH + 100;
+    width = int32_t(std::min(std::abs(u2 - u1), double(INT32_MAX)));
+    height = int32_t(std::clamp<int64_t>(int64_t(maxH) - minH + 100, INT32_MIN, INT32_MAX));
 }
 
 void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h)

@@ -13,9 +13,14 @@ class PictureBox;
 
 namespace PreviewRenderer {
 
+// The 3D model's box (TDModule::GetModelBounds order) widened by 100 mm on
+// every side across; false while the model holds nothing, so that no
+// elevation is laid out on an empty box.
+bool WidenedModelBox(int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX, int32_t& maxH, int32_t& maxY);
+
 // Width and height (mm) of an elevation seen at `angle` degrees over the
 // model box (already widened): the box's diagonal projected on the viewing
-// plane, and the height range plus 100.
+// plane, and the height range plus 100; both kept within 32 bits.
 void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t minH, int32_t maxH, int16_t angle,
                  int32_t& width, int32_t& height);
 

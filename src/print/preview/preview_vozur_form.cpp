@@ -435,11 +435,8 @@ void PreviewVozurForm::RemakeHeimenRect()
 void PreviewVozurForm::RemakeRitumenRect()
 {
     int32_t minX, minH, minY, maxX, maxH, maxY;
-    TDModule::GetModelBounds(minX, minH, minY, maxX, maxH, maxY);
-    minX -= 100;
-    minY -= 100;
-    maxX += 100;
-    maxY += 100;
+    if (!PreviewRenderer::WidenedModelBox(minX, minH, minY, maxX, maxH, maxY))
+        return;
     const double k = double(RitumenPaperScale) / 567.0;
     for (int16_t i = 0; i < 4; ++i) {
         int32_t w = 0, h = 0;
