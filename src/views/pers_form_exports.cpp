@@ -137,6 +137,8 @@ void PersForm::PrintPreview()
     const QImage shown = picture.isNull() ? picture
                                           : picture.scaled(pw, ph, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     f.SetPersBound(0, 0, int16_t(pw * tpx), int16_t(ph * tpy), shown);
+    // The page opens with the view on it; パース takes it off.
+    f.ViewShow = int16_t(f.ViewShow | f.ViewBit[4]);
     f.showModal();
     PreviewVozurForm::unload();
     TDModule::ApplyViewSettings(Picture2, rec);

@@ -57,8 +57,17 @@ TEST_F(PersPrintPreviewTest, PrintKeyOpensThePreviewWithThisViewAsItsPerspective
         EXPECT_EQ(p.ViewRect[4].y2 - p.ViewRect[4].y1, view.height() * tpy);
         EXPECT_TRUE(p.Picture4[4]->Image().convertToFormat(QImage::Format_RGB32)
                     == view.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(p.ViewShow, 16) << "the page opens with the view on it";
+        const QPointF a = p.Picture1->toPixel(p.ViewRect[4].x1, p.ViewRect[4].y1);
+        const QPointF b = p.Picture1->toPixel(p.ViewRect[4].x2, p.ViewRect[4].y2);
+        const QImage page = p.Picture1->Image();
+        int painted = 0;
+        for (int y = int(a.y()) + 2; y < int(b.y()) - 2; y += 3)
+            for (int x = int(a.x()) + 2; x < int(b.x()) - 2; x += 3)
+                painted += (page.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+        EXPECT_GT(painted, 50) << "the view on the page";
         EXPECT_USER_CLICK(p.Toolbar1->Buttons(QStringLiteral("kPers")).widget());
-        EXPECT_EQ(p.ViewShow, 16);
+        EXPECT_EQ(p.ViewShow, 0);
         p.close();
     }});
     EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
