@@ -1,7 +1,8 @@
 // The plan print preview of the three-storey sample house: the plan page
 // opened as the File menu's 平面図 opens it, with the three storeys and the
 // area table switched on; a redraw of that page with the four elevations
-// from their cached pictures; and the page printed to PDF.
+// from their cached pictures; the page printed to PDF; and the elevations of
+// the built model rendered for the screen and for the paper.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,7 +13,9 @@
 
 #include "../tests/app/sample_house.h"
 #include "estimate/areas/area_table.h"
+#include "model3d/builders/build_driver.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/td_class.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/grid_table.h"
 #include "platform/draw/printer.h"
@@ -154,6 +157,48 @@ void BM_PreviewPrintToPdf(benchmark::State& state)
     closeWindow();
 }
 BENCHMARK(BM_PreviewPrintToPdf)->Unit(benchmark::kMillisecond);
+
+// The house's real 3D model; false when the build made no faces.
+bool buildModel()
+{
+    Make3DModule::InstallBuildDriver();
+    TDClass driver;
+    int16_t all = 0;
+    TDDriver::Make3DAllData(driver, all);
+    return gTDFaceCount > gTDRenderFirst;
+}
+
+// The page with its four elevations rendered from the built model: shown
+// (each rendered once for the screen) and printed (rendered again for the
+// paper, as every print does).
+void BM_PreviewElevationsRenderedAndPrinted(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    if (!setUp(dir) || !buildModel()) {
+        state.SkipWithError("no model");
+        return;
+    }
+    const bool print = state.range(0) != 0;
+    PreviewVozurForm& f = openPlanPage();
+    f.KaiRect[1] = {4500, 0, 4500 + f.KaiRect[1].x2, f.KaiRect[1].y2};
+    f.KaiRect[2] = {0, 3500, f.KaiRect[2].x2, 3500 + f.KaiRect[2].y2};
+    for (int i = 0; i < 4; ++i)
+        f.ViewRect[std::size_t(i)] = {0, 7000 + i * 2200, 0, 0};
+    f.MensekiRect = {7000, 4000, 0, 0};
+    f.ViewShow = 15;
+    for (auto _ : state) {
+        if (print) {
+            press(f, "kInsatu");
+        } else {
+            f.ViewCached = 0;
+            f.DrawAll();
+        }
+    }
+    if (f.ViewCached != 15 && !print)
+        state.SkipWithError("no elevation picture");
+    closeWindow();
+}
+BENCHMARK(BM_PreviewElevationsRenderedAndPrinted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
