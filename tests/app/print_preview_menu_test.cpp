@@ -310,4 +310,39 @@ TEST_F(PrintPreviewMenuTest, ThePlanPageOfATwoStoreyHousePrintsOnAnA4Pdf)
     EXPECT_EQ(ink(QRect(5, 170, 390, 400)), 0);
 }
 
+TEST_F(PrintPreviewMenuTest, PrintingTheFittingListOffersItsPagesAndPrintsTheChosenOne)
+{
+    SampleHouse::Build(4, 3, 2);
+    for (int i = 0; i < 4; ++i)
+        addFitting(300 + i * 1820, 0);
+    form->curKai = 1;
+    platform::PrintDialogResult range;
+    range.accepted = true;
+    range.pageRange = true;
+    range.fromPage = range.toPage = 2;
+    ui->pushPrintAnswer(range);
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        press(f, "kInsatu");
+        f.close();
+    }});
+    choosePrintItem("mnuDispTategu");
+    ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::PrintDialog), 1);
+    ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << ui->msgBoxPrompts().join(u'|').toStdString();
+    for (const auto& c : ui->calls)
+        if (c.kind == platform::RecordingUiHandler::Kind::PrintDialog) {
+            EXPECT_EQ(c.printDialog.minPage, 1);
+            EXPECT_EQ(c.printDialog.maxPage, 2) << "the layout plan and the table";
+        }
+    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
+    QString info;
+    ASSERT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdf}, &info));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    ASSERT_TRUE(runTool(QStringLiteral("pdftotext"), {pdf, data.filePath(QStringLiteral("page.txt"))}));
+    QFile text(data.filePath(QStringLiteral("page.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString words = QString::fromUtf8(text.readAll());
+    EXPECT_TRUE(words.contains(QStringLiteral("１階建具表"))) << words.toStdString();
+    EXPECT_EQ(words.count(QStringLiteral("引違いサッシ")), 4) << "a row for each fitting";
+}
+
 } // namespace
