@@ -143,6 +143,10 @@ TEST_F(FinishPreviewTest, ZoomFromTheListChecksTheMenuEntryAndPrintingKeepsIt)
     pages.fromPage = 1;
     pages.toPage = 2;
     ui->pushPrintAnswer(pages);
+    platform::FileDialogResult file;
+    file.accepted = true;
+    file.fileName = dir.filePath(QStringLiteral("out.pdf"));
+    ui->pushFileAnswer(file);
     w.BtnMenu->clickButton(w.BtnMenu->Buttons(2));
     const QString info = pdfInfo(dir.filePath(QStringLiteral("out.pdf")));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();

@@ -12,6 +12,7 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/draw/printer.h"
+#include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
 
 using platform::Printer;
@@ -174,6 +175,76 @@ TEST(Canvases, OnlyPaperCountsAsPrinterAndImagesTakeTheirResolution)
     EXPECT_DOUBLE_EQ(paper.ScaleX(1, platform::vbInches, platform::vbPixels), 150);
     platform::DeviceCanvas device(&img);
     EXPECT_TRUE(device.isPrinter());
+}
+
+} // namespace
+
+namespace {
+
+// The PDF printer's file question: offered beside the document printed, with
+// its name; a cancel starts no job.
+class PdfFileQuestion : public PrinterObject {
+protected:
+    void SetUp() override
+    {
+        PrinterObject::SetUp();
+        ui = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+    }
+    void TearDown() override { platform::SetPrintDocumentSource({}); }
+    platform::FileDialogRequest lastQuestion() const
+    {
+        for (auto it = ui->calls.rbegin(); it != ui->calls.rend(); ++it)
+            if (it->kind == platform::RecordingUiHandler::Kind::FileDialog)
+                return it->fileDialog;
+        ADD_FAILURE() << "no question";
+        return {};
+    }
+    std::shared_ptr<platform::RecordingUiHandler> ui;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+};
+
+TEST_F(PdfFileQuestion, OffersTheDocumentsNameBesideItAndWritesTheFileChosen)
+{
+    const QString drawing = dir.path() + QStringLiteral("/図面/山田邸.v2.qsz");
+    platform::SetPrintDocumentSource([drawing] { return drawing; });
+    const QString chosen = dir.path() + QStringLiteral("/出力.pdf");
+    platform::FileDialogResult answer;
+    answer.accepted = true;
+    answer.fileName = chosen;
+    ui->pushFileAnswer(answer);
+    ASSERT_TRUE(printer().StartDoc());
+    const platform::FileDialogRequest q = lastQuestion();
+    EXPECT_TRUE(q.save);
+    EXPECT_EQ(q.initDir, dir.path() + QStringLiteral("/図面"));
+    EXPECT_EQ(q.fileName, dir.path() + QStringLiteral("/図面/山田邸.v2.pdf"));
+    EXPECT_EQ(q.defaultExt, QStringLiteral("pdf"));
+    EXPECT_TRUE(q.flags & platform::OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(printer().OutputFileName(), chosen);
+    printer().canvas().Line(0, 0, 100, 100);
+    ASSERT_TRUE(printer().EndDoc());
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PdfFileQuestion, WithoutADocumentTheLastFileIsOfferedAndAJobOpenAsksNoMore)
+{
+    ui->pushFileAnswer({});
+    EXPECT_FALSE(printer().StartDoc()) << "cancelled";
+    EXPECT_EQ(lastQuestion().fileName, pdf);
+    EXPECT_EQ(printer().OutputFileName(), pdf) << "a cancel changes nothing";
+    EXPECT_FALSE(printer().jobOpen());
+
+    platform::FileDialogResult bare;
+    bare.accepted = true;
+    bare.fileName = dir.path() + QStringLiteral("/plan");
+    ui->pushFileAnswer(bare);
+    ASSERT_TRUE(printer().StartDoc());
+    EXPECT_EQ(printer().OutputFileName(), dir.path() + QStringLiteral("/plan.pdf")) << "a bare name takes .pdf";
+    printer().canvas();
+    ASSERT_TRUE(printer().StartDoc());
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 2) << "the open job is not asked about";
+    printer().KillDoc();
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/io/registry.h"
 #include "platform/sys/database.h"
 #include "platform/sys/uihooks.h"
+#include "support/pdf_answer.h"
 #include "print/preview/preview_option_form.h"
 #include "print/preview/preview_vozur_form.h"
 #include "print/sheet_page_services.h"
@@ -36,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(data.isValid());
         gDataFolder = data.path();
-        ui = std::make_shared<platform::RecordingUiHandler>();
+        ui = std::make_shared<PdfAnsweringUiHandler>(data.filePath(QStringLiteral("out.pdf")));
         scoped = std::make_unique<platform::ScopedUiHandler>(ui);
         PrinterModule::InstallPageRendererServices();
         CADModule::ResetSheetDocumentGlobals();

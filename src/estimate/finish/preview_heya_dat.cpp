@@ -480,6 +480,10 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
     const auto canvasGrid = ColumnX;
     ZoomFactor = 1;
     platform::Printer& printer = platform::CurrentPrinter();
+    if (!printer.StartDoc()) {
+        ZoomFactor = zoom;
+        return;
+    }
     try {
         platform::Canvas& c = printer.canvas();
         c.Scale();

@@ -14,6 +14,7 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/io/folders.h"
+#include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
 
 namespace platform {
@@ -27,6 +28,12 @@ constexpr int kDmbinAuto = 7;
 // Millimetres keep the papers' own sizes (points are whole in Qt's layout).
 constexpr double kTwipsPerMm = 1440.0 / 25.4;
 constexpr int kDmresHigh = -4;
+
+std::function<QString()>& documentSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
 
 QString partName(const QString& file) { return file + QStringLiteral(".part~"); }
 
@@ -275,6 +282,34 @@ bool Printer::hDC() const
     return !QPrinterInfo::printerInfo(d->name).isNull() && d->printer.isValid();
 }
 
+bool Printer::StartDoc()
+{
+    if (!d->pdf || d->canvas)
+        return true;
+    const QString document = documentSource() ? documentSource()() : QString();
+    QString preset = d->outputFile;
+    if (!document.isEmpty()) {
+        const QFileInfo drawing(document);
+        preset = drawing.absolutePath() + QLatin1Char('/') + drawing.completeBaseName() + QStringLiteral(".pdf");
+    }
+    FileDialogRequest req;
+    req.save = true;
+    req.title = QStringLiteral("PDFファイルに印刷");
+    req.filter = QStringLiteral("PDFファイル (*.pdf)|*.pdf");
+    req.initDir = QFileInfo(preset).absolutePath();
+    req.fileName = preset;
+    req.defaultExt = QStringLiteral("pdf");
+    req.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    const FileDialogResult answer = uiHandler().fileDialog(req);
+    if (!answer.accepted || answer.fileName.isEmpty())
+        return false;
+    QString chosen = answer.fileName;
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += QStringLiteral(".pdf");
+    setOutputFileName(chosen);
+    return true;
+}
+
 Canvas& Printer::canvas()
 {
     if (!d->canvas) {
@@ -386,6 +421,8 @@ std::unique_ptr<Printer>& currentStore()
 }
 
 } // namespace
+
+void SetPrintDocumentSource(std::function<QString()> source) { documentSource() = std::move(source); }
 
 Printer& CurrentPrinter()
 {

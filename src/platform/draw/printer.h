@@ -7,10 +7,12 @@
 //
 // The printers are the CUPS queues and always the PDF printer "PDF", which
 // writes a file; without a default queue the PDF printer is the current one
-// (no margins, A4 portrait, the file in the documents folder). A PDF job is
+// (no margins, A4 portrait). Each PDF job first asks for its file (StartDoc);
+// until one is chosen it is vozur.pdf in the documents folder. A PDF job is
 // written to "<file>.part~" and renamed when it ends, so a killed or failed
 // job never leaves a PDF behind.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QPoint>
@@ -76,6 +78,11 @@ public:
 
     // Whether the device can be opened (the printer's hDC).
     bool hDC() const;
+    // Before a job's first drawing: the PDF printer asks where to write
+    // (a save dialog beside the document being printed, its name with
+    // ".pdf"); false when the user cancels, and the job must not start.
+    // A printer queue, or a job already open, asks nothing.
+    bool StartDoc();
     // The drawing surface of the job, opened on first use.
     Canvas& canvas();
     bool NewPage();
@@ -105,6 +112,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The file the program prints from (the open drawing; empty for none),
+// asked whenever the PDF printer offers a file name. None installed: the
+// PDF printer offers its last file.
+void SetPrintDocumentSource(std::function<QString()> source);
 
 // The current printer of the whole program.
 Printer& CurrentPrinter();

@@ -39,6 +39,9 @@ private:
 
 void PreviewVozurForm::PrintAll(int16_t& firstPage, int16_t& lastPage)
 {
+    // A PDF file whose name the user does not give is not printed.
+    if (!platform::CurrentPrinter().StartDoc())
+        return;
     WaitMessage(QStringLiteral("印刷中です．．． ") + QStringLiteral("\r\n") + QStringLiteral(" [ESC]キーで中止します。"));
     WaitShow();
     platform::Printer& printer = platform::CurrentPrinter();

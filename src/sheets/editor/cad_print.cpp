@@ -141,6 +141,9 @@ void CADForm::onKeyPrint()
 void CADForm::PrintOut(int16_t book, int16_t fromPage, int16_t toPage)
 {
     platform::Printer& prn = platform::CurrentPrinter();
+    // A PDF file whose name the user does not give is not printed.
+    if (!prn.StartDoc())
+        return;
     setMousePointer(11);
     WaitMessage(QStringLiteral("印刷中です．．． \r\n [ESC]キーで中止します。"));
     WaitShow();

@@ -128,6 +128,29 @@ TEST_F(SheetWindowTest, EscDuringAPrintJobStopsItAndLeavesNoFile)
     EXPECT_EQ(pdfPages(pdf), 5);
 }
 
+TEST_F(SheetWindowTest, CancellingThePdfFileQuestionCancelsThePrintQuietly)
+{
+    makeBook(QStringLiteral("平面図"), 2);
+    CADForm& f = open(0);
+    ui->pushPrintAnswer(okAllPages());
+    ui->pushFileAnswer({});   // キャンセル
+    click(main("kPrint"));
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "a cancel is no failure";
+    EXPECT_TRUE(QDir(data.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files).isEmpty());
+    EXPECT_FALSE(f.WaitPanel->isVisible());
+    EXPECT_TRUE(f.isEnabled());
+    // Asked again, the name given is the file written.
+    const QString other = data.path() + QStringLiteral("/別名");
+    platform::FileDialogResult named;
+    named.accepted = true;
+    named.fileName = other;
+    ui->pushPrintAnswer(okAllPages());
+    ui->pushFileAnswer(named);
+    click(main("kPrint"));
+    EXPECT_EQ(pdfPages(other + QStringLiteral(".pdf")), 2) << "a bare name takes .pdf";
+}
+
 TEST_F(SheetWindowTest, AFinishedJobPutsThePrinterSettingsBack)
 {
     makeBook(QStringLiteral("平面図"), 2);

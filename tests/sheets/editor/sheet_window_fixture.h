@@ -13,6 +13,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/draw/printer.h"
 #include "platform/sys/uihooks.h"
+#include "support/pdf_answer.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -40,7 +41,8 @@ protected:
             ASSERT_TRUE(QFile::copy(src + QLatin1Char('/') + name, data.path() + QStringLiteral("/用紙枠/") + name))
                 << name.toStdString();
         }
-        ui = std::make_shared<platform::RecordingUiHandler>();
+        pdf = data.path() + QStringLiteral("/out.pdf");
+        ui = std::make_shared<PdfAnsweringUiHandler>(pdf);
         scoped = std::make_unique<platform::ScopedUiHandler>(ui);
         ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
         pdf = data.path() + QStringLiteral("/out.pdf");
