@@ -51,6 +51,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "plan/model/interior_textures.h"
+#include "sheets/editor/cad_form.h"
 
 namespace StartModule {
 
@@ -350,6 +351,7 @@ int Main(const QString& commandLine, const StartOptions& options)
     Make3DModule::InstallBuildDriver();
     TDXModule::InstallShapeReaders();
     VRMLModule::InstallPersExports();
+    CADForm::InstallElevationPrint();
     QCoreApplication::processEvents();
     const QString programFolder =
         options.programFolder.isEmpty() ? platform::programFolder() : options.programFolder;

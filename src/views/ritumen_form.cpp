@@ -18,7 +18,8 @@
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/numeric.h"
-#include "program/pending.h"
+#include "platform/draw/printer.h"
+#include "sheets/document/cad_module.h"
 #include "sheets/document/printer_access.h"
 #include "model3d/store/model_access.h"
 #include "model3d/store/face_edits.h"
@@ -433,10 +434,22 @@ void RitumenForm::OnPrintClick()
     TDViewSettings rec;
     platform::PictureBox* target = nullptr;
     TDModule::GetViewSettings(rec, target);
-    // The sheet editor that lays the elevations out for printing sits above
-    // this window and is not reachable from here yet.
-    if (PrinterModule::CheckPrinterReady())
-        ReportPendingCommand(QStringLiteral("立面図の印刷"));
+    if (platform::PrinterNames().isEmpty()) {
+        vb::MsgBox(QStringLiteral("プリンタが存在しないので、プレビューを表示できません。"));
+        return;
+    }
+    const int16_t book = CADModule::FindOrAddBook(QStringLiteral("立面図"));
+    const CADModule::CadBookRec* b = CADModule::gCadBook.find(book);
+    const int16_t part =
+        b && b->PageCount > 0 && b->Pages.inRange(0) ? CADModule::FindOrAddPart(b->Pages[0].PartName, 0.01f) : -1;
+    if (part != -1 && PrinterModule::CheckPrinterReady() && showSheetPreview) {
+        showSheetPreview(part);
+        // The sheet window may have switched the two displays: take them
+        // back from the settings (a changed box renders again).
+        TDModule::ApplyViewSettings(Picture1, rec);
+        Check1->setValue(setting("DispGaikou3D", "0") == QStringLiteral("1") ? 1 : 0);
+        Check2->setValue(setting("DispRitumenBW", "0") == QStringLiteral("1") ? 1 : 0);
+    }
     TDModule::ApplyViewSettings(Picture1, rec);
     CommonVozurModule::ShowWallPartFaces(Check1->Value() == 1 ? -1 : 0);
 }

@@ -5,6 +5,7 @@
 // clicked opens its texture editor.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/ui/form.h"
 #include "views/pers_globals.h"
@@ -46,6 +47,11 @@ public:
     platform::SSCommand* SSCommand3 = nullptr;   // "画像保存"
     platform::CheckBox* Check1 = nullptr;        // "外構表示"
     platform::CheckBox* Check2 = nullptr;        // "白黒表示"
+
+    // Shows the sheet window modally on the given page part of the book
+    // "立面図" and unloads it. The sheet editor sits above the views and
+    // hands this over at start-up; while it is empty 印刷... opens nothing.
+    static inline std::function<void(int16_t part)> showSheetPreview;
 
 protected:
     void OnFormLoad() override;

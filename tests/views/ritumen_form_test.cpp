@@ -2,6 +2,7 @@
 // keys, drags, the display switches and the depth-cue preview.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
 #include "platform/draw/picturebox.h"
+#include "platform/draw/printer.h"
 #include "platform/io/registry.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -27,6 +29,7 @@
 #include "textures/face_edit_form.h"
 #include "textures/mono_text_form.h"
 #include "textures/ritumen_module.h"
+#include "sheets/document/cad_module.h"
 #include "views/ritumen_form.h"
 #include "views/view_settei_form.h"
 
@@ -177,6 +180,37 @@ TEST_F(RitumenTest, DisplaySwitchesAreStoredOnEveryChange)
     QTest::mouseClick(form->Check2, Qt::LeftButton);
     EXPECT_EQ(setting("DispRitumenBW"), QStringLiteral("0"));
     EXPECT_EQ(gRitumenBW, 0);
+}
+
+TEST_F(RitumenTest, PrintOpensTheElevationBooksFirstPageAndTakesTheSwitchesBack)
+{
+    CADModule::ResetSheetDocumentGlobals();
+    ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
+    QTemporaryDir out;
+    platform::CurrentPrinter().setOutputFileName(out.filePath(QStringLiteral("e.pdf")));
+    QList<int16_t> opened;
+    // The sheet window switches the exterior works on behind the window's back.
+    RitumenForm::showSheetPreview = [&](int16_t part) {
+        opened << part;
+        vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("DispGaikou3D"),
+                        QStringLiteral("1"));
+    };
+    QTest::mouseClick(form->SSCommand2, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    const int16_t book = CADModule::FindBook(QStringLiteral("立面図"));
+    ASSERT_NE(book, -1);
+    EXPECT_EQ(CADModule::gCadPart[opened[0]].Name, QStringLiteral("立面図:ページ1"));
+    EXPECT_FLOAT_EQ(CADModule::gCadPart[opened[0]].Scale, 0.01f);
+    EXPECT_EQ(form->Check1->Value(), 1) << "the switch follows the stored setting";
+
+    // Unreachable: the printer check's message, no sheet window.
+    platform::CurrentPrinter().setFailingForTests(true);
+    QTest::mouseClick(form->SSCommand2, Qt::LeftButton);
+    platform::CurrentPrinter().setFailingForTests(false);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+    RitumenForm::showSheetPreview = {};
+    CADModule::ResetSheetDocumentGlobals();
 }
 
 TEST_F(RitumenTest, DepthPreviewPutsTheWindowsDepthCueAndLightingBack)

@@ -214,6 +214,9 @@ public:
 
     // ---- styles and toolbars ------------------------------------------------------
     void ChangeFormStyle(int16_t style);
+    // Gives the elevation window its print preview: this window in style 7
+    // on the page part it names, shown modally and unloaded afterwards.
+    static void InstallElevationPrint();
     void OnToolbar1ButtonClick(platform::ToolbarButton& button);
     void OnToolbar2ButtonClick(platform::ToolbarButton& button);
     void SetFileMenuCaptions(int16_t on, const QString& text);

@@ -12,6 +12,7 @@
 #include "sheets/document/cad_module.h"
 #include "sheets/document/paper_sizes.h"
 #include "sheets/editor/cad_form.h"
+#include "views/ritumen_form.h"
 
 using namespace CADModule;
 
@@ -29,6 +30,17 @@ void skipFailure(F&& f)
 constexpr int kChangeStampSheets = 37;
 
 } // namespace
+
+void CADForm::InstallElevationPrint()
+{
+    RitumenForm::showSheetPreview = [](int16_t part) {
+        CADForm& sheet = CADForm::instance();
+        sheet.SetWorkLayer(part);
+        sheet.ChangeFormStyle(7);
+        sheet.showModal();
+        CADForm::unload();
+    };
+}
 
 void CADForm::openBookOfStyle(const QString& name)
 {
