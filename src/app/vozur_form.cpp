@@ -38,12 +38,14 @@
 #include "plan/model/naikan_tables.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
+#include "sheets/document/printer_access.h"
 #include "plan/model/exterior_textures.h"
 #include "plan/model/module_settings.h"
 #include "estimate/outline/design_summary.h"
 #include "plan/model/area_table.h"
 #include "plan/model/design_outline.h"
 #include "platform/draw/picturebox.h"
+#include "platform/draw/printer.h"
 #include "platform/io/folders.h"
 #include "platform/io/registry.h"
 #include "platform/sys/uihooks.h"
@@ -80,6 +82,8 @@ VozurForm::VozurForm()
     // The fitting-name drawing reads the window's switch.
     CommonVozurModule::SetTateguNameSwitch(&gDispTateguKosyouFlag);
     InstallInputPalettes(*this);
+    // The PDF printer names its file after the drawing.
+    platform::SetPrintDocumentSource([this] { return fileName; });
     // Call names are measured with the canvas's font and scale.
     TateguModule::SetCallNameCanvas(mainCanvas);
     // Palettes open at the canvas's left edge, below the toolbar.
@@ -94,6 +98,7 @@ VozurForm::~VozurForm()
     CommonVozurModule::ForgetPalettePlanWindow(this);
     CommonVozurModule::SetTateguNameSwitch(nullptr);
     TateguModule::SetCallNameCanvas(nullptr);
+    platform::SetPrintDocumentSource({});
 }
 
 void VozurForm::buildControls()
@@ -310,10 +315,10 @@ void VozurForm::buildMenus()
     MenuItem& pic = addItem(file, "mnuPictureSave", "画像保存");
     pic.setVisible(false);
     addItem(pic, "mnuPicSaveHeimen", "平面図").Click = [this] { CmdBMPWriteToFile(); };
-    addItem(pic, "mnuPicSaveChoukan", "平面画").Click = pending("画像保存 平面画");
+    addItem(pic, "mnuPicSaveChoukan", "平面画").Click = [this] { CmdChoukanWriteToFile(); };
     addItem(pic, "mnuPicSaveRitumen", "立面図").Click = [this] { OnMnuPrintRitumenClick(); };
     addItem(file, "", "-");
-    addItem(file, "mnuPrinterConf", "ﾌﾟﾘﾝﾀの設定").Click = pending("ﾌﾟﾘﾝﾀの設定");
+    addItem(file, "mnuPrinterConf", "ﾌﾟﾘﾝﾀの設定").Click = [this] { NTPrintModule::ShowPageSetupDialog(this); };
     MenuItem& print = addItem(file, "mnuPrint", "印刷(&P)");
     addItem(print, "mnuPrintHeimen", "平面図").Click = [this] { OnMnuPrintHeimenClick(); };
     addItem(print, "mnuPrintRitumen", "立面図").Click = [this] { OnMnuPrintRitumenClick(); };
@@ -387,8 +392,8 @@ void VozurForm::buildMenus()
         addItem(keiro, "mnuChangeKankiMark", "換気マークを変更...").Click = [this] { OnMnuChangeKankiMarkClick(); };
     }
     addItem(edit, "", "-");
-    addItem(edit, "mnuSikichiEdit", "敷地図編集").Click = pending("敷地図編集");
-    addItem(edit, "mnuHaichiEdit", "配置図編集").Click = pending("配置図編集");
+    addItem(edit, "mnuSikichiEdit", "敷地図編集").Click = [this] { CmdPreview(2); };
+    addItem(edit, "mnuHaichiEdit", "配置図編集").Click = [this] { CmdPreview(3); };
     addItem(edit, "mnuGaikouPattern", "外構パターン").setVisible(false);
     // 表示(&V)
     MenuItem& disp = top(QStringLiteral("mnuDisp"), QStringLiteral("表示(&V)"));
@@ -507,7 +512,7 @@ void VozurForm::buildMenus()
         SheetSetDlg::instance().showModal();
         SheetSetDlg::unload();
     };
-    addItem(opt, "mnuSheetBrowser", "ｼｰﾄ一覧表示").Click = pending("ｼｰﾄ一覧表示");
+    addItem(opt, "mnuSheetBrowser", "ｼｰﾄ一覧表示");
     addItem(opt, "mnuGaibuSheet", "外部シート設定").setVisible(false);
     MenuItem& env = addItem(opt, "mnuEnvSettei", "環境設定");
     addItem(env, "mnuJyousuSettei", "部屋帖数計算式の設定").Click = [this] { OnMnuJyousuSetteiClick(); };
@@ -779,7 +784,8 @@ void VozurForm::OnFormKeyDown(int& keyCode, int shift)
             SelectDisp();
             break;
         case 68:
-            ReportPendingCommand(QStringLiteral("削除"));
+            if (MenuItem* del = findMenu(QStringLiteral("mnuDeleteGaikou")); del && del->Click)
+                del->Click();
             break;
         default:
             break;

@@ -762,6 +762,8 @@ public:
     void OnMnuDispTateguClick();
     void OnMnuPrintBihinListClick();
     void CmdBMPWriteToFile();
+    // The current storey's bird's-eye plan through the image save dialog.
+    void CmdChoukanWriteToFile();
     void OnMnuDataoutClick();
     // The sheet editor in a style, for printing; nothing without a printer.
     void CmdPreview(int16_t style);

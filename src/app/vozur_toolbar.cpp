@@ -126,7 +126,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kNaikan")) {
         NaikanShow();
     } else if (key == QLatin1String("kPreview")) {
-        ReportPendingCommand(QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ"));
+        CmdPreview(0);
     } else if (key == QLatin1String("kMitumori") || key == QLatin1String("kSdMitumori")) {
         // Both keys are the network service's entries.
         ClientForm& client = ClientForm::instance();

@@ -86,6 +86,19 @@ void VozurForm::CmdBMPWriteToFile()
     PersSaveForm::unload();
 }
 
+void VozurForm::CmdChoukanWriteToFile()
+{
+    // The bird's-eye plan is a render of the house model: it needs rooms and
+    // a model built from the plan as it is now.
+    if (!prepare3D())
+        return;
+    build3DModel();
+    PersSaveForm& f = PersSaveForm::instance();
+    f.ChoukanMode(curKai);
+    f.showModal();
+    PersSaveForm::unload();
+}
+
 void VozurForm::OnMnuDataoutClick()
 {
     QSXWriteForm& w = QSXWriteForm::instance();

@@ -108,3 +108,18 @@ TEST_F(CeilingEditTest, DraggingACornerOfASlopedCeilingKeepsBothPlanesAndItsSele
     EXPECT_EQ(gTenjyouPolys[rec].Polys[0], flat);
     EXPECT_EQ(gTenjyouPolys[rec].Polys[1].PlaneA, 0.2);
 }
+
+TEST_F(CeilingEditTest, DeleteOnASelectedPieceRunsThePopupsDeleteWhichLeavesCeilingsAlone)
+{
+    ASSERT_EQ(form->curCmd, 68);
+    click(3640, 910);
+    ASSERT_TRUE(isSelected(elementOf(1)));
+    form->mainCanvas->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form->mainCanvas, Qt::Key_Delete);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "no message";
+    EXPECT_EQ(form->curCmd, 68);
+    EXPECT_NE(elementOf(0), -1);
+    EXPECT_TRUE(isSelected(elementOf(1))) << "the piece stays, still selected";
+    form->cmdSelect();
+    EXPECT_EQ(gTenjyouPolys[rec].Count, 2);
+}

@@ -10,6 +10,7 @@
 #include "canvas_input_fixture.h"
 
 #include "elements/fixtures/bihin_module.h"
+#include "elements/structure/gridlines/hojyo_module.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/copy_buffer.h"
 #include "platform/ui/menu.h"
@@ -287,4 +288,22 @@ TEST_F(PopupEditTest, RoofPopupEnablesEavesChangeOnlyForOneEavesOutline)
     EXPECT_EQ(open(), std::pair(true, true));
     select({noki, plane});
     EXPECT_EQ(open(), std::pair(false, true));
+}
+
+TEST_F(PopupEditTest, AuxiliaryLinePopupDeletesTheSelectedLine)
+{
+    form->ZoomToRect({-1000, -1000}, {7000, 5000});
+    const int16_t line = HojyoModule::AddHojyoLine({0, 1820}, {5460, 1820}, 1, 1);
+    ASSERT_NE(line, -1);
+    form->CmdHojyoSelect();
+    ASSERT_EQ(form->curCmd, 35);
+    click(2730, 1820);
+    ASSERT_TRUE(HojyoModule::IsHojyoLineSelected(line));
+    ASSERT_TRUE(rightClick(0, 0, QStringLiteral("削除")));
+    EXPECT_TRUE(enabled[QStringLiteral("削除")]);
+    EXPECT_TRUE(enabled[QStringLiteral("補助線⇔通り芯")]);
+    EXPECT_FALSE(HojyoModule::HasHojyoSelection());
+    EXPECT_EQ(HojyoModule::HitTestHojyoLine({2730, 1820}, 1), -1) << "the line is gone";
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+    form->cmdSelect();
 }

@@ -31,10 +31,7 @@ void VozurForm::CmdMoveHojyosen() {}
 
 void VozurForm::ShowHojyoPopup()
 {
-    if (platform::MenuItem* m = findMenu(QStringLiteral("mnuPopupHojyoEdit")))
-        platform::PopupMenu(*m);
-    else
-        NotePendingService("mnuPopupHojyoEdit");
+    platform::PopupMenu(mnu(QStringLiteral("mnuPopupHojyoEdit")));
 }
 
 // ---- 35: selection ------------------------------------------------------------

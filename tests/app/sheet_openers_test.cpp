@@ -1,0 +1,305 @@
+// The plan window's ways into the sheet window and its other print items,
+// taken as a user takes them: the toolbar's 印刷ﾌﾟﾚﾋﾞｭｰ, 編集's 敷地図編集 and
+// 配置図編集 and the elevation window's 印刷... each open the sheet window in
+// their own style; ﾌﾟﾘﾝﾀの設定 sets the printer's paper.
+#include "canvas_input_fixture.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/make_all_3d_form.h"
+#include "estimate/modal_answer.h"
+#include "model3d/builders/build_driver.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/support/test_house.h"
+#include "platform/draw/printer.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
+#include "print/printer_module.h"
+#include "sheets/document/cad_module.h"
+#include "sheets/editor/cad_form.h"
+#include "support/user_input.h"
+#include "views/pers_save_form.h"
+#include "views/ritumen_form.h"
+
+namespace {
+
+class SheetOpenersTest : public CanvasInputTest {
+protected:
+    void SetUp() override
+    {
+        CanvasInputTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        // The house model is built by the real builders: the pictures need
+        // faces on their storeys.
+        Make3DModule::InstallBuildDriver();
+        CADForm::InstallElevationPrint();
+        CADModule::ResetSheetDocumentGlobals();
+        ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
+        platform::CurrentPrinter().setOutputFileName(dir.filePath(QStringLiteral("vozur.pdf")));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ui->calls.clear();
+    }
+    void TearDown() override
+    {
+        if (CADForm::existing()) {
+            CADForm::existing()->FormStyle = 0;
+            CADForm::unload();
+        }
+        RitumenForm::showSheetPreview = {};
+        MakeAll3DForm::unload();
+        PrinterModule::SetTDClass(nullptr);
+        CADModule::ResetSheetDocumentGlobals();
+        platform::SelectCurrentPrinter(platform::kPdfPrinterName);
+        CanvasInputTest::TearDown();
+    }
+
+    // Clicks the title of a top menu on the plan window's menu bar, then each
+    // further item in the menu that opened, as a user does with the mouse.
+    void chooseByMouse(std::initializer_list<const char*> path)
+    {
+        auto it = path.begin();
+        platform::MenuItem& top = form->mnu(QString::fromLatin1(*it));
+        const QPoint title = form->menuBar->actionGeometry(top.action()).center();
+        ASSERT_EQ(userinput::click(form->menuBar, Qt::LeftButton, {}, title), QString());
+        QMenu* menu = top.menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << *it << " did not open";
+        for (++it; it != path.end(); ++it) {
+            platform::MenuItem& item = form->mnu(QString::fromLatin1(*it));
+            ASSERT_TRUE(item.action()->isVisible()) << *it;
+            ASSERT_TRUE(item.action()->isEnabled()) << *it;
+            const QPoint at = menu->actionGeometry(item.action()).center();
+            ASSERT_EQ(userinput::click(menu, Qt::LeftButton, {}, at), QString()) << *it;
+            if (item.ItemCount() > 0) {
+                menu = item.menu();
+                ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << *it << " did not open";
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // What the sheet window shows for a style: its caption, the book it
+    // works on and the strip beside the page.
+    struct Shown {
+        int16_t style = -1;
+        QString caption;
+        QString book;        // the current book's name, "" for none
+        QString workPage;    // the work page's part name
+        bool viewStrip = false, siteStrip = false, areaStrip = false;
+    };
+    static Shown shown(CADForm& f)
+    {
+        Shown s;
+        s.style = f.FormStyle;
+        s.caption = f.CaptionBase;
+        if (const CADModule::CadBookRec* b = CADModule::gCadBook.find(f.CurBook))
+            s.book = b->Name;
+        if (const CADModule::CadPartRec* p = CADModule::gCadPart.find(f.WorkLayer))
+            s.workPage = p->Name;
+        s.viewStrip = f.SSPanel7->isVisible();
+        s.siteStrip = f.SSPanel8->isVisible();
+        s.areaStrip = f.SSPanel9->isVisible();
+        return s;
+    }
+
+    // Runs f once the window takes input again (it is disabled while it
+    // renders, and its modal show comes up during that first render).
+    static void whenEnabled(QWidget& w, std::function<void()> f)
+    {
+        auto* t = new QTimer(&w);
+        t->setInterval(5);
+        QObject::connect(t, &QTimer::timeout, [t, &w, f] {
+            if (!w.isEnabled())
+                return;
+            t->stop();
+            t->deleteLater();
+            f();
+        });
+        t->start();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SheetOpenersTest, PreviewKeyOpensThePlanBookWithTheViewBar)
+{
+    Shown got;
+    bool planButton = false, elevationButton = false;
+    ModalAnswer<CADForm> sheet({[&](CADForm& f) {
+        got = shown(f);
+        planButton = f.Toolbar3->Buttons(QStringLiteral("k1F")).Visible();
+        elevationButton = f.Toolbar3->Buttons(QStringLiteral("kRituDan")).Visible();
+        f.close();
+    }});
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPreview")).widget());
+    ASSERT_EQ(sheet.shown, 1);
+    EXPECT_EQ(got.style, 0);
+    EXPECT_EQ(got.caption, QStringLiteral("印刷プレビュー"));
+    EXPECT_EQ(got.book, QStringLiteral("平面図"));
+    EXPECT_EQ(got.workPage, QStringLiteral("平面図:ページ1"));
+    EXPECT_TRUE(got.viewStrip);
+    EXPECT_FALSE(got.siteStrip);
+    EXPECT_TRUE(planButton);
+    EXPECT_TRUE(elevationButton);
+    EXPECT_FALSE(CADForm::isInstanceLoaded()) << "unloaded when closed";
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+TEST_F(SheetOpenersTest, SiteAndLayoutItemsOfTheEditMenuOpenTheirBooks)
+{
+    struct Case {
+        const char* item;
+        int16_t style;
+        const char* caption;
+        const char* book;          // the current book
+        bool siteStrip, areaStrip;
+    };
+    const Case cases[] = {
+        {"mnuSikichiEdit", 2, "敷地図", "敷地図", false, true},
+        // The layout plan works on its book's page with no current book.
+        {"mnuHaichiEdit", 3, "配置図", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Shown got;
+        ModalAnswer<CADForm> sheet({[&](CADForm& f) {
+            got = shown(f);
+            f.close();
+        }});
+        chooseByMouse({"mnuEdit", c.item});
+        ASSERT_EQ(sheet.shown, 1);
+        EXPECT_EQ(got.style, c.style);
+        EXPECT_EQ(got.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(got.book, QString::fromUtf8(c.book));
+        EXPECT_EQ(got.workPage, QString::fromUtf8(c.caption) + QStringLiteral(":ページ1"));
+        EXPECT_FALSE(got.viewStrip);
+        EXPECT_EQ(got.siteStrip, c.siteStrip);
+        EXPECT_EQ(got.areaStrip, c.areaStrip);
+        const int16_t book = CADModule::FindBook(QString::fromUtf8(c.caption));
+        ASSERT_NE(book, -1);
+        EXPECT_EQ(CADModule::gCadBook[book].Style, c.style) << "the book keeps its style";
+        EXPECT_FALSE(CADForm::isInstanceLoaded());
+    }
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+TEST_F(SheetOpenersTest, ElevationWindowsPrintOpensTheElevationBookAtOneHundred)
+{
+    TestHouse::Build();
+    Shown got;
+    float scale = 0;
+    bool printerChecked = false;
+    ModalAnswer<CADForm> sheet({[&](CADForm& f) {
+        got = shown(f);
+        scale = f.CurScale;
+        printerChecked = true;
+        f.close();
+    }});
+    ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
+        whenEnabled(w, [&w] {
+            EXPECT_USER_CLICK(w.SSCommand2);
+            w.close();
+        });
+    }});
+    chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
+    ASSERT_EQ(elevation.shown, 1);
+    ASSERT_EQ(sheet.shown, 1);
+    EXPECT_TRUE(printerChecked);
+    EXPECT_EQ(got.style, 7);
+    EXPECT_EQ(got.caption, QStringLiteral("印刷プレビュー"));
+    EXPECT_EQ(got.book, QStringLiteral("立面図"));
+    EXPECT_EQ(got.workPage, QStringLiteral("立面図:ページ1"));
+    EXPECT_TRUE(got.viewStrip);
+    EXPECT_FLOAT_EQ(scale, 0.01f);
+    EXPECT_FALSE(CADForm::isInstanceLoaded());
+    EXPECT_FALSE(RitumenForm::isInstanceLoaded());
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+TEST_F(SheetOpenersTest, ElevationPrintStopsAtThePrinterCheck)
+{
+    TestHouse::Build();
+    platform::CurrentPrinter().setFailingForTests(true);
+    ModalAnswer<CADForm> sheet({[](CADForm& f) { f.close(); }});
+    ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
+        whenEnabled(w, [&w] {
+            EXPECT_USER_CLICK(w.SSCommand2);
+            w.close();
+        });
+    }});
+    chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
+    platform::CurrentPrinter().setFailingForTests(false);
+    EXPECT_EQ(elevation.shown, 1);
+    EXPECT_EQ(sheet.shown, 0);
+    EXPECT_EQ(ui->msgBoxPrompts(),
+              QStringList{QStringLiteral("プリンタにアクセスできません。\r\nプリンタが印刷可能か確認してください。")});
+}
+
+TEST_F(SheetOpenersTest, PrinterSetUpItemTakesThePaperChosen)
+{
+    ui->pushPrintAnswer({true, false, 0, 0}, [](QPrinter& p) {
+        p.setPageSize(QPageSize(QPageSize::A3));
+        p.setPageOrientation(QPageLayout::Landscape);
+    });
+    chooseByMouse({"mnuFile", "mnuPrinterConf"});
+    ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::PrintDialog), 1);
+    EXPECT_TRUE(ui->calls.back().printDialog.pageSetup);
+    EXPECT_EQ(platform::CurrentPrinter().PaperSize(), 8);
+    EXPECT_EQ(platform::CurrentPrinter().Orientation(), 2);
+}
+
+TEST_F(SheetOpenersTest, SheetListItemDoesNothing)
+{
+    chooseByMouse({"mnuOption", "mnuSheetBrowser"});
+    EXPECT_TRUE(ui->calls.empty());
+    EXPECT_FALSE(CADForm::isInstanceLoaded());
+}
+
+TEST_F(SheetOpenersTest, HiddenBirdsEyePlanItemHandlerSavesTheStoreysPicture)
+{
+    TestHouse::Build();
+    form->curKai = 2;
+    const QString file = dir.filePath(QStringLiteral("2階.bmp"));
+    platform::FileDialogResult chosen;
+    chosen.accepted = true;
+    chosen.fileName = file;
+    ui->pushFileAnswer(chosen);
+    QString caption, name;
+    ModalAnswer<PersSaveForm> save({[&](PersSaveForm& d) {
+        caption = d.windowTitle();
+        name = d.defaultName();
+        EXPECT_USER_CLICK(d.Command1[0]);
+        if (d.isVisible())
+            d.close();
+    }});
+    // 画像保存 is hidden in this version: its item is run as its click would.
+    form->mnu(QStringLiteral("mnuPicSaveChoukan")).Click();
+    ASSERT_EQ(save.shown, 1);
+    EXPECT_EQ(caption, QStringLiteral("平面絵保存"));
+    EXPECT_EQ(name, QStringLiteral("2階平面絵"));
+    EXPECT_TRUE(QFileInfo::exists(file)) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(gTDFaceCount, 0) << "the model is built first";
+}
+
+TEST_F(SheetOpenersTest, BirdsEyePlanWithoutRoomsOpensNothing)
+{
+    ModalAnswer<PersSaveForm> save({[](PersSaveForm& d) { d.close(); }});
+    form->mnu(QStringLiteral("mnuPicSaveChoukan")).Click();
+    EXPECT_EQ(save.shown, 0);
+    EXPECT_TRUE(ui->calls.empty());
+}
+
+} // namespace
