@@ -80,4 +80,27 @@ TEST_F(PersPrintPreviewTest, PrintKeyOpensThePreviewWithThisViewAsItsPerspective
     EXPECT_TRUE(after == before);
 }
 
+TEST_F(PersPrintPreviewTest, AViewWiderThanThePaperIsMadeSmallerToFitIt)
+{
+    PersForm& f = open();
+    f.resize(1800, 900);
+    QCoreApplication::processEvents();
+    const QImage view = f.Picture2->Image().copy();
+    const int tpx = platform::screenTwipsPerPixelX();
+    ASSERT_GT(view.width() * tpx, 11906) << "wider than A4 paper";
+    int opened = 0;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& p) {
+        ++opened;
+        const int w = p.ViewRect[4].x2 - p.ViewRect[4].x1, h = p.ViewRect[4].y2 - p.ViewRect[4].y1;
+        EXPECT_LE(w, p.PrintWidth);
+        EXPECT_GT(w, p.PrintWidth - 2 * tpx);
+        EXPECT_NEAR(double(h) / w, double(view.height()) / view.width(), 0.01) << "its proportions kept";
+        EXPECT_EQ(p.Picture4[4]->Image().width() * tpx, w);
+        p.close();
+    }});
+    EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+}
+
 } // namespace
