@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Makes the small texture library of the text folder: the 31 exterior
-pictures that 外観/default.dat names, each with its attribute file (display
-name and real size in mm), the folder defaults, background pictures and a few
-wall papers. Attribute files are CP932 INI files with CR LF line ends.
+pictures that 外観/default.dat names, the interior pictures that the sets of
+テクスチャ設定/内観 name, each with its attribute file (display name and real
+size in mm), the folder defaults, background pictures and a few wall papers.
+Attribute files are CP932 INI files with CR LF line ends.
 
-Run from the repository root: python3 data/tools/make_textures.py
-Needs ImageMagick's convert."""
+Run from the repository root: python3 data/tools/make_textures.py [group ...]
+with the groups exterior, interior, backgrounds, wallpapers, elevation (all
+when none is named). Needs ImageMagick's convert."""
 import subprocess
+import sys
 from pathlib import Path
 
 DATA = Path(__file__).resolve().parent.parent
@@ -46,6 +49,36 @@ EXTERIOR = [
     ("建具ガラス", "ガラス", "", "#a8c8dc", 900, 900),
     ("ケーシング", "ケーシング", "", "#d9c7a7", 500, 500),
 ]
+# Interior pictures: per room type the ceiling, wall, floor, cornice and
+# skirting, then the parts that are no room. (file, display name, pattern,
+# colour, real size x, y in mm)
+ROOM_TYPES = [
+    # room, ceiling, wall, floor (pattern, colour, size), trim colour
+    ("和室", "#e2d6b8", "#d9c9a0", ("pattern:vertical2", "#b9b77a", 910), "#a07a4e"),
+    ("洋室", "#f2efe8", "#ece6d8", ("pattern:horizontal3", "#a9784a", 900), "#8a6440"),
+    ("浴室", "#eef2f4", "#dce6ea", ("pattern:hs_cross", "#b8c8d0", 300), "#c8d4da"),
+    ("廊下", "#f0ede6", "#e8e2d4", ("pattern:horizontal3", "#9c6e44", 900), "#7c5a3a"),
+    ("玄関", "#eeebe4", "#e4ddcf", ("pattern:hs_cross", "#8e8a84", 300), "#6e6a64"),
+    ("その他", "#f0ede6", "#e6e0d2", ("pattern:horizontal2", "#b08a60", 900), "#8c6a48"),
+]
+INTERIOR_ETC = [
+    ("開口枠", "開口枠", "", "#c9a97e", 300, 300),
+    ("階段", "階段", "pattern:horizontal", "#a47a50", 900, 900),
+    ("引込", "引込", "", "#d8cfbe", 900, 900),
+    ("建具枠", "建具枠", "", "#b89468", 300, 300),
+]
+
+
+def interior_pictures():
+    for room, ceiling, wall, (pattern, colour, size), trim in ROOM_TYPES:
+        yield (f"{room}_天井", f"{room} 天井", "pattern:gray90", ceiling, 910, 910)
+        yield (f"{room}_壁", f"{room} 壁", "pattern:gray95", wall, 900, 900)
+        yield (f"{room}_床", f"{room} 床", pattern, colour, size, size)
+        yield (f"{room}_廻縁", f"{room} 廻縁", "", trim, 300, 300)
+        yield (f"{room}_幅木", f"{room} 幅木", "", trim, 300, 300)
+    yield from INTERIOR_ETC
+
+
 BACKGROUNDS = [("青空", "#3f6fb0", "#cfe2f2"), ("夕焼け", "#5a4a8a", "#f2b27a")]
 WALLPAPERS = [("白", "#f4f2ec"), ("ベージュ", "#e6d8bf"), ("グレー", "#c4c4c0")]
 # Elevation patterns of the data folder's 立面/テクスチャ: (kind, file, ImageMagick
@@ -85,7 +118,7 @@ def tile(path: Path, pattern: str, colour: str) -> None:
     picture(path, args)
 
 
-def main() -> None:
+def exterior() -> None:
     out = DATA / "外観"
     out.mkdir(exist_ok=True)
     ini(out / "default.atd", {"ambient": "", "diffuse": ""})
@@ -95,23 +128,62 @@ def main() -> None:
         if name in ELEVATION_OF:
             values["mimage"] = ELEVATION_OF[name]
         ini(out / f"{name}.atd", values)
+
+
+def soft_tile(path: Path, pattern: str, colour: str) -> None:
+    """A colour with its pattern's dark parts only shaded, for inside faces
+    seen close up."""
+    if not pattern:
+        return tile(path, "", colour)
+    picture(path, ["-size", f"{SIZE}x{SIZE}", pattern, "+level", "78%,100%",
+                   "(", "-size", f"{SIZE}x{SIZE}", f"xc:{colour}", ")", "-compose", "multiply", "-composite"])
+
+
+def interior() -> None:
+    out = DATA / "内観"
+    out.mkdir(exist_ok=True)
+    ini(out / "default.atd", {"sizex": 900, "sizey": 900})
+    for name, title, pattern, colour, sx, sy in interior_pictures():
+        soft_tile(out / f"{name}.jpg", pattern, colour)
+        ini(out / f"{name}.atd", {"name": title, "sizex": sx, "sizey": sy})
+
+
+def backgrounds() -> None:
     sky = DATA / "背景"
     sky.mkdir(exist_ok=True)
     ini(sky / "default.atd", {"sizex": 20000, "sizey": 10000})
     for name, top, bottom in BACKGROUNDS:
         picture(sky / f"{name}.jpg", ["-size", "256x128", f"gradient:{top}-{bottom}"])
         ini(sky / f"{name}.atd", {"name": name})
+
+
+def wallpapers() -> None:
     walls = DATA / "テクスチャ" / "壁紙"
     walls.mkdir(parents=True, exist_ok=True)
     ini(walls / "default.atd", {"sizex": 900, "sizey": 900})
     for name, colour in WALLPAPERS:
         tile(walls / f"{name}.jpg", "pattern:gray10", colour)
         ini(walls / f"{name}.atd", {"name": f"壁紙 {name}"})
+
+
+def elevation() -> None:
     for kind, name, source in ELEVATION:
         folder = DATA / "立面" / "テクスチャ" / kind
         folder.mkdir(parents=True, exist_ok=True)
         subprocess.run(["convert", "-size", f"{SIZE}x{SIZE}", source, "-type", "TrueColor",
                         f"BMP3:{folder / (name + '.bmp')}"], check=True)
+
+
+GROUPS = {"exterior": exterior, "interior": interior, "backgrounds": backgrounds,
+          "wallpapers": wallpapers, "elevation": elevation}
+
+
+def main() -> None:
+    names = sys.argv[1:] or list(GROUPS)
+    for name in names:
+        if name not in GROUPS:
+            sys.exit(f"unknown group {name}; choose from {', '.join(GROUPS)}")
+        GROUPS[name]()
 
 
 if __name__ == "__main__":

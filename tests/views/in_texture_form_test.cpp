@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/estimate_db_window_fixture.h"
+#include "program/program_globals.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
 #include "plan/model/interior_textures.h"
@@ -255,6 +256,33 @@ TEST_F(InTextureTest, ANameThatWouldLeaveTheSetFolderIsRefused)
     });
     EXPECT_EQ(QDir(setFolder()).entryList(QDir::Files), QStringList{QStringLiteral("新規.ini")});
     EXPECT_FALSE(QFile::exists(gDataFolder + QStringLiteral("/テクスチャ設定/x.ini")));
+}
+
+TEST_F(InTextureTest, TheShippedSetShowsAPictureForEveryPart)
+{
+    // The set and its pictures as they ship: the text folder is the data folder.
+    const QString shipped = QStringLiteral(VOZUR_SOURCE_DIR "/data");
+    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/テクスチャ設定/内観/標準.ini"),
+                            setFolder() + QStringLiteral("/標準.ini")));
+    const QString savedText = gTextFolder;
+    gTextFolder = shipped;
+    run([&](InTextureForm& dlg) {
+        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("標準")));
+        ASSERT_EQ(gNaikanTexSetName, QStringLiteral("標準"));
+        const QStringList rooms = {QStringLiteral("和室"), QStringLiteral("洋室"), QStringLiteral("浴室"),
+                                   QStringLiteral("通路"), QStringLiteral("玄関"), QStringLiteral("その他の部屋")};
+        for (const QString& room : rooms) {
+            selectTab(dlg, room);
+            for (int slot = 0; slot < 5; ++slot)
+                EXPECT_FALSE(dlg.Image2[size_t(slot)]->Picture().isNull())
+                    << room.toStdString() << " slot " << slot << ": " << dlg.Label1[size_t(slot)]->Caption().toStdString();
+        }
+        selectTab(dlg, QStringLiteral("その他（部屋以外）"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(dlg.Image3[size_t(i)]->Picture().isNull()) << dlg.Label3[size_t(i)]->Caption().toStdString();
+        QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
+    });
+    gTextFolder = savedText;
 }
 
 } // namespace
