@@ -100,6 +100,26 @@ int64_t thousandths(int32_t mm, double repeat)
     return int64_t(v);
 }
 
+// How far a sub-face (a window's or door's picture on its wall) stands off
+// its parent, per level, in mm: another program draws coplanar faces in no
+// set order, so in the parent's plane the picture would vanish in the wall.
+constexpr double kSubFaceLift = 4.0;
+
+// The nesting level of a sub-face (0 for a top face) and its top face.
+int subFaceLevel(int32_t f, int32_t faceEnd, int32_t& top)
+{
+    int level = 0;
+    top = f;
+    while (level < 8) {
+        const int32_t parent = gTDFace[top].ParentIndex;
+        if (parent == top || parent < 4 || parent >= faceEnd)
+            break;
+        top = parent;
+        ++level;
+    }
+    return level;
+}
+
 } // namespace
 
 QString TabIndent(int16_t n) { return QString(std::max<int16_t>(n, 0), QLatin1Char('\t')); }
@@ -112,6 +132,43 @@ QByteArray VrmlText(const std::function<void(int16_t map)>& progress)
     const int16_t mapCount = gTDTextureMapCount;
     w.out.reserve(std::size_t(std::max<int32_t>(vertexCount, 0)) * 24 + std::size_t(std::max<int32_t>(faceEnd, 0)) * 160);
 
+    // The faces of each map in face-table order; a face of no listed map,
+    // or with fewer than three corners, is not written.
+    std::vector<std::vector<int32_t>> byMap(std::size_t(std::max<int16_t>(mapCount, 0)));
+    for (int32_t f = 4; f < faceEnd; ++f) {
+        const TDFace& face = gTDFace[f];
+        if (face.VertexMax >= 3 && face.Texture >= 0 && face.Texture < mapCount)
+            byMap[std::size_t(face.Texture)].push_back(f);
+    }
+    // Sub-faces get corners of their own, lifted along the normal, after the
+    // model's points; first[f] is the first of them, -1 for a face written
+    // on the model's points.
+    std::vector<TDVertex> lifted;
+    std::vector<int32_t> first(std::size_t(std::max<int32_t>(faceEnd, 0)), -1);
+    for (const auto& faces : byMap)
+        for (int32_t f : faces) {
+            int32_t top = f;
+            const int level = subFaceLevel(f, faceEnd, top);
+            if (level == 0)
+                continue;
+            // Towards the side the wall is seen from: its top face's front.
+            const double* n = gTDFace[top].Plane;
+            const double d = kSubFaceLift * level;
+            const int32_t dx = int32_t(std::lround(n[0] * d)), dh = int32_t(std::lround(n[1] * d)),
+                          dy = int32_t(std::lround(n[2] * d));
+            const TDFace& face = gTDFace[f];
+            first[std::size_t(f)] = vertexCount + int32_t(lifted.size());
+            for (int32_t k = 0; k < face.VertexMax; ++k) {
+                const int32_t v = face.Vertex[k];
+                // A corner outside the point list would make the file unreadable.
+                if (v < 0 || v >= vertexCount)
+                    throw vb::RuntimeError(9);
+                const TDVertex& p = gTDVertex[v];
+                lifted.push_back({p.X + dx, p.Height + dh, p.Y + dy});
+            }
+        }
+    const int32_t pointCount = vertexCount + int32_t(lifted.size());
+
     w.line(0, "#VRML V1.0 ascii");
     w.out += "# Created by ";
     w.out += vb::toCp932(kProgramTitle).toStdString();
@@ -122,27 +179,18 @@ QByteArray VrmlText(const std::function<void(int16_t map)>& progress)
     w.line(1, "}");
     w.line(1, "Coordinate3 {");
     w.line(2, "point [");
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        const TDVertex& v = gTDVertex[i];
+    for (int32_t i = 0; i < pointCount; ++i) {
+        const TDVertex& v = i < vertexCount ? gTDVertex[i] : lifted[std::size_t(i - vertexCount)];
         w.tabs(3);
         w.milli(v.X);
         w.milli(v.Height);
         w.milli(v.Y);
-        if (i + 1 < vertexCount)
+        if (i + 1 < pointCount)
             w.out += ',';
         w.end();
     }
     w.line(2, "]");
     w.line(1, "}");
-
-    // The faces of each map in face-table order; a face of no listed map,
-    // or with fewer than three corners, is not written.
-    std::vector<std::vector<int32_t>> byMap(std::size_t(std::max<int16_t>(mapCount, 0)));
-    for (int32_t f = 4; f < faceEnd; ++f) {
-        const TDFace& face = gTDFace[f];
-        if (face.VertexMax >= 3 && face.Texture >= 0 && face.Texture < mapCount)
-            byMap[std::size_t(face.Texture)].push_back(f);
-    }
 
     vb::Array<TDTexCoord> uv;
     for (int16_t m = 0; m < mapCount; ++m) {
@@ -210,10 +258,11 @@ QByteArray VrmlText(const std::function<void(int16_t map)>& progress)
             w.line(3, "IndexedFaceSet {");
             w.line(4, "coordIndex [");
             w.tabs(5);
+            const int32_t own = first[std::size_t(f)];
             for (int32_t k = 0; k < n; ++k) {
-                const int32_t v = face.Vertex[k];
+                const int32_t v = own >= 0 ? own + k : face.Vertex[k];
                 // A corner outside the point list would make the file unreadable.
-                if (v < 0 || v >= vertexCount)
+                if (v < 0 || v >= pointCount)
                     throw vb::RuntimeError(9);
                 w.num(v);
                 w.out += ',';

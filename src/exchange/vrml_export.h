@@ -1,7 +1,8 @@
 #pragma once
-// The 3D model as a VRML 1.0 scene: one point list, then per texture map
-// its picture embedded and every face of that map as an indexed face set
-// with texture coordinates in repeats of the map.
+// The 3D model as a VRML 1.0 scene: one point list (the model's points,
+// then the corners of the sub-faces lifted a few mm off their wall), then
+// per texture map its picture embedded and every face of that map as an
+// indexed face set with texture coordinates in repeats of the map.
 #include <cstdint>
 #include <functional>
 

@@ -3,6 +3,10 @@
 // reading by view3dscene's converter, and failures that keep the old file.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -134,6 +138,69 @@ TEST_F(VrmlExport, PointsPictureAndFacesAreWrittenAsOtherProgramsReadThem)
     EXPECT_EQ(l.count(QStringLiteral("\t\tShapeHints {")), gTDTextureMapCount);
     EXPECT_EQ(l.count(QStringLiteral("\t\t\tIndexedFaceSet {")), 2);
     EXPECT_EQ(l.last(), QStringLiteral("}"));
+}
+
+TEST_F(VrmlExport, AWindowOnAWallStandsOffItTowardsTheViewer)
+{
+    const int16_t wallMap = BoxModel::plainMap();
+    const int16_t glass = gradientMap();
+    // A wall facing +y with a window picture in its plane and a pane on the window.
+    const int32_t wall = BoxModel::quad({{0, 0, 0}, {4000, 0, 0}, {4000, 2000, 0}, {0, 2000, 0}}, wallMap);
+    ASSERT_GT(gTDFace[wall].Plane[2], 0.99);
+    auto sub = [&](int32_t parent, int32_t x0, int32_t x1, int16_t map) {
+        vb::Array<TDVertex> p(3);
+        p[0] = {x0, 500, 0};
+        p[1] = {x1, 500, 0};
+        p[2] = {x1, 1500, 0};
+        p[3] = {x0, 1500, 0};
+        int16_t n = 4;
+        return TDModule::AddPointListFace(p, n, parent, map, 0, 0, 2);
+    };
+    const int32_t window = sub(wall, 1000, 3000, glass);
+    const int32_t pane = sub(window, 1200, 2800, glass);
+    ASSERT_EQ(gTDFace[pane].ParentIndex, window);
+    const QString file = out("window.wrl");
+    ASSERT_EQ(VRMLModule::WriteVrml(file), -1);
+    const QStringList l = lines(file);
+
+    // The point list: x, height, y in mm.
+    std::vector<std::array<int, 3>> points;
+    for (qsizetype i = 8; l[i] != QStringLiteral("\t\t]"); ++i) {
+        const QStringList n = QString(l[i]).remove(QLatin1Char(',')).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_EQ(n.size(), 3) << l[i].toStdString();
+        std::array<int, 3> p{};
+        for (int k = 0; k < 3; ++k)
+            p[size_t(k)] = int(std::lround(n[k].toDouble() * 1000));
+        points.push_back(p);
+    }
+    // The corners of each face set, in file order: the wall, the window, the pane.
+    std::vector<std::vector<std::array<int, 3>>> faces;
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        if (l[i] != QStringLiteral("\t\t\t\tcoordIndex ["))
+            continue;
+        std::vector<std::array<int, 3>> corners;
+        for (const QString& n : QString(l[i + 1]).remove(QLatin1Char(',')).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int v = n.toInt();
+            if (v < 0)
+                break;
+            ASSERT_LT(size_t(v), points.size());
+            corners.push_back(points[size_t(v)]);
+        }
+        faces.push_back(corners);
+    }
+    ASSERT_EQ(faces.size(), 3u);
+    const int expectedY[3] = {0, 4, 8};
+    const int expectedX[3][2] = {{0, 4000}, {1000, 3000}, {1200, 2800}};
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_EQ(faces[size_t(f)].size(), 4u);
+        for (const auto& c : faces[size_t(f)]) {
+            EXPECT_EQ(c[2], expectedY[f]) << "face " << f;
+            EXPECT_TRUE(c[0] == expectedX[f][0] || c[0] == expectedX[f][1]) << "face " << f << " x " << c[0];
+        }
+    }
+    // The model's own points come first, unchanged.
+    for (int32_t v = 0; v < gTDVertexCount; ++v)
+        EXPECT_EQ(points[size_t(v)], (std::array<int, 3>{gTDVertex[v].X, gTDVertex[v].Height, gTDVertex[v].Y}));
 }
 
 TEST_F(VrmlExport, AModelWithoutMapsIsTheHeaderAndThePointsOnly)
