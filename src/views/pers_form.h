@@ -89,7 +89,9 @@ public:
     // Runs the data folder's program named by tail (then its arguments) and
     // waits for it with the window's events running; false when it could
     // not be started.
-    bool RunAndWait(const QString& tail, const QStringList& arguments);
+    // A program that cannot be started is named with the folder it was
+    // looked for in; `note` follows that message.
+    bool RunAndWait(const QString& tail, const QStringList& arguments, const QString& note = QString());
     void SetPovRayMode();
     void SetLastEnv();
 

@@ -65,9 +65,11 @@ struct PovRayIni {
         QFile file(ini);
         if (!file.open(QIODevice::Append))
             return;
+        // POV-Ray counts columns and rows from 1 and takes both ends; the
+        // frame counts from 0 and ends before c2, r2.
         const QString lines = QStringLiteral("Start_Column=%1\r\nStart_Row=%2\r\nEnd_Column=%3\r\nEnd_Row=%4\r\n")
-                                  .arg(f.c1)
-                                  .arg(f.r1)
+                                  .arg(int64_t(f.c1) + 1)
+                                  .arg(int64_t(f.r1) + 1)
                                   .arg(f.c2)
                                   .arg(f.r2);
         file.write(lines.toLatin1());
@@ -147,7 +149,8 @@ void PersForm::PrintPreview()
 void PersForm::SaveVRML()
 {
     CommonDialog1.CancelError = true;
-    CommonDialog1.InitDir = platform::programFolder() + QStringLiteral("/外構部品");
+    // The exterior parts ship in the data folder.
+    CommonDialog1.InitDir = gDataFolder + QStringLiteral("/外構部品");
     CommonDialog1.Filter = QStringLiteral("TDB(*.tdb)|*.tdb|VRML (*.wrl)|*.wrl|qs3 (*.qs3)|*.qs3|tdd (*.tdd)|*.tdd|");
     CommonDialog1.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY;
     try {
@@ -155,11 +158,22 @@ void PersForm::SaveVRML()
     } catch (const vb::RuntimeError&) {
         return;
     }
-    const QString path = CommonDialog1.FileName;
+    QString path = CommonDialog1.FileName;
+    const bool vrml = CommonDialog1.FilterIndex == 2;
+    // Other programs open a scene by its ".wrl"; the dialog asked about the
+    // name as typed, so a file under the longer name is asked about here.
+    if (vrml && !path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".wrl");
+        if (QFileInfo::exists(path)
+            && vb::MsgBox(QFileInfo(path).fileName() + QStringLiteral(" は既に存在します。\n上書きしますか？"),
+                          vb::vbExclamation | vb::vbYesNo)
+                   != vb::vbYes)
+            return;
+    }
     const PersExportCalls& calls = PersExports();
     bool written = false;
     try {
-        if (CommonDialog1.FilterIndex == 2) {
+        if (vrml) {
             // The VRML writer has no message of its own.
             written = calls.WriteVrml && calls.WriteVrml(path);
             if (!written)
@@ -193,13 +207,19 @@ void PersForm::SetPovRayMode()
 
 void PersForm::SetLastEnv() { TDModule::ApplyViewSettings(nullptr, mLastEnv); }
 
-bool PersForm::RunAndWait(const QString& tail, const QStringList& arguments)
+bool PersForm::RunAndWait(const QString& tail, const QStringList& arguments, const QString& note)
 {
-    const std::optional<QString> program = platform::findIgnoringCase(gDataFolder + QLatin1Char('/') + tail);
+    const QString wanted = gDataFolder + QLatin1Char('/') + tail;
+    const std::optional<QString> program = platform::findIgnoringCase(wanted);
     platform::Process process;
     if (!program || !QFileInfo(*program).isFile() || !process.start(*program, arguments)) {
         show();
-        vb::MsgBox(QStringLiteral("プログラムが見つかりません"), vb::vbCritical);
+        const QFileInfo where(wanted);
+        QString text = QStringLiteral("プログラムが見つかりません：%1\n探した場所：%2")
+                           .arg(where.fileName(), QDir::toNativeSeparators(where.absolutePath()));
+        if (!note.isEmpty())
+            text += QStringLiteral("\n\n") + note;
+        vb::MsgBox(text, vb::vbCritical);
         return false;
     }
     QCoreApplication::processEvents();
@@ -245,12 +265,15 @@ void PersForm::SCNFileOut()
         return;
     const float w = options.width, h = options.height;
 
-    // From here on a failing step is passed over.
+    // The files are written under a temporary name and renamed, so a failed
+    // write leaves the last hand-over's files whole; without the model there
+    // is nothing to hand over.
     const QString tdd = gVozurFolder + QStringLiteral("/povray.tdd");
     const QString scn = gVozurFolder + QStringLiteral("/povray.scn");
-    QFile::remove(tdd);
-    if (!calls.SaveShapeFile || !calls.SaveShapeFile(tdd))
+    if (!calls.SaveShapeFile || !calls.SaveShapeFile(tdd)) {
         vb::MsgBox(QStringLiteral("必要なファイルが作成できませんでした。"), vb::vbCritical);
+        return;
+    }
 
     PovRayScene scene;
     scene.tddPath = tdd;
@@ -311,10 +334,8 @@ void PersForm::SCNFileOut()
     const QString text = PovRaySceneText(scene);
     const QByteArray bytes = vb::toCp932(text);
     int error = vb::fromCp932(bytes) == text ? 0 : int(vb::ErrBadFileNameOrNumber);
-    if (error == 0) {
-        QFile::remove(scn);
+    if (error == 0)
         error = platform::WriteWholeFile(scn, bytes);
-    }
     if (error != 0) {
         povIni.restore();
         vb::MsgBox(vb::errorDescription(error), vb::vbCritical);
@@ -324,7 +345,9 @@ void PersForm::SCNFileOut()
 
     RestoreView0();
     gTDDibMode = Toolbar7->Buttons(QStringLiteral("nowire")).Value() == platform::tbrPressed ? -1 : 0;
-    RunAndWait(QStringLiteral("Rendbay/Velkor"), {QStringLiteral("-scn"), scn, QStringLiteral("/Render")});
+    RunAndWait(QStringLiteral("Rendbay/Velkor"), {QStringLiteral("-scn"), scn, QStringLiteral("/Render")},
+               QStringLiteral("レンダリング用のファイルは次のフォルダーにあります：\n%1\n（povray.tdd、povray.scn）")
+                   .arg(QDir::toNativeSeparators(gVozurFolder)));
     povIni.restore();
     show();
 }

@@ -21,6 +21,7 @@
 #include "model3d/store/face_select.h"
 #include "model3d/store/model_tables.h"
 #include "platform/io/ini.h"
+#include "platform/io/safe_file.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/cp932.h"
@@ -125,7 +126,7 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
     const platform::FileDialogRequest& last = ui->calls.back().fileDialog;
     ASSERT_EQ(ui->calls.back().kind, platform::RecordingUiHandler::Kind::FileDialog);
     EXPECT_TRUE(last.save);
-    EXPECT_TRUE(last.initDir.endsWith(QStringLiteral("/外構部品")));
+    EXPECT_EQ(last.initDir, gDataFolder + QStringLiteral("/外構部品"));
     EXPECT_EQ(last.filterIndex, 1);
     EXPECT_EQ(last.fileName, work.filePath(QStringLiteral("c.tdd")));
     const int before = int(ui->calls.size());
@@ -135,6 +136,19 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
     EXPECT_EQ(ui->calls.back().fileDialog.fileName, work.filePath(QStringLiteral("d.TDB")));
     EXPECT_EQ(ui->calls.back().fileDialog.filterIndex, 1);
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+
+    // A VRML name typed without its extension gets ".wrl"; a file of that
+    // name is asked about and kept on "いいえ".
+    EXPECT_TRUE(save(2, QStringLiteral("scene")).isEmpty());
+    EXPECT_TRUE(readAll(work.filePath(QStringLiteral("scene.wrl"))).startsWith("#VRML V1.0 ascii\r\n"));
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    writeFile(work.filePath(QStringLiteral("kept.wrl")), "old");
+    ui->pushMsgBoxAnswer(vb::vbNo);
+    save(2, QStringLiteral("kept"));
+    EXPECT_EQ(readAll(work.filePath(QStringLiteral("kept.wrl"))), QByteArray("old"));
+    ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+    EXPECT_TRUE(ui->msgBoxPrompts().front().startsWith(QStringLiteral("kept.wrl は既に存在します。")));
+    ui->calls.clear();
 
     // A VRML file that cannot be written is reported.
     save(2, QStringLiteral("missing/e.wrl"));
@@ -271,11 +285,11 @@ TEST_F(PovRayHandOverTest, ThePictureFrameGoesToPovRaysSettingsWhichComeBackAsTh
         const char* area;
         const char* size;
     } cases[] = {
-        {640, 480, 320, 240, "Start_Column=0\r\nStart_Row=0\r\nEnd_Column=640\r\nEnd_Row=480\r\n", "0,0,640,480",
+        {640, 480, 320, 240, "Start_Column=1\r\nStart_Row=1\r\nEnd_Column=640\r\nEnd_Row=480\r\n", "0,0,640,480",
          "WIDTH=' 640 ' HEIGHT=' 480 '"},
-        {640, 480, 400, 240, "Start_Column=0\r\nStart_Row=60\r\nEnd_Column=640\r\nEnd_Row=540\r\n", "0,0,640,480",
+        {640, 480, 400, 240, "Start_Column=1\r\nStart_Row=61\r\nEnd_Column=640\r\nEnd_Row=540\r\n", "0,0,640,480",
          "WIDTH=' 800 ' HEIGHT=' 600 '"},
-        {800, 400, 400, 200, "Start_Column=0\r\nStart_Row=100\r\nEnd_Column=800\r\nEnd_Row=500\r\n", "0,0,800,400",
+        {800, 400, 400, 200, "Start_Column=1\r\nStart_Row=101\r\nEnd_Column=800\r\nEnd_Row=500\r\n", "0,0,800,400",
          "WIDTH=' 800 ' HEIGHT=' 600 '"},
     };
     for (const auto& c : cases) {
@@ -354,6 +368,7 @@ TEST_F(PovRayHandOverTest, PovRayRendersWithTheEditedSettings)
     if (!QFileInfo(povray).isExecutable())
         GTEST_SKIP() << "povray is not installed";
     writeFile(log + QStringLiteral("/test.pov"),
+              "background { color rgb 1 }\n"
               "camera { location <0, 2, -6> look_at <0, 1, 0> }\n"
               "light_source { <4, 8, -6> color rgb 1 }\n"
               "sphere { <0, 1, 0>, 1 pigment { color rgb <0.8, 0.3, 0.2> } }\n"
@@ -371,6 +386,22 @@ TEST_F(PovRayHandOverTest, PovRayRendersWithTheEditedSettings)
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0);
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("800x600"));
+        // The picture's 640 x 480 of the 800 x 600 render, no row or column more
+        // or less: columns 0 to 639 and rows 60 to 539 are drawn, the rest is black.
+        auto drawn = [&](int x, int y) {
+            QProcess q;
+            q.start(identify, {QStringLiteral("-format"), QStringLiteral("%[fx:p{%1,%2}.r+p{%1,%2}.g+p{%1,%2}.b]").arg(x).arg(y),
+                               log + QStringLiteral("/out.png")});
+            EXPECT_TRUE(q.waitForFinished(30000));
+            return QString::fromUtf8(q.readAllStandardOutput()).toDouble() > 0;
+        };
+        EXPECT_TRUE(drawn(0, 300));
+        EXPECT_TRUE(drawn(639, 300));
+        EXPECT_FALSE(drawn(640, 300));
+        EXPECT_FALSE(drawn(400, 59));
+        EXPECT_TRUE(drawn(400, 60));
+        EXPECT_TRUE(drawn(400, 539));
+        EXPECT_FALSE(drawn(400, 540));
     }
     EXPECT_FALSE(QFile::exists(ini));
 }
@@ -382,9 +413,15 @@ TEST_F(PovRayHandOverTest, MissingProgramsAreReportedAndClosingWaitsForTheConver
     const QByteArray userIni = "Quality=9\n";
     writeFile(ini, userIni);
 
-    // No converter: the message; the files stay, POV-Ray's settings come back.
+    // No converter: the message names it and where it was looked for, and
+    // says where the files are; they stay, POV-Ray's settings come back.
     handOver(f);
-    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("プログラムが見つかりません")});
+    ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+    const QString message = ui->msgBoxPrompts().front();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("プログラムが見つかりません：Velkor\n探した場所：") + gDataFolder
+                                   + QStringLiteral("/Rendbay\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(gVozurFolder + QStringLiteral("\n（povray.tdd、povray.scn）"))) << message.toStdString();
     EXPECT_TRUE(QFile::exists(scn()));
     EXPECT_TRUE(QFile::exists(tdd()));
     EXPECT_EQ(readAll(ini), userIni);
@@ -414,6 +451,26 @@ TEST_F(PovRayHandOverTest, MissingProgramsAreReportedAndClosingWaitsForTheConver
     EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("POV-Rayがインストールされていません。")});
     EXPECT_FALSE(QFile::exists(scn()));
     EXPECT_EQ(readAll(ini), userIni);
+}
+
+TEST_F(PovRayHandOverTest, AModelThatCannotBeWrittenKeepsTheLastFilesAndStartsNothing)
+{
+    converter();
+    PersForm& f = open();
+    picture(640, 480, 320, 240);
+    writeFile(tdd(), "last model");
+    writeFile(scn(), "last scene");
+    {
+        // The disk is full.
+        platform::SafeFileFault full(0);
+        handOver(f);
+    }
+    EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("必要なファイルが作成できませんでした。"));
+    EXPECT_EQ(readAll(tdd()), QByteArray("last model"));
+    EXPECT_EQ(readAll(scn()), QByteArray("last scene"));
+    EXPECT_EQ(QDir(gVozurFolder).entryList(QDir::Files), (QStringList{QStringLiteral("povray.scn"), QStringLiteral("povray.tdd")}));
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral("/argv")));
+    EXPECT_TRUE(tool(f, "kPovOut").Enabled());
 }
 
 } // namespace
