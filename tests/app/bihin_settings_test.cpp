@@ -17,6 +17,16 @@
 #include <QTreeWidget>
 
 #include "elements/fixtures/buhin_select_form.h"
+#include "model3d/builders/build_driver.h"
+#include "model3d/store/face_marks.h"
+#include "exchange/shape_files.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/shape_readers.h"
+#include "model3d/store/td_class.h"
+#include "model3d/support/box_model.h"
+#include "model3d/support/test_house.h"
+#include "plan/model/kind_records.h"
+#include "support/user_input.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/file_io.h"
 #include "plan_window_fixture.h"
@@ -361,6 +371,83 @@ TEST_F(FixtureSettings, AModelPickedUnderThreeDBecomesTheFixturesModelAndName)
         EXPECT_EQ(f.TreeView1->findNode(keyOf(desk))->Text(), QStringLiteral("chair"));
         EXPECT_EQ(BuhinSelectForm::existing(), nullptr);
     });
+}
+
+TEST_F(FixtureSettings, AShapeFromThePartsFolderPickedUnderThreeDStandsInTheBuiltModel)
+{
+    // The desk's folder "追加備品\\私の" holds no models: the picker opens on the
+    // parts folder and lists every shape type the readers take.
+    ASSERT_TRUE(BoxModel::Write(data.filePath(QStringLiteral("外構部品/箱.tdd")), 800));
+    for (const char* other : {"柱.qs3", "棚.tds", "門.3dv", "木.wrl", "塀.dxf", "灯.obj", "読んでね.txt"})
+        put(QStringLiteral("外構部品/") + QString::fromUtf8(other), QStringLiteral("x"));
+    const int16_t desk = defNamed(QStringLiteral("机"));
+    // The shape readers as start-up hands them out.
+    const TDXModule::ShapeReaderCalls savedReaders = TDXModule::ShapeReaders();
+    TDXModule::InstallShapeReaders();
+    struct Restore {
+        const TDXModule::ShapeReaderCalls& saved;
+        ~Restore() { TDXModule::ShapeReaders() = saved; }
+    } restore{savedReaders};
+    QStringList listed;
+    bool previewed = false;
+    openSettings([&](BihinSetteiForm& f) {
+        clickNode(f, keyOf(desk));
+        answer<BuhinSelectForm>([&](BuhinSelectForm& picker) {
+            for (int i = 0; i < picker.File1->ListCount(); ++i)
+                listed << picker.File1->List(i);
+            const QList<QListWidgetItem*> items = picker.File1->findItems(QStringLiteral("箱.tdd"), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            EXPECT_EQ(userinput::click(picker.File1->viewport(), Qt::LeftButton, {},
+                                       picker.File1->visualItemRect(items[0]).center()),
+                      QString());
+            // The preview draws the box's top view whole: what is drawn lies
+            // inside the picture, clear of its edges, and fills a fair part of it.
+            const QImage shown = picker.Picture1->grab().toImage();
+            QRect drawn;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if ((shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                        drawn |= QRect(x, y, 1, 1);
+            previewed = !drawn.isEmpty() && drawn.left() > 2 && drawn.top() > 2 && drawn.right() < shown.width() - 3
+                        && drawn.bottom() < shown.height() - 3 && drawn.width() > shown.width() / 4;
+            EXPECT_TRUE(previewed) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+            EXPECT_USER_CLICK(picker.Command1[0]);
+        });
+        chooseInNextPopup(QStringLiteral("3D備品"));
+        EXPECT_USER_CLICK(f.Command5);
+    });
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("塀.dxf"), QStringLiteral("木.wrl"), QStringLiteral("柱.qs3"),
+                                   QStringLiteral("棚.tds"), QStringLiteral("灯.obj"), QStringLiteral("箱.tdd"),
+                                   QStringLiteral("門.3dv")}));
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(gBihinDef[desk].FileName, QStringLiteral("外構部品\\箱.tdd"));
+
+    // Placed in the plan, the fixture's faces are in the built model, 800 high.
+    TestHouse::room(1, 0, 0, 3640, 3640);
+    const int16_t n = TestHouse::element(1, ObjKind::Bihin, {{1000, 1000}, {2000, 1000}}, gBihinDef[desk].Code);
+    gBihinRec[gDrawNode[n].RecIndex].Width = 1000;
+    gBihinRec[gDrawNode[n].RecIndex].Depth = 600;
+    Make3DModule::InstallBuildDriver();
+    TDModule::InitModel();
+    TDClass driver;
+    int16_t all = 0;
+    driver.Make3DAllData(all);
+    int faces = 0;
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (int32_t f = 4; f < gTDFaceCount; ++f) {
+        const FaceMarkRec* m = gFaceMarks.find(gTDFace[f].Mark);
+        if (!m || m->owner != n)
+            continue;
+        ++faces;
+        for (int32_t k = 0; k < gTDFace[f].VertexMax; ++k) {
+            low = std::min(low, gTDVertex[gTDFace[f].Vertex[k]].Height);
+            high = std::max(high, gTDVertex[gTDFace[f].Vertex[k]].Height);
+        }
+    }
+    EXPECT_EQ(faces, 6);
+    EXPECT_EQ(high - low, 800);
+    TDModule::InitModel();
 }
 
 TEST_F(FixtureSettings, AFailedWriteIsReportedAndTheDialogStaysOpen)

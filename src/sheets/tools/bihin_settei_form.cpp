@@ -458,10 +458,12 @@ void BihinSetteiForm::PickFile(int16_t mode)
         return;
     const QString p = picker.GetFileName();
     BihinDef& def = gBihinDef[d];
-    if (!p.toLower().endsWith(QStringLiteral("tdd"))) {
+    if (mode == 0 || !BuhinSelectForm::IsShapeFile(p)) {
         def.SymbolFile = p;
     } else {
-        def.FileName = modelFolder + QStringLiteral("\\") + p;
+        // The model is kept where the picker found it.
+        const QString folderName = picker.FolderName();
+        def.FileName = folderName.isEmpty() ? p : folderName + QStringLiteral("\\") + p;
         def.SymbolFile.clear();
     }
     releaseSymbolPart(def.Code);
