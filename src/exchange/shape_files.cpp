@@ -164,6 +164,12 @@ void InstallShapeReaders()
             } else if (k == QLatin1String("3dv")) {
                 float scale = 1.0f;
                 Read3dvFile(readWhole(path), scale);
+            } else if (k == QLatin1String("wrl")) {
+                ReadWrlFile(readWhole(path));
+            } else if (k == QLatin1String("dxf")) {
+                ReadDxfFile(path);
+            } else if (k == QLatin1String("obj")) {
+                ReadObjFile(path);
             } else {
                 return false;
             }

@@ -447,6 +447,16 @@ TEST_F(FixtureSettings, AShapeFromThePartsFolderPickedUnderThreeDStandsInTheBuil
     }
     EXPECT_EQ(faces, 6);
     EXPECT_EQ(high - low, 800);
+
+    // A model of an outside modeller's type stands as well, in its own place.
+    put(QStringLiteral("外構部品/灯.obj"), QStringLiteral("v 0 0 0\nv 1000 0 0\nv 1000 900 0\nv 0 900 0\nf 1 2 3 4\n"));
+    auto built = [&](const QString& model) {
+        gBihinDef[desk].FileName = model;
+        TDModule::InitModel();
+        driver.Make3DAllData(all);
+        return gTDFaceCount;
+    };
+    EXPECT_EQ(built(QStringLiteral("外構部品\\灯.obj")), built(QString()) + 1);
     TDModule::InitModel();
 }
 

@@ -296,7 +296,9 @@ void MakeBihin3D(int16_t node, int16_t storey, int16_t hint)
         const QString kind = name.right(3).toLower();
         if (kind == QLatin1String("qs3")) {
             place(path, kind, node, origin, angle, 0, 0, 1.0f, 1.0f, 1.0f);
-        } else if (kind == QLatin1String("3dv")) {
+        } else if (kind == QLatin1String("3dv") || kind == QLatin1String("wrl") || kind == QLatin1String("dxf")
+                   || kind == QLatin1String("obj")) {
+            // The outside modellers' models keep their own place.
             place(path, kind, node, origin, angle, 0, 0, 1.0f, 1.0f, 1.0f);
         } else if (kind == QLatin1String("tdd") || kind == QLatin1String("tdb") || kind == QLatin1String("tds")) {
             const QString scrambledTwin = modelFile(twinName(name, u's'));
