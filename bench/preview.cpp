@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "../tests/app/sample_house.h"
+#include "../tests/support/pdf_answer.h"
 #include "estimate/areas/area_table.h"
 #include "model3d/builders/build_driver.h"
 #include "model3d/store/model_tables.h"
@@ -139,6 +140,8 @@ BENCHMARK(BM_PreviewDrawAll)->Unit(benchmark::kMillisecond);
 void BM_PreviewPrintToPdf(benchmark::State& state)
 {
     QTemporaryDir dir;
+    // The PDF printer's question where to write, answered as a user would.
+    platform::ScopedUiHandler ui(std::make_shared<PdfAnsweringUiHandler>(dir.filePath(QStringLiteral("bench.pdf"))));
     if (!setUp(dir)) {
         state.SkipWithError("no estimate database");
         return;
@@ -174,6 +177,7 @@ bool buildModel()
 void BM_PreviewElevationsRenderedAndPrinted(benchmark::State& state)
 {
     QTemporaryDir dir;
+    platform::ScopedUiHandler ui(std::make_shared<PdfAnsweringUiHandler>(dir.filePath(QStringLiteral("bench.pdf"))));
     if (!setUp(dir) || !buildModel()) {
         state.SkipWithError("no model");
         return;
@@ -196,6 +200,8 @@ void BM_PreviewElevationsRenderedAndPrinted(benchmark::State& state)
     }
     if (f.ViewCached != 15 && !print)
         state.SkipWithError("no elevation picture");
+    if (print && QFileInfo(dir.filePath(QStringLiteral("bench.pdf"))).size() < 10000)
+        state.SkipWithError("no page printed");
     closeWindow();
 }
 BENCHMARK(BM_PreviewElevationsRenderedAndPrinted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

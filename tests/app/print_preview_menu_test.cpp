@@ -101,6 +101,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The PDF printer asks where to write: the user names the test's file.
+    void answerPdfFile(const QString& path)
+    {
+        platform::FileDialogResult file;
+        file.accepted = true;
+        file.fileName = path;
+        ui->pushFileAnswer(file);
+    }
     static bool keyShown(PreviewVozurForm& f, const char* key)
     {
         platform::ToolbarButton& b = f.Toolbar1->Buttons(QString::fromLatin1(key));
@@ -274,6 +282,8 @@ TEST_F(PrintPreviewMenuTest, ThePlanPageOfATwoStoreyHousePrintsOnAnA4Pdf)
 {
     SampleHouse::Build(4, 3, 2);
     floorRooms();
+    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
+    answerPdfFile(pdf);
     ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
         press(f, "k1F");
         press(f, "k2F");
@@ -281,8 +291,8 @@ TEST_F(PrintPreviewMenuTest, ThePlanPageOfATwoStoreyHousePrintsOnAnA4Pdf)
         f.close();
     }});
     choosePrintItem("mnuPrintHeimen");
-    EXPECT_TRUE(ui->calls.empty()) << "no message";
-    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "no message";
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1) << "where the PDF goes";
     ASSERT_TRUE(QFile::exists(pdf));
     QString info;
     ASSERT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdf}, &info));
@@ -321,6 +331,8 @@ TEST_F(PrintPreviewMenuTest, PrintingTheFittingListOffersItsPagesAndPrintsTheCho
     range.pageRange = true;
     range.fromPage = range.toPage = 2;
     ui->pushPrintAnswer(range);
+    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
+    answerPdfFile(pdf);
     ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
         press(f, "kInsatu");
         f.close();
@@ -333,7 +345,6 @@ TEST_F(PrintPreviewMenuTest, PrintingTheFittingListOffersItsPagesAndPrintsTheCho
             EXPECT_EQ(c.printDialog.minPage, 1);
             EXPECT_EQ(c.printDialog.maxPage, 2) << "the layout plan and the table";
         }
-    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
     QString info;
     ASSERT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdf}, &info));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
