@@ -277,7 +277,6 @@ void VozurForm::buildMenus()
         return m;
     };
     auto press = [this](const char* key) { return [this, key] { PressButton(QString::fromLatin1(key)); }; };
-    auto pending = [](const char* what) { return [what] { ReportPendingCommand(QString::fromUtf8(what)); }; };
 
     // ﾌｧｲﾙ(&F)
     MenuItem& file = top(QStringLiteral("mnuFile"), QStringLiteral("ﾌｧｲﾙ(&F)"));
