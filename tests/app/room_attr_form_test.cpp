@@ -28,7 +28,10 @@ protected:
         ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
         SheetModule::OpenSheetDatabase();
         ASSERT_TRUE(gSheetDB.isOpen());
-        // Two sheets of 洋室 (room id 1): 7 with two lines, 8 with one.
+        // Two sheets of 洋室 (room id 1): 7 with two lines, 8 with one, in
+        // place of the shipped master's.
+        for (const char* table : {"部屋マスタ", "積算部屋マスタ", "部材マスタ"})
+            ASSERT_TRUE(gSheetDB.execute(QStringLiteral("DELETE FROM \"%1\"").arg(QString::fromUtf8(table))));
         ASSERT_TRUE(gSheetDB.execute(QStringLiteral(
             "INSERT INTO \"部屋マスタ\" VALUES (7, '洋室標準', 1, 2), (8, '洋室簡易', 1, 1), (9, '和室標準', 2, 1)")));
         ASSERT_TRUE(gSheetDB.execute(QStringLiteral(
