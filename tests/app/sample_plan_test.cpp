@@ -1,0 +1,244 @@
+// The sample house the launcher copies at the first run, opened as a user
+// opens it: its rooms, fittings, stair, fixtures and roofs, the per-room
+// estimate and the finish schedule from the shipped estimate master, the
+// simple estimate, and the 3D model. The checked-in file is the output of
+// the tool that makes it.
+#include <functional>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QTimer>
+
+#include "estimate/areas/kanni_form.h"
+#include "estimate/areas/menseki_form.h"
+#include "support/user_input.h"
+#include "views/pers_form.h"
+#include "estimate/finish/preview_heya_dat.h"
+#include "model3d/store/model_tables.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
+#include "plan/model/sheet_rows.h"
+#include "platform/draw/printer.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/threed.h"
+#include "platform/ui/menu.h"
+#include "start_fixture.h"
+
+namespace {
+
+const QString kSample = QStringLiteral(VOZUR_SOURCE_DIR "/data/program/物件/図面/サンプルプラン.qsz");
+
+int count(int16_t first, int16_t last, int16_t kind)
+{
+    int n = 0;
+    for (int16_t list = first; list <= last; ++list)
+        for (int16_t i = Drawlinks[list].First; i != -1; i = gDrawNode[i].Next)
+            if (IsKindOf(gDrawNode[i], kind))
+                ++n;
+    return n;
+}
+
+// Runs act on the window of type T once it is shown; gives up after a few
+// seconds so a missing window fails instead of hanging.
+template <class T>
+void whenShown(std::function<void(T&)> act, int tries = 500)
+{
+    QTimer::singleShot(10, [act, tries] {
+        T* w = T::existing();
+        if (w && w->isVisible()) {
+            act(*w);
+            return;
+        }
+        if (tries > 0)
+            whenShown<T>(act, tries - 1);
+        else
+            ADD_FAILURE() << "window not shown";
+    });
+}
+
+double number(QString text)
+{
+    text.remove(QLatin1Char(',')).remove(QLatin1Char('\\')).remove(QStringLiteral("坪")).remove(QStringLiteral("㎡"));
+    return text.toDouble();
+}
+
+class SamplePlanTest : public ProgramStartTest {
+protected:
+    void SetUp() override
+    {
+        ProgramStartTest::SetUp();
+        // A copy: the program may write beside the drawing it opened.
+        path = dir.filePath(QStringLiteral("サンプルプラン.qsz"));
+        ASSERT_TRUE(QFile::copy(kSample, path));
+        StartModule::StartOptions opt;
+        opt.programFolder = makeProgramFolder(dir);
+        opt.singleInstance = false;
+        opt.show = false;
+        ASSERT_EQ(StartModule::Main(path, opt), -1);
+        form = &VozurForm::instance();
+        form->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
+        platform::CurrentPrinter().setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    }
+    void TearDown() override
+    {
+        if (PreviewHeyaDat* w = PreviewHeyaDat::existing())
+            w->unloadForm();
+        QCoreApplication::processEvents();
+        ProgramStartTest::TearDown();
+    }
+    PreviewHeyaDat& preview(const char* item)
+    {
+        form->mnu(QString::fromLatin1(item)).Click();
+        PreviewHeyaDat* w = PreviewHeyaDat::existing();
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+    QString path;
+    VozurForm* form = nullptr;
+};
+
+} // namespace
+
+TEST(SamplePlanFileTest, TheCheckedInSampleIsTheToolsOutput)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("sample.qsz"));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(VOZUR_SAMPLE_HOUSE_TOOL),
+               {QCoreApplication::applicationDirPath() + QStringLiteral("/../data"), out});
+    ASSERT_TRUE(tool.waitForFinished(300000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QFile made(out), shipped(kSample);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(made.readAll() == shipped.readAll())
+        << "make the sample again: make_sample_house build/<config>/data data/program/物件/図面/サンプルプラン.qsz";
+}
+
+TEST_F(SamplePlanTest, OpensAsATwoStoreyHouseWithFittingsStairFixturesAndRoofs)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ドミラ2010 - サンプルプラン.qsz"));
+    EXPECT_GE(count(1, 1, ObjKind::Room), 8);
+    EXPECT_GE(count(2, 2, ObjKind::Room), 8);
+    EXPECT_GE(count(4, 4, ObjKind::Tategu), 10);
+    EXPECT_GE(count(5, 5, ObjKind::Tategu), 10);
+    EXPECT_GE(count(1, 3, ObjKind::Kaidan), 1);
+    EXPECT_GE(count(1, 3, ObjKind::Bihin), 7);
+    EXPECT_GE(count(10, 10, ObjKind::YanePlane), 4);
+    EXPECT_EQ(count(12, 12, ObjKind::Douma), 1);
+    EXPECT_EQ(count(12, 12, ObjKind::RoofWind), 1);
+    EXPECT_GE(count(11, 11, ObjKind::Site), 3);
+    // Every room carries its kind's flag word, wall height and sheet.
+    for (int16_t list = 1; list <= 2; ++list)
+        for (int16_t i = Drawlinks[list].First; i != -1; i = gDrawNode[i].Next) {
+            if (!IsKindOf(gDrawNode[i], ObjKind::Room))
+                continue;
+            const RoomRec& r = gRoomRec[gDrawNode[i].RecIndex];
+            SCOPED_TRACE(r.RoomName.toStdString());
+            EXPECT_NE(r.Flags, 0);
+            EXPECT_GE(r.WallHeight, 2200);
+            EXPECT_GT(r.SheetId, 0);
+        }
+}
+
+TEST_F(SamplePlanTest, EveryRoomFittingAndFixtureHasASheetOfTheShippedMaster)
+{
+    // What the sheet display labels each element with: never "未知のシート".
+    int named = 0;
+    for (int16_t list = 1; list <= 6; ++list)
+        for (int16_t i = Drawlinks[list].First; i != -1; i = gDrawNode[i].Next) {
+            const DrawNode& d = gDrawNode[i];
+            QString name;
+            if (IsKindOf(d, ObjKind::Room)) {
+                name = form->RoomSheetName(gRoomRec[d.RecIndex].SheetId);
+            } else if (IsKindOf(d, ObjKind::Tategu)) {
+                int16_t w = 0, h = 0;
+                name = form->TateguSheetName(gTateguRec[d.RecIndex].SheetId, w, h);
+            } else if (IsKindOf(d, ObjKind::Bihin)) {
+                name = form->BihinSheetName(gBihinRec[d.RecIndex].SheetId);
+            } else if (IsKindOf(d, ObjKind::Kaidan)) {
+                name = form->BihinSheetName(gKaidanRec[d.RecIndex].SheetId);
+            } else {
+                continue;
+            }
+            EXPECT_FALSE(name.isEmpty()) << "list " << list << " node " << i;
+            ++named;
+        }
+    EXPECT_GT(named, 60);
+}
+
+TEST_F(SamplePlanTest, PerRoomEstimateAndFinishScheduleAreFilledFromTheShippedMaster)
+{
+    PreviewHeyaDat& e = preview("mnuPrintHeyabetuMitumori");
+    ASSERT_GE(e.EstimatePages.ubound(), 1);
+    const EstimatePage& first = e.EstimatePages[0];
+    ASSERT_GT(first.RoomCount, 0);
+    const EstimateRoom& room = first.Rooms[0];
+    EXPECT_GT(room.RowCount, 0);
+    // The total is a plausible sum of the finishes of about a hundred square
+    // metres of floor: millions of yen, not thousands.
+    const QString total = e.TotalTexts[1];
+    const double yen = QString(total).remove(QLatin1Char(',')).toDouble();
+    EXPECT_GT(yen, 1'000'000) << total.toStdString();
+    EXPECT_LT(yen, 20'000'000) << total.toStdString();
+    e.unloadForm();
+    QCoreApplication::processEvents();
+
+    PreviewHeyaDat& s = preview("mnuPrintSiagehyou");
+    ASSERT_GT(s.SchedulePages[0].RoomCount, 0);
+    int finishes = 0;
+    for (int i = 0; i < s.SchedulePages[0].RoomCount; ++i)
+        for (int16_t n : s.SchedulePages[0].Rooms[i].FinishCounts)
+            finishes += n;
+    EXPECT_GT(finishes, 50);
+}
+
+TEST_F(SamplePlanTest, TheSimpleEstimatePricesTheDrawnFloorAreas)
+{
+    bool shown = false;
+    whenShown<MensekiForm>([&](MensekiForm& m) {
+        whenShown<KanniForm>([&](KanniForm& k) {
+            shown = true;
+            // 9 x 7 modules on two storeys (104.3 m², 31.6 坪): the 4.5-mat
+            // 和室 (7.45 m², 2.25 坪) apart, the rest as other rooms.
+            EXPECT_NEAR(number(k.ValuePanel[0]->Caption()), 2.25, 0.01) << k.ValuePanel[0]->Caption().toStdString();
+            EXPECT_NEAR(number(k.ValuePanel[1]->Caption()), 29.3, 0.1) << k.ValuePanel[1]->Caption().toStdString();
+            EXPECT_GT(number(k.ValuePanel[2]->Caption()), 10'000'000) << k.ValuePanel[2]->Caption().toStdString();
+            EXPECT_USER_CLICK(&k.Command1(1));
+        });
+        EXPECT_USER_CLICK(&m.Command1(0));
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kKanniSekisan")).widget());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(SamplePlanTest, ThePerspectiveKeyBuildsTheHouseWithItsRoofs)
+{
+    int32_t faces = 0;
+    whenShown<PersForm>([&](PersForm& p) {
+        faces = gTDFaceCount - gTDRenderFirst;
+        p.close();
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
+    // Walls with their openings, windows with canopies, grilles and
+    // shutters, roofs, dormer, stair, rooms inside, site: some 950 faces.
+    EXPECT_GT(faces, 900);
+    // Every roof plane has its faces in the model.
+    int planes = 0;
+    for (int16_t i = Drawlinks[10].First; i != -1; i = gDrawNode[i].Next)
+        if (IsKindOf(gDrawNode[i], ObjKind::YanePlane)) {
+            ++planes;
+            EXPECT_GE(gYaneRec[gDrawNode[i].RecIndex].Value4, gTDRenderFirst);
+        }
+    EXPECT_GE(planes, 4);
+}
