@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         MasterDbTest::SetUp();
+        UseBareMaster();
         scoped = std::make_unique<platform::ScopedUiHandler>(ui);
         savedData = gDataFolder;
         gDataFolder = dir.path();

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         MasterDbTest::SetUp();
+        UseBareMaster();
         ASSERT_TRUE(data.isValid());
         gDataFolder = data.path();
         gRemodelMode = 0;

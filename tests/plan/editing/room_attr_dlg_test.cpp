@@ -37,6 +37,12 @@ protected:
         savedDataFolder = gDataFolder;
         gDataFolder = dir.path();
         gBihinDef.erase();
+        // The dialog on the first eleven kinds of the shipped list, without
+        // sheets: what a new entry gets is then plain to see.
+        sql(QStringLiteral("DELETE FROM \"部屋リスト\" WHERE \"部屋ID\" > 11"));
+        sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"デフォルト\" = NULL"));
+        sql(QStringLiteral("DELETE FROM \"部屋マスタ\""));
+        sql(QStringLiteral("DELETE FROM \"積算部屋マスタ\""));
     }
     void TearDown() override
     {

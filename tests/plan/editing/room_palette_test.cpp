@@ -29,8 +29,9 @@ TEST_F(RoomPaletteTest, RoomButtonOpensTheOwnedPaletteAtTheCanvasCornerWithTheBo
     // As high as the canvas, and the names in display order.
     EXPECT_EQ(p.Height(), platform::pixelsToTwips(form->mainCanvas->height()))
         << p.height() << " " << p.frameGeometry().height() << " " << p.minimumHeight();
-    ASSERT_EQ(p.List1->ListCount(), 11);
+    ASSERT_EQ(p.List1->ListCount(), 13);
     EXPECT_EQ(p.List1->List(0), QStringLiteral("洋室"));
+    EXPECT_EQ(p.List1->List(12), QStringLiteral("階段"));
     EXPECT_EQ(p.List1->ListIndex(), 0);
 }
 
