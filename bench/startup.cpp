@@ -1,23 +1,23 @@
-// Start-up of vozur to the shown plan window (offscreen), with a drawing of
-// three storeys named on the command line.
+// Start-up of vozur to the shown plan window (offscreen), with the shipped
+// sample house (two storeys of rooms, fittings, stair, fixtures, roofs and
+// site) named on the command line.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
-#include "../tests/app/sample_house.h"
 #include "app/start_module.h"
 #include "app/vozur_form.h"
-#include "plan/model/file_io.h"
 #include "window_bench_main.h"
 
 static void BM_StartToShownPlanWindow(benchmark::State& state)
 {
     QTemporaryDir dir;
-    SampleHouse::Build();
-    const QString path = dir.path() + QStringLiteral("/house.qsz");
-    if (FileIOModule::WriteDrawingFile(path, false) != 0) {
-        state.SkipWithError("cannot write the sample drawing");
+    // A copy: the program may write beside the drawing it opened.
+    const QString path = dir.path() + QStringLiteral("/サンプルプラン.qsz");
+    if (!QFile::copy(QStringLiteral(VOZUR_SOURCE_DIR "/data/program/物件/図面/サンプルプラン.qsz"), path)) {
+        state.SkipWithError("cannot copy the sample house");
         return;
     }
     StartModule::StartOptions opt;
