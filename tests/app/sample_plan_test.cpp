@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -16,6 +18,8 @@
 #include "support/user_input.h"
 #include "views/pers_form.h"
 #include "estimate/finish/preview_heya_dat.h"
+#include "estimate/modal_answer.h"
+#include "print/preview/preview_vozur_form.h"
 #include "model3d/store/model_tables.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/kind_records.h"
@@ -91,6 +95,28 @@ protected:
             w->unloadForm();
         QCoreApplication::processEvents();
         ProgramStartTest::TearDown();
+    }
+    static bool waitShown(QWidget* w)
+    {
+        for (int i = 0; i < 200 && !w->isVisible(); ++i)
+            QTest::qWait(5);
+        return w->isVisible();
+    }
+    // File > 印刷 > item with the mouse.
+    void choosePrintItem(const char* item)
+    {
+        QMenuBar* bar = form->menuBar;
+        platform::MenuItem& file = form->mnu(QStringLiteral("mnuFile"));
+        ASSERT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->actionGeometry(file.action()).center()), QString());
+        ASSERT_TRUE(waitShown(file.menu()));
+        platform::MenuItem& print = form->mnu(QStringLiteral("mnuPrint"));
+        ASSERT_EQ(userinput::click(file.menu(), Qt::LeftButton, {}, file.menu()->actionGeometry(print.action()).center()),
+                  QString());
+        ASSERT_TRUE(waitShown(print.menu()));
+        platform::MenuItem& it = form->mnu(QString::fromLatin1(item));
+        ASSERT_EQ(userinput::click(print.menu(), Qt::LeftButton, {}, print.menu()->actionGeometry(it.action()).center()),
+                  QString());
+        QCoreApplication::processEvents();
     }
     PreviewHeyaDat& preview(const char* item)
     {
@@ -241,4 +267,24 @@ TEST_F(SamplePlanTest, ThePerspectiveKeyBuildsTheHouseWithItsRoofs)
             EXPECT_GE(gYaneRec[gDrawNode[i].RecIndex].Value4, gTDRenderFirst);
         }
     EXPECT_GE(planes, 4);
+}
+
+TEST_F(SamplePlanTest, ThePlanPageShowsBothStoreysWithTheirAreas)
+{
+    int shown = 0;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        ++shown;
+        EXPECT_EQ(f.PreviewMode, 0);
+        EXPECT_EQ(f.KaiExist, 3) << "storeys 1 and 2";
+        EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kMenseki")).widget());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.MensekiShow, 1);
+        EXPECT_GE(f.MensekiRowsShown, 3);
+        f.close();
+    }});
+    choosePrintItem("mnuPrintHeimen");
+    EXPECT_EQ(shown, 1);
+    // 8.19 x 6.37 m on each storey.
+    EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("52.17"));
+    EXPECT_EQ(gGaiyou.Text[9], QStringLiteral("52.17"));
 }
