@@ -54,6 +54,28 @@ QString CADForm::GetRelPathFile(const QString& name)
 
 void CADForm::setCaptionFromFile() { setCaption(CaptionBase + QStringLiteral(" - ") + FormFileName); }
 
+int32_t CADForm::reportUnreadable(const QString& f)
+{
+    const QString why = LastPartFileError();
+    vb::MsgBox(QStringLiteral("「%1」を読み込めませんでした。").arg(f) +
+                   (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+               vb::vbExclamation);
+    AllDraw();
+    PageButton();
+    return 0;
+}
+
+int32_t CADForm::opened(const QString& f, const QString& k, int16_t mode)
+{
+    if (mode == -1 || FormStyle == 9)
+        CADSubModule::RenamePageInBooks(WorkLayer, k);
+    FormFileName = f;
+    setCaptionFromFile();
+    AllDraw();
+    PageButton();
+    return -1;
+}
+
 int32_t CADForm::CadFileOpen(int16_t mode)
 {
     if (FormStyle == 1 || FormStyle == 5) {
@@ -94,6 +116,22 @@ int32_t CADForm::CadFileOpen(int16_t mode)
             if (vb::MsgBox(QStringLiteral("すでに読み込まれています。置き換えますか。"), vb::vbOKCancel | vb::vbExclamation) ==
                 vb::vbCancel)
                 return 0;
+            // Read into a scratch part first: a file that cannot be read
+            // leaves the page as it was.
+            const int16_t scratch = CreateTempPart();
+            gCadPart[scratch].Scale = gCadPart[existing].Scale;
+            int16_t fileNo = 0;
+            bool ok = false;
+            try {
+                ok = LoadPartFile(f, scratch, fileNo);
+            } catch (const vb::RuntimeError&) {
+                ReleasePart(scratch);
+                throw;
+            }
+            if (!ok) {
+                ReleasePart(scratch);
+                return reportUnreadable(f);
+            }
             if (!IsBookPage(CurBook, existing)) {
                 FindOrAddBookPage(CurBook, existing);
                 ++gCadPart[existing].UseCount;
@@ -104,8 +142,11 @@ int32_t CADForm::CadFileOpen(int16_t mode)
             SelectPart(existing);
             SetPartFlag4(existing, -1);
             SetPartHoldFlag(existing);
-            gCadPart[existing].Count = 0;
-        } else if (FormStyle == 9 || mode != 0) {
+            CopyPart(scratch, existing, 0);
+            ReleasePart(scratch);
+            return opened(f, k, mode);
+        }
+        if (FormStyle == 9 || mode != 0) {
             newPart = CreateTempPart();
             FindOrAddBookPage(CurBook, newPart);
             WorkLayer = newPart;
@@ -118,7 +159,6 @@ int32_t CADForm::CadFileOpen(int16_t mode)
         int16_t fileNo = 0;
         const bool ok = LoadPartFile(f, WorkLayer, fileNo);
         if (!ok) {
-            const QString why = LastPartFileError();
             if (newPart >= 0) {
                 // A page that got nothing leaves the book again.
                 RemovePageFromBook(CurBook, newPart);
@@ -126,20 +166,9 @@ int32_t CADForm::CadFileOpen(int16_t mode)
                 WorkLayer = previousWork;
                 SelectPart(previousCurrent);
             }
-            vb::MsgBox(QStringLiteral("「%1」を読み込めませんでした。").arg(f) +
-                           (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
-                       vb::vbExclamation);
-            AllDraw();
-            PageButton();
-            return 0;
+            return reportUnreadable(f);
         }
-        if (mode == -1 || FormStyle == 9)
-            CADSubModule::RenamePageInBooks(WorkLayer, k);
-        FormFileName = f;
-        setCaptionFromFile();
-        AllDraw();
-        PageButton();
-        return -1;
+        return opened(f, k, mode);
     } catch (const vb::RuntimeError& e) {
         if (newPart >= 0) {
             // The new page could not be put into the book: nothing of it stays.
@@ -186,7 +215,10 @@ int32_t CADForm::CadFileSaveAs()
                        vb::vbExclamation);
             return 0;
         }
-        CADSubModule::RenamePageInBooks(WorkLayer, SetRelPathFile(f));
+        // Only the print-form editor's pages are forms: elsewhere the saved
+        // file is a copy and the page keeps its place and name in its book.
+        if (FormStyle == 9)
+            CADSubModule::RenamePageInBooks(WorkLayer, SetRelPathFile(f));
         ClearCurrentSelection();
         RemakeSelectMark();
         FormFileName = f;

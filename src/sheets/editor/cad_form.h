@@ -602,6 +602,8 @@ private:
     // The page the menu/print acts on: the book of the work page.
     int16_t workBook() const;
     void setCaptionFromFile();
+    int32_t reportUnreadable(const QString& file);                      // says so; result 0
+    int32_t opened(const QString& file, const QString& stored, int16_t mode);   // names, redraws; -1
     void onKeyYousi();
     void onKeyPrint();
     void onKeyMojisyu();

@@ -2,6 +2,7 @@
 // paths inside the data folder kept relative to it.
 #include <QFileInfo>
 
+#include "menu_input.h"
 #include "sheet_window_fixture.h"
 
 using namespace CADModule;
@@ -176,4 +177,79 @@ TEST_F(SheetWindowTest, AFormForANewPageWithoutACurrentBookLeavesNoPartBehind)
     for (int i = 0; i <= gCadPartMax; ++i)
         if (const CadPartRec* p = gCadPart.find(i))
             EXPECT_FALSE(p->UseCount && p->Name.startsWith(QStringLiteral("$$temp"))) << "a temporary part stayed";
+}
+
+TEST_F(SheetWindowTest, ReplacingAnOpenFormWithAFileThatCannotBeReadKeepsThePage)
+{
+    const int16_t src = AllocPart(QStringLiteral("src"));
+    SetPartHoldFlag(src);
+    SelectPart(src);
+    AddLineElement({0, 0}, {1000, 0}, 1, 0, 0);
+    AddLineElement({0, 500}, {1000, 500}, 1, 0, 0);
+    const QString file = gDataFolder + QStringLiteral("/a.qsp");
+    ASSERT_TRUE(SavePartFile(file, src));
+    ReleasePart(src);
+
+    CADForm& f = open(9);
+    const QString openItem = f.mnu(QStringLiteral("mnuCADOpen")).Caption();
+    ui->pushFileAnswer({true, file, {}, 1});
+    EXPECT_USER_MENU(&f, QStringLiteral("ファイル(&F)"), openItem);
+    const int16_t page = FindPart(kRel + QStringLiteral("\\a.qsp"));
+    ASSERT_GE(page, 0);
+    ASSERT_EQ(GetPartElementCount(page), 2);
+
+    // The file is spoilt on disk; opening it again and answering OK must not
+    // cost the page its lines.
+    QFile bad(file);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("this is not a part file\r\n\x01\x02");
+    bad.close();
+    ui->pushFileAnswer({true, file, {}, 1});
+    ui->pushMsgBoxAnswer(vb::vbOK);
+    EXPECT_USER_MENU(&f, QStringLiteral("ファイル(&F)"), openItem);
+    ASSERT_GE(ui->msgBoxPrompts().size(), 2);
+    EXPECT_EQ(ui->msgBoxPrompts()[ui->msgBoxPrompts().size() - 2], QStringLiteral("すでに読み込まれています。置き換えますか。"));
+    EXPECT_TRUE(ui->msgBoxPrompts().back().startsWith(QStringLiteral("「%1」を読み込めませんでした。").arg(file)));
+    EXPECT_EQ(GetPartElementCount(page), 2) << "the page was emptied before the file was read";
+    EXPECT_EQ(f.WorkLayer, page);
+    for (int i = 0; i <= gCadPartMax; ++i)
+        if (const CadPartRec* p = gCadPart.find(i))
+            EXPECT_FALSE(p->UseCount && p->Name.startsWith(QStringLiteral("$$temp"))) << "a scratch part stayed";
+
+    // A good file replaces the page's lines rather than adding to them.
+    const int16_t one = AllocPart(QStringLiteral("one"));
+    SetPartHoldFlag(one);
+    SelectPart(one);
+    AddLineElement({0, 0}, {2000, 0}, 1, 0, 0);
+    ASSERT_TRUE(SavePartFile(file, one));
+    ReleasePart(one);
+    SelectPart(page);
+    ui->pushFileAnswer({true, file, {}, 1});
+    ui->pushMsgBoxAnswer(vb::vbOK);
+    EXPECT_USER_MENU(&f, QStringLiteral("ファイル(&F)"), openItem);
+    EXPECT_EQ(GetPartElementCount(page), 1);
+    EXPECT_EQ(f.WorkLayer, page);
+}
+
+TEST_F(SheetWindowTest, SavingAPreviewPageAsAFormKeepsThePageInItsBook)
+{
+    makeBook(QStringLiteral("平面図"), 2);
+    CADForm& f = open(0);
+    const int16_t page = f.WorkLayer;
+    ASSERT_EQ(gCadPart[page].Name, QStringLiteral("平面図:ページ1"));
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.path() + QStringLiteral("/copy.qsp");
+    ui->pushFileAnswer({true, file, {}, 1});
+    EXPECT_USER_MENU(&f, QStringLiteral("ファイル(&F)"), f.mnu(QStringLiteral("mnuCADSave")).Caption());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(gCadPart[page].Name, QStringLiteral("平面図:ページ1")) << "the page took the file's path as its name";
+    EXPECT_EQ(gCadBook[f.CurBook].Pages[0].PartName, QStringLiteral("平面図:ページ1"));
+    EXPECT_EQ(f.FormFileName, file);
+
+    // Opening that file again adds its lines and asks nothing.
+    const int16_t lines = GetPartElementCount(page);
+    ui->pushFileAnswer({true, file, {}, 1});
+    EXPECT_USER_MENU(&f, QStringLiteral("ファイル(&F)"), f.mnu(QStringLiteral("mnuCADOpen")).Caption());
+    EXPECT_FALSE(ui->msgBoxPrompts().contains(QStringLiteral("すでに読み込まれています。置き換えますか。")));
+    EXPECT_EQ(GetPartElementCount(page), 2 * lines);
 }

@@ -1,0 +1,64 @@
+#pragma once
+// Chooses an item of a window's menu bar as a user does: clicks the menu's
+// title in the bar, then the item in the menu that opens, both by position.
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+
+#include "support/user_input.h"
+
+namespace userinput {
+
+inline QAction* actionNamed(const QWidget* w, const QString& text)
+{
+    for (QAction* a : w->actions())
+        if (a->text() == text && a->isVisible())
+            return a;
+    return nullptr;
+}
+
+// path: the bar's title, then the item (and items of submenus). Empty when
+// the item was clicked, else what stood in the way.
+inline QString chooseMenu(QWidget* window, const QStringList& path)
+{
+    auto* bar = window->findChild<QMenuBar*>();
+    if (!bar)
+        return QStringLiteral("no menu bar");
+    QAction* title = actionNamed(bar, path.value(0));
+    if (!title || (!title->menu() && path.size() > 1))
+        return QStringLiteral("no menu ") + path.value(0);
+    if (!title->isEnabled())
+        return path.value(0) + QStringLiteral(" is disabled");
+    const QString why = click(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
+    if (!why.isEmpty() || !title->menu())
+        return why;   // an item of the bar itself is chosen by its click
+    QMenu* menu = title->menu();
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000))
+        return QStringLiteral("the menu ") + path.value(0) + QStringLiteral(" did not open");
+    for (int i = 1; i < path.size(); ++i) {
+        QAction* item = actionNamed(menu, path[i]);
+        if (!item) {
+            menu->close();
+            return QStringLiteral("no item ") + path[i];
+        }
+        if (!item->isEnabled()) {
+            menu->close();
+            return path[i] + QStringLiteral(" is disabled");
+        }
+        const QPoint at = menu->actionGeometry(item).center();
+        if (i + 1 < path.size()) {
+            QTest::mouseMove(menu, at);
+            QMenu* sub = item->menu();
+            if (!sub || !QTest::qWaitFor([&] { return sub->isVisible(); }, 2000))
+                return QStringLiteral("the submenu ") + path[i] + QStringLiteral(" did not open");
+            menu = sub;
+            continue;
+        }
+        return click(menu, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    return {};
+}
+
+} // namespace userinput
+
+#define EXPECT_USER_MENU(window, ...) EXPECT_EQ(userinput::chooseMenu(window, QStringList{__VA_ARGS__}), QString())
