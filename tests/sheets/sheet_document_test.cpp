@@ -587,3 +587,27 @@ TEST_F(SheetDocument, UndoSnapshotHeldAsideComesBackWhenTheEditFails)
     ClearPartElements(-1);
     ClearPartElements(9999);
 }
+
+TEST_F(SheetDocument, APageOfMoreThanHalfThePartLimitTakesSnapshotAfterSnapshot)
+{
+    using namespace CADModule;
+    for (const int lines : {16383, 16384, 20000, 32000}) {
+        SCOPED_TRACE(lines);
+        ResetSheetDocument();
+        const int16_t page = FindOrAddPart("page", 1.0f);
+        SelectPart(page);
+        for (int i = 0; i < lines; ++i)
+            AddLineElement({i, 0}, {i, 10}, 1, 0, 0);
+        // Every edit takes a snapshot of the page first: the second and later
+        // ones find the snapshot part as large as the page.
+        for (int edit = 0; edit < 3; ++edit) {
+            ASSERT_NO_THROW(SaveUndo()) << "edit " << edit;
+            ASSERT_EQ(part(FindPart("$$undo$$")).Count, lines);
+        }
+        AddLineElement({0, 0}, {1, 1}, 1, 0, 0);
+        ASSERT_NO_THROW(RestoreUndo());
+        EXPECT_EQ(part(page).Count, lines);
+        ASSERT_NO_THROW(RestoreUndo());
+        EXPECT_EQ(part(page).Count, lines + 1) << "a second undo brings the edit back";
+    }
+}

@@ -783,7 +783,9 @@ void CopyPart(int16_t source, int16_t dest, int16_t duplicate)
     d.Scale = s.Scale;
     d.Count = 0;
     if (s.Count >= d.Max) {
-        d.Max = next16(int32_t(s.Count) + d.Max);
+        // Room for the copy and as much again, within what a part can count:
+        // doubling a page of more than half that size must not overflow.
+        d.Max = int16_t(std::min<int32_t>(int32_t(s.Count) + d.Max, INT16_MAX));
         d.Elems.redimPreserve(d.Max);
     }
     int32_t n = 0;
