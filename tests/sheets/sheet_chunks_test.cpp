@@ -586,3 +586,42 @@ TEST_F(SheetInDrawing, EstimateCopyLeavesTheSheetsOut)
 }
 
 } // namespace
+
+TEST_F(SheetChunks, TheUndoSnapshotStaysOutOfTheDrawing)
+{
+    const int16_t page = FindOrAddPart(QStringLiteral("平面図:ページ1"), 0.01f);
+    SetPartHoldFlag(page);
+    SelectPart(page);
+    AddLineElement({0, 0}, {100, 100}, 1, 0, 0);
+    SaveUndo();
+    AddLineElement({0, 0}, {200, 200}, 1, 0, 0);
+    ASSERT_TRUE(HasUndoPart());
+    const QByteArray streams[] = {written(true), written(false)};
+    EXPECT_TRUE(HasUndoPart()) << "the session keeps its undo";
+    for (const QByteArray& saved : streams) {
+        EXPECT_FALSE(saved.contains("$$undo$$")) << "the snapshot's part was written";
+        ResetSheetDocument();
+        ASSERT_TRUE(readBack(saved));
+        EXPECT_FALSE(HasUndoPart());
+        EXPECT_EQ(GetPartElementCount(FindPart(QStringLiteral("平面図:ページ1"))), 2);
+    }
+}
+
+TEST_F(SheetChunks, AnUndoSnapshotInAnOlderFileIsDropped)
+{
+    const int16_t page = FindOrAddPart(QStringLiteral("平面図:ページ1"), 0.01f);
+    SetPartHoldFlag(page);
+    SelectPart(page);
+    AddLineElement({0, 0}, {100, 100}, 1, 0, 0);
+    // As an older save left it: the snapshot under its own name (written
+    // under a name of the same length, then named so in the stream).
+    const int16_t u = FindOrAddPart(QStringLiteral("$$undq$$"), 1.0f);
+    CopyPart(page, u, -1);
+    QByteArray saved = written(false);
+    ASSERT_TRUE(saved.contains("$$undq$$"));
+    saved.replace("$$undq$$", "$$undo$$");
+    ResetSheetDocument();
+    ASSERT_TRUE(readBack(saved));
+    EXPECT_FALSE(HasUndoPart()) << "an undo would swap an old page into the current one";
+    EXPECT_EQ(GetPartElementCount(FindPart(QStringLiteral("平面図:ページ1"))), 1);
+}

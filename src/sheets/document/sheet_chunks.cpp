@@ -686,6 +686,21 @@ void validateEntries()
     }
 }
 
+// The editor's undo snapshot belongs to the session, not to the drawing: it
+// is written as a free slot, and one found in an older file is dropped.
+bool isUndoSnapshot(const CadPartRec& p)
+{
+    return p.UseCount > 0 && (p.Name == QStringLiteral("$$undo$$") || p.Name == QStringLiteral("$$undo_w$$") ||
+                              p.Name == QStringLiteral("$$undo_h$$"));
+}
+
+void dropUndoSnapshots()
+{
+    for (int16_t i = 0; i < gCadPartCount; ++i)
+        while (isUndoSnapshot(gCadPart[i]))
+            ReleasePart(i);
+}
+
 void makeDefaultBooks()
 {
     static const struct {
@@ -745,7 +760,7 @@ void WriteSheetData(BinaryWriter& out, bool backup)
     out.writeInteger(gCadPartMax);
     if (gCadPartMax > 0)
         for (int32_t i = 0; i <= gCadPartMax; ++i)
-            writePart(out, gCadPart[i]);
+            writePart(out, isUndoSnapshot(gCadPart[i]) ? CadPartRec{} : gCadPart[i]);
     out.writeInteger(0);
     out.writeInteger(0);
     out.writeInteger(gCadBookCount);
@@ -895,6 +910,7 @@ void ReadSheetDataOrDefaults(BinaryReader& in, int16_t fileVersion)
     if (gCadBookMax > 0)
         gCadBook.redimPreserve(gCadBookMax);
     validateEntries();
+    dropUndoSnapshots();
 }
 
 } // namespace CADModule
