@@ -195,7 +195,20 @@ void CADForm::OnMnuPageClick()
 {
     BookForm& f = BookForm::instance();
     f.showModal();
+    // The page chosen in the tree when the dialog closes is the page shown.
+    int16_t book = -1, page = -1;
+    if (const platform::Node* n = f.TreeView1->SelectedItem(); n && n->Parent() && n->Tag.size() == 6) {
+        book = int16_t(n->Tag.left(3).toInt());
+        page = int16_t(n->Tag.right(3).toInt());
+    }
     BookForm::unload();
+    if (book >= 0 && book != CurBook && book < gCadBookCount && Combo3->isVisible() && Combo3->isEnabled() &&
+        book < Combo3->ListCount())
+        Combo3->setListIndex(book);   // its click opens that book in its style
+    if (book >= 0 && book == CurBook && pagePart(book, page) != WorkLayer) {
+        OnMnuPageListClick(page);
+        return;
+    }
     PageButton();
 }
 
