@@ -9,6 +9,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/vb/numeric.h"
 #include "sheets/document/cad_module.h"
+#include "sheets/document/site_sheet.h"
 #include "sheets/editor/cad_form.h"
 
 namespace {
@@ -55,9 +56,10 @@ QString KyuusekiText(const std::vector<std::pair<float, float>>& rows)
 
 void CADForm::MakeKyuusekiHyou()
 {
-    const int16_t book = CADModule::FindOrAddBook(QStringLiteral("敷地図"));
-    const int16_t part = CADModule::FindPart(QStringLiteral("敷地図:ページ1"));
-    (void)book;
+    // The site sheet is the book's first page, whatever its part is called:
+    // a site import leaves it as the part "敷地図".
+    CADModule::FindOrAddBook(ShikichiModule::kSiteBook);
+    const int16_t part = ShikichiModule::FindShikichiSheet();
     const int16_t previous = CADModule::GetCurrentPart();
     std::vector<std::pair<float, float>> rows;
     if (part >= 0) {
