@@ -11,6 +11,7 @@
 #include "plan/model/area_table.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/drawing_reset.h"
+#include "program/change_stamps.h"
 #include "platform/draw/fonts.h"
 #include "platform/io/registry.h"
 #include "platform/sys/database.h"
@@ -41,6 +42,10 @@ void save(const char* key, const QString& value) { vb::SaveSetting(kApp, kSectio
 void save(const char* key, int16_t value) { save(key, QString::number(value)); }
 
 int16_t asTruth(bool b) { return b ? int16_t(-1) : int16_t(0); }
+
+// Change stamps of the drawing's sections: the north angle and the area texts.
+constexpr int16_t kNorthStamp = 22;
+constexpr int16_t kAreaTextsStamp = 36;
 
 // Where the area of each row of 面積表 goes.
 QString* areaTextOf(int id)
@@ -627,7 +632,20 @@ void CADOptionForm::OnSSCommand1Click(int index)
     }
     hide();
     OKFlag = -1;
+    // The areas of the design outline and the north belong to the drawing:
+    // a change of them marks it changed, so that closing asks to save it.
+    QStringList areasBefore;
+    for (int id = 1; id <= 10; ++id)
+        areasBefore << (areaTextOf(id) ? *areaTextOf(id) : QString());
     ModifySekkeigaiyouMenseki();
+    bool outlineChanged = false, areaTablesChanged = false;
+    for (int id = 1; id <= 10; ++id)
+        if ((areaTextOf(id) ? *areaTextOf(id) : QString()) != areasBefore[id - 1])
+            (id <= 8 ? outlineChanged : areaTablesChanged) = true;
+    if (outlineChanged)
+        CommonModule::BumpChangeStamp(StampTag::Gaiyou);
+    if (areaTablesChanged)
+        CommonModule::BumpChangeStamp(kAreaTextsStamp);
     gDispKai = GetHeimenFlag();
     gYanesen = GetYanesenFlag();
     gDispSunpou = GetSunpouFlag();
@@ -644,6 +662,7 @@ void CADOptionForm::OnSSCommand1Click(int index)
     if (GetDir() != gNorthAngle) {
         DirModified = -1;
         gNorthAngle = GetDir();
+        CommonModule::BumpChangeStamp(kNorthStamp);
     } else {
         DirModified = 0;
     }

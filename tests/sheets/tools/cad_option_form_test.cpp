@@ -19,7 +19,9 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "program/change_stamps.h"
 #include "sheet_fixture.h"
+#include "support/user_input.h"
 #include "sheets/document/sheet_settings.h"
 #include "sheets/tools/cad_option_form.h"
 
@@ -286,4 +288,25 @@ TEST_F(CADOptionDialog, ADatabaseThatCannotBeOpenedIsReportedAndTheSettingsStill
     click(d.SSCommand1(0));
     EXPECT_TRUE(d.GetOK());
     EXPECT_EQ(get("TuboPara"), QStringLiteral("3.306"));
+}
+
+TEST_F(CADOptionDialog, SetMarksTheDrawingChangedWhenItsAreasOrNorthChange)
+{
+    for (QString* t : {&gGaiyou.Text[5], &gGaiyou.Text[6], &gGaiyou.Text[7], &gGaiyou.Text[8], &gGaiyou.Text[9],
+                       &gGaiyou.Text[10], &gGaiyou.Text[13], &gGaiyou.Text[14]})
+        t->clear();
+    CommonModule::MarkSaved();
+    ASSERT_FALSE(CommonModule::IsModifiedSinceSave());
+    CADOptionForm& d = open();
+    EXPECT_USER_CLICK(&d.SSCommand1(0));
+    ASSERT_TRUE(d.GetOK());
+    EXPECT_EQ(gGaiyou.Text[5], QStringLiteral("1.5"));
+    EXPECT_TRUE(CommonModule::IsModifiedSinceSave()) << "the design outline's areas changed unmarked";
+    CADOptionForm::unload();
+
+    // The same areas again: nothing of the drawing changes.
+    CommonModule::MarkSaved();
+    CADOptionForm& again = open();
+    EXPECT_USER_CLICK(&again.SSCommand1(0));
+    EXPECT_FALSE(CommonModule::IsModifiedSinceSave());
 }
