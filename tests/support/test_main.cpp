@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/sys/handler_errors.h"
+
 #ifdef VOZUR_TEST_CORE
 #include "plan/model/sheet_rows.h"
 #include "print/sheet_page_services.h"
@@ -34,6 +36,10 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The program reports an error raised by a handler of a click or key in
+    // a message box and goes on; a test fails on it unless it watches for it.
+    platform::SetHandlerErrorWatcher(
+        [](const QString& text) { ADD_FAILURE() << "a handler raised an error: " << text.toStdString(); });
 #ifdef VOZUR_TEST_CORE
     // A data folder of the process's own until a test names one: what the
     // program writes there (preferences) stays out of the source and build

@@ -1,4 +1,5 @@
 #include "platform/draw/picturebox.h"
+#include "platform/sys/handler_errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -329,7 +330,7 @@ void PictureBox::mousePressEvent(QMouseEvent* event)
 {
     if (onMouseDown) {
         const QPointF s = fromPixel(event->position().x(), event->position().y());
-        onMouseDown(vbMouseButtons(event->button()), vbShiftState(event->modifiers()), s.x(), s.y());
+        RunHandler([&] { onMouseDown(vbMouseButtons(event->button()), vbShiftState(event->modifiers()), s.x(), s.y()); });
     }
 }
 
@@ -337,7 +338,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event)
 {
     if (onMouseMove) {
         const QPointF s = fromPixel(event->position().x(), event->position().y());
-        onMouseMove(vbMouseButtons(event->buttons()), vbShiftState(event->modifiers()), s.x(), s.y());
+        RunHandler([&] { onMouseMove(vbMouseButtons(event->buttons()), vbShiftState(event->modifiers()), s.x(), s.y()); });
     }
 }
 
@@ -345,16 +346,16 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
     if (onMouseUp) {
         const QPointF s = fromPixel(event->position().x(), event->position().y());
-        onMouseUp(vbMouseButtons(event->button()), vbShiftState(event->modifiers()), s.x(), s.y());
+        RunHandler([&] { onMouseUp(vbMouseButtons(event->button()), vbShiftState(event->modifiers()), s.x(), s.y()); });
     }
     if (onClick && rect().contains(event->position().toPoint()))
-        onClick();
+        RunHandler(onClick);
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (onDblClick)
-        onDblClick();
+        RunHandler(onDblClick);
     else
         QWidget::mouseDoubleClickEvent(event);
 }

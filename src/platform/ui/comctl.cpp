@@ -1,4 +1,5 @@
 #include "platform/ui/comctl.h"
+#include "platform/sys/handler_errors.h"
 
 #include <algorithm>
 
@@ -418,7 +419,7 @@ void Toolbar::clickButton(ToolbarButton& button)
     }
     button.sync();
     if (ButtonClick)
-        ButtonClick(button);
+        RunHandler([&] { ButtonClick(button); });
 }
 
 // ---- StatusBar ------------------------------------------------------------------------

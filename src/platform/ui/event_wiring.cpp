@@ -1,4 +1,5 @@
 #include "platform/ui/event_wiring.h"
+#include "platform/sys/handler_errors.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -10,10 +11,7 @@ namespace platform::ui_detail {
 
 void connectClicked(QAbstractButton* button, const Handler& click)
 {
-    QObject::connect(button, &QAbstractButton::clicked, button, [&click] {
-        if (click)
-            click();
-    });
+    QObject::connect(button, &QAbstractButton::clicked, button, [&click] { RunHandler(click); });
 }
 
 void setButtonPicture(QAbstractButton* button, const QPixmap& picture)

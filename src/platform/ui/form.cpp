@@ -1,4 +1,5 @@
 #include "platform/ui/form.h"
+#include "platform/sys/handler_errors.h"
 
 #include <algorithm>
 
@@ -411,17 +412,19 @@ bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
         int code = vbKeyCode(*e);
         const int shift = vbShiftState(e->modifiers());
         if (code != 0) {
-            if (press)
-                OnFormKeyDown(code, shift);
-            else
-                OnFormKeyUp(code, shift);
+            RunHandler([&] {
+                if (press)
+                    OnFormKeyDown(code, shift);
+                else
+                    OnFormKeyUp(code, shift);
+            });
             if (code == 0 && e->text().isEmpty())
                 return true;
         }
         if (press && !e->text().isEmpty()) {
             int ascii = e->text().at(0).unicode();
             const int before = ascii;
-            OnFormKeyPress(ascii);
+            RunHandler([&] { OnFormKeyPress(ascii); });
             if (ascii <= 0 || ascii > 0xFFFF)
                 return true;
             if (ascii != before && target) {
@@ -581,21 +584,27 @@ void Form::resizeEvent(QResizeEvent* e)
 void Form::mousePressEvent(QMouseEvent* e)
 {
     const int button = e->button() == Qt::LeftButton ? vbLeftButton : e->button() == Qt::RightButton ? vbRightButton : vbMiddleButton;
-    OnFormMouseDown(button, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
-                    float(pixelsToTwips(e->position().y())));
+    RunHandler([&] {
+        OnFormMouseDown(button, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
+                        float(pixelsToTwips(e->position().y())));
+    });
 }
 
 void Form::mouseMoveEvent(QMouseEvent* e)
 {
-    OnFormMouseMove(vbMouseButtons(e->buttons()), vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
-                    float(pixelsToTwips(e->position().y())));
+    RunHandler([&] {
+        OnFormMouseMove(vbMouseButtons(e->buttons()), vbShiftState(e->modifiers()),
+                        float(pixelsToTwips(e->position().x())), float(pixelsToTwips(e->position().y())));
+    });
 }
 
 void Form::mouseReleaseEvent(QMouseEvent* e)
 {
     const int button = e->button() == Qt::LeftButton ? vbLeftButton : e->button() == Qt::RightButton ? vbRightButton : vbMiddleButton;
-    OnFormMouseUp(button, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
-                  float(pixelsToTwips(e->position().y())));
+    RunHandler([&] {
+        OnFormMouseUp(button, vbShiftState(e->modifiers()), float(pixelsToTwips(e->position().x())),
+                      float(pixelsToTwips(e->position().y())));
+    });
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/ui/menu.h"
+#include "platform/sys/handler_errors.h"
 
 #include <algorithm>
 
@@ -89,8 +90,7 @@ MenuItem::MenuItem(const QString& caption) : action_(new QAction)
             const QSignalBlocker block(action_);
             action_->setChecked(!checked);
         }
-        if (Click)
-            Click();
+        RunHandler(Click);
     });
 }
 

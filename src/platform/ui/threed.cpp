@@ -1,4 +1,5 @@
 #include "platform/ui/threed.h"
+#include "platform/sys/handler_errors.h"
 
 #include <algorithm>
 
@@ -191,13 +192,13 @@ void SSPanel::mouseReleaseEvent(QMouseEvent* e)
 {
     const bool click = ui_detail::releaseMakesClick(*this, *e, pressed_);
     if (click && Click)
-        Click();
+        RunHandler(Click);
 }
 
 void SSPanel::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && DblClick)
-        DblClick();
+        RunHandler(DblClick);
 }
 
 // ---- SSCommand ---------------------------------------------------------------------
