@@ -8,6 +8,8 @@
 #include "plan/model/area_table.h"
 #include "print/house_views.h"
 #include "platform/draw/canvas.h"
+#include "platform/sys/uihooks.h"
+#include "platform/vb/error.h"
 #include "sheets/document/page_renderer.h"
 
 namespace PrinterModule {
@@ -17,8 +19,31 @@ namespace {
 void beginPart(platform::Canvas& target) { BihinModule::LoadBihinDrawWidth(target); }
 
 // The company record of the estimate database: name, address lines,
-// telephone and fax.
-QString companyInfo(int16_t code) { return CommonVozurModule::GetCompanyInfo(code); }
+// telephone and fax. A record that cannot be read leaves the company fields
+// empty, so the page is still drawn and printed; the user is told once what
+// is missing (again after a read has worked, or when something else is).
+QString gCompanyMissingTold;
+
+QString companyInfo(int16_t code)
+{
+    try {
+        QString text = CommonVozurModule::GetCompanyInfo(code);
+        gCompanyMissingTold.clear();
+        return text;
+    } catch (const vb::RuntimeError& e) {
+        const QString what =
+            e.number() == vb::ErrFileNotFound
+                ? QStringLiteral("見積データベース「%1」が見つかりません。")
+                      .arg(gMasterDBPath.isEmpty() ? QStringLiteral("(未設定)") : gMasterDBPath)
+                : QStringLiteral("見積データベースの会社情報を読めません（%1）。")
+                      .arg(e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description());
+        if (what != gCompanyMissingTold) {
+            gCompanyMissingTold = what;
+            vb::MsgBox(what + QStringLiteral("\r\n会社情報の欄は空けておきます。"), vb::vbExclamation);
+        }
+        return {};
+    }
+}
 
 // The design outline's project name and building site.
 QString projectText(int16_t k) { return k == 0 || k == 1 ? gGaiyou.Text[size_t(k)] : QString(); }
