@@ -5,6 +5,8 @@
 #include "elements/fittings/tategu_list_module.h"
 #include "plan/derived/rebuild.h"
 #include "plan/geometry/view_mapping.h"
+#include "plan/hit/hit_test.h"
+#include "plan/model/model_stamps.h"
 #include "plan/model/storey_extents.h"
 #include "platform/draw/canvas.h"
 #include "platform/vb/numeric.h"
@@ -76,6 +78,17 @@ struct Frame {
 };
 
 bool inRange(int16_t v, int16_t lo, int16_t hi) { return v >= lo && v <= hi; }
+
+// A view of the house is drawn from a model as new as the plan: a plan
+// changed since the last build would otherwise print the old house. Not
+// from inside a build, and not without a room to build from.
+void rebuildOlderModel(bool inner)
+{
+    if (inner || !ModelOlderThanPlan() || !CommonVozurModule::HasAnyRoom())
+        return;
+    int16_t all = 0;
+    EnsureModel3D(all);
+}
 
 bool isFrameOnly(int16_t kind)
 {
@@ -199,6 +212,7 @@ void DrawHouseView(platform::Canvas& t, int16_t part, int16_t entry, float kx, f
     if (inRange(kind, 13, 16)) {
         const QString label = ownSwitches ? QStringLiteral("断面") : QStringLiteral("立面");
         applyScaleCode(code, gSheetModelScale);
+        rebuildOlderModel(inner);
         if (inner || !ResetViewBitsAndCamera()) {
             placeholder(t, r, label);
             return;
@@ -229,6 +243,7 @@ void DrawHouseView(platform::Canvas& t, int16_t part, int16_t entry, float kx, f
             placeholder(t, r, QStringLiteral("平面画"));
             return;
         }
+        rebuildOlderModel(inner);
         if (!ResetViewBitsAndCamera()) {
             int16_t all = 0;
             EnsureModel3D(all);

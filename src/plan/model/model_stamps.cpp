@@ -23,4 +23,12 @@ int16_t CheckModelChanged(int16_t setFlag)
     return changed ? -1 : 0;
 }
 
+bool ModelOlderThanPlan()
+{
+    for (std::size_t i = 0; i < kWatchedStampTags.size(); ++i)
+        if (gChangeStamp[kWatchedStampTags[i]] != gModelStamps[i])
+            return true;
+    return false;
+}
+
 } // namespace PrinterModule

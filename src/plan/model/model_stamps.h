@@ -18,4 +18,7 @@ namespace PrinterModule {
 // change; answers 0. Zero flag: every copy takes its stamp's value; -1 when
 // any differed. A check consumes the changes it reports.
 int16_t CheckModelChanged(int16_t setFlag);
+// True when a watched stamp moved since the model's copies were taken (or
+// they were reset): the model is older than the plan. Consumes nothing.
+bool ModelOlderThanPlan();
 } // namespace PrinterModule

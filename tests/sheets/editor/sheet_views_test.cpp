@@ -11,6 +11,7 @@
 #include "print/view_pictures.h"
 #include "sheet_window_fixture.h"
 #include "support/box_model.h"
+#include "support/user_input.h"
 
 using namespace CADModule;
 
@@ -154,3 +155,24 @@ TEST_F(SheetViewsTest, APrintedElevationIsDrawnToScaleInThePdf)
 }
 
 } // namespace
+
+TEST_F(SheetViewsTest, APlanChangedSinceTheBuildIsBuiltAgainBeforeItsViewsAreDrawnOrPrinted)
+{
+    CADForm& f = openWithViews();
+    f.AllDraw();
+    ASSERT_EQ(BoxModel::gBuilds, 1);
+    f.AllDraw();
+    EXPECT_EQ(BoxModel::gBuilds, 1) << "an unchanged plan is not built again";
+
+    // A room more: the elevations and the top view show the new house.
+    SampleHouse::room(1, 9100, 0, 12740, 3640, QStringLiteral("和室"), 0, 0xFFFFFF);
+    f.AllDraw();
+    EXPECT_EQ(BoxModel::gBuilds, 2);
+
+    // And on paper.
+    SampleHouse::room(2, 4550, 0, 9100, 3640, QStringLiteral("洋室2"), 0, 0xFFFFFF);
+    ui->pushPrintAnswer({true, false, 0, 0});
+    click(main("kPrint"));   // the fixture's click: the toolbar is being laid out anew
+    EXPECT_EQ(BoxModel::gBuilds, 3);
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
