@@ -81,6 +81,8 @@ protected:
 TEST_F(FinishPreviewTest, ScheduleOpensOnA3WithOneTabPerPage)
 {
     rooms(22);
+    platform::CurrentPrinter().setPaperSize(8);
+    platform::CurrentPrinter().setOrientation(2);
     PreviewHeyaDat& w = open("mnuPrintSiagehyou");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("仕上げ一覧表"));
     EXPECT_EQ(w.PageCount, 2);
@@ -88,10 +90,7 @@ TEST_F(FinishPreviewTest, ScheduleOpensOnA3WithOneTabPerPage)
     EXPECT_EQ(w.IndexTab->Tabs(1).Caption(), QStringLiteral("1"));
     EXPECT_EQ(w.IndexTab->Tabs(2).Caption(), QStringLiteral("2"));
     EXPECT_EQ(w.IndexTab->Tabs(2).ToolTipText(), QStringLiteral("2ﾍﾟｰｼﾞ"));
-    // The A4 printer was set to A3 landscape, with the warning.
-    const QStringList prompts = ui->msgBoxPrompts();
-    ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].contains(QStringLiteral("一時的に，用紙をＡ３横に設定します．")));
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
     EXPECT_EQ(platform::CurrentPrinter().PaperSize(), 8);
     EXPECT_EQ(platform::CurrentPrinter().Orientation(), 2);
     EXPECT_TRUE(w.mnuFIle_Text->Visible());
@@ -103,10 +102,44 @@ TEST_F(FinishPreviewTest, ScheduleOpensOnA3WithOneTabPerPage)
     EXPECT_TRUE(w.mnuDisp_Previous->Enabled());
     EXPECT_FALSE(w.mnuDisp_Next->Enabled());
 
-    // Open again: the printer is on A3 now, no message.
-    ui->calls.clear();
-    open("mnuPrintSiagehyou");
-    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+}
+
+TEST_F(FinishPreviewTest, ThePreviewsKeepThePaperChosenAndWarnOnlyForOneThePrinterCannotTake)
+{
+    rooms(2);
+    struct Case {
+        const char* item;
+        int16_t paper, orientation;   // as chosen
+        int16_t wantPaper, wantOrientation;
+        const char* warning;          // empty: none
+    };
+    const Case cases[] = {
+        {"mnuPrintSiagehyou", 9, 1, 9, 1, ""},
+        {"mnuPrintHeyabetuMitumori", 8, 2, 8, 2, ""},
+        {"mnuPrintHeyabetuMitumori", 12, 1, 12, 1, ""},
+        // A user-defined paper: a code the printer keeps without a size.
+        {"mnuPrintSiagehyou", 256, 1, 8, 2, "一時的に，用紙をＡ３横に設定します．"},
+        {"mnuPrintHeyabetuMitumori", 256, 2, 9, 1, "一時的に，用紙をＡ４縦に設定します．"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + std::to_string(c.paper));
+        platform::Printer& p = platform::CurrentPrinter();
+        p.setPaperSize(c.paper);
+        p.setOrientation(c.orientation);
+        ASSERT_EQ(p.PaperAvailable(), !*c.warning);
+        ui->calls.clear();
+        open(c.item);
+        EXPECT_EQ(p.PaperSize(), c.wantPaper);
+        EXPECT_EQ(p.Orientation(), c.wantOrientation);
+        const QStringList prompts = ui->msgBoxPrompts();
+        if (*c.warning) {
+            ASSERT_EQ(prompts.size(), 1);
+            EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("無効な用紙サイズが設定されています．")));
+            EXPECT_TRUE(prompts[0].contains(QString::fromUtf8(c.warning)));
+        } else {
+            EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+        }
+    }
 }
 
 TEST_F(FinishPreviewTest, UnreachablePrinterGivesTheFixedSheetAndItsMessage)
@@ -128,6 +161,8 @@ TEST_F(FinishPreviewTest, UnreachablePrinterGivesTheFixedSheetAndItsMessage)
 TEST_F(FinishPreviewTest, ZoomFromTheListChecksTheMenuEntryAndPrintingKeepsIt)
 {
     rooms(22);
+    platform::CurrentPrinter().setPaperSize(8);
+    platform::CurrentPrinter().setOrientation(2);
     PreviewHeyaDat& w = open("mnuPrintSiagehyou");
     w.Combo1->setListIndex(3);   // " 70%"
     EXPECT_FLOAT_EQ(w.ZoomFactor, 0.7f);

@@ -299,8 +299,10 @@ void PreviewHeyaDat::CheckA3Paper()
 {
     try {
         platform::Printer& p = platform::CurrentPrinter();
-        p.setOrientation(2);
-        if (p.PaperSize() != 8) {
+        // The paper the user chose stays; only one the printer cannot take
+        // gives way to A3 landscape, and says so.
+        if (!p.PaperAvailable()) {
+            p.setOrientation(2);
             p.setPaperSize(8);
             ShowPaperWarning(8);
         }
@@ -319,9 +321,10 @@ void PreviewHeyaDat::CheckA4Paper()
 {
     try {
         platform::Printer& p = platform::CurrentPrinter();
-        if (p.Orientation() != 1)
+        // As for the schedule: A4 portrait only instead of a paper the
+        // printer cannot take.
+        if (!p.PaperAvailable()) {
             p.setOrientation(1);
-        if (p.PaperSize() != 9) {
             p.setPaperSize(9);
             ShowPaperWarning(9);
         }

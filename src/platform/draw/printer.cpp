@@ -159,6 +159,14 @@ int16_t Printer::PaperSize() const
     return code > 0 && code < 256 ? int16_t(code) : int16_t(256);
 }
 
+bool Printer::PaperAvailable() const
+{
+    if (d->unmappedPaper)
+        return false;
+    const int code = d->layout().pageSize().windowsId();
+    return code > 0 && code < 256;
+}
+
 void Printer::setPaperSize(int16_t code)
 {
     if (code <= 0)

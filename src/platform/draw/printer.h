@@ -47,6 +47,9 @@ public:
     // Qt has no size for is kept as it was set and leaves the paper as it is.
     int16_t PaperSize() const;
     void setPaperSize(int16_t code);
+    // True when the printer holds a paper of a standard size it can print
+    // on: not a code kept without a size, not a size of its own.
+    bool PaperAvailable() const;
     int16_t Orientation() const;   // 1 portrait, 2 landscape
     void setOrientation(int16_t v);
     int16_t Copies() const;
