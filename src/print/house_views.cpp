@@ -4,6 +4,7 @@
 
 #include "elements/fittings/tategu_list_module.h"
 #include "plan/derived/rebuild.h"
+#include "model3d/store/model_tables.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/model_stamps.h"
@@ -80,11 +81,12 @@ struct Frame {
 bool inRange(int16_t v, int16_t lo, int16_t hi) { return v >= lo && v <= hi; }
 
 // A view of the house is drawn from a model as new as the plan: a plan
-// changed since the last build would otherwise print the old house. Not
-// from inside a build, and not without a room to build from.
+// changed since the last build would otherwise print the old house. Only a
+// finished model is renewed here (a missing or failed one waits for the next
+// draw, as before); not from inside a build, not without a room.
 void rebuildOlderModel(bool inner)
 {
-    if (inner || !ModelOlderThanPlan() || !CommonVozurModule::HasAnyRoom())
+    if (inner || gModelBuilt == 0 || gTDFaceCount == 0 || !ModelOlderThanPlan() || !CommonVozurModule::HasAnyRoom())
         return;
     int16_t all = 0;
     EnsureModel3D(all);
