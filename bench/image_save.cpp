@@ -2,9 +2,9 @@
 // dialog: the three-storey house with every face textured, rendered again at
 // that size and written as JPEG, beside Mesa's llvmpipe drawing the same
 // triangles at 2048 x 1536 plus the same JPEG write, in the same run. "ratio"
-// is ours over llvmpipe with one thread (the fair figure, ours uses one
-// core), the median of rounds that time both; llvmpipe on all cores is
-// printed only. "cpu_ratio" is the same comparison in processor time.
+// is ours over llvmpipe with one thread, "ratio_allcores" over every core,
+// the medians of rounds that time all of them. "cpu_ratio" is the first in
+// processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "house_model.h"
 #include "textured_house.h"
 #include "osmesa_reference.h"
+#include "house_llvmpipe.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "model3d/store/td_module.h"
@@ -36,7 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kTextures = TexturedHouse::kTextures;
 constexpr int kOutW = 2048, kOutH = 1536;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -79,15 +79,9 @@ struct Scene {
 // each round drifts much less. The ratios are the median over the rounds.
 void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
 {
+    HouseAnchors mesa;   // forked before either side warms up
     static Scene scene;
-    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
-    OsMesaReference::GlView view;
-    view.width = kOutW;
-    view.height = kOutH;
-    view.pictures = scene.pictures;
-    for (int k = 0; k < 3; ++k)
-        view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
-    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
+    const OsMesaReference::GlView view = HouseView(kOutW, kOutH);
 
     const QString file = scene.dir.filePath(QStringLiteral("pers.jpg"));
     auto saveOurs = [&](double& ms, double& cpu) {
@@ -103,7 +97,9 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
         PersSaveForm::unload();
         QCoreApplication::processEvents();
     };
-    // The same write of a picture of that size, added to llvmpipe's drawing.
+    // The same write of a picture of that size, added to llvmpipe's drawing:
+    // encoded alike and written as ours is (a temporary beside the file,
+    // synced, renamed over it, the folder synced).
     auto writeReference = [&](double& ms, double& cpu) {
         const QImage written(file);
         const auto t0 = Clock::now();
@@ -115,11 +111,16 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
         cpu = OsMesaReference::processCpuMs() - c0;
     };
 
-    std::vector<double> ratios, cpuRatios;
-    double ours = 1e30, oursCpu = 1e30, one = 1e30, oneCpu = 1e30, write = 1e30, writeCpu = 1e30;
+    {
+        double ms, cpu;
+        saveOurs(ms, cpu);   // warm-up, both sides
+        mesa.one.draw(view);
+        mesa.all.draw(view);
+    }
+    HouseRounds rounds;
+    OsMesaReference::Rounds writes, cpuRatios;
     for (auto _ : state) {
-        double mesaCpu = -1;
-        const double mesa = OsMesaReference::llvmpipeInChild("1", gl, view, &mesaCpu);
+        const OsMesaReference::Frame one = mesa.one.draw(view);
         double roundMs = 1e30, roundCpu = 1e30;
         for (int k = 0; k < 2; ++k) {
             double ms, cpu;
@@ -130,27 +131,24 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
         double wMs, wCpu;
         writeReference(wMs, wCpu);
         state.SetIterationTime(roundMs / 1000);
-        if (mesa > 0) {
-            ratios.push_back(roundMs / (mesa + wMs));
-            cpuRatios.push_back(roundCpu / (mesaCpu + wCpu));
-        }
-        ours = std::min(ours, roundMs), oursCpu = std::min(oursCpu, roundCpu);
-        one = std::min(one, mesa), oneCpu = std::min(oneCpu, mesaCpu);
-        write = std::min(write, wMs), writeCpu = std::min(writeCpu, wCpu);
+        OsMesaReference::Frame oneSaved = one, allSaved = mesa.all.draw(view);
+        if (oneSaved.ms >= 0)
+            oneSaved.ms += wMs;
+        if (allSaved.ms >= 0)
+            allSaved.ms += wMs;
+        rounds.add(roundMs, oneSaved, allSaved);
+        writes.add(wMs);
+        if (one.cpuMs > 0)
+            cpuRatios.add(roundCpu / (one.cpuMs + wCpu));
     }
     const QSize saved = QImage(file).size();
-    state.counters["ours_ms"] = ours;
-    state.counters["write_ms"] = write;
-    state.counters["llvmpipe_1thread_ms"] = one + write;
-    state.counters["llvmpipe_allcores_ms"] = all + write;
-    state.counters["ratio"] = OsMesaReference::median(ratios);
-    // The same in processor time.
-    state.counters["ours_cpu_ms"] = oursCpu;
-    state.counters["llvmpipe_1thread_cpu_ms"] = oneCpu + writeCpu;
-    state.counters["cpu_ratio"] = OsMesaReference::median(cpuRatios);
+    if (saved != QSize(kOutW, kOutH))
+        state.SkipWithError("the picture was not saved at printer size");
+    rounds.put(state);
+    writes.put(state.counters, "write");
+    state.counters["cpu_ratio"] = cpuRatios.median();
     state.counters["width"] = saved.width();
     state.counters["height"] = saved.height();
-    state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
 }
 BENCHMARK(BM_PrinterSizePersAndJpegAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

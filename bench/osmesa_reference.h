@@ -1,7 +1,8 @@
 #pragma once
 // Mesa's llvmpipe drawing the same triangles as our renderer through
-// OSMesa, the reference of the renderer's benchmarks. llvmpipe runs in a
-// child process per setting because it reads LP_NUM_THREADS once.
+// OSMesa, the reference of the renderer's benchmarks: back faces culled and
+// textures filtered as ours are. llvmpipe runs in a child process per
+// setting because it reads LP_NUM_THREADS once.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,50 +86,171 @@ inline double processCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Milliseconds per picture, the best of five; with cpuMs, also the best
-// processor time of the process per picture (steadier on a busy machine).
-inline double llvmpipeMs(const GlScene& s, const GlView& v, double* cpuMs = nullptr)
-{
-    using Clock = std::chrono::steady_clock;
-    OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!ctx)
-        return -1;
-    std::vector<unsigned char> buffer(std::size_t(v.width) * v.height * 4);
-    if (!OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, v.width, v.height))
-        return -1;
-    const int textures = int(s.first.size());
-    std::vector<GLuint> tex(std::size_t(std::max(textures, 1)));
-    const bool textured = !v.pictures.empty();
-    if (textured) {
-        glGenTextures(textures, tex.data());
+// What llvmpipe did for one picture: its wall and processor time, the
+// triangles that entered the pipeline and the samples that passed the depth
+// test (-1 where the context cannot count them).
+struct Frame {
+    double ms = -1, cpuMs = -1, triangles = -1, samples = -1;
+};
+
+namespace detail {
+
+// The view without its pictures, as it goes down the pipe to the child.
+struct ViewCommand {
+    int width, height, eye[3], target[3];
+    bool ortho;
+    double halfWidth, halfHeight;
+};
+
+using GenQueries = void (*)(GLsizei, GLuint*);
+using BeginQuery = void (*)(GLenum, GLuint);
+using EndQuery = void (*)(GLenum);
+using QueryResult = void (*)(GLuint, GLenum, GLuint*);
+constexpr GLenum kPrimitivesGenerated = 0x8C87, kSamplesPassed = 0x8914, kQueryResult = 0x8866;
+
+// The child's side: one context, made again when the size changes; the
+// textures go up once, before the first picture.
+class Drawer {
+public:
+    Drawer(const GlScene& s, const std::vector<QImage>& pictures) : s_(s), pictures_(pictures) {}
+    ~Drawer()
+    {
+        if (ctx_)
+            OSMesaDestroyContext(ctx_);
+    }
+
+    Frame draw(const ViewCommand& v)
+    {
+        Frame f;
+        if (!ready(v))
+            return f;
+        const bool textured = !pictures_.empty();
+        setCamera(v);
+        using Clock = std::chrono::steady_clock;
+        if (queries_[0])
+            begin_(kPrimitivesGenerated, queries_[0]), begin_(kSamplesPassed, queries_[1]);
+        const auto t0 = Clock::now();
+        const double c0 = processCpuMs();
+        glClearColor(0.4f, 0.6f, 0.8f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const int textures = int(s_.first.size());
         for (int t = 0; t < textures; ++t) {
-            const QImage rgba = v.pictures[std::size_t(t)].convertToFormat(QImage::Format_RGBA8888);
-            glBindTexture(GL_TEXTURE_2D, tex[std::size_t(t)]);
-            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         rgba.constBits());
+            if (textured)
+                glBindTexture(GL_TEXTURE_2D, tex_[std::size_t(t)]);
+            glDrawArrays(GL_TRIANGLES, s_.first[std::size_t(t)], s_.count[std::size_t(t)]);
+        }
+        glFinish();
+        f.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        f.cpuMs = processCpuMs() - c0;
+        if (queries_[0]) {
+            end_(kPrimitivesGenerated);
+            end_(kSamplesPassed);
+            GLuint n = 0;
+            result_(queries_[0], kQueryResult, &n);
+            f.triangles = n;
+            result_(queries_[1], kQueryResult, &n);
+            f.samples = n;
+        }
+        if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+            QImage(buffer_.data(), v.width, v.height, QImage::Format_RGBA8888).mirrored().save(out + QStringLiteral(".llvmpipe.png"));
+        return f;
+    }
+
+private:
+    bool ready(const ViewCommand& v)
+    {
+        if (!ctx_) {
+            ctx_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+            if (!ctx_)
+                return false;
+        }
+        if (v.width != width_ || v.height != height_) {
+            buffer_.assign(std::size_t(v.width) * v.height * 4, 0);
+            if (!OSMesaMakeCurrent(ctx_, buffer_.data(), GL_UNSIGNED_BYTE, v.width, v.height))
+                return false;
+            width_ = v.width, height_ = v.height;
+        }
+        if (!set_) {
+            set_ = true;
+            setState();
+        }
+        return true;
+    }
+
+    void setState()
+    {
+        const bool textured = !pictures_.empty();
+        const int textures = int(s_.first.size());
+        if (textured) {
+            // Our renderer's mip-mapped textures take the nearest texel of
+            // the two nearest levels and blend the levels.
+            tex_.resize(std::size_t(textures));
+            glGenTextures(textures, tex_.data());
+            for (int t = 0; t < textures; ++t) {
+                const QImage rgba = pictures_[std::size_t(t)].convertToFormat(QImage::Format_RGBA8888);
+                glBindTexture(GL_TEXTURE_2D, tex_[std::size_t(t)]);
+                glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             rgba.constBits());
+            }
+        }
+        glEnable(GL_DEPTH_TEST);
+        // Our renderer drops the faces seen from behind; a face is seen from
+        // the front where its corners run anticlockwise.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        if (textured) {
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_LIGHTING);
+            glEnable(GL_LIGHT0);
+            glEnable(GL_FOG);
+            glFogi(GL_FOG_MODE, GL_LINEAR);
+            glFogf(GL_FOG_START, 20000);
+            glFogf(GL_FOG_END, 80000);
+        } else {
+            glColor3f(1, 1, 1);
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, s_.xyz.data());
+        if (textured) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 0, s_.uv.data());
+            glNormalPointer(GL_FLOAT, 0, s_.normal.data());
+        }
+        auto gen = reinterpret_cast<GenQueries>(OSMesaGetProcAddress("glGenQueries"));
+        begin_ = reinterpret_cast<BeginQuery>(OSMesaGetProcAddress("glBeginQuery"));
+        end_ = reinterpret_cast<EndQuery>(OSMesaGetProcAddress("glEndQuery"));
+        result_ = reinterpret_cast<QueryResult>(OSMesaGetProcAddress("glGetQueryObjectuiv"));
+        if (gen && begin_ && end_ && result_) {
+            gen(2, queries_);
+            if (glGetError() != GL_NO_ERROR)
+                queries_[0] = queries_[1] = 0;
         }
     }
-    glViewport(0, 0, v.width, v.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (v.ortho) {
-        glOrtho(-v.halfWidth, v.halfWidth, -v.halfHeight, v.halfHeight, 1, 200000);
-    } else {
-        const double n = 100, halfW = n * (v.width / 2.0) / v.width, halfH = n * (v.height / 2.0) / v.width;
-        glFrustum(-halfW, halfW, -halfH, halfH, n, 200000);
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+
+    void setCamera(const ViewCommand& v)
     {
+        glViewport(0, 0, v.width, v.height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        if (v.ortho) {
+            glOrtho(-v.halfWidth, v.halfWidth, -v.halfHeight, v.halfHeight, 1, 200000);
+        } else {
+            const double n = 100, halfW = n * (v.width / 2.0) / v.width, halfH = n * (v.height / 2.0) / v.width;
+            glFrustum(-halfW, halfW, -halfH, halfH, n, 200000);
+        }
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
         // look from eye to target, height up
         double f[3] = {double(v.target[0] - v.eye[0]), double(v.target[1] - v.eye[1]), double(v.target[2] - v.eye[2])};
         const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
         for (double& c : f)
             c /= fl;
-        double r[3] = {f[1] * 0 - f[2] * 1, f[2] * 0 - f[0] * 0, f[0] * 1 - f[1] * 0};
+        double r[3] = {-f[2], 0, f[0]};
         const double rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
         for (double& c : r)
             c /= rl;
@@ -135,81 +258,114 @@ inline double llvmpipeMs(const GlScene& s, const GlView& v, double* cpuMs = null
         const GLdouble m[16] = {r[0], u[0], -f[0], 0, r[1], u[1], -f[1], 0, r[2], u[2], -f[2], 0, 0, 0, 0, 1};
         glMultMatrixd(m);
         glTranslated(-v.eye[0], -v.eye[1], -v.eye[2]);
-    }
-    glEnable(GL_DEPTH_TEST);
-    if (textured) {
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        const GLfloat light[4] = {-2, 3, 3, 0};
-        glLightfv(GL_LIGHT0, GL_POSITION, light);
-        glEnable(GL_FOG);
-        glFogi(GL_FOG_MODE, GL_LINEAR);
-        glFogf(GL_FOG_START, 20000);
-        glFogf(GL_FOG_END, 80000);
-    } else {
-        glColor3f(1, 1, 1);
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, s.xyz.data());
-    if (textured) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, s.uv.data());
-        glNormalPointer(GL_FLOAT, 0, s.normal.data());
-    }
-    double best = 1e30, bestCpu = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = Clock::now();
-        const double c0 = processCpuMs();
-        glClearColor(0.4f, 0.6f, 0.8f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int t = 0; t < textures; ++t) {
-            if (textured)
-                glBindTexture(GL_TEXTURE_2D, tex[std::size_t(t)]);
-            glDrawArrays(GL_TRIANGLES, s.first[std::size_t(t)], s.count[std::size_t(t)]);
+        if (!pictures_.empty()) {
+            // The light stays put in the world, as ours does.
+            const GLfloat light[4] = {-2, 3, 3, 0};
+            glLightfv(GL_LIGHT0, GL_POSITION, light);
         }
-        glFinish();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        bestCpu = std::min(bestCpu, processCpuMs() - c0);
     }
-    if (cpuMs)
-        *cpuMs = bestCpu;
-    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
-        QImage(buffer.data(), v.width, v.height, QImage::Format_RGBA8888).mirrored().save(out + QStringLiteral(".llvmpipe.png"));
-    OSMesaDestroyContext(ctx);
-    return best;
-}
 
-// Runs llvmpipe in a child with LP_NUM_THREADS set (empty: Mesa's default).
-inline double llvmpipeInChild(const char* threads, const GlScene& s, const GlView& v, double* cpuMs = nullptr)
-{
-    int fd[2];
-    if (pipe(fd) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        if (threads)
-            setenv("LP_NUM_THREADS", threads, 1);
-        else
-            unsetenv("LP_NUM_THREADS");
-        double figures[2] = {0, -1};
-        figures[0] = llvmpipeMs(s, v, &figures[1]);
-        (void)!write(fd[1], figures, sizeof figures);
-        _exit(0);
+    const GlScene& s_;
+    const std::vector<QImage>& pictures_;
+    OSMesaContext ctx_ = nullptr;
+    std::vector<unsigned char> buffer_;
+    int width_ = 0, height_ = 0;
+    bool set_ = false;
+    std::vector<GLuint> tex_;
+    GLuint queries_[2] = {0, 0};
+    BeginQuery begin_ = nullptr;
+    EndQuery end_ = nullptr;
+    QueryResult result_ = nullptr;
+};
+
+} // namespace detail
+
+// llvmpipe in a child process with LP_NUM_THREADS set (null: Mesa's
+// default, every core), forked when made: before either side warms up, so
+// no figure counts the fork. Each draw() times one picture in the child; the
+// first one warms it up.
+class Llvmpipe {
+public:
+    Llvmpipe(const char* threads, const GlScene& scene, const std::vector<QImage>& pictures)
+    {
+        int down[2], up[2];
+        if (pipe(down) != 0)
+            return;
+        if (pipe(up) != 0) {
+            close(down[0]), close(down[1]);
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(down[1]), close(up[0]);
+            if (threads)
+                setenv("LP_NUM_THREADS", threads, 1);
+            else
+                unsetenv("LP_NUM_THREADS");
+            detail::Drawer drawer(scene, pictures);
+            detail::ViewCommand v{};
+            while (read(down[0], &v, sizeof v) == sizeof v) {
+                const Frame f = drawer.draw(v);
+                if (write(up[1], &f, sizeof f) != sizeof f)
+                    break;
+            }
+            _exit(0);
+        }
+        close(down[0]), close(up[1]);
+        if (pid_ < 0) {
+            close(down[1]), close(up[0]);
+            return;
+        }
+        to_ = down[1], from_ = up[0];
     }
-    close(fd[1]);
-    double figures[2] = {-1, -1};
-    if (read(fd[0], figures, sizeof figures) != sizeof figures)
-        figures[0] = figures[1] = -1;
-    close(fd[0]);
-    const double ms = figures[0];
-    if (cpuMs)
-        *cpuMs = figures[1];
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return ms;
-}
+    ~Llvmpipe()
+    {
+        if (to_ >= 0)
+            close(to_);   // the child's read ends, it leaves
+        if (from_ >= 0)
+            close(from_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+    Llvmpipe(const Llvmpipe&) = delete;
+    Llvmpipe& operator=(const Llvmpipe&) = delete;
+
+    Frame draw(const GlView& v)
+    {
+        Frame f;
+        if (to_ < 0)
+            return f;
+        detail::ViewCommand c{v.width, v.height, {v.eye[0], v.eye[1], v.eye[2]}, {v.target[0], v.target[1], v.target[2]},
+                              v.ortho, v.halfWidth, v.halfHeight};
+        if (write(to_, &c, sizeof c) != sizeof c || read(from_, &f, sizeof f) != sizeof f)
+            return Frame{};
+        return f;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+// Per-round figures of one side: the median with the fastest and slowest
+// round beside it, as counters named <name>_ms, <name>_min_ms, <name>_max_ms.
+struct Rounds {
+    std::vector<double> v;
+    void add(double x)
+    {
+        if (x >= 0)
+            v.push_back(x);
+    }
+    double min() const { return v.empty() ? -1 : *std::min_element(v.begin(), v.end()); }
+    double max() const { return v.empty() ? -1 : *std::max_element(v.begin(), v.end()); }
+    double median() const { return OsMesaReference::median(v); }
+    template <typename Counters>
+    void put(Counters& c, const std::string& name, const char* unit = "_ms") const
+    {
+        c[name + unit] = median();
+        c[name + "_min" + unit] = min();
+        c[name + "_max" + unit] = max();
+    }
+};
 
 } // namespace OsMesaReference

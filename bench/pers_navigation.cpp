@@ -2,11 +2,13 @@
 // textured quads, 800 x 600): one walk step drawn as the line view (goal:
 // under 16 ms), and the shaded frame on release through PersForm::Draw3D
 // beside Mesa's llvmpipe drawing the same triangles from the same camera
-// (osmesa_reference.h). "ratio" is ours over llvmpipe with one thread (the
-// fair figure, ours uses one core); all cores are printed only.
+// (osmesa_reference.h). "ratio" is the median of ours over llvmpipe with one
+// thread, "ratio_allcores" over llvmpipe on every core.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <cmath>
 #include <ctime>
 
@@ -29,6 +31,7 @@
 #include "platform/sys/images.h"
 #include "program/program_globals.h"
 #include "views/pers_form.h"
+#include "platform/sys/uihooks.h"
 
 namespace {
 
@@ -90,41 +93,53 @@ void BM_WalkStepLineView(benchmark::State& state)
     state.counters["ours_ms"] = best;
     state.counters["ours_cpu_ms"] = bestCpu;
     state.counters["line_drawn"] = w.form->mLineDrawn;
+    if (!w.form->mLineDrawn)
+        state.SkipWithError("the walk step drew no line view");
+    else if (*FirstMessageBox())
+        state.SkipWithError(FirstMessageBox());
 }
 BENCHMARK(BM_WalkStepLineView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_ReleaseFrameAgainstLlvmpipe(benchmark::State& state)
 {
+    HouseAnchors mesa;   // forked before either side warms up
     Walk& w = walk();
     gTDDibMode = -1;
     TDModule::SetViewAngle(w.form->mYaw);
-    const LlvmpipeTimes mesa = LlvmpipeHouseTimes(w.pictures, kWidth, kHeight);
-    const double one = mesa.oneThread, all = mesa.allCores;
-    double ours = 1e30;
+    const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
+    w.form->Draw3D(-1);
+    mesa.one.draw(view);
+    mesa.all.draw(view);
+    HouseRounds rounds;
     for (auto _ : state) {
+        const OsMesaReference::Frame one = mesa.one.draw(view);
         const auto t0 = Clock::now();
         w.form->Draw3D(-1);
         const double ms = msSince(t0);
-        ours = std::min(ours, ms);
         state.SetIterationTime(ms / 1000);
+        rounds.add(ms, one, mesa.all.draw(view));
     }
     gTDDibMode = 0;
-    state.counters["ours_ms"] = ours;
-    state.counters["llvmpipe_1thread_ms"] = one;
-    state.counters["llvmpipe_allcores_ms"] = all;
-    state.counters["ratio"] = one > 0 ? ours / one : -1;
-    state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
+    rounds.put(state);
+    if (*FirstMessageBox())
+        state.SkipWithError(FirstMessageBox());
 }
-BENCHMARK(BM_ReleaseFrameAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ReleaseFrameAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // A message box would stop a user: none may appear.
+    auto ui = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scoped(ui);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PersForm::unload();
-    return 0;
+    const QStringList boxes = ui->msgBoxPrompts();
+    for (const QString& box : boxes)
+        std::fprintf(stderr, "message box: %s\n", qPrintable(box));
+    return boxes.isEmpty() ? 0 : 1;
 }

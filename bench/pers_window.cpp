@@ -3,12 +3,15 @@
 // interior marks and renders again; the goal is within 1.1 x the bare
 // render of the same view, which itself stays below Mesa's llvmpipe with one
 // thread drawing the same triangles (osmesa_reference.h; all cores printed).
-// Both ratios are medians over rounds that time everything side by side.
+// Both ratios are medians over rounds that time everything side by side;
+// "ours" is the bare render, "ratio" it over llvmpipe with one thread.
 // The VRML export's figures are in vrml_export.cpp.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include "platform/draw/picturebox.h"
 #include "program/program_globals.h"
 #include "views/pers_form.h"
+#include "platform/sys/uihooks.h"
 
 namespace {
 
@@ -50,18 +54,16 @@ struct Window : OpenPersWindow {
 // ratios are the median over the rounds.
 void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
 {
+    HouseAnchors mesa;   // forked before either side warms up
     static Window w;
-    OsMesaReference::GlView view;
-    view.width = kWidth;
-    view.height = kHeight;
-    view.pictures = w.pictures;
-    TexturedHouse::LlvmpipeEye(view.eye, view.target);
-    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), TexturedHouse::kTextures);
-    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
-    std::vector<double> overBare, overMesa;
-    double best = 1e30, bare = 1e30, one = 1e30;
+    const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
+    w.form->Draw3D(-1);
+    mesa.one.draw(view);
+    mesa.all.draw(view);
+    HouseRounds rounds;
+    OsMesaReference::Rounds switches, overBare;
     for (auto _ : state) {
-        const double mesa = OsMesaReference::llvmpipeInChild("1", gl, view);
+        const OsMesaReference::Frame one = mesa.one.draw(view);
         // Two of each, the best of each: a single switch against the best
         // of two renders would count the drift against the switch.
         double ms = 1e30, roundBare = 1e30;
@@ -75,18 +77,16 @@ void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
             roundBare = std::min(roundBare, msSince(t0));
         }
         state.SetIterationTime(ms / 1000);
-        overBare.push_back(ms / roundBare);
-        if (mesa > 0)
-            overMesa.push_back(roundBare / mesa);
-        best = std::min(best, ms), bare = std::min(bare, roundBare), one = std::min(one, mesa);
+        switches.add(ms);
+        overBare.add(ms / roundBare);
+        rounds.add(roundBare, one, mesa.all.draw(view));
     }
-    state.counters["switch_ms"] = best;
-    state.counters["bare_render_ms"] = bare;
-    state.counters["switch_over_bare"] = OsMesaReference::median(overBare);
-    state.counters["llvmpipe_1thread_ms"] = one;
-    state.counters["llvmpipe_allcores_ms"] = all;
-    state.counters["bare_over_llvmpipe"] = OsMesaReference::median(overMesa);
-    state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
+    // The bare render is "ours" beside llvmpipe.
+    rounds.put(state);
+    if (*FirstMessageBox())
+        state.SkipWithError(FirstMessageBox());
+    switches.put(state.counters, "switch");
+    state.counters["switch_over_bare"] = overBare.median();
 }
 BENCHMARK(BM_ModeSwitchAgainstBareRender)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
@@ -95,9 +95,15 @@ BENCHMARK(BM_ModeSwitchAgainstBareRender)->Unit(benchmark::kMillisecond)->UseMan
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // A message box would stop a user: none may appear.
+    auto ui = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scoped(ui);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PersForm::unload();
-    return 0;
+    const QStringList boxes = ui->msgBoxPrompts();
+    for (const QString& box : boxes)
+        std::fprintf(stderr, "message box: %s\n", qPrintable(box));
+    return boxes.isEmpty() ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 // A picture of the three-storey house (30,000 textured, mip-mapped quads,
 // shading and depth cue on, 800 x 600) by our renderer, beside Mesa's
-// llvmpipe drawing the same 60,000 triangles through OSMesa with mip-mapped
-// textures, a depth test and fog (osmesa_reference.h): one thread (the fair
-// figure, ours uses one core) and all cores (printed only). "ratio" is ours over
-// llvmpipe with one thread.
+// llvmpipe drawing the same 60,000 triangles through OSMesa with back faces
+// culled, the same texture filter, a depth test and fog (osmesa_reference.h):
+// one thread and all cores, each round timing all three. "ratio" is the
+// median of ours over llvmpipe with one thread, "ratio_allcores" over all.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +21,7 @@
 #include "house_model.h"
 #include "textured_house.h"
 #include "osmesa_reference.h"
+#include "house_llvmpipe.h"
 #include "model3d/render/drop_shadows.h"
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
@@ -37,7 +38,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 800, kHeight = 600, kTextures = TexturedHouse::kTextures;
+constexpr int kWidth = 800, kHeight = 600;
 
 
 // ---- ours ---------------------------------------------------------------------
@@ -68,34 +69,27 @@ struct Scene {
 
 void BM_RenderHouseAgainstLlvmpipe(benchmark::State& state)
 {
+    HouseAnchors mesa;   // forked before either side warms up
     static Scene scene;
-    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
-    OsMesaReference::GlView view;
-    view.width = kWidth;
-    view.height = kHeight;
-    view.pictures = scene.pictures;
-    for (int k = 0; k < 3; ++k)
-        view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
-    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
-    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
-    double ours = 1e30;
+    const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
+    TDModule::RenderView(30, -1);
+    mesa.one.draw(view);
+    mesa.all.draw(view);
+    HouseRounds rounds;
     for (auto _ : state) {
+        const OsMesaReference::Frame one = mesa.one.draw(view);
         const auto t0 = Clock::now();
         TDModule::RenderView(30, -1);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        ours = std::min(ours, ms);
         state.SetIterationTime(ms / 1000);
+        rounds.add(ms, one, mesa.all.draw(view));
     }
     // VOZUR_BENCH_PICTURE=file.png keeps our picture for a look.
     if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
         scene.box->Image().save(out);
-    state.counters["ours_ms"] = ours;
-    state.counters["llvmpipe_1thread_ms"] = one;
-    state.counters["llvmpipe_allcores_ms"] = all;
-    state.counters["ratio"] = one > 0 ? ours / one : -1;
-    state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
+    rounds.put(state);
 }
-BENCHMARK(BM_RenderHouseAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_RenderHouseAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -219,6 +213,7 @@ BENCHMARK(BM_DropShadowsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // ours over llvmpipe with one thread; goal below 1).
 void BM_RenderHouseWithEffects(benchmark::State& state)
 {
+    HouseAnchors mesa;
     static Scene scene;
     static bool ready = false;
     if (!ready) {
@@ -247,35 +242,28 @@ void BM_RenderHouseWithEffects(benchmark::State& state)
         TDModule::AddQuadFace(c, 0, 1, 2, 3, lamp, 0);
         TDX5Module::MakeLightList();
     }
-    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), kTextures);
-    OsMesaReference::GlView view;
-    view.width = kWidth;
-    view.height = kHeight;
-    view.pictures = scene.pictures;
-    for (int k = 0; k < 3; ++k)
-        view.eye[k] = scene.eye[k], view.target[k] = scene.target[k];
-    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
-    const double all = OsMesaReference::llvmpipeInChild(nullptr, gl, view);
+    const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
     const int16_t dib = gTDDibMode;
     gTDDibMode = 0;   // the outline pass works on bands
     TDModule::SetOutlineMode(-1);
-    double ours = 1e30;
+    TDModule::RenderView(30, -1);
+    mesa.one.draw(view);
+    mesa.all.draw(view);
+    HouseRounds rounds;
     for (auto _ : state) {
+        const OsMesaReference::Frame one = mesa.one.draw(view);
         const auto t0 = Clock::now();
         TDModule::RenderView(30, -1);
         const double ms = msSince(t0);
-        ours = std::min(ours, ms);
         state.SetIterationTime(ms / 1000);
+        rounds.add(ms, one, mesa.all.draw(view));
     }
     TDModule::SetOutlineMode(0);
     gTDDibMode = dib;
-    state.counters["ours_ms"] = ours;
-    state.counters["llvmpipe_1thread_ms"] = one;
-    state.counters["llvmpipe_allcores_ms"] = all;
-    state.counters["ratio"] = one > 0 ? ours / one : -1;
+    rounds.put(state);
     state.counters["lights"] = gLightCount;
 }
-BENCHMARK(BM_RenderHouseWithEffects)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_RenderHouseWithEffects)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 //     200 elements, the second and later draws: under 50 ms;
 //   - one elevation of the bench house (30,000 quads) rendered 600 pixels
 //     wide, against Mesa's llvmpipe drawing the same triangles in a
-//     parallel view with one thread: "ratio" (ours / llvmpipe) below 1.0;
+//     parallel view with one thread: "ratio" (ours / llvmpipe, the median
+//     of rounds) below 1.0;
 //   - an A3 sheet with three plans and four elevations printed to a PDF
 //     (PrintOut, one page): under 5 s.
 #include <benchmark/benchmark.h>
@@ -163,6 +164,11 @@ BENCHMARK(BM_AllDrawOfAnA3PageWithPlansAndCachedElevations)->Unit(benchmark::kMi
 
 void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
 {
+    // The same triangles, parallel, one colour, depth-tested, back faces
+    // culled; forked before either side warms up.
+    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), 4);
+    const std::vector<QImage> untextured;
+    OsMesaReference::Llvmpipe mesa("1", gl, untextured);
     house();
     int32_t minX, minH, minY, maxX, maxH, maxY;
     TDModule::GetModelBounds(minX, minH, minY, maxX, maxH, maxY);
@@ -173,30 +179,18 @@ void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
     QImage sheet(700, 500, QImage::Format_RGB32);
     platform::ImageCanvas canvas(&sheet);
     canvas.setScaleMode(platform::vbTwips);
-    double ours = 1e30;
-    int width = 0, height = 0;
-    for (auto _ : state) {
+    auto draw = [&] {
         sheet.fill(Qt::white);
         gBitmapMag = mag;
         const auto t0 = Clock::now();
         PrinterModule::Draw3DView(canvas, 0, false);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         gBitmapMag = 0;
-        ours = std::min(ours, ms);
-        state.SetIterationTime(ms / 1000);
-        width = PrinterModule::ViewPicture(0).Image().width();
-        height = PrinterModule::ViewPicture(0).Image().height();
-    }
-    const QImage picture = PrinterModule::ViewPicture(0).Image().convertToFormat(QImage::Format_RGB32);
-    bool drawn = false;
-    for (int y = 0; y < picture.height() && !drawn; ++y)
-        for (int x = 0; x < picture.width() && !drawn; ++x)
-            drawn = qGray(picture.pixel(x, y)) < 100;
-    if (!drawn)
-        state.SkipWithError("nothing was rendered (is libRastel.so beside the program?)");
-    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
-        picture.save(out);
-    // The same triangles, parallel, one colour, depth-tested, same size.
+        return ms;
+    };
+    draw();   // warm-up; it also gives the picture's size
+    const int width = PrinterModule::ViewPicture(0).Image().width();
+    const int height = PrinterModule::ViewPicture(0).Image().height();
     OsMesaReference::GlView view;
     view.width = width;
     view.height = height;
@@ -205,16 +199,45 @@ void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
     view.halfHeight = widthMm / 2 * height / std::max(width, 1);
     view.target[0] = (minX + maxX) / 2, view.target[1] = maxH / 2, view.target[2] = (minY + maxY) / 2;
     view.eye[0] = view.target[0], view.eye[1] = view.target[1], view.eye[2] = maxY + 30000;
-    const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), 4);
-    const double one = OsMesaReference::llvmpipeInChild("1", gl, view);
-    state.counters["ours_ms"] = ours;
-    state.counters["llvmpipe_1thread_ms"] = one;
-    state.counters["ratio"] = one > 0 ? ours / one : -1;
+    mesa.draw(view);
+    OsMesaReference::Rounds ours, one, ratio;
+    OsMesaReference::Frame last;
+    for (auto _ : state) {
+        last = mesa.draw(view);
+        const double ms = draw();
+        state.SetIterationTime(ms / 1000);
+        ours.add(ms);
+        one.add(last.ms);
+        if (last.ms > 0)
+            ratio.add(ms / last.ms);
+    }
+    const QImage picture = PrinterModule::ViewPicture(0).Image().convertToFormat(QImage::Format_RGB32);
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x)
+            drawn = qGray(picture.pixel(x, y)) < 100;
+    if (!drawn)
+        state.SkipWithError("nothing was rendered (is libRastel.so beside the program?)");
+    else if (last.ms < 0)
+        state.SkipWithError("llvmpipe drew nothing (OSMesa context failed)");
+    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+        picture.save(out);
+    ours.put(state.counters, "ours");
+    one.put(state.counters, "llvmpipe_1thread");
+    state.counters["ratio"] = ratio.median();
+    state.counters["rounds"] = double(ours.v.size());
+    double triangles = 0;
+    for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i)
+        if (gTDFace[i].VertexMax >= 3)
+            triangles += gTDFace[i].VertexMax - 2;
+    state.counters["ours_triangles"] = triangles;
+    state.counters["llvmpipe_triangles"] = last.triangles;
+    state.counters["llvmpipe_samples"] = last.samples;
     state.counters["width"] = width;
     state.counters["height"] = height;
     PrinterModule::ReleaseViewPictures();
 }
-BENCHMARK(BM_ElevationAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ElevationAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void BM_PrintOutOfAnA3SheetWithThreePlansAndFourElevations(benchmark::State& state)
 {
