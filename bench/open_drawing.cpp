@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <string>
+
 #include "../tests/app/sample_house.h"
 #include "app/app_globals.h"
 #include "app/vozur_form.h"
@@ -15,6 +17,9 @@
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "window_bench_main.h"
+#include "master_db.h"
+#include "plan/model/gaiyo.h"
+#include "platform/vb/error.h"
 
 namespace {
 QTemporaryDir& folder()
@@ -41,8 +46,11 @@ static void BM_ReadDrawingFile(benchmark::State& state)
 {
     int elements = 0;
     const QString path = houseFile(elements);
+    bool read = true;
     for (auto _ : state)
-        benchmark::DoNotOptimize(FileIOModule::ReadDrawingFile(path, 0));
+        read = FileIOModule::ReadDrawingFile(path, 0) != 0 && read;
+    if (!read)
+        state.SkipWithError("the drawing was not read");
     state.counters["elements"] = elements;
 }
 BENCHMARK(BM_ReadDrawingFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -51,13 +59,29 @@ static void BM_OpenDrawingFile(benchmark::State& state)
 {
     int elements = 0;
     const QString path = houseFile(elements);
-    gMasterDBPath = folder().path() + QStringLiteral("/none.db");   // no estimate lists
+    // The estimate lists the drawing's default sheets go to.
+    static const bool master = CreateMasterDatabase(folder().path() + QStringLiteral("/master.db"));
+    if (!master) {
+        state.SkipWithError("the master database could not be made");
+        return;
+    }
     VozurForm& f = VozurForm::instance();
     f.mainCanvas->resize(1920, 1080);
     f.gDrawLevel = 0;
+    bool opened = true;
     for (auto _ : state) {
         CommonModule::MarkSaved();
-        benchmark::DoNotOptimize(f.OpenDrawingFile(path, QString(), QString()));
+        opened = f.OpenDrawingFile(path, QString(), QString()) && opened;
+    }
+    if (!opened)
+        state.SkipWithError("the drawing did not open");
+    // The step the open runs: it must work on these lists, not be skipped.
+    try {
+        Gaiyo::SaveDefaultSheets();
+    } catch (const vb::RuntimeError& e) {
+        static std::string why;
+        why = "default sheets not written: " + e.description().toStdString();
+        state.SkipWithError(why.c_str());
     }
     state.counters["elements"] = elements;
     CommonModule::MarkSaved();

@@ -93,13 +93,22 @@ static void BM_RectSelect10000(benchmark::State& state)
     VozurForm& f = window();
     f.SetStartPoint(-10, -10);
     f.SetEndPoint(200000, 200000);
+    bool all = true;
     for (auto _ : state) {
+        // The band toggles: each round starts from nothing selected.
+        state.PauseTiming();
+        f.gDrawLevel = -1;
+        f.ClearAllSelect();
+        state.ResumeTiming();
         // The redraw at the end is held back: this is the selection alone.
         f.gDrawLevel = -1;
         f.SetRectSelect(1, ObjKind::Room, 0, 0, 1000);
+        all = all && gSelectChain[1].Count == 10000;
     }
     f.gDrawLevel = 0;
     state.counters["selected"] = gSelectChain[1].Count;
+    if (!all)
+        state.SkipWithError("the band did not select the 10,000 rooms");
     VozurForm::unload();
     QCoreApplication::processEvents();
 }

@@ -1,5 +1,6 @@
 // Shape files: the three-storey house (30,000 textured faces) saved as
-// ".tdd", ".tdb" and qs3, and a 100,000-triangle OBJ and DXF loaded. When the
+// ".tdd", ".tdb" and qs3 (25,000 faces, what the format holds), and a
+// 100,000-triangle OBJ and DXF loaded. When the
 // assimp command is on the PATH, its export of the same triangles (to .obj
 // and binary .ply) and its "info" load of the same files run beside them.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,7 +44,7 @@ BenchData& data()
     return d;
 }
 
-void buildHouse()
+void buildHouse(std::size_t quads = 30000)
 {
     data();
     TDModule::ClearTextureMaps();
@@ -57,7 +59,7 @@ void buildHouse()
     }
     TDModule::InitModel();
     vb::Array<TDVertex> corners(3);
-    for (const HouseQuad& q : MakeHouseQuads()) {
+    for (const HouseQuad& q : MakeHouseQuads(4, quads)) {
         for (int k = 0; k < 4; ++k)
             corners[k] = q.corners[std::size_t(k)];
         TDModule::AddQuadFace(corners, 0, 1, 2, 3, q.texture, 0);
@@ -118,14 +120,20 @@ void writeTriangleFiles(const QString& obj, const QString& dxf)
 
 void BM_SaveHouse(benchmark::State& state, const char* ext)
 {
-    buildHouse();
+    // A qs3 file counts vertices and faces in 16 bits: it gets as much of
+    // the house as it holds.
+    const bool qs3 = QLatin1String(ext) == QLatin1String("qs3");
+    buildHouse(qs3 ? 25000 : 30000);
     const QString file = data().path(QStringLiteral("house.") + QString::fromLatin1(ext));
+    QFile::remove(file);
     bool ok = true;
     for (auto _ : state)
         ok = TDXModule::SaveShapeFile(file) && ok;
+    if (!ok || QFileInfo(file).size() == 0)
+        state.SkipWithError("the file was not written");
     state.counters["faces"] = double(gTDFaceCount - gTDRenderFirst);
     state.counters["vertices"] = double(gTDVertexCount);
-    state.counters["written"] = ok ? 1 : 0;
+    state.counters["bytes"] = double(QFileInfo(file).size());
 }
 BENCHMARK_CAPTURE(BM_SaveHouse, tdd, "tdd")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveHouse, tdb, "tdb")->Unit(benchmark::kMillisecond);

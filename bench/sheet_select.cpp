@@ -3,7 +3,8 @@
 // lines, 5,000 five-point polygons, 1,000 texts and one picture).
 // Goals (release build):
 //   - one mouse move of a picture's handle drag under 1 ms, no page redraw;
-//   - a band closing over the whole page (selection and handles) under 30 ms;
+//   - a band closing over the whole page (selection, handles and the
+//     window's repaint) under 30 ms;
 //   - the colour panel filling 5,000 selected polygons (snapshot, fill,
 //     handles, redraw) within 1.5 times a bare redraw of the page, measured
 //     in the same run (counter "ratio").
@@ -91,13 +92,21 @@ void BM_BandOverThePage(benchmark::State& state)
         f.SitePoints[0] = {0, 0};
         f.SitePoints[1] = {30000, 20000};
         f.SelMode = 1;
+        f.Picture1->repaint();
         state.ResumeTiming();
+        // The band closes and the window shows the page with its handles.
         f.SelectToolMouseDown(1, 0, 30000, 20000);
+        f.Picture1->repaint();
     }
     if (CountSelectedElements() < 30000)
         state.SkipWithError("the band did not take the page");
+    else if (f.HandleCount <= 0)
+        state.SkipWithError("no handles were made");
+    state.counters["handles"] = f.HandleCount;
 }
-BENCHMARK(BM_BandOverThePage)->Unit(benchmark::kMillisecond);
+// Fixed rounds: the set-up between them (clearing 32,000 selections) is
+// far longer than the step and would be repeated thousands of times.
+BENCHMARK(BM_BandOverThePage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ColourPanelOnFiveThousandPolygons(benchmark::State& state)
 {
@@ -133,7 +142,7 @@ void BM_ColourPanelOnFiveThousandPolygons(benchmark::State& state)
     if (selected != 5000)
         state.SkipWithError("not 5,000 polygons");
 }
-BENCHMARK(BM_ColourPanelOnFiveThousandPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourPanelOnFiveThousandPolygons)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

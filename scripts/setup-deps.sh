@@ -21,6 +21,7 @@ PACKAGES=(
   libjpeg-turbo-progs libjpeg-dev
   assimp-utils python3-ezdxf
   povray view3dscene libxml2-utils
+  linux-perf
 )
 
 missing=()
