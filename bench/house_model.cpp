@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/sample_house.h"
 #include "model3d/builders/builder_fixture.h"
 #include "model3d/builders/coplanar_cut.h"
 #include "model3d/builders/fitting_textures.h"
@@ -176,6 +177,27 @@ void timeHouses(benchmark::State& state, TDClass& driver, OneHouse& x1, Draw dra
     state.counters["houses"] = double(tiles * tiles);
     counters(state);
 }
+
+// The whole build of the 16 x 12 room sample with one storey and with
+// three (the upper ones a column shorter each): processor time per face,
+// which should hardly grow with the storeys.
+void BM_SampleBuildPerFace(benchmark::State& state)
+{
+    data();
+    SampleHouse::Build(16, 12, int(state.range(0)), 1820);
+    TDClass driver;
+    timeBuild(driver);
+    double cpu = 0;
+    for (auto _ : state)
+        cpu += timeBuild(driver).cpu;
+    if (modelFaces() <= 0)
+        state.SkipWithError("the build made no faces");
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["us_per_face"] = cpu / n * 1000 / std::max(modelFaces(), 1);
+    state.counters["storeys"] = double(state.range(0));
+    counters(state);
+}
+BENCHMARK(BM_SampleBuildPerFace)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The houses with sloped roofs, standing apart.
 void slopedHouses(int tiles)

@@ -113,6 +113,27 @@ std::span<const PlanPoint> span(const PointArray& a, int16_t n)
     return {a.data(), std::size_t(std::clamp<int32_t>(n, 0, int32_t(a.size())))};
 }
 
+// The polygon's edges that come near the wall from q to r, tagged -1: only
+// those can split the wall. The rest would only split one another, and a
+// roof over a large storey has many.
+void addEdgesNearWall(std::span<const PlanPoint> pts, int16_t n16, PlanPoint q, PlanPoint r)
+{
+    constexpr int32_t kReach = 8;   // beyond every tolerance of the split
+    const int n = std::clamp<int>(n16, 0, int(pts.size()));
+    if (n == 0)
+        return;
+    const int32_t x0 = std::min(q.x, r.x) - kReach, x1 = std::max(q.x, r.x) + kReach;
+    const int32_t y0 = std::min(q.y, r.y) - kReach, y1 = std::max(q.y, r.y) + kReach;
+    PlanPoint prev = pts[std::size_t(n - 1)];
+    for (int i = 0; i < n; ++i) {
+        const PlanPoint p = pts[std::size_t(i)];
+        if (std::max(prev.x, p.x) >= x0 && std::min(prev.x, p.x) <= x1 && std::max(prev.y, p.y) >= y0 &&
+            std::min(prev.y, p.y) <= y1)
+            GaisyuModule::AddEdge(prev, p, -1);
+        prev = p;
+    }
+}
+
 } // namespace
 
 namespace NaikanModule {
@@ -147,12 +168,12 @@ vb::Array<int32_t> SplitKabeSegment(int16_t storey, PlanPoint q, PlanPoint r, in
             continue;
         const PointArray outline = nodePoints(*d);
         const int16_t n = countOf(*d);
-        GaisyuModule::AddPolygonEdges(span(outline, n), n, -1);
+        addEdgesNearWall(span(outline, n), n, q, r);
         PointArray below;
         int16_t b = 0;
         GetYanePartBelow(roofs[j], top, below, b);
         if (b > 2)
-            GaisyuModule::AddPolygonEdges(span(below, b), b, -1);
+            addEdgesNearWall(span(below, b), b, q, r);
         inside.push_back({roofs[j], GaisyuModule::CreateOffsetPolygonRgn(span(outline, n), n, -5),
                           GaisyuModule::CreateOffsetPolygonRgn(span(outline, n), n, 5)});
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "model3d/builders/interior_roofs.h"
+#include "model3d/builders/room_shell.h"
+#include "model3d/store/model_tables.h"
 #include "model3d/store/store_fixture.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/storey_levels.h"
@@ -122,6 +124,51 @@ TEST_F(InteriorRoofsTest, PartBelowALevelFollowsTheRightPlane)
             maxX = std::max(maxX, out[i].x);
         EXPECT_EQ(maxX, c.maxX) << c.node;
     }
+}
+
+// A wall under a roof that slopes down along it: the wall's face steps down
+// where the roof's sides cross it and follows the roof between them, however
+// many corners the roof has away from the wall.
+TEST_F(InteriorRoofsTest, WallUnderARoofFollowsItBetweenTheSidesThatCrossItWhateverTheFarSide)
+{
+    const int32_t l1 = CommonETCModule::GetFloorLevel(1);
+    const int32_t top = l1 + 2400;
+    auto ringUnder = [&](bool sawFarSide) {
+        FileIOModule::InitDrawingData();
+        TDModule::InitModel();
+        const int16_t copy = visible(plane(1, 0.5, 1000));   // h = x / 2 + 1000 over x 0..2000
+        if (sawFarSide) {
+            // The side away from the wall a saw of 40 teeth.
+            std::vector<PlanPoint> outline{{0, 0}, {2000, 0}, {2000, 1000}};
+            for (int k = 1; k < 40; ++k)
+                outline.push_back({2000 - k * 50, k % 2 ? 1100 : 1000});
+            outline.push_back({0, 1000});
+            DrawNode& d = gDrawNode[copy];
+            d.Points.redim(int32_t(outline.size()) - 1);
+            for (std::size_t i = 0; i < outline.size(); ++i)
+                d.Points[int32_t(i)] = outline[i];
+            d.PointCount = int16_t(outline.size());
+        }
+        int32_t b = 0, t = 0;
+        const vb::Array<int32_t> r = NaikanModule::SplitKabeSegment(1, {-1000, 500}, {3000, 500}, l1, top, b, t);
+        std::vector<TDVertex> pts;
+        for (int i = 0; i < r.ubound(); ++i)
+            pts.push_back(gTDVertex[r[i]]);
+        return pts;
+    };
+    const std::vector<TDVertex> under = ringUnder(false);
+    auto heightsAt = [&](int32_t x) {
+        std::vector<int32_t> h;
+        for (const TDVertex& v : under)
+            if (v.X == x && v.Y == 500)
+                h.push_back(v.Height);
+        std::sort(h.begin(), h.end());
+        return h;
+    };
+    EXPECT_EQ(heightsAt(0), (std::vector<int32_t>{l1 + 1000, top})) << "stepping down at the roof's near side";
+    EXPECT_EQ(heightsAt(2000), (std::vector<int32_t>{l1 + 2000, top})) << "and up at its far side";
+    EXPECT_EQ(heightsAt(3000), (std::vector<int32_t>{l1, top}));
+    EXPECT_EQ(ringUnder(true), under);
 }
 
 } // namespace
