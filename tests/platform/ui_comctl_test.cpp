@@ -490,3 +490,40 @@ TEST(UiToolbarGeometry, ImageKeyRoundTripsAndPlaceholdersTakeTheirWidth)
     EXPECT_LT(next.Width(), 3000);
     EXPECT_GT(next.Height(), 0);
 }
+
+TEST(UiToolbarGeometry, AFreeBarTakesItsButtonsSizeBothWaysAndAnAlignedOneKeepsItsLength)
+{
+    QWidget host;
+    host.resize(600, 400);
+    Toolbar bar(&host);
+    bar.resize(100, 30);   // a size the buttons do not fit
+    for (const char* caption : {"用紙", "印刷", "全体表示", "範囲拡大", "終了"})
+        bar.AddButton({}, QString::fromUtf8(caption));
+    const int wide = bar.width();
+    EXPECT_GE(wide, bar.sizeHint().width());
+    EXPECT_GT(wide, 100);
+    const QWidget* last = bar.Buttons(5).widget();
+    EXPECT_LE(last->x() + last->width(), bar.width()) << "the last button is inside the bar";
+    EXPECT_LE(last->y() + last->height(), bar.height());
+    // Hiding a button closes the gap at once, shown or not.
+    bar.Buttons(3).setVisible(false);
+    EXPECT_LT(bar.width(), wide);
+    EXPECT_LE(last->x() + last->width(), bar.width());
+
+    // Standing: as wide as a button, as tall as all of them.
+    Toolbar column(&host, Qt::Vertical);
+    column.resize(50, 30);
+    for (int i = 0; i < 9; ++i)
+        column.AddButton({}, QStringLiteral("%1").arg(i));
+    const QWidget* bottom = column.Buttons(9).widget();
+    EXPECT_GE(bottom->height(), bottom->sizeHint().height());
+    EXPECT_LE(bottom->y() + bottom->height(), column.height());
+    EXPECT_LE(column.Buttons(1).widget()->height() * 9, column.height());
+
+    Toolbar top(&host);
+    top.setAlign(vbAlignTop);
+    top.resize(600, 10);
+    top.AddButton({}, QStringLiteral("A"));
+    EXPECT_EQ(top.width(), 600);
+    EXPECT_GE(top.height(), top.Buttons(1).widget()->height());
+}

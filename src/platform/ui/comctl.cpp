@@ -213,6 +213,7 @@ void ToolbarButton::setCaption(const QString& caption)
     if (button_) {
         button_->setText(caption);
         sync();
+        bar_->relayout();
     }
 }
 
@@ -233,9 +234,17 @@ void ToolbarButton::setVisible(bool on)
 {
     visible_ = on;
     widget()->setVisible(on);
+    // The buttons after it close up (or make room) at once.
+    bar_->relayout();
 }
 
-void ToolbarButton::setImage(const QString& key) { imageKey_ = key; imageIndex_ = 0; sync(); }
+void ToolbarButton::setImage(const QString& key)
+{
+    imageKey_ = key;
+    imageIndex_ = 0;
+    sync();
+    bar_->relayout();
+}
 
 void ToolbarButton::setWidth(int twips)
 {
@@ -249,7 +258,13 @@ int ToolbarButton::Left() const { return int(pixelsToTwips(widget()->x())); }
 int ToolbarButton::Top() const { return int(pixelsToTwips(widget()->y())); }
 int ToolbarButton::Width() const { return int(pixelsToTwips(widget()->width())); }
 int ToolbarButton::Height() const { return int(pixelsToTwips(widget()->height())); }
-void ToolbarButton::setImage(int index) { imageKey_.clear(); imageIndex_ = index; sync(); }
+void ToolbarButton::setImage(int index)
+{
+    imageKey_.clear();
+    imageIndex_ = index;
+    sync();
+    bar_->relayout();
+}
 
 void ToolbarButton::sync()
 {
@@ -368,6 +383,7 @@ void Toolbar::refreshImages()
 {
     for (auto& b : buttons_)
         b->sync();
+    relayout();
 }
 
 void Toolbar::relayout()
@@ -377,12 +393,19 @@ void Toolbar::relayout()
     for (auto& b : buttons_)
         layout_->addWidget(b->widget());
     layout_->addStretch(1);
-    // The bar takes the height (or, standing, the width) of its buttons.
+    // A free-standing bar takes the size of its buttons both ways, so none
+    // is squeezed or cut off; a bar aligned to an edge keeps the length its
+    // form gives it and takes only its thickness.
+    layout_->invalidate();
     layout_->activate();
-    if (orientation_ == Qt::Horizontal)
-        resize(width(), sizeHint().height());
-    else
-        resize(sizeHint().width(), height());
+    QSize size = sizeHint();
+    if (Align() == vbAlignTop || Align() == vbAlignBottom)
+        size.setWidth(width());
+    else if (Align() == vbAlignLeft || Align() == vbAlignRight)
+        size.setHeight(height());
+    resize(size);
+    // Place the buttons now: a hidden bar gets its resize event only when shown.
+    layout_->setGeometry(QRect(QPoint(0, 0), size));
 }
 
 void Toolbar::releaseGroupOf(ToolbarButton& button)
