@@ -233,6 +233,35 @@ TEST(UiSSSplitter, NamedPanesSplitRemoveAndHoldControls)
     EXPECT_TRUE(s.hasPane(QStringLiteral("Pane D")));
 }
 
+TEST(UiSSSplitter, ALockKeepsTheSizeCodeGaveBeforeTheSplitterLaidItOut)
+{
+    // As a window sets up its strip while it is still hidden: size, then lock.
+    QWidget host;
+    SSSplitter s(&host);
+    s.AddPane(QStringLiteral("Pane A"));
+    s.AddPane(QStringLiteral("Pane C"), QStringLiteral("Pane A"), ssPaneRight);
+    s.AddPane(QStringLiteral("Pane D"), QStringLiteral("Pane C"), ssPaneTop);
+    s.setPaneWidth(QStringLiteral("Pane A"), 765);
+    s.setLockWidth(QStringLiteral("Pane A"), true);
+    s.setPaneHeight(QStringLiteral("Pane D"), 435);
+    s.setLockHeight(QStringLiteral("Pane D"), true);
+    host.resize(800, 600);
+    s.resize(800, 600);
+    host.show();
+    QApplication::processEvents();
+    EXPECT_EQ(s.PaneWidth(QStringLiteral("Pane A")), 765);
+    EXPECT_EQ(s.PaneHeight(QStringLiteral("Pane D")), 435);
+    // A lock without a size from code keeps the pane's present size.
+    s.setLockHeight(QStringLiteral("Pane D"), false);
+    s.setLockWidth(QStringLiteral("Pane C"), true);
+    EXPECT_EQ(s.LockWidth(QStringLiteral("Pane C")), true);
+    const int c = s.PaneWidth(QStringLiteral("Pane C"));
+    host.resize(900, 600);
+    s.resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(s.PaneWidth(QStringLiteral("Pane C")), c);
+}
+
 TEST(UiSSSplitter, BarWidthIsTheDividersWidth)
 {
     QWidget host;

@@ -365,6 +365,10 @@ struct SSSplitter::Pane {
     QPointer<QWidget> control;
     bool lockWidth = false;
     bool lockHeight = false;
+    // The size code last gave the pane (pixels, -1 none since a drag): a
+    // lock keeps that size even before the splitter has laid the pane out.
+    int givenWidth = -1;
+    int givenHeight = -1;
 };
 
 SSSplitter::SSSplitter(QWidget* parent) : QWidget(parent), Control(this)
@@ -405,6 +409,8 @@ void SSSplitter::hookSplitter(QSplitter* s)
 {
     connect(s, &QSplitter::splitterMoved, this, [this, s](int, int index) {
         dragging_ = true;
+        for (auto& p : panes_)
+            p->givenWidth = p->givenHeight = -1;
         if (!PaneResize)
             return;
         for (auto& p : panes_) {
@@ -548,6 +554,7 @@ void SSSplitter::setPaneWidth(const QString& name, int twips)
 {
     Pane& p = pane(name);
     const int px = std::max(0, twipsToPixels(twips));
+    p.givenWidth = px;
     if (p.lockWidth)
         p.holder->setFixedWidth(px);
     resizeAlong(p.holder, Qt::Horizontal, px);
@@ -557,6 +564,7 @@ void SSSplitter::setPaneHeight(const QString& name, int twips)
 {
     Pane& p = pane(name);
     const int px = std::max(0, twipsToPixels(twips));
+    p.givenHeight = px;
     if (p.lockHeight)
         p.holder->setFixedHeight(px);
     resizeAlong(p.holder, Qt::Vertical, px);
@@ -570,7 +578,7 @@ void SSSplitter::setLockWidth(const QString& name, bool on)
     Pane& p = pane(name);
     p.lockWidth = on;
     if (on)
-        p.holder->setFixedWidth(p.holder->width());
+        p.holder->setFixedWidth(p.givenWidth >= 0 ? p.givenWidth : p.holder->width());
     else {
         p.holder->setMinimumWidth(0);
         p.holder->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -582,7 +590,7 @@ void SSSplitter::setLockHeight(const QString& name, bool on)
     Pane& p = pane(name);
     p.lockHeight = on;
     if (on)
-        p.holder->setFixedHeight(p.holder->height());
+        p.holder->setFixedHeight(p.givenHeight >= 0 ? p.givenHeight : p.holder->height());
     else {
         p.holder->setMinimumHeight(0);
         p.holder->setMaximumHeight(QWIDGETSIZE_MAX);
