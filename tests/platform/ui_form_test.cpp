@@ -255,6 +255,31 @@ TEST(UiForm, TheDefaultButtonTakesTheFocusBeforeItsClick)
 
 // The editor of a table cell keeps Enter and Escape: they end or undo the
 // edit, the dialog stays.
+TEST(UiForm, AWindowThatKeepsEscapeStaysOpenAndItsFocusedBoxGetsTheKey)
+{
+    NameDialog& d = NameDialog::instance();
+    ModalWatchdog dog(d);
+    d.cmdCancel->setCancel(false);
+    d.setEscapeCloses(false);
+    int boxGot = 0;
+    d.Text1->KeyPress = [&](int& key) {
+        if (key == 27)
+            ++boxGot;
+    };
+    bool openAfterEsc = false;
+    QTimer::singleShot(0, [&] {
+        sendKey(d.Text1->lineEdit(), Qt::Key_Escape, QStringLiteral("\x1b"));
+        openAfterEsc = d.isVisible();
+        d.hide();
+    });
+    d.showModal();
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(boxGot, 1);
+    EXPECT_EQ(d.lastUnloadMode, -1) << "no unload was asked";
+    NameDialog::unload();
+    flushDeletes();
+}
+
 TEST(UiForm, ATableCellEditorKeepsEnterAndEscape)
 {
     NameDialog& d = NameDialog::instance();

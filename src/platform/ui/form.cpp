@@ -489,7 +489,7 @@ bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
     // (a palette lives with its command) hands the key to its owner, whose
     // own key handling then sees it. A main window keeps Escape to itself.
     const bool owned = isWindow() && parentWidget();
-    if (!isVisible() || (!modalLoop_ && !owned))
+    if (!escapeCloses_ || !isVisible() || (!modalLoop_ && !owned))
         return false;
     QPointer<Form> self(this);
     close();

@@ -131,6 +131,13 @@ public:
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool on) { keyPreview_ = on; }
 
+    // Escape without a Cancel button closes a modal or owned window as its
+    // close box would. A window that gives Escape a meaning of its own (stop
+    // a long job, step back in an input) turns that off: the key then goes
+    // to its key handling and to the control that has the focus.
+    bool EscapeCloses() const { return escapeCloses_; }
+    void setEscapeCloses(bool on) { escapeCloses_ = on; }
+
     // Places the controls with an Align setting along the edges.
     void arrangeAligned();
 
@@ -174,6 +181,7 @@ private:
     bool loaded_ = false;
     bool unloading_ = false;
     bool keyPreview_ = false;
+    bool escapeCloses_ = true;
     bool resending_ = false;
     bool arranging_ = false;
     bool fixedBorder_ = false;
