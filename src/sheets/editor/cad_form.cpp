@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QKeyEvent>
@@ -55,6 +56,9 @@ CADForm::CADForm()
 
     setCaption(QStringLiteral("印刷プレビュー"));
     setKeyPreview(true);
+    // Esc stops a long drawing or print and steps back in the site tool's
+    // side boxes; the window closes by its end button, menu or close box.
+    setEscapeCloses(false);
     buildControls();
 }
 
@@ -125,13 +129,32 @@ void CADForm::buildMenus()
     MenuItem& pop = addMenu(nullptr, QStringLiteral("mnuPopPageSel"), QStringLiteral("ページ"));
     pop.setVisible(false);
 
-    for (const char* name : {"mnuCADFile", "mnuPopup"})
-        mnu(QString::fromLatin1(name)).attachTo(menuBar);
     // "ページ管理" is a top item without sub-items: a click opens the dialog.
-    QAction* page = menuBar->addAction(mnu(QStringLiteral("mnuPage")).Caption());
-    page->setObjectName(QStringLiteral("mnuPage"));
-    connect(page, &QAction::triggered, this, [this] { mnu(QStringLiteral("mnuPage")).trigger(); });
+    // The bar shows the item's own action, so hiding the item hides it there.
+    for (const char* name : {"mnuCADFile", "mnuPopup", "mnuPage"})
+        mnu(QString::fromLatin1(name)).attachTo(menuBar);
+    mnu(QStringLiteral("mnuPage")).action()->setObjectName(QStringLiteral("mnuPage"));
 }
+
+namespace {
+
+// A square picture with a short text: the bars' images are drawn here, so
+// the window needs no picture files.
+QPixmap keyPicture(const QString& text, int side = 16)
+{
+    QPixmap p(side, side);
+    p.fill(Qt::white);
+    QPainter g(&p);
+    g.setPen(Qt::black);
+    QFont f = g.font();
+    f.setPixelSize(text.size() > 2 ? side * 3 / 8 : text.size() > 1 ? side * 9 / 16 : side * 3 / 4);
+    g.setFont(f);
+    g.drawText(QRect(0, 0, side, side), Qt::AlignCenter, text);
+    g.drawRect(0, 0, side - 1, side - 1);
+    return p;
+}
+
+} // namespace
 
 void CADForm::buildToolbars()
 {
@@ -169,6 +192,10 @@ void CADForm::buildToolbars()
             Toolbar1->AddButton(QString::fromLatin1(b.key), b.style == tbrSeparator ? QString() : tip, b.style);
         button.setToolTipText(tip);
     }
+    Toolbar1->Buttons(QStringLiteral("kBack")).setCaption(QStringLiteral("前頁"));
+    Toolbar1->Buttons(QStringLiteral("kNext")).setCaption(QStringLiteral("次頁"));
+    // The line-style and colour panels fill the gap kept for them.
+    Toolbar1->Buttons(QStringLiteral("kLineType")).setWidth(1200);
     Toolbar1->Buttons(QStringLiteral("kHidari")).setValue(platform::tbrPressed);
     for (const char* key : {"kEdit", "kObjID", "kSave", "kCons", "kRule"})
         Toolbar1->Buttons(QString::fromLatin1(key)).setVisible(false);
@@ -177,6 +204,7 @@ void CADForm::buildToolbars()
     Toolbar1->installEventFilter(this);
 
     Toolbar2 = new platform::Toolbar(SSPanel5, Qt::Vertical);
+    Toolbar2->move(platform::twipsToPixels(30), 0);
     Toolbar2->setImageList(ImageList3);
     static const B tools[] = {
         {"kSelect", tbrButtonGroup, "選択"}, {"kLine", tbrButtonGroup, "線"}, {"kBox", tbrButtonGroup, "矩形"},
@@ -184,34 +212,20 @@ void CADForm::buildToolbars()
         {"kShikichi", tbrButtonGroup, "敷地入力"}, {"kGrid", tbrButtonGroup, "グリッド領域"},
         {"kLib", tbrCheck, "図形"}, {"kDD", tbrDefault, ""},
     };
+    // The bar shows pictures only, the names being tooltips: captions would
+    // not fit the narrow column.
+    static const char* const faces[] = {"選", "線", "矩", "多", "文", "敷", "格", "図", "DD"};
+    for (std::size_t i = 0; i < std::size(tools); ++i)
+        ImageList3->Add(keyPicture(QString::fromUtf8(faces[i]), 20), QString::fromLatin1(tools[i].key));
     for (const B& b : tools) {
-        const QString tip = QString::fromUtf8(b.tip);
-        Toolbar2->AddButton(QString::fromLatin1(b.key), tip.isEmpty() ? QStringLiteral("DD") : tip, b.style)
-            .setToolTipText(tip);
+        platform::ToolbarButton& button = Toolbar2->AddButton(QString::fromLatin1(b.key), {}, b.style);
+        button.setToolTipText(QString::fromUtf8(b.tip));
+        button.setImage(QString::fromLatin1(b.key));
     }
     Toolbar2->Buttons(QStringLiteral("kSelect")).setValue(platform::tbrPressed);
     Toolbar2->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar2ButtonClick(b); };
 }
 
-namespace {
-
-// A 16×16 picture with a short text: the bars' images are drawn here, so the
-// window needs no picture files.
-QPixmap keyPicture(const QString& text)
-{
-    QPixmap p(16, 16);
-    p.fill(Qt::white);
-    QPainter g(&p);
-    g.setPen(Qt::black);
-    QFont f = g.font();
-    f.setPixelSize(text.size() > 2 ? 6 : 9);
-    g.setFont(f);
-    g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
-    g.drawRect(0, 0, 15, 15);
-    return p;
-}
-
-} // namespace
 
 void CADForm::buildImageList2()
 {
@@ -277,6 +291,8 @@ void CADForm::buildStrips()
         if (b.style != tbrSeparator && QByteArray(b.image) != "-")
             button.setImage(QString::fromLatin1(b.image));
     }
+    // The switch has no picture until its first click: it reads "立" (elevations) until then.
+    Toolbar3->Buttons(QStringLiteral("kRituDan")).setCaption(QStringLiteral("立"));
     Toolbar3->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar3ButtonClick(b); };
     Command5 = new platform::SSCommand(Toolbar3, QStringLiteral("展開図"));
     Command5->setVisible(false);
@@ -337,12 +353,14 @@ void CADForm::buildStrips()
     // The form-object bar.
     SSPanel13 = new platform::SSPanel(this);
     Toolbar6 = new platform::Toolbar(SSPanel13);
+    // The buttons carry no picture: each shows the kind of object it places,
+    // and says it again as its tooltip.
     static const std::pair<const char*, const char*> objects[] = {
-        {"ObjOption", "Option"}, {"ObjCheck", "Check"}, {"ObjCombo", "Combo"}, {"ObjText", "Text"},
-        {"ObjCommand", "ボタン"}, {"", ""}, {"ObjScript", ""}};
-    for (const auto& [key, tip] : objects)
-        Toolbar6->AddButton(QString::fromLatin1(key), QString::fromLatin1(key).mid(3), *key ? tbrDefault : tbrSeparator)
-            .setToolTipText(QString::fromUtf8(tip));
+        {"ObjOption", "オプション"}, {"ObjCheck", "チェック"}, {"ObjCombo", "コンボ"}, {"ObjText", "テキスト"},
+        {"ObjCommand", "ボタン"}, {"", ""}, {"ObjScript", "スクリプト"}};
+    for (const auto& [key, name] : objects)
+        Toolbar6->AddButton(QString::fromLatin1(key), QString::fromUtf8(name), *key ? tbrDefault : tbrSeparator)
+            .setToolTipText(QString::fromUtf8(name));
     Toolbar6->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar6ButtonClick(b); };
 
     // The second storey bar, which no style shows.
@@ -406,26 +424,31 @@ void CADForm::buildControls()
 
     SSPanel5 = new platform::SSPanel(this);
     buildToolbars();
-    Toolbar1->move(platform::twipsToPixels(1590), 2);
+    Toolbar1->move(platform::twipsToPixels(1590), platform::twipsToPixels(30));
 
-    SSPanel2 = new platform::SSPanel(Toolbar1);
+    // The line-style and colour panels share the toolbar's gap for them, so
+    // they move with it when buttons before it are hidden.
+    QWidget* lineGap = Toolbar1->Buttons(QStringLiteral("kLineType")).widget();
+    SSPanel2 = new platform::SSPanel(lineGap);
     SSPanel2->setToolTipText(QStringLiteral("線種設定"));
-    SSPanel15 = new platform::SSPanel(Toolbar1);
+    SSPanel15 = new platform::SSPanel(lineGap);
     SSPanel15->setToolTipText(QStringLiteral("色設定"));
+    auto* gapLayout = new QHBoxLayout(lineGap);
+    gapLayout->setContentsMargins(1, 1, 1, 1);
+    gapLayout->setSpacing(2);
+    gapLayout->addWidget(SSPanel2);
+    gapLayout->addWidget(SSPanel15);
     SSPanel4 = new platform::SSPanel(SSPanel1);
     Label1[0] = new platform::Label(SSPanel4, QStringLiteral("縮尺"));
     Combo2 = new platform::ComboBox(SSPanel4, platform::vbComboDropdownList);
-    Combo2->setGeometry(30, 0, 70, 22);
-    SSPanel4->setGeometry(620, 4, 104, 24);
+    SSPanel4->setBevelOuter(0);
     for (int d : {50, 100, 150, 200, 250}) {
         Combo2->AddItem(QStringLiteral("1/%1").arg(d));
         Combo2->setItemData(Combo2->NewIndex(), d);
     }
     Combo2->Click = [this] { OnCombo2Click(); };
     Label1[1] = new platform::Label(SSPanel1, QStringLiteral("グリッド"));
-    Label1[1]->setGeometry(730, 6, 44, 18);
     Text4 = new platform::TextBox(SSPanel1);
-    Text4->setGeometry(776, 4, 40, 22);
     Text4->setText(QStringLiteral("1"));
     Text4->Change = [this] { OnText4Change(); };
     Text4->GotFocus = [this] { OnText4GotFocus(); };
@@ -433,7 +456,6 @@ void CADForm::buildControls()
     Text4->KeyPress = [this](int& key) { OnText4KeyPress(key); };
     Text4->setAlignment(platform::vbRightJustify);
     Label5 = new platform::Label(SSPanel1, QStringLiteral("mm"));
-    Label5->setGeometry(818, 6, 24, 18);
     // The hidden page list sits outside the visible area.
     Combo1 = new platform::ComboBox(this, platform::vbComboDropdownList);
     Combo1->setGeometry(-400, -400, 60, 20);
@@ -630,9 +652,82 @@ void CADForm::OnFormActivate()
 
 void CADForm::OnFormResize() { ResizeControls(); }
 
+// The top bar: the book list at the left, the main toolbar where the style
+// put it, then the scale list and the grid box after the toolbar's end.
+// The bar is as tall as the toolbar needs.
+void CADForm::layoutTopBar()
+{
+    if (!SSPanel1 || !Toolbar1 || !Combo2 || !Label5 || !Frame1)
+        return;   // still being built
+    const int h = std::max(platform::twipsToPixels(450), Toolbar1->y() + Toolbar1->height() + 2);
+    if (SSPanel1->height() != h)
+        SSPanel1->resize(SSPanel1->width(), h);
+    const int comboH = Combo3->sizeHint().height();
+    Combo3->setGeometry(2, (h - comboH) / 2, std::max(40, Toolbar1->x() - 6), comboH);
+    auto textWidth = [](const QWidget* w, const QString& text) { return w->fontMetrics().horizontalAdvance(text) + 6; };
+    auto place = [h](QWidget* w, int x, int width, int height) {
+        w->setGeometry(x, std::max(0, (h - height) / 2), width, height);
+        return x + width;
+    };
+    int x = Toolbar1->x() + Toolbar1->width() + 8;
+    if (SSPanel4->isVisibleTo(SSPanel1)) {
+        const int labelW = textWidth(Label1[0], Label1[0]->text());
+        const int comboW = std::max(72, Combo2->sizeHint().width());
+        Label1[0]->setGeometry(0, (comboH - Label1[0]->sizeHint().height()) / 2, labelW,
+                               Label1[0]->sizeHint().height());
+        Combo2->setGeometry(labelW + 2, 0, comboW, comboH);
+        x = place(SSPanel4, x, labelW + 2 + comboW, comboH) + 8;
+    }
+    const int labelH = Label1[1]->sizeHint().height();
+    x = place(Label1[1], x, textWidth(Label1[1], Label1[1]->text()), labelH) + 2;
+    x = place(Text4, x, std::max(48, textWidth(Text4, QStringLiteral("000.00")) + 8), comboH) + 2;
+    place(Label5, x, textWidth(Label5, Label5->text()), Label5->sizeHint().height());
+    // The save and load buttons of the performance sheet take the empty
+    // room from the toolbar's eighth button up to undo.
+    if (Frame1->isVisibleTo(SSPanel1)) {
+        QWidget* eighth = Toolbar1->Buttons(8).widget();
+        QWidget* undo = Toolbar1->Buttons(QStringLiteral("kUndo")).widget();
+        const QPoint at = Toolbar1->mapTo(SSPanel1, eighth->pos());
+        const int w = std::max(2, undo->x() - eighth->x());
+        Frame1->setGeometry(at.x(), at.y(), w, eighth->height());
+        Command1[0]->setGeometry(0, 0, w / 2 - 1, eighth->height());
+        Command1[1]->setGeometry(w / 2, 0, w - w / 2, eighth->height());
+    }
+}
+
+// The contents of the tool strips, from the strip's left edge.
+void CADForm::layoutStrips()
+{
+    if (!Toolbar7)
+        return;   // still being built
+    auto fitButton = [](QWidget* b, int x) {
+        const QSize hint = b->sizeHint();
+        b->setGeometry(x, 2, hint.width(), std::max(hint.height(), 23));
+        return x + hint.width() + 4;
+    };
+    int x = 2;
+    if (Command2->isVisibleTo(SSPanel7))
+        x = fitButton(Command2, x);
+    if (Command4->isVisibleTo(SSPanel7))
+        x = fitButton(Command4, x);
+    if (Combo4->isVisibleTo(SSPanel7)) {
+        Combo4->setGeometry(x, 2, std::max(80, Combo4->sizeHint().width()), Combo4->sizeHint().height());
+        x += Combo4->width() + 4;
+    }
+    Toolbar3->move(x, 1);
+    Toolbar4->move(2, 1);
+    fitButton(SSCommand1, 2);
+    Toolbar5->move(2, 1);
+    fitButton(Command3[1], fitButton(Command3[0], 2));
+    Toolbar6->move(2, 1);
+    Toolbar7->move(2, 1);
+}
+
 void CADForm::ResizeControls()
 {
     const int menuH = menuBar ? menuBar->sizeHint().height() : 0;
+    skipFailure([this] { layoutTopBar(); });
+    skipFailure([this] { layoutStrips(); });
     skipFailure([&] {
         menuBar->setGeometry(0, 0, width(), menuH);
         SSPanel1->setGeometry(0, menuH, width(), SSPanel1->height());
@@ -788,6 +883,9 @@ bool CADForm::eventFilter(QObject* watched, QEvent* e)
     // The splitter sizes the canvas panel after it was laid out.
     if (watched == SSPanel3 && e->type() == QEvent::Resize)
         placeCanvas();
+    // The toolbar grows or shrinks with its buttons: what follows it moves.
+    if (watched == Toolbar1 && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+        layoutTopBar();
     if (watched == Toolbar1 && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton) {

@@ -565,6 +565,8 @@ private:
     // Vertical position of the first selected text: bits cleared, then set.
     void setFirstTextVertical(int16_t clear, int16_t set);
     void placeCanvas();
+    void layoutTopBar();
+    void layoutStrips();
     platform::MenuItem& addMenu(platform::MenuItem* parent, const QString& name, const QString& caption);
 
     // The steps of the window styles.

@@ -167,6 +167,7 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
     const QString key = button.Key();
     if (key == QLatin1String("kRituDan")) {
         button.setImage(button.ImageKey() == QLatin1String("kRitu") ? QStringLiteral("kDan") : QStringLiteral("kRitu"));
+        button.setCaption({});   // the picture says it now
         return;
     }
     static const QStringList planKeys = {QStringLiteral("k1F"), QStringLiteral("k2F"), QStringLiteral("k3F"),
