@@ -393,6 +393,8 @@ void Toolbar::relayout()
     for (auto& b : buttons_)
         layout_->addWidget(b->widget());
     layout_->addStretch(1);
+    if (!layout_->isEnabled())
+        return;   // the window places the buttons itself (a wrapping bar)
     // A free-standing bar takes the size of its buttons both ways, so none
     // is squeezed or cut off; a bar aligned to an edge keeps the length its
     // form gives it and takes only its thickness.
