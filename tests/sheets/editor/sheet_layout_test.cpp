@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "sheet_window_fixture.h"
+#include "sheets/document/book_form.h"
 #include "platform/ui/twips.h"
 #include "support/user_input.h"
 
@@ -253,4 +254,25 @@ TEST_F(SheetLayoutTest, EscInTheSiteBaseBoxHidesTheBoxAndKeepsTheWindow)
     EXPECT_TRUE(boxShown);
     EXPECT_FALSE(boxAfterEsc);
     EXPECT_TRUE(openAfterEsc);
+}
+
+TEST_F(SheetLayoutTest, AClickOnThePageMenuOfTheBarOpensThePageDialog)
+{
+    CADForm& f = openLarge(0);
+    QAction* page = nullptr;
+    for (QAction* a : f.menuBar->actions())
+        if (a->text() == QStringLiteral("ページ管理"))
+            page = a;
+    ASSERT_NE(page, nullptr);
+    const QPoint at = f.menuBar->mapTo(&f, f.menuBar->actionGeometry(page).center());
+    ASSERT_EQ(f.childAt(at), f.menuBar);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = BookForm::existing() && BookForm::existing()->isVisible();
+        if (BookForm::existing())
+            BookForm::existing()->hide();
+    });
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();   // the check runs either way before it is read
+    EXPECT_TRUE(opened);
 }
