@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "elements/fixtures/fixture_levels.h"
@@ -645,7 +646,7 @@ void PersForm::OnFormResize()
     TDModule::ResizeViewTarget(Picture2);
     TDModule::SetPerspectiveMode(-1);
     PersViewModule::SaveCurrentCamera(0);
-    Draw3D(-1);
+    Draw3DThenSettle();
     PersViewModule::SaveCurrentCamera(0);
     FilmControl();
 }
@@ -770,6 +771,36 @@ void PersForm::Render3D()
         return;
     TDModule::RenderView(mYaw, -1);
     mLineDrawn = 0;
+}
+
+void PersForm::Draw3DThenSettle()
+{
+    Draw3D(-1);
+    if (mLineDrawn == 0 || mNoDraw != 0)
+        return;
+    if (!mSettleTimer) {
+        mSettleTimer = new QTimer(this);
+        mSettleTimer->setSingleShot(true);
+        // Long enough to let a resize drag finish, short enough to feel immediate.
+        mSettleTimer->setInterval(200);
+        QObject::connect(mSettleTimer, &QTimer::timeout, this, [this] { OnSettle(); });
+    }
+    mSettleTimer->start();
+}
+
+void PersForm::OnSettle()
+{
+    if (mLineDrawn == 0 || mDragging != 0 || !isVisible() || !Picture2->isVisible())
+        return;
+    if (TDModule::IsRendering() != 0) {
+        mSettleTimer->start();
+        return;
+    }
+    try {
+        RestoreView0();
+        Render3D();
+    } catch (...) {
+    }
 }
 
 void PersForm::SaveAndRender3D()
@@ -976,7 +1007,7 @@ void PersForm::OnFormKeyPress(int& keyAscii)
             gTDViewPitch = 0;
         }
         PersViewModule::SaveCurrentCamera(0);
-        Draw3D(-1);
+        Draw3DThenSettle();
     } else if (keyAscii == 26 && mTool == 2) {
         TDModule::RequestRenderAbort();
         TDMarkModule::UndoFaceEdits();

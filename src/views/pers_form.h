@@ -21,6 +21,7 @@
 
 class QMenu;
 class QAction;
+class QTimer;
 class QWidget;
 
 namespace platform {
@@ -251,6 +252,9 @@ protected:
 private:
     void Render3D();
     void SaveAndRender3D();
+    // Lines now, the shaded picture once the window has been still a moment.
+    void Draw3DThenSettle();
+    void OnSettle();
     void RestoreView0();
     void Finish();
     void WalkMove(int16_t& dx, int16_t dy, int16_t turn);
@@ -279,4 +283,5 @@ private:
     void SwitchExteriorKey(const QString& key, bool pressed);
 
     bool mActivated = false;
+    QTimer* mSettleTimer = nullptr;
 };

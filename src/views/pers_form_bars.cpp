@@ -389,7 +389,7 @@ void PersForm::PlanPaneClick(const QString& key, bool pressed)
     } else {
         TDModule::ResizeViewTarget(Picture2);
         PersViewModule::SaveCurrentCamera(0);
-        Draw3D(-1);
+        Draw3DThenSettle();
     }
 }
 

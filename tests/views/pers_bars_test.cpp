@@ -25,6 +25,7 @@
 #include "platform/ui/twips.h"
 #include "plan/model/storeys.h"
 #include "views/view_settei_form.h"
+#include "support/user_input.h"
 #include "sheets/document/sheet_settings.h"
 
 namespace {
@@ -204,6 +205,18 @@ TEST_F(PersBarsTest, LeavingTheInteriorPutsThe3DPictureBack)
     EXPECT_FALSE(f.Picture3->isVisible());
     EXPECT_FALSE(pressed(f.Toolbar9, "heimen"));
     EXPECT_TRUE(f.Toolbar1->isEnabled());
+}
+
+TEST_F(PersBarsTest, ReleasingThePlanPaneShowsTheShadedPictureAgain)
+{
+    PersForm& f = openInside();
+    gTDDibMode = 0;
+    showPane(f, 200, 200);
+    EXPECT_USER_CLICK(f.Toolbar9->Buttons(QStringLiteral("heimen")).widget());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.Picture1->isVisible());
+    EXPECT_EQ(f.mLineDrawn, -1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.mLineDrawn == 0; }, 3000));
 }
 
 TEST_F(PersFormTest, EdgeReleasesAntiAliasAndNoWireAndNightWithoutLightsSaysSo)

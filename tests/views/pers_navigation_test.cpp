@@ -3,6 +3,8 @@
 // the release renders shaded.
 #include "pers_form_fixture.h"
 
+#include <functional>
+
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
 #include "platform/ui/comctl.h"
@@ -125,6 +127,26 @@ TEST_F(PersFormTest, SpaceRestoresTheViewOfTheLoad)
     EXPECT_EQ(gTDViewPitch, 0);
     EXPECT_EQ(view0().EyeDistance, f.mInitialView.EyeDistance);
     EXPECT_EQ(view0().CameraX, f.mInitialView.CameraX);
+}
+
+// Space and a resize draw lines at once and the shaded picture a moment
+// later, without another key.
+TEST_F(PersFormTest, SpaceAndResizeComeBackShadedOnTheirOwn)
+{
+    buildModel();
+    PersForm& f = open();
+    gTDDibMode = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"space", [&] { key(f, Qt::Key_Right); keyUp(f, Qt::Key_Right); key(f, Qt::Key_Space); keyUp(f, Qt::Key_Space); }},
+        {"resize", [&] { f.resize(f.width() + 40, f.height() + 30); QCoreApplication::processEvents(); }},
+    };
+    for (const auto& [name, move] : moves) {
+        move();
+        EXPECT_EQ(f.mLineDrawn, -1) << name;
+        const QImage lines = f.Picture2->Image().copy();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.mLineDrawn == 0; }, 3000)) << name;
+        EXPECT_NE(f.Picture2->Image(), lines) << name << ": the shaded picture replaced the lines";
+    }
 }
 
 TEST_F(PersFormTest, KTogglesColourKeysAtThePressAndRendersAtTheRelease)
