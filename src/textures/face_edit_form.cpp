@@ -159,7 +159,8 @@ FaceEditForm::FaceEditForm()
     ImageList1 = new platform::ImageList(this);
     TabStrip1->setGeometry(px, 8, pw, 24);
     List1 = new platform::ListBox(this);
-    List1->setSortingEnabled(true);
+    // Sorted as the names are added, so each row keeps its own texture number.
+    List1->setSorted(true);
     List1->setGeometry(px, 32, pw, 150);
     SSCommand2 = new platform::CommandButton(this, QStringLiteral("参照．．．"));
     SSCommand2->setGeometry(px, 186, pw, 24);

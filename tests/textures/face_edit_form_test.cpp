@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "program/program_globals.h"
 #include "textures/face_edit_form.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -133,6 +134,40 @@ TEST_F(FaceEditTest, ChoosingATextureInFitModeAppliesTheHiddenListsRule)
     // The texture's own size then wins: 4 mm per texel, magnification 1.
     EXPECT_EQ(form->EditPlane().TextureScaleU, 131072);
     EXPECT_EQ(form->FitMode(), 0);
+}
+
+// The list shows the names in order whatever order the textures were loaded
+// in; a double-click on a name applies that texture.
+TEST_F(FaceEditTest, DoubleClickOnAnUnselectedNameAppliesThatTexture)
+{
+    std::vector<std::pair<QString, int16_t>> maps;
+    for (const char* name : {"b.bmp", "a.bmp"}) {
+        QImage img(64, 32, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        ASSERT_TRUE(img.save(path(name), "BMP"));
+        maps.emplace_back(QString::fromLatin1(name),
+                          TDModule::RegisterTextureMap(QString::fromLatin1(name), QString(), 0));
+    }
+    form->SetupPlane(face);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const auto rowOf = [&](const QString& name) {
+        for (int i = 0; i < form->List1->ListCount(); ++i)
+            if (form->List1->List(i) == name)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(rowOf(QStringLiteral("a.bmp")), 0);
+    EXPECT_LT(rowOf(QStringLiteral("a.bmp")), rowOf(QStringLiteral("b.bmp")));
+    EXPECT_LT(rowOf(QStringLiteral("b.bmp")), rowOf(QStringLiteral("tex.bmp")));
+    EXPECT_EQ(form->List1->ListIndex(), rowOf(QStringLiteral("tex.bmp")));
+    for (const auto& [name, want] : maps) {
+        const int row = rowOf(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        const QRect r = form->List1->visualItemRect(form->List1->item(row));
+        EXPECT_EQ(userinput::doubleClick(form->List1->viewport(), Qt::LeftButton, {}, r.center()), QString());
+        EXPECT_EQ(form->EditPlane().Texture, want) << name.toStdString();
+    }
 }
 
 // "m" draws the texture's levels at the picture's corner, each smaller one
