@@ -38,6 +38,7 @@
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
+#include "plan/model/user_settings.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"
 #include "platform/io/registry.h"
@@ -466,12 +467,12 @@ void PersForm::LoadBarPictures()
 
 void PersForm::OnFormLoad()
 {
-    const QString ini = DataHeimenIniPath();
+    // The settings dialog keeps the user's choices in the user's settings.
     const QString pers = QStringLiteral("Pers");
-    gAbMode = truthOf(CommonModule::GetIniString(pers, QStringLiteral("abmode"), QStringLiteral("-1"), ini));
-    gGaikanEnvMap = CommonModule::GetIniString(pers, QStringLiteral("GaikanEnvMap"), gDataFolder + QStringLiteral("/envmap-out.jpg"), ini);
-    gNaikanEnvMap = CommonModule::GetIniString(pers, QStringLiteral("NaikanEnvMap"), gDataFolder + QStringLiteral("/envmap-in.jpg"), ini);
-    gChoukanEnvMap = CommonModule::GetIniString(pers, QStringLiteral("ChoukanEnvMap"), gDataFolder + QStringLiteral("/envmap-out.jpg"), ini);
+    gAbMode = truthOf(GetHeimenSetting(pers, QStringLiteral("abmode"), QStringLiteral("-1")));
+    gGaikanEnvMap = GetHeimenSetting(pers, QStringLiteral("GaikanEnvMap"), gDataFolder + QStringLiteral("/envmap-out.jpg"));
+    gNaikanEnvMap = GetHeimenSetting(pers, QStringLiteral("NaikanEnvMap"), gDataFolder + QStringLiteral("/envmap-in.jpg"));
+    gChoukanEnvMap = GetHeimenSetting(pers, QStringLiteral("ChoukanEnvMap"), gDataFolder + QStringLiteral("/envmap-out.jpg"));
 
     TDModule::CenterViewOnModel();
     mNoDraw = -1;
@@ -534,6 +535,9 @@ void PersForm::OnFormLoad()
     // The background dialog proposes the drawing's background picture.
     const QString back = gTextureTable.ubound() >= 22 ? gTextureTable[22] : QString();
     BackForm::instance().SetName(back);
+    const QString chosen = ViewSetteiForm::RestoreBackground();
+    if (!chosen.isEmpty())
+        mBackFile = gTextFolder + QLatin1Char('/') + chosen;
     if (mBackFile.isEmpty())
         mBackFile = gTextFolder + QLatin1Char('/') + back;
 

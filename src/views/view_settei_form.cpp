@@ -18,6 +18,7 @@
 #include "platform/ui/twips.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
+#include "plan/model/user_settings.h"
 #include "program/settings_files.h"
 #include "textures/texture_select_form.h"
 #include "views/pers_globals.h"
@@ -45,18 +46,12 @@ Kept& kept()
 
 const QString kPers = QStringLiteral("Pers");
 
-QString iniPath() { return DataHeimenIniPath(); }
-
-QString readPers(const QString& key, const QString& def)
-{
-    return CommonModule::GetIniString(kPers, key, def, iniPath());
-}
+// The user's own settings first, then the data folder's defaults; the data
+// folder is shared and may be read-only, so choices go to the user's file.
+QString readPers(const QString& key, const QString& def) { return GetHeimenSetting(kPers, key, def); }
 
 // A failing write is ignored, as every step of the dialog goes on.
-void writePers(const QString& key, const QString& value)
-{
-    platform::WritePrivateProfileString(kPers, key, value, iniPath());
-}
+void writePers(const QString& key, const QString& value) { SaveHeimenSetting(kPers, key, value); }
 
 QString colourText(const int32_t c[3]) { return QStringLiteral("%1,%2,%3").arg(c[0]).arg(c[1]).arg(c[2]); }
 
@@ -633,6 +628,24 @@ void ViewSetteiForm::OnSSCommand1Click()
     gEnvMapOff = envMap ? 0 : -1;
     writePers(QStringLiteral("EnvMap"), envMap ? QStringLiteral("True") : QStringLiteral("False"));
     writePers(QStringLiteral("GradSel"), QString::number(k.selSlot));
+    writePers(QStringLiteral("BackPicture"), k.backName);
+    writePers(QStringLiteral("BackPictureMode"), picture ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QString ViewSetteiForm::RestoreBackground()
+{
+    Kept& k = kept();
+    const QString name = readPers(QStringLiteral("BackPicture"), QString());
+    const bool mode = readPers(QStringLiteral("BackPictureMode"), QStringLiteral("False")).compare(
+                          QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    k.backName = name;
+    const QImage img = mode && !name.isEmpty() ? loadPicture(gTextFolder + QLatin1Char('/') + platform::toSlashes(name))
+                                               : QImage();
+    // A picture gone since is no background: the gradient shows instead.
+    k.pictureFailed = mode && img.isNull();
+    k.pictureMode = !img.isNull();
+    TDModule::SetBackgroundPicture(k.pictureMode ? -1 : 0, img);
+    return k.pictureMode ? name : QString();
 }
 
 void ViewSetteiForm::OnSSCommand2Click() { hide(); }

@@ -60,6 +60,10 @@ public:
     void GetSunVactor(float& x, float& height, float& y) const;
     void SetDefTab(const QString& key);
     QString GetBackFileName() const;
+    // The background the user last chose (kept in the user's settings): taken
+    // into the dialog and handed to the renderer when its picture loads.
+    // Returns the picture name, empty when the gradient is the background.
+    static QString RestoreBackground();
 
     // The dialog's kept state (tests): the stock slot that is framed, -1 none.
     int FramedStockSlot() const;

@@ -3,12 +3,14 @@
 // slab), as the plan window's "パース" opens it: shown, activated, then
 // driven with the keyboard and the mouse.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 #include <QWheelEvent>
 
 #include "model3d/render/scene_fixture.h"
 #include "model3d/store/pers_view_module.h"
 #include "model3d/store/render_values.h"
+#include "plan/model/user_settings.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/registry.h"
 #include "platform/sys/uihooks.h"
@@ -22,6 +24,7 @@ protected:
         ui = std::make_shared<platform::RecordingUiHandler>();
         scoped = std::make_unique<platform::ScopedUiHandler>(ui);
         vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"));
+        QFile::remove(UserHeimenIniPath());
         PersViewModule::InitPersViews();
         PersForm::onPendingCall = [this](const QString& name) { pendingCalls << name; };
         gAmbientFactor = 1.0f;
@@ -33,6 +36,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PersForm::onPendingCall = {};
         scoped.reset();
+        QFile::remove(UserHeimenIniPath());
         SceneTest::TearDown();
     }
     // The model: a 4 m box standing on a 10 m slab.

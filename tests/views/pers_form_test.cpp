@@ -3,12 +3,18 @@
 // written at unload, and the yaw survives a reopening.
 #include "pers_form_fixture.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include "model3d/render/render_state.h"
 #include "platform/io/ini.h"
 #include "platform/ui/comctl.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "program/program_globals.h"
+#include "support/user_input.h"
+#include "textures/texture_select_form.h"
+#include "views/view_settei_form.h"
 
 TEST_F(PersFormTest, FirstActivationRendersTheHouseAndALaterOneDoesNot)
 {
@@ -119,4 +125,56 @@ TEST_F(PersFormTest, OpensModallyAndReopeningKeepsTheYaw)
     EXPECT_GT(seenDistance, 0);
     PersForm& g = PersForm::instance();
     EXPECT_EQ(g.mYaw, 60);
+}
+
+// The background picture chosen in the settings dialog is the user's: it is
+// written to the user's settings, not the shared data folder, and the next
+// opening of the window shows it again.
+TEST_F(PersFormTest, ChosenBackgroundPictureComesBackAtTheNextOpening)
+{
+    ASSERT_TRUE(QDir().mkpath(gTextFolder + QStringLiteral("/背景")));
+    platform::WritePrivateProfileString(QStringLiteral("TextureFolder"), QStringLiteral("Folder1"),
+                                        QStringLiteral("背景"), path("heimen.ini"));
+    QImage sky(16, 16, QImage::Format_RGB32);
+    sky.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(sky.save(gTextFolder + QStringLiteral("/背景/sky.bmp"), "BMP"));
+    buildModel();
+    open();
+
+    ViewSetteiForm& dlg = ViewSetteiForm::instance();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.SetDefTab(QStringLiteral("back"));
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
+        TextureSelectForm& picker = *TextureSelectForm::existing();
+        picker.SetInitName(QStringLiteral("背景\\sky.bmp"));
+        EXPECT_USER_CLICK(picker.SSCommand1[0]);
+    });
+    EXPECT_USER_CLICK(dlg.Label4);
+    EXPECT_TRUE(dlg.Option2[0]->Value());
+    EXPECT_USER_CLICK(dlg.SSCommand1);
+    EXPECT_EQ(dlg.GetBackFileName(), QStringLiteral("背景\\sky.bmp"));
+    ViewSetteiForm::unload();
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Pers"), QStringLiteral("BackPicture"), QString(),
+                                                UserHeimenIniPath()),
+              QStringLiteral("背景\\sky.bmp"));
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Pers"), QStringLiteral("BackPicture"),
+                                                QStringLiteral("<none>"), path("heimen.ini")),
+              QStringLiteral("<none>"));
+
+    // A new run: the renderer starts without a picture.
+    PersForm::unload();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TDModule::SetBackgroundPicture(0, QImage());
+    PersForm& g = open();
+    EXPECT_EQ(TDModule::GetBackgroundPictureMode(), -1);
+    EXPECT_EQ(at(g, 2, 2), 0x0000FFu);
+    EXPECT_TRUE(g.mBackFile.endsWith(QStringLiteral("sky.bmp")));
+
+    // Back to the gradient for the tests that follow.
+    QFile::remove(UserHeimenIniPath());
+    EXPECT_EQ(ViewSetteiForm::RestoreBackground(), QString());
+    EXPECT_EQ(TDModule::GetBackgroundPictureMode(), 0);
 }

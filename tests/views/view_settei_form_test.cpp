@@ -1,14 +1,16 @@
 // "設定": what the user sets in the dialog reaches the renderer, the caller and
-// "heimen.ini" as the dialog's protocol says, and what it keeps survives
-// unloading.
+// the user's "heimen.ini" (the data folder's gives the defaults), and what it
+// keeps survives unloading.
 #include <array>
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 
 #include "model3d/render/render_fixture.h"
 #include "model3d/store/render_values.h"
 #include "platform/draw/picturebox.h"
+#include "plan/model/user_settings.h"
 #include "platform/io/ini.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -49,6 +51,7 @@ protected:
         ui = std::make_shared<platform::RecordingUiHandler>();
         scoped = std::make_unique<platform::ScopedUiHandler>(ui);
         ini = path("heimen.ini");
+        QFile::remove(UserHeimenIniPath());
     }
     void TearDown() override
     {
@@ -56,11 +59,12 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         scoped.reset();
+        QFile::remove(UserHeimenIniPath());
         RenderTest::TearDown();
     }
     QString pers(const char* key) const
     {
-        return platform::GetPrivateProfileString(QStringLiteral("Pers"), QString::fromLatin1(key), QStringLiteral("<none>"), ini);
+        return platform::GetPrivateProfileString(QStringLiteral("Pers"), QString::fromLatin1(key), QStringLiteral("<none>"), UserHeimenIniPath());
     }
     ViewSetteiForm& open()
     {
@@ -93,7 +97,7 @@ TEST_F(ViewSetteiTest, FirstOpenWithoutAStockSelectionStoresTheCurrentGradientIn
     ViewSetteiForm::unload();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    platform::WritePrivateProfileString(QStringLiteral("Pers"), QStringLiteral("GradSel"), QStringLiteral("7"), ini);
+    platform::WritePrivateProfileString(QStringLiteral("Pers"), QStringLiteral("GradSel"), QStringLiteral("7"), UserHeimenIniPath());
     EXPECT_EQ(open().FramedStockSlot(), -1);
     EXPECT_EQ(pers("GradSel"), QStringLiteral("7"));
 }
@@ -258,5 +262,5 @@ TEST_F(ViewSetteiTest, ColourChosenThenCancelKeepsTheGradientAndTheStockButNotTh
     EXPECT_EQ(gUpColor[0], 255);
     click(f.SSCommand2);
     EXPECT_FALSE(f.GetOK());
-    EXPECT_EQ(pers("UpColor"), QStringLiteral("100,150,200"));
+    EXPECT_EQ(pers("UpColor"), QStringLiteral("<none>"));   // not written
 }

@@ -287,15 +287,22 @@ void InitModel()
 
     const QString ini = gDataFolder + QStringLiteral("/heimen.ini");
     const QString pers = QStringLiteral("Pers");
+    // The settings dialog writes the user's choices to the user's own file;
+    // the data folder's values are the defaults.
+    const auto persValue = [&](const QString& key, const QString& def) {
+        if (std::optional<QString> own = platform::profileValue(pers, key, platform::configFolderPath() + QStringLiteral("/heimen.ini")))
+            return *own;
+        return platform::GetPrivateProfileString(pers, key, def, ini);
+    };
     // A colour without three numbers keeps its default.
     int32_t up[3] = {100, 150, 200}, down[3] = {50, 200, 150};
-    readColour(platform::GetPrivateProfileString(pers, QStringLiteral("UpColor"), QStringLiteral("100,150,200"), ini), up);
-    readColour(platform::GetPrivateProfileString(pers, QStringLiteral("DnColor"), QStringLiteral("50,200,150"), ini), down);
+    readColour(persValue(QStringLiteral("UpColor"), QStringLiteral("100,150,200")), up);
+    readColour(persValue(QStringLiteral("DnColor"), QStringLiteral("50,200,150")), down);
     std::copy(up, up + 3, gUpColor);
     std::copy(down, down + 3, gDnColor);
     bool envMap = true;   // a value that is no truth value reads as "true"
     try {
-        envMap = vb::CBool(platform::GetPrivateProfileString(pers, QStringLiteral("EnvMap"), QStringLiteral("true"), ini));
+        envMap = vb::CBool(persValue(QStringLiteral("EnvMap"), QStringLiteral("true")));
     } catch (const vb::RuntimeError&) {
     }
     gEnvMapOff = envMap ? 0 : -1;
