@@ -166,6 +166,43 @@ TEST(UiForm, ModalProtocolPresetShowGettersUnload)
     flushDeletes();
 }
 
+// A dialog its code does not place opens centred over the active window,
+// not at the screen's corner; one that its code placed stays where it was put.
+TEST(UiForm, UnplacedModalDialogOpensOverTheActiveWindow)
+{
+    QWidget owner;
+    owner.setGeometry(300, 200, 640, 480);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    NameDialog& d = NameDialog::instance();
+    d.resize(200, 100);
+    ModalWatchdog dog(d);
+    QPoint centre, ownerCentre;
+    QTimer::singleShot(0, [&] {
+        centre = d.frameGeometry().center();
+        ownerCentre = owner.frameGeometry().center();
+        d.cmdCancel->click();
+    });
+    d.showModal();
+    EXPECT_LE((centre - ownerCentre).manhattanLength(), 4) << centre.x() << "," << centre.y();
+    NameDialog::unload();
+    flushDeletes();
+
+    NameDialog& placed = NameDialog::instance();
+    placed.move(10, 20);
+    ModalWatchdog dog2(placed);
+    QPoint at;
+    QTimer::singleShot(0, [&] {
+        at = placed.pos();
+        placed.cmdCancel->click();
+    });
+    placed.showModal();
+    EXPECT_EQ(at, QPoint(10, 20));
+    NameDialog::unload();
+    flushDeletes();
+}
+
 TEST(UiForm, EscapeClicksTheCancelButtonAndEnterTheDefault)
 {
     NameDialog& d = NameDialog::instance();

@@ -158,6 +158,24 @@ bool Form::unloadForm(int unloadMode)
     return true;
 }
 
+namespace {
+
+// Centres window over owner, kept on the owner's screen, title bar first.
+void centerOver(QWidget* window, QWidget* owner)
+{
+    const QRect o = owner->frameGeometry();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(o.center());
+    if (QScreen* s = owner->screen()) {
+        const QRect area = s->availableGeometry();
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+    }
+    window->move(frame.topLeft());
+}
+
+} // namespace
+
 int Form::showModal()
 {
     load();
@@ -168,6 +186,14 @@ int Form::showModal()
     if (isVisible())
         hide(); // modality only takes effect when the window is shown
     setWindowModality(Qt::ApplicationModal);
+    // A dialog its code never placed opens over the window it was opened from.
+    if (!testAttribute(Qt::WA_Moved)) {
+        QWidget* owner = QApplication::activeWindow();
+        if (owner && owner != this && owner->isVisible())
+            centerOver(this, owner);
+        else
+            centerOnScreen();
+    }
     show();
     activateWindow();
     QPointer<Form> self(this);
