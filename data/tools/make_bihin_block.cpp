@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "exchange/shape_files.h"
 #include "app/app_globals.h"
 #include "elements/fixtures/bihin_module.h"
 #include "platform/io/binstream.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     auto ui = std::make_shared<platform::RecordingUiHandler>();
     platform::ScopedUiHandler scoped(ui);
     gDataFolder = QString::fromLocal8Bit(argv[1]);
+    // The catalogue reads its models' heights through the shape readers.
+    TDXModule::InstallShapeReaders();
     BihinModule::LoadBihinTxt();
     if (!ui->msgBoxPrompts().isEmpty()) {
         for (const QString& m : ui->msgBoxPrompts())
