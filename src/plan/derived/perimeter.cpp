@@ -1,9 +1,11 @@
 #include "plan/derived/perimeter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "plan/geometry/outline_loops.h"
 #include "plan/polygons/edge_list.h"
 #include "plan/polygons/edge_list_internal.h"
 #include "plan/polygons/polygon_debug.h"
@@ -71,6 +73,37 @@ void roomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n, Take take, boo
     FreeEdgeList();
 }
 
+// Every loop of the chosen rooms' outline, as chained (top-left first).
+template <typename Take>
+std::vector<std::vector<PlanPoint>> roomsLoops(int16_t L, Take take)
+{
+    std::vector<std::vector<PlanPoint>> loops;
+    InitEdgeList();
+    std::vector<PolygonRef> taken;
+    ForEachOnList(L, [&](int16_t i) {
+        const DrawNode& node = gDrawNode[i];
+        if (!take(node))
+            return;
+        AddPolygonEdges(pointsOf(node), countOf(node), L);
+        taken.push_back({pointsOf(node), countOf(node)});
+    });
+    if (gGaisyuEdges.count == 0)
+        return loops;
+    SplitEdgesAtCrossings();
+    RemoveRepeatedEdges();
+    CancelSharedEdges();
+    RemoveEdgesInsidePolygons(taken);
+    while (gGaisyuEdges.count > 0) {
+        vb::Array<PlanPoint> P;
+        int16_t m = 0;
+        ChainEdgesToPolygon(P, m);
+        if (m >= 3)
+            loops.emplace_back(P.data(), P.data() + std::min<std::size_t>(std::size_t(m), P.size()));
+    }
+    FreeEdgeList();
+    return loops;
+}
+
 bool walledRoom(const DrawNode& node)
 {
     const int16_t type = int16_t(node.Code & 0xF);
@@ -108,6 +141,17 @@ void GetRoomsOutlineAll(int16_t L, vb::Array<PlanPoint>& P, int16_t& n)
 {
     roomsOutline(
         L, P, n, [](const DrawNode& node) { return isRoom(node) && (node.Code & kNoCeiling) == 0; }, true);
+}
+
+std::vector<std::vector<PlanPoint>> GetRoomsOutlineLoopsAll(int16_t L)
+{
+    auto loops = roomsLoops(L, [](const DrawNode& node) { return isRoom(node) && (node.Code & kNoCeiling) == 0; });
+    // The buildings only: a courtyard's loop runs the other way round.
+    if (!loops.empty()) {
+        const bool firstPositive = OutlineLoops::Area2(loops.front()) >= 0;
+        std::erase_if(loops, [&](const std::vector<PlanPoint>& l) { return (OutlineLoops::Area2(l) >= 0) != firstPositive; });
+    }
+    return loops;
 }
 
 void GetRoomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n)
@@ -196,14 +240,41 @@ void MakeStoreyPerimeter(int16_t L, int16_t W)
         node.Kind = ObjKind::Gaisyu;
         node.Generated = -1;
     }
-    vb::Array<PlanPoint> P;
-    int16_t n = 0;
-    ChainEdgesToPolygon(P, n);
-    {
-        DrawNode& node = gDrawNode[e];
-        node.Points = std::move(P);
-        node.PointCount = n;
+    // Every loop the rooms leave is kept: separate buildings each have
+    // theirs, and a courtyard is a loop running the other way round.
+    std::vector<std::vector<PlanPoint>> loops;
+    // A lone loop is stored as the chaining gives it (its array as well, so
+    // the drawing file holds the same bytes as before).
+    vb::Array<PlanPoint> lone;
+    int16_t loneCount = 0;
+    bool chained = false;
+    while (gGaisyuEdges.count > 0) {
+        vb::Array<PlanPoint> P;
+        int16_t m = 0;
+        ChainEdgesToPolygon(P, m);
+        std::vector<PlanPoint> loop(P.data(), P.data() + std::min<std::size_t>(std::size_t(std::max<int16_t>(m, 0)), P.size()));
+        if (!chained || (loops.empty() && loop.size() >= 3)) {
+            lone = P; // the first chained, or else the first real loop
+            loneCount = m;
+            chained = true;
+        }
+        if (loop.size() >= 3)
+            loops.push_back(std::move(loop));
     }
+    std::vector<PlanPoint> joined = OutlineLoops::Join(loops);
+    DrawNode& node = gDrawNode[e];
+    if (loops.size() <= 1 || joined.size() > std::size_t(INT16_MAX)) {
+        // One building, only scraps, or more than a point list holds: the
+        // first loop alone.
+        node.Points = std::move(lone);
+        node.PointCount = loneCount;
+    } else {
+        vb::Array<PlanPoint> P(int32_t(joined.size()) - 1);
+        std::copy(joined.begin(), joined.end(), P.data());
+        node.Points = std::move(P);
+        node.PointCount = int16_t(joined.size());
+    }
+    const int16_t n = node.PointCount;
     if (n != oldCount)
         TDMarkModule::DeleteElementMarks(e);
     FreeEdgeList();

@@ -3,6 +3,7 @@
 // storey perimeter element (kind 12 in the storey's wall-family list), the
 // rooms region of a storey and the roof join lines.
 #include <cstdint>
+#include <vector>
 
 #include "platform/vb/array.h"
 #include "plan/geometry/polygon_point.h"
@@ -13,6 +14,9 @@ namespace GaisyuModule {
 // Outline of the rooms of draw list L that have a ceiling (count 0: none).
 // Re-initialises the edge list (and frees it unless no room took part).
 void GetRoomsOutlineAll(int16_t L, vb::Array<PlanPoint>& P, int16_t& n);
+// Every building's outline loop of the rooms of draw list L that have a
+// ceiling (no courtyards), top-left first; empty when there is none.
+std::vector<std::vector<PlanPoint>> GetRoomsOutlineLoopsAll(int16_t L);
 // Outline of the rooms of L whose type code is neither 12 nor 13.
 void GetRoomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n);
 

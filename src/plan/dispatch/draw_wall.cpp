@@ -2,6 +2,7 @@
 #include "plan/dispatch/draw_object.h"
 #include "plan/dispatch/plan_draw_kinds.h"
 #include "plan/draw/columns.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
@@ -100,12 +101,20 @@ void DrawWallFamily(platform::Canvas& canvas, int16_t index, bool gray)
 void DrawStoreyPerimeter(platform::Canvas& canvas, int16_t index)
 {
     const DrawNode& node = gDrawNode[index];
+    if (node.PointCount < 1)
+        return;
+    RequirePoints(node, node.PointCount);
+    // Each loop (separate buildings, courtyards) on its own.
+    auto sides = [&](int64_t colour) {
+        OutlineLoops::ForEachSide({node.Points.data(), std::size_t(node.PointCount)},
+                                  [&](PlanPoint a, PlanPoint b) { canvas.Line(a.x, a.y, b.x, b.y, colour); });
+    };
     canvas.setDrawMode(platform::R2_COPYPEN);
     canvas.setDrawWidth(1);
     canvas.setDrawStyle(platform::vbSolid);
-    DrawClosedPolyline(canvas, node, kPlanWhite);
+    sides(kPlanWhite);
     canvas.setDrawStyle(platform::vbDot);
-    DrawClosedPolyline(canvas, node, -1);
+    sides(-1);
 }
 
 void DrawFoundationLine(platform::Canvas& canvas, int16_t index)

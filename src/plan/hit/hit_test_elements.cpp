@@ -1,8 +1,10 @@
 // Small element tests the picks, the canvas input and the builders use.
+#include <algorithm>
 #include <cmath>
 
 #include "plan/hit/hit_test.h"
 #include "plan/draw/plan_draw_points.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/storey_levels.h"
@@ -23,22 +25,24 @@ namespace CommonVozurModule {
 
 int16_t ClassifySegmentOnPolygon(const PointArray& pts, int16_t n, PlanPoint a, PlanPoint b)
 {
+    // A perimeter may hold several loops: only their own sides count.
+    const std::size_t cnt = std::min<std::size_t>(pts.size(), std::size_t(std::max<int16_t>(n, 0)));
     int16_t flags = 0;
-    int32_t edgeOfA = -1;
-    for (int32_t i = 0; i < n; ++i) {
-        const PlanPoint* p = pts.find(i);
-        const PlanPoint* q = pts.find((i + 1) % n);
-        if (!p || !q)
-            break;
-        if (CommonModule::IsPointOnSegment(a, *p, *q, 3)) {
-            flags |= 1;
-            edgeOfA = i;
-        }
-        if (CommonModule::IsPointOnSegment(b, *p, *q, 3)) {
-            if (edgeOfA == i)
-                return 4;
-            flags |= 2;
-            edgeOfA = -1;
+    for (const auto& loop : OutlineLoops::Split({pts.data(), cnt})) {
+        const std::size_t m = loop.size();
+        int32_t edgeOfA = -1;
+        for (std::size_t i = 0; i < m; ++i) {
+            const PlanPoint p = loop[i], q = loop[(i + 1) % m];
+            if (CommonModule::IsPointOnSegment(a, p, q, 3)) {
+                flags |= 1;
+                edgeOfA = int32_t(i);
+            }
+            if (CommonModule::IsPointOnSegment(b, p, q, 3)) {
+                if (edgeOfA == int32_t(i))
+                    return 4;
+                flags |= 2;
+                edgeOfA = -1;
+            }
         }
     }
     return flags;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/geometry/view_mapping.h"
@@ -159,10 +160,11 @@ int16_t FindEdgeInList(int16_t list, int32_t x, int32_t y, int16_t side, int16_t
         const int32_t cnt = node.PointCount;
         if (cnt < 1 || !node.Points.inRange(cnt - 1))
             continue;
-        for (int32_t i = 0; i < cnt; ++i) {
-            if (nearest.offer(node.Points[i], node.Points[(i + 1) % cnt], x, y, 0, side, false))
-                result = n;
-        }
+        OutlineLoops::ForEachSide(std::span<const PlanPoint>(node.Points.data(), std::size_t(cnt)),
+                                  [&](PlanPoint a, PlanPoint b) {
+                                      if (nearest.offer(a, b, x, y, 0, side, false))
+                                          result = n;
+                                  });
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "plan/polygons/edge_list_internal.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/polygon_math.h"
 #include "platform/vb/error.h"
 
@@ -136,6 +137,11 @@ void AddPolygonEdges(std::span<const PlanPoint> pts, int16_t n16, int16_t tag)
     const int n = clampCount(pts, n16);
     if (n == 0)
         return;
+    if (OutlineLoops::HasSeveral(pts.first(std::size_t(n)))) {
+        for (const auto& loop : OutlineLoops::Split(pts.first(std::size_t(n))))
+            AddPolygonEdges(loop, int16_t(loop.size()), tag);
+        return;
+    }
     PlanPoint prev = pts[std::size_t(n - 1)];
     for (int i = 0; i < n; ++i) {
         const PlanPoint p = pts[std::size_t(i)];
@@ -149,6 +155,11 @@ void AddPolygonEdgesReversed(std::span<const PlanPoint> pts, int16_t n16, int16_
     const int n = clampCount(pts, n16);
     if (n == 0)
         return;
+    if (OutlineLoops::HasSeveral(pts.first(std::size_t(n)))) {
+        for (const auto& loop : OutlineLoops::Split(pts.first(std::size_t(n))))
+            AddPolygonEdgesReversed(loop, int16_t(loop.size()), tag);
+        return;
+    }
     PlanPoint prev = pts[std::size_t(n - 1)];
     for (int i = 0; i < n; ++i) {
         const PlanPoint p = pts[std::size_t(i)];

@@ -10,6 +10,7 @@
 #include "plan/polygons/edge_list_internal.h"
 #include "plan/polygons/polygon_debug.h"
 #include "plan/polygons/polygon_debug_switch.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/polygon_math.h"
 #include "platform/vb/error.h"
 
@@ -113,7 +114,9 @@ void OffsetPolygon(std::span<const PlanPoint> src, std::span<PlanPoint> dst, int
         dst[0] = dst[std::size_t(n - 1)];
 }
 
-PlanRegion CreateOffsetPolygonRgn(std::span<const PlanPoint> pts, int16_t n, int16_t d)
+namespace {
+
+PlanRegion offsetLoopRgn(std::span<const PlanPoint> pts, int16_t n, int16_t d)
 {
     vb::Array<PlanPoint> Q;
     int16_t m = 0;
@@ -121,6 +124,31 @@ PlanRegion CreateOffsetPolygonRgn(std::span<const PlanPoint> pts, int16_t n, int
     vb::Array<PlanPoint> R(n < 0 ? 0 : n);
     OffsetPolygon(std::span<const PlanPoint>(Q.data(), Q.size()), std::span<PlanPoint>(R.data(), R.size()), m, d);
     return CreatePolygonRgn(std::span<const PlanPoint>(R.data(), R.size()), m, kRgnWinding);
+}
+
+} // namespace
+
+PlanRegion CreateOffsetPolygonRgn(std::span<const PlanPoint> pts, int16_t n, int16_t d)
+{
+    const std::span<const PlanPoint> all = pts.first(std::min<std::size_t>(pts.size(), std::size_t(std::max<int16_t>(n, 0))));
+    if (!OutlineLoops::HasSeveral(all))
+        return offsetLoopRgn(pts, n, d);
+    // Several loops (a storey perimeter with separate buildings or a
+    // courtyard): those running as the first one does, less those running
+    // the other way, each offset along its own sides.
+    const auto loops = OutlineLoops::Split(all);
+    const bool firstPositive = OutlineLoops::Area2(loops.front()) >= 0;
+    PlanRegion outer, holes;
+    for (const auto& loop : loops) {
+        if (loop.size() < 3)
+            continue;
+        const PlanRegion r = offsetLoopRgn(loop, int16_t(loop.size()), d);
+        PlanRegion& into = (OutlineLoops::Area2(loop) >= 0) == firstPositive ? outer : holes;
+        into = into.isNull() ? r : PlanRegion::united(into, r);
+    }
+    if (outer.isNull())
+        return PlanRegion::empty();
+    return holes.isNull() ? outer : PlanRegion::subtracted(outer, holes);
 }
 
 namespace {
@@ -203,11 +231,19 @@ bool outlineIsThePolygon(std::span<const PlanPoint> pts, int16_t n, PlanRegion& 
     return true;
 }
 
+
+// A list of several loops is an outline already (a storey perimeter): its
+// courtyards stay out, which a union of resolved loops would fill.
+bool severalLoops(std::span<const PlanPoint> pts, int16_t n)
+{
+    return OutlineLoops::HasSeveral(pts.first(std::min<std::size_t>(pts.size(), std::size_t(std::max<int16_t>(n, 0)))));
+}
+
 } // namespace
 
 PlanRegion CreateOutlineOffsetRgn(std::span<const PlanPoint> pts, int16_t n, int16_t d)
 {
-    if (n <= 4)
+    if (n <= 4 || severalLoops(pts, n))
         return CreateOffsetPolygonRgn(pts, n, d);
     PlanRegion R4;
     if (outlineIsThePolygon(pts, n, R4)) {
@@ -225,7 +261,7 @@ PlanRegion CreateOutlineOffsetRgn(std::span<const PlanPoint> pts, int16_t n, int
 
 PlanRegion detail::CreateOutlineOffsetRgnByEdges(std::span<const PlanPoint> pts, int16_t n, int16_t d)
 {
-    if (n <= 4)
+    if (n <= 4 || severalLoops(pts, n))
         return CreateOffsetPolygonRgn(pts, n, d);
     GaisyuEdgeList& L = gGaisyuEdges;
     PushEdgeFrame();

@@ -14,7 +14,9 @@ namespace GaisyuModule {
 // Every side moved by d, corners along their bisectors; dst needs n slots.
 // A coordinate beyond 32 bits raises run-time error 6.
 void OffsetPolygon(std::span<const PlanPoint> src, std::span<PlanPoint> dst, int16_t n, int16_t d);
-// Region of the polygon without repeated vertices, offset by d.
+// Region of the polygon without repeated vertices, offset by d. A list of
+// several loops (plan/geometry/outline_loops.h) gives the loops running as
+// the first one does less those running the other way (courtyards).
 PlanRegion CreateOffsetPolygonRgn(std::span<const PlanPoint> pts, int16_t n, int16_t d);
 // As above; a polygon of more than four vertices is first resolved into its
 // outline loops (on a frame of the edge list of its own).

@@ -2,9 +2,13 @@
 // element store.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
+#include "plan/geometry/outline_loops.h"
+#include "plan/geometry/plan_geometry.h"
+#include "plan/hit/hit_test.h"
 #include "plan/polygons/edge_list.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/derived/perimeter.h"
@@ -242,4 +246,83 @@ TEST_F(PerimeterTest, RoofJoinTolerance)
         MakeYaneJoinLines();
         EXPECT_EQ(countKind(13, ObjKind::YaneJoin), pairs) << off;
     }
+}
+
+// Separate buildings and a courtyard: every loop stays in the one perimeter
+// element, each once, and its region and area are those of the rooms.
+TEST_F(PerimeterTest, SeparateBuildingsAndCourtyardKeepEveryLoop)
+{
+    struct Case {
+        const char* what;
+        std::vector<Poly> rooms;
+        std::vector<Poly> loops; // as chained: top-left first, a courtyard the other way round
+        double area;             // mm², by hand
+        std::vector<PlanPoint> inside, outside;
+    };
+    const std::vector<Case> cases = {
+        {"house and a detached annex",
+         {rect(0, 0, 4000, 3000), rect(6000, 0, 8000, 2000)},
+         {rect(0, 0, 4000, 3000), rect(6000, 0, 8000, 2000)},
+         12e6 + 4e6,
+         {{100, 100}, {7000, 1000}},
+         {{5000, 1000}, {7000, 2500}}},
+        {"rooms round a courtyard",
+         {rect(0, 0, 6000, 2000), rect(0, 4000, 6000, 6000), rect(0, 2000, 2000, 4000), rect(4000, 2000, 6000, 4000)},
+         {rect(0, 0, 6000, 6000), {{2000, 2000}, {2000, 4000}, {4000, 4000}, {4000, 2000}}},
+         36e6 - 4e6,
+         {{1000, 1000}, {1000, 3000}, {5000, 5000}},
+         {{3000, 3000}, {2100, 2100}, {7000, 3000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetObjectStore();
+        for (const Poly& r : c.rooms)
+            addElement(1, ObjKind::Room, r);
+        MakeStoreyPerimeter(1, 7);
+        EXPECT_EQ(countKind(7, ObjKind::Gaisyu), 1);
+        const int16_t e = FindStoreyPerimeter(1);
+        ASSERT_NE(e, -1);
+        const Poly pts = pointsOf(e);
+        std::vector<Poly> loops;
+        for (const auto& l : OutlineLoops::Split(pts))
+            loops.emplace_back(l.begin(), l.end());
+        EXPECT_EQ(loops, c.loops);
+        // The whole list's shoelace sum is the floor area: the steps between
+        // the loops cancel, the courtyard counts negative.
+        EXPECT_DOUBLE_EQ(std::fabs(CommonETCModule::PolygonArea2(gDrawNode[e].Points, gDrawNode[e].PointCount)) / 2,
+                         c.area);
+        const PlanRegion r = CreateStoreyPerimeterRgn(1, 0);
+        for (PlanPoint p : c.inside)
+            EXPECT_TRUE(r.contains(p)) << p.x << "," << p.y;
+        for (PlanPoint p : c.outside)
+            EXPECT_FALSE(r.contains(p)) << p.x << "," << p.y;
+        // Shrunk by 50: a courtyard's sides move away from it as well.
+        const PlanRegion in = CreateStoreyPerimeterRgn(1, 50);
+        EXPECT_FALSE(in.contains(30, 30));
+        EXPECT_TRUE(in.contains(60, 60));
+    }
+    // Courtyard: the rooms edge 50 mm in from it is outside the shrunk region.
+    const PlanRegion in = CreateStoreyPerimeterRgn(1, 50);
+    EXPECT_FALSE(in.contains(1970, 3000));
+    EXPECT_TRUE(in.contains(1940, 3000));
+}
+
+TEST_F(PerimeterTest, PerimeterSidesFoundOnEveryLoopNeverBetween)
+{
+    addElement(1, ObjKind::Room, rect(0, 0, 4000, 3000));
+    addElement(1, ObjKind::Room, rect(6000, 0, 8000, 2000));
+    MakeStoreyPerimeter(1, 7);
+    const int16_t e = FindStoreyPerimeter(1);
+    const DrawNode& p = gDrawNode[e];
+    // A side of the annex is one side; the step from the house's first
+    // corner to the annex's is no side.
+    EXPECT_EQ(CommonVozurModule::ClassifySegmentOnPolygon(p.Points, p.PointCount, {8000, 500}, {8000, 1500}), 4);
+    EXPECT_EQ(CommonVozurModule::ClassifySegmentOnPolygon(p.Points, p.PointCount, {1500, 0}, {4500, 0}), 1);
+    EXPECT_EQ(CommonVozurModule::ClassifySegmentOnPolygon(p.Points, p.PointCount, {2000, 0}, {4000, 0}), 4);
+    EXPECT_EQ(CommonVozurModule::ClassifySegmentOnPolygon(p.Points, p.PointCount, {0, 0}, {6000, 0}) & 4, 0);
+    // The edge list gets the loops' sides only.
+    InitEdgeList();
+    AddPolygonEdges({p.Points.data(), std::size_t(p.PointCount)}, p.PointCount, 0);
+    EXPECT_EQ(GetEdgeCount(), 8);
+    FreeEdgeList();
 }

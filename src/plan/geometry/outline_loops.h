@@ -1,0 +1,49 @@
+#pragma once
+// Outlines of several closed loops kept in one point list (the storey
+// perimeter of a storey with separate buildings or a courtyard). Each loop of
+// such a list ends by repeating its first point; a list holding one loop keeps
+// it bare. The steps from one loop's start to the next and back to the first
+// then run both ways, so shoelace sums and polygon fills of the whole list
+// already give the loops' union less the holes.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "plan/geometry/plan_types.h"
+
+namespace OutlineLoops {
+
+// The loops of a list, each without its closing repeat: a loop ends at the
+// first later point equal to its own first point. A list that does not end
+// so is one bare loop, closed implicitly, whatever points it repeats.
+std::vector<std::span<const PlanPoint>> Split(std::span<const PlanPoint> pts);
+
+// True for a list of two or more closed loops.
+bool HasSeveral(std::span<const PlanPoint> pts);
+
+// For each point i of the list: true when the step from it to the next
+// point (the last to the first) runs between two loops, no side of either
+// (all false for a list of one loop).
+std::vector<bool> StepsBetweenLoops(std::span<const PlanPoint> pts);
+
+// Joins loops into one list as above (a lone loop stays bare).
+std::vector<PlanPoint> Join(const std::vector<std::vector<PlanPoint>>& loops);
+
+// Twice the signed area of one closed loop (positive in the plan's standard
+// orientation, y down: clockwise on the screen).
+double Area2(std::span<const PlanPoint> loop);
+
+// Calls fn(a, b) for every side of every loop (no step between loops).
+template <typename Fn>
+void ForEachSide(std::span<const PlanPoint> pts, Fn fn)
+{
+    for (const auto& loop : Split(pts)) {
+        const std::size_t n = loop.size();
+        if (n < 2)
+            continue;
+        for (std::size_t i = 0; i < n; ++i)
+            fn(loop[i], loop[(i + 1) % n]);
+    }
+}
+
+} // namespace OutlineLoops

@@ -1,0 +1,60 @@
+// Several closed loops in one point list: splitting, joining, the steps
+// between loops.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plan/geometry/outline_loops.h"
+
+namespace {
+
+using Poly = std::vector<PlanPoint>;
+
+Poly rect(int x1, int y1, int x2, int y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+
+std::vector<Poly> split(const Poly& pts)
+{
+    std::vector<Poly> out;
+    for (const auto& l : OutlineLoops::Split(pts))
+        out.emplace_back(l.begin(), l.end());
+    return out;
+}
+
+} // namespace
+
+TEST(OutlineLoops, JoinAndSplitRoundTripAndALoneLoopStaysBare)
+{
+    const Poly a = rect(0, 0, 10, 10), b = rect(20, 0, 30, 10), hole{{2, 2}, {2, 4}, {4, 4}, {4, 2}};
+    EXPECT_EQ(OutlineLoops::Join({a}), a);
+    EXPECT_EQ(split(a), std::vector<Poly>{a});
+    EXPECT_FALSE(OutlineLoops::HasSeveral(a));
+
+    const Poly ab = OutlineLoops::Join({a, b, hole});
+    EXPECT_EQ(ab.size(), 15u); // each loop closed by its first point again
+    EXPECT_EQ(split(ab), (std::vector<Poly>{a, b, hole}));
+    EXPECT_TRUE(OutlineLoops::HasSeveral(ab));
+    // The loops' signed areas: the hole runs the other way.
+    EXPECT_EQ(OutlineLoops::Area2(a), 200);
+    EXPECT_EQ(OutlineLoops::Area2(hole), -8);
+
+    const std::vector<bool> between = OutlineLoops::StepsBetweenLoops(ab);
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < between.size(); ++i)
+        if (between[i])
+            at.push_back(i);
+    EXPECT_EQ(at, (std::vector<std::size_t>{4, 9, 14}));
+    int sides = 0;
+    OutlineLoops::ForEachSide(ab, [&](PlanPoint, PlanPoint) { ++sides; });
+    EXPECT_EQ(sides, 12);
+}
+
+TEST(OutlineLoops, ABareLoopTouchingItsFirstPointIsOneLoop)
+{
+    // A figure eight through its first point, not ending on it.
+    const Poly eight{{0, 0}, {10, 0}, {10, 10}, {0, 0}, {-10, 0}, {-10, -10}};
+    EXPECT_EQ(split(eight), std::vector<Poly>{eight});
+    EXPECT_FALSE(OutlineLoops::HasSeveral(eight));
+    for (bool b : OutlineLoops::StepsBetweenLoops(eight))
+        EXPECT_FALSE(b);
+    EXPECT_TRUE(split({}).empty());
+}
