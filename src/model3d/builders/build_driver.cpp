@@ -225,6 +225,8 @@ void fullBuild(TDClass& driver, int16_t& all)
             const int16_t per = Make3DModule::StoreyPerimeter(s);
             if (const DrawNode* p = per >= 0 ? gDrawNode.find(per) : nullptr) {
                 const auto pts = pointsOf(*p);
+                // Every building of the storey: a wall of the second one is
+                // not standing outside the first.
                 region = GaisyuModule::CreateOffsetPolygonRgn(pts, int16_t(pts.size()), gKabeAtu[1]);
             }
             ForEachOnList(int16_t(s + 6), [&](int16_t n) {

@@ -11,6 +11,7 @@
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/point_lists.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/object_store.h"
@@ -209,6 +210,22 @@ void AddExtrudedOutline(const PointArray& outline, int16_t n, int32_t base, int1
 
 void AddFoundation(const PointArray& outline, int16_t n, int16_t wall)
 {
+    if (n >= 3) {
+        // An outline of several loops (a storey perimeter with separate
+        // buildings or a courtyard): a foundation along each.
+        const std::size_t cnt = std::min<std::size_t>(outline.size(), std::size_t(n));
+        const auto loops = OutlineLoops::Split({outline.data(), cnt});
+        if (loops.size() > 1) {
+            for (const auto& loop : loops) {
+                if (loop.size() < 3 || loop.size() > std::size_t(INT16_MAX))
+                    continue;
+                PointArray one(int32_t(loop.size()) - 1);
+                std::copy(loop.begin(), loop.end(), one.data());
+                AddFoundation(one, int16_t(loop.size()), wall);
+            }
+            return;
+        }
+    }
     const int16_t k = gNoTateguModel != 0 ? 0 : 5;
     PointArray pts;
     if (n == 2) {

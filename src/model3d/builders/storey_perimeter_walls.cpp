@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "estimate/fields/form_string_module.h"
 #include "model3d/builders/build_regions.h"
@@ -16,6 +17,7 @@
 #include "model3d/store/material_categories.h"
 #include "model3d/store/texture_maps.h"
 #include "plan/derived/perimeter.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/point_lists.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
@@ -89,27 +91,34 @@ void MakeGaisyu3D(int16_t storey, int16_t perimeter)
     if (!IsNodeIndex(perimeter))
         return;
     const DrawNode& E = gDrawNode[perimeter];
-    const int16_t n = int16_t(std::clamp<int32_t>(E.PointCount, 0, int32_t(E.Points.size())));
-    if (n < 3)
+    const int16_t total = int16_t(std::clamp<int32_t>(E.PointCount, 0, int32_t(E.Points.size())));
+    if (total < 3)
         return;
-    // The perimeter walked backwards.
-    PointArray O(n - 1);
-    for (int16_t i = 0; i < n; ++i)
-        O[i] = gDrawNode[perimeter].Points[n - 1 - i];
-
     vb::Array<TDVertex> profile;
     int16_t count = 0;
     platform::PictureBox* canvas = nullptr;
     const int32_t below = CommonETCModule::GetFloorLevel(int16_t(storey - 1));
-    for (int16_t k = 0; k < n; ++k) {
-        const PlanPoint S = O[(k + 1) % n], T = O[k], Sn = O[(k + 2) % n], Tn = O[k == 0 ? n - 1 : k - 1];
-        GaisyuModule::DebugDrawSegment(T.x, T.y, S.x, S.y, kGreen, canvas);
-        if (!setOut(storey, S, T, Sn, Tn, below, profile, count))
+    // Every loop gets its walls: each separate building its own, and a
+    // courtyard, whose loop runs the other way, walls facing into it.
+    const std::vector<PlanPoint> all(E.Points.data(), E.Points.data() + total);
+    for (const auto& loop : OutlineLoops::Split(all)) {
+        const int16_t n = int16_t(loop.size());
+        if (n < 3)
             continue;
-        MakeWallFaces(storey, profile, count, kMarkWall, true);
-        const int32_t G = MakeGableOrnament(storey, profile, count);
-        if (G != -1)
-            mark(kMarkOrnament, G);
+        // The loop walked backwards.
+        PointArray O(n - 1);
+        for (int16_t i = 0; i < n; ++i)
+            O[i] = loop[std::size_t(n - 1 - i)];
+        for (int16_t k = 0; k < n; ++k) {
+            const PlanPoint S = O[(k + 1) % n], T = O[k], Sn = O[(k + 2) % n], Tn = O[k == 0 ? n - 1 : k - 1];
+            GaisyuModule::DebugDrawSegment(T.x, T.y, S.x, S.y, kGreen, canvas);
+            if (!setOut(storey, S, T, Sn, Tn, below, profile, count))
+                continue;
+            MakeWallFaces(storey, profile, count, kMarkWall, true);
+            const int32_t G = MakeGableOrnament(storey, profile, count);
+            if (G != -1)
+                mark(kMarkOrnament, G);
+        }
     }
 
     // Rooms reaching outside the perimeter (its edges shared with the

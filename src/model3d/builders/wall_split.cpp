@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model3d/builders/plan_index.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
@@ -102,12 +103,17 @@ bool findEdgeCrossing(int16_t node, PlanPoint a, PlanPoint b, PlanPoint& x, uint
 {
     const DrawNode& d = gDrawNode[node];
     const int16_t n = pointCount(d);
+    // A perimeter of several loops: the steps between them split nothing.
+    const std::vector<bool> between = OutlineLoops::StepsBetweenLoops({d.Points.data(), std::size_t(std::max<int16_t>(n, 0))});
+    auto isSide = [&](int16_t i) { return !between[std::size_t(i == 0 ? n - 1 : i - 1)]; };
     std::vector<int16_t> edges;
-    if (!Make3DModule::OutlineEdgesNear(node, a, b, edges))
-        return findCrossing(d.Points, n, a, b, true, x, colour);
+    if (!Make3DModule::OutlineEdgesNear(node, a, b, edges)) {
+        for (int16_t i = 0; i < n; ++i)
+            edges.push_back(i);
+    }
     for (int16_t i : edges) {
         PlanPoint c;
-        if (i < n && crossingAt(d.Points, n, i, a, b, true, c)) {
+        if (i < n && isSide(i) && crossingAt(d.Points, n, i, a, b, true, c)) {
             drawCrossing(c, colour);
             x = c;
             return true;

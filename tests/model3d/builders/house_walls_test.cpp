@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,6 +23,7 @@
 #include "model3d/support/model_check.h"
 #include "model3d/support/test_house.h"
 #include "plan/derived/perimeter.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/model/storey_levels.h"
 #include "print/printer_module.h"
 
@@ -341,4 +344,172 @@ TEST_F(HouseWallsTest, ManyHousesMatchFaceForFaceWithThePlanLookupsWalked)
     }
 }
 
+// The model faces of the types owned by owner that lie in the upright plane
+// of side a-b of an outline moved out by off (its outward side: the left of
+// a-b on the screen, the way the plan's outlines run), within the side's
+// length grown by slack at each end; the extent they cover along the side.
+struct SideFaces {
+    int count = 0;
+    int64_t from = INT64_MAX, to = INT64_MIN;
+};
+SideFaces facesAlongSide(int16_t owner, std::initializer_list<int16_t> types, PlanPoint a, PlanPoint b, int32_t off,
+                         int32_t slack)
+{
+    SideFaces out;
+    const bool alongX = a.y == b.y;
+    // Outward normal of a-b: (dy, -dx).
+    const int32_t nx = alongX ? 0 : (b.y > a.y ? 1 : -1), ny = alongX ? (b.x > a.x ? -1 : 1) : 0;
+    const int32_t line = alongX ? a.y + ny * off : a.x + nx * off;
+    const int32_t lo = alongX ? std::min(a.x, b.x) : std::min(a.y, b.y), hi = alongX ? std::max(a.x, b.x) : std::max(a.y, b.y);
+    for (int32_t f : ModelCheck::FacesOf(owner, types)) {
+        const TDFace& face = gTDFace[f];
+        bool on = face.VertexMax > 0;
+        int64_t fFrom = INT64_MAX, fTo = INT64_MIN;
+        for (int j = 0; on && j < face.VertexMax; ++j) {
+            const TDVertex& v = gTDVertex[face.Vertex[j]];
+            const int32_t across = alongX ? v.Y : v.X, along = alongX ? v.X : v.Y;
+            on = std::abs(across - line) <= 1 && along >= lo - slack && along <= hi + slack;
+            fFrom = std::min<int64_t>(fFrom, along);
+            fTo = std::max<int64_t>(fTo, along);
+        }
+        if (!on)
+            continue;
+        ++out.count;
+        out.from = std::min(out.from, fFrom);
+        out.to = std::max(out.to, fTo);
+    }
+    return out;
+}
+
+// Checks that each side of each loop of the storey-1 perimeter has outer wall
+// skins (mark 12) half a wall out and a foundation (mark 5) half a wall less
+// 5 mm out, each along the whole side mitred at its corners: a rectangle's
+// sides (corners +1) reach out by the offset at both ends, a courtyard's
+// (corners -1) stop short by it; other loops (0) by at most that.
+void expectWallsAndFoundationOnEverySide(const std::vector<std::vector<PlanPoint>>& loops,
+                                         const std::vector<int>& corners)
+{
+    const int16_t per = GaisyuModule::FindStoreyPerimeter(1);
+    ASSERT_NE(per, -1);
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        const auto& loop = loops[k];
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const PlanPoint a = loop[i], b = loop[(i + 1) % loop.size()];
+            SCOPED_TRACE(testing::Message() << "side " << a.x << "," << a.y << " - " << b.x << "," << b.y);
+            const int32_t len = std::abs(b.x - a.x) + std::abs(b.y - a.y), h = gKabeAtuHalf;
+            const SideFaces skins = facesAlongSide(per, {12}, a, b, h, h + 1);
+            const SideFaces base = facesAlongSide(per, {5}, a, b, h - 5, h);
+            EXPECT_GE(skins.count, 1);
+            EXPECT_EQ(base.count, 1);
+            if (corners[k] != 0) {
+                EXPECT_EQ(skins.to - skins.from, len + 2 * corners[k] * h);
+                EXPECT_EQ(base.to - base.from, len + 2 * corners[k] * (h - 5));
+            } else {
+                EXPECT_GE(skins.to - skins.from, len - 2 * h);
+                EXPECT_GE(base.to - base.from, len - 2 * (h - 5));
+            }
+        }
+    }
+}
+
 } // namespace
+
+TEST_F(HouseWallsTest, SeparateBuildingsEachGetOuterWallsAFoundationAndARoof)
+{
+    // A new drawing: an L-shaped room, and a box room standing apart beside it.
+    TestHouse::startDrawing();
+    const int16_t l = TestHouse::element(1, ObjKind::Room,
+                                         {{0, 0}, {5460, 0}, {5460, 1820}, {3640, 1820}, {3640, 3640}, {0, 3640}});
+    RoomRec& r = gRoomRec[gDrawNode[l].RecIndex];
+    r.RoomName = r.LabelText = QStringLiteral("洋室");
+    r.FloorHeight = 150;
+    r.WallHeight = 2400;
+    TestHouse::room(1, 7280, 0, 9100, 1820);
+    build();
+
+    const int16_t per = GaisyuModule::FindStoreyPerimeter(1);
+    ASSERT_NE(per, -1);
+    const DrawNode& p = gDrawNode[per];
+    std::vector<std::vector<PlanPoint>> loops;
+    for (const auto& loop : OutlineLoops::Split({p.Points.data(), std::size_t(p.PointCount)}))
+        loops.emplace_back(loop.begin(), loop.end());
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(loops[1], (std::vector<PlanPoint>{{7280, 0}, {9100, 0}, {9100, 1820}, {7280, 1820}}));
+    expectWallsAndFoundationOnEverySide(loops, {0, 1});
+    EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(1)), "");
+
+    // A roof over each: faces of roof planes above the walls, centred over
+    // the L's wing and over the box.
+    int overL = 0, overBox = 0;
+    const int32_t wallTop = CommonETCModule::GetStoreyBaseLevel(1) + 2400;
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+        const FaceMarkRec* m = gTDFace[f].Mark >= 0 ? gFaceMarks.find(gTDFace[f].Mark) : nullptr;
+        const DrawNode* owner = m ? gDrawNode.find(m->owner) : nullptr;
+        if (!owner || !IsKindOf(*owner, ObjKind::YanePlane))
+            continue;
+        double cx = 0;
+        int32_t low = INT32_MAX;
+        for (int j = 0; j < gTDFace[f].VertexMax; ++j) {
+            cx += gTDVertex[gTDFace[f].Vertex[j]].X / double(gTDFace[f].VertexMax);
+            low = std::min(low, gTDVertex[gTDFace[f].Vertex[j]].Height);
+        }
+        if (low < wallTop - 200)
+            continue;
+        if (cx > 7280 && cx < 9100)
+            ++overBox;
+        else if (cx > 0 && cx < 5460)
+            ++overL;
+    }
+    EXPECT_GT(overL, 0);
+    EXPECT_GT(overBox, 0);
+}
+
+TEST_F(HouseWallsTest, CourtyardGetsOuterWallsFacingIntoIt)
+{
+    // Four rooms round a 1820 square courtyard.
+    TestHouse::startDrawing();
+    TestHouse::room(1, 0, 0, 5460, 1820);
+    TestHouse::room(1, 0, 3640, 5460, 5460);
+    TestHouse::room(1, 0, 1820, 1820, 3640);
+    TestHouse::room(1, 3640, 1820, 5460, 3640);
+    build();
+    const std::vector<std::vector<PlanPoint>> loops = {
+        {{0, 0}, {5460, 0}, {5460, 5460}, {0, 5460}},
+        {{1820, 1820}, {1820, 3640}, {3640, 3640}, {3640, 1820}}, // the courtyard, the other way round
+    };
+    const int16_t per = GaisyuModule::FindStoreyPerimeter(1);
+    ASSERT_NE(per, -1);
+    const DrawNode& p = gDrawNode[per];
+    std::vector<std::vector<PlanPoint>> kept;
+    for (const auto& loop : OutlineLoops::Split({p.Points.data(), std::size_t(p.PointCount)}))
+        kept.emplace_back(loop.begin(), loop.end());
+    ASSERT_EQ(kept, loops);
+    // The courtyard's skins stand half a wall into it (its left one at
+    // x = 1820 + 60, 1700 long between the mitred corners), facing into it.
+    expectWallsAndFoundationOnEverySide(loops, {1, -1});
+    EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(1)), "");
+    EXPECT_GE(facesAlongSide(per, {12}, {1820, 1820}, {1820, 3640}, gKabeAtuHalf, gKabeAtuHalf + 1).count, 1);
+}
+
+TEST_F(HouseWallsTest, WallsOfEveryHouseInOneDrawingAreBuiltAlike)
+{
+    // Two houses apart: the second's inner walls stand inside its own
+    // perimeter, not outside the first's.
+    TestHouse::BuildApart(2);
+    build();
+    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, std::array<std::size_t, 2>> faces;
+    for (int16_t s = 1; s <= 3; ++s)
+        ForEachOnList(int16_t(s + 6), [&](int16_t n) {
+            const DrawNode& d = gDrawNode[n];
+            if (!IsKindOf(d, ObjKind::Kabe) || d.PointCount < 2)
+                return;
+            const int house = d.Points[0].x >= TestHouse::kHouseStep - 3000 ? 1 : 0;
+            const int32_t o = house * TestHouse::kHouseStep;
+            faces[{s, d.Points[0].x - o, d.Points[0].y - o, (d.Points[1].x - o) * 100000 + (d.Points[1].y - o)}][house] =
+                ModelCheck::FacesOf(n, {}).size();
+        });
+    ASSERT_GT(faces.size(), 20u);
+    for (const auto& [key, counts] : faces)
+        EXPECT_EQ(counts[1], counts[0]) << "storey " << std::get<0>(key) << " wall at " << std::get<1>(key) << ","
+                                        << std::get<2>(key);
+}

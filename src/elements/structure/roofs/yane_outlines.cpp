@@ -1,5 +1,6 @@
 // Automatic eaves outlines, automatic roof outlines and gable lines.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "elements/structure/roofs/yane_internal.h"
@@ -230,14 +231,13 @@ void PrepareNokiOutlines()
     for (int16_t s = 1; s <= 3; ++s) {
         try {
             if (!autoOutline[s]) {
-                PointArray P;
-                int16_t n = 0;
-                GaisyuModule::GetRoomsOutlineAll(s, P, n);
-                if (n >= 3) {
-                    const auto src = span(P, n);
+                // Each separate building of the storey gets its eaves.
+                for (const std::vector<PlanPoint>& loop : GaisyuModule::GetRoomsOutlineLoopsAll(s)) {
+                    int16_t n = int16_t(std::min<std::size_t>(loop.size(), INT16_MAX));
                     PointArray E;
                     E.redim(n);
-                    GaisyuModule::OffsetPolygon(src, std::span<PlanPoint>(E.data(), std::size_t(n)), n,
+                    GaisyuModule::OffsetPolygon(std::span<const PlanPoint>(loop.data(), std::size_t(n)),
+                                                std::span<PlanPoint>(E.data(), std::size_t(n)), n,
                                                 int16_t(-eavesProjection()));
                     GaisyuModule::CleanPolygon(E, n);
                     if (n >= 3) {
@@ -248,13 +248,14 @@ void PrepareNokiOutlines()
             }
             if (drawn[s])
                 continue;
-            const int16_t a = CommonVozurModule::FindObjectOfKindAndCode(10, ObjKind::AutoNoki, s);
-            if (a == -1)
+            const auto outlines = collect([&](const DrawNode& d) { return IsKindOf(d, ObjKind::AutoNoki) && d.Code == s; });
+            if (outlines.empty())
                 continue;
             deleteNodes(collect([&](const DrawNode& d) {
                 return IsKindOf(d, ObjKind::YaneLine) && d.Code == s && d.Generated != 0;
             }));
-            MakeAutoNoki(s, a);
+            for (int16_t a : outlines)
+                MakeAutoNoki(s, a);
             switch (gAutoYane) {
             case 2: AddTumaLines(s, 1); break;
             case 3: AddTumaLines(s, 2); break;
