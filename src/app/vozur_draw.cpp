@@ -8,6 +8,7 @@
 #include "app/view_math.h"
 #include "app/vozur_form.h"
 #include "plan/geometry/arcs.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/draw/columns.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/model/drawing_reset.h"
@@ -884,10 +885,13 @@ void VozurForm::drawNoCommandView(PictureBox& c)
             const int count = std::min<int>(node.PointCount, int(node.Points.ubound()) + 1);
             if (count <= 0)
                 return;
-            c.setCurrentX(node.Points[count - 1].x);
-            c.setCurrentY(node.Points[count - 1].y);
-            for (int i = 0; i < count; ++i)
-                c.LineTo(node.Points[i].x, node.Points[i].y, 0);
+            // Each building (and courtyard) its own closed line.
+            for (const auto& loop : OutlineLoops::Split({node.Points.data(), std::size_t(count)})) {
+                c.setCurrentX(loop.back().x);
+                c.setCurrentY(loop.back().y);
+                for (const PlanPoint& p : loop)
+                    c.LineTo(p.x, p.y, 0);
+            }
         });
     });
     step([&] {

@@ -13,6 +13,7 @@
 #include "plan/draw/columns.h"
 #include "plan/draw/labels.h"
 #include "plan/draw/plan_extent.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/geometry/point_lists.h"
 #include "plan/hit/hit_test.h"
@@ -148,12 +149,19 @@ void QSXClass::CollectOutlines(int16_t list, int16_t kind)
         const DrawNode& node = gDrawNode[n];
         if (!IsKindOf(node, kind))
             return;
-        // The plan keeps the user's points: a copy is simplified.
-        PointArray pts = node.Points;
-        int16_t count = std::min<int32_t>(node.PointCount, int32_t(pts.size()));
-        if (count > 2)
-            count = CommonVozurModule::SimplifyPolyline(pts, count);
-        addElement(pts, count, n);
+        // The plan keeps the user's points: a copy is simplified. A storey
+        // perimeter of several loops gives one element per loop.
+        const int16_t all = int16_t(std::clamp<int32_t>(node.PointCount, 0, int32_t(node.Points.size())));
+        if (all == 0)
+            addElement(node.Points, 0, n);
+        for (const auto& loop : OutlineLoops::Split({node.Points.data(), std::size_t(all)})) {
+            PointArray pts(int32_t(loop.size()) - 1);
+            std::copy(loop.begin(), loop.end(), pts.data());
+            int16_t count = int16_t(loop.size());
+            if (count > 2)
+                count = CommonVozurModule::SimplifyPolyline(pts, count);
+            addElement(pts, count, n);
+        }
     });
 }
 
