@@ -9,7 +9,10 @@
 #include "estimate/areas/area_table.h"
 #include "estimate/areas/kanni_form.h"
 #include "estimate/areas/menseki_form.h"
+#include "plan/derived/rebuild.h"
 #include "plan/editing/palette_fixture.h"
+#include "program/change_stamps.h"
+#include "support/user_input.h"
 #include "platform/io/registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
@@ -130,6 +133,54 @@ TEST_F(KanniSekisanTest, ContinueFixesTheCheckedAreasComputesTheDrawnRoomsAndSho
     EXPECT_EQ(KanniForm::existing(), nullptr);
     EXPECT_EQ(MensekiForm::existing(), nullptr);
     EXPECT_TRUE(form->SSPanelTop->isEnabled());
+}
+
+// A storey in two buildings: a 洋室 house and a detached 2-mat 和室. Both
+// count once in the floor area, so the other floor area is the 洋室's; the
+// estimate, computed from a drawing saved with stale area texts, rewrites
+// them and so marks the drawing modified.
+TEST_F(KanniSekisanTest, DetachedTatamiRoomCountsOnceAndTheRewrittenAreasMarkTheDrawing)
+{
+    drawRoom(QStringLiteral("洋室"), {0, 0}, {3640, 3640});
+    drawRoom(QStringLiteral("和室"), {5460, 0}, {7280, 1820});
+    form->PressButton(QStringLiteral("kSelect"));
+    // 13.2496 + 3.3124 m², in 坪 of 3.306 m²: 4.0077 and 1.0019.
+    struct Unit {
+        const char* setting;
+        QString washitu, other, price;
+    };
+    const Unit units[] = {
+        {"0", QStringLiteral("1.00坪"), QStringLiteral("4.01坪"), QStringLiteral("\\1,603,200")},
+        {"1", QStringLiteral("3.31㎡"), QStringLiteral("13.25㎡"), QStringLiteral("\\5,299,200")},
+    };
+    for (const Unit& u : units) {
+        SCOPED_TRACE(u.setting);
+        vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("KanniTanni"),
+                        QString::fromLatin1(u.setting));
+        for (QString& t : gGaiyou.Text)
+            t = QStringLiteral("0.00");
+        CommonVozurModule::RebuildStoreyWalls();
+        CommonModule::MarkSaved();
+        bool estimate = false;
+        whenShown<MensekiForm>([&](MensekiForm& m) {
+            whenShown<KanniForm>([&](KanniForm& k) {
+                estimate = true;
+                EXPECT_EQ(k.ValuePanel[0]->Caption(), u.washitu);
+                EXPECT_EQ(k.ValuePanel[1]->Caption(), u.other);
+                EXPECT_EQ(k.ValuePanel[2]->Caption(), u.price);
+                EXPECT_USER_CLICK(&k.Command1(1));
+            });
+            EXPECT_USER_CLICK(&m.Command1(0));
+        });
+        clickKey();
+        EXPECT_TRUE(estimate);
+        EXPECT_NEAR(gAreaTable[42], 16.562, 1e-9);
+        EXPECT_NEAR(gAreaTable[137], 3.3124, 1e-9);
+        EXPECT_NEAR(gAreaTable[155], 2.0, 1e-9);   // 帖 of the tatami room
+        EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("16.56"));
+        EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("16.56"));
+        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
+    }
 }
 
 } // namespace

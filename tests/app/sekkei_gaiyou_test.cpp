@@ -34,6 +34,9 @@
 #include "platform/ui/menu.h"
 #include "program/change_stamps.h"
 #include "sample_house.h"
+#include "estimate/areas/area_table.h"
+#include "plan/derived/rebuild.h"
+#include "support/user_input.h"
 #include "start_fixture.h"
 
 class OutlineOpenTest : public ProgramStartTest {
@@ -221,4 +224,37 @@ TEST_F(OutlineKeyTest, AreasFromTheDrawingReachTheOutlineOnOk)
     });
     EXPECT_NE(shown, QStringLiteral("0.00"));
     EXPECT_EQ(gGaiyou.Text[8], shown);
+}
+
+TEST_F(OutlineKeyTest, CancelAfterAreasFromTheDrawingPutsTheAreaTextsBackAndLeavesTheDrawingSaved)
+{
+    SampleHouse::Build(2, 1, 1);
+    countRoomsAsFloor(1);
+    CommonVozurModule::RebuildStoreyWalls();
+    // Saved with area texts older than the rooms.
+    gAreaSummary[0] = QStringLiteral("1.00");
+    gGaiyou.Text[8] = QStringLiteral("0.00");
+    CommonModule::MarkSaved();
+    const GaiyouRec before = gGaiyou;
+    QString shown;
+    EXPECT_EQ(openWithKey([&shown](SekkeiGaiyoForm& f) {
+                  EXPECT_USER_CLICK(f.Command2);
+                  shown = f.gaiyoText(8).Text();
+                  EXPECT_USER_CLICK(&f.Command1(1));
+              }),
+              1);
+    EXPECT_NE(shown, QStringLiteral("0.00"));
+    EXPECT_EQ(gGaiyou, before);
+    EXPECT_EQ(gAreaSummary[0], QStringLiteral("1.00"));
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+
+    // 図面参照 then OK keeps the new texts and marks the drawing.
+    EXPECT_EQ(openWithKey([](SekkeiGaiyoForm& f) {
+                  EXPECT_USER_CLICK(f.Command2);
+                  EXPECT_USER_CLICK(&f.Command1(0));
+              }),
+              1);
+    EXPECT_EQ(gGaiyou.Text[8], shown);
+    EXPECT_NE(gAreaSummary[0], QStringLiteral("1.00"));
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
 }

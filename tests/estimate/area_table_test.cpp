@@ -10,6 +10,7 @@
 #include "plan/derived/rebuild.h"
 #include "plan/polygons/polygon_debug.h"
 #include "platform/draw/picturebox.h"
+#include "program/change_stamps.h"
 #include "program/program_globals.h"
 
 namespace {
@@ -185,6 +186,48 @@ TEST_F(AreaTableTest, EntriesAndTextsOfSmallDrawings)
          true,
          {},
          {}},
+        // A storey in two buildings: each counted once, through the one
+        // perimeter that keeps both loops (7.28 x 5.46 m house and a
+        // detached 1.82 x 1.82 m tatami room, 2 mats).
+        {"house and a detached tatami annex",
+         [] {
+             room(1, 0, 0, 7280, 5460, kRoom);
+             room(1, 9100, 0, 10920, 1820, kTatami);
+         },
+         {{0, 43.0612},
+          {42, 43.0612},
+          {43, 43.0612},
+          {45, 43.0612},
+          {116, 43.0612},
+          {131, 43.0612},
+          {137, 3.3124},
+          {155, 2.0},
+          {158, 25.48 + 7.28},
+          {32, 25.48 + 7.28},
+          {172, 1}},
+         false,
+         {{6, "43.06"}, {7, "43.06"}, {8, "43.06"}},
+         {{0, "43.06"}}},
+        // Four rooms round a 1.82 m square courtyard in a 5.46 m square: the
+        // courtyard is no floor (29.8116 - 3.3124 m²).
+        {"rooms round a courtyard",
+         [] {
+             room(1, 0, 0, 5460, 1820, kRoom);
+             room(1, 0, 3640, 5460, 5460, kRoom);
+             room(1, 0, 1820, 1820, 3640, kRoom);
+             room(1, 3640, 1820, 5460, 3640, kRoom);
+         },
+         {{0, 26.4992},
+          {42, 26.4992},
+          {43, 26.4992},
+          {45, 26.4992},
+          {116, 26.4992},
+          {131, 26.4992},
+          {158, 43.68},
+          {32, 43.68}},
+         false,
+         {{6, "26.49"}, {7, "26.49"}, {8, "26.49"}},
+         {{0, "26.49"}}},
         {"tatami room without a module",
          [] { rec(room(1, 0, 0, 3640, 2730, kTatami)).Module = 0; },
          {{137, 9.9372}, {155, 0}, {172, 1}},
@@ -260,3 +303,29 @@ TEST_F(AreaTableTest, DebugDrawingShowsAddedSubtractedAndPerimeterOutlinesOnlyIn
 }
 
 } // namespace
+
+TEST_F(AreaTableTest, RewrittenAreaTextsMarkTheDrawingModifiedUnchangedOnesDoNot)
+{
+    room(1, 0, 0, 3640, 3640, kRoom);
+    RoomModule::CalcAreaTable();
+    ASSERT_EQ(gGaiyou.Text[8], QStringLiteral("13.24"));
+
+    // A stale outline text is rewritten: the drawing has changed.
+    gGaiyou.Text[8] = QStringLiteral("0.00");
+    CommonModule::MarkSaved();
+    RoomModule::CalcAreaTable();
+    EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("13.24"));
+    EXPECT_TRUE(CommonModule::IsModifiedSinceSave());
+
+    // So is a stale summary text alone.
+    gAreaSummary[0] = QStringLiteral("1.00");
+    CommonModule::MarkSaved();
+    RoomModule::CalcAreaTable();
+    EXPECT_EQ(gAreaSummary[0], QStringLiteral("13.24"));
+    EXPECT_TRUE(CommonModule::IsModifiedSinceSave());
+
+    // Nothing to rewrite: nothing changed.
+    CommonModule::MarkSaved();
+    RoomModule::CalcAreaTable();
+    EXPECT_FALSE(CommonModule::IsModifiedSinceSave());
+}

@@ -11,6 +11,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/polygons/polygon_debug.h"
+#include "program/change_stamps.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "sheets/document/site_sheet.h"
@@ -109,8 +110,15 @@ float ToSingleOrZero(const QString& text)
     }
 }
 
+// The change stamp of the drawing's area summary texts.
+constexpr int16_t kAreaTextsStamp = 36;
+
 void CalcAreaTable()
 {
+    // The texts written here are saved with the drawing: a change to any of
+    // them marks the drawing modified.
+    const auto outlineBefore = gGaiyou.Text;
+    const vb::Array<QString> summaryBefore = gAreaSummary;
     gAreaTable.fill(0);
     CommonVozurModule::RebuildStoreyWalls();
     FillAreaTable();
@@ -119,6 +127,13 @@ void CalcAreaTable()
     constexpr int kSummaryEntries[10] = {45, 3, 4, 5, 33, 34, 35, 36, 37, 151};
     for (int k = 0; k < 10; ++k)
         gAreaSummary[k] = areaText(RoomModule::CutToHundredths(gAreaTable[std::size_t(kSummaryEntries[k])]));
+    if (!(gGaiyou.Text == outlineBefore))
+        CommonModule::BumpChangeStamp(StampTag::Gaiyou);
+    bool summaryChanged = gAreaSummary.size() != summaryBefore.size();
+    for (std::size_t k = 0; !summaryChanged && k < gAreaSummary.size(); ++k)
+        summaryChanged = gAreaSummary.data()[k] != summaryBefore.data()[k];
+    if (summaryChanged)
+        CommonModule::BumpChangeStamp(kAreaTextsStamp);
 }
 
 void FillAreaTable()

@@ -14,6 +14,7 @@
 #include "plan/model/sheet_rows.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
+#include "program/change_stamps.h"
 #include "program/program_globals.h"
 
 namespace {
@@ -80,9 +81,13 @@ std::vector<int16_t> liveNodes(int16_t first, int16_t last, int16_t kind)
 
 } // namespace
 
+// The change stamp of the drawing's area summary texts.
+constexpr int16_t kAreaTextsStamp = 36;
+
 bool SekkeiGaiyoModel::TakeSheetSnapshot()
 {
-    snapshot = {gSheetPrepared, gBukkenSheetSet, gGaiyou};
+    snapshot = {gSheetPrepared, gBukkenSheetSet, gGaiyou, gAreaTexts, gChangeStamp[StampTag::Gaiyou],
+                gChangeStamp[kAreaTextsStamp]};
     backupTaken_ = false;
     if (!gSheetDB.isOpen())
         return true;
@@ -158,6 +163,9 @@ bool SekkeiGaiyoModel::RestoreSheetSnapshot()
     gSheetPrepared = snapshot.sheetPrepared;
     gBukkenSheetSet = snapshot.set;
     gGaiyou = snapshot.gaiyou;
+    gAreaTexts = snapshot.areaSummary;
+    gChangeStamp[StampTag::Gaiyou] = snapshot.outlineStamp;
+    gChangeStamp[kAreaTextsStamp] = snapshot.areaTextsStamp;
     return true;
 }
 

@@ -75,6 +75,10 @@ public:
         int16_t sheetPrepared = 0;
         InitSettingRec set;
         GaiyouRec gaiyou;
+        // 図面参照 rewrites the area summary texts too (and marks the
+        // outline changed): Cancel puts both back.
+        vb::Array<QString> areaSummary;
+        int32_t outlineStamp = 0, areaTextsStamp = 0;
     } snapshot;
 
     // ---- preferences and twins ----
