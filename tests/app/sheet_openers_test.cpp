@@ -1,7 +1,8 @@
 // The plan window's ways into the sheet window and its other print items,
 // taken as a user takes them: the toolbar's 印刷ﾌﾟﾚﾋﾞｭｰ, 編集's 敷地図編集 and
 // 配置図編集 and the elevation window's 印刷... each open the sheet window in
-// their own style; ﾌﾟﾘﾝﾀの設定 sets the printer's paper.
+// their own style; ﾌﾟﾘﾝﾀの設定 sets the printer's paper; a page drawn, undone
+// and printed on the PDF printer lands in the file named beside the drawing.
 #include "canvas_input_fixture.h"
 
 #include <QFile>
@@ -300,6 +301,62 @@ TEST_F(SheetOpenersTest, BirdsEyePlanWithoutRoomsOpensNothing)
     form->mnu(QStringLiteral("mnuPicSaveChoukan")).Click();
     EXPECT_EQ(save.shown, 0);
     EXPECT_TRUE(ui->calls.empty());
+}
+
+// A page line drawn and undone with the sheet window's own buttons, then the
+// page printed: the PDF printer asks for its file beside the drawing.
+TEST_F(SheetOpenersTest, ALineDrawnAndUndoneThenThePagePrintedToAPdfBesideTheDrawing)
+{
+    form->fileName = dir.filePath(QStringLiteral("山田邸.qsz"));
+    const QString pdf = dir.filePath(QStringLiteral("山田邸.pdf"));
+    platform::PrintDialogResult all;
+    all.accepted = true;
+    ui->pushPrintAnswer(all);
+    platform::FileDialogResult file;
+    file.accepted = true;
+    file.fileName = pdf;
+    ui->pushFileAnswer(file);
+    int16_t drawn = -1, afterUndo = -1;
+    ModalAnswer<CADForm> sheet({[&](CADForm& f) {
+        f.resize(1000, 720);
+        QCoreApplication::processEvents();
+        const int16_t part = CADModule::GetCurrentPart();
+        EXPECT_USER_CLICK(f.Toolbar2->Buttons(QStringLiteral("kLine")).widget());
+        const QRect page = f.Picture1->rect();
+        for (const QPoint at : {page.center() - QPoint(80, 40), page.center() + QPoint(80, 40)}) {
+            ASSERT_EQ(userinput::click(f.Picture1, Qt::LeftButton, {}, at), QString());
+        }
+        drawn = CADModule::GetPartElementCount(part);
+        EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kUndo")).widget());
+        afterUndo = CADModule::GetPartElementCount(part);
+        EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
+        f.close();
+    }});
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPreview")).widget());
+    ASSERT_EQ(sheet.shown, 1);
+    EXPECT_GE(drawn, 1);
+    EXPECT_EQ(afterUndo, drawn - 1);
+
+    std::vector<platform::FileDialogRequest> asked;
+    for (const auto& c : ui->calls)
+        if (c.kind == platform::RecordingUiHandler::Kind::FileDialog)
+            asked.push_back(c.fileDialog);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].initDir, dir.path());
+    EXPECT_EQ(asked[0].fileName, pdf);
+
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        FAIL() << "pdfinfo is missing: install poppler-utils (scripts/setup-deps.sh)";
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    // A4 portrait, the printer's paper.
+    EXPECT_TRUE(info.contains(QStringLiteral("595.28 x 841.89")) || info.contains(QStringLiteral("595.276 x 841.89")))
+        << info.toStdString();
 }
 
 } // namespace
