@@ -83,7 +83,7 @@ VozurForm::VozurForm()
     CommonVozurModule::SetTateguNameSwitch(&gDispTateguKosyouFlag);
     InstallInputPalettes(*this);
     // The PDF printer names its file after the drawing.
-    platform::SetPrintDocumentSource([this] { return fileName; });
+    platform::SetPrintDocumentSource([this] { return fileName; }, this);
     // Call names are measured with the canvas's font and scale.
     TateguModule::SetCallNameCanvas(mainCanvas);
     // Palettes open at the canvas's left edge, below the toolbar.
@@ -98,7 +98,8 @@ VozurForm::~VozurForm()
     CommonVozurModule::ForgetPalettePlanWindow(this);
     CommonVozurModule::SetTateguNameSwitch(nullptr);
     TateguModule::SetCallNameCanvas(nullptr);
-    platform::SetPrintDocumentSource({});
+    // A window deleted late must not take the next window's source away.
+    platform::ForgetPrintDocumentSource(this);
 }
 
 void VozurForm::buildControls()

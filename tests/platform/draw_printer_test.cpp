@@ -191,7 +191,7 @@ protected:
         ui = std::make_shared<platform::RecordingUiHandler>();
         scoped = std::make_unique<platform::ScopedUiHandler>(ui);
     }
-    void TearDown() override { platform::SetPrintDocumentSource({}); }
+    void TearDown() override { platform::ForgetPrintDocumentSource(this); }
     platform::FileDialogRequest lastQuestion() const
     {
         for (auto it = ui->calls.rbegin(); it != ui->calls.rend(); ++it)
@@ -207,7 +207,9 @@ protected:
 TEST_F(PdfFileQuestion, OffersTheDocumentsNameBesideItAndWritesTheFileChosen)
 {
     const QString drawing = dir.path() + QStringLiteral("/図面/山田邸.v2.qsz");
-    platform::SetPrintDocumentSource([drawing] { return drawing; });
+    platform::SetPrintDocumentSource([drawing] { return drawing; }, this);
+    // Another owner forgetting its own leaves this one's in place.
+    platform::ForgetPrintDocumentSource(&drawing);
     const QString chosen = dir.path() + QStringLiteral("/出力.pdf");
     platform::FileDialogResult answer;
     answer.accepted = true;

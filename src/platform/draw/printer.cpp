@@ -35,6 +35,12 @@ std::function<QString()>& documentSource()
     return source;
 }
 
+const void*& documentOwner()
+{
+    static const void* owner = nullptr;
+    return owner;
+}
+
 QString partName(const QString& file) { return file + QStringLiteral(".part~"); }
 
 bool isPdfName(const QString& name) { return name.compare(kPdfPrinterName, Qt::CaseInsensitive) == 0; }
@@ -430,7 +436,19 @@ std::unique_ptr<Printer>& currentStore()
 
 } // namespace
 
-void SetPrintDocumentSource(std::function<QString()> source) { documentSource() = std::move(source); }
+void SetPrintDocumentSource(std::function<QString()> source, const void* owner)
+{
+    documentSource() = std::move(source);
+    documentOwner() = owner;
+}
+
+void ForgetPrintDocumentSource(const void* owner)
+{
+    if (documentOwner() != owner)
+        return;
+    documentSource() = {};
+    documentOwner() = nullptr;
+}
 
 Printer& CurrentPrinter()
 {

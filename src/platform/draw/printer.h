@@ -119,7 +119,10 @@ private:
 // The file the program prints from (the open drawing; empty for none),
 // asked whenever the PDF printer offers a file name. None installed: the
 // PDF printer offers its last file.
-void SetPrintDocumentSource(std::function<QString()> source);
+// owner identifies who installed it: a later owner's source stays when an
+// earlier one is forgotten.
+void SetPrintDocumentSource(std::function<QString()> source, const void* owner);
+void ForgetPrintDocumentSource(const void* owner);
 
 // The current printer of the whole program.
 Printer& CurrentPrinter();
