@@ -10,6 +10,7 @@
 #include "exchange/shape_files.h"
 #include "model3d/store/store_fixture.h"
 #include "platform/io/safe_file.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ class OutsideReaders : public StoreTest {};
 TEST_F(OutsideReaders, EzdxfFacesAndPolyfaceGiveAssimpsTriangleCount)
 {
     const QString py = pythonWithEzdxf();
-    if (py.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("assimp")).isEmpty())
-        GTEST_SKIP() << "needs ezdxf and assimp";
+    REQUIRE_OUTSIDE_TOOL(py.isEmpty() ? QStringLiteral("python3 with ezdxf") : QString());
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("assimp"));
     const QString file = path("made.dxf");
     QProcess p;
     p.start(py, {QStringLiteral("-c"),
@@ -73,8 +74,7 @@ TEST_F(OutsideReaders, EzdxfFacesAndPolyfaceGiveAssimpsTriangleCount)
 
 TEST_F(OutsideReaders, ObjGivesAssimpsTriangleCount)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("assimp")).isEmpty())
-        GTEST_SKIP() << "needs assimp";
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("assimp"));
     const QString file = path("made.obj");
     ASSERT_EQ(platform::WriteWholeFile(file, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
                                              "f 1 2 3\nf 1 3 4\ng side\nf -5 -4 -1\nf 2/1 3/1 5/1\n"),

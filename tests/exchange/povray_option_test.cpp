@@ -21,6 +21,7 @@
 #include "platform/ui/threed.h"
 #include "program/program_globals.h"
 #include "support/test_helpers.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ TEST_F(POVRayOptionTest, StoredValuesLoadAndTheRenderButtonWritesThemBack)
     EXPECT_EQ(stored("Back"), QStringLiteral("1"));
     EXPECT_EQ(f.SoftShadow(), -1);
     EXPECT_EQ(stored("SoftShadow"), QStringLiteral("-1"));
-    if (QStandardPaths::findExecutable(QStringLiteral("crudini")).isEmpty())
-        GTEST_SKIP() << "crudini is missing (scripts/setup-deps.sh)";
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("crudini"));
     QProcess p;
     p.start(QStringLiteral("crudini"), {QStringLiteral("--get"), ini, QStringLiteral("POVRay"), QStringLiteral("Quality")});
     ASSERT_TRUE(p.waitForFinished(10000));

@@ -18,6 +18,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/cp932.h"
 #include "qsx_export_fixture.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -131,8 +132,7 @@ QString identify(const QString& file)
 
 TEST_F(QsxConversionTest, PlanImagesAreOneCentimetrePerMetreCappedAt2048)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("identify")).isEmpty())
-        GTEST_SKIP() << "identify is missing: install imagemagick (scripts/setup-deps.sh)";
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("identify"));
     // Storey 1 is 25 x 15 m (30 x 20 m with the margins), storey 2 75 m wide.
     shape(1, ObjKind::Room, {{0, 0}, {25000, 0}, {25000, 15000}, {0, 15000}});
     shape(2, ObjKind::Room, {{0, 0}, {75000, 0}, {75000, 15000}, {0, 15000}});

@@ -15,6 +15,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/vb/cp932.h"
 #include "support/box_model.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -329,8 +330,7 @@ TEST_F(ShapeFiles, FailedSaveKeepsTheOldFileAndSaysSo)
 
 TEST_F(ShapeFiles, AStructWalkerAgreesWithTheWriterAndTheReaderReadsItsFile)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
-        GTEST_SKIP() << "no python3";
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("python3"));
     sampleModel();
     ASSERT_TRUE(TDXModule::SaveShapeFile(path("w.tdb")));
     QProcess walker;

@@ -21,6 +21,7 @@
 #include "model3d/store/texture_maps.h"
 #include "platform/vb/cp932.h"
 #include "support/box_model.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -237,9 +238,8 @@ TEST_F(VrmlExport, AFailedExportKeepsTheOldFile)
 
 TEST_F(VrmlExport, View3dsceneReadsAHouseWithEveryPoint)
 {
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("tovrmlx3d"));   // from view3dscene
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("tovrmlx3d"));
-    if (tool.isEmpty())
-        GTEST_SKIP() << "tovrmlx3d is not installed";
     const int16_t a = BoxModel::plainMap(), b = gradientMap();
     BoxModel::box(0, 0, 0, 8000, 2800, 6000, a);
     BoxModel::box(0, 2800, 0, 8000, 5600, 6000, b);

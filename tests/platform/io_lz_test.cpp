@@ -9,6 +9,7 @@
 
 #include "platform/io/lz.h"
 #include "support/test_helpers.h"
+#include "support/outside_tool.h"
 
 using namespace platform;
 
@@ -60,9 +61,8 @@ TEST(IoLz, ExpandsCheckedInFixture)
 
 TEST(IoLz, ExpandsFilesMadeByMscompress)
 {
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("mscompress"));
     const QString tool = QStandardPaths::findExecutable("mscompress");
-    if (tool.isEmpty())
-        GTEST_SKIP() << "mscompress not installed";
     QTemporaryDir dir;
     const struct { const char* name; QByteArray data; } cases[] = {
         {"empty.qsz", QByteArray()},
@@ -125,9 +125,8 @@ TEST(IoLz, OwnCompressorRoundTrips)
 
 TEST(IoLz, OwnCompressorOutputExpandsWithMsexpand)
 {
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("msexpand"));
     const QString tool = QStandardPaths::findExecutable("msexpand");
-    if (tool.isEmpty())
-        GTEST_SKIP() << "msexpand not installed";
     const QByteArray data = mixedContent(40000, 6);
     QProcess p;
     p.start(tool, {});

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "platform/sys/database.h"
+#include "support/outside_tool.h"
 
 using namespace platform;
 
@@ -188,9 +189,8 @@ TEST(SysDatabase, ScriptSplittingAndTheSqliteCommandLine)
     EXPECT_FALSE(own.hasTable("x"));
 
     // The build makes databases with the sqlite3 tool from such scripts.
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("sqlite3"));
     const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
-    if (sqlite3.isEmpty())
-        GTEST_SKIP() << "sqlite3 not installed";
     QProcess p;
     p.setStandardInputFile(script.fileName());
     p.start(sqlite3, {dir.filePath("cli.db")});

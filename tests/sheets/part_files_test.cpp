@@ -12,6 +12,7 @@
 #include "platform/vb/cp932.h"
 #include "sheet_fixture.h"
 #include "support/write_faults.h"
+#include "support/outside_tool.h"
 
 using namespace CADModule;
 
@@ -398,8 +399,7 @@ TEST_F(PartFiles, TheOutsideLzToolsReadAndWriteOurPackedForm)
 {
     const QString msexpand = QStandardPaths::findExecutable(QStringLiteral("msexpand"));
     const QString mscompress = QStandardPaths::findExecutable(QStringLiteral("mscompress"));
-    if (msexpand.isEmpty() || mscompress.isEmpty())
-        GTEST_SKIP() << "msexpand/mscompress not installed";
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("msexpand"), QStringLiteral("mscompress"));
     everyType();
     ASSERT_TRUE(SavePartFile(path("t.qsc"), p));
     QProcess ex;

@@ -30,6 +30,7 @@
 #include "views/pers_exports.h"
 #include "views/pers_save_form.h"
 #include "views/povray_scene.h"
+#include "support/outside_tool.h"
 
 namespace {
 
@@ -336,9 +337,8 @@ TEST_F(PovRayHandOverTest, TheSceneIsFourLinesOfWellFormedXmlInTheCodePage)
     EXPECT_TRUE(text.contains(QStringLiteral("<LOOKAT><VECTOR X='%1' Y='%2' Z='%3'/></LOOKAT>")
                                   .arg(PovRayNumber(rec.CameraX), PovRayNumber(rec.CameraHeight),
                                        PovRayNumber(rec.CameraY))));
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("xmllint"));
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty())
-        GTEST_SKIP() << "xmllint is not installed";
     QProcess p;
     p.start(xmllint, {QStringLiteral("--noout"), scn()});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -365,8 +365,7 @@ TEST_F(PovRayHandOverTest, AFolderNameTheCodePageCannotHoldStopsBeforeTheConvert
 TEST_F(PovRayHandOverTest, PovRayRendersWithTheEditedSettings)
 {
     const QString povray = QStringLiteral("/usr/bin/povray");
-    if (!QFileInfo(povray).isExecutable())
-        GTEST_SKIP() << "povray is not installed";
+    REQUIRE_OUTSIDE_TOOLS(povray);
     writeFile(log + QStringLiteral("/test.pov"),
               "background { color rgb 1 }\n"
               "camera { location <0, 2, -6> look_at <0, 1, 0> }\n"

@@ -1,0 +1,45 @@
+#pragma once
+// Checks that hand our files to an outside program (a reader, a renderer, a
+// converter). scripts/setup-deps.sh installs every one of them; on a
+// developer's machine that lacks one the check is skipped, but where CI=true
+// a missing program fails the test, so that a check never quietly stops
+// running.
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace outsidetool {
+
+inline bool onCi() { return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
+
+// The programs of `names` not found on PATH (a name with a slash is a path
+// that must be executable), as "a, b"; empty when all are there.
+inline QString missing(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names) {
+        const bool found = n.contains(QLatin1Char('/')) ? QFileInfo(n).isExecutable()
+                                                        : !QStandardPaths::findExecutable(n).isEmpty();
+        if (!found)
+            out << n;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace outsidetool
+
+// Skips the test when `absent` (what is missing) is not empty; fails it under CI=true.
+#define REQUIRE_OUTSIDE_TOOL(absent)                                                                              \
+    do {                                                                                                         \
+        const QString absent_ = (absent);                                                                        \
+        if (!absent_.isEmpty()) {                                                                                \
+            if (outsidetool::onCi())                                                                             \
+                FAIL() << absent_.toStdString() << " is missing (scripts/setup-deps.sh installs it; CI=true)";   \
+            GTEST_SKIP() << absent_.toStdString() << " is missing (scripts/setup-deps.sh installs it)";          \
+        }                                                                                                        \
+    } while (0)
+
+// The common case: every program named must be on PATH.
+#define REQUIRE_OUTSIDE_TOOLS(...) REQUIRE_OUTSIDE_TOOL(outsidetool::missing(QStringList{__VA_ARGS__}))
