@@ -625,7 +625,7 @@ TEST_F(SheetExpandTest, TurnedSymbolKeepsItsAngleAndCoincidingPointsAreSkipped)
     CADForm& f = openWindow(0);
     placeAndPick();
     const int16_t before = count();
-    ASSERT_NO_THROW(f.mnu(QStringLiteral("mnuExpandMoji")).trigger());
+    f.mnu(QStringLiteral("mnuExpandMoji")).trigger();
     ASSERT_EQ(count(), before + 1);
     const CadTextRec& t = gCadText[entry(before).Record];
     EXPECT_FLOAT_EQ(t.Angle, 90);
@@ -775,7 +775,7 @@ TEST_F(SheetPerformanceTest, WallBookOffersFourGroupsAndAStorageBookOneWithoutAK
     // A storage book: the keys of the wall book's slots are given anew.
     makeBook(QStringLiteral("収納率"), 1, 8);
     f.WorkLayer = partNamed(QStringLiteral("収納率:ページ1"));
-    ASSERT_NO_THROW(f.SetupSeinouButtons());
+    f.SetupSeinouButtons();
     EXPECT_EQ(slot(2).Key(), QStringLiteral("kS1F"));
     EXPECT_EQ(slot(4).Key(), QStringLiteral("kS3F"));
     EXPECT_EQ(f.SSPanel11[0]->Caption(), QStringLiteral("収納"));

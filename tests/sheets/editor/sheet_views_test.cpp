@@ -147,7 +147,7 @@ TEST_F(SheetViewsTest, APrintedElevationIsDrawnToScaleInThePdf)
             east = x;
         }
     ASSERT_GE(west, 0) << "the elevation is on the page";
-    EXPECT_NEAR(east - west, 1075, 3) << "9100 mm at 1/100 and 300 dpi";
+    EXPECT_NEAR(east - west, 1075, 2) << "9100 mm at 1/100 and 300 dpi";
     int dark = 0;
     for (int x = west; x < east; ++x)
         dark += qGray(page.pixel(x, row + px(1400 * 0.567))) < 100 || qGray(page.pixel(x, row + px(1400 * 0.567) + 1)) < 100;
