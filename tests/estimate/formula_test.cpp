@@ -107,6 +107,23 @@ TEST_F(FormulaTest, SyntaxErrorsKeepPositionAndReason)
     EXPECT_EQ(ExprModule::LastParseError().Position, 0);
 }
 
+TEST_F(FormulaTest, ATypedFormulaEndingInAnOperatorIsRefusedWhileAStoredOneCountsItAsZero)
+{
+    // Stored formula files may end a line in an operator: the missing operand is 0.
+    const int16_t tree = ExprModule::ParseExpression(QStringLiteral("1+"));
+    ASSERT_GE(tree, 0);
+    EXPECT_EQ(ExprModule::EvaluateParseTree(tree), 1);
+    ExprModule::FreeParseTree(tree);
+    // The check behind a formula the user types refuses it, and says where.
+    load("a: \n 1\n");
+    for (const char* text : {"1+", "2 * 3 -", "(1 + 2) *", "1 <", "a +"}) {
+        EXPECT_EQ(ExprModule::CheckExpression(QString::fromUtf8(text)), 0) << text;
+        EXPECT_GT(ExprModule::LastParseError().Position, 0) << text;
+    }
+    EXPECT_EQ(ExprModule::CheckExpression(QStringLiteral("1 + 2")), -1);
+    EXPECT_EQ(ExprModule::CheckExpression(QStringLiteral("-1")), -1);
+}
+
 TEST_F(FormulaTest, EvaluationErrorsCarryTheirNumbers)
 {
     load("gff: a, b\n a + b\ngfg: n\n ~ (n, 1)\n");

@@ -29,6 +29,7 @@ struct ParserState {
     int depth = 0;
     std::vector<int16_t> allocated;   // nodes of the parse under way
     ExprModule::ParseDiagnostic error;
+    int missingOperand = 0;   // position of an operator with nothing after it (0 = none)
 };
 ParserState gParser;
 
@@ -351,8 +352,13 @@ int16_t parseLevel(int level)
         }
         if (op < 0)
             return left;
+        const int opPos = gParser.pos;
         gParser.pos += width;
         const int16_t right = parseLevel(level + 1);
+        // Stored formulas may end in an operator (the operand counts as 0);
+        // a formula the user types is checked for it.
+        if (right < 0 && gParser.missingOperand == 0)
+            gParser.missingOperand = opPos;
         left = newNode(op, left, right);
     }
 }
@@ -515,6 +521,7 @@ ParseDiagnostic LastParseError() { return gParser.error; }
 
 void SetLoadLogToStderr(bool on) { gLogToStderr = on; }
 QStringList LoadDiagnostics() { return gLoadDiagnostics; }
+void ClearLoadDiagnostics() { gLoadDiagnostics.clear(); }
 
 // ---- table ----------------------------------------------------------------
 
@@ -748,6 +755,7 @@ int16_t ParseExpression(const QString& text)
     gParser.depth = 0;
     gParser.allocated.clear();
     gParser.error = {};
+    gParser.missingOperand = 0;
     if (text.size() > kMax16) {
         gParser.error = {1, QStringLiteral("text longer than 32767 characters")};
         return -1;
@@ -820,6 +828,10 @@ int16_t CheckExpression(const QString& text)
 {
     const int16_t n = ParseExpression(text);
     FreeParseTree(n);
+    if (n != -1 && gParser.missingOperand > 0) {
+        gParser.error = {gParser.missingOperand, QStringLiteral("nothing after the operator")};
+        return 0;
+    }
     return n != -1 ? -1 : 0;
 }
 

@@ -126,6 +126,7 @@ ParseDiagnostic LastParseError();
 // kept for LoadDiagnostics until the next LoadFormulaFiles.
 void SetLoadLogToStderr(bool on);
 QStringList LoadDiagnostics();
+void ClearLoadDiagnostics();
 void LoadFormulaFiles();
 void LoadFormulaFile(const QString& path);
 // The same from the bytes of a formula file (CP932); label names it in the
