@@ -25,6 +25,8 @@ void check(bool ok)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ExprModule::SetLoadLogToStderr(false);
+    // The diagnostics of one input must not pile up across inputs.
+    ExprModule::ClearLoadDiagnostics();
     ExprModule::ClearNodePool();
     ExprModule::ClearFormulaTable();
     gExprStack = {};
