@@ -36,6 +36,7 @@
 #include "print/sheet_page_services.h"
 #include "program/settings_files.h"
 #include "plan/model/user_settings.h"
+#include "platform/vb/numeric_read.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/io/registry.h"
@@ -281,11 +282,24 @@ void AppInit()
     }
     // 2-4.
     gDataFolderLong = CommonModule::ExpandPathNames(gDataFolder);
-    ExprModule::LoadFormulaFiles();
-    CommonVozurModule::LoadGridTable();
+    // A damaged data file is reported and skipped: it must not stop the start.
+    auto load = [](const QString& what, const auto& step) {
+        try {
+            step();
+        } catch (const vb::RuntimeError& e) {
+            vb::MsgBox(what + QStringLiteral(" を読み込めませんでした。\n")
+                           + (e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description()),
+                       vb::vbExclamation, gAppTitle);
+        } catch (const std::exception& e) {
+            vb::MsgBox(what + QStringLiteral(" を読み込めませんでした。\n") + QString::fromLocal8Bit(e.what()),
+                       vb::vbExclamation, gAppTitle);
+        }
+    };
+    load(gDataFolder + QStringLiteral("/keisan.txt"), [] { ExprModule::LoadFormulaFiles(); });
+    load(gDataFolder + QStringLiteral("/grid.txt"), [] { CommonVozurModule::LoadGridTable(); });
     gMasterDBPath = gDataFolder + QStringLiteral("/qs_Engine3.mfl");
-    SheetModule::OpenSheetDatabase();
-    BihinModule::LoadBihinTxt();
+    load(gMasterDBPath, [] { SheetModule::OpenSheetDatabase(); });
+    load(gDataFolder + QStringLiteral("/bihin.txt"), [] { BihinModule::LoadBihinTxt(); });
     // 5.
     ParseKabeAtu(CommonModule::GetIniString(QStringLiteral("Default"), QStringLiteral("Kabeatu"),
                                             QStringLiteral("120"), heimen),
@@ -303,7 +317,7 @@ namespace {
 int16_t optionInt(const QString& section, const QString& key)
 {
     const QString v = CommonModule::GetIniString(section, key, QStringLiteral("0"), DataHeimenIniPath());
-    const double d = vb::Val(v);
+    const double d = vb::ValOrInfinity(v);
     if (!std::isfinite(d) || d < -32768.5 || d > 32767.5)
         return 0;
     return vb::CInt(d);

@@ -1,4 +1,5 @@
 #include "platform/vb/numeric.h"
+#include "platform/vb/numeric_read.h"
 
 #include <algorithm>
 #include <atomic>
@@ -342,6 +343,17 @@ double Val(const QString& s)
     }
     const double v = parseDecimal(text);
     return v == 0.0 ? 0.0 : v; // no negative zero
+}
+
+double ValOrInfinity(const QString& s)
+{
+    try {
+        return Val(s);
+    } catch (const RuntimeError&) {
+        const QString t = s.trimmed();
+        return t.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                              : std::numeric_limits<double>::infinity();
+    }
 }
 
 bool IsNumeric(const QString& s)
