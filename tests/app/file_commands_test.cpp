@@ -115,6 +115,8 @@ protected:
         qputenv("HOME", dir.path().toUtf8());
         drawings = dir.path() + QStringLiteral("/drawings");
         QDir().mkpath(drawings);
+        // A start with a drawing writes beside the current folder: keep that in the test folder too.
+        QDir::setCurrent(drawings);
     }
     void TearDown() override
     {
