@@ -2,6 +2,8 @@
 // the plan window's 印刷 menu: pages and tabs, the paper checks, zoom, page
 // buttons, printing a range to the PDF printer and the text output.
 #include <QFile>
+#include <QMenu>
+#include <QTest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -228,4 +230,31 @@ TEST_F(FinishPreviewTest, TextOutputAsksBeforeOverwritingAndNoAsksAgain)
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith(vb::toCp932(QStringLiteral("設計概要書\r\n"))));
+}
+
+TEST_F(FinishPreviewTest, ThePlanWindowsMenuKeysDoNotReachItWhileThePreviewIsInFront)
+{
+    rooms(3);
+    form->show();
+    PreviewHeyaDat& w = open("mnuPrintSiagehyou");
+    QApplication::setActiveWindow(&w);
+    ASSERT_EQ(QApplication::activeWindow(), &w);
+    const int16_t before = Drawlinks[1].Count;
+    ASSERT_GT(before, 0);
+    // The plan window's 新規図面 key and its ファイル menu key, typed in the preview.
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Drawlinks[1].Count, before) << "the drawing was replaced behind the preview";
+    QMenu* file = form->mnu(QStringLiteral("mnuFile")).menu();
+    EXPECT_FALSE(file && file->isVisible());
+    if (file)
+        file->close();
+    // Back in the plan window its keys work as before.
+    w.unloadForm();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(form);
+    QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Drawlinks[1].Count, 0) << "Ctrl+N in the plan window starts a new drawing";
 }

@@ -1118,6 +1118,9 @@ void writeSections(BinaryWriter& out, bool isBackup)
 // not hold of it (its change state), to put it back after a failed open.
 struct DrawingSnapshot {
     QByteArray bytes;
+    // What the file does not hold is kept as it is in memory.
+    vb::Array<TenjyouList> ceilings;
+    int16_t roomsMax = -1;
     vb::Array<int32_t> stamps, saved, backedUp;
     int16_t fileVersion = 0;
     int16_t fileFlags = -1;
@@ -1125,6 +1128,8 @@ struct DrawingSnapshot {
 
 bool takeSnapshot(DrawingSnapshot& snap)
 {
+    snap.ceilings = gTenjyouPolys;
+    snap.roomsMax = gNaikanRoomsMax;
     snap.stamps = gChangeStamp;
     snap.saved = gChangeStampSaved;
     snap.backedUp = gChangeStampBackup;
@@ -1154,6 +1159,9 @@ void restoreSnapshot(const DrawingSnapshot& snap)
 {
     BinaryReader in = BinaryReader::fromBytes(snap.bytes);
     readDrawing(in, 0, QString());
+    // The ceilings go back by room record: the records read back are the ones written.
+    if (gNaikanRoomsMax == snap.roomsMax)
+        gTenjyouPolys = snap.ceilings;
     gChangeStamp = snap.stamps;
     gChangeStampSaved = snap.saved;
     gChangeStampBackup = snap.backedUp;

@@ -7,6 +7,10 @@
 
 #include "plan/model/naikan_tables.h"
 #include "plan/model/duplicate.h"
+#include "plan/model/file_io.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -159,4 +163,28 @@ TEST_F(NaikanTablesTest, ACeilingPlaneGivesItsHeightAndIsSetOnlyWhereItHasOne)
     // A polygon that never got a plane has no height.
     gTenjyouPolys[r].Polys[0].PlaneB = 0;
     EXPECT_EQ(NaikanModule::PlaneHeightAt({0, 0}, r, 0), std::nullopt);
+}
+
+TEST_F(NaikanTablesTest, AFailedOpenKeepsTheCeilingsThatLiveOnlyInMemory)
+{
+    const int16_t n = makeElement(1, ObjKind::Room);
+    ASSERT_GE(n, 0);
+    gDrawNode[n].Points = square(3640);
+    gDrawNode[n].PointCount = 4;
+    const int16_t r = gDrawNode[n].RecIndex;
+    oneCeiling(r, 0.25, -1, 0, 2400);
+    const TenjyouList before = gTenjyouPolys[r];
+
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.qsz"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\0\0broken", 8));
+    f.close();
+    EXPECT_EQ(FileIOModule::ReadDrawingFileOrKeep(bad, 0), 0);
+    EXPECT_TRUE(FileIOModule::LastReadKeptDrawing());
+    ASSERT_EQ(Drawlinks[1].Count, 1);
+    const int16_t kept = gDrawNode[Drawlinks[1].First].RecIndex;
+    ASSERT_TRUE(gTenjyouPolys.inRange(kept));
+    EXPECT_EQ(gTenjyouPolys[kept], before);
 }
