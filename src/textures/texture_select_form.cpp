@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "platform/io/folder_walk.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/io/safe_file.h"
@@ -162,7 +163,10 @@ bool TextureSelectForm::MakeFolderList()
 
 void TextureSelectForm::MakeFolderListSub(QString& out, const QString& relFolder)
 {
-    const std::optional<QString> abs = platform::resolveInFolder(gTextFolder, relFolder);
+    std::optional<QString> abs = platform::resolveInFolder(gTextFolder, relFolder);
+    platform::FolderWalkScope walk;
+    if (abs && !walk.enter(*abs))
+        return;   // entered before through a link
     QStringList folders, pictures;
     QString defaults;   // the folder's "default.atd" as the listing names it
     if (abs) {
@@ -378,6 +382,9 @@ void TextureSelectForm::InitTreeView()
 
 void TextureSelectForm::MakeTreeSubFolder(platform::Node* parent, const QString& folder)
 {
+    platform::FolderWalkScope walk;
+    if (!walk.enter(folder))
+        return;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/io/folder_walk.h"
 #include "platform/io/folders.h"
 #include "platform/vb/error.h"
 #include "test_child.h"
@@ -291,4 +292,25 @@ TEST(Folders, ARenameNeverReplacesWhatIsThere)
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("物件A"))).isDir());
     EXPECT_FALSE(renameNoReplace(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("x")), &error));
     EXPECT_EQ(error, ENOENT);
+}
+
+TEST(FolderWalk, AFolderIsEnteredOncePerWalkThroughAnyLink)
+{
+    QTemporaryDir d;
+    const QString a = d.filePath(QStringLiteral("a"));
+    ASSERT_TRUE(QDir().mkpath(a + QStringLiteral("/b")));
+    ASSERT_TRUE(QFile::link(a, a + QStringLiteral("/b/up")));
+    {
+        platform::FolderWalkScope walk;
+        EXPECT_TRUE(walk.enter(a));
+        {
+            platform::FolderWalkScope inner;   // a recursive call shares the walk
+            EXPECT_TRUE(inner.enter(a + QStringLiteral("/b")));
+            EXPECT_FALSE(inner.enter(a + QStringLiteral("/b/up")));
+        }
+        EXPECT_FALSE(walk.enter(a));
+        EXPECT_FALSE(walk.enter(d.filePath(QStringLiteral("missing"))));
+    }
+    platform::FolderWalkScope next;   // a new walk starts afresh
+    EXPECT_TRUE(next.enter(a));
 }

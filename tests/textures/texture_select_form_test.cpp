@@ -323,3 +323,17 @@ TEST(TextureAttributeFile, ReplacesEverythingAfterTheLastDot)
 }
 
 } // namespace
+
+// Links back up the library tree are walked once: the walk ends and each real
+// folder is listed once.
+TEST_F(TextureBrowser, LinksBackToTheParentEndTheWalk)
+{
+    ASSERT_TRUE(QFile::link(gTextFolder + QStringLiteral("/A"), gTextFolder + QStringLiteral("/A/B/up")));
+    ASSERT_TRUE(QFile::link(gTextFolder + QStringLiteral("/A"), gTextFolder + QStringLiteral("/A/C/up")));
+    TextureSelectForm& f = open(QString());
+    const QByteArray c = cache();
+    EXPECT_EQ(c.count(">A\r\n"), 1) << c.constData();
+    EXPECT_EQ(c.count("b.bmp"), 1) << c.constData();
+    EXPECT_LT(c.size(), 4096);
+    EXPECT_NE(f.TreeView1->findNode(QStringLiteral("A")), nullptr);
+}
