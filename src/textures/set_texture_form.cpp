@@ -295,8 +295,9 @@ void SetTextureForm::SaveMapFile(const QString& name)
             out.endWrite();
         }
         out.commit();
-    } catch (const vb::RuntimeError&) {
-        // a set that cannot be written is passed over
+    } catch (const vb::RuntimeError& e) {
+        vb::MsgBox(QStringLiteral("「") + name + QStringLiteral("」を保存できませんでした。\n") + vb::errorDescription(e.number()),
+                   vb::vbExclamation);
     }
 }
 

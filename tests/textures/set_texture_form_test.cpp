@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include "support/user_input.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -244,6 +246,19 @@ TEST_F(ExteriorTextureSets, OverwriteWritesThirtyOneQuotedLines)
     ui->pushMsgBoxAnswer(vb::vbYes);
     QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escape.dat"))));
+}
+
+// A set that cannot be written says so: here its name is taken by a folder.
+TEST_F(ExteriorTextureSets, ASetThatCannotBeWrittenSaysSo)
+{
+    SetTextureForm& f = open();
+    ASSERT_TRUE(QDir().mkpath(gDataFolder + QStringLiteral("/テクスチャ設定/外観/taken.dat")));
+    f.Combo1->setText(QStringLiteral("taken"));
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    EXPECT_USER_CLICK(f.SSCommand3);
+    const QStringList prompts = ui->msgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("「taken」を保存できませんでした。"))) << prompts[1].toStdString();
 }
 
 // "<< 追加" names the new set in the file list dialog; the list then selects

@@ -11,6 +11,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/io/registry.h"
 #include "platform/sys/images.h"
+#include "platform/sys/uihooks.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -61,6 +62,7 @@ void CADForm::OnMnuWriteImageFileClick()
     setMousePointer(11);
     WaitMessage(QStringLiteral("保存中です．．． \r\n"));
     WaitShow();
+    QString failure;
     try {
         float pw = 0, ph = 0, l = 0, t = 0, r = 0, b = 0;
         PrinterModule::GetPaperSize(pw, ph);
@@ -104,15 +106,23 @@ void CADForm::OnMnuWriteImageFileClick()
         out.setDotsPerMeterX(dotsPerMetre);
         out.setDotsPerMeterY(dotsPerMetre);
         WaitBarPanel->setFloodPercent(50);
-        if (filter == 2)
-            platform::SaveImage(out, file, platform::ImageFormat::Tiff);
-        else
-            platform::SaveImage(out, file, platform::ImageFormat::Jpeg, kJpegQuality);
+        const bool saved = filter == 2
+                               ? platform::SaveImage(out, file, platform::ImageFormat::Tiff, -1, &failure)
+                               : platform::SaveImage(out, file, platform::ImageFormat::Jpeg, kJpegQuality, &failure);
+        if (saved)
+            failure.clear();
+        else if (failure.isEmpty())
+            failure = QStringLiteral("書き込みに失敗しました。");
         WaitBarPanel->setFloodPercent(100);
-    } catch (const vb::RuntimeError&) {
+    } catch (const vb::RuntimeError& e) {
+        failure = vb::errorDescription(e.number());
     }
     WaitHide();
     setMousePointer(0);
+    // A picture that was not written is never passed over in silence.
+    if (!failure.isEmpty())
+        vb::MsgBox(QStringLiteral("「") + file + QStringLiteral("」を保存できませんでした。\n") + failure,
+                   vb::vbExclamation);
 }
 
 void CADForm::CadToBMP(int16_t part, const QString& file, float marginX, float marginY, float magnification,

@@ -238,6 +238,20 @@ TEST_F(SheetWindowTest, ThePageAsAPictureIsWrittenAt120PixelsPerInch)
     EXPECT_EQ(QDir(data.path()).entryList({QStringLiteral("page*")}).size(), 2);
 }
 
+TEST_F(SheetWindowTest, APageThatCannotBeSavedAsAPictureSaysSo)
+{
+    CADForm& f = open(0);
+    // A folder that does not exist: nothing can be written there.
+    const QString file = data.path() + QStringLiteral("/missing/page.jpg");
+    ui->pushFileAnswer({true, file, {}, 1});
+    f.OnMnuWriteImageFileClick();
+    EXPECT_FALSE(QFile::exists(file));
+    const QStringList prompts = ui->msgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("を保存できませんでした"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(file));
+}
+
 TEST_F(SheetWindowTest, PrintGridZeroDrawsNoGridInThePicture)
 {
     vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("PrintGrid"), QStringLiteral("0"));
