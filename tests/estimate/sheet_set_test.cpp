@@ -15,6 +15,7 @@
 #include "estimate/sheets/sheet_set_dlg.h"
 #include "estimate/sheets/sheet_set_view_dlg.h"
 #include "platform/io/ini.h"
+#include "platform/io/safe_file.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -22,6 +23,12 @@
 #include "platform/vb/cp932.h"
 
 namespace {
+QByteArray readAllOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 
 struct PrefRow {
     int kind, listId, sheetId;
@@ -332,6 +339,78 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Gaiyou"), QStringLiteral("DefKouhou"), {}, pref),
               QStringLiteral("1"));
     EXPECT_EQ(gInitSettingRec.FileName, QString());
+}
+
+TEST_F(SheetSetTest, ASetThatCannotBeWrittenLeavesTheOldSetAndItsSettingsAndSaysSo)
+{
+    SheetSetDlg& d = open();
+    const QString folder = dir.path() + QStringLiteral("/初期設定/在来工法");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(folder + QStringLiteral("/old.bsd"), "old set\r\n");
+    put(folder + QStringLiteral("/old.ini"), "[INIT]\r\nMODULE=1000\r\n[Yane]\r\nyaneatumi=250\r\n");
+    const auto typeAndSave = [](const QString& name) {
+        return [name](BukkenSaveDlg& b) {
+            b.Text1->setText(name);
+            QTest::mouseClick(&b.Command1(0), Qt::LeftButton);
+            if (b.isVisible())
+                QTest::mouseClick(&b.Command1(1), Qt::LeftButton);
+        };
+    };
+    {
+        platform::SafeFileFault full(0);   // the disk is full
+        ui->pushMsgBoxAnswer(vb::vbYes);   // replace old.bsd
+        ModalAnswer<BukkenSaveDlg> answer({typeAndSave(QStringLiteral("old.bsd"))});
+        QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+    }
+    const QStringList prompts = ui->msgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("「old.bsd」を保存できませんでした。"))) << prompts[1].toStdString();
+    QFile bsd(folder + QStringLiteral("/old.bsd")), ini(folder + QStringLiteral("/old.ini"));
+    ASSERT_TRUE(bsd.open(QIODevice::ReadOnly) && ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bsd.readAll(), QByteArray("old set\r\n"));
+    EXPECT_EQ(ini.readAll(), QByteArray("[INIT]\r\nMODULE=1000\r\n[Yane]\r\nyaneatumi=250\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
+
+    // With room on the disk both are replaced, and the settings file keeps its other keys.
+    ui->calls.clear();
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    {
+        ModalAnswer<BukkenSaveDlg> answer({typeAndSave(QStringLiteral("old.bsd"))});
+        QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+    }
+    platform::clearProfileCache();
+    const QString iniPath = folder + QStringLiteral("/old.ini");
+    EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Yane"), QStringLiteral("yaneatumi"), {}, iniPath),
+              QStringLiteral("250"));
+    EXPECT_FALSE(platform::GetPrivateProfileString(QStringLiteral("INIT"), QStringLiteral("noki1"), {}, iniPath).isEmpty());
+    EXPECT_NE(readAllOf(folder + QStringLiteral("/old.bsd")), QByteArray("old set\r\n"));
+}
+
+TEST_F(SheetSetTest, ASetNameThatLeavesTheMethodFolderIsRefused)
+{
+    SheetSetDlg& d = open();
+    for (const char* typed : {"../up", "sub/name", "a\\b", ".."}) {
+        ui->calls.clear();
+        bool stillOpen = false;
+        {
+            ModalAnswer<BukkenSaveDlg> answer({[&](BukkenSaveDlg& b) {
+                b.Text1->setText(QString::fromUtf8(typed));
+                QTest::mouseClick(&b.Command1(0), Qt::LeftButton);
+                stillOpen = b.isVisible();
+                QTest::mouseClick(&b.Command1(1), Qt::LeftButton);
+            }});
+            QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+        }
+        EXPECT_TRUE(stillOpen) << typed;
+        ASSERT_EQ(ui->msgBoxPrompts().size(), 1) << typed;
+        EXPECT_TRUE(ui->msgBoxPrompts()[0].contains(QStringLiteral("は使えません"))) << typed;
+    }
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/初期設定/up.bsd")));
 }
 
 TEST_F(SheetSetTest, FileHoldsAHeaderTheColumnsAndOneLinePerRow)

@@ -127,7 +127,14 @@ void BukkenSaveDlg::OnSave()
         vb::MsgBox(warning, vb::vbExclamation, gAppTitle);
         return;
     }
-    const QString name = NormalizeFileName(Text1->Text());
+    // The set is saved in the method folder: a name that names another
+    // folder is refused.
+    const QString typed = Text1->Text();
+    if (typed.contains(QLatin1Char('/')) || typed.contains(QLatin1Char('\\')) || typed.contains(QStringLiteral(".."))) {
+        vb::MsgBox(QStringLiteral("ファイル名に \"/\"、\"\\\"、\"..\" は使えません。"), vb::vbExclamation, gAppTitle);
+        return;
+    }
+    const QString name = NormalizeFileName(typed);
     if (name.isEmpty()) {
         vb::MsgBox(warning, vb::vbExclamation, gAppTitle);
         return;

@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include "estimate/sheets/bukken_save_dlg.h"
 #include "estimate/sheets/sheet_preferences.h"
@@ -332,7 +335,46 @@ void SheetSetDlg::CommitDefaults()
         pref.Entries[int32_t(i)] = entries[i];
 }
 
-int SheetSetDlg::WriteBsdFile(const QString& path)
+namespace {
+
+// The set file and its module settings go in as one step: both are written in
+// full beside their targets first, so a full disk leaves both as they were.
+int writeSetWithSettings(const QString& bsd, const QByteArray& bsdBytes, const QString& ini)
+{
+    const QFileInfo iniInfo(ini);
+    QTemporaryFile temp(iniInfo.dir().filePath(QLatin1Char('.') + iniInfo.fileName() + QStringLiteral(".new-XXXXXX")));
+    if (!temp.open())
+        return vb::ErrPathFileAccess;
+    if (QFile old(ini); old.exists()) {
+        if (!old.open(QIODevice::ReadOnly))
+            return vb::ErrPathFileAccess;
+        const QByteArray bytes = old.readAll();
+        if (temp.write(bytes) != bytes.size() || !temp.flush())
+            return vb::ErrDiskFull;
+    }
+    temp.close();
+    if (!FileIOModule::WriteModuleSettings(temp.fileName())) {
+        const int error = platform::ProfileWriteError();
+        return error != 0 ? error : int(vb::ErrPathFileAccess);
+    }
+    platform::SafeFile set(bsd);
+    try {
+        set.create();
+        set.writeAll(bsdBytes);
+        set.commit();
+    } catch (const vb::RuntimeError& e) {
+        return e.number();
+    }
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(ini).constData()) != 0)
+        return vb::ErrPathFileAccess;
+    temp.setAutoRemove(false);
+    platform::clearProfileCache();
+    return 0;
+}
+
+} // namespace
+
+int SheetSetDlg::WriteBsdFile(const QString& path, const QString& iniPath)
 {
     const platform::QueryResult r =
         db_.exec(QStringLiteral("SELECT \"種別ID\", \"リストID\", \"シートID\", \"リスト名\", \"シート名\" FROM "
@@ -348,6 +390,8 @@ int SheetSetDlg::WriteBsdFile(const QString& path)
     for (const QVariantList& v : r.rows)
         text += bsdLine({QString::number(v[0].toInt()), QString::number(v[1].toInt()), QString::number(v[2].toInt()),
                          Gaiyo::NzStr(v[3]), Gaiyo::NzStr(v[4])});
+    if (!iniPath.isEmpty())
+        return writeSetWithSettings(path, vb::toCp932(text), iniPath);
     return platform::WriteWholeFile(path, vb::toCp932(text));
 }
 
@@ -639,12 +683,13 @@ void SheetSetDlg::SaveInitialSettings()
                            QLatin1Char('\r') + QStringLiteral("上書きしますか？"),
                        vb::vbYesNo | vb::vbQuestion, gAppTitle) != vb::vbYes)
             continue;
-        const int error = WriteBsdFile(path);
+        const int error = WriteBsdFile(path, path.chopped(3) + QStringLiteral("ini"));
         if (error != 0) {
-            vb::MsgBox(vb::errorDescription(error), vb::vbExclamation, gAppTitle);
+            vb::MsgBox(QStringLiteral("「") + QFileInfo(path).fileName() + QStringLiteral("」を保存できませんでした。\n")
+                           + vb::errorDescription(error),
+                       vb::vbExclamation, gAppTitle);
             break;
         }
-        FileIOModule::WriteModuleSettings(path.chopped(3) + QStringLiteral("ini"));
         if (save.SetDefault())
             WriteDefaultPreference(save.FileTitle());
         break;

@@ -45,7 +45,8 @@ public:
     void CommitDefaults();
     // The table as an initial-settings file at path (replaced whole). 0 when
     // written, else the error number.
-    int WriteBsdFile(const QString& path);
+    // With iniPath, the module settings are written beside it in the same step.
+    int WriteBsdFile(const QString& path, const QString& iniPath = QString());
     // The folder of the current construction method; keeps the name proposed
     // for a new file of that method.
     QString GetMethodFolder();
