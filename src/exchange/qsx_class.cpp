@@ -670,8 +670,8 @@ void QSXClass::writeOutline(platform::TextWriter& f)
 
 bool QSXClass::writeFile(const QString& name, const std::function<void(platform::TextWriter&)>& body)
 {
+    // The old file stays until the new one is complete.
     const QString path = gVozurFolder + QLatin1Char('/') + name;
-    QFile::remove(path);
     mOverflow = false;
     platform::TextWriter f = platform::TextWriter::toMemory();
     try {

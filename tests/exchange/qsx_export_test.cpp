@@ -171,6 +171,22 @@ TEST_F(QsxExportTest, AnUnwritableFolderReportsDoneFalse)
     EXPECT_EQ(run.progress.size(), 10u);
 }
 
+TEST_F(QsxExportTest, AFileThatCannotBeWrittenKeepsItsOldContent)
+{
+    drawHouse();
+    QFile old(path(QStringLiteral("heya1.qsx")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier export\r\n");
+    old.close();
+    // The new file's temporary name is taken by a folder: it cannot be written.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral(".heya1.qsx.part"))));
+    const ExportRun run = exportAll();
+    EXPECT_FALSE(run.ok);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("earlier export\r\n"));
+    EXPECT_GT(QFileInfo(path(QStringLiteral("heya2.qsx"))).size(), -1);
+}
+
 TEST_F(QsxExportTest, MoreThan32767VerticesLeaveTheFileEmptyAndDoneFalse)
 {
     // Two fixture outlines of 32769 distinct corners in all, on a
