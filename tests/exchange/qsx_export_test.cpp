@@ -184,7 +184,7 @@ TEST_F(QsxExportTest, AFileThatCannotBeWrittenKeepsItsOldContent)
     EXPECT_FALSE(run.ok);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("earlier export\r\n"));
-    EXPECT_GT(QFileInfo(path(QStringLiteral("heya2.qsx"))).size(), -1);
+    EXPECT_GT(QFileInfo(path(QStringLiteral("gaiyou.qsx"))).size(), 0) << "the other files are written";
 }
 
 TEST_F(QsxExportTest, MoreThan32767VerticesLeaveTheFileEmptyAndDoneFalse)
