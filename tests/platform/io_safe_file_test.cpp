@@ -3,6 +3,8 @@
 // why it failed (61 for no room).
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -89,6 +91,27 @@ TEST_F(SafeFileTest, ReplacesTheTargetKeepingItsModeAndFollowingALink)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("b.bin"))).isFile());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("link")}));
+}
+
+TEST_F(SafeFileTest, ASaveRemovesWhatAnInterruptedSaveOfTheSameFileLeftBehind)
+{
+    // Left by a save that stopped before its rename, an hour ago.
+    const QStringList stale{QStringLiteral(".家.qsz.new-Ab3dE9"), QStringLiteral(".家.qsz.old-zz9Zz9")};
+    // Not ours, another file's, or too young to be left over.
+    const QStringList kept{QStringLiteral(".家.qsz.new-short"), QStringLiteral(".家.qsz.new-Ab3dE9x"),
+                           QStringLiteral(".他.qsz.new-Ab3dE9"), QStringLiteral("家.qsz.new-Ab3dE9"),
+                           QStringLiteral(".家.qsz.new-fresh1")};
+    for (const QString& n : stale + kept)
+        put(n, "half a drawing");
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const QString& n : stale + kept.mid(0, 4))
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(n)).constData(), anHourAgo, 0), 0);
+    ASSERT_EQ(WriteWholeFile(path(QStringLiteral("家.qsz")), "drawing"), 0);
+    for (const QString& n : stale)
+        EXPECT_FALSE(QFile::exists(path(n))) << n.toStdString();
+    for (const QString& n : kept)
+        EXPECT_TRUE(QFile::exists(path(n))) << n.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("家.qsz"))), QByteArray("drawing"));
 }
 
 TEST_F(SafeFileTest, NamesThatCannotBeCreatedGiveTheirNumbers)

@@ -4,6 +4,10 @@
 #include <mutex>
 #include <vector>
 
+#include <cctype>
+#include <ctime>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +101,44 @@ QByteArray besideName(const QByteArray& target, const char* tag, bool shortName)
     if (shortName)
         return dir + ".vozur-" + tag + '-' + randomSuffix();
     return dir + '.' + name + '.' + tag + '-' + randomSuffix();
+}
+
+// Removes what a save of this file left behind when the program stopped
+// between writing and renaming: hidden ".name.new-XXXXXX" (and ".old-")
+// files of our own pattern, older than a minute so that a save under way in
+// another process is left alone.
+void removeLeftoversOf(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray dir = slash <= 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray name = target.mid(slash + 1);
+    DIR* d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    const auto ours = [&](const QByteArray& entry) {
+        for (const char* tag : {".new-", ".old-"}) {
+            const QByteArray prefix = '.' + name + tag;
+            if (entry.size() == prefix.size() + 6 && entry.startsWith(prefix)
+                && std::all_of(entry.end() - 6, entry.end(), [](char c) { return std::isalnum(uchar(c)) != 0; }))
+                return true;
+        }
+        return false;
+    };
+    const time_t now = ::time(nullptr);
+    std::vector<QByteArray> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray entry(e->d_name);
+        if (!ours(entry))
+            continue;
+        const QByteArray path = dir + '/' + entry;
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && now - st.st_mtime > 60)
+            stale.push_back(path);
+    }
+    ::closedir(d);
+    for (const QByteArray& path : stale)
+        ::unlink(path.constData());
 }
 
 void syncFolderOf(const QByteArray& path)
@@ -258,6 +300,7 @@ void SafeFile::commit()
     temp_.clear();
     committed_ = true;
     syncFolderOf(target_);
+    removeLeftoversOf(target_);
 }
 
 void SafeFile::cancel()
@@ -346,6 +389,7 @@ void SafeFile::commitTogether(std::initializer_list<SafeFile*> files)
     for (SafeFile* f : files) {
         f->committed_ = true;
         syncFolderOf(f->target_);
+        removeLeftoversOf(f->target_);
     }
 }
 
