@@ -22,6 +22,7 @@ PACKAGES=(
   assimp-utils python3-ezdxf
   povray view3dscene libxml2-utils
   linux-perf
+  gpgv gnupg
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include "launcher/main_module.h"
+#include "platform/sys/signature.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
@@ -138,10 +139,15 @@ void FTPForm::GoUpdate()
         const QDateTime local = localUpdaterTime();
         if (info.modified.isValid() && info.modified.toSecsSinceEpoch() > local.toSecsSinceEpoch()) {
             lblFileSize->setCaption(QString::number(std::max<qint64>(info.size, 0) / 1024 + 1) + QStringLiteral("KB"));
-            if (DownloadUpdater(info.size))
-                failed = !install();
-            else
+            if (DownloadUpdater(info.size)) {
+                // Downloaded code runs only when its signature verifies against the trusted key.
+                if (verifyUpdater())
+                    failed = !install();
+                else
+                    QFile::remove(tempBinPath());
+            } else {
                 failed = !cancelled_;
+            }
         }
     } else {
         switch (session_->error()) {
@@ -208,6 +214,51 @@ bool FTPForm::DownloadUpdater(qint64 size)
     // A transfer cut short, one that brought nothing and one the disk did
     // not take all of are failures, whatever the server said.
     return ok && written && !cancelled_ && received > 0 && (size < 0 || received == size);
+}
+
+QString FTPForm::UpdateKeyring()
+{
+    const QString named = platform::GetPrivateProfileString(QStringLiteral("PROGRAM"), QStringLiteral("UpdateKey"),
+                                                            QString(), heimenIni());
+    if (named.isEmpty())
+        return programFile(QStringLiteral("data")) + QStringLiteral("/update-key.gpg");
+    return QFileInfo(named).isAbsolute() ? named : programFile(named);
+}
+
+bool FTPForm::verifyUpdater()
+{
+    const QString sig = tempBinPath() + QStringLiteral(".sig");
+    QFile::remove(sig);
+    QFile out(sig);
+    bool fetched = false;
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fetched = session_->download(
+            serverFolder_, serverName_ + QStringLiteral(".sig"),
+            [&](const char* data, qint64 n) { return out.size() + n <= 65536 && out.write(data, n) == n; },
+            [&](qint64) { return !cancelled_; });
+        out.close();
+    }
+    const platform::SignatureCheck check =
+        fetched ? platform::VerifyDetachedSignature(tempBinPath(), sig, UpdateKeyring()) : platform::SignatureCheck::Invalid;
+    QFile::remove(sig);
+    if (check == platform::SignatureCheck::Valid)
+        return true;
+    QString why;
+    switch (check) {
+    case platform::SignatureCheck::NoKeyring:
+        why = QStringLiteral("署名を確かめる公開鍵がありません（") + UpdateKeyring() + QStringLiteral("）。");
+        break;
+    case platform::SignatureCheck::NoVerifier:
+        why = QStringLiteral("署名を確かめる gpgv がありません（Debian のパッケージ gpgv）。");
+        break;
+    default:
+        why = QStringLiteral("署名が正しくないか、ありません。");
+        break;
+    }
+    lastError_ = -1;
+    vb::MsgBox(QStringLiteral("ダウンロードした更新プログラムの署名を確認できないため、実行しません。\n") + why,
+               vb::vbCritical);
+    return false;
 }
 
 bool FTPForm::install()

@@ -33,6 +33,8 @@ public:
     // The server's host from "heimen.ini" ([PROGRAM] "UpdateHost", "host" or
     // "host:port"); empty when no update server is set up.
     static QString UpdateHost();
+    // The keyring of public keys an updater must be signed with.
+    static QString UpdateKeyring();
 
     platform::Label* Label1 = nullptr;      // "0"
     platform::Label* Label2 = nullptr;      // "100％"
@@ -49,6 +51,7 @@ private:
     bool DownloadUpdater(qint64 size);
     void DrawProgress(int percent);
     QDateTime localUpdaterTime() const;
+    bool verifyUpdater();
     bool install();
     void cleanUp();
 

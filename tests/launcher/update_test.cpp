@@ -16,6 +16,7 @@
 #include "platform/ui/threed.h"
 #include "support/ftp_responder.h"
 #include "support/test_helpers.h"
+#include "test_signer.h"
 
 using testftp::Responder;
 using testftp::Script;
@@ -71,7 +72,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(program() + QStringLiteral("/data")));
         writeFile(updater(), "old updater");
         setModified(updater(), QDateTime(QDate(2019, 1, 1), QTime(0, 0), Qt::UTC));
+        // The launcher trusts the test key.
+        ASSERT_TRUE(TestSigner::instance().ready()) << "gpg could not make a key (gnupg)";
+        writeFile(keyring(), TestSigner::instance().keyring());
     }
+
+    QString keyring() const { return program() + QStringLiteral("/data/update-key.gpg"); }
 
     QString updater() const { return program() + QStringLiteral("/Update.EXE"); }
     QString ini() const { return program() + QStringLiteral("/heimen.ini"); }
@@ -124,6 +130,7 @@ TEST_F(UpdateTest, ANewerUpdaterFromAnFtpServerReplacesTheLocalOneAndIsStarted)
     stub(QStringLiteral("updater"), {}, served + QStringLiteral("/Update3.EXE"));
     setModified(served + QStringLiteral("/Update3.EXE"), QDateTime(QDate(2020, 6, 1), QTime(9, 30), Qt::UTC));
     const QByteArray newUpdater = readAll(served + QStringLiteral("/Update3.EXE"));
+    writeFile(served + QStringLiteral("/Update3.EXE.sig"), TestSigner::instance().sign(newUpdater));
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral(VOZUR_SYSTEM_PYTHON),
@@ -194,6 +201,7 @@ TEST_F(UpdateTest, WithoutALocalUpdaterAnyNewerThan1990IsFetched)
     QFile::remove(updater());
     Script script;
     script.content = scriptOfSize(3000);
+    script.signature = TestSigner::instance().sign(script.content);
     script.modified = QDateTime(QDate(1990, 1, 2), QTime(0, 0), Qt::UTC);
     auto server = serve(script);
     EXPECT_TRUE(clickUpdate());
@@ -306,5 +314,40 @@ TEST_F(UpdateTest, TheServerFolderIsUpdatePathFollowedByOrva)
         EXPECT_FALSE(clickUpdate()) << c.what;
         EXPECT_EQ(server->arguments(QStringLiteral("CWD")), QStringList{c.cwd}) << c.what;
         EXPECT_EQ(server->arguments(QStringLiteral("USER")), QStringList{QStringLiteral("ftp")});
+    }
+}
+
+// Downloaded code runs only when its detached signature verifies against the
+// trusted key: unsigned, wrongly signed or without a key it is not installed,
+// not started, and the user is told why.
+TEST_F(UpdateTest, AnUpdaterWhoseSignatureDoesNotVerifyIsNeitherInstalledNorStarted)
+{
+    const QByteArray content = scriptOfSize(3000);
+    struct Case { const char* what; QByteArray signature; bool keyring; const char* reason; };
+    const Case cases[] = {
+        {"unsigned", {}, true, "署名が正しくないか、ありません。"},
+        {"signed for other bytes", TestSigner::instance().sign("other bytes"), true, "署名が正しくないか、ありません。"},
+        {"not a signature", "garbage", true, "署名が正しくないか、ありません。"},
+        {"no trusted key", TestSigner::instance().sign(content), false, "署名を確かめる公開鍵がありません"},
+    };
+    for (const Case& c : cases) {
+        if (c.keyring)
+            writeFile(keyring(), TestSigner::instance().keyring());
+        else
+            QFile::remove(keyring());
+        Script script;
+        script.content = content;
+        script.signature = c.signature;
+        auto server = serve(script);
+        watcher->calls.clear();
+        EXPECT_FALSE(clickUpdate()) << c.what;
+        ASSERT_EQ(messages().size(), 1) << c.what;
+        EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("ダウンロードした更新プログラムの署名を確認できないため、実行しません。")))
+            << c.what;
+        EXPECT_TRUE(messages()[0].contains(QString::fromUtf8(c.reason))) << c.what << qPrintable(messages()[0]);
+        EXPECT_EQ(readAll(updater()), "old updater") << c.what;
+        EXPECT_FALSE(QFileInfo::exists(program() + QStringLiteral("/data/temp.bin"))) << c.what;
+        EXPECT_TRUE(runs(QStringLiteral("updater")).isEmpty()) << c.what;
+        EXPECT_TRUE(form->isVisible()) << c.what;
     }
 }

@@ -29,6 +29,7 @@ struct Script {
     QString name = QStringLiteral("Update3.EXE");
     bool exists = true;
     QByteArray content;
+    QByteArray signature;   // served as name + ".sig" when not empty
     QDateTime modified = QDateTime(QDate(2020, 5, 1), QTime(12, 0), Qt::UTC);
     Send send = Send::All;
 };
@@ -104,6 +105,11 @@ private:
             const Script& s = owner_->script_;
             return s.exists && resolve(name) == resolve(s.folder + u'/' + s.name);
         }
+        bool signatureHere(const QString& name) const
+        {
+            const Script& s = owner_->script_;
+            return s.exists && !s.signature.isEmpty() && resolve(name) == resolve(s.folder + u'/' + s.name + ".sig");
+        }
 
         void readCommands()
         {
@@ -146,6 +152,8 @@ private:
             } else if (verb == u"SIZE") {
                 if (fileHere(arg))
                     reply("213 " + QByteArray::number(s.content.size()));
+                else if (signatureHere(arg))
+                    reply("213 " + QByteArray::number(s.signature.size()));
                 else
                     reply("550 no such file");
             } else if (verb == u"REST") {
@@ -153,7 +161,8 @@ private:
             } else if (verb == u"EPSV" || verb == u"PASV") {
                 openData(verb == u"EPSV");
             } else if (verb == u"RETR") {
-                if (!fileHere(arg) || !dataServer_) {
+                signatureWanted_ = signatureHere(arg);
+                if ((!fileHere(arg) && !signatureWanted_) || !dataServer_) {
                     reply("550 no such file");
                     return;
                 }
@@ -195,8 +204,8 @@ private:
         {
             sending_ = false;
             const Script& s = owner_->script_;
-            QByteArray bytes = s.content;
-            switch (s.send) {
+            QByteArray bytes = signatureWanted_ ? s.signature : s.content;
+            switch (signatureWanted_ ? Script::Send::All : s.send) {
             case Script::Send::All: break;
             case Script::Send::Short: bytes.chop(std::max<qsizetype>(1, bytes.size() / 10)); break;
             case Script::Send::Stall: data_->write(bytes.left(bytes.size() / 2)); return;
@@ -217,6 +226,7 @@ private:
         QPointer<QTcpServer> dataServer_;
         QPointer<QTcpSocket> data_;
         bool sending_ = false;
+        bool signatureWanted_ = false;
     };
 
     Script script_;
