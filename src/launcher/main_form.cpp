@@ -169,7 +169,9 @@ void MainForm::OnFormLoad()
     // 2. Japanese only.
     if (QLocale::system().language() != QLocale::Japanese) {
         vb::MsgBox(QStringLiteral("このソフトウエアは日本語環境で動作します。") + u'\r'
-                       + QStringLiteral("[ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ]-[地域]の設定で「日本語」を選択した後、起動してください。"),
+                       + QStringLiteral("日本語のロケールで起動してください（LANG=ja_JP.UTF-8 Portalon）。") + u'\r'
+                       + QStringLiteral("ロケールがない場合は /etc/locale.gen の ja_JP.UTF-8 を有効にして "
+                                        "locale-gen を実行してください（Debian: sudo dpkg-reconfigure locales）。"),
                    vb::vbCritical, QStringLiteral("TAMRIX"));
         MainModule::EndProgram();
         return;

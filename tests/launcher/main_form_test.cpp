@@ -361,5 +361,7 @@ TEST_F(MainFormTest, OutsideAJapaneseLocaleItSaysSoAndEnds)
     EXPECT_EQ(child.said(),
               (QStringList{QStringLiteral("ended=1"),
                            QStringLiteral("box=TAMRIX|16|このソフトウエアは日本語環境で動作します。<CR>"
-                                          "[ｺﾝﾄﾛｰﾙ ﾊﾟﾈﾙ]-[地域]の設定で「日本語」を選択した後、起動してください。")}));
+                                          "日本語のロケールで起動してください（LANG=ja_JP.UTF-8 Portalon）。<CR>"
+                                          "ロケールがない場合は /etc/locale.gen の ja_JP.UTF-8 を有効にして "
+                                          "locale-gen を実行してください（Debian: sudo dpkg-reconfigure locales）。")}));
 }

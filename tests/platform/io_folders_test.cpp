@@ -140,9 +140,9 @@ TEST(Folders, XdgFoldersFollowTheEnvironment)
     EXPECT_EQ(configFolder(), home + QStringLiteral("/.config/vozur"));
     EXPECT_EQ(modeOf(configFolder()), 0700u);
 
-    // No user-dirs.dirs and no ~/Documents: home itself.
-    EXPECT_EQ(documentsFolder(), home);
-    QDir(home).mkdir(QStringLiteral("Documents"));
+    // No user-dirs.dirs and no ~/Documents: ~/Documents is made.
+    EXPECT_EQ(documentsFolder(), home + QStringLiteral("/Documents"));
+    EXPECT_TRUE(QFileInfo(home + QStringLiteral("/Documents")).isDir());
     EXPECT_EQ(documentsFolder(), home + QStringLiteral("/Documents"));
     QFile f(home + QStringLiteral("/.config/user-dirs.dirs"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

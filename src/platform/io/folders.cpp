@@ -144,8 +144,12 @@ QString documentsFolder()
                 return v;
         }
     }
+    // The usual folder, made when missing so the programs' folders land where
+    // the user looks for them; the home folder only when it cannot be made.
     QString docs = home + QStringLiteral("/Documents");
-    return QFileInfo(docs).isDir() ? docs : QDir::cleanPath(home);
+    if (QFileInfo(docs).isDir() || (QFileInfo(home).isDir() && QDir().mkdir(docs)))
+        return docs;
+    return QDir::cleanPath(home);
 }
 
 QString privateTempFolder()
