@@ -130,6 +130,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kMitumori") || key == QLatin1String("kSdMitumori")) {
         // Both keys are the network service's entries.
         ClientForm& client = ClientForm::instance();
+        ClientForm::SetResultFolder(FileDialogFolder());
         client.WriteDrawing = [](const QString& path) { return planServices().WriteDrawingFile(path, false); };
         client.BannerChanged = [this] { LoadBanner(); };
         client.showModal();

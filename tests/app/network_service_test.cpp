@@ -139,8 +139,11 @@ protected:
         ASSERT_TRUE(data.isValid() && work.isValid() && bin.isValid());
         savedData = gDataFolder;
         gDataFolder = data.path();
+        // The result comes back beside the drawing, wherever the process's
+        // current folder is.
         savedCwd = QDir::currentPath();
-        QDir::setCurrent(work.path());
+        QDir::setCurrent(data.path());
+        form->fileName = work.filePath(QStringLiteral("house.qsz"));
         savedPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit());   // no desktop opener
         platform::clearProfileCache();

@@ -52,7 +52,14 @@ constexpr qint64 kResultLimit = 64 * 1024 * 1024;
 
 QString serverFile() { return gDataFolder + QStringLiteral("/Vozur.dat"); }
 QString ntemp() { return gDataFolder + QStringLiteral("/ntemp"); }
-QString resultPath() { return QDir::current().filePath(QStringLiteral("sekisan.txt")); }
+// Where the result goes: the folder the plan window names (the drawing's),
+// never whatever the process's current folder happens to be.
+QString gResultFolder;
+QString resultPath()
+{
+    const QString folder = gResultFolder.isEmpty() ? gVozurFolder : gResultFolder;
+    return QDir(folder).filePath(QStringLiteral("sekisan.txt"));
+}
 QString resultPartPath() { return resultPath() + QStringLiteral(".~part"); }
 
 // The banner's extension names a file of the data folder: letters and
@@ -712,3 +719,6 @@ void ClientForm::success()
     if (BannerChanged)
         BannerChanged();
 }
+
+void ClientForm::SetResultFolder(const QString& folder) { gResultFolder = folder; }
+QString ClientForm::ResultPath() { return resultPath(); }

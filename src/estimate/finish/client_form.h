@@ -61,6 +61,9 @@ public:
 
     // What the opener provides: writing the drawing (0 when written) and
     // showing a new banner.
+    // The folder "sekisan.txt" comes back to (the drawing's folder).
+    static void SetResultFolder(const QString& folder);
+    static QString ResultPath();
     std::function<int32_t(const QString& path)> WriteDrawing;
     std::function<void()> BannerChanged;
     // Pause before "FILE ESTM" is asked again after "403".

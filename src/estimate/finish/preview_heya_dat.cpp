@@ -538,7 +538,7 @@ void PreviewHeyaDat::OnMnuFileCloseClick() { unloadForm(); }
 
 void PreviewHeyaDat::OnMnuFileTextClick()
 {
-    QDir::setCurrent(gDataFolder);
+    // The dialog starts in the data folder; the process's current folder stays as it is.
     for (;;) {
         platform::CommonDialog dlg;
         dlg.FileName = QStringLiteral("仕上表テキスト");
