@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -622,6 +623,29 @@ TEST(UiForm, AlignedControlsStackAlongTheEdges)
     EXPECT_EQ(left.geometry(), QRect(0, 28, 50, 500 - sh - 28));
     // The client size is the whole inner area, aligned controls included.
     EXPECT_EQ(f.ScaleHeight(), 500 * 15);
+}
+
+TEST(UiForm, AlignedBarsGoBelowTheMenuBar)
+{
+    Form f;
+    f.load();
+    auto* bar = new QMenuBar(&f);
+    bar->addMenu(QStringLiteral("ファイル(&F)"));
+    SSPanel top(&f);
+    StatusBar status(&f);
+    f.resize(600, 400);
+    f.show();
+    top.resize(10, 28);
+    top.setAlign(vbAlignTop);
+    status.setAlign(vbAlignBottom);
+    for (const QSize size : {QSize(600, 400), QSize(900, 300)}) {
+        f.resize(size);
+        const int mb = bar->sizeHint().height();
+        ASSERT_GT(mb, 0);
+        EXPECT_EQ(bar->geometry(), QRect(0, 0, size.width(), mb));
+        EXPECT_EQ(top.geometry(), QRect(0, mb, size.width(), 28)) << "the toolbar does not cover the menu";
+        EXPECT_FALSE(top.geometry().intersects(bar->geometry()));
+    }
 }
 
 TEST(UiForm, ShowLoadsAndModalAfterModelessWorks)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -569,6 +570,16 @@ void Form::arrangeAligned()
         return;
     arranging_ = true;
     QRect free = rect();
+    // A window's menu bar sits at its top: aligned bars go below it.
+    for (QObject* o : children()) {
+        auto* bar = qobject_cast<QMenuBar*>(o);
+        if (!bar || bar->isHidden())
+            continue;
+        const int h = bar->sizeHint().height();
+        bar->setGeometry(0, 0, width(), h);
+        free.setTop(h);
+        break;
+    }
     for (QObject* o : children()) {
         auto* c = dynamic_cast<Control*>(o);
         if (!c || c->Align() == vbAlignNone || c->controlWidget()->isHidden())
