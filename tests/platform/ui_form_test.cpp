@@ -648,6 +648,23 @@ TEST(UiForm, AlignedBarsGoBelowTheMenuBar)
     }
 }
 
+TEST(UiForm, AWindowGrowsToHoldControlsThatEndPastItsEdgeButNotParkedOnes)
+{
+    Form f;
+    f.load();
+    f.resize(596, 401);
+    CommandButton ok(&f), parked(&f);
+    ok.setGeometry(300, 404, 81, 25);       // starts past the bottom edge by 3 px
+    parked.setGeometry(5000, 10, 81, 25);   // kept out of sight on purpose
+    CommandButton wide(&f);
+    wide.setGeometry(560, 10, 60, 25);      // ends 24 px past the right edge
+    f.show();
+    EXPECT_GE(f.height(), 404 + 25) << "the button below the edge is inside now";
+    EXPECT_GE(f.width(), 620);
+    EXPECT_LT(f.width(), 700) << "the parked control does not stretch the window";
+    EXPECT_TRUE(f.rect().contains(ok.geometry()));
+}
+
 TEST(UiForm, ShowLoadsAndModalAfterModelessWorks)
 {
     NameDialog* d = new NameDialog; // not the default instance

@@ -366,6 +366,39 @@ void Form::ZOrder(int position)
         lower();
 }
 
+namespace {
+void growToHoldControls(QWidget& form)
+{
+    // A layout in twips was made for a caption and borders of another size:
+    // a control that starts inside the window but ends a little past its
+    // edge would be cut off, so the window grows to hold it. A control
+    // parked far outside on purpose, and a maximised window, are left as
+    // they are.
+    if (form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    int needW = form.width(), needH = form.height();
+    for (QObject* o : form.children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        const QRect g = w->geometry();
+        if (g.right() < 0 || g.bottom() < 0)
+            continue;
+        // Past the edge by a little: cut off by mistake. Far past: parked.
+        const int overH = g.bottom() + 1 - form.height(), overW = g.right() + 1 - form.width();
+        const bool parked = overH > std::max(60, form.height() * 3 / 10) || overW > std::max(60, form.width() * 3 / 10);
+        if (parked)
+            continue;
+        if (overH > 0)
+            needH = std::max(needH, g.bottom() + 1 + 6);
+        if (overW > 0)
+            needW = std::max(needW, g.right() + 1 + 6);
+    }
+    if (needW != form.width() || needH != form.height())
+        form.resize(needW, needH);
+}
+} // namespace
+
 void Form::setVisible(bool visible)
 {
     if (visible && !loaded_) {
@@ -373,6 +406,8 @@ void Form::setVisible(bool visible)
         if (!loaded_)
             return;
     }
+    if (visible && !isVisible())
+        growToHoldControls(*this);
     QWidget::setVisible(visible);
 }
 
