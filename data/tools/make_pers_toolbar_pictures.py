@@ -144,6 +144,13 @@ PICTURES = {
         rect("#8fb2de", "#6f8fb8", 0.8, 7.5, 6.5, 18.5, 14.5),
         rect(BLUE, DARKBLUE, 1.0, 2.5, 11.5, 15.5, 21.5),
     ],
+    "kDEBUG": [
+        # A box with one face picked (blue) and the pointer on it.
+        *cube(3, 8, 11, 4, CREAM, WALL, "#d8c690"),
+        poly(BLUE, DARKBLUE, 1.0, (3, 8), (14, 8), (14, 19), (3, 19)),
+        poly("#ffffff", INK, 1.0, (13, 11), (13, 22.5), (15.8, 19.8), (17.8, 23.5), (19.6, 22.6), (17.6, 18.9),
+             (21.2, 18.6)),
+    ],
     "kBMPWrite": [
         rect(PALE, INK, 1.0, 1.5, 2.5, 18.5, 16.5),
         poly(GREEN, "none", 0, (2, 16), (7, 9), (10.5, 13), (13, 10.5), (18, 16)),

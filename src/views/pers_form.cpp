@@ -425,12 +425,11 @@ void PersForm::LoadBarPictures()
     for (platform::Toolbar* bar : {Toolbar1, Toolbar3, Toolbar4, Toolbar6, Toolbar7, Toolbar8, Toolbar9})
         bar->setImageList(nullptr);
 
-    // The main bar: the face selection tool and the side panel toggle keep
-    // their text.
-    loadPictures(ImageList1, {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDepth", "kBMPWrite", "kVRML",
-                              "kPrint", "kPovOut"});
+    // The main bar: the side panel toggle keeps its text.
+    loadPictures(ImageList1, {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDEBUG", "kDepth", "kBMPWrite",
+                              "kVRML", "kPrint", "kPovOut"});
     Toolbar1->setImageList(ImageList1);
-    for (const char* k : {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDepth", "kBMPWrite", "kVRML",
+    for (const char* k : {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDEBUG", "kDepth", "kBMPWrite", "kVRML",
                           "kPrint", "kPovOut"})
         showPicture(Toolbar1, k);
 

@@ -31,8 +31,8 @@ TEST_F(PersFormTest, BarButtonsShowTheirPicturesInsteadOfKeysAndTheOthersKeepThe
     PersForm& f = open();
 
     const std::pair<platform::Toolbar*, std::vector<const char*>> pictured[] = {
-        {f.Toolbar1, {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDepth", "kBMPWrite", "kVRML", "kPrint",
-                      "kPovOut"}},
+        {f.Toolbar1, {"kYokoKaiten", "kTateKaiten", "kZoom", "kMapping", "kDEBUG", "kDepth", "kBMPWrite", "kVRML",
+                      "kPrint", "kPovOut"}},
         {f.Toolbar9, {"heimen", "fit", "zoomin", "zoomout"}},
         {f.Toolbar7, {"mipmap", "aa", "nowire", "light", "night", "edge", "gaikan", "naikan", "choukan"}},
         {f.Toolbar8, {"kage", "chihyou", "mune"}},
@@ -54,10 +54,9 @@ TEST_F(PersFormTest, BarButtonsShowTheirPicturesInsteadOfKeysAndTheOthersKeepThe
     EXPECT_EQ(f.Toolbar1->Buttons(QStringLiteral("kVRML")).ToolTipText(), QStringLiteral("3次元ファイルで保存"));
     EXPECT_EQ(f.Toolbar7->Buttons(QStringLiteral("choukan")).ToolTipText(), QStringLiteral("鳥瞰"));
 
-    // No picture: the side panel toggle, the face selection tool and the
-    // storey buttons.
+    // No picture: the side panel toggle and the storey buttons.
     const std::pair<platform::Toolbar*, std::vector<const char*>> plain[] = {
-        {f.Toolbar1, {"kNaikan", "kDEBUG"}},
+        {f.Toolbar1, {"kNaikan"}},
         {f.Toolbar9, {"1F", "2F", "3F"}},
         {f.Toolbar10, {"1F", "2F", "3F"}},
     };
