@@ -324,6 +324,18 @@ TEST_F(FormulaTest, ShippedFilesLoadCleanly)
     gAreaTable[42] = 66.12;
     EXPECT_NEAR(value(QStringLiteral("延べ床坪数")), 20, 1e-9);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("モジュール")), 0.91);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("切り上げ(2.1)")), 3);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("切り上げ(-2.1)")), -2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("小さい方(2, 5)")), 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("大きい方(2, 5)")), 5);
+    EXPECT_NEAR(value(QStringLiteral("坪の面積")), 3.306, 1e-9);
+    // The formula editor lists numbers and functions in every mode.
+    for (const char* category : {"v", "f"}) {
+        int listed = 0;
+        for (int16_t i = 0; i < gFormulaTable.Count; ++i)
+            listed += ExprModule::GetFormulaText4(i) == QStringLiteral("e") + QLatin1String(category);
+        EXPECT_GE(listed, 2) << category;
+    }
     // A second load starts from an empty table and pool.
     const int16_t count = gFormulaTable.Count;
     const int32_t live = liveNodes();
