@@ -184,3 +184,24 @@ TEST_F(KanniSekisanTest, DetachedTatamiRoomCountsOnceAndTheRewrittenAreasMarkThe
 }
 
 } // namespace
+
+TEST_F(KanniSekisanTest, TheAreaBasisNoteShowsWholeAndEveryControlLiesInsideTheDialog)
+{
+    bool seen = false;
+    whenShown<MensekiForm>([&](MensekiForm& m) {
+        seen = true;
+        platform::Label& note = *m.InfoNote;
+        EXPECT_LE(note.heightForWidth(note.width()), note.height()) << "the note is cut";
+        const QRect inFrame = m.Frame1->rect();
+        EXPECT_TRUE(inFrame.contains(note.geometry()));
+        for (QWidget* w : m.findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            const QRect r(w->mapTo(&m, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(m.rect().contains(r)) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+        QTest::mouseClick(&m.Command1(1), Qt::LeftButton);
+    });
+    clickKey();
+    EXPECT_TRUE(seen);
+}

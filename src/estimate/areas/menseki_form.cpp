@@ -22,7 +22,7 @@ MensekiForm::MensekiForm()
     setControlBox(false);
 
     Frame1 = new platform::Frame(this);
-    Frame1->Move(120, 60, 6915, 2790);
+    Frame1->Move(120, 60, 6915, 3030);
     auto* fixedHead = new platform::Label(Frame1, QStringLiteral("固定"));
     fixedHead->Move(180, 210, 600, 255);
     auto* valueHead = new platform::Label(Frame1, QStringLiteral("積算根拠で使用する値（㎡）"));
@@ -58,19 +58,20 @@ MensekiForm::MensekiForm()
     InfoIcon->setPicture(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     InfoNote = new platform::Label(Frame1, QStringLiteral("「固定」がチェックされていない項目は現在の図面から得られる値で"
                                                           "置き換えられます。"));
-    InfoNote->Move(180, 2430, 6660, 255);
+    // Two lines: the note does not fit on one.
+    InfoNote->Move(180, 2430, 6660, 510);
     InfoNote->setAlignment(platform::vbLeftJustify);
 
     Command1.onEach([this](int i, platform::CommandButton& b) { b.Click = [this, i] { OnCommand1Click(i); }; });
     auto* go = new platform::CommandButton(this, QStringLiteral("続ける"));
-    go->Move(4200, 2940, 1335, 390);
+    go->Move(4200, 3180, 1335, 390);
     go->setDefault(true);
     Command1.add(0, go);
     auto* cancel = new platform::CommandButton(this, QStringLiteral("ｷｬﾝｾﾙ"));
-    cancel->Move(5700, 2940, 1335, 390);
+    cancel->Move(5700, 3180, 1335, 390);
     Command1.add(1, cancel);
     setWidth(7245);
-    setHeight(3900);
+    setHeight(4140);
 }
 
 void MensekiForm::OnFormLoad()
