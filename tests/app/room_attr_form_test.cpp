@@ -1,11 +1,15 @@
 // The room attribute dialog as the user opens it from the plan window's
 // "部屋属性変更..." item: what it shows, the heights it checks, the pattern,
 // type and flags it writes at once, the sheet it swaps the room's rows for.
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/user_input.h"
 #include "estimate/modal_answer.h"
 #include "elements/fittings/estimate_db.h"
 #include "estimate/finish/room_attr_form.h"
@@ -217,14 +221,15 @@ TEST_F(RoomAttrFormTest, ChosenSheetReplacesTheRoomsRowsNoneDeletesThem)
         for (int i = 0; i < f.List1->ListCount(); ++i)
             if (f.List1->List(i) == text) {
                 const QRect r = f.List1->visualItemRect(f.List1->item(i));
-                QTest::mouseClick(f.List1->viewport(), Qt::LeftButton, {}, r.center());
-                QTest::mouseDClick(f.List1->viewport(), Qt::LeftButton, {}, r.center());
+                EXPECT_EQ(userinput::click(f.List1->viewport(), Qt::LeftButton, {}, r.center()), QString());
+                EXPECT_EQ(userinput::doubleClick(f.List1->viewport(), Qt::LeftButton, {}, r.center()), QString());
                 return;
             }
         ADD_FAILURE() << text.toStdString();
     };
     edit([&](RoomAttrForm& f) {
-        QTest::mouseClick(f.HenkouBtn, Qt::LeftButton);
+        // The sheet tab and the sheet list are in sight: the user clicks them.
+        ASSERT_USER_CLICK(f.HenkouBtn);
         ASSERT_EQ(f.List1->ListCount(), 3);
         EXPECT_EQ(f.List1->List(0), QStringLiteral("　＜なし＞"));
         EXPECT_EQ(f.List1->List(1), QStringLiteral("洋室簡易"));   // DispCode order
@@ -265,4 +270,23 @@ TEST_F(RoomAttrFormTest, MouldingOutOfRangeDisablesCloseAndOkClearsTheSelection)
     });
     EXPECT_EQ(RoomAttrForm::existing() == nullptr || !RoomAttrForm::existing()->isVisible(), true);
     EXPECT_EQ(form->selectNode, -1);
+}
+
+TEST_F(RoomAttrFormTest, EveryControlOfTheFirstTabLiesInsideTheDialogUncovered)
+{
+    edit([&](RoomAttrForm& f) {
+        QStringList faults;
+        for (QWidget* w : f.findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow() || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
+                                                      || qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w)))
+                continue;
+            const QString why = userinput::whyNotClickable(w);
+            if (!why.isEmpty())
+                faults << why;
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(userinput::clickable(f.HenkouBtn));
+        EXPECT_TRUE(userinput::clickable(f.Text1[0]));
+        EXPECT_TRUE(userinput::clickable(f.List1));
+    });
 }

@@ -44,7 +44,9 @@ RoomAttrForm::RoomAttrForm()
     setControlBox(false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setWindowFlag(Qt::Tool, true);
-    resize(px(3585), px(5910));
+    // Three columns: the room's drawing settings, its sheet and sizes with the
+    // mouldings, and the sheet list, so the user reaches every control.
+    resize(px(9855), px(6000));
 
     Etched = new platform::PictureBox(this);
     Etched->setGeometry(0, 0, width(), 2);
@@ -133,9 +135,8 @@ RoomAttrForm::RoomAttrForm()
     Command3->setGeometry(px(2235), px(5490), px(1185), px(300));
     Command3->Click = [this] { OnCommand3Click(); };
 
-    // Below the client area as the window is laid out.
     auto* mouldGroup = new platform::Frame(this, QStringLiteral("幅木・廻り縁"));
-    mouldGroup->setGeometry(px(105), px(6075), px(3405), px(1095));
+    mouldGroup->setGeometry(px(3600), px(4815), px(3405), px(1095));
     const char* const mouldCaption[2] = {"幅木", "廻り縁"};
     for (int i = 0; i < 2; ++i) {
         const int row = i == 1 ? 0 : 1;
@@ -160,15 +161,15 @@ RoomAttrForm::RoomAttrForm()
         Check1[size_t(row)] = c;
     }
     Command1[1] = new platform::CommandButton(this, QStringLiteral("編集(&E)"));
-    Command1[1]->setGeometry(px(2550), px(7140), px(1185), px(270));
+    Command1[1]->setGeometry(px(8580), px(4620), px(1185), px(300));
     Command1[0] = new platform::CommandButton(this, QStringLiteral("閉じる(&C)"));
-    Command1[0]->setGeometry(px(2550), px(7410), px(1185), px(270));
+    Command1[0]->setGeometry(px(8580), px(5010), px(1185), px(300));
     Command1[0]->setVisible(false);
     for (int i = 0; i < 2; ++i)
         Command1[size_t(i)]->Click = [this, i] { OnCommand1Click(i); };
 
     SSTab1 = new platform::SSTab(this, 3);
-    SSTab1->setGeometry(px(60), px(7560), px(3705), px(4695));
+    SSTab1->setGeometry(px(3600), px(60), px(3705), px(4695));
     SSTab1->setTabCaption(0, QStringLiteral("部屋設定"));
     SSTab1->setTabCaption(1, QStringLiteral("部屋属性"));
     SSTab1->setTabCaption(2, QStringLiteral("部屋仕様"));
@@ -205,7 +206,7 @@ RoomAttrForm::RoomAttrForm()
     DBGrid1->setHorizontalHeaderLabels({QStringLiteral("種別"), QStringLiteral("シートNo"), QStringLiteral("部位"),
                                         QStringLiteral("部材名"), QStringLiteral("積算ID")});
     auto* listGroup = new platform::Frame(this, QStringLiteral("部屋ｼｰﾄ"));
-    listGroup->setGeometry(px(3885), px(6870), px(2400), px(4455));
+    listGroup->setGeometry(px(7365), px(60), px(2400), px(4455));
     List1 = new platform::ListBox(listGroup);
     List1->setGeometry(px(120), px(270), px(2160), px(4060));
     List1->DblClick = [this] { OnList1DblClick(); };
