@@ -125,9 +125,10 @@ SetTextureForm::SetTextureForm()
     setCaption(QStringLiteral("テクスチャ初期設定"));
     setBorderStyle(platform::vbFixedDialog);
     setControlBox(false);
-    resize(640, 560);
+    resize(640, 640);
     TabStrip1 = new platform::TabStrip(this);
-    TabStrip1->Move(120, 120, 9360, 6600);
+    // Tall enough for the roof page's five pickers.
+    TabStrip1->Move(120, 120, 9360, 7800);
     for (int p = 0; p < 7; ++p) {
         Frame3[p] = new platform::Frame(this);
         Frame3[p]->setBorderStyle(0);
@@ -135,7 +136,7 @@ SetTextureForm::SetTextureForm()
     }
     for (const Picker& k : kPickers) {
         QWidget* page = Frame3[k.page];
-        const int x = 120 + k.column * 4560, y = 120 + k.row * 1500;
+        const int x = 120 + k.column * 4560, y = 120 + k.row * 1440;
         auto* caption = new platform::Label(page, QString::fromUtf8(k.caption));
         caption->Move(x, y, 4300, 260);
         Image2[k.slot] = new platform::ImageBox(page);
@@ -156,17 +157,17 @@ SetTextureForm::SetTextureForm()
     for (const Illustration& i : kIllustrations)
         new PartIllustration(Frame3[i.page], i, Label1);
     Combo1 = new platform::ComboBox(this);
-    Combo1->Move(1560, 6900, 3600, 330);
+    Combo1->Move(1560, 8100, 3600, 330);
     SSCommand2 = new platform::SSCommand(this, QStringLiteral("<< 追加"));
-    SSCommand2->Move(5280, 6880, 1200, 380);
+    SSCommand2->Move(5280, 8080, 1200, 380);
     SSCommand3 = new platform::SSCommand(this, QStringLiteral("<< 上書き"));
-    SSCommand3->Move(6600, 6880, 1200, 380);
+    SSCommand3->Move(6600, 8080, 1200, 380);
     auto* setLabel = new platform::Label(this, QStringLiteral("設定ファイル"));
-    setLabel->Move(120, 6940, 1400, 300);
+    setLabel->Move(120, 8140, 1400, 300);
     SSCommand1[0] = new platform::SSCommand(this, QStringLiteral("OK"));
-    SSCommand1[0]->Move(6600, 7560, 1320, 420);
+    SSCommand1[0]->Move(6600, 8760, 1320, 420);
     SSCommand1[1] = new platform::SSCommand(this, QStringLiteral("ｷｬﾝｾﾙ"));
-    SSCommand1[1]->Move(8040, 7560, 1320, 420);
+    SSCommand1[1]->Move(8040, 8760, 1320, 420);
 
     TabStrip1->Click = [this] { onTabClick(); };
     Combo1->Click = [this] {

@@ -335,6 +335,24 @@ TEST(TexturePrompts, AnswerAndMessage)
 
 namespace {
 
+TEST_F(ExteriorTextureSets, EveryPickerOfEveryPageLiesInsideItsPageAndCanBeClicked)
+{
+    SetTextureForm& f = open();
+    for (int tab = 1; tab <= f.TabStrip1->TabCount(); ++tab) {
+        f.TabStrip1->setSelectedItem(&f.TabStrip1->Tabs(tab));
+        for (int slot = 0; slot < SetTextureForm::kSlots; ++slot) {
+            QWidget* picker = f.Image2[slot];
+            if (!picker->isVisible())
+                continue;   // on another page
+            SCOPED_TRACE(slot);
+            EXPECT_TRUE(picker->parentWidget()->rect().contains(picker->geometry()));
+            EXPECT_EQ(userinput::whyNotClickable(picker), QString());
+            EXPECT_EQ(userinput::whyNotClickable(f.Label1[slot]), QString());
+        }
+    }
+    EXPECT_EQ(userinput::whyNotClickable(f.SSCommand1[0]), QString());
+}
+
 TEST_F(ExteriorTextureSets, PartPagesTieEachPickerToItsPartOnTheIllustration)
 {
     SetTextureForm& f = open();
