@@ -90,7 +90,8 @@ MainForm::MainForm()
 {
     setCaption(QString::fromUtf16(MainModule::kAppTitle));
     setBorderStyle(platform::vbFixedDialog);
-    resize(platform::twipsToPixels(6375 - 90), platform::twipsToPixels(8490 - 405));
+    // Wide enough for the update button at the right (it ran past the edge).
+    resize(platform::twipsToPixels(7395 - 90), platform::twipsToPixels(8490 - 405));
 
     Panel1 = new platform::SSPanel(this);
     Panel1->setGeometry(rect());

@@ -16,6 +16,7 @@
 #include "platform/ui/threed.h"
 #include "support/ftp_responder.h"
 #include "support/test_helpers.h"
+#include "support/user_input.h"
 #include "test_signer.h"
 
 using testftp::Responder;
@@ -121,6 +122,9 @@ TEST_F(UpdateTest, TheButtonShowsOnlyWithAnUpdateServer)
     setHost(2121);
     ASSERT_NE(start(), nullptr);
     EXPECT_TRUE(form->SSCommand1(1).isVisibleTo(form));
+    // Inside the window, where a user can click it.
+    form->show();
+    EXPECT_EQ(userinput::whyNotClickable(&form->SSCommand1(1)), QString());
 }
 
 TEST_F(UpdateTest, ANewerUpdaterFromAnFtpServerReplacesTheLocalOneAndIsStarted)
