@@ -36,7 +36,7 @@ int px(double twips) { return platform::twipsToPixels(twips); }
 
 const QString kApp = QStringLiteral("TAMRIX2");
 const QString kSection = QStringLiteral("Vozur");
-constexpr int kPanelWidth = 1080;   // twips
+constexpr int kPanelWidth = 1380;   // twips: the check boxes' captions fit
 
 QString setting(const char* key, const char* fallback)
 {
@@ -87,7 +87,7 @@ RitumenForm::RitumenForm()
 
     SSPanel1 = new platform::SSPanel(this);
     SSFrame1 = new platform::Frame(SSPanel1, QStringLiteral("方向"));
-    SSFrame1->setGeometry(px(60), px(60), px(960), px(780));
+    SSFrame1->setGeometry(px(60), px(60), px(1260), px(780));
     Toolbar1 = new platform::Toolbar(SSFrame1);
     Toolbar1->setGeometry(px(60), px(240), px(840), px(480));
     const char16_t* tips[4] = {u"南", u"東", u"北", u"西"};
@@ -100,7 +100,7 @@ RitumenForm::RitumenForm()
     Toolbar1->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar1ButtonClick(b); };
 
     SSFrame2 = new platform::Frame(SSPanel1, QStringLiteral("方位"));
-    SSFrame2->setGeometry(px(60), px(900), px(960), px(1020));
+    SSFrame2->setGeometry(px(60), px(900), px(1260), px(1020));
     const int pos[4][2] = {{360, 240}, {660, 480}, {360, 720}, {60, 480}};   // top, right, bottom, left
     for (int i = 0; i < 4; ++i) {
         SSRibbon1[size_t(i)] = new platform::SSRibbon(SSFrame2);
@@ -110,19 +110,19 @@ RitumenForm::RitumenForm()
     }
 
     SSCommand1 = new platform::SSCommand(SSPanel1, QStringLiteral("効果"));
-    SSCommand1->setGeometry(px(60), px(2040), px(960), px(360));
+    SSCommand1->setGeometry(px(60), px(2040), px(1260), px(360));
     SSCommand1->Click = [this] { OnEffectClick(); };
     SSCommand2 = new platform::SSCommand(SSPanel1, QStringLiteral("印刷..."));
-    SSCommand2->setGeometry(px(60), px(2460), px(960), px(360));
+    SSCommand2->setGeometry(px(60), px(2460), px(1260), px(360));
     SSCommand2->Click = [this] { OnPrintClick(); };
     SSCommand3 = new platform::SSCommand(SSPanel1, QStringLiteral("画像保存"));
-    SSCommand3->setGeometry(px(60), px(2880), px(960), px(360));
+    SSCommand3->setGeometry(px(60), px(2880), px(1260), px(360));
     SSCommand3->Click = [this] { OnSaveClick(); };
     Check1 = new platform::CheckBox(SSPanel1, QStringLiteral("外構表示"));
-    Check1->setGeometry(px(60), px(3360), px(960), px(300));
+    Check1->setGeometry(px(60), px(3360), px(1260), px(300));
     Check1->Click = [this] { OnCheck1Click(); };
     Check2 = new platform::CheckBox(SSPanel1, QStringLiteral("白黒表示"));
-    Check2->setGeometry(px(60), px(3720), px(960), px(300));
+    Check2->setGeometry(px(60), px(3720), px(1260), px(300));
     Check2->Click = [this] { OnCheck2Click(); };
     // The design's layout: the renderer takes the picture's size at load.
     layout();

@@ -1,11 +1,13 @@
 // The elevation window on a small built model: directions and north, zoom
 // keys, drags, the display switches and the depth-cue preview.
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "support/user_input.h"
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
 #include "model3d/render/render_state.h"
@@ -211,6 +213,16 @@ TEST_F(RitumenTest, PrintOpensTheElevationBooksFirstPageAndTakesTheSwitchesBack)
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
     RitumenForm::showSheetPreview = {};
     CADModule::ResetSheetDocumentGlobals();
+}
+
+TEST_F(RitumenTest, TheSidePanelsCaptionsFitAndItsControlsCanBeClicked)
+{
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{form->Check1, form->Check2, form->SSCommand1,
+                                                                       form->SSCommand2, form->SSCommand3}) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_LE(b->sizeHint().width(), b->width()) << "the caption is cut";
+        EXPECT_EQ(userinput::whyNotClickable(b), QString());
+    }
 }
 
 TEST_F(RitumenTest, DepthPreviewPutsTheWindowsDepthCueAndLightingBack)
