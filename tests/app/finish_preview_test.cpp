@@ -252,6 +252,7 @@ TEST_F(FinishPreviewTest, ThePlanWindowsMenuKeysDoNotReachItWhileThePreviewIsInF
         file->close();
     // Back in the plan window its keys work as before.
     w.unloadForm();
+    CommonModule::MarkSaved();
     QCoreApplication::processEvents();
     QApplication::setActiveWindow(form);
     QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);

@@ -49,8 +49,12 @@ PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner)
     slot() = w;
     w->setPreviewMode(mode);
     w->load();
+    // A window of its own over the plan window, not a palette: the plan
+    // window's menu keys must not reach through it.
+    if (owner)
+        w->setParent(owner, Qt::Window);
     w->setWindowState(platform::vbMaximized);
-    w->showModeless(owner);
+    w->showModeless();
     return w;
 }
 
