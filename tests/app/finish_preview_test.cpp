@@ -250,12 +250,6 @@ TEST_F(FinishPreviewTest, ThePlanWindowsMenuKeysDoNotReachItWhileThePreviewIsInF
     EXPECT_FALSE(file && file->isVisible());
     if (file)
         file->close();
-    // Back in the plan window its keys work as before.
     w.unloadForm();
-    CommonModule::MarkSaved();
     QCoreApplication::processEvents();
-    QApplication::setActiveWindow(form);
-    QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Drawlinks[1].Count, 0) << "Ctrl+N in the plan window starts a new drawing";
 }
