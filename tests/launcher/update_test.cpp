@@ -15,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "support/ftp_responder.h"
+#include "support/layout_check.h"
 #include "support/test_helpers.h"
 #include "support/user_input.h"
 #include "test_signer.h"
@@ -354,4 +355,40 @@ TEST_F(UpdateTest, AnUpdaterWhoseSignatureDoesNotVerifyIsNeitherInstalledNorStar
         EXPECT_TRUE(runs(QStringLiteral("updater")).isEmpty()) << c.what;
         EXPECT_TRUE(form->isVisible()) << c.what;
     }
+
+// Portalon's main window with its update button, and the update window it
+// opens while a download runs: every control shown lies inside its window,
+// is the one a click at it reaches, and shows its whole text.
+TEST_F(UpdateTest, TheMainAndUpdateWindowsShowTheirControlsWhole)
+{
+    auto faultsOf = [](QWidget* w) {
+        std::vector<layoutcheck::Fault> found;
+        layoutcheck::checkChildren(w, w->windowTitle(), found, true);
+        QStringList out;
+        for (const layoutcheck::Fault& f : found)
+            out << f.where + QStringLiteral(": ") + f.what;
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    Script script;
+    script.content = scriptOfSize(40000);
+    script.send = Script::Send::Stall;
+    auto server = serve(script);
+    MainModule::gUpdateStallSeconds = 30;
+    ASSERT_NE(start(), nullptr);
+    processEvents();
+    EXPECT_EQ(faultsOf(form), "");
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        FTPForm* f = FTPForm::existing();
+        if (!f || !f->isVisible())
+            return;
+        poll.stop();
+        seen = true;
+        EXPECT_EQ(faultsOf(f), "");
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+    });
+    poll.start(20);
+    EXPECT_FALSE(clickUpdate());
+    EXPECT_TRUE(seen);
 }
