@@ -215,7 +215,9 @@ void PreviewVozurForm::LayoutControls()
     SSPanel1->Move(0, Toolbar1->Height() + 2 * ty, W, B);
     TabStrip1->Move(tx, B - TabStrip1->Height() - 2 * tx, TabStrip1->Width(), H - tx);
     VScroll1->Move(W - V - tx, ty, V, B - H);
-    HScroll1->Move(TabStrip1->Width() + 2 * tx, B - V - ty, std::max(W - V - TabStrip1->Width(), tx), H);
+    // Ends where the vertical bar begins, so the two bars do not overlap in
+    // the corner.
+    HScroll1->Move(TabStrip1->Width() + 2 * tx, B - V - ty, std::max(W - V - TabStrip1->Width() - 3 * tx, tx), H);
     Picture1->setGeometry(1, 1, std::max(W - V - 2 * tx, tx) / tx, std::max(B - H - 2 * ty, ty) / ty);
 }
 
