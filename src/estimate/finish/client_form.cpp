@@ -120,11 +120,12 @@ ClientForm::ClientForm()
     SSFrame1 = new platform::SSFrame(this, QStringLiteral("結果の送り先"));
     SSFrame1->Move(1080, 1380, 4365, 800);
     SSPanel3 = new platform::SSPanel(SSFrame1, QStringLiteral("メールアドレス"));
-    SSPanel3->Move(90, 315, 1365, 270);
+    // The labels end where their text boxes begin rather than a pixel under them.
+    SSPanel3->Move(90, 315, 1350, 270);
     Text1 = new platform::TextBox(SSFrame1);
     Text1->Move(1440, 315, 2805, 270);
     SSPanel4 = new platform::SSPanel(SSFrame1, QStringLiteral("名前"));
-    SSPanel4->Move(90, 765, 1365, 285);
+    SSPanel4->Move(90, 765, 1350, 285);
     Text2 = new platform::TextBox(SSFrame1);
     Text2->Move(1440, 765, 2805, 285);
     Text2->setMaxLength(40);
