@@ -64,7 +64,8 @@ FTPForm::FTPForm()
         return l;
     };
     Label1 = label(QStringLiteral("0"), 75, 45, 285, 240);
-    Label2 = label(QStringLiteral("100％"), 3810, 45, 645, 240);
+    // Ends at the client area's right edge instead of past it.
+    Label2 = label(QStringLiteral("100％"), 3735, 45, 645, 240);
     Picture1 = new platform::PictureBox(this);
     Picture1->setGeometry(platform::twipsToPixels(165), platform::twipsToPixels(330), platform::twipsToPixels(4140),
                           platform::twipsToPixels(285));
