@@ -269,7 +269,14 @@ inline void checkChildren(QWidget* parent, const QString& path, std::vector<Faul
                 QWidget* target = w;
                 if (auto* t = dynamic_cast<platform::TabStrip*>(w))
                     target = t->tabBar();
-                const QString why = userinput::whyNotClickable(target);
+                QString why = userinput::whyNotClickable(target);
+                // The strip's own inner widgets are part of it.
+                if (target != w && why.contains(QStringLiteral(" is covered by "))) {
+                    QWidget* top = w->window();
+                    QWidget* hit = top->childAt(target->mapTo(top, target->rect().center()));
+                    if (hit && w->isAncestorOf(hit))
+                        why.clear();
+                }
                 if (!why.isEmpty() && !why.endsWith(QStringLiteral(" is disabled")))
                     out.push_back({here, why});
             }
