@@ -355,6 +355,7 @@ TEST_F(UpdateTest, AnUpdaterWhoseSignatureDoesNotVerifyIsNeitherInstalledNorStar
         EXPECT_TRUE(runs(QStringLiteral("updater")).isEmpty()) << c.what;
         EXPECT_TRUE(form->isVisible()) << c.what;
     }
+}
 
 // Portalon's main window with its update button, and the update window it
 // opens while a download runs: every control shown lies inside its window,
