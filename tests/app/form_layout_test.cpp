@@ -422,11 +422,9 @@ protected:
 TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
 {
     // Left out until their faults are mended: 立面図 (the 方向 tool bar is
-    // wider than its frame; 外構表示 and 白黒表示 are cut), the sheet window
+    // wider than its frame), the sheet window
     // from 敷地図編集, 配置図編集 and the 印刷ﾌﾟﾚﾋﾞｭｰ key (the グリッド label
-    // lies past the right edge of its bar), ｼｰﾄ初期設定 (its buttons lie below
-    // the window's bottom, the tab strip a pixel past its right edge) and
-    // 備品設定 (参照 overlaps 閉じる).
+    // lies past the right edge of its bar) and 備品設定 (参照 overlaps 閉じる).
     // Not here, as they open no window of this program on this house:
     // ローン計算 and 送信 hand over to other programs, 部屋名フォントの初期値
     // asks the platform's font dialog, 外壁厚み only toggles, 木拾い and
@@ -439,7 +437,7 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
                              "mnuZenKaiten", "mnuAllMove",
                              "mnuInputKabeBuhin", "mnuPersSetting",
                              "mnuHeyaZokusei", "mnuTateguProp",
-                             "mnuJyousuSettei",
+                             "mnuJyousuSettei", "mnuDefaultSheet",
                              "mnuVersion"})
         menu(item);
     for (const char* k : {"kGaiyou", "kKanniSekisan", "kPers", "kSdMitumori"})

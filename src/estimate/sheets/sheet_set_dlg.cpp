@@ -89,7 +89,10 @@ SheetSetDlg::SheetSetDlg()
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setWindowFlag(Qt::Tool, true);
     setKeyPreview(true);
-    resize(px(8940 - 90), px(6420 - 405));
+    // The client area holds the tab strip and the buttons below it, with the
+    // strip's own margin round them (the outer size less the borders and the
+    // caption would cut both).
+    resize(px(45 + 8820 + 45), px(6060 + 300 + 120));
     Etched = new platform::PictureBox(this);
     Etched->setGeometry(0, 0, width(), 2);
 
