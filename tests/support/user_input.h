@@ -50,41 +50,45 @@ inline bool clickable(QWidget* control, QPoint local = QPoint(-1, -1))
     return whyNotClickable(control, local).isEmpty();
 }
 
+namespace detail {
+// Checks that a user could reach `local` of `control` (its centre when null)
+// and sends `event` there through the top-level window; returns why not.
+template <typename WindowEvent, typename WidgetEvent>
+QString sendAt(QWidget* control, QPoint local, WindowEvent toWindow, WidgetEvent toWidget)
+{
+    const QString why = whyNotClickable(control, local);
+    if (!why.isEmpty())
+        return why;
+    if (local == QPoint(-1, -1))
+        local = control->rect().center();
+    QWidget* top = control->window();
+    const QPoint inTop = control->mapTo(top, local);
+    if (QWindow* w = top->windowHandle()) {
+        toWindow(w, inTop);
+    } else {
+        QWidget* hit = top->childAt(inTop) ? top->childAt(inTop) : top;
+        toWidget(hit, hit->mapFrom(top, inTop));
+    }
+    return {};
+}
+} // namespace detail
+
 // Sends a click at `local` of `control` through its top-level window. Returns
 // an empty string when sent, else why it was not (and sends nothing).
 inline QString click(QWidget* control, Qt::MouseButton button = Qt::LeftButton,
                      Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint local = QPoint(-1, -1))
 {
-    const QString why = whyNotClickable(control, local);
-    if (!why.isEmpty())
-        return why;
-    if (local == QPoint(-1, -1))
-        local = control->rect().center();
-    QWidget* top = control->window();
-    const QPoint inTop = control->mapTo(top, local);
-    if (QWindow* w = top->windowHandle())
-        QTest::mouseClick(w, button, mods, inTop);
-    else
-        QTest::mouseClick(top->childAt(inTop) ? top->childAt(inTop) : top, button, mods,
-                          (top->childAt(inTop) ? top->childAt(inTop) : top)->mapFrom(top, inTop));
-    return {};
+    return detail::sendAt(
+        control, local, [&](QWindow* w, QPoint at) { QTest::mouseClick(w, button, mods, at); },
+        [&](QWidget* w, QPoint at) { QTest::mouseClick(w, button, mods, at); });
 }
 
 inline QString doubleClick(QWidget* control, Qt::MouseButton button = Qt::LeftButton,
                            Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint local = QPoint(-1, -1))
 {
-    const QString why = whyNotClickable(control, local);
-    if (!why.isEmpty())
-        return why;
-    if (local == QPoint(-1, -1))
-        local = control->rect().center();
-    QWidget* top = control->window();
-    const QPoint inTop = control->mapTo(top, local);
-    if (QWindow* w = top->windowHandle())
-        QTest::mouseDClick(w, button, mods, inTop);
-    else
-        QTest::mouseDClick(top, button, mods, inTop);
-    return {};
+    return detail::sendAt(
+        control, local, [&](QWindow* w, QPoint at) { QTest::mouseDClick(w, button, mods, at); },
+        [&](QWidget* w, QPoint at) { QTest::mouseDClick(w, button, mods, at); });
 }
 
 } // namespace userinput
