@@ -23,6 +23,7 @@
 #include "sheets/document/printer_access.h"
 #include "sheets/document/sheet_settings.h"
 #include "sheets/editor/cad_form.h"
+#include "support/user_input.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -91,7 +92,13 @@ protected:
 
     platform::ToolbarButton& main(const char* key) { return form().Toolbar1->Buttons(QString::fromLatin1(key)); }
     platform::ToolbarButton& tool(const char* key) { return form().Toolbar2->Buttons(QString::fromLatin1(key)); }
-    void click(platform::ToolbarButton& b) { b.widget() ? QTest::mouseClick(b.widget(), Qt::LeftButton) : void(); }
+    // A click where the user clicks: at the button's centre on the window. A
+    // hidden, disabled, covered or off-window button fails the test and says why.
+    void click(platform::ToolbarButton& b)
+    {
+        ASSERT_NE(b.widget(), nullptr) << b.Key().toStdString() << " has no widget";
+        EXPECT_EQ(userinput::click(b.widget()).toStdString(), "") << "toolbar button " << b.Key().toStdString();
+    }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&form(), Qt::Key(k), m); }
 
     // A book of n pages ("name:ページk"), each with one line; returns the book.

@@ -116,11 +116,14 @@ TEST_F(SheetWindowTest, PageButtonsShowTheNeighbourPagesAndDiscardTheUndoSnapsho
         EXPECT_EQ(f.Caption(), QStringLiteral("印刷プレビュー - ページ%1").arg(row.page));
         SaveUndo();
         ASSERT_TRUE(HasUndoPart());
-        click(main("kNext"));
-        if (row.next)
+        if (row.next) {
+            click(main("kNext"));
             EXPECT_FALSE(HasUndoPart()) << "another page came with this page's snapshot";
-        else
+        } else {
+            // On the last page the button cannot be clicked at all.
+            EXPECT_TRUE(userinput::whyNotClickable(main("kNext").widget()).endsWith(QStringLiteral(" is disabled")));
             EXPECT_TRUE(HasUndoPart()) << "the last page keeps its snapshot";
+        }
     }
     EXPECT_EQ(gCadBook[book].PageCount, 3);
 }
