@@ -47,7 +47,12 @@ inline QString chooseMenu(QWidget* window, const QStringList& path)
         }
         const QPoint at = menu->actionGeometry(item).center();
         if (i + 1 < path.size()) {
-            QTest::mouseMove(menu, at);
+            // Through the menu's window, so the move arrives even when the
+            // pointer already stood there at an earlier opening.
+            if (QWindow* w = menu->windowHandle())
+                QTest::mouseMove(w, at);
+            else
+                QTest::mouseMove(menu, at);
             QMenu* sub = item->menu();
             if (!sub || !QTest::qWaitFor([&] { return sub->isVisible(); }, 2000))
                 return QStringLiteral("the submenu ") + path[i] + QStringLiteral(" did not open");

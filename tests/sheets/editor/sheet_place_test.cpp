@@ -20,6 +20,7 @@
 #include "sheets/document/view_codes.h"
 #include "sheets/editor/cad_site_table.h"
 #include "sheets/tools/cad_option_form.h"
+#include "menu_input.h"
 #include "sheet_window_fixture.h"
 
 using namespace CADModule;
@@ -69,6 +70,12 @@ protected:
         QTest::mouseRelease(form().Picture1, Qt::LeftButton, {}, p);
     }
     static bool selected(int16_t i) { return (entry(i).Flags & kCadSelected) != 0; }
+    // An item of the window's menu bar, chosen by clicks on the bar and the menus.
+    template <typename... Texts>
+    void menu(const Texts&... path)
+    {
+        EXPECT_EQ(userinput::chooseMenu(&form(), QStringList{path...}).toStdString(), "");
+    }
     // The window as the tests use it: its load reads the display switches,
     // which are set off here so codes carry only what a test turns on.
     CADForm& openWindow(int16_t style)
@@ -195,20 +202,18 @@ TEST_F(SheetPlaceTest, StoreyWithoutRoomsOrAnEmptyBoxAddsNothingAndKeepsTheLastU
     EXPECT_EQ(count(), line);
 }
 
-TEST_F(SheetPlaceTest, ElevationsFollowTheNorthAngleAndTheSectionSwitch)
+TEST_F(SheetPlaceTest, ElevationsByTheHiddenDirectionKeysHandlerFollowTheNorthAngleAndTheSectionSwitch)
 {
     house();
     CADForm& f = openWindow(0);
-    // No style offers the direction keys; they are shown here as a window
-    // that did would show them.
-    for (const char* k : {"kSouth", "kRituDan"}) {
-        bar(k).setVisible(true);
-        bar(k).setEnabled(true);
-    }
+    // No style shows the direction keys: their handler is called as a click
+    // would call it. The section switch is on the bar and is clicked.
+    ASSERT_FALSE(bar("kSouth").Visible());
+    auto south = [&] { f.OnToolbar3ButtonClick(bar("kSouth")); };
     gNorthAngle = 90;
     gElevExtents[1] = {0, 0, 7280, 5000};
     const int16_t n = count();
-    click(bar("kSouth"));
+    south();
     ASSERT_EQ(count(), n + 4);
     EXPECT_EQ(entry(n + 2).Group, 14);
     EXPECT_EQ(rectOf(n + 2), (CadRectRec{0, 0, 4127, 2835}));
@@ -219,14 +224,14 @@ TEST_F(SheetPlaceTest, ElevationsFollowTheNorthAngleAndTheSectionSwitch)
     click(bar("kRituDan"));
     EXPECT_EQ(bar("kRituDan").ImageKey(), QStringLiteral("kDan"));
     gElevExtents[1] = {0, 0, 7280, 5000};
-    click(bar("kSouth"));
+    south();
     ASSERT_EQ(count(), n + 8);
     EXPECT_EQ(entry(n + 6).Group, 14 | 0x200);
     EXPECT_EQ(gCadText[entry(n + 7).Record].Text, QStringLiteral("南側断面図"));
 
     gDispRitumen = 0;
     gElevExtents[1] = {0, 0, 7280, 5000};
-    click(bar("kSouth"));
+    south();
     ASSERT_EQ(count(), n + 11) << "both groups, no title";
     EXPECT_EQ(entry(n + 8).Record, 2);
     EXPECT_TRUE(f.Toolbar3->isEnabled());
@@ -266,18 +271,23 @@ TEST_F(SheetPlaceTest, ProjectionKeyDoesNothingAndLeavesTheBarEnabled)
     EXPECT_TRUE(f.isEnabled());
 }
 
-TEST_F(SheetPlaceTest, OptionKeyRedrawsOnlyWhenConfirmedAndRedrawsElevationsWhenTheirSwitchChanged)
+TEST_F(SheetPlaceTest, OptionKeyRedrawsOnlyWhenConfirmedAndRedrawsElevationsWhenTheHiddenExteriorCheckChanged)
 {
     house();
     CADForm& f = openWindow(0);
     // Answers the dialog once it is up: 設定 (0) or ｷｬﾝｾﾙ (1), after
-    // flipping the exterior-works check of the elevations when asked.
+    // flipping the exterior-works check of the elevations when asked. That
+    // check sits on the elevation page, which no tab of the dialog shows, so
+    // it is set as its click would set it; the buttons are clicked.
     auto answer = [&](int button, bool flipExterior) {
         QTimer::singleShot(0, [=] {
             CADOptionForm& d = CADOptionForm::instance();
-            if (flipExterior)
-                QTest::mouseClick(d.Check3, Qt::LeftButton);
-            QTest::mouseClick(&d.SSCommand1(button), Qt::LeftButton);
+            if (flipExterior) {
+                EXPECT_FALSE(d.Check3->isVisible());
+                d.Check3->setValue(d.Check3->Value() == platform::vbChecked ? platform::vbUnchecked
+                                                                            : platform::vbChecked);
+            }
+            EXPECT_EQ(userinput::click(&d.SSCommand1(button)).toStdString(), "");
         });
         click(bar("kOption"));
     };
@@ -342,14 +352,14 @@ TEST_F(SheetPlaceTest, ScaleItemRecodesTheViewAndScalesItsGroupAboutTheFrameCent
     click(bar("k1F"));
     clickOn(2580, 2064);
     ASSERT_TRUE(selected(n + 2));
-    f.mnu(QStringLiteral("mnuChange50")).trigger();
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("縮尺"), QStringLiteral("1/50"));
     const int16_t code = entry(n + 2).Group;
     EXPECT_EQ(ViewScaleCode(code), 15);
     EXPECT_EQ(code & ~0x1E0, 10 | 0x600);
     // ×2 about (2580, 2064), the centre rounded half to even.
     EXPECT_EQ(rectOf(n + 2), (CadRectRec{-2580, -2064, 7738, 6190}));
 
-    f.mnu(QStringLiteral("mnuChange100")).trigger();
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("縮尺"), QStringLiteral("1/100"));
     EXPECT_EQ(ViewScaleCode(entry(n + 2).Group), 0);
     const CadRectRec back = rectOf(n + 2);
     EXPECT_NEAR(back.Right - back.Left, 5159, 1);
@@ -365,7 +375,7 @@ TEST_F(SheetPlaceTest, FittingElevationPictureTakesTheNewScaleInItsText)
     ASSERT_GE(pic, 0);
     clickOn(2000, 1500);
     ASSERT_TRUE(selected(pic));
-    f.mnu(QStringLiteral("mnuChange200")).trigger();
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("縮尺"), QStringLiteral("1/200"));
     const CadImageRec& im = gCadImage[entry(pic).Record];
     const QStringList fields = im.FileName.mid(1).split(QLatin1Char(','));
     ASSERT_EQ(fields.size(), 2);
@@ -380,7 +390,7 @@ TEST_F(SheetPlaceTest, FittingElevationPictureTakesTheNewScaleInItsText)
     EXPECT_EQ(l.x2, 2500);
 }
 
-TEST_F(SheetPlaceTest, SelectedPerspectiveStopsTheScaleItemAtOnce)
+TEST_F(SheetPlaceTest, SelectedPerspectiveStopsTheScaleItemsHandlerAtOnce)
 {
     CADForm& f = openWindow(0);
     const int16_t pers = AddRectElement({0, 0}, {3000, 2000});
@@ -392,22 +402,23 @@ TEST_F(SheetPlaceTest, SelectedPerspectiveStopsTheScaleItemAtOnce)
     EXPECT_EQ(f.AllDrawCount, draws) << "no redraw";
 }
 
-TEST_F(SheetPlaceTest, DisplaySwitchesStampEverySelectedPlanView)
+TEST_F(SheetPlaceTest, DisplaySwitchItemsByTheirHandlersStampEverySelectedPlanView)
 {
     CADForm& f = openWindow(0);
     struct Case {
         const char* item;
+        void (CADForm::*handler)();
         bool checkedBefore;
         uint16_t before, after;
     };
     const Case cases[] = {
-        {"mnuDispGaikou", true, 10 | 0x400, 10 | 0x200},   // a view that never had bit 9 gets it
-        {"mnuDispGaikou", false, 11, 11 | 0x600},
-        {"mnuDispHasira", false, 12 | 0x200, 12 | 0x4200},
-        {"mnuDispSunpou", false, 4109, 4109 | 0xA00},
-        {"mnuDispToorisin", true, 18 | 0x2200, 18 | 0x200},
-        {"mnuSkipFloor", false, 10 | 0x600, 10 | 0x8600},
-        {"mnuDispHasira", false, 13, 13},                   // an elevation is left alone
+        {"mnuDispGaikou", &CADForm::OnMnuDispGaikouClick, true, 10 | 0x400, 10 | 0x200},   // a view that never had bit 9 gets it
+        {"mnuDispGaikou", &CADForm::OnMnuDispGaikouClick, false, 11, 11 | 0x600},
+        {"mnuDispHasira", &CADForm::OnMnuDispHasiraClick, false, 12 | 0x200, 12 | 0x4200},
+        {"mnuDispSunpou", &CADForm::OnMnuDispSunpouClick, false, 4109, 4109 | 0xA00},
+        {"mnuDispToorisin", &CADForm::OnMnuDispToorisinClick, true, 18 | 0x2200, 18 | 0x200},
+        {"mnuSkipFloor", &CADForm::OnMnuSkipFloorClick, false, 10 | 0x600, 10 | 0x8600},
+        {"mnuDispHasira", &CADForm::OnMnuDispHasiraClick, false, 13, 13},                   // an elevation is left alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -419,11 +430,10 @@ TEST_F(SheetPlaceTest, DisplaySwitchesStampEverySelectedPlanView)
         SetElementSelected(a, 1);
         SetElementSelected(b, 1);
         platform::MenuItem& m = f.mnu(QString::fromLatin1(c.item));
-        // The edit menu's opening enables the items and checks them.
-        m.setEnabled(true);
-        m.setVisible(true);
+        // Each item's handler on the mark the edit menu's opening would leave
+        // (スキップフロア is never shown, so no click reaches it).
         m.setChecked(c.checkedBefore);
-        m.trigger();
+        (f.*c.handler)();
         EXPECT_EQ(m.Checked(), !c.checkedBefore);
         EXPECT_EQ(uint16_t(entry(a).Group), c.after);
         EXPECT_EQ(uint16_t(entry(b).Group), c.after);
@@ -433,12 +443,12 @@ TEST_F(SheetPlaceTest, DisplaySwitchesStampEverySelectedPlanView)
     platform::MenuItem& m = f.mnu(QStringLiteral("mnuDispHasira"));
     const bool was = m.Checked();
     const int32_t draws = f.AllDrawCount;
-    m.trigger();
+    f.OnMnuDispHasiraClick();
     EXPECT_EQ(m.Checked(), was);
     EXPECT_GT(f.AllDrawCount, draws);
 }
 
-TEST_F(SheetPlaceTest, SkipFloorOnAFirstFloorViewKeepsTheExterior)
+TEST_F(SheetPlaceTest, HiddenSkipFloorItemByItsHandlerOnAFirstFloorViewKeepsTheExterior)
 {
     house();
     CADForm& f = openWindow(0);
@@ -446,8 +456,10 @@ TEST_F(SheetPlaceTest, SkipFloorOnAFirstFloorViewKeepsTheExterior)
     click(bar("k1F"));
     clickOn(2580, 2064);
     ASSERT_TRUE(selected(n + 2));
-    f.mnu(QStringLiteral("mnuSkipFloor")).setVisible(true);
-    f.mnu(QStringLiteral("mnuSkipFloor")).trigger();
+    // The edit menu never shows スキップフロア: its handler is called as the
+    // item's click would call it.
+    ASSERT_FALSE(f.mnu(QStringLiteral("mnuSkipFloor")).Visible());
+    f.OnMnuSkipFloorClick();
     EXPECT_EQ(uint16_t(entry(n + 2).Group), 10u | 0x8600u);
 }
 
@@ -469,17 +481,19 @@ TEST_F(SheetPlaceTest, ScaleMenuChecksTheItemOfACode)
 
 // ---- the view panel -------------------------------------------------------------------
 
-TEST_F(SheetPlaceTest, DisplayModeButtonCyclesAndTheUnderlayStepNeedsAnUnderlay)
+TEST_F(SheetPlaceTest, HiddenDisplayModeButtonByItsHandlerCyclesAndTheUnderlayStepNeedsAnUnderlay)
 {
     house();
     CADForm& f = openWindow(0);
+    // The window never shows the display-mode button: its handler is called
+    // as its click would call it.
+    ASSERT_FALSE(f.Command4->isVisible());
     EXPECT_EQ(f.Command4->Caption(), QStringLiteral("普通"));
     EXPECT_EQ(f.Command4->Tag, QStringLiteral("1"));
     const char16_t* captions[] = {u"平面画", u"下画像", u"下＋普", u"普通"};
     const char* tags[] = {"2", "3", "4", "1"};
     for (int i = 0; i < 4; ++i) {
-        f.Command4->setVisible(true);
-        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        f.OnCommand4Click();
         EXPECT_EQ(f.Command4->Caption(), QString::fromUtf16(captions[i]));
         EXPECT_EQ(f.Command4->Tag, QString::fromLatin1(tags[i]));
         if (i == 1) {
@@ -492,7 +506,7 @@ TEST_F(SheetPlaceTest, DisplayModeButtonCyclesAndTheUnderlayStepNeedsAnUnderlay)
         }
     }
     f.Command4->setCaption(QStringLiteral("給排水"));
-    QTest::mouseClick(f.Command4, Qt::LeftButton);
+    f.OnCommand4Click();
     EXPECT_EQ(f.Command4->Caption(), QStringLiteral("給排水"));
 }
 
@@ -505,20 +519,22 @@ void countingBuild(TDClass&, int16_t&)
 }
 } // namespace
 
-TEST_F(SheetPlaceTest, Draw3DButtonBuildsTheModelOnceAndOnlyWithRooms)
+TEST_F(SheetPlaceTest, HiddenDraw3DButtonByItsHandlerBuildsTheModelOnceAndOnlyWithRooms)
 {
     const bool installed = TDClass::HasBuildProcedures();
     ASSERT_FALSE(installed) << "the sheet tests run without the builders";
     TDClass::SetBuildProcedures(countingBuild, nullptr);
     gBuilds = 0;
     CADForm& f = openWindow(0);
-    f.Command2->setVisible(true);
-    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    // The print preview hides its 3D button: the handler is called as its
+    // click would call it.
+    ASSERT_FALSE(f.Command2->isVisible());
+    f.OnCommand2Click();
     EXPECT_EQ(gBuilds, 0) << "no rooms, nothing to build";
 
     house();
     const int32_t draws = f.AllDrawCount;
-    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    f.OnCommand2Click();
     EXPECT_EQ(gBuilds, 1);
     EXPECT_GT(f.AllDrawCount, draws);
     TDClass::SetBuildProcedures(nullptr, nullptr);
@@ -587,7 +603,7 @@ TEST_F(SheetExpandTest, FixtureTextsAreCopiedOverTheViewWithTheirLeaderEachTime)
     CADForm& f = openWindow(0);
     const int16_t n = placeAndPick();
     const int16_t before = count();
-    f.mnu(QStringLiteral("mnuExpandMoji")).trigger();
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("文字を展開"));
     ASSERT_EQ(count(), before + 2);
     const PointArray o = BihinModule::BuildBihinOutline(501, gDrawNode[node].Points[0], gDrawNode[node].Points[1], 910,
                                                         455, 0);
@@ -612,7 +628,7 @@ TEST_F(SheetExpandTest, FixtureTextsAreCopiedOverTheViewWithTheirLeaderEachTime)
     (void)n;
 
     // A second expansion adds a second copy.
-    f.mnu(QStringLiteral("mnuExpandMoji")).trigger();
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("文字を展開"));
     EXPECT_EQ(count(), before + 4);
 }
 
@@ -625,7 +641,7 @@ TEST_F(SheetExpandTest, TurnedSymbolKeepsItsAngleAndCoincidingPointsAreSkipped)
     CADForm& f = openWindow(0);
     placeAndPick();
     const int16_t before = count();
-    f.mnu(QStringLiteral("mnuExpandMoji")).trigger();
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("文字を展開"));
     ASSERT_EQ(count(), before + 1);
     const CadTextRec& t = gCadText[entry(before).Record];
     EXPECT_FLOAT_EQ(t.Angle, 90);
@@ -684,8 +700,7 @@ TEST_F(SheetPlaceTest, AreaTableButtonAddsATextAtTheCornerEachTime)
     f.CurFont.Name = QStringLiteral("ＭＳ ゴシック");
     f.CurFont.Size = 10;
     const int16_t n = count();
-    f.SSCommand1->setVisible(true);
-    QTest::mouseClick(f.SSCommand1, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(f.SSCommand1).toStdString(), "");
     ASSERT_EQ(count(), n + 1);
     const CadTextRec first = gCadText[entry(n).Record];
     EXPECT_TRUE(first.Text.startsWith(QStringLiteral("求積")));
@@ -694,7 +709,7 @@ TEST_F(SheetPlaceTest, AreaTableButtonAddsATextAtTheCornerEachTime)
     EXPECT_GT(first.x2, 0);
     // A larger font, a larger frame.
     f.CurFont.Size = 20;
-    QTest::mouseClick(f.SSCommand1, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(f.SSCommand1).toStdString(), "");
     ASSERT_EQ(count(), n + 2);
     const CadTextRec second = gCadText[entry(int16_t(n + 1)).Record];
     EXPECT_GT(second.x2, first.x2);

@@ -4,6 +4,7 @@
 
 #include "elements/fittings/sumbnail_control.h"
 #include "platform/ui/threed.h"
+#include "menu_input.h"
 #include "sheet_window_fixture.h"
 
 using namespace CADModule;
@@ -132,23 +133,30 @@ TEST_F(SheetWindowTest, TheToolbarPageMenuListsThePagesOfTheBook)
 {
     const int16_t book = makeBook(QStringLiteral("平面図"), 5);
     CADForm& f = open(0);
-    auto menuTitles = [&] {
+    // Right-clicks the bar and reads the page menu; then clicks the item
+    // `choose` in it, or closes it.
+    auto menuTitles = [&](const QString& choose = {}) {
         QStringList titles;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&, choose] {
             platform::MenuItem& pop = f.mnu(QStringLiteral("mnuPopPageSel"));
             for (int i = 0; i < pop.ItemCount(); ++i)
                 titles << pop.Item(i).Caption();
-            if (QWidget* menu = QApplication::activePopupWidget())
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* item = menu && !choose.isEmpty() ? userinput::actionNamed(menu, choose) : nullptr;
+            if (item)
+                EXPECT_EQ(userinput::click(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center()).toStdString(), "");
+            else if (menu)
                 menu->close();
+            EXPECT_TRUE(choose.isEmpty() || item) << "no item " << choose.toStdString();
         });
-        QTest::mouseClick(f.Toolbar1, Qt::RightButton, {}, QPoint(2, 2));
+        EXPECT_EQ(userinput::click(f.Toolbar1, Qt::RightButton, {}, QPoint(2, 2)).toStdString(), "");
         return titles;
     };
     EXPECT_EQ(menuTitles(), (QStringList{QStringLiteral("ページ1"), QStringLiteral("ページ2"), QStringLiteral("ページ3"),
                                         QStringLiteral("ページ4"), QStringLiteral("ページ5")}));
     // The page menu moves to a page and leaves no snapshot of the old one.
     SaveUndo();
-    f.mnu(QStringLiteral("mnuPopPageSel")).Item(3).trigger();
+    menuTitles(QStringLiteral("ページ4"));
     EXPECT_EQ(f.WorkLayer, partNamed(QStringLiteral("平面図:ページ4")));
     EXPECT_FALSE(HasUndoPart());
     EXPECT_EQ(f.Caption(), QStringLiteral("印刷プレビュー - ページ4"));
@@ -351,24 +359,25 @@ TEST_F(SheetWindowTest, AreaZoomOnThenOffRestoresTheCanvas)
     EXPECT_FALSE(f.Picture1->AutoRedraw());
 }
 
-TEST_F(SheetWindowTest, FieldCodeDisplayAndThePrintFormBookButton)
+TEST_F(SheetWindowTest, HiddenEditKeyByItsHandlerInThePreviewAndTheDebugSheetsFieldCodeAndPrintFormKeys)
 {
     gDebug = -1;
     CADForm& f = open(0);
+    // The preview hides both keys: "kEdit" acts in style 12 only, which its
+    // handler, called as a click would call it, shows here.
     EXPECT_FALSE(main("kEdit").Visible());
-    main("kObjID").setVisible(true);
+    EXPECT_FALSE(main("kObjID").Visible());
+    const int16_t forms = FindBook(QStringLiteral("印刷フォーム"));   // made by the debug load
+    ASSERT_GE(forms, 0);
+    const int16_t pagesBefore = gCadBook[forms].PageCount;
+    f.OnToolbar1ButtonClick(main("kEdit"));
+    EXPECT_EQ(f.FormStyle, 0);
+    // The performance sheet of a debug run shows both to the user.
+    f.ChangeFormStyle(12);
     click(main("kObjID"));
     EXPECT_EQ(gCadIdDisplay, 3);
     click(main("kObjID"));
     EXPECT_EQ(gCadIdDisplay, 0);
-    // "kEdit" acts in style 12 only.
-    main("kEdit").setVisible(true);
-    const int16_t forms = FindBook(QStringLiteral("印刷フォーム"));   // made by the debug load
-    ASSERT_GE(forms, 0);
-    const int16_t pagesBefore = gCadBook[forms].PageCount;
-    click(main("kEdit"));
-    EXPECT_EQ(f.FormStyle, 0);
-    f.ChangeFormStyle(12);
     const int16_t sheet = f.WorkLayer;
     click(main("kEdit"));
     EXPECT_EQ(f.FormStyle, 9);
