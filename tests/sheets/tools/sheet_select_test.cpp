@@ -31,6 +31,12 @@ protected:
 
 using Sel = std::vector<bool>;
 
+// The window switched to the print-form editor, as 印刷ﾌｫｰﾑ pages open it.
+class SheetSelectPrintForm : public SheetSelect {
+protected:
+    SheetSelectPrintForm() { styleToOpen = 9; }
+};
+
 TEST_F(SheetSelect, ClickPicksTogglesAndKeeps)
 {
     addLine({0, 0}, {2000, 0});
@@ -196,10 +202,11 @@ TEST_F(SheetSelect, AltOnTheClosingEdgeAppendsAVertex)
     EXPECT_EQ(polyPoints(0).size(), 4u);
 }
 
-TEST_F(SheetSelect, PrintFormAltNumbersTextsAndShiftStartsAgain)
+TEST_F(SheetSelectPrintForm, AltNumbersTextsAndShiftStartsAgain)
 {
     CADForm& f = form();
-    f.FormStyle = 9;
+    ASSERT_EQ(f.FormStyle, 9);
+    ASSERT_EQ(f.Caption().left(10), QStringLiteral("印刷フォームエディタ"));
     f.FieldCounter = 7;
     CadFont font;
     AddTextElement({0, 0}, {1000, 400}, "A", font, 0, 0, 0);
@@ -212,7 +219,6 @@ TEST_F(SheetSelect, PrintFormAltNumbersTextsAndShiftStartsAgain)
     undo();
     EXPECT_EQ(gCadText[entry(1).Record].Text, "B");
     EXPECT_EQ(gCadText[entry(0).Record].Text, "0D");
-    f.FormStyle = 0;
 }
 
 TEST_F(SheetSelect, AreaZoomByTwoClicksAndARightClickReturns)
