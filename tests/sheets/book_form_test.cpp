@@ -7,6 +7,7 @@
 #include "platform/draw/printer.h"
 #include "sheet_fixture.h"
 #include "sheets/document/book_form.h"
+#include "support/user_input.h"
 
 using namespace CADModule;
 
@@ -93,7 +94,7 @@ protected:
         QTreeWidget* tree = n.item()->treeWidget();
         tree->scrollToItem(n.item());
         const QRect r = tree->visualItemRect(n.item());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(userinput::click(tree->viewport(), Qt::LeftButton, {}, r.center()).toStdString(), "");
     }
 
     static QStringList pageTexts(platform::Node& bookNode)
@@ -117,7 +118,7 @@ TEST_F(BookFormTest, AddingAPageMakesATemporaryPartPage)
     click(top);
     ASSERT_TRUE(f.Command1(1).isEnabled());
     EXPECT_FALSE(f.Command1(2).isEnabled());
-    QTest::mouseClick(&f.Command1(1), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&f.Command1(1)).toStdString(), "");
 
     ASSERT_EQ(gCadBook[b].PageCount, 3);
     const int16_t t = FindPart(gCadBook[b].Pages[2].PartName);
@@ -141,7 +142,7 @@ TEST_F(BookFormTest, DeletingTheFirstPageRetitlesAndRetagsTheRest)
     platform::Node& top = f.TreeView1->Nodes(QStringLiteral("k0"));
     click(*top.Child());
     ASSERT_TRUE(f.Command1(2).isEnabled());
-    QTest::mouseClick(&f.Command1(2), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&f.Command1(2)).toStdString(), "");
 
     EXPECT_EQ(pageTexts(top), (QStringList{QStringLiteral("ページ1|000000"), QStringLiteral("ページ2|000001")}));
     ASSERT_EQ(gCadBook[b].PageCount, 2);
@@ -170,7 +171,7 @@ TEST_F(BookFormTest, APageWithoutItsPartLeavesTheBookWhenDeleted)
     f.show();
     platform::Node& top = f.TreeView1->Nodes(QStringLiteral("k0"));
     click(*top.Child());
-    QTest::mouseClick(&f.Command1(2), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&f.Command1(2)).toStdString(), "");
     ASSERT_EQ(gCadBook[b].PageCount, 2);
     // The remaining nodes still name the pages they show.
     EXPECT_EQ(FindPart(gCadBook[b].Pages[1].PartName), gCadCurPart);

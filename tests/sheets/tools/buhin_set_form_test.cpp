@@ -14,6 +14,7 @@
 #include "sheet_fixture.h"
 #include "sheets/tools/buhin_set_form.h"
 #include "support/test_helpers.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         r.fileNames = {path};
         ui->pushFileAnswer(r);
     }
-    static void clickOption(platform::SSOption& o) { QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)); }
+    static void clickOption(platform::SSOption& o) { EXPECT_EQ(userinput::click(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)).toStdString(), ""); }
     // Whether a red pixel lies within a pixel of the sheet point.
     static bool redNear(BuhinSetForm& d, double x, double y)
     {
@@ -134,11 +135,11 @@ TEST_F(BuhinSetDialog, AFixtureIsWrittenInsideTheFixtureFolderWithItsBaseLineAnd
     const int16_t t = figure({{0, 0, 500, 0}, {0, 300, 500, 300}});
     BuhinSetForm& d = open(t, 0);
     clickOption(d.SSOption1(3));
-    QTest::mouseClick(d.Check1, Qt::LeftButton, {}, QPoint(6, d.Check1->height() / 2));
+    EXPECT_EQ(userinput::click(d.Check1, Qt::LeftButton, {}, QPoint(6, d.Check1->height() / 2)).toStdString(), "");
     ASSERT_EQ(d.Check1->Value(), platform::vbChecked);
     const QString path = gDataFolder + QStringLiteral("/備品/sub/x.qsp");
     answerSave(path);
-    QTest::mouseClick(&d.Command1(0), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
 
     ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1);
     const platform::FileDialogRequest& asked = ui->calls.front().fileDialog;
@@ -163,7 +164,7 @@ TEST_F(BuhinSetDialog, AFigureHidesTheWallCheckAndWritesItsDesignValue)
     EXPECT_FALSE(d.Check1->isVisible());
     const QString path = gDataFolder + QStringLiteral("/部品/fig.qsp");
     answerSave(path);
-    QTest::mouseClick(&d.Command1(0), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
     EXPECT_EQ(ui->calls.front().fileDialog.initDir, gDataFolder + QStringLiteral("/部品"));
     EXPECT_TRUE(readAll(path).contains("\"kabef\",0\r\n"));
     EXPECT_TRUE(d.OK());
@@ -176,7 +177,7 @@ TEST_F(BuhinSetDialog, AFixtureOutsideTheFixtureFolderIsRefusedAndTheDialogStays
     BuhinSetForm& d = open(t, 0);
     const QString path = gDataFolder + QStringLiteral("/部品/x.qsp");
     answerSave(path);
-    QTest::mouseClick(&d.Command1(0), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
     ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
     EXPECT_TRUE(ui->msgBoxPrompts().front().contains(QStringLiteral("備品")));
     EXPECT_FALSE(QFile::exists(path));
@@ -184,10 +185,10 @@ TEST_F(BuhinSetDialog, AFixtureOutsideTheFixtureFolderIsRefusedAndTheDialogStays
     EXPECT_TRUE(d.isVisible());
 
     // A cancelled save dialog leaves the dialog open too.
-    QTest::mouseClick(&d.Command1(0), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
     EXPECT_EQ(ui->msgBoxPrompts().size(), 1);
     EXPECT_TRUE(d.isVisible());
-    QTest::mouseClick(&d.Command1(1), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Command1(1)).toStdString(), "");
     EXPECT_FALSE(d.OK());
     EXPECT_FALSE(d.isVisible());
 }
@@ -205,7 +206,7 @@ TEST_F(BuhinSetDialog, AFailedWriteKeepsTheOldFileAndTheDialog)
     answerSave(path);
     {
         platform::SafeFileFault full(0);
-        QTest::mouseClick(&d.Command1(0), Qt::LeftButton);
+        EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
     }
     ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
     EXPECT_EQ(ui->calls.back().msgBox.buttons & vb::vbCritical, vb::vbCritical);

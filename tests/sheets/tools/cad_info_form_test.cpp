@@ -11,6 +11,7 @@
 #include "sheet_fixture.h"
 #include "sheets/editor/cad_form.h"
 #include "sheets/tools/cad_info_form.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
             f->close();
         });
         poll.start();
-        QTest::mouseClick(d.Command2, Qt::LeftButton);
+        EXPECT_EQ(userinput::click(d.Command2).toStdString(), "");
         poll.stop();
         QCoreApplication::processEvents();
         return seen;
@@ -86,7 +87,7 @@ protected:
     static void clickRow(CADInfoForm& d, int row)
     {
         QTableWidget* g = d.TDBGrid1;
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 0)).center());
+        EXPECT_EQ(userinput::click(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 0)).center()).toStdString(), "");
     }
 
     std::shared_ptr<platform::RecordingUiHandler> ui;
@@ -117,8 +118,8 @@ TEST_F(CADInfoView, ADocumentWithoutPartSlotsListsNothingAndItsButtonsDoNothing)
     const int16_t books = CADModule::gCadBookCount;
     CADInfoForm& d = open();
     EXPECT_EQ(d.TDBGrid1->rowCount(), 0);
-    QTest::mouseClick(d.Command1, Qt::LeftButton);
-    QTest::mouseClick(d.Command2, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(d.Command1).toStdString(), "");
+    EXPECT_EQ(userinput::click(d.Command2).toStdString(), "");
     EXPECT_FALSE(CADForm::existing());
     EXPECT_EQ(CADModule::gCadBookCount, books);
 }
@@ -133,7 +134,7 @@ TEST_F(CADInfoView, DebugChecksEveryPartSlotAndReportsEachBrokenOne)
         CADModule::AddElementRef(CADModule::kCadEntryLine, CADModule::gCadLineHead.Count + 1, part);
     }
     CADInfoForm& d = open();
-    QTest::mouseClick(d.Command1, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(d.Command1).toStdString(), "");
     const QStringList prompts = ui->msgBoxPrompts();
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_TRUE(prompts[0].contains(QStringLiteral("\r\nbrokenA\r\n")));

@@ -76,7 +76,7 @@ protected:
         EXPECT_TRUE(db.open(gMasterDBPath, QStringLiteral("option-check")));
         return db.scalar(QStringLiteral("SELECT \"面積\" FROM \"面積表\" WHERE ID = ?"), {id}).toString();
     }
-    static void click(platform::SSCommand& b) { QTest::mouseClick(&b, Qt::LeftButton); }
+    static void click(platform::SSCommand& b) { EXPECT_EQ(userinput::click(&b).toStdString(), ""); }
     // Edits the area cell of a grid row and commits with Enter.
     static void typeArea(CADOptionForm& d, int row, const QString& text)
     {
@@ -126,7 +126,7 @@ TEST_F(CADOptionDialog, WithoutSettingsItShowsTheDefaults)
     EXPECT_FALSE(d.Frame2(2).isVisible());
 
     // The storey caption's font boxes follow its check.
-    QTest::mouseClick(d.SSCheck2, Qt::LeftButton, {}, QPoint(6, d.SSCheck2->height() / 2));
+    EXPECT_EQ(userinput::click(d.SSCheck2, Qt::LeftButton, {}, QPoint(6, d.SSCheck2->height() / 2)).toStdString(), "");
     EXPECT_FALSE(d.Combo1->isEnabled());
     EXPECT_FALSE(d.Combo2->isEnabled());
 }
@@ -184,7 +184,7 @@ TEST_F(CADOptionDialog, CancelWritesNothing)
     gGaiyou.Text[5] = QStringLiteral("before");
     gNorthAngle = 90;
     CADOptionForm& d = open();
-    QTest::mouseClick(d.SSCheck6, Qt::LeftButton, {}, QPoint(6, d.SSCheck6->height() / 2));
+    EXPECT_EQ(userinput::click(d.SSCheck6, Qt::LeftButton, {}, QPoint(6, d.SSCheck6->height() / 2)).toStdString(), "");
     d.SSRibbon1(2).setValue(true);
     click(d.SSCommand1(1));
     EXPECT_FALSE(d.isVisible());
@@ -224,7 +224,7 @@ TEST_F(CADOptionDialog, AnAreaCellTakesNumbersOnly)
 {
     CADOptionForm& d = open();
     QTabBar* tabs = d.TabStrip1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(userinput::click(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()).toStdString(), "");
     ASSERT_TRUE(d.Frame2(2).isVisible());
     EXPECT_FALSE(d.Frame2(0).isVisible());
 

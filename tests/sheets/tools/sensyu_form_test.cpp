@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "sheets/tools/line_sample.h"
 #include "sheets/tools/sensyu_form.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     static void choose(SensyuForm& d, int option)
     {
         platform::OptionButton& o = d.Option1(option);
-        QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2));
+        EXPECT_EQ(userinput::click(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)).toStdString(), "");
     }
     // Rows of the sample that the line covers in its middle column, and
     // whether its middle row is covered from end to end.
@@ -108,11 +109,11 @@ TEST_F(SensyuDialog, ACellTakesTheColourDialogsAnswerOnADoubleClickAndKeepsItsOw
 {
     SensyuForm& d = open();
     d.SetColor(0x000000);
-    QTest::mouseClick(&d.Label1(1), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Label1(1)).toStdString(), "");
     EXPECT_EQ(d.GetColor(), 0x0000FF);
 
     ui->pushColorAnswer({true, 0x123456});
-    QTest::mouseDClick(&d.Label1(6), Qt::LeftButton);
+    EXPECT_EQ(userinput::doubleClick(&d.Label1(6)).toStdString(), "");
     ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::ColorDialog), 1);
     EXPECT_EQ(ui->calls.back().colorDialog.flags, platform::CC_RGBINIT);
     EXPECT_EQ(d.GetColor(), 0x123456);
@@ -120,9 +121,9 @@ TEST_F(SensyuDialog, ACellTakesTheColourDialogsAnswerOnADoubleClickAndKeepsItsOw
     EXPECT_EQ(d.Label1(6).BackColor(), QColor(0x56, 0x34, 0x12));
 
     // The cell keeps its new colour; a cancelled dialog answers it again.
-    QTest::mouseClick(&d.Label1(0), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Label1(0)).toStdString(), "");
     EXPECT_EQ(d.GetColor(), 0);
-    QTest::mouseDClick(&d.Label1(6), Qt::LeftButton);
+    EXPECT_EQ(userinput::doubleClick(&d.Label1(6)).toStdString(), "");
     EXPECT_EQ(ui->calls.back().colorDialog.color, 0x123456u);
     EXPECT_EQ(d.GetColor(), 0x123456);
 }

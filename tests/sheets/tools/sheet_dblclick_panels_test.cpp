@@ -6,6 +6,7 @@
 
 #include "sheet_canvas_fixture.h"
 #include "sheets/tools/sensyu_form.h"
+#include "support/user_input.h"
 
 using namespace CADModule;
 
@@ -49,7 +50,7 @@ protected:
                     seen.colour = d->GetColor();
                     if (option >= 0) {
                         platform::OptionButton& o = d->Option1(option);
-                        QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2));
+                        EXPECT_EQ(userinput::click(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)).toStdString(), "");
                     }
                     d->close();
                     return;
@@ -139,7 +140,7 @@ TEST_F(SheetDblClick, OneUndoTakesBackATextEdit)
             if (d && d->isVisible() && d->inModalLoop()) {
                 d->Text1->plainTextEdit()->selectAll();
                 QTest::keyClicks(d->Text1->plainTextEdit(), "new");
-                QTest::mouseClick(&d->Command1(0), Qt::LeftButton);
+                EXPECT_EQ(userinput::click(&d->Command1(0)).toStdString(), "");
                 return;
             }
             QTest::qWait(5);
@@ -182,7 +183,7 @@ TEST_F(SheetDblClick, LinePanelSetsTheCurrentStyleAndTheSelection)
     SetElementSelected(0, 1);
     Shown seen;
     answerLineStyle(seen, 7);   // "3pt"
-    QTest::mouseClick(f.SSPanel2, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(f.SSPanel2).toStdString(), "");
     ASSERT_TRUE(seen.open);
     EXPECT_EQ(f.CurLineWidth, 3);
     EXPECT_EQ(f.CurLineStyle, 0);
@@ -193,7 +194,7 @@ TEST_F(SheetDblClick, LinePanelSetsTheCurrentStyleAndTheSelection)
     ClearCurrentSelection();
     ResetUndoPart();
     answerLineStyle(seen, 2);
-    QTest::mouseClick(f.SSPanel2, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(f.SSPanel2).toStdString(), "");
     EXPECT_EQ(f.CurLineStyle, 2);
     EXPECT_EQ(f.CurLineWidth, 0);
     EXPECT_EQ(f.Line2.BorderWidth, 1);
@@ -208,12 +209,12 @@ TEST_F(SheetDblClick, FillMenuAppliesOnlyAChoice)
     f.CurFillOn = -1;
 
     choosePopupItem(QString());   // Esc
-    QTest::mouseClick(f.SSPanel15, Qt::RightButton);
+    EXPECT_EQ(userinput::click(f.SSPanel15, Qt::RightButton).toStdString(), "");
     EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 2);
     EXPECT_FALSE(HasUndoPart());
 
     choosePopupItem(QStringLiteral("透明"));
-    QTest::mouseClick(f.SSPanel15, Qt::RightButton);
+    EXPECT_EQ(userinput::click(f.SSPanel15, Qt::RightButton).toStdString(), "");
     EXPECT_EQ(f.CurFillOn, 0);
     EXPECT_EQ(gCadPoly[entry(0).Record].Flags & 2, 0);
     undo();
@@ -226,12 +227,12 @@ TEST_F(SheetDblClick, ColourChosenOnThePanelTurnsFillingOn)
     addSelectedTriangle(0xFFFFFF, 1);
     f.CurFillOn = 0;
     ui->pushColorAnswer({false, 0});
-    QTest::mouseClick(f.SSPanel15, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(f.SSPanel15).toStdString(), "");
     EXPECT_EQ(f.CurFillOn, 0);
     EXPECT_FALSE(HasUndoPart());
 
     ui->pushColorAnswer({true, 0x0000FF});
-    QTest::mouseClick(f.SSPanel15, Qt::LeftButton);
+    EXPECT_EQ(userinput::click(f.SSPanel15).toStdString(), "");
     EXPECT_EQ(f.CurFillOn, -1);
     EXPECT_EQ(f.CurFillColor, 0x0000FF);
     const CadPolyRec& p = gCadPoly[entry(0).Record];

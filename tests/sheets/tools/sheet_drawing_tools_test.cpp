@@ -2,6 +2,7 @@
 // window: snapping, lines and segment chains, boxes, polygons, texts and the
 // size labels that follow the pointer.
 #include "sheet_tools_fixture.h"
+#include "support/user_input.h"
 
 using namespace CADModule;
 
@@ -215,7 +216,7 @@ TEST_F(SheetToolsTest, ATextAnsweredInTheTextDialogGetsItsMeasuredFrameAndTheCom
             ASSERT_TRUE(d);
             listed = d->Combo1->ListCount();
             QTest::keyClicks(d->Text1->plainTextEdit(), text);
-            QTest::mouseClick(&d->Command1(0), Qt::LeftButton);
+            EXPECT_EQ(userinput::click(&d->Command1(0)).toStdString(), "");
         });
     };
     useTool("kString");

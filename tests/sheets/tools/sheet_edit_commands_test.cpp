@@ -7,6 +7,7 @@
 #include "plan/editing/edit_kaiten_form.h"
 #include "sheet_canvas_fixture.h"
 #include "sheets/tools/buhin_set_form.h"
+#include "support/user_input.h"
 
 using namespace CADModule;
 
@@ -64,7 +65,7 @@ TEST_F(SheetEditCommands, RotationTurnsALineAboutItsCentreAndUndoRestoresIt)
     answer<KaitenSetForm>([](KaitenSetForm& d) {
         d.Text1->lineEdit()->selectAll();
         QTest::keyClicks(d.Text1->lineEdit(), "90");
-        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        EXPECT_EQ(userinput::click(d.OKButton).toStdString(), "");
     });
     choose("mnuRotation");
     const CadLineRec& l = line(0);
@@ -79,7 +80,7 @@ TEST_F(SheetEditCommands, RotationTurnsALineAboutItsCentreAndUndoRestoresIt)
 
     // Cancelled: nothing changes and no snapshot is taken.
     ResetUndoPart();
-    answer<KaitenSetForm>([](KaitenSetForm& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); });
+    answer<KaitenSetForm>([](KaitenSetForm& d) { EXPECT_EQ(userinput::click(d.CancelButton).toStdString(), ""); });
     choose("mnuRotation");
     EXPECT_EQ(line(0), (CadLineRec{0, 0, 2000, 0, 1, 0, 0}));
     EXPECT_EQ(undoCount(), -1);
@@ -168,7 +169,7 @@ TEST_F(SheetEditCommands, CommandsWithNothingSelectedKeepTheUndoPage)
     answer<KaitenSetForm>([](KaitenSetForm& d) {
         d.Text1->lineEdit()->selectAll();
         QTest::keyClicks(d.Text1->lineEdit(), "90");
-        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        EXPECT_EQ(userinput::click(d.OKButton).toStdString(), "");
     });
     form().mnu(QStringLiteral("mnuRotation")).trigger();
     EXPECT_EQ(undoCount(), 1);
@@ -332,14 +333,14 @@ TEST_F(SheetEditCommands, RegistrationAsksOnlyWithASelectionAndOutsideTheFitting
 {
     addLine({0, 0}, {2000, 0});
     bool seen = false;
-    answer<BuhinSetForm>([](BuhinSetForm& d) { QTest::mouseClick(&d.Command1(1), Qt::LeftButton); }, &seen);
+    answer<BuhinSetForm>([](BuhinSetForm& d) { EXPECT_EQ(userinput::click(&d.Command1(1)).toStdString(), ""); }, &seen);
     form().mnu(QStringLiteral("mnuRecordLibrary")).trigger();
     EXPECT_FALSE(seen) << "nothing selected";
     QTest::qWait(50);
 
     pick({{1000, 0}});
     seen = false;
-    answer<BuhinSetForm>([](BuhinSetForm& d) { QTest::mouseClick(&d.Command1(1), Qt::LeftButton); }, &seen);
+    answer<BuhinSetForm>([](BuhinSetForm& d) { EXPECT_EQ(userinput::click(&d.Command1(1)).toStdString(), ""); }, &seen);
     choose("mnuRecordLibrary");
     EXPECT_TRUE(seen);
     EXPECT_EQ(BuhinSetForm::existing(), nullptr) << "unloaded after use";
@@ -348,7 +349,7 @@ TEST_F(SheetEditCommands, RegistrationAsksOnlyWithASelectionAndOutsideTheFitting
 
     form().FormStyle = 4;
     seen = false;
-    answer<BuhinSetForm>([](BuhinSetForm& d) { QTest::mouseClick(&d.Command1(1), Qt::LeftButton); }, &seen);
+    answer<BuhinSetForm>([](BuhinSetForm& d) { EXPECT_EQ(userinput::click(&d.Command1(1)).toStdString(), ""); }, &seen);
     EXPECT_EQ(form().CadSaveParts(), 0);
     EXPECT_FALSE(seen) << "the fitting editor registers nothing";
     QTest::qWait(50);
@@ -380,7 +381,7 @@ protected:
                 ui->pushFileAnswer(r);
             }
             answer<BuhinSetForm>([name](BuhinSetForm& d) {
-                QTest::mouseClick(&d.Command1(name.isEmpty() ? 1 : 0), Qt::LeftButton);
+                EXPECT_EQ(userinput::click(&d.Command1(name.isEmpty() ? 1 : 0)).toStdString(), "");
                 if (name.isEmpty() || d.isVisible())
                     d.hide();
             });

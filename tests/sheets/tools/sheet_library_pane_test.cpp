@@ -9,6 +9,7 @@
 #include "editor/sheet_window_fixture.h"
 #include "elements/fittings/sumbnail_control.h"
 #include "platform/ui/filelists.h"
+#include "support/user_input.h"
 
 using namespace CADModule;
 
@@ -54,7 +55,7 @@ protected:
     void chooseTab(int index)
     {
         QTabBar* bar = form().TabStrip1->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        EXPECT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->tabRect(index).center()).toStdString(), "");
     }
     QString partsFolder() const { return data.path() + QStringLiteral("/部品/"); }
 
@@ -90,7 +91,7 @@ TEST_F(SheetLibraryPaneTest, OpensBesideTheToolBarWithTheFileNamesOfTheParts)
     EXPECT_EQ(QDir(f.Dir1->Path()), QDir(partsFolder()));
 
     // Pictures and the drawings folder; then elsewhere.
-    QTest::mouseClick(f.Option1[1], Qt::LeftButton, {}, QPoint(5, f.Option1[1]->height() / 2));
+    EXPECT_EQ(userinput::click(f.Option1[1], Qt::LeftButton, {}, QPoint(5, f.Option1[1]->height() / 2)).toStdString(), "");
     EXPECT_EQ(thumbs().DispStyle(), 0);
     chooseTab(1);
     EXPECT_EQ(f.TabStrip1->SelectedItem()->Key(), "image");
@@ -106,7 +107,9 @@ TEST_F(SheetLibraryPaneTest, OpensBesideTheToolBarWithTheFileNamesOfTheParts)
     EXPECT_EQ(thumbs().FileType(), 1);
     EXPECT_EQ(thumbs().DispStyle(), 0) << "the tab leaves the display option";
 
-    // Closed: no library pane, the tool bar at 765 twips, locked.
+    // Closed on the picture tab: no library pane, the tool bar at 765
+    // twips, locked.
+    chooseTab(1);
     click(tool("kLib"));
     EXPECT_FALSE(s.hasPane(QStringLiteral("Pane ImgList")));
     EXPECT_EQ(s.PaneControl(QStringLiteral("Pane A")), f.SSPanel5);
@@ -114,8 +117,8 @@ TEST_F(SheetLibraryPaneTest, OpensBesideTheToolBarWithTheFileNamesOfTheParts)
     EXPECT_TRUE(s.LockWidth(QStringLiteral("Pane A")));
     EXPECT_FALSE(f.Picture4->isVisible());
 
-    // Opened again after イメージ and another folder: parts, file names.
-    chooseTab(1);
+    // Opened again after イメージ, the picture tab and another folder:
+    // parts, file names.
     click(tool("kLib"));
     EXPECT_EQ(f.TabStrip1->SelectedItem()->Key(), "parts");
     EXPECT_TRUE(f.Option1[0]->Value());

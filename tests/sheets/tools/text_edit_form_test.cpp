@@ -15,6 +15,7 @@
 #include "platform/ui/threed.h"
 #include "sheet_fixture.h"
 #include "sheets/tools/text_edit_form.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
         static_cast<QComboBox*>(d.Combo1)->showPopup();
         QAbstractItemView* view = d.Combo1->view();
         const QRect r = view->visualRect(view->model()->index(index, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(userinput::click(view->viewport(), Qt::LeftButton, {}, r.center()).toStdString(), "");
     }
 
     std::shared_ptr<platform::RecordingUiHandler> ui;
@@ -62,7 +63,7 @@ TEST_F(TextEditDialog, TypingAfterAPresetStringReplacesItAndOkConfirms)
     QTest::keyClicks(edit(d), QStringLiteral("new"));
     EXPECT_EQ(d.GetString(), QStringLiteral("new"));
     EXPECT_FALSE(d.OK());
-    QTest::mouseClick(&d.Command1(0), Qt::LeftButton);
+    EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
     EXPECT_TRUE(d.OK());
     EXPECT_FALSE(d.isVisible());
 }
