@@ -246,6 +246,50 @@ void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
     }
 }
 
+// The depth cue darkens with distance, which leaves the endless ground black
+// along the horizon under a light sky. The ground's own pixels are taken
+// back towards the background behind them by the share the cue took off, so
+// far ground fades into the sky instead. Runs after VEffect on the same row.
+void hazeGround(int32_t j, int32_t start)
+{
+    const TDRenderViewRec& rv = gTDRenderView;
+    if (gTDFogOn == 0 || gTDFogRange == 0 || gTDGroundOn == 0 || gTDPerspective == 0 || j < gTDGroundFirstRow
+        || j >= gTDGroundLastRow)
+        return;
+    const RowRef c = colourRow();
+    if (!c.row)
+        return;
+    const int32_t last = std::min<int32_t>({int32_t(rv.x2) - 1, c.cells - 1, int32_t(gTDDepthRow.ubound()),
+                                            int32_t(gTDFaceRow.ubound())});
+    const bool picture = gTDBackgroundMode != 0;
+    const uint32_t sky = picture ? 0 : gradientColour(j);
+    const int64_t width = gTDTarget ? int64_t(gTDTarget->ScaleWidth()) : 0;
+    const int64_t base = width * (gTDAntiAlias != 0 ? j / 2 : j);
+    const double perRange = std::log(1.5) / double(gTDFogRange);
+    const double from = double(start) - double(gTDFogStart);
+    for (int32_t x = std::max<int32_t>(rv.x1, 0); x <= last; ++x) {
+        const int32_t depth = gTDDepthRow[x];
+        if (depth >= RASTEL_DEPTH_EMPTY || gTDFaceRow[x] != 0 || depth <= from)
+            continue;
+        // The share of the background: 1 - 1.5^-u, u the cue's distance.
+        const double w = 1.0 - std::exp(-(double(depth) - from) * perRange);
+        uint32_t behind = sky;
+        if (picture) {
+            const uint32_t* b = gTDBackgroundPixels.find(base + (gTDAntiAlias != 0 ? x / 2 : x));
+            if (!b)
+                continue;
+            behind = *b;
+        }
+        uint32_t& p = c.row[x];
+        uint32_t out = p & 0xFF000000u;
+        for (int s = 0; s <= 16; s += 8) {
+            const double v = double((p >> s) & 0xFF) + w * double((behind >> s) & 0xFF);
+            out |= uint32_t(std::min(v, 255.0)) << s;
+        }
+        p = out;
+    }
+}
+
 void groundAndOutline(int16_t j)
 {
     const TDRenderViewRec& rv = gTDRenderView;
@@ -379,6 +423,7 @@ void RenderBands(int16_t& first, int16_t& end)
                                           rowCells({c.cells, int64_t(gTDDepthRow.size()),
                                                     int64_t(gTDShadeRow.size())}));
             });
+            guardedStep([&] { hazeGround(row, gTDSoftShading != 0 ? 8000 : gTDEyeDistance); });
         }
         if (aa) {
             if (gTDAntiAliasPhase == 1) {

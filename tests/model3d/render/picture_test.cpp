@@ -3,6 +3,7 @@
 #include "render_fixture.h"
 
 #include "model3d/store/face_building.h"
+#include "model3d/store/material_categories.h"
 #include "platform/sys/rastel_loader.h"
 #include "platform/ui/form.h"
 #include "support/golden.h"
@@ -128,6 +129,59 @@ TEST_F(PictureTest, TopRowIsTheUpperSkyColour)
     for (int x = 0; x < 64; ++x)
         ASSERT_EQ(img.pixel(x, 0) & 0xFFFFFFu, uint32_t(255 << 16 | gUpColor[1] << 8 | gUpColor[2])) << x;
     EXPECT_NE(img.pixel(32, 30) & 0xFFFFFF, img.pixel(32, 0) & 0xFFFFFF);
+}
+
+// The endless ground under the depth cue, with a light sky and a light
+// ground: far off it fades into the sky at the horizon instead of turning
+// black, near by it keeps its own colour, in every output path.
+TEST_F(PictureTest, GroundUnderTheDepthCueMeetsTheSkyWithoutADarkBand)
+{
+    QImage light(4, 4, QImage::Format_RGB32);
+    light.fill(qRgb(200, 190, 160));
+    ASSERT_TRUE(light.save(path("ground.bmp"), "BMP"));
+    struct KeepTable {
+        vb::Array<QString> saved = gTextureTable;
+        ~KeepTable() { gTextureTable = saved; }
+    } keep;
+    gTextureTable.redimPreserve(std::max(gTextureTable.ubound(), 4));
+    gTextureTable[4] = QStringLiteral("ground.bmp");
+    const struct {
+        const char* name;
+        bool dib, antiAlias, lighting;
+    } cases[] = {{"bands", false, false, false}, {"dib", true, false, false},
+                 {"dib, shaded", true, false, true}, {"anti-aliased", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDModule::ResetRenderStateForTests();
+        for (int k = 0; k < 3; ++k)
+            gUpColor[k] = 230, gDnColor[k] = 210;
+        auto box = picture(160, 120);
+        gTDDibMode = c.dib ? -1 : 0;
+        aim(box.get());
+        gTDAntiAlias = c.antiAlias ? -1 : 0;
+        gTDGroundOn = -1;
+        TDModule::SetLightingEnabled(c.lighting ? -1 : 0);
+        TDModule::SetFogParams(-1, 5000, 5000);   // the perspective window's depth cue
+        TDModule::RenderView(0, -1);
+        ASSERT_EQ(gTDRenderAborted, 0);
+        const QImage img = pixelsOf(*box);
+        auto darkest = [&](int y) {
+            int m = 255;
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                m = std::min({m, qRed(p), qGreen(p), qBlue(p)});
+            }
+            return m;
+        };
+        // The horizon lies at the centre row; the rows below it are ground.
+        for (int y = img.height() / 2 + 1; y < img.height(); ++y)
+            ASSERT_GT(darkest(y), 120) << "row " << y;
+        // At the horizon the ground is the sky's colour.
+        const QRgb h = img.pixel(80, img.height() / 2 + 2);
+        EXPECT_NEAR(qRed(h), 210, 12);
+        EXPECT_NEAR(qGreen(h), 210, 12);
+        EXPECT_NEAR(qBlue(h), 210, 12);
+    }
 }
 
 TEST_F(PictureTest, ParallelProjectionIsOnWhite)
