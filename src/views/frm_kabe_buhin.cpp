@@ -27,6 +27,7 @@
 #include "plan/dispatch/draw_object.h"
 #include "plan/model/gaiyo.h"
 #include "plan/draw/plan_draw.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/edge_finders.h"
 #include "plan/model/object_store.h"
@@ -301,11 +302,14 @@ int16_t frmKabeBuhin::MakeKabeList(int16_t storey)
     GaisyuModule::GetRoomsOutlineAll(CommonETCModule::ClampStorey(storey), outline, n);
     mKabeSegCount = 0;
     mKabeSegs.redim(std::max<int32_t>(n, 0) + 10);
-    for (int16_t i = 0; i < n; ++i) {
-        mKabeSegs[mKabeSegCount].a = outline[i];
-        mKabeSegs[mKabeSegCount].b = outline[(i + 1) % n];
-        ++mKabeSegCount;
-    }
+    // Every building's outer walls, and a courtyard's facing into it (its
+    // loop runs the other way round); never the step between two loops.
+    OutlineLoops::ForEachSide(std::span<const PlanPoint>(outline.data(), std::size_t(std::max<int16_t>(n, 0))),
+                              [&](PlanPoint a, PlanPoint b) {
+                                  mKabeSegs[mKabeSegCount].a = a;
+                                  mKabeSegs[mKabeSegCount].b = b;
+                                  ++mKabeSegCount;
+                              });
     const int16_t wl = CommonETCModule::GetKabeListOfStorey(storey);
     PlanRegion region;
     bool haveRegion = false;

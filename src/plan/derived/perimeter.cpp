@@ -35,8 +35,10 @@ int16_t countOf(const DrawNode& node) { return int16_t(pointsOf(node).size()); }
 // (outside the table, or a list longer than the table) ends the walk.
 bool isRoom(const DrawNode& node) { return IsKindOf(node, ObjKind::Room); }
 
-// The outline of the chosen rooms: the first loop of four or more vertices,
-// else the last loop chained.
+// The outline of the chosen rooms: every loop of four or more vertices
+// (separate buildings, and courtyards running the other way round), joined
+// into one list; else the last loop chained. More loops than a point list
+// holds keep the first.
 template <typename Take>
 void roomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n, Take take, bool debugDraw)
 {
@@ -65,12 +67,20 @@ void roomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n, Take take, boo
             taken.push_back({pointsOf(node), countOf(node)});
     });
     RemoveEdgesInsidePolygons(taken);
+    std::vector<std::vector<PlanPoint>> loops;
     while (gGaisyuEdges.count > 0) {
         ChainEdgesToPolygon(P, n);
         if (n >= 4)
-            break;
+            loops.emplace_back(P.data(), P.data() + std::min<std::size_t>(std::size_t(n), P.size()));
     }
     FreeEdgeList();
+    if (loops.empty())
+        return; // the last loop chained stands
+    const std::vector<PlanPoint> joined = OutlineLoops::Join(loops);
+    const std::vector<PlanPoint>& kept = joined.size() > std::size_t(INT16_MAX) ? loops.front() : joined;
+    P.redim(int32_t(kept.size()) - 1);
+    std::copy(kept.begin(), kept.end(), P.data());
+    n = int16_t(kept.size());
 }
 
 // Every loop of the chosen rooms' outline, as chained (top-left first).

@@ -11,13 +11,16 @@
 
 namespace GaisyuModule {
 
-// Outline of the rooms of draw list L that have a ceiling (count 0: none).
-// Re-initialises the edge list (and frees it unless no room took part).
+// Outline of the rooms of draw list L that have a ceiling (count 0: none):
+// every building's loop and every courtyard's, joined as the storey
+// perimeter joins them (one loop stays bare). Re-initialises the edge list
+// (and frees it unless no room took part).
 void GetRoomsOutlineAll(int16_t L, vb::Array<PlanPoint>& P, int16_t& n);
 // Every building's outline loop of the rooms of draw list L that have a
 // ceiling (no courtyards), top-left first; empty when there is none.
 std::vector<std::vector<PlanPoint>> GetRoomsOutlineLoopsAll(int16_t L);
-// Outline of the rooms of L whose type code is neither 12 nor 13.
+// Outline of the rooms of L whose type code is neither 12 nor 13, every
+// loop joined as above.
 void GetRoomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n);
 
 // Union of the offset regions of the walled rooms of a storey with a layer

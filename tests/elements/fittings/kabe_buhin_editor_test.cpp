@@ -31,6 +31,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/numeric.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -248,6 +249,42 @@ TEST_F(KabeBuhinEditor, HoverMarksTheOuterSideAndTheFacadeDrawsOwnPlaneBlackOthe
     EXPECT_TRUE(pixelNear(img, toPixel(ed->picRitumen, -3000, -3000), 0x000000));
     EXPECT_TRUE(pixelNear(img, toPixel(ed->picRitumen, -4500, -2000), qRgb(160, 160, 160)));
     EXPECT_FALSE(pixelNear(img, toPixel(ed->picRitumen, -4500, -2000), 0x000000));
+}
+
+// An upper storey of two buildings, the left one round a courtyard: the
+// pointer offers the outer walls of each building and the courtyard's walls
+// facing into the courtyard.
+TEST_F(KabeBuhinEditor, EveryBuildingAndCourtyardOfTheStoreyOffersItsOuterWalls)
+{
+    for (const auto& r : {std::vector<PlanPoint>{{0, 0}, {3000, 0}, {3000, 1000}, {0, 1000}},
+                          std::vector<PlanPoint>{{0, 2000}, {3000, 2000}, {3000, 3000}, {0, 3000}},
+                          std::vector<PlanPoint>{{0, 1000}, {1000, 1000}, {1000, 2000}, {0, 2000}},
+                          std::vector<PlanPoint>{{2000, 1000}, {3000, 1000}, {3000, 2000}, {2000, 2000}},
+                          std::vector<PlanPoint>{{4000, 0}, {6000, 0}, {6000, 3000}, {4000, 3000}}})
+        addNode(2, ObjKind::Room, r);
+    open();
+    ASSERT_USER_CLICK(ed->Toolbar1->Buttons(QStringLiteral("k2F")).widget());
+    ASSERT_EQ(ed->mKai, 2);
+    struct Case {
+        const char* what;
+        PlanPoint at;
+        PlanPoint a, b;
+    } cases[] = {
+        {"the right building's far side", {6500, 1500}, {6000, 0}, {6000, 3000}},
+        {"the right building's side facing the left one", {3700, 1500}, {4000, 3000}, {4000, 0}},
+        {"the left building's outer side", {-500, 1500}, {0, 3000}, {0, 0}},
+        {"a courtyard wall from the courtyard", {1500, 1300}, {2000, 1000}, {1000, 1000}},
+        // Behind the courtyard's near wall: that wall faces away, the far one
+        // faces the pointer across the courtyard.
+        {"the courtyard from the room behind it", {1500, 700}, {1000, 2000}, {2000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        send(ed->picHeimen, QEvent::MouseMove, toPixel(ed->picHeimen, c.at.x, c.at.y), Qt::NoButton, Qt::NoButton);
+        ASSERT_TRUE(ed->mLineShapeVisible);
+        EXPECT_EQ(ed->mHoverKabeA, c.a);
+        EXPECT_EQ(ed->mHoverKabeB, c.b);
+    }
 }
 
 // The faces come from the model store as the builders leave them; back in

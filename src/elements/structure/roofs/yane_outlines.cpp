@@ -175,15 +175,22 @@ void MakeAutoNoki(int16_t storey, int16_t autoOutline)
             addElement(10, ObjKind::Noki, storey, -1, W);
         return;
     }
+    // U holds every building of the storey above (and its courtyards).
     const bool crossed = GaisyuModule::SubtractPolygonEdges(W, int16_t(W.size()), span(U, nU), nU);
     if (!crossed) {
         GaisyuModule::RemoveEdgePairs();
         // The storey above lies inside or apart: the whole outline roofs;
-        // it covers this storey entirely when nothing is left.
-        if (GaisyuModule::GetEdgeCount() > 0 && W.size() >= 3)
-            addElement(10, ObjKind::Noki, storey, -1, W);
-        GaisyuModule::FreeEdgeList();
-        return;
+        // it covers this storey entirely when nothing is left. Covering it
+        // all but a courtyard of its own leaves that courtyard to roof.
+        bool whole = true;
+        for (std::size_t k = 0; k < W.size() && whole; ++k)
+            whole = GaisyuModule::FindEdge(W[k == 0 ? W.size() - 1 : k - 1], W[k]) >= 0;
+        if (whole || GaisyuModule::GetEdgeCount() == 0) {
+            if (GaisyuModule::GetEdgeCount() > 0 && W.size() >= 3)
+                addElement(10, ObjKind::Noki, storey, -1, W);
+            GaisyuModule::FreeEdgeList();
+            return;
+        }
     }
     PlanRegion R = GaisyuModule::CreateOffsetPolygonRgn(span(U, nU), nU, -10);
     std::vector<std::vector<PlanPoint>> pieces;

@@ -1,6 +1,7 @@
 // Automatic eaves outlines, automatic roof outlines and gable lines made
 // from the rooms of the storeys.
 #include "roof_fixture.h"
+#include "plan/geometry/polygon_math.h"
 
 using namespace YaneModule;
 
@@ -128,6 +129,55 @@ TEST_F(RoofOutlines, UpperStoreyInsideOrCoveringAll)
     PrepareNokiOutlines();
     EXPECT_TRUE(autoRoofOutlines(1).empty());
     EXPECT_EQ(autoRoofOutlines(2).size(), 1u);
+}
+
+// Two buildings above one: each cuts the lower roof outline, which is left
+// between them with a gray gable line along each upper wall. Rooms round a
+// courtyard above: the lower storey's roof outline is the courtyard.
+TEST_F(RoofOutlines, EveryUpperBuildingAndCourtyardShapesTheLowerRoofOutline)
+{
+    auto sorted = [](Poly p) {
+        std::sort(p.begin(), p.end(), [](PlanPoint a, PlanPoint b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
+        return p;
+    };
+    struct Case {
+        const char* what;
+        Poly lower;
+        std::vector<Poly> upper;
+        Poly outline;                 // the lower roof outline's corners, sorted
+        std::vector<int32_t> gableX;  // x of the vertical gray gable lines
+        std::size_t gables;
+        std::size_t upperOutlines;
+    };
+    const std::vector<Case> cases = {
+        {"two buildings above", rect(0, 0, 16000, 6000), {rect(0, 0, 5000, 6000), rect(11000, 0, 16000, 6000)},
+         {{5000, 0}, {5000, 6000}, {11000, 0}, {11000, 6000}}, {5000, 11000}, 2, 2},
+        {"rooms round a courtyard above", rect(0, 0, 6000, 6000),
+         {rect(0, 0, 6000, 2000), rect(0, 4000, 6000, 6000), rect(0, 2000, 2000, 4000), rect(4000, 2000, 6000, 4000)},
+         {{2000, 2000}, {2000, 4000}, {4000, 2000}, {4000, 4000}}, {2000, 4000}, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileIOModule::InitDrawingData();
+        room(1, c.lower);
+        for (const Poly& r : c.upper)
+            room(2, r);
+        PrepareNokiOutlines();
+        const auto outlines = autoRoofOutlines(1);
+        ASSERT_EQ(outlines.size(), 1u);
+        EXPECT_EQ(sorted(outlines[0]), c.outline);
+        EXPECT_GT(GaisyuMath::PolygonArea2(outlines[0].data(), int(outlines[0].size())), 0);
+        const auto lines = gableLines(1);
+        EXPECT_EQ(lines.size(), c.gables);
+        std::vector<int32_t> xs;
+        for (const Line& l : lines) {
+            EXPECT_EQ(l.gray, -1);
+            if (l.a.x == l.b.x)
+                xs.push_back(l.a.x);
+        }
+        EXPECT_EQ(xs, c.gableX);
+        EXPECT_EQ(autoRoofOutlines(2).size(), c.upperOutlines);
+    }
 }
 
 TEST_F(RoofOutlines, SelectedUserLinesStayAndStrayGablesGo)
