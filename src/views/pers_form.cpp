@@ -1556,13 +1556,16 @@ void PersForm::OnPicture6DblClick()
     };
     const bool interior = rec.SoftShading != 0;
     if (interior) {
-        TabStrip1->setSelectedItem(&TabStrip1->Tabs(2));
         int16_t s = 1;
         for (int16_t k = 3; k >= 1; --k)
             if (CommonETCModule::GetStoreyBaseLevel(k) < rec.CameraHeight) {
                 s = k;
                 break;
             }
+        // The storey under the camera becomes the window's own before the
+        // interior mode presses its key, and the plan pane follows it.
+        mFloor = s;
+        TabStrip1->setSelectedItem(&TabStrip1->Tabs(2));
         mPlanStoreyS = false;
         const QString key = QStringLiteral("%1F").arg(s);
         Toolbar3->setEnabled(false);
@@ -1601,7 +1604,7 @@ void PersForm::OnPicture6DblClick()
     SetSun();
     PersViewModule::SaveCurrentCamera(0);
     if (Toolbar3->Buttons(QStringLiteral("Heimen")).Value() == platform::tbrPressed && interior) {
-        DrawPlanPane(Picture4);
+        FitPlanPane();
     } else {
         TDModule::RenderView(mYaw, -1);
         mLineDrawn = 0;

@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "program/program_globals.h"
+#include "support/user_input.h"
 #include "textures/face_edit_form.h"
 #include "views/view_settei_form.h"
 
@@ -208,11 +209,29 @@ TEST_F(PersFormTest, FilmRecallOfAnInteriorViewPicksTheStoreyUnderTheCamera)
     rec.SoftShading = -1;
     rec.CameraHeight = base2 + 1500;
     ASSERT_NE(PersViewModule::AddPersView(rec), 0);
-    QTest::mouseDClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50));
+    rec.CameraHeight = CommonETCModule::GetStoreyBaseLevel(1) + 1500;
+    ASSERT_NE(PersViewModule::AddPersView(rec), 0);
+    f.DrawFilm();
+    // The user double-clicks the first frame of the strip.
+    ASSERT_EQ(userinput::doubleClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50)), QString());
     EXPECT_EQ(f.Toolbar3->Buttons(QStringLiteral("2F")).Value(), platform::tbrPressed);
     EXPECT_TRUE(f.SSRibbon8[2]->Value());
     EXPECT_EQ(f.TabStrip1->SelectedItem()->Index(), 2);
     EXPECT_EQ(f.Toolbar7->Buttons(QStringLiteral("naikan")).Value(), platform::tbrPressed);
+    // The storey is the window's current one: outside and back in, the
+    // interior still stands on it.
+    EXPECT_EQ(f.mFloor, 2);
+    ASSERT_EQ(userinput::click(f.Toolbar7->Buttons(QStringLiteral("gaikan")).widget()), QString());
+    ASSERT_EQ(f.mWalkMode, 0);
+    ASSERT_EQ(userinput::click(f.Toolbar7->Buttons(QStringLiteral("naikan")).widget()), QString());
+    ASSERT_NE(f.mWalkMode, 0);
+    EXPECT_EQ(f.Toolbar3->Buttons(QStringLiteral("2F")).Value(), platform::tbrPressed);
+    EXPECT_EQ(f.Toolbar3->Buttons(QStringLiteral("1F")).Value(), platform::tbrUnpressed);
+    // The second frame, a view on the ground storey, takes the window back.
+    ASSERT_EQ(userinput::doubleClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 104 + 50)), QString());
+    EXPECT_EQ(f.mFloor, 1);
+    EXPECT_EQ(f.Toolbar3->Buttons(QStringLiteral("1F")).Value(), platform::tbrPressed);
+    EXPECT_TRUE(f.SSRibbon8[1]->Value());
 }
 
 TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
