@@ -74,6 +74,39 @@ bool typeTaken(int16_t t, int16_t horizontal, bool skipGroupB)
     }
 }
 
+bool isWallSide(int16_t t) { return t == 6 || t == 8 || t == 13 || t == 52; }
+
+// Whether p lies in the polygon or within tol of its edges.
+bool insideOrOn(const PointArray& poly, int16_t n, double px, double py, double tol)
+{
+    bool in = false;
+    for (int16_t i = 0, j = int16_t(n - 1); i < n; j = i++) {
+        const double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
+        const double dx = xj - xi, dy = yj - yi, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((px - xi) * dx + (py - yi) * dy) / len2, 0.0, 1.0) : 0.0;
+        if (std::hypot(xi + t * dx - px, yi + t * dy - py) <= tol)
+            return true;
+        if ((yi > py) != (yj > py) && px < xi + (py - yi) * dx / dy)
+            in = !in;
+    }
+    return in;
+}
+
+// A fitting's opening that reaches the edge of a wall side (a floor-level
+// door upstairs, where the wall starts at the floor) stays a hole in it, as
+// one wholly inside does: a notch would leave the wall's own faces open
+// where the fitting's reveal takes over.
+bool openingWithin(const PointArray& cut, int16_t nCut, const PointArray& face, int16_t nFace)
+{
+    for (int16_t i = 0; i < nCut; ++i) {
+        const PlanPoint a = cut[i], b = cut[(i + 1) % nCut];
+        for (const double t : {0.0, 0.25, 0.5, 0.75})
+            if (!insideOrOn(face, nFace, a.x + t * (double(b.x) - a.x), a.y + t * (double(b.y) - a.y), 2))
+                return false;
+    }
+    return true;
+}
+
 // Marks by the plane of their face, so a cutter looks at the few marks in
 // its own plane instead of the whole table. Cells quantize a, b, c by 0.001
 // and d by 5 (the tolerances of PlanesEqual); a lookup takes the neighbours.
@@ -282,8 +315,9 @@ void CutCoplanarFaces(int32_t cutter, int16_t& attach, int16_t horizontal, int32
     if (horizontal == 0 ? !vertical : !flat)
         return;
 
-    bool skipGroupB = false;
+    bool skipGroupB = false, fittingOpening = false;
     if (const FaceMarkRec* cm = markOfFace(cutter); cm && cm->owner >= 0 && ownerIsFitting(cm->owner)) {
+        fittingOpening = cm->markType == kMarkTypePartObject;
         const DrawNode& n = gDrawNode[cm->owner];
         if (const TateguRec* t = gTateguRec.find(n.RecIndex); t && t->TypeCode == 11)
             skipGroupB = true;
@@ -339,6 +373,11 @@ void CutCoplanarFaces(int32_t cutter, int16_t& attach, int16_t horizontal, int32
         PlanPoint bMin, bMax;
         CommonETCModule::GetPointsBounds(B, nB, bMin, bMax);
         const bool apart = Make3D3Module::RectsOverlap(aMin, aMax, bMin, bMax, -1) == 0;
+        if (!apart && fittingOpening && nB >= 3) {
+            const FaceMarkRec* cm = markOfFace(cand);
+            if (cm && isWallSide(cm->markType) && openingWithin(A, nA, B, nB))
+                continue;
+        }
         if (apart || !GaisyuModule::IntersectPolygonEdges(spanOf(A, nA), nA, spanOf(B, nB), nB)) {
             GaisyuModule::FreeEdgeList();
             if (gTDFace[cutter].ParentIndex != cutter && Make3D3Module::DetachSubFace(cand, cutter))

@@ -65,7 +65,7 @@ protected:
         return out;
     }
     // Whether a fitting's opening face lies on one of the faces (within the
-    // 60 mm of a storey skin).
+    // 60 mm of a storey skin): counts that such walls are checked too.
     static bool holdsOpenings(const std::vector<int32_t>& faces)
     {
         using ModelCheck::detail::ring;
@@ -143,7 +143,7 @@ TEST_F(HouseRoofsCheckTest, SquareCutRoofSlabsAndWallsAreClosedSolids)
         for (int32_t f : ModelCheck::FacesOf(n, {14}))
             EXPECT_LT(gTDFace[f].Plane[1], -0.5) << f << ": an underside faces down";
     }
-    int solids = 0;
+    int solids = 0, pierced = 0;
     for (int16_t s = 1; s <= 3; ++s) {
         const std::vector<int16_t> ws = walls(s);
         ASSERT_FALSE(ws.empty()) << "storey " << s;
@@ -159,8 +159,6 @@ TEST_F(HouseRoofsCheckTest, SquareCutRoofSlabsAndWallsAreClosedSolids)
             for (const std::vector<int32_t>* faces : {&outer, &inside}) {
                 if (faces->empty())
                     continue;
-                if (holdsOpenings(*faces))
-                    continue;   // an outer wall's openings are closed by their fitting models
                 // An inside wall whose sides follow a low roof keeps its cap at
                 // the full height: closed only where no roof cuts it.
                 if (faces == &inside && std::any_of(inner.begin(), inner.end(), [](int32_t f) {
@@ -168,12 +166,17 @@ TEST_F(HouseRoofsCheckTest, SquareCutRoofSlabsAndWallsAreClosedSolids)
                     }))
                     continue;
                 ++solids;
+                if (holdsOpenings(*faces))
+                    ++pierced;
                 EXPECT_EQ(Text(ModelCheck::CheckClosedSolid(*faces, true)), "") << "storey " << s << ", wall " << w;
             }
         }
         EXPECT_EQ(Text(ModelCheck::CheckSkinsFaceOut(s)), "") << "storey " << s;
     }
-    EXPECT_GE(solids, 20) << "the outer walls of three storeys";
+    EXPECT_GE(solids, 50) << "the outer walls of three storeys";
+    // Walls with windows and doors are checked like the others: upstairs a
+    // door starts at the wall's foot and must stay a hole in its sides.
+    EXPECT_GE(pierced, 15) << "walls holding openings, storey 2 and 3 among them";
 }
 
 TEST_F(HouseRoofsCheckTest, TheHouseWithRoofsRendersAsItsPicture)
