@@ -219,6 +219,40 @@ TEST_F(HouseWallsTest, TestHouseGivesTheSameKeysOnEveryBuild)
     QFile in(golden);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << golden.toStdString();
     EXPECT_EQ(in.readAll().toStdString(), text.toStdString());
+
+    // The key list is the build's own output: its opening faces checked by
+    // hand. The 30 fittings take the codes 1 + n mod 5, six of each; the 18
+    // plain ones (codes 1, 4, 5) are 600 wide from a on a wall line, 1800
+    // high with no head height, so the head is 1800 over the storey's base
+    // (400 + 105 sill = 505, then 3400 and 6200): each opening face spans
+    // a + 60 .. a + 540 (half the 120 wall in from each end) and base ..
+    // base + 1800, 480 x 1800 = 864,000 mm².
+    const int32_t bases[4] = {0, 400 + 105, 3400, 6200};
+    int plain = 0;
+    for (int16_t s = 1; s <= 3; ++s)
+        ForEachOnList(CommonETCModule::GetTateguListOfStorey(s), [&](int16_t t) {
+            const TateguRec& r = gTateguRec[gDrawNode[t].RecIndex];
+            if (r.TypeCode != 1 && r.TypeCode != 4 && r.TypeCode != 5)
+                return;
+            ++plain;
+            const int32_t a = gDrawNode[t].Points[0].x;
+            const std::vector<int32_t> faces = ModelCheck::FacesOf(t, {20});
+            EXPECT_GE(faces.size(), 2u) << "fitting " << t << ": both skins of its wall";
+            for (int32_t f : faces) {
+                int32_t x0 = INT32_MAX, x1 = INT32_MIN;
+                for (const auto& p : ModelCheck::detail::ring(f)) {
+                    x0 = std::min(x0, std::get<0>(p));
+                    x1 = std::max(x1, std::get<0>(p));
+                }
+                EXPECT_EQ(lowest({f}), bases[s]) << "fitting " << t << ", face " << f;
+                EXPECT_EQ(highest({f}), bases[s] + 1800) << "fitting " << t << ", face " << f;
+                EXPECT_EQ(x0, a + 60) << "fitting " << t << ", face " << f;
+                EXPECT_EQ(x1, a + 540) << "fitting " << t << ", face " << f;
+                EXPECT_NEAR(ModelCheck::detail::norm(ModelCheck::detail::newell(ModelCheck::detail::ring(f))) / 2,
+                            864000, 1);
+            }
+        });
+    EXPECT_EQ(plain, 18);
 }
 
 TEST_F(HouseWallsTest, EveryFittingOfTheTestHouseOpensTheWallFacesItCrosses)
