@@ -4,6 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -36,6 +41,101 @@ ExportRun exportAll(int32_t prevMode = 0)
     return run;
 }
 
+// The vertices (x, height, y) and the polygons (vertex numbers, the ring
+// closed) of a 3D text file.
+struct QsxMesh {
+    std::vector<std::array<double, 3>> v;
+    std::vector<std::vector<int>> polys;
+};
+
+QsxMesh readMesh(const QByteArray& bytes)
+{
+    QsxMesh m;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split('\t');
+        if (f.size() >= 5 && f[0] == "v") {
+            m.v.push_back({f[2].trimmed().toDouble(), f[3].trimmed().toDouble(), f[4].trimmed().toDouble()});
+        } else if (f.size() >= 3 && f[0] == "p") {
+            const int n = f[2].trimmed().toInt();
+            std::vector<int> ring;
+            for (int k = 0; k < n && 3 + k < f.size(); ++k)
+                ring.push_back(f[3 + k].trimmed().toInt());
+            m.polys.push_back(ring);
+        }
+    }
+    return m;
+}
+
+// The golden roof file against values worked out by hand: the roof the
+// export makes over storey 1's L (5460 x 2730 less a 1820 x 910 corner),
+// hipped with 600 mm eaves and rising 4 in 10.
+void checkRoofByHand(const QByteArray& yane1)
+{
+    const QsxMesh m = readMesh(yane1);
+    ASSERT_FALSE(m.v.empty());
+    double eave = 1e18;
+    for (const auto& p : m.v)
+        if (p[1] > 0)
+            eave = std::min(eave, p[1]);
+    std::set<std::pair<double, double>> corners;
+    double area = 0;
+    int faces = 0;
+    for (const std::vector<int>& ring : m.polys) {
+        bool onEave = false;
+        for (int i : ring) {
+            ASSERT_TRUE(i >= 0 && i < int(m.v.size()));
+            if (m.v[size_t(i)][1] == eave) {
+                onEave = true;
+                corners.insert({m.v[size_t(i)][0], m.v[size_t(i)][2]});
+            }
+        }
+        if (!onEave)
+            continue;
+        ++faces;
+        // The plan area (shoelace) and the pitch from the plane's normal.
+        double a = 0, n[3] = {0, 0, 0};
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+            const auto& p = m.v[size_t(ring[k])];
+            const auto& q = m.v[size_t(ring[k + 1])];
+            a += p[0] * q[2] - q[0] * p[2];
+            n[0] += (p[1] - q[1]) * (p[2] + q[2]);
+            n[1] += (p[2] - q[2]) * (p[0] + q[0]);
+            n[2] += (p[0] - q[0]) * (p[1] + q[1]);
+        }
+        area += std::abs(a) / 2;
+        EXPECT_NEAR(std::hypot(n[0], n[2]) / std::abs(n[1]), 0.4, 0.002) << "a roof face rises 4 in 10";
+    }
+    EXPECT_EQ(faces, 6) << "a hipped roof over an L has six faces";
+    // Eight polygons in all: the roof zone (storey 1's L at height 0), the
+    // six hipped faces the rebuild makes from the eaves, and the plane drawn
+    // by hand (0..3640 x 0..1365, rising 0.4 x 1365 = 546).
+    ASSERT_EQ(m.polys.size(), 8u);
+    std::set<std::array<double, 3>> zone;
+    for (int i : m.polys.front())
+        zone.insert(m.v[size_t(i)]);
+    EXPECT_EQ(zone, (std::set<std::array<double, 3>>{
+                        {0, 0, 0}, {5460, 0, 0}, {5460, 0, 1820}, {3640, 0, 1820}, {3640, 0, 2730}, {0, 0, 2730}}));
+    double low = 1e18, high = -1e18;
+    for (int i : m.polys.back()) {
+        low = std::min(low, m.v[size_t(i)][1]);
+        high = std::max(high, m.v[size_t(i)][1]);
+    }
+    EXPECT_EQ(high - low, 546) << "the drawn plane";
+    // The eaves: the outline pushed out by 600 mm.
+    EXPECT_EQ(corners, (std::set<std::pair<double, double>>{
+                           {-600, -600}, {6060, -600}, {6060, 2420}, {4240, 2420}, {4240, 3330}, {-600, 3330}}));
+    // The faces cover the eaves' plan once: 6660 x 3930 less 1820 x 910.
+    EXPECT_NEAR(area, 6660.0 * 3930 - 1820.0 * 910, 1);
+    // The hips meet 1510 mm in from three eaves (height 0.4 x 1510 above
+    // them) and the ridge of the long wing 1965 mm in from both long eaves.
+    std::set<double> ridges;
+    for (const auto& p : m.v)
+        if (p[1] > eave && p[0] >= -600 && p[0] <= 6060 && p[2] >= -600 && p[2] <= 3330)
+            ridges.insert(p[1] - eave);
+    EXPECT_TRUE(ridges.count(0.4 * 1510)) << "hip meeting at 604 above the eaves";
+    EXPECT_TRUE(ridges.count(0.4 * 1965)) << "long ridge at 786 above the eaves";
+}
+
 TEST_F(QsxExportTest, SmallHouseWritesTheGoldenFilesByteForByte)
 {
     drawHouse();
@@ -57,6 +157,7 @@ TEST_F(QsxExportTest, SmallHouseWritesTheGoldenFilesByteForByte)
     }
     // No plan images from a plain export.
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("1F.jpg"))));
+    checkRoofByHand(readAll(path(QStringLiteral("yane1.qsx"))));
 }
 
 TEST_F(QsxExportTest, TheExportKeepsTheUsersOutlinePoints)
