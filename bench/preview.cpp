@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "../tests/app/sample_house.h"
+#include "../tests/support/master_db.h"
 #include "../tests/support/pdf_answer.h"
 #include "estimate/areas/area_table.h"
 #include "model3d/builders/build_driver.h"
@@ -38,17 +39,8 @@ bool setUp(QTemporaryDir& dir)
     platform::SelectCurrentPrinter(platform::kPdfPrinterName);
     platform::CurrentPrinter().setOutputFileName(dir.filePath(QStringLiteral("bench.pdf")));
     gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-    QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-    if (!sql.open(QIODevice::ReadOnly))
+    if (!MakeMasterDatabase(gMasterDBPath))
         return false;
-    QString script = QString::fromUtf8(sql.readAll());
-    script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-    {
-        platform::Database db;
-        if (!db.open(gMasterDBPath, QStringLiteral("bench-preview-db"), platform::Database::OpenMode::Create)
-            || !db.executeScript(script))
-            return false;
-    }
     SampleHouse::Build(4, 3, 3);
     // Rooms of floor area, so that the area table has rows.
     for (int16_t list = 1; list <= 3; ++list)

@@ -27,6 +27,8 @@
 #include "sample_house.h"
 #include "sheets/document/cad_module.h"
 #include "support/user_input.h"
+#include "support/outside_tool.h"
+#include "support/master_db.h"
 
 namespace {
 
@@ -65,13 +67,8 @@ protected:
     void makeDatabase()
     {
         gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-        platform::Database db;
-        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("preview-menu-db"), platform::Database::OpenMode::Create));
-        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
+        QString error;
+        ASSERT_TRUE(MakeMasterDatabase(gMasterDBPath, &error)) << error.toStdString();
     }
 
     // Waits (a little) for a menu to open.
@@ -156,22 +153,7 @@ protected:
     QString keptDataFolder;
 };
 
-bool runTool(const QString& tool, const QStringList& args, QString* out = nullptr)
-{
-    if (QStandardPaths::findExecutable(tool).isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is missing: install poppler-utils (scripts/setup-deps.sh)";
-        return false;
-    }
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return false;
-    }
-    if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    return true;
-}
+using outsidetool::runTool;
 
 TEST_F(PrintPreviewMenuTest, PlanItemOpensThePlanPageWithTheDrawingsAreas)
 {

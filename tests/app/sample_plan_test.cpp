@@ -31,6 +31,7 @@
 #include "platform/ui/threed.h"
 #include "platform/ui/menu.h"
 #include "start_fixture.h"
+#include "support/when_shown.h"
 
 namespace {
 
@@ -44,24 +45,6 @@ int count(int16_t first, int16_t last, int16_t kind)
             if (IsKindOf(gDrawNode[i], kind))
                 ++n;
     return n;
-}
-
-// Runs act on the window of type T once it is shown; gives up after a few
-// seconds so a missing window fails instead of hanging.
-template <class T>
-void whenShown(std::function<void(T&)> act, int tries = 500)
-{
-    QTimer::singleShot(10, [act, tries] {
-        T* w = T::existing();
-        if (w && w->isVisible()) {
-            act(*w);
-            return;
-        }
-        if (tries > 0)
-            whenShown<T>(act, tries - 1);
-        else
-            ADD_FAILURE() << "window not shown";
-    });
 }
 
 double number(QString text)

@@ -28,6 +28,7 @@
 #include "print/sheet_page_services.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/document/sheet_settings.h"
+#include "support/master_db.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -66,13 +67,8 @@ protected:
     void makeDatabase()
     {
         gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-        platform::Database db;
-        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("preview-db-setup"), platform::Database::OpenMode::Create));
-        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
+        QString error;
+        ASSERT_TRUE(MakeMasterDatabase(gMasterDBPath, &error)) << error.toStdString();
     }
     void exec(const QString& sql, const QVariantList& params = {})
     {

@@ -7,36 +7,13 @@
 
 #include "print/lists/list_print_module.h"
 #include "preview_fixture.h"
+#include "support/outside_tool.h"
 
 namespace {
 
-bool runTool(const QString& tool, const QStringList& args, QString* out = nullptr)
-{
-    if (QStandardPaths::findExecutable(tool).isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is missing: install poppler-utils (scripts/setup-deps.sh)";
-        return false;
-    }
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return false;
-    }
-    if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    return true;
-}
+using outsidetool::runTool;
 
-int pdfPages(const QString& pdf)
-{
-    QString info;
-    if (!runTool(QStringLiteral("pdfinfo"), {pdf}, &info))
-        return -1;
-    for (const QString& line : info.split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
+using outsidetool::pdfPages;
 
 // Centres of the dark runs along one row.
 std::vector<double> darkRunCentres(const QImage& img, int y)

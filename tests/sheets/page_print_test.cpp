@@ -13,6 +13,7 @@
 #include "sheet_fixture.h"
 #include "sheets/document/page_renderer.h"
 #include "support/golden.h"
+#include "support/outside_tool.h"
 
 using namespace CADModule;
 
@@ -20,24 +21,7 @@ namespace {
 
 const QString kGolden = QStringLiteral(VOZUR_TEST_DATA "/golden/a4_every_kind.png");
 
-// Runs a tool of poppler-utils; a missing one fails the test with the
-// package to install.
-bool runTool(const QString& tool, const QStringList& args, QString* out = nullptr)
-{
-    if (QStandardPaths::findExecutable(tool).isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is missing: install poppler-utils (scripts/setup-deps.sh)";
-        return false;
-    }
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return false;
-    }
-    if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    return true;
-}
+using outsidetool::runTool;
 
 class A4Page : public SheetTest {
 protected:

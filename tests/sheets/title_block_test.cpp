@@ -13,6 +13,7 @@
 #include "platform/sys/database.h"
 #include "sheet_fixture.h"
 #include "sheets/document/page_renderer.h"
+#include "support/master_db.h"
 
 using namespace CADModule;
 
@@ -202,14 +203,10 @@ TEST_F(TitleBlock, TheCompanyRowComesFromTheEstimateDatabase)
     // The program's own hooks, over the estimate database of the test data.
     SetPageRendererServices(installed);
     gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
-    QFile sql(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
-    QString script = QString::fromUtf8(sql.readAll());
-    script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
     {
         platform::Database db;
-        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("title-block"), platform::Database::OpenMode::Create));
-        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
+        QString error;
+        ASSERT_TRUE(MakeMasterDatabase(gMasterDBPath, db, &error)) << error.toStdString();
         ASSERT_TRUE(db.execute(QStringLiteral("UPDATE \"会社情報\" SET \"会社名\" = ?, \"TEL番号\" = ? WHERE Mark = 1"),
                                {QStringLiteral("山田工務店"), QStringLiteral("03-0000-0000")}));
     }

@@ -5,6 +5,7 @@
 // a missing program fails the test, so that a check never quietly stops
 // running.
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,38 @@ inline QString missing(const QStringList& names)
             out << n;
     }
     return out.join(QStringLiteral(", "));
+}
+
+// Runs a program that must be installed (poppler-utils, imagemagick and the
+// like) and gives its output; a missing or failing one fails the test, with
+// what to install.
+inline bool runTool(const QString& tool, const QStringList& args, QString* out = nullptr)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty()) {
+        ADD_FAILURE() << tool.toStdString() << " is missing (scripts/setup-deps.sh installs it)";
+        return false;
+    }
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+// The page count pdfinfo reads from a PDF; -1 when it cannot.
+inline int pdfPages(const QString& pdf)
+{
+    QString info;
+    if (!runTool(QStringLiteral("pdfinfo"), {pdf}, &info))
+        return -1;
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
 }
 
 } // namespace outsidetool

@@ -17,24 +17,9 @@
 #include "program/program_globals.h"
 #include "textures/back_form.h"
 #include "textures/texture_select_form.h"
+#include "support/when_shown.h"
 
 namespace {
-
-template <class T>
-void whenShown(std::function<void(T&)> act, int tries = 300)
-{
-    QTimer::singleShot(10, [act, tries] {
-        T* w = T::existing();
-        if (w && w->isVisible()) {
-            act(*w);
-            return;
-        }
-        if (tries > 0)
-            whenShown<T>(act, tries - 1);
-        else
-            ADD_FAILURE() << "window not shown";
-    });
-}
 
 class BackgroundDialog : public ::testing::Test {
 protected:

@@ -28,26 +28,9 @@
 #include "textures/net_texture_dlg_form.h"
 #include "textures/texture_select_form.h"
 #include "views/dialogs/file_select_form.h"
+#include "support/when_shown.h"
 
 namespace {
-
-// Acts on a window once it shows (it opens from inside a handler); gives up
-// after a few seconds so a missing window fails instead of hanging.
-template <class T>
-void whenShown(std::function<void(T&)> act, int tries = 300)
-{
-    QTimer::singleShot(10, [act, tries] {
-        T* w = T::existing();
-        if (w && w->isVisible()) {
-            act(*w);
-            return;
-        }
-        if (tries > 0)
-            whenShown<T>(act, tries - 1);
-        else
-            ADD_FAILURE() << "window not shown";
-    });
-}
 
 QByteArray setFile(const QStringList& paths)
 {

@@ -7,16 +7,12 @@
 
 #include "plan/model/design_outline.h"
 #include "platform/sys/database.h"
+#include "support/master_db.h"
 
 inline ::testing::AssertionResult MakeEstimateDb(const QString& path)
 {
-    QFile f(QStringLiteral(VOZUR_SOURCE_DIR "/data/sql/qs_Engine3.mfl.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return ::testing::AssertionFailure() << "no SQL script";
-    platform::Database db;
-    if (!db.open(path, QStringLiteral("estimate-db-setup"), platform::Database::OpenMode::Create))
-        return ::testing::AssertionFailure() << db.lastError().toStdString();
-    if (!db.executeScript(QString::fromUtf8(f.readAll())))
-        return ::testing::AssertionFailure() << db.lastError().toStdString();
+    QString error;
+    if (!MakeMasterDatabase(path, &error))
+        return ::testing::AssertionFailure() << error.toStdString();
     return ::testing::AssertionSuccess();
 }

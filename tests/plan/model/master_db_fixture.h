@@ -8,6 +8,7 @@
 #include "model_fixture.h"
 #include "plan/model/sheet_rows.h"
 #include "platform/sys/database.h"
+#include "support/master_db.h"
 
 class MasterDbTest : public ModelTest {
 protected:
@@ -16,14 +17,8 @@ protected:
         ModelTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         gMasterDBPath = dir.filePath(QStringLiteral("qs_Engine3.mfl"));
-        QFile sql(sourceDataFolder() + QStringLiteral("/sql/qs_Engine3.mfl.sql"));
-        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
-        QString script = QString::fromUtf8(sql.readAll());
-        script.remove(QStringLiteral("PRAGMA encoding = 'UTF-8';"));
-        platform::Database db;
-        ASSERT_TRUE(db.open(gMasterDBPath, QStringLiteral("master-db-setup"), platform::Database::OpenMode::Create));
-        ASSERT_TRUE(db.executeScript(script)) << db.lastError().toStdString();
-        db.close();
+        QString error;
+        ASSERT_TRUE(MakeMasterDatabase(gMasterDBPath, &error)) << error.toStdString();
         SheetModule::OpenSheetDatabase();
         ASSERT_TRUE(gSheetDB.isOpen());
     }

@@ -19,7 +19,7 @@ platform::PrintDialogResult okAllPages() { return {true, false, 0, 0}; }
 int pdfPages(const QString& file)
 {
     QString info;
-    if (!SheetWindowTest::runTool(QStringLiteral("pdfinfo"), {file}, &info))
+    if (!runTool(QStringLiteral("pdfinfo"), {file}, &info))
         return -1;
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
@@ -29,7 +29,7 @@ int pdfPages(const QString& file)
 QImage pdfPage(const QString& file, int page, int dpi)
 {
     const QString base = QFileInfo(file).path() + QStringLiteral("/raster");
-    if (!SheetWindowTest::runTool(QStringLiteral("pdftoppm"),
+    if (!runTool(QStringLiteral("pdftoppm"),
                                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
                                    QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
                                    QStringLiteral("-singlefile"), file, base}))

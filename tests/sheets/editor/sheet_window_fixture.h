@@ -13,6 +13,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/draw/printer.h"
 #include "platform/sys/uihooks.h"
+#include "support/outside_tool.h"
 #include "support/pdf_answer.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -26,6 +27,8 @@
 #include "support/user_input.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using outsidetool::runTool;
 
 class SheetWindowTest : public ::testing::Test {
 protected:
@@ -119,26 +122,6 @@ protected:
         return b;
     }
     static int16_t partNamed(const QString& name) { return CADModule::FindPart(name); }
-
-public:
-    // A tool of poppler-utils or imagemagick; a missing one fails the test
-    // with the package to install.
-    static bool runTool(const QString& tool, const QStringList& args, QString* out = nullptr)
-    {
-        if (QStandardPaths::findExecutable(tool).isEmpty()) {
-            ADD_FAILURE() << tool.toStdString() << " is missing (scripts/setup-deps.sh installs it)";
-            return false;
-        }
-        QProcess p;
-        p.start(tool, args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-            return false;
-        }
-        if (out)
-            *out = QString::fromUtf8(p.readAllStandardOutput());
-        return true;
-    }
 
 protected:
     CADModule::PageRendererServices installed;
