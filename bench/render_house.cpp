@@ -194,6 +194,7 @@ void BM_DropShadowsRatio(benchmark::State& state)
     };
     gTDDropShadow = 0;
     const double without = frame();
+    const QImage plain = scene.box->Image();
     gAllFacesCastShadows = -1;
     gTDDropShadow = -1;
     double with = 0;
@@ -201,6 +202,21 @@ void BM_DropShadowsRatio(benchmark::State& state)
         with = frame();
         state.SetIterationTime(with / 1000);
     }
+    // The shadows must darken part of the picture and leave part of it.
+    const QImage shadowed = scene.box->Image();
+    int64_t darker = 0, same = 0;
+    for (int y = 0; y < shadowed.height() && y < plain.height(); ++y)
+        for (int x = 0; x < shadowed.width() && x < plain.width(); ++x) {
+            const QRgb a = shadowed.pixel(x, y), b = plain.pixel(x, y);
+            darker += qGray(a) < qGray(b);
+            same += a == b;
+        }
+    if (darker < 1000 || same < 1000)
+        state.SkipWithError("the shadows did not darken part of the picture");
+    state.counters["darker_px"] = double(darker);
+    // VOZUR_BENCH_PICTURE=file.png keeps the shadowed picture for a look.
+    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+        shadowed.save(out), plain.save(out + QStringLiteral(".plain.png"));
     gTDDropShadow = 0;
     gAllFacesCastShadows = 0;
     state.counters["without_ms"] = without;

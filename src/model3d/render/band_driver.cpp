@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 
-#include "model3d/render/drop_shadows.h"
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
@@ -331,8 +330,6 @@ void RenderBands(int16_t& first, int16_t& end)
         }
     }
     growRow(gTDFaceRow, W + 1);
-    if (gTDDropShadow != 0)
-        growRow(gShadowCounters, int32_t(rv.x2) + 1);
     if (gTDFaceMax >= 0) {
         for (int32_t i = 0; i < gTDRenderFirst; ++i)
             if (TDFace* h = gTDFace.find(i))
@@ -411,7 +408,7 @@ void RenderBands(int16_t& first, int16_t& end)
         coming.finish();
         if (gTDFogOn != 0 || gTDLightingOn != 0) {
             if (gTDDropShadow != 0)
-                guardedStep([&] { TDX3Module::CountShadowRows(row, gTDShadeRow); });
+                guardedStep([&] { TDX3Module::ShadeShadowRow(row, gTDShadeRow); });
             guardedStep([&] {
                 const RowRef c = colourRow();
                 if (!c.row)

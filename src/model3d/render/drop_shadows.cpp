@@ -1,23 +1,22 @@
 #include "model3d/render/drop_shadows.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_state.h"
-#include "model3d/store/face_building.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
-#include "plan/geometry/view_mapping.h"
+#include "platform/sys/rastel_loader.h"
 
 int16_t gAllFacesCastShadows = 0;
-vb::Array<int16_t> gShadowCounters;
 
 namespace TDX3Module {
 
 namespace {
-
-constexpr double kExtrusion = 30000;   // mm against the light
 
 void chooseCasters()
 {
@@ -60,25 +59,100 @@ void chooseCasters()
     }
 }
 
-// A new volume face at index next with the vertices given; whether it kept
-// a plane.
-bool putVolumeFace(int32_t next, const std::vector<int32_t>& vertices)
+constexpr double kSlack = 1e-6;   // texels
+constexpr double kReach = 30000;   // mm against the light: a caster darkens no farther
+
+// The light's view of the casters: for each texel of a grid across the light,
+// the caster nearest the light and its height along the light.
+struct ShadowMap {
+    bool ready = false;
+    double a[3] = {}, b[3] = {}, l[3] = {};   // across (u, v) and towards the light (s), world axes
+    double u0 = 0, v0 = 0, texel = 1;
+    int32_t w = 0, h = 0;
+    std::vector<float> top;                   // s of the nearest caster, -inf none
+    std::vector<int32_t> face;                // that caster, -1 none
+    // each caster's plane: s = su u + sv v + s0, by face number
+    struct Plane {
+        double su = 0, sv = 0, s0 = 0;
+    };
+    std::vector<Plane> planes;
+    // camera space (X, Y, Z) to light space: rows u, v, s of a 3 x 4 matrix
+    double cam[3][4] = {};
+    double bias = 1;
+};
+ShadowMap gMap;
+
+double dot3(const double p[3], const double q[3]) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
+
+// The light direction in the model's axes, towards the light.
+bool lightDirection(double l[3])
 {
-    TDFace& f = gTDFace[next];
-    f = TDFace{};
-    const int16_t n = int16_t(vertices.size());
-    f.Vertex.redim(n);
-    for (int16_t k = 0; k < n; ++k)
-        f.Vertex[k] = vertices[std::size_t(k)];
-    f.Flags = kFaceTwoSided;
-    f.FirstEdge = -1;
-    f.EdgeCount = 0;
-    f.ParentIndex = next;
-    f.NextSub = -1;
-    f.Mark = -1;
-    f.VertexMax = n;
-    TDModule::CalcFacePlane(f.Vertex, f.VertexMax, f.Plane);
-    return f.VertexMax != 0;
+    double L[3] = {gTDLightVector[0], gTDLightVector[1], gTDLightVector[2]};
+    if (gTDLightMode == 0) {
+        const double x = gTDCosYaw * L[0] - gTDSinYaw * L[2];
+        const double z = gTDCosYaw * L[2] + gTDSinYaw * L[0];
+        L[0] = x;
+        L[2] = z;
+    }
+    const double len = std::sqrt(dot3(L, L));
+    if (!(len > 0) || !std::isfinite(len))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        l[k] = L[k] / len;
+    return true;
+}
+
+struct LightPoint {
+    double u, v;
+};
+
+// Fills the texels whose centres lie inside the rings (even-odd, so holes
+// stay open) with the face's height where it stands above what is there.
+void rasterise(int32_t faceIndex, const std::vector<std::vector<LightPoint>>& rings, const double plane[4])
+{
+    ShadowMap& m = gMap;
+    // s = su u + sv v + s0 on the face's plane
+    const double nl = dot3(plane, m.l);
+    const double su = -dot3(plane, m.a) / nl, sv = -dot3(plane, m.b) / nl, s0 = -plane[3] / nl;
+    m.planes[std::size_t(faceIndex)] = {su, sv, s0};
+    double vMin = 1e300, vMax = -1e300;
+    for (const auto& r : rings)
+        for (const LightPoint& p : r)
+            vMin = std::min(vMin, p.v), vMax = std::max(vMax, p.v);
+    const int32_t j0 = std::max<int32_t>(0, int32_t(std::ceil((vMin - m.v0) / m.texel - 0.5)));
+    const int32_t j1 = std::min<int32_t>(m.h - 1, int32_t(std::floor((vMax - m.v0) / m.texel - 0.5)));
+    static thread_local std::vector<double> xs;
+    for (int32_t j = j0; j <= j1; ++j) {
+        const double vc = m.v0 + (j + 0.5) * m.texel;
+        xs.clear();
+        for (const auto& r : rings) {
+            const std::size_t n = r.size();
+            for (std::size_t k = 0, prev = n - 1; k < n; prev = k++) {
+                const LightPoint& p = r[prev];
+                const LightPoint& q = r[k];
+                if ((p.v <= vc) != (q.v <= vc))
+                    xs.push_back(p.u + (vc - p.v) * (q.u - p.u) / (q.v - p.v));
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        float* topRow = m.top.data() + std::size_t(j) * std::size_t(m.w);
+        int32_t* faceRow = m.face.data() + std::size_t(j) * std::size_t(m.w);
+        const double rowS = sv * vc + s0;
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            // A texel centre on an edge shared by two faces goes to both:
+            // the two crossings of that edge may round apart.
+            const int32_t i0 = std::max<int32_t>(0, int32_t(std::ceil((xs[k] - m.u0) / m.texel - 0.5 - kSlack)));
+            const int32_t i1 =
+                std::min<int32_t>(m.w - 1, int32_t(std::ceil((xs[k + 1] - m.u0) / m.texel - 0.5 + kSlack)) - 1);
+            for (int32_t i = i0; i <= i1; ++i) {
+                const float sAt = float(rowS + su * (m.u0 + (i + 0.5) * m.texel));
+                if (sAt > topRow[i]) {
+                    topRow[i] = sAt;
+                    faceRow[i] = faceIndex;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
@@ -95,169 +169,174 @@ bool IsCasterMarkType(int16_t t)
     }
 }
 
-void MakeShadowVolumes()
+void MakeShadowMap()
 {
-    TDModule::MarkVertexBase();
+    ShadowMap& m = gMap;
+    m.ready = false;
     chooseCasters();
-
-    double L[3] = {gTDLightVector[0], gTDLightVector[1], gTDLightVector[2]};
-    if (gTDLightMode == 0) {
-        const double x = gTDCosYaw * L[0] - gTDSinYaw * L[2];
-        const double z = gTDCosYaw * L[2] + gTDSinYaw * L[0];
-        L[0] = x;
-        L[2] = z;
-    }
-    float l[3] = {float(L[0]), float(L[1]), float(L[2])};
-    const float len = CommonModule::FastHypot3(l[0], l[1], l[2]);
-    if (!(len > 0))
+    if (!lightDirection(m.l))
         return;
-    for (float& c : l)
-        c /= len;
-    const double o[3] = {-kExtrusion * l[0], -kExtrusion * l[1], -kExtrusion * l[2]};
+    // Two axes across the light.
+    const double* l = m.l;
+    const double helper[3] = {std::fabs(l[1]) < 0.9 ? 0.0 : 1.0, std::fabs(l[1]) < 0.9 ? 1.0 : 0.0, 0.0};
+    double a[3] = {helper[1] * l[2] - helper[2] * l[1], helper[2] * l[0] - helper[0] * l[2],
+                   helper[0] * l[1] - helper[1] * l[0]};
+    const double al = std::sqrt(dot3(a, a));
+    for (double& c : a)
+        c /= al;
+    const double b[3] = {l[1] * a[2] - l[2] * a[1], l[2] * a[0] - l[0] * a[2], l[0] * a[1] - l[1] * a[0]};
+    std::copy(a, a + 3, m.a);
+    std::copy(b, b + 3, m.b);
 
-    const int32_t count = gTDFaceCount;
-    int32_t next = count;
+    // The casters: faces marked to cast and turned from the light. A hole
+    // is cut out of its parent's outline; a hole that casts itself is a
+    // caster of its own.
+    std::vector<int32_t> casters;
+    std::vector<std::pair<int32_t, int32_t>> holes;   // parent, hole
+    const int32_t count = std::min<int32_t>(gTDFaceCount, int32_t(gTDFace.size()));
     for (int32_t i = gTDRenderFirst; i < count; ++i) {
-        TDRender::guardedStep([&] {
-            // Copies: the table may grow below.
-            const int16_t flags = gTDFace[i].Flags;
-            const int32_t N = gTDFace[i].VertexMax;
-            if (!(flags & kFaceShadowCaster) || N <= 0)
-                return;
-            const double* p = gTDFace[i].Plane;
-            const double d = l[0] * p[0] + l[1] * p[1] + l[2] * p[2];
-            if (!(d < 0))
-                return;
-            std::vector<int32_t> ring(static_cast<std::size_t>(N));
-            for (int32_t k = 0; k < N; ++k)
-                ring[std::size_t(k)] = gTDFace[i].Vertex[k];
-            // The far points first: one outside 32 bits skips the volume.
-            std::vector<TDVertex> far(static_cast<std::size_t>(N));
-            for (int32_t k = 0; k < N; ++k) {
-                const TDVertex& v = gTDVertex[ring[std::size_t(k)]];
-                far[std::size_t(k)] = {TDRender::roundLong(v.X + o[0]), TDRender::roundLong(v.Height + o[1]),
-                                       TDRender::roundLong(v.Y + o[2])};
-            }
-            if (int64_t(next) + N + 2 >= gTDFaceMax) {
-                const int64_t grown = int64_t(gTDFaceMax) + N + 52;
-                if (grown > INT32_MAX)
-                    return;
-                gTDFaceMax = int32_t(grown);
-                gTDFace.redimPreserve(gTDFaceMax);
-            }
-            std::vector<int32_t> farIndex(static_cast<std::size_t>(N));
-            for (int32_t k = 0; k < N; ++k)
-                farIndex[std::size_t(k)] = TDModule::AddVertex(far[std::size_t(k)]);
+        const TDFace& f = gTDFace[i];
+        if ((f.Flags & kFaceHole) && f.ParentIndex != i && f.VertexMax >= 3)
+            holes.emplace_back(f.ParentIndex, i);
+        if (!(f.Flags & kFaceShadowCaster) || f.VertexMax < 3)
+            continue;
+        if (dot3(f.Plane, l) < 0)
+            casters.push_back(i);
+    }
+    std::sort(holes.begin(), holes.end());
+    auto lightPoint = [&](int32_t vertex, LightPoint& out) {
+        const TDVertex* v = gTDVertex.find(vertex);
+        if (!v)
+            return false;
+        const double p[3] = {double(v->X), double(v->Height), double(v->Y)};
+        out = {dot3(p, a), dot3(p, b)};
+        return true;
+    };
+    auto ringOf = [&](const TDFace& f, std::vector<LightPoint>& ring) {
+        ring.clear();
+        for (int32_t k = 0; k < f.VertexMax; ++k) {
+            LightPoint p;
+            if (const int32_t* v = f.Vertex.find(k); v && lightPoint(*v, p))
+                ring.push_back(p);
+        }
+        return ring.size() >= 3;
+    };
 
-            auto put = [&](const std::vector<int32_t>& vs) {
-                if (next > gTDFace.ubound()) {
-                    gTDFaceMax = next + 52;
-                    gTDFace.redimPreserve(gTDFaceMax);
-                }
-                if (putVolumeFace(next, vs))
-                    ++next;
-            };
-            put(std::vector<int32_t>(ring.rbegin(), ring.rend()));
-            put(farIndex);
-            int32_t prev = N - 1;
-            for (int32_t k = 0; k < N; ++k) {
-                if (ring[std::size_t(k)] != ring[std::size_t(prev)])
-                    put({ring[std::size_t(prev)], ring[std::size_t(k)], farIndex[std::size_t(k)],
-                         farIndex[std::size_t(prev)]});
-                prev = k;
+    double uMin = 1e300, uMax = -1e300, vMin = 1e300, vMax = -1e300;
+    LightPoint p;
+    for (int32_t i : casters)
+        for (int32_t k = 0; k < gTDFace[i].VertexMax; ++k)
+            if (const int32_t* v = gTDFace[i].Vertex.find(k); v && lightPoint(*v, p)) {
+                uMin = std::min(uMin, p.u), uMax = std::max(uMax, p.u);
+                vMin = std::min(vMin, p.v), vMax = std::max(vMax, p.v);
             }
+    if (!(uMin <= uMax && vMin <= vMax))
+        return;
+    // Texels a little finer than the picture's pixels across the casters.
+    const TDViewport& vp = gTDViewport;
+    const int32_t side = std::clamp(3 * std::max(vp.x2 - vp.x1, vp.y2 - vp.y1) / 2, 256, 4096);
+    m.texel = std::max({uMax - uMin, vMax - vMin, 1.0}) / side;
+    m.u0 = uMin - m.texel;
+    m.v0 = vMin - m.texel;
+    m.w = int32_t(std::ceil((uMax - uMin) / m.texel)) + 2;
+    m.h = int32_t(std::ceil((vMax - vMin) / m.texel)) + 2;
+    const std::size_t cells = std::size_t(m.w) * std::size_t(m.h);
+    m.top.assign(cells, -std::numeric_limits<float>::infinity());
+    m.face.assign(cells, -1);
+    m.planes.assign(std::size_t(count), {});
+    // A receiver's height along the light is known to about a millimetre.
+    m.bias = 1;
+
+    std::vector<std::vector<LightPoint>> rings;
+    for (int32_t i : casters) {
+        TDRender::guardedStep([&] {
+            const TDFace& f = gTDFace[i];
+            rings.resize(1);
+            if (!ringOf(f, rings[0]))
+                return;
+            if (!(f.Flags & kFaceHole)) {
+                auto h = std::lower_bound(holes.begin(), holes.end(), std::make_pair(i, INT32_MIN));
+                for (; h != holes.end() && h->first == i; ++h) {
+                    rings.emplace_back();
+                    if (!ringOf(gTDFace[h->second], rings.back()))
+                        rings.pop_back();
+                }
+            }
+            rasterise(i, rings, f.Plane);
         });
     }
-    gTDRenderFaceCount = next;
+
+    // Camera space to light space (the inverse of the view transform).
+    const double cy = gTDCosYaw, sy = gTDSinYaw, cp = gTDCosPitch, sp = gTDSinPitch;
+    const double r1[3] = {cy, 0, sy}, r2[3] = {sp * sy, cp, -sp * cy}, r3[3] = {cp * sy, -sp, -cp * cy};
+    const double E = gTDEyeDistance;
+    const double origin[3] = {gTDCameraX - E * r3[0], gTDCameraHeight - E * r3[1], gTDCameraY - E * r3[2]};
+    const double* axes[3] = {m.a, m.b, m.l};
+    for (int k = 0; k < 3; ++k) {
+        m.cam[k][0] = dot3(axes[k], r1);
+        m.cam[k][1] = dot3(axes[k], r2);
+        m.cam[k][2] = dot3(axes[k], r3);
+        m.cam[k][3] = dot3(axes[k], origin);
+    }
+    m.ready = true;
 }
 
-void CountShadowRows(int16_t row, vb::Array<int16_t>& shadeRow)
+void ShadeShadowRow(int16_t row, vb::Array<int16_t>& shadeRow)
 {
-    const TDFace* head = gTDFace.find(3);
-    if (!head || head->ActiveNext == 3)
+    const ShadowMap& m = gMap;
+    if (!m.ready)
         return;
     const TDRenderViewRec& rv = gTDRenderView;
-    for (int32_t x = rv.x1; x <= rv.x2; ++x)
-        if (int16_t* c = gShadowCounters.find(x))
-            *c = 0;
-    int32_t f = head->ActiveNext;
-    for (int64_t guard = int64_t(gTDFace.size()) + 1; f != 3 && guard > 0; --guard) {
-        const TDFace* F = gTDFace.find(f);
-        if (!F)
-            break;
-        const int32_t next = F->ActiveNext;
-        if (F->FirstEdge != -1 && F->EdgeCount > 1) {
-            int32_t e1 = F->FirstEdge;
-            for (int64_t g = int64_t(F->EdgeCount) + 1; g > 0; --g) {
-                const TDEdge* E1 = gTDEdge.find(e1);
-                if (!E1)
-                    break;
-                const int32_t e2 = E1->ActiveNext;
-                TDRender::guardedStep([&] { TDModule::CountShadowSpan(f, row, e1, e2, gShadowCounters); });
-                const TDEdge* E2 = gTDEdge.find(e2);
-                if (!E2)
-                    break;
-                e1 = E2->ActiveNext;
-                if (e2 == F->FirstEdge || e1 == F->FirstEdge)
-                    break;
-            }
-        }
-        f = next;
+    const int32_t x1 = std::max<int32_t>(rv.x1, 0);
+    const int32_t x2 = std::min<int64_t>({int64_t(rv.x2), int64_t(gTDDepthRow.ubound()), int64_t(gTDFaceRow.ubound()),
+                                         int64_t(shadeRow.ubound())});
+    const bool perspective = gTDPerspective != 0;
+    double k = 1;   // camera units per pixel: X = (x + 0.5 - cx) k, times Z in perspective
+    if (perspective) {
+        if (rv.scale == 0)
+            return;
+        k = 1.0 / rv.scale;   // the picture's scale: doubled while anti-aliasing
+    } else {
+        const double s = gTDAntiAlias != 0 ? 2 * gTDParallelScale : gTDParallelScale;
+        if (s == 0)
+            return;
+        k = 1 / s;
     }
-    for (int32_t x = rv.x1; x <= rv.x2; ++x) {
-        const int16_t* c = gShadowCounters.find(x);
-        int16_t* s = shadeRow.find(x);
-        if (c && s && *c != 0)
-            *s = int16_t(*s / 2);
+    const double Yk = (double(rv.cy) - (row + 0.5)) * k;
+    const int32_t* depth = gTDDepthRow.data();
+    const int32_t* faces = gTDFaceRow.data();
+    int16_t* shade = shadeRow.data();
+    const double inv = 1 / m.texel;
+    for (int32_t x = x1; x <= x2; ++x) {
+        const int32_t z = depth[x];
+        if (z == RASTEL_DEPTH_EMPTY)
+            continue;
+        const double Xk = (x + 0.5 - rv.cx) * k;
+        const double Z = z;
+        const double X = perspective ? Xk * Z : Xk, Y = perspective ? Yk * Z : Yk;
+        const double u = m.cam[0][0] * X + m.cam[0][1] * Y + m.cam[0][2] * Z + m.cam[0][3];
+        const double v = m.cam[1][0] * X + m.cam[1][1] * Y + m.cam[1][2] * Z + m.cam[1][3];
+        const double i = std::floor((u - m.u0) * inv), j = std::floor((v - m.v0) * inv);
+        if (!(i >= 0 && i < m.w && j >= 0 && j < m.h))
+            continue;
+        const std::size_t cell = std::size_t(j) * std::size_t(m.w) + std::size_t(i);
+        const int32_t caster = m.face[cell];
+        const double s = m.cam[2][0] * X + m.cam[2][1] * Y + m.cam[2][2] * Z + m.cam[2][3];
+        if (caster < 0)
+            continue;
+        // The caster's height right above the pixel, not at the texel's centre.
+        const ShadowMap::Plane& p = m.planes[std::size_t(caster)];
+        const double above = p.su * u + p.sv * v + p.s0 - s;
+        if (!(above > m.bias && above <= kReach))
+            continue;
+        // A face does not shade itself.
+        const int32_t own = faces[x];
+        if (caster == own)
+            continue;
+        if (const TDFace* f = gTDFace.find(own); f && caster == f->ParentIndex)
+            continue;
+        shade[x] = int16_t(shade[x] / 2);
     }
 }
 
 } // namespace TDX3Module
-
-namespace TDModule {
-
-void CountShadowSpan(int32_t face, int16_t row, int32_t left, int32_t right, vb::Array<int16_t>& counters)
-{
-    const TDFace& F = gTDFace[face];
-    const TDRenderViewRec& rv = gTDRenderView;
-    int32_t xa = TDRender::truncLong(double(gTDEdge[left].CurX) + 0.5);
-    int32_t xb = TDRender::truncLong(double(gTDEdge[right].CurX) + 0.5) - 1;
-    xa = std::max<int32_t>(xa, rv.x1);
-    xb = std::min<int32_t>(xb, rv.x2);
-    if (xb < xa)
-        return;
-    const TDFace* parent = gTDFace.find(F.ParentIndex);
-    const int16_t sign = parent && (parent->Flags & kFaceBackSeen) ? 1 : -1;
-    const TDTexTerms& T = F.TexTerms;
-    const double rowTerm = (rv.cy - (row + 0.5)) * T.depthY + T.depthZ;
-    const int64_t K = T.depthNum, s = T.depthXStep;
-    auto depthAt = [K](int64_t w) -> std::optional<int32_t> {
-        const int64_t q = w / 32768;
-        if (q == 0)
-            return std::nullopt;
-        const double z = std::trunc(double(K) / double(q));
-        if (!(z >= INT32_MIN && z <= INT32_MAX))
-            return std::nullopt;
-        return int32_t(z);
-    };
-    auto count = [&](int32_t x, int32_t z) {
-        const int32_t* d = gTDDepthRow.find(x);
-        int16_t* c = counters.find(x);
-        if (d && c && z < *d)
-            *c = int16_t(*c + sign);
-    };
-    if (s != 0) {
-        int64_t w = TDRender::truncLong((xa + 0.5 - rv.cx) * T.depthX + rowTerm);
-        for (int32_t x = xa; x <= xb; ++x, w += s)
-            if (const auto z = depthAt(w))
-                count(x, *z);
-    } else {
-        const auto z = depthAt(TDRender::truncLong(rowTerm));
-        if (!z)
-            return;
-        for (int32_t x = xa; x <= xb; ++x)
-            count(x, *z);
-    }
-}
-
-} // namespace TDModule

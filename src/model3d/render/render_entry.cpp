@@ -187,10 +187,8 @@ void RenderScene(int32_t face)
 
     const int32_t faceCount = scope.faceCount();
     gTDRenderFaceCount = faceCount;
-    if (gTDDropShadow != 0 && gTDLightingOn != 0) {
-        TDX3Module::MakeShadowVolumes();
-        gTDFaceCount = gTDRenderFaceCount;
-    }
+    if (gTDDropShadow != 0 && gTDLightingOn != 0)
+        TDX3Module::MakeShadowMap();
     gTDShadowActive = gTDDropShadow == -1 ? -1 : 0;
 
     TransformVertices(32767);

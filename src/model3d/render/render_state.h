@@ -215,10 +215,10 @@ std::optional<float> FaceNormalAngle(int32_t a, int32_t b);
 
 namespace TDX3Module {
 void LerpPoint3(const int32_t a[3], const int32_t b[3], float t, int32_t out[3]);
-// Drop shadows: the shadow volumes appended before the transform, and the
-// shade halving of one row.
-void MakeShadowVolumes();
-void CountShadowRows(int16_t row, vb::Array<int16_t>& shadeRow);
+// Drop shadows: the map of the casters seen from the light, made before the
+// transform, and the shade halving of one row.
+void MakeShadowMap();
+void ShadeShadowRow(int16_t row, vb::Array<int16_t>& shadeRow);
 // Whether DrawEnvMappedFace can draw anything at all: an environment
 // picture in use or point lights on.
 bool EnvOrLightsOn();

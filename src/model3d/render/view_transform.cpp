@@ -164,8 +164,8 @@ bool survivesCulling(TDFace& f)
         return !(-q > 0);
     }
     if (f.Flags & kFaceTwoSided) {
-        // A shadow-volume face counts +1 or -1 by the side it is seen from,
-        // in parallel views as in perspective.
+        // A two-sided face knows the side it is seen from, in parallel
+        // views as in perspective.
         if (std::fabs(f.ViewPlane[2]) < 0.0001)
             return false;
         if (f.ViewPlane[2] > 0)
