@@ -226,7 +226,8 @@ void BM_DropShadowsRatio(benchmark::State& state)
 BENCHMARK(BM_DropShadowsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Outlines, point lights and reflections on, against llvmpipe ("ratio" =
-// ours over llvmpipe with one thread; goal below 1).
+// ours over llvmpipe with one thread; goal below 1) and against our plain
+// frame without them, timed in the same rounds ("ratio_to_plain", goal 3).
 void BM_RenderHouseWithEffects(benchmark::State& state)
 {
     HouseAnchors mesa;
@@ -260,12 +261,24 @@ void BM_RenderHouseWithEffects(benchmark::State& state)
     }
     const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
     const int16_t dib = gTDDibMode;
-    gTDDibMode = 0;   // the outline pass works on bands
-    TDModule::SetOutlineMode(-1);
+    // The plain frame of BM_RenderHouseAgainstLlvmpipe, and the frame with
+    // every effect on, as the perspective window switches them.
+    auto effects = [&](bool on) {
+        gTDDibMode = on ? 0 : dib;   // the outline pass works on bands
+        TDModule::ResizeViewTarget(scene.box.get());
+        TDModule::SetOutlineMode(on ? -1 : 0);
+        gPointLightsOn = on ? -1 : 0;
+        gEnvMapOff = on ? 0 : -1;
+    };
+    effects(false);
+    TDModule::RenderView(30, -1);
+    const QImage plainPicture = scene.box->Image().copy();
+    effects(true);
     TDModule::RenderView(30, -1);
     mesa.one.draw(view);
     mesa.all.draw(view);
     HouseRounds rounds;
+    OsMesaReference::Rounds plain, overPlain;
     for (auto _ : state) {
         const OsMesaReference::Frame one = mesa.one.draw(view);
         const auto t0 = Clock::now();
@@ -273,10 +286,33 @@ void BM_RenderHouseWithEffects(benchmark::State& state)
         const double ms = msSince(t0);
         state.SetIterationTime(ms / 1000);
         rounds.add(ms, one, mesa.all.draw(view));
+        effects(false);
+        const auto t1 = Clock::now();
+        TDModule::RenderView(30, -1);
+        const double plainMs = msSince(t1);
+        plain.add(plainMs);
+        overPlain.add(ms / plainMs);
+        effects(true);
     }
-    TDModule::SetOutlineMode(0);
+    // The effects must show: outlines and lit, reflecting faces change
+    // much of the house.
+    TDModule::RenderView(30, -1);
+    const QImage& withEffects = scene.box->Image();
+    int64_t changed = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            changed += withEffects.pixel(x, y) != plainPicture.pixel(x, y);
+    if (changed < 10000)
+        state.SkipWithError("the effects changed too little of the picture");
+    state.counters["changed_px"] = double(changed);
+    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+        withEffects.save(out), plainPicture.save(out + QStringLiteral(".plain.png"));
+    effects(false);
     gTDDibMode = dib;
+    TDModule::ResizeViewTarget(scene.box.get());
     rounds.put(state);
+    plain.put(state.counters, "plain");
+    state.counters["ratio_to_plain"] = overPlain.median();
     state.counters["lights"] = gLightCount;
 }
 BENCHMARK(BM_RenderHouseWithEffects)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

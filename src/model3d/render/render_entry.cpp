@@ -232,6 +232,11 @@ void RenderScene(int32_t face)
     }
 
     scope.dropVertices();
+    // The bands fit the target as it is now: a target attached for the
+    // whole-picture path has a band as tall as the picture, whose row
+    // offsets the span block cannot hold.
+    if (gTDDibMode == 0)
+        SetupBandBitmapInfo();
     RenderBands(first, last);
     gTDFaceCount = faceCount;
 

@@ -90,6 +90,26 @@ TEST_F(PictureTest, DibAndBandsGiveTheSamePicture)
     EXPECT_EQ(gTDRenderNesting, 0);
 }
 
+// A target attached for the whole-picture path and then drawn in bands (the
+// elevation window turns the picture path off after attaching): the bands
+// fit their rows again, and every row is drawn.
+TEST_F(PictureTest, BandsAfterAnAttachForTheWholePictureDrawEveryRow)
+{
+    buildHouse();
+    auto banded = picture(400, 300);
+    aim(banded.get());
+    TDModule::SetLightingEnabled(-1);
+    TDModule::RenderView(30, -1);
+    const QImage a = pixelsOf(*banded);
+
+    auto late = picture(400, 300);
+    gTDDibMode = -1;
+    aim(late.get());
+    gTDDibMode = 0;
+    TDModule::RenderView(30, -1);
+    EXPECT_EQ(pixelsOf(*late), a);
+}
+
 // Attaching and sizing a target of the same size one after the other keep
 // one picture; once a render has drawn on it, sizing it again clears it.
 TEST_F(PictureTest, ResizingTheDibToItsOwnSizeKeepsItAndClearsItAfterARender)
