@@ -5,6 +5,7 @@
 // before each call (the span's depth row) is reset outside the clock.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -92,9 +93,21 @@ void runPreparedRows(benchmark::State& state, P&& prepare, F&& row)
     };
     for (int i = 0; i < 1000; ++i)
         timed();
-    for (auto _ : state)
-        state.SetIterationTime(timed());
+    std::vector<double> calls;
+    for (auto _ : state) {
+        calls.push_back(timed());
+        state.SetIterationTime(calls.back());
+    }
     state.SetItemsProcessed(state.iterations() * kWidth);
+    // The mean above takes in every call the scheduler cut into on a busy
+    // machine; the median call's rate with the range of the middle half.
+    if (!calls.empty()) {
+        std::sort(calls.begin(), calls.end());
+        auto rate = [&](double q) { return kWidth / calls[std::size_t(q * double(calls.size() - 1))] / 1e6; };
+        state.counters["Mpx_per_s_median"] = rate(0.5);
+        state.counters["Mpx_per_s_q1"] = rate(0.75);
+        state.counters["Mpx_per_s_q3"] = rate(0.25);
+    }
     double seconds = 0;
     int64_t n = 0;
     while (seconds < 0.02) {

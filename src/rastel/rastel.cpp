@@ -455,34 +455,51 @@ __attribute__((target("avx2"), always_inline)) inline __m128i wideQuotient(__m12
     return whole;
 }
 
-// Four pixels at a time; the tail as above.
+// Eight quotients n * r truncated, as wideQuotient; good lanes 1, others 0.
+// A product past 32 bits truncates to the lowest integer, whose distance
+// from the product is no fraction: such a lane is never good.
+__attribute__((target("avx2"), always_inline)) inline __m256i wideQuotient8(__m256i n, __m256d r, __m256i& good)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0), low = _mm256_set1_pd(1e-6), high = _mm256_set1_pd(1 - 1e-6);
+    __m128i whole[2];
+    __m256d ok[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i half = h ? _mm256_extracti128_si256(n, 1) : _mm256_castsi256_si128(n);
+        const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(half), r);
+        whole[h] = _mm256_cvttpd_epi32(x);
+        const __m256d part = _mm256_andnot_pd(sign, _mm256_sub_pd(x, _mm256_cvtepi32_pd(whole[h])));
+        ok[h] = _mm256_and_pd(_mm256_cmp_pd(part, low, _CMP_GT_OQ), _mm256_cmp_pd(part, high, _CMP_LT_OQ));
+    }
+    // The 64-bit lane masks narrowed to one 0/1 per pixel.
+    const __m256d unit = _mm256_set1_pd(1.0);
+    good = _mm256_set_m128i(_mm256_cvtpd_epi32(_mm256_and_pd(ok[1], unit)),
+                            _mm256_cvtpd_epi32(_mm256_and_pd(ok[0], unit)));
+    return _mm256_set_m128i(whole[1], whole[0]);
+}
+
+// Eight pixels at a time; the tail as above.
 __attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep,
                                                  int32_t m, FrontChunk& c)
 {
     const __m256d ru = _mm256_set1_pd(uv.uDiv.reciprocal()), rv = _mm256_set1_pd(uv.vDiv.reciprocal());
-    const __m128i uaV = _mm_set1_epi32(ua), uStepV = _mm_set1_epi32(uStep);
-    const __m128i vaV = _mm_set1_epi32(va), vStepV = _mm_set1_epi32(vStep);
-    const __m128i uOff = _mm_set1_epi32(uv.uOffset), vOff = _mm_set1_epi32(uv.vOffset);
-    const __m128i uMask = _mm_set1_epi32(uv.uMask), vMask = _mm_set1_epi32(uv.vMask);
-    const __m128i one = _mm_set1_epi32(1);
+    const __m256i uaV = _mm256_set1_epi32(ua), uStepV = _mm256_set1_epi32(uStep);
+    const __m256i vaV = _mm256_set1_epi32(va), vStepV = _mm256_set1_epi32(vStep);
+    const __m256i uOff = _mm256_set1_epi32(uv.uOffset), vOff = _mm256_set1_epi32(uv.vOffset);
+    const __m256i uMask = _mm256_set1_epi32(uv.uMask), vMask = _mm256_set1_epi32(uv.vMask);
     int32_t i = 0;
     if (uv.uDiv.plain() && uv.vDiv.plain()) {
-        // The last group reads only the pixels left; its other lanes are
-        // worked out and stored inside the chunk past the count.
-        for (; i < m; i += 4) {
-            const __m128i inside = lanesBefore(m - i);
-            const __m128i k = _mm_maskload_epi32(c.k + i, inside);
-            const __m128i z = _mm_maskload_epi32(c.z + i, inside);
-            const __m128i au = _mm_srai_epi32(_mm_add_epi32(uaV, _mm_mullo_epi32(uStepV, k)), 10);
-            const __m128i av = _mm_srai_epi32(_mm_add_epi32(vaV, _mm_mullo_epi32(vStepV, k)), 10);
-            __m256d gu, gv;
-            const __m128i qu = wideQuotient(_mm_add_epi32(uOff, _mm_mullo_epi32(z, au)), ru, gu);
-            const __m128i qv = wideQuotient(_mm_add_epi32(vOff, _mm_mullo_epi32(z, av)), rv, gv);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.u + i), _mm_and_si128(qu, uMask));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.v + i), _mm_and_si128(qv, vMask));
-            // The 64-bit lane masks narrowed to one 0/1 per pixel.
-            const __m128i good = _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_and_pd(gu, gv), _mm256_set1_pd(1.0)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.exact + i), _mm_and_si128(good, one));
+        // Whole groups of eight; the rest goes to the tail.
+        for (; i + 8 <= m; i += 8) {
+            const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.k + i));
+            const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.z + i));
+            const __m256i au = _mm256_srai_epi32(_mm256_add_epi32(uaV, _mm256_mullo_epi32(uStepV, k)), 10);
+            const __m256i av = _mm256_srai_epi32(_mm256_add_epi32(vaV, _mm256_mullo_epi32(vStepV, k)), 10);
+            __m256i gu, gv;
+            const __m256i qu = wideQuotient8(_mm256_add_epi32(uOff, _mm256_mullo_epi32(z, au)), ru, gu);
+            const __m256i qv = wideQuotient8(_mm256_add_epi32(vOff, _mm256_mullo_epi32(z, av)), rv, gv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.u + i), _mm256_and_si256(qu, uMask));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.v + i), _mm256_and_si256(qv, vMask));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.exact + i), _mm256_and_si256(gu, gv));
         }
     }
     frontUvTail(uv, ua, uStep, va, vStep, i, m, c);
@@ -533,6 +550,52 @@ inline void frontPixels(Range range, int32_t zNum, int32_t& w, int32_t wStep, co
                         if (c.exact[i])
                             fn(x0 + c.k[i], c.z[i], c.u[i], c.v[i]);
                 });
+}
+
+// The opaque unblended draw of a chunk's pixels in front, eight at a time:
+// the texel at u + v when it lies inside the texels and is not the key
+// colour. The caller sees that u and v are not negative (masks) and that the
+// texel count fits 31 bits, so the 32-bit sum tests as the 64-bit one does.
+__attribute__((target("avx2"))) int32_t drawFrontWide(const FrontChunk& c, int32_t x0, int32_t m,
+                                                      const uint32_t* pixels, uint32_t count, bool keyed,
+                                                      uint32_t key, int32_t* depth, uint32_t* colour, int32_t* face,
+                                                      int32_t faceId)
+{
+    const __m256i counted = _mm256_set1_epi32(int32_t(count)), none = _mm256_setzero_si256();
+    const __m256i keyV = _mm256_set1_epi32(int32_t(key)), faceV = _mm256_set1_epi32(faceId);
+    int32_t i = 0;
+    for (; i + 8 <= m; i += 8) {
+        const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.z + i));
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.u + i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.v + i));
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.exact + i));
+        const __m256i index = _mm256_add_epi32(u, v);
+        __m256i ok = _mm256_andnot_si256(_mm256_cmpeq_epi32(e, none),
+                                         _mm256_andnot_si256(_mm256_cmpgt_epi32(none, index),
+                                                             _mm256_cmpgt_epi32(counted, index)));
+        const __m256i t = _mm256_mask_i32gather_epi32(none, reinterpret_cast<const int*>(pixels), index, ok, 4);
+        if (keyed)
+            ok = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, keyV), ok);
+        const int32_t k0 = c.k[i];
+        if (c.k[i + 7] - k0 == 7) {
+            const int32_t x = x0 + k0;
+            _mm256_maskstore_epi32(depth + x, ok, z);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x), ok, t);
+            _mm256_maskstore_epi32(face + x, ok, faceV);
+        } else {
+            alignas(32) uint32_t texels[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(texels), t);
+            const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(ok));
+            for (int l = 0; l < 8; ++l)
+                if (bits & (1 << l)) {
+                    const int32_t x = x0 + c.k[i + l];
+                    depth[x] = c.z[i + l];
+                    colour[x] = texels[l];
+                    face[x] = faceId;
+                }
+        }
+    }
+    return i;
 }
 
 // The by-value spans: full width (MapLineC) or accumulated into half-width
@@ -853,13 +916,23 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
         }
     } else if (r.keyColor != -1 || !levels) {
         const bool keyed = r.keyColor != -1;
-        frontPixels(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
-                    [&](int32_t x, int32_t z, int32_t u, int32_t v) {
-                        const int64_t i = int64_t(u) + v;
-                        if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
-                            colour[rowOffset + x] = pixels[i];
-                            face[x] = faceId;
-                            depthEntry[x] = z;
+        static const bool wide = __builtin_cpu_supports("avx2");
+        const bool together = wide && pixels && uv.uMask >= 0 && uv.vMask >= 0 && count <= INT32_MAX;
+        frontChunks(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
+                    [&](const FrontChunk& c, int32_t x0, int32_t m) {
+                        const int32_t from = together ? drawFrontWide(c, x0, m, pixels, uint32_t(count), keyed, key,
+                                                                      depthEntry, colour + rowOffset, face, faceId)
+                                                      : 0;
+                        for (int32_t j = from; j < m; ++j) {
+                            if (!c.exact[j])
+                                continue;
+                            const int32_t x = x0 + c.k[j];
+                            const int64_t i = int64_t(c.u[j]) + c.v[j];
+                            if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
+                                colour[rowOffset + x] = pixels[i];
+                                face[x] = faceId;
+                                depthEntry[x] = c.z[j];
+                            }
                         }
                     });
     } else {

@@ -498,7 +498,8 @@ TEST(RastelMapLineEx, ZeroDivisorSkipsOnlyThatPixel)
 // Long spans with many pixels in front, against the plain per-pixel integer
 // formula: the span works a chunk's coordinates out side by side and divides
 // only near whole quotients, which must not change a pixel. Small divisors
-// make exact quotients (and 0 and -1 the refused ones) common.
+// make exact quotients (and 0 and -1 the refused ones) common; key colours
+// and masks past the texture take pixels out of groups drawn together.
 TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
 {
     Maps maps;
@@ -528,11 +529,14 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
         const int16_t first = int16_t(pick(-5, 40)), last = int16_t(first + pick(0, 260));
         r.xFirst = first;
         r.xLast = last;
-        r.keyColor = -1;
+        // Some spans keyed on a texel they show; some with masks wider than
+        // the texture, whose texels past the end are not drawn.
+        r.keyColor = round % 4 == 2 ? int32_t(maps.pixels[0][size_t(pick(0, count - 1))]) : -1;
+        const int32_t width = round % 5 == 3 ? 2 * kW : kW;
         r.uDiv = divisor();
-        r.vDiv = int32_t(uint32_t(divisor()) * uint32_t(pick(0, 1) ? kW : 1));
-        r.uMask = kW - 1;
-        r.vMask = kH - 1;
+        r.vDiv = int32_t(uint32_t(divisor()) * uint32_t(pick(0, 1) ? width : 1));
+        r.uMask = width - 1;
+        r.vMask = round % 7 == 5 ? 2 * kH - 1 : kH - 1;
         r.zNum = pick(-3000000, 3000000);
         r.wAcc = pick(-(50 << 15), 50 << 15);
         r.wStep = pick(-(1 << 14), 1 << 14);
@@ -568,7 +572,7 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
         std::vector<uint32_t> wantColour = colour;
         std::vector<int32_t> wantFace = face, wantDepth = depth;
         int32_t vDiv = r.vDiv, rowDiv;
-        if (divide(vDiv, kW, rowDiv))
+        if (divide(vDiv, width, rowDiv))
             vDiv = rowDiv;
         for (int32_t x = std::max<int32_t>(first, 0); x <= last && x < kRow; ++x) {
             const uint32_t k = uint32_t(x - first);
@@ -581,8 +585,8 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
             if (!divide(int32_t(uint32_t(r.uOffset) + uint32_t(z) * uint32_t(ua)), r.uDiv, u) ||
                 !divide(int32_t(uint32_t(r.vOffset) + uint32_t(z) * uint32_t(va)), vDiv, v))
                 continue;
-            const int64_t i = int64_t(u & r.uMask) + (v & (r.vMask * kW));
-            if (i < 0 || i >= count)
+            const int64_t i = int64_t(u & r.uMask) + (v & (r.vMask * width));
+            if (i < 0 || i >= count || (r.keyColor != -1 && maps.pixels[0][size_t(i)] == uint32_t(r.keyColor)))
                 continue;
             wantColour[x] = maps.pixels[0][size_t(i)];
             wantFace[x] = 5;
