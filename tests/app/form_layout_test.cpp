@@ -353,11 +353,15 @@ protected:
                 }
             }
             QWidget* modal = QApplication::activeModalWidget();
-            auto* f = [] () -> platform::Form* {
+            // A window waiting in its own modal loop under the one it opened
+            // (while `inside` runs) gives way to that one.
+            auto* f = [this] () -> platform::Form* {
+                platform::Form* pick = nullptr;
                 for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* f = dynamic_cast<platform::Form*>(w); f && f->isVisible() && f->inModalLoop())
-                        return f;
-                return nullptr;
+                    if (auto* f = dynamic_cast<platform::Form*>(w); f && f->isVisible() && f->inModalLoop()
+                        && (!pick || hooked[pick] == 1))
+                        pick = f;
+                return pick;
             }();
             QWidget* top = f ? f : modal;
             if (top && checkedHere.count(top) && !before.count(top) && hooked[top] != 1) {
@@ -442,6 +446,18 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
         menu(item);
     for (const char* k : {"kGaiyou", "kKanniSekisan", "kPers", "kSdMitumori"})
         key(k);
+    // The .bsd save dialog opens from シート初期設定's 初期設定の保存.
+    openAndCheck(QStringLiteral("mnuDefaultSheet 初期設定の保存"),
+                 [this] { form->mnu(QStringLiteral("mnuDefaultSheet")).trigger(); },
+                 [this](QWidget* w) {
+                     if (auto* d = dynamic_cast<SheetSetDlg*>(w)) {
+                         const QString why = userinput::click(&d->Command1(2));
+                         if (!why.isEmpty())
+                             faults << QStringLiteral("初期設定の保存 cannot be clicked: ") + why;
+                     }
+                 });
+    EXPECT_TRUE(opened.contains(QStringLiteral("mnuDefaultSheet 初期設定の保存 -> 初期設定ファイルの保存")))
+        << opened.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(opened.size(), 18) << opened.join(QLatin1Char('\n')).toStdString();
 }

@@ -24,7 +24,9 @@ BukkenSaveDlg::BukkenSaveDlg()
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setWindowFlag(Qt::Tool, true);
     setFormFont(QStringLiteral("ＭＳ ゴシック"), 9.75);
-    resize(px(3900 - 90), px(4275 - 405));
+    // The client area holds the frames (to 3840 twips across) and the
+    // buttons below them (to 4215 down) with their margins.
+    resize(px(3900), px(4275));
     Etched = new platform::PictureBox(this);
     Etched->setGeometry(0, 0, width(), 2);
     SSFrame1.add(0, new platform::Frame(this, QStringLiteral("初期設定ファイル名"))).setGeometry(px(45), px(90), px(3795), px(825));
