@@ -1,21 +1,54 @@
 // Views of the house in the frames of a sheet page, on the screen and on
-// paper, over a two-storey house whose 3D model the program builds when a
-// view first needs it.
+// paper, over the shipped two-storey sample house whose 3D model the
+// program's own builders make when a view first needs it.
 #include <QFileInfo>
 #include <QImage>
 
 #include "app/sample_house.h"
+#include "elements/structure/roofs/yane_module.h"
+#include "model3d/builders/build_driver.h"
+#include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/td_class.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
 #include "print/model_views.h"
 #include "print/view_pictures.h"
 #include "sheet_window_fixture.h"
-#include "support/box_model.h"
 #include "support/user_input.h"
 
 using namespace CADModule;
 
 namespace {
+
+const QString kSample = QStringLiteral(VOZUR_SOURCE_DIR "/data/program/物件/図面/サンプルプラン.qsz");
+
+// The program's build of the house, counted; one build can be made to fail
+// as a failed build ends (the model cleared, Done(false)).
+int gBuilds = 0;
+bool gFailNext = false;
+void countedBuild(TDClass& driver, int16_t& all)
+{
+    ++gBuilds;
+    if (gFailNext) {
+        gFailNext = false;
+        driver.raiseBegin();
+        TDModule::InitModel();
+        TDMarkModule::ClearMarks();
+        driver.raiseDone(false);
+        return;
+    }
+    TDDriver::Make3DAllData(driver, all);
+}
+void interiorBuild(TDClass& driver) { TDDriver::MakeNaikan(driver); }
+
+// The sample house is 9 modules of 910 between its east and west wall
+// lines, its 120 mm walls half outside them: 8190 + 2 x 60 = 8310 mm wide.
+// 800 mm above the ground a row crosses only its walls (over the 400 mm
+// foundation, under the lowest sill, 505 + 2000 - 1370 = 1135 mm).
+constexpr double kHouseWidth = 8310, kWallRow = 800;
+// Sheet twips of a length in mm at 1/100: mm / 100 / 25.4 x 1440.
+constexpr double twips100(double mm) { return mm / 100 / 25.4 * 1440; }
 
 // Frames on the page, in sheet twips: the storey-2 top view first, so the
 // first draw builds the model, then two plans and two elevations.
@@ -32,11 +65,13 @@ protected:
         gTextFolder = data.path();
         FileIOModule::InitDrawingData();
         TDModule::InitModel();
-        BoxModel::install();
+        YaneModule::InstallRoofBuilders();
+        gBuilds = 0;
+        gFailNext = false;
+        TDClass::SetBuildProcedures(countedBuild, interiorBuild);
+        ASSERT_NE(FileIOModule::ReadDrawingFile(kSample, 0), 0);
         gViewCacheValid = 0;
         gRitumenScale = 1000;
-        SampleHouse::room(1, 0, 0, 9100, 7280, QStringLiteral("LDK"), 0, 0xFFFFFF);
-        SampleHouse::room(2, 0, 0, 4550, 3640, QStringLiteral("洋室"), 0, 0xFFFFFF);
     }
     void TearDown() override
     {
@@ -66,16 +101,41 @@ protected:
     static double darkAlong(const QImage& img, double y, double x1, double x2, const platform::Canvas& c)
     {
         const QPointF a = c.toPixel(x1, y), b = c.toPixel(x2, y);
+        return darkRun(img, int(a.y()), int(a.x()), int(b.x()));
+    }
+    static double darkRun(const QImage& img, int y, int x1, int x2)
+    {
         int n = 0;
-        for (int x = int(a.x()); x < int(b.x()); ++x)
+        for (int x = x1; x < x2; ++x)
             for (int dy = -1; dy <= 1; ++dy) {
-                const int yy = int(a.y()) + dy;
+                const int yy = y + dy;
                 if (x >= 0 && yy >= 0 && x < img.width() && yy < img.height() && qGray(img.pixel(x, yy)) < 100) {
                     ++n;
                     break;
                 }
             }
-        return n;
+        return x2 > x1 ? double(n) / (x2 - x1) : 0;
+    }
+    // The lowest pixel row between two others that is dark along nine tenths
+    // of x1..x2: the ground line under an elevation. -1 for none.
+    static int groundRow(const QImage& img, int top, int bottom, int x1, int x2)
+    {
+        for (int y = bottom; y >= top; --y)
+            if (darkRun(img, y, x1, x2) > 0.9)
+                return y;
+        return -1;
+    }
+    // The first and last dark pixel of a row between two x.
+    static std::pair<int, int> darkEnds(const QImage& img, int y, int x1, int x2)
+    {
+        int west = -1, east = -1;
+        for (int x = std::max(x1, 0); x < std::min(x2, img.width()); ++x)
+            if (qGray(img.pixel(x, y)) < 100) {
+                if (west < 0)
+                    west = x;
+                east = x;
+            }
+        return {west, east};
     }
 
     QString savedText;
@@ -85,39 +145,46 @@ TEST_F(SheetViewsTest, TheFirstDrawBuildsOnceAndZoomingStretchesWithoutRendering
 {
     CADForm& f = openWithViews();
     f.AllDraw();
-    EXPECT_EQ(BoxModel::gBuilds, 1);
+    EXPECT_EQ(gBuilds, 1);
     EXPECT_EQ(gViewCacheValid, 64 | 4 | 8) << "storey 2, south and north pictures current";
     const int32_t renders = PrinterModule::gSheetViewRenders;
     QImage screen = f.Picture1->Image().copy();
-    // The south elevation's ground line under its 9300 mm wide, 5600 mm
-    // high image (5601 mm at 1/100 on the screen), and nothing below it down
-    // to the frame's own edge: a drawn view, no box.
-    const double ground = kSouth1.y + 3176;
-    EXPECT_GT(darkAlong(screen, ground, kSouth1.x + 300, kSouth1.x + 5500, *f.Picture1), 0.9);
-    EXPECT_EQ(darkAlong(screen, kSouth2.y, kSouth1.x + 300, kSouth1.x + 5500, *f.Picture1), 0) << "no 立面 box";
-    EXPECT_GT(darkAlong(screen, kNorth1.y + 1588, kNorth1.x + 300, kNorth1.x + 2500, *f.Picture1), 0.9);
+    // The south elevation stands on a ground line across its frame, with
+    // nothing on the frame's own edge below it: a drawn view, no box. (Its
+    // width is measured on paper: the screen's stretched picture at this
+    // zoom is too coarse to keep the walls' edges.)
+    const platform::Canvas& c = *f.Picture1;
+    const QPointF s1 = c.toPixel(kSouth1.x, kSouth1.y), s2 = c.toPixel(kSouth2.x, kSouth2.y);
+    const int ground = groundRow(screen, int(s1.y()), int(s2.y()) - 2, int(s1.x()) + 10, int(s2.x()) - 10);
+    ASSERT_GT(ground, (s1.y() + s2.y()) / 2) << "the south elevation's ground line";
+    EXPECT_EQ(darkAlong(screen, kSouth2.y, kSouth1.x + 300, kSouth2.x - 300, c), 0) << "no 立面 box";
+    // The north one at 1/200 stands on its ground line too.
+    const QPointF n1 = c.toPixel(kNorth1.x, kNorth1.y), n2 = c.toPixel(kNorth2.x, kNorth2.y);
+    EXPECT_GT(groundRow(screen, int(n1.y()), int(n2.y()) - 2, int(n1.x()) + 10, int(n2.x()) - 10), (n1.y() + n2.y()) / 2);
 
     key(Qt::Key_PageUp);
     EXPECT_EQ(PrinterModule::gSheetViewRenders, renders) << "a zoom only stretches the pictures";
-    EXPECT_EQ(BoxModel::gBuilds, 1);
+    EXPECT_EQ(gBuilds, 1);
     EXPECT_NE(f.Picture1->Image(), screen) << "the page was drawn at the new zoom";
 }
 
 TEST_F(SheetViewsTest, AFailedBuildLeavesTheWordBoxesAndTheNextDrawBuildsAgain)
 {
-    BoxModel::gFailNext = true;
+    gFailNext = true;
     CADForm& f = openWithViews();
     f.AllDraw();
-    EXPECT_EQ(BoxModel::gBuilds, 1);
+    EXPECT_EQ(gBuilds, 1);
     const QImage failed = f.Picture1->Image().copy();
-    EXPECT_GT(darkAlong(failed, kSouth2.y, kSouth1.x + 300, kSouth1.x + 5500, *f.Picture1), 0.9)
-        << "the 立面 box";
+    EXPECT_GT(darkAlong(failed, kSouth2.y, kSouth1.x + 300, kSouth2.x - 300, *f.Picture1), 0.9) << "the 立面 box";
     EXPECT_EQ(gViewCacheValid, 0);
 
     f.AllDraw();
-    EXPECT_EQ(BoxModel::gBuilds, 2);
+    EXPECT_EQ(gBuilds, 2);
     const QImage built = f.Picture1->Image().copy();
-    EXPECT_GT(darkAlong(built, kSouth1.y + 3176, kSouth1.x + 300, kSouth1.x + 5500, *f.Picture1), 0.9);
+    EXPECT_EQ(darkAlong(built, kSouth2.y, kSouth1.x + 300, kSouth2.x - 300, *f.Picture1), 0) << "the box gone";
+    const QPointF s1 = f.Picture1->toPixel(kSouth1.x, kSouth1.y), s2 = f.Picture1->toPixel(kSouth2.x, kSouth2.y);
+    EXPECT_GT(groundRow(built, int(s1.y()), int(s2.y()) - 2, int(s1.x()) + 10, int(s2.x()) - 10), (s1.y() + s2.y()) / 2)
+        << "the elevation drawn";
 }
 
 TEST_F(SheetViewsTest, APrintedElevationIsDrawnToScaleInThePdf)
@@ -135,23 +202,14 @@ TEST_F(SheetViewsTest, APrintedElevationIsDrawnToScaleInThePdf)
     const QImage page(base + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     const auto px = [](double twips) { return int(twips * 300 / 1440); };
-    // Halfway up the block (a 2800 mm storey and a 2800 mm one over part of
-    // it), the south elevation's outline: the 9100 mm wall from its west to
-    // its east edge.
-    const int row = px(kSouth1.y + 3175 - 1400 * 0.567);
-    int west = -1, east = -1;
-    for (int x = px(kSouth1.x - 600); x < px(kNorth1.x - 100); ++x)
-        if (qGray(page.pixel(x, row)) < 100) {
-            if (west < 0)
-                west = x;
-            east = x;
-        }
+    // The ground line across the south frame, and 800 mm above it the
+    // house's walls from their west to their east edge.
+    const int ground = groundRow(page, px(kSouth1.y), px(kSouth2.y), px(kSouth1.x + 300), px(kSouth2.x - 300));
+    ASSERT_GT(ground, px((kSouth1.y + kSouth2.y) / 2)) << "the elevation's ground line is on the page";
+    const auto [west, east] = darkEnds(page, ground - px(twips100(kWallRow)), px(kSouth1.x - 600), px(kNorth1.x - 100));
     ASSERT_GE(west, 0) << "the elevation is on the page";
-    EXPECT_NEAR(east - west, 1075, 2) << "9100 mm at 1/100 and 300 dpi";
-    int dark = 0;
-    for (int x = west; x < east; ++x)
-        dark += qGray(page.pixel(x, row + px(1400 * 0.567))) < 100 || qGray(page.pixel(x, row + px(1400 * 0.567) + 1)) < 100;
-    EXPECT_GT(dark, (east - west) * 9 / 10) << "ground line";
+    // 8310 mm at 1/100 and 300 dpi: 83.1 / 25.4 x 300 = 981.5 px.
+    EXPECT_NEAR(east - west, kHouseWidth / 100 / 25.4 * 300, 2);
 }
 
 } // namespace
@@ -160,19 +218,19 @@ TEST_F(SheetViewsTest, APlanChangedSinceTheBuildIsBuiltAgainBeforeItsViewsAreDra
 {
     CADForm& f = openWithViews();
     f.AllDraw();
-    ASSERT_EQ(BoxModel::gBuilds, 1);
+    ASSERT_EQ(gBuilds, 1);
     f.AllDraw();
-    EXPECT_EQ(BoxModel::gBuilds, 1) << "an unchanged plan is not built again";
+    EXPECT_EQ(gBuilds, 1) << "an unchanged plan is not built again";
 
-    // A room more: the elevations and the top view show the new house.
-    SampleHouse::room(1, 9100, 0, 12740, 3640, QStringLiteral("和室"), 0, 0xFFFFFF);
+    // A room more beside the house: the elevations and the top view show it.
+    SampleHouse::room(1, 8190, 0, 11830, 3640, QStringLiteral("和室"), 0, 0xFFFFFF);
     f.AllDraw();
-    EXPECT_EQ(BoxModel::gBuilds, 2);
+    EXPECT_EQ(gBuilds, 2);
 
     // And on paper.
-    SampleHouse::room(2, 4550, 0, 9100, 3640, QStringLiteral("洋室2"), 0, 0xFFFFFF);
+    SampleHouse::room(2, 8190, 0, 11830, 1820, QStringLiteral("洋室2"), 0, 0xFFFFFF);
     ui->pushPrintAnswer({true, false, 0, 0});
     click(main("kPrint"));   // the fixture's click: the toolbar is being laid out anew
-    EXPECT_EQ(BoxModel::gBuilds, 3);
+    EXPECT_EQ(gBuilds, 3);
     EXPECT_TRUE(QFileInfo::exists(pdf));
 }
