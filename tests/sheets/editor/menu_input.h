@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+#include <functional>
 
 #include "support/user_input.h"
 
@@ -62,6 +63,34 @@ inline QString chooseMenu(QWidget* window, const QStringList& path)
         return click(menu, Qt::LeftButton, Qt::NoModifier, at);
     }
     return {};
+}
+
+// The texts leading from the window's menu bar to `item`; empty when no
+// menu of the bar holds it.
+inline QStringList menuPath(QWidget* window, const QAction* item)
+{
+    QStringList path;
+    std::function<bool(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            path << a->text();
+            if (a == item || (a->menu() && walk(a->menu()->actions())))
+                return true;
+            path.removeLast();
+        }
+        return false;
+    };
+    if (auto* bar = window->findChild<QMenuBar*>())
+        walk(bar->actions());
+    return path;
+}
+
+// Chooses `item` through the bar and its menus, as chooseMenu does.
+inline QString chooseMenuItem(QWidget* window, const QAction* item)
+{
+    const QStringList path = menuPath(window, item);
+    if (path.isEmpty())
+        return QStringLiteral("no menu of the bar holds ") + (item ? item->text() : QString());
+    return chooseMenu(window, path);
 }
 
 } // namespace userinput

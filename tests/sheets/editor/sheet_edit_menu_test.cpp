@@ -33,7 +33,7 @@ TEST_F(SheetWindowTest, MakeFaceAddsOneClosedPolygonFromTheSelectedSquareAndUndo
     EXPECT_EQ(countColour(f.Picture1->Image(), green), 0);
 
     ASSERT_TRUE(f.mnu(QStringLiteral("mnuLine2Poly")).Visible());
-    f.mnu(QStringLiteral("mnuLine2Poly")).trigger();
+    chooseItem("mnuLine2Poly");
 
     ASSERT_EQ(GetPartElementCount(page), before + 5);
     const CadElemRef& e = gCadPart[page].Elems[before + 4];
@@ -59,7 +59,7 @@ TEST_F(SheetWindowTest, MakeFaceWithoutAnOutlineOnlyRedraws)
     SetElementSelected(AddLineElement({0, 0}, {1000, 0}, 1, 0, 0), 1);
     const int16_t before = GetPartElementCount(page);
     ResetUndoPart();
-    f.mnu(QStringLiteral("mnuLine2Poly")).trigger();
+    chooseItem("mnuLine2Poly");
     EXPECT_EQ(GetPartElementCount(page), before);
     EXPECT_FALSE(HasUndoPart());
 }
@@ -75,13 +75,13 @@ TEST_F(SheetWindowTest, DataCheckNamesThePageOfALineEntryPastItsTable)
     gDebug = -1;
     CADForm& f = open(0);
     ASSERT_TRUE(f.mnu(QStringLiteral("mnuDataCheck")).Visible());
-    f.mnu(QStringLiteral("mnuDataCheck")).trigger();
+    chooseItem("mnuDataCheck");
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << "a sound page shows nothing";
 
     const int16_t page = GetCurrentPart();
     int16_t part = page;
     AddElementRef(kCadEntryLine, gCadLineHead.Count + 3, part);
-    f.mnu(QStringLiteral("mnuDataCheck")).trigger();
+    chooseItem("mnuDataCheck");
     ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
     const QStringList lines = ui->msgBoxPrompts().front().split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 3);

@@ -24,6 +24,7 @@
 #include "sheets/document/printer_access.h"
 #include "sheets/document/sheet_settings.h"
 #include "sheets/editor/cad_form.h"
+#include "menu_input.h"
 #include "support/user_input.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -101,6 +102,13 @@ protected:
     {
         ASSERT_NE(b.widget(), nullptr) << b.Key().toStdString() << " has no widget";
         EXPECT_EQ(userinput::click(b.widget()).toStdString(), "") << "toolbar button " << b.Key().toStdString();
+    }
+    // An item of the window's menus, chosen by clicks on the bar and on the
+    // menus that open; a hidden or disabled item fails the test.
+    void chooseItem(const char* name)
+    {
+        const QAction* item = form().mnu(QString::fromLatin1(name)).action();
+        EXPECT_EQ(userinput::chooseMenuItem(&form(), item).toStdString(), "") << name;
     }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&form(), Qt::Key(k), m); }
 

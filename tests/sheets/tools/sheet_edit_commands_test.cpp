@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QTimer>
+#include <memory>
 
 #include "plan/editing/edit_kaiten_form.h"
 #include "sheet_canvas_fixture.h"
@@ -15,17 +16,17 @@ namespace {
 
 class SheetEditCommands : public SheetCanvasTest {
 protected:
+    void TearDown() override
+    {
+        polls.clear();
+        SheetCanvasTest::TearDown();
+    }
     void pick(const std::vector<PlanPoint>& at)
     {
         for (size_t i = 0; i < at.size(); ++i)
             clickAt(at[i].x, at[i].y, Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier);
     }
-    // Opens the menu as the menu bar does, then clicks the item.
-    void choose(const char* name)
-    {
-        emit form().mnu(QStringLiteral("mnuPopup")).menu()->aboutToShow();
-        form().mnu(QString::fromLatin1(name)).trigger();
-    }
+    void choose(const char* name) { chooseItem(name); }
     int16_t undoCount() const
     {
         const int16_t u = FindPart(QStringLiteral("$$undo$$"));
@@ -39,23 +40,30 @@ protected:
                 out.push_back(line(i));
         return out;
     }
-    // Runs act on the modal dialog T once it waits for the user.
+    // Runs act on the modal dialog T once it waits for the user. It looks
+    // every few milliseconds without blocking, so the clicks on the menus
+    // that open the dialog go on meanwhile.
+    // The test's polls end with it.
     template <class T>
-    static void answer(std::function<void(T&)> act, bool* seen = nullptr)
+    void answer(std::function<void(T&)> act, bool* seen = nullptr)
     {
-        QTimer::singleShot(0, [act, seen] {
-            for (int k = 0; k < 400; ++k) {
-                T* d = T::existing();
-                if (d && d->isVisible() && d->inModalLoop()) {
-                    if (seen)
-                        *seen = true;
-                    act(*d);
-                    return;
-                }
-                QTest::qWait(5);
+        QTimer* poll = polls.emplace_back(std::make_unique<QTimer>()).get();
+        poll->setInterval(5);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, act, seen, tries] {
+            T* d = T::existing();
+            const bool up = d && d->isVisible() && d->inModalLoop();
+            if (up || ++*tries >= 400)
+                poll->stop();
+            if (up) {
+                if (seen)
+                    *seen = true;
+                act(*d);
             }
         });
+        poll->start();
     }
+    std::vector<std::unique_ptr<QTimer>> polls;
 };
 
 TEST_F(SheetEditCommands, RotationTurnsALineAboutItsCentreAndUndoRestoresIt)
@@ -107,7 +115,7 @@ TEST_F(SheetEditCommands, MirrorRightCopiesBesideTheBoxAndSelectsTheCopies)
     EXPECT_EQ(count(), 2);
 }
 
-TEST_F(SheetEditCommands, VerticalPositionChangesOnlyTheFirstSelectedTextAndKeepsItsOtherBits)
+TEST_F(SheetEditCommands, VerticalPositionHandlersChangeOnlyTheFirstSelectedTextAndKeepItsOtherBits)
 {
     CadFont font;
     AddTextElement({0, 0}, {2000, 600}, "a", font, 0, int16_t(0x18 | 0x3), 0);
@@ -120,6 +128,8 @@ TEST_F(SheetEditCommands, VerticalPositionChangesOnlyTheFirstSelectedTextAndKeep
         int16_t first;
     };
     for (const Step s : {Step{"mnuStrVMid", 0x3}, Step{"mnuStrVBtm", 0x13}, Step{"mnuStrVTop", 0xB}}) {
+        // The menu offers 文字縦位置 for one selected text only: with two the
+        // items' handlers are called as their clicks would call them.
         form().mnu(QString::fromLatin1(s.item)).trigger();
         EXPECT_EQ(align(0), s.first) << s.item;
         EXPECT_EQ(align(1), 0x8) << s.item;
@@ -154,24 +164,32 @@ TEST_F(SheetEditCommands, FrontAndBackMoveTheSelectionInItsOrder)
     }
 }
 
-TEST_F(SheetEditCommands, CommandsWithNothingSelectedKeepTheUndoPage)
+TEST_F(SheetEditCommands, CommandHandlersWithNothingSelectedKeepTheUndoPage)
 {
     addLine({0, 0}, {2000, 0});
     SaveUndo();
     addLine({0, 1000}, {2000, 1000});
     ASSERT_EQ(undoCount(), 1);
-    for (const char* item : {"mnuDelete", "mnuMoveTop", "mnuMoveBottom", "mnuRevCopyUp", "mnuUngroup", "mnuGrouping",
-                             "mnuStrVTop"}) {
-        form().mnu(QString::fromLatin1(item)).trigger();
-        EXPECT_EQ(undoCount(), 1) << item;
-        EXPECT_EQ(count(), 2) << item;
+    // The menu disables these with nothing selected (最前面へ and 最背面へ are
+    // not even shown here): their handlers are called as a click would.
+    CADForm& f = form();
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"delete", [&] { f.OnMnuDeleteClick(); }},       {"to the front", [&] { f.OnMnuMoveTopClick(); }},
+        {"to the back", [&] { f.OnMnuMoveBottomClick(); }}, {"mirror up", [&] { f.CmdRevCopy(0); }},
+        {"ungroup", [&] { f.OnMnuUngroupClick(); }},      {"group", [&] { f.OnMnuGroupingClick(); }},
+        {"text to the top", [&] { f.OnMnuStrVTopClick(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        run();
+        EXPECT_EQ(undoCount(), 1) << name;
+        EXPECT_EQ(count(), 2) << name;
     }
     answer<KaitenSetForm>([](KaitenSetForm& d) {
         d.Text1->lineEdit()->selectAll();
         QTest::keyClicks(d.Text1->lineEdit(), "90");
         EXPECT_EQ(userinput::click(d.OKButton).toStdString(), "");
     });
-    form().mnu(QStringLiteral("mnuRotation")).trigger();
+    f.OnMnuRotationClick();
     EXPECT_EQ(undoCount(), 1);
     EXPECT_EQ(lines()[0].y2, 0);
 }
@@ -334,7 +352,9 @@ TEST_F(SheetEditCommands, RegistrationAsksOnlyWithASelectionAndOutsideTheFitting
     addLine({0, 0}, {2000, 0});
     bool seen = false;
     answer<BuhinSetForm>([](BuhinSetForm& d) { EXPECT_EQ(userinput::click(&d.Command1(1)).toStdString(), ""); }, &seen);
-    form().mnu(QStringLiteral("mnuRecordLibrary")).trigger();
+    // The menu disables the item with nothing selected: its handler is
+    // called as a click would.
+    form().OnMnuRecordLibraryClick();
     EXPECT_FALSE(seen) << "nothing selected";
     QTest::qWait(50);
 

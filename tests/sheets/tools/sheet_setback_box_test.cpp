@@ -44,7 +44,7 @@ protected:
     void showGuides()
     {
         SelectAllElements(page);
-        form().mnu(QStringLiteral("mnuKoutaiKyori")).trigger();
+        chooseItem("mnuKoutaiKyori");
         ASSERT_EQ(form().GuideCount, 5);
     }
     platform::OverlayLabel& guide(int k) { return form().Picture1->Label(QStringLiteral("GuideLabel"), k); }

@@ -274,7 +274,7 @@ TEST_F(SheetToolsTest, SetbackDistanceSettingShowsOneGuideHalfwayForEachOfFiveSi
     PopElementGroup();
     PopElementGroup();
     key(Qt::Key_A);
-    f.mnu(QStringLiteral("mnuKoutaiKyori")).trigger();
+    chooseItem("mnuKoutaiKyori");
     ASSERT_EQ(f.GuideCount, 5);
     EXPECT_TRUE(f.mnu(QStringLiteral("mnuKoutaiKyori")).Checked());
     for (int k = 0; k < 5; ++k) {
@@ -289,7 +289,7 @@ TEST_F(SheetToolsTest, SetbackDistanceSettingShowsOneGuideHalfwayForEachOfFiveSi
         EXPECT_NEAR(g.Left + g.Width / 2, (foot.x + mid.x) / 2.0, 0.6);
         EXPECT_NEAR(g.Top + g.Height / 2, (foot.y + mid.y) / 2.0, 0.6);
     }
-    f.mnu(QStringLiteral("mnuKoutaiKyori")).trigger();
+    chooseItem("mnuKoutaiKyori");
     EXPECT_EQ(f.GuideCount, 0);
     EXPECT_FALSE(f.Picture1->hasOverlay(QStringLiteral("GuideLabel"), 1));
 }
