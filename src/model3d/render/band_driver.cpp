@@ -1,12 +1,24 @@
 // The prepared scene into pixels, row by row, handed to the target in bands.
-// Every step goes on past its own failure; the message loop runs between
-// bands, so an abort or a nested render is seen at a band end.
+// On one thread every step goes on past its own failure and the message loop
+// runs between bands, so an abort or a nested render is seen at a band end.
+// On the band pool each thread draws a run of rows of its own, from the
+// shared prepared tables (read only) into rows no other run writes; the
+// picture is the same as the one-thread one.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
 
+#include "model3d/render/active_lists.h"
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
@@ -27,36 +39,34 @@ struct RowRef {
     int32_t cells = 0;
 };
 
-RowRef outputRow()
+RowRef outputRow(const BandRows& R)
 {
     RowRef r;
     if (gTDDibMode != 0) {
-        if (gTDDibBitmap.isNull() || gTDRowOffset < 0)
+        if (!R.dibBits || R.rowOffset < 0)
             return r;
-        const int64_t cells = (gTDDibBitmap.sizeInBytes() - gTDRowOffset) / 4;
-        gTDDibBits = gTDDibBitmap.bits();
+        const int64_t cells = (R.dibBytes - R.rowOffset) / 4;
         if (cells > 0)
-            r = {reinterpret_cast<uint32_t*>(gTDDibBits + gTDRowOffset), int32_t(cells)};
+            r = {reinterpret_cast<uint32_t*>(R.dibBits + R.rowOffset), int32_t(cells)};
     } else {
-        const int64_t cells = int64_t(gTDBandPixels.size()) - gTDRowOffset;
-        if (cells > 0 && gTDRowOffset >= 0)
-            r = {gTDBandPixels.data() + gTDRowOffset, int32_t(cells)};
+        const int64_t cells = int64_t(R.bandPixels->size()) - R.rowOffset;
+        if (cells > 0 && R.rowOffset >= 0)
+            r = {R.bandPixels->data() + R.rowOffset, int32_t(cells)};
     }
     return r;
 }
 
 // The colour row of the current row: the anti-aliasing row, the DIB row or
-// the band row. Fetched anew for every step: a nested render may have
-// reallocated any buffer.
-RowRef colourRow()
+// the band row.
+RowRef colourRow(const BandRows& R)
 {
     RowRef r;
     if (gTDAntiAlias != 0) {
-        const int64_t cells = int64_t(gTDAntiAliasRows.size()) - gTDAntiAliasOffset;
-        if (cells > 0 && gTDAntiAliasOffset >= 0)
-            r = {gTDAntiAliasRows.data() + gTDAntiAliasOffset, int32_t(cells)};
+        const int64_t cells = int64_t(R.antiAliasRows->size()) - R.antiAliasOffset;
+        if (cells > 0 && R.antiAliasOffset >= 0)
+            r = {R.antiAliasRows->data() + R.antiAliasOffset, int32_t(cells)};
     } else {
-        r = outputRow();
+        r = outputRow(R);
     }
     return r;
 }
@@ -75,6 +85,23 @@ void growRow(auto& row, int32_t ubound)
         row.redim(ubound);
 }
 
+// The picture and the tables a run reads, fetched on the calling thread: a
+// nested render may have reallocated them since the last band.
+void fetchShared(BandRows& R)
+{
+    R.dibBits = nullptr;
+    R.dibBytes = 0;
+    if (gTDDibMode != 0 && !gTDDibBitmap.isNull()) {
+        gTDDibBits = gTDDibBitmap.bits();
+        R.dibBits = gTDDibBits;
+        R.dibBytes = gTDDibBitmap.sizeInBytes();
+    }
+    int32_t count = 0;
+    R.mapTable = RastelMapTable(count);
+    R.mapCount = count;
+    R.targetWidth = gTDTarget ? int64_t(gTDTarget->ScaleWidth()) : 0;
+}
+
 uint32_t gradientColour(int32_t j)
 {
     const TDRenderViewRec& rv = gTDRenderView;
@@ -88,59 +115,56 @@ uint32_t gradientColour(int32_t j)
     return c[0] * 65536u + c[1] * 256u + c[2];
 }
 
-void shadeRamp(int16_t xa, int16_t xb, int16_t sa, int16_t sb, int32_t face)
+void shadeRamp(BandRows& R, int16_t xa, int16_t xb, int16_t sa, int16_t sb, int32_t face)
 {
-    platform::rastel::VShMapping2(xa, xb, sa, sb, face, gTDFaceRow.data(), gTDShadeRow.data(),
-                                  rowCells({int64_t(gTDFaceRow.size()), int64_t(gTDShadeRow.size())}));
+    platform::rastel::VShMapping2(xa, xb, sa, sb, face, R.faceRow->data(), R.shadeRow->data(),
+                                  rowCells({int64_t(R.faceRow->size()), int64_t(R.shadeRow->size())}));
 }
 
 // The pairs of f's active ring, left to right.
-template <typename Fn>
-void forEachSpan(int32_t f, Fn&& fn)
+template <class L, typename Fn>
+void forEachSpan(L& lists, int32_t f, Fn&& fn)
 {
-    TDFace& F = gTDFace[f];
+    auto& F = lists.face(f);
     if (F.FirstEdge == -1 || F.EdgeCount <= 1)
         return;
     int32_t e = F.FirstEdge;
     for (int64_t guard = int64_t(F.EdgeCount) + 1; guard > 0; --guard) {
-        const int32_t e2 = gTDEdge[e].ActiveNext;
+        const int32_t e2 = lists.edge(e).ActiveNext;
         if (e2 == e)
             break;
         fn(e, e2);
-        e = gTDEdge[e2].ActiveNext;
-        if (gTDFace[f].FirstEdge == e2 || gTDFace[f].FirstEdge == e)
+        e = lists.edge(e2).ActiveNext;
+        if (F.FirstEdge == e2 || F.FirstEdge == e)
             break;
     }
 }
 
-template <typename Fn>
-void forEachActiveFace(int32_t list, Fn&& fn)
+template <class L, typename Fn>
+void forEachActiveFace(L& lists, int32_t list, Fn&& fn)
 {
-    int32_t f = gTDFace[list].ActiveNext;
-    for (int64_t guard = int64_t(gTDFace.size()) + 1; f != list && guard > 0; --guard) {
-        const int32_t next = gTDFace[f].ActiveNext;
+    int32_t f = lists.face(list).ActiveNext;
+    for (int64_t guard = int64_t(lists.faceCount()) + 1; f != list && guard > 0; --guard) {
+        const int32_t next = lists.face(f).ActiveNext;
         fn(f);
         f = next;
     }
 }
 
-std::vector<RowSpan>& rowSpans(int32_t list)
-{
-    static std::vector<RowSpan> spans[3];
-    return spans[list];
-}
-
-void gatherSpans(int32_t list, std::vector<RowSpan>& spans)
+template <class L>
+void gatherSpans(L& lists, int32_t list, std::vector<RowSpan>& spans)
 {
     spans.clear();
-    forEachActiveFace(list, [&](int32_t f) {
-        guardedStep([&] {
-            const TDFace& F = gTDFace[f];
-            const bool smooth = F.NormalFlag != 0;
-            forEachSpan(f, [&](int32_t e, int32_t e2) {
-                spans.push_back({f, e, e2, gTDEdge[e].CurX, gTDEdge[e2].CurX, F.Texture, F.NormalFlag, F.Shade,
-                                 smooth ? gTDEdgeShade[e].Shade : int16_t(0),
-                                 smooth ? gTDEdgeShade[e2].Shade : int16_t(0)});
+    guardedStep([&] {
+        forEachActiveFace(lists, list, [&](int32_t f) {
+            guardedStep([&] {
+                const auto& F = lists.face(f);
+                const bool smooth = F.NormalFlag != 0;
+                forEachSpan(lists, f, [&](int32_t e, int32_t e2) {
+                    spans.push_back({f, e, e2, lists.edge(e).CurX, lists.edge(e2).CurX, F.Texture, F.NormalFlag,
+                                     F.Shade, smooth ? lists.shade(e).Shade : int16_t(0),
+                                     smooth ? lists.shade(e2).Shade : int16_t(0)});
+                });
             });
         });
     });
@@ -169,14 +193,14 @@ struct BucketFetch {
     {
         if (next < count) {
             if (const TDEdge* E = gTDEdge.find(edges[next])) {
-                __builtin_prefetch(E, 1);
-                __builtin_prefetch(reinterpret_cast<const char*>(E) + sizeof(TDEdge) - 1, 1);
+                __builtin_prefetch(E);
+                __builtin_prefetch(reinterpret_cast<const char*>(E) + sizeof(TDEdge) - 1);
             }
         }
         if (next >= 2 && next - 2 < count)
             if (const TDEdge* E = gTDEdge.find(edges[next - 2]))
                 if (const TDFace* F = gTDFace.find(E->Face))
-                    __builtin_prefetch(&F->FirstEdge, 1);
+                    __builtin_prefetch(&F->FirstEdge);
         ++next;
     }
     void finish()
@@ -186,7 +210,7 @@ struct BucketFetch {
     }
 };
 
-void spanWalk(const std::vector<RowSpan>& spans, int16_t j, BucketFetch& coming)
+void spanWalk(BandRows& R, const std::vector<RowSpan>& spans, int16_t j, BucketFetch& coming)
 {
     constexpr std::size_t kAhead = 3;
     for (std::size_t k = 0; k < spans.size() && k < kAhead; ++k)
@@ -197,19 +221,15 @@ void spanWalk(const std::vector<RowSpan>& spans, int16_t j, BucketFetch& coming)
         coming.step();
         const RowSpan& s = spans[k];
         guardedStep([&] {
-            TDFace& F = gTDFace[s.face];
-            guardedStep([&] {
-                if (gTDPerspective != 0)
-                    SpanPerspective(s.face, j, s.leftX, s.rightX);
-                else
-                    SpanParallel(s.face, j, s.leftX, s.rightX);
-            });
-            F.Texture = s.texture;
+            if (gTDPerspective != 0)
+                SpanPerspective(R, s.face, s.texture, j, s.leftX, s.rightX);
+            else
+                SpanParallel(R, s.face, s.texture, j, s.leftX, s.rightX);
         });
     }
 }
 
-void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
+void shadeWalk(BandRows& R, const std::vector<RowSpan>& spans, int16_t j)
 {
     const TDRenderViewRec& rv = gTDRenderView;
     // Without an environment picture or point lights the per-pixel pass has
@@ -224,7 +244,7 @@ void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
                 return;
             const MapAttrRec* attr = gTDMapAttr.find(s.texture);
             if (attr && (attr->flags & MAT_NOSHADE)) {
-                shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), 1024, 1024, f);
+                shadeRamp(R, std::max(xa, rv.x1), std::min(xb, rv.x2), 1024, 1024, f);
             } else if (s.normalFlag != 0) {
                 double sa = s.leftShade, sb = s.rightShade;
                 if (xa < rv.x1) {
@@ -235,13 +255,13 @@ void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
                     sb = std::nearbyint(double(rv.x2 - xa) * (sb - sa) / (xb - xa) + sa);
                     xb = rv.x2;
                 }
-                shadeRamp(xa, xb, TDRender::checkedWhole<int16_t>(sa), TDRender::checkedWhole<int16_t>(sb), f);
+                shadeRamp(R, xa, xb, TDRender::checkedWhole<int16_t>(sa), TDRender::checkedWhole<int16_t>(sb), f);
             } else {
-                shadeRamp(std::max(xa, rv.x1), std::min(xb, rv.x2), s.shade, s.shade, f);
+                shadeRamp(R, std::max(xa, rv.x1), std::min(xb, rv.x2), s.shade, s.shade, f);
             }
         });
         if (perPixel)
-            guardedStep([&] { TDX3Module::DrawEnvMappedFace(f, j, e, e2, gTDFaceRow, gTDShadeRow); });
+            guardedStep([&] { TDX3Module::DrawEnvMappedFace(R, f, j, e, e2, s.leftX, s.rightX); });
     }
 }
 
@@ -249,26 +269,28 @@ void shadeWalk(const std::vector<RowSpan>& spans, int16_t j)
 // along the horizon under a light sky. The ground's own pixels are taken
 // back towards the background behind them by the share the cue took off, so
 // far ground fades into the sky instead. Runs after VEffect on the same row.
-void hazeGround(int32_t j, int32_t start)
+void hazeGround(BandRows& R, int32_t j, int32_t start)
 {
     const TDRenderViewRec& rv = gTDRenderView;
     if (gTDFogOn == 0 || gTDFogRange == 0 || gTDGroundOn == 0 || gTDPerspective == 0 || j < gTDGroundFirstRow
         || j >= gTDGroundLastRow)
         return;
-    const RowRef c = colourRow();
+    const RowRef c = colourRow(R);
     if (!c.row)
         return;
-    const int32_t last = std::min<int32_t>({int32_t(rv.x2) - 1, c.cells - 1, int32_t(gTDDepthRow.ubound()),
-                                            int32_t(gTDFaceRow.ubound())});
+    const vb::Array<int32_t>& depthRow = *R.depthRow;
+    const vb::Array<int32_t>& faceRow = *R.faceRow;
+    const int32_t last = std::min<int32_t>({int32_t(rv.x2) - 1, c.cells - 1, int32_t(depthRow.ubound()),
+                                            int32_t(faceRow.ubound())});
     const bool picture = gTDBackgroundMode != 0;
     const uint32_t sky = picture ? 0 : gradientColour(j);
-    const int64_t width = gTDTarget ? int64_t(gTDTarget->ScaleWidth()) : 0;
+    const int64_t width = R.targetWidth;
     const int64_t base = width * (gTDAntiAlias != 0 ? j / 2 : j);
     const double perRange = std::log(1.5) / double(gTDFogRange);
     const double from = double(start) - double(gTDFogStart);
     for (int32_t x = std::max<int32_t>(rv.x1, 0); x <= last; ++x) {
-        const int32_t depth = gTDDepthRow[x];
-        if (depth >= RASTEL_DEPTH_EMPTY || gTDFaceRow[x] != 0 || depth <= from)
+        const int32_t depth = depthRow[x];
+        if (depth >= RASTEL_DEPTH_EMPTY || faceRow[x] != 0 || depth <= from)
             continue;
         // The share of the background: 1 - 1.5^-u, u the cue's distance.
         const double w = 1.0 - std::exp(-(double(depth) - from) * perRange);
@@ -289,23 +311,584 @@ void hazeGround(int32_t j, int32_t start)
     }
 }
 
-void groundAndOutline(int16_t j)
+void groundAndOutline(BandRows& R, int16_t j)
 {
     const TDRenderViewRec& rv = gTDRenderView;
     if (gTDGroundOn != 0 && gTDPerspective != 0 && gTDGroundFirstRow <= j && j < gTDGroundLastRow) {
-        guardedStep([&] { SpanGround(0, j); });
-        guardedStep([&] { shadeRamp(rv.x1, rv.x2, gTDFace[0].Shade, gTDFace[0].Shade, 0); });
-        guardedStep([&] {
-            gTDEdge[0].CurX = rv.x1;
-            gTDEdge[1].CurX = float(rv.x2 - 1);
-            TDX3Module::DrawEnvMappedFace(0, j, 0, 1, gTDFaceRow, gTDShadeRow);
-        });
+        guardedStep([&] { SpanGround(R, 0, j); });
+        guardedStep([&] { shadeRamp(R, rv.x1, rv.x2, gTDFace[0].Shade, gTDFace[0].Shade, 0); });
+        guardedStep([&] { TDX3Module::DrawEnvMappedFace(R, 0, j, 0, 1, float(rv.x1), float(rv.x2 - 1)); });
     }
     if (gTDOutlineMode == -1 && gTDDibMode == 0)
-        guardedStep([&] { OutlinePassRow(j); });
+        guardedStep([&] { OutlinePassRow(R, j); });
+}
+
+// The spans of the three lists on the current row; the row before's name
+// most records the next step visits.
+struct RowSpans {
+    std::vector<RowSpan> lists[3];
+};
+
+// One scan line: the lists stepped to it, then every pass over its rows.
+// Nothing of an earlier row is read but the lists and, with outlines, the
+// row above's faces and colours: the face and shade rows start empty.
+template <class L>
+void drawRow(L& lists, BandRows& R, RowSpans& spans, int16_t row)
+{
+    const TDRenderViewRec& rv = gTDRenderView;
+    const int32_t W = int32_t(rv.x2) - rv.x1;
+    const bool aa = gTDAntiAlias != 0;
+    const bool banded = gTDDibMode == 0;
+    lists.nextRow(row, spans.lists);
+    for (int32_t list = 0; list <= 2; ++list)
+        gatherSpans(lists, list, spans.lists[list]);
+    guardedStep([&] {
+        vb::Array<int32_t>& depth = *R.depthRow;
+        const int64_t lo = std::max<int64_t>(rv.x1, depth.lbound());
+        const int64_t hi = std::min<int64_t>(rv.x2, depth.ubound());
+        if (lo <= hi)
+            std::fill(depth.find(lo), depth.find(hi) + 1, int32_t(RASTEL_DEPTH_EMPTY));
+        // A cell no face draws on this row keeps no face or shade of a row
+        // above: the shade and per-pixel passes match faces by these cells.
+        vb::Array<int32_t>& faces = *R.faceRow;
+        const int64_t flo = std::max<int64_t>(rv.x1, faces.lbound());
+        const int64_t fhi = std::min<int64_t>(rv.x2, faces.ubound());
+        if (flo <= fhi)
+            std::fill(faces.find(flo), faces.find(fhi) + 1, -1);
+        vb::Array<int16_t>& shades = *R.shadeRow;
+        const int64_t slo = std::max<int64_t>(rv.x1, shades.lbound());
+        const int64_t shi = std::min<int64_t>(rv.x2, shades.ubound());
+        if (slo <= shi)
+            std::fill(shades.find(slo), shades.find(shi) + 1, int16_t(1024));
+    });
+    guardedStep([&] {
+        if (gTDBackgroundMode != 0) {
+            const int64_t width = R.targetWidth;
+            if (aa) {
+                const int64_t base = width * (row / 2);
+                for (int32_t x = rv.x1; x <= rv.x2; ++x)
+                    if (const uint32_t* s = gTDBackgroundPixels.find(base + x / 2))
+                        if (uint32_t* d = R.antiAliasRows->find(int64_t(R.antiAliasOffset) + x))
+                            *d = *s;
+            } else if (banded) {
+                const int64_t base = width * row;
+                for (int32_t x = rv.x1; x <= rv.x2; ++x)
+                    if (const uint32_t* s = gTDBackgroundPixels.find(base + x))
+                        if (uint32_t* d = R.bandPixels->find(int64_t(R.rowOffset) + x))
+                            *d = *s;
+            }
+        } else {
+            const uint32_t colour = gTDPerspective != 0 ? gradientColour(row) : 0xFFFFFFu;
+            const RowRef c = colourRow(R);
+            if (!c.row)
+                return;
+            platform::rastel::VFillLine(rv.x1, rv.x2, colour, R.depthRow->data(), c.row,
+                                        rowCells({c.cells, int64_t(R.depthRow->size())}));
+        }
+    });
+    guardedStep([&] { PrepareSpanRows(R); });
+    BucketFetch coming;
+    coming.start(row + 1);
+    for (int32_t list = 0; list <= 2; ++list) {
+        const std::vector<RowSpan>& s = spans.lists[list];
+        spanWalk(R, s, row, coming);
+        if (list <= 1)
+            shadeWalk(R, s, row);
+        if ((list == 1 && gTDPerspective == -1) || (list == 2 && gTDPerspective == 0))
+            groundAndOutline(R, row);
+    }
+    coming.finish();
+    if (gTDFogOn != 0 || gTDLightingOn != 0) {
+        // The shadow step reads this thread's depth and face rows.
+        if (gTDDropShadow != 0)
+            guardedStep([&] { TDX3Module::ShadeShadowRow(row, *R.shadeRow); });
+        guardedStep([&] {
+            const RowRef c = colourRow(R);
+            if (!c.row)
+                return;
+            const bool soft = gTDSoftShading != 0;
+            platform::rastel::VEffect(gTDFogOn, gTDLightingOn, soft ? 1 : 2, rv.x1, int16_t(rv.x2 - 1),
+                                      soft ? 8000 : gTDEyeDistance, gTDFogStart, gTDFogRange, R.depthRow->data(),
+                                      R.shadeRow->data(), c.row,
+                                      rowCells({c.cells, int64_t(R.depthRow->size()), int64_t(R.shadeRow->size())}));
+        });
+        guardedStep([&] { hazeGround(R, row, gTDSoftShading != 0 ? 8000 : gTDEyeDistance); });
+    }
+    if (aa) {
+        if (R.antiAliasPhase == 1) {
+            guardedStep([&] {
+                const RowRef out = outputRow(R);
+                if (!out.row || R.antiAliasRows->size() < std::size_t(2 * W + 2))
+                    return;
+                const int32_t cells = std::min<int64_t>(W + 1, 2 * int64_t(out.cells));
+                platform::rastel::VAntiA2(rv.x1, rv.x2, R.antiAliasRows->data(), R.antiAliasRows->data() + W, out.row,
+                                          cells);
+            });
+            R.antiAliasOffset = 0;
+        } else {
+            R.antiAliasOffset += W;
+        }
+    }
+}
+
+// The rows of the render on the calling thread: the shared buffers.
+BandRows sharedRows()
+{
+    BandRows R;
+    R.faceRow = &gTDFaceRow;
+    R.depthRow = &gTDDepthRow;
+    R.shadeRow = &gTDShadeRow;
+    R.parallelFaceRow = &gTDParallelFaceRow;
+    R.aboveFaceRow = &gTDAboveFaceRow;
+    R.aboveColourRow = &gTDAboveColourRow;
+    R.antiAliasRows = &gTDAntiAliasRows;
+    R.bandPixels = &gTDBandPixels;
+    return R;
+}
+
+// The lists of a render on the calling thread, one set a nesting level (a
+// render started from the message loop between bands must not step the
+// lists of the render it interrupted).
+ActiveLists& callerLists(int32_t nesting)
+{
+    static std::vector<std::unique_ptr<ActiveLists>> sets;
+    const std::size_t k = std::size_t(std::max(0, nesting));
+    while (sets.size() <= k)
+        sets.push_back(std::make_unique<ActiveLists>());
+    return *sets[k];
+}
+
+RowSpans& callerSpans(int32_t nesting)
+{
+    static std::vector<std::unique_ptr<RowSpans>> sets;
+    const std::size_t k = std::size_t(std::max(0, nesting));
+    while (sets.size() <= k)
+        sets.push_back(std::make_unique<RowSpans>());
+    return *sets[k];
+}
+
+// ---- the band pool ----------------------------------------------------------
+
+// Threads that take the runs of one render; the calling thread takes runs
+// too and returns when every run is drawn.
+class BandPool {
+public:
+    ~BandPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Runs job(0) ... job(count - 1) on up to `threads` threads, the caller
+    // one of them. False when no thread could be started (nothing run).
+    bool run(int32_t count, int32_t threads, const std::function<void(int32_t)>& job)
+    {
+        if (!grow(threads - 1))
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &job;
+            count_ = count;
+            next_.store(0);
+            busy_ = int32_t(threads_.size());
+            ++generation_;
+        }
+        wake_.notify_all();
+        take(job, count);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return busy_ == 0; });
+        job_ = nullptr;
+        return true;
+    }
+
+private:
+    bool grow(int32_t workers)
+    {
+        try {
+            while (int32_t(threads_.size()) < workers)
+                threads_.emplace_back([this, seen = generation_] { serve(seen); });
+        } catch (const std::system_error&) {
+            // Threads unavailable: as many as could be started serve.
+        }
+        return !threads_.empty() || workers <= 0;
+    }
+
+    void take(const std::function<void(int32_t)>& job, int32_t count)
+    {
+        for (int32_t k = next_.fetch_add(1); k < count; k = next_.fetch_add(1))
+            job(k);
+    }
+
+    // `seen`: the last run handed out before the thread started.
+    void serve(uint64_t seen)
+    {
+        for (;;) {
+            const std::function<void(int32_t)>* job = nullptr;
+            int32_t count = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_)
+                    return;
+                seen = generation_;
+                job = job_;
+                count = count_;
+            }
+            take(*job, count);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (--busy_ == 0)
+                    done_.notify_all();
+            }
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int32_t)>* job_ = nullptr;
+    int32_t count_ = 0;
+    std::atomic<int32_t> next_{0};
+    int32_t busy_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
+BandPool& bandPool()
+{
+    static BandPool pool;
+    return pool;
+}
+
+std::atomic<int32_t> gThreadSetting{0};
+int32_t gLastRuns = 0;
+
+// The rows a run carries from row to row, kept from render to render. The
+// depth and face rows carry nothing: the drawing thread's own are used.
+struct RunState {
+    vb::Array<int32_t> parallelFaceRow, aboveFaceRow;
+    vb::Array<int16_t> shadeRow;
+    vb::Array<uint32_t> aboveColourRow, antiAliasRows;
+    vb::Array<uint32_t> bandPixels;  // banded: the run's rows one after another
+    std::vector<uint8_t> lastRow;    // DIB: the run's last row, drawn aside
+    ActiveLists lists;
+    RowSpans spans;
+};
+
+// One run: rows [first, end) of the picture, drawn a slice at a time by
+// whichever thread takes it.
+struct Run {
+    int32_t first = 0, end = 0;
+    bool last = false;               // the picture's last rows
+    RunState* state = nullptr;
+    BandRows rows;
+    int32_t next = 0;                // the next row to draw; first - 1: not started
+    int32_t sliceEnd = 0;            // this slice's end
+    int32_t lines = 0, shown = 0;    // output rows drawn, handed to the target
+    std::exception_ptr failure;
+};
+
+// The bounds of a shared row, for a run's own.
+struct RowBounds {
+    int32_t lbound = 0, ubound = -1;
+    template <typename T>
+    static RowBounds of(const vb::Array<T>& a)
+    {
+        return {a.lbound(), a.ubound()};
+    }
+    template <typename T>
+    void apply(vb::Array<T>& row) const
+    {
+        if (row.lbound() != lbound || row.ubound() != ubound) {
+            if (ubound < lbound)
+                row.erase();
+            else
+                row.redim(lbound, ubound);
+        }
+    }
+};
+
+// What every run reads, set on the calling thread before the runs start.
+struct RunShared {
+    int32_t top = 0;                 // the render's first drawn row
+    BandRows rows;                   // offsets and tables as the render starts
+    RowBounds face, depth, shade, parallelFace, aboveFace, aboveColour, antiAlias;
+};
+
+// A run's first slice: its rows, the lists stepped to its first row.
+void startRun(Run& run, const RunShared& S)
+{
+    RunState& st = *run.state;
+    S.shade.apply(st.shadeRow);
+    S.parallelFace.apply(st.parallelFaceRow);
+    S.aboveFace.apply(st.aboveFaceRow);
+    S.aboveColour.apply(st.aboveColourRow);
+    S.antiAlias.apply(st.antiAliasRows);
+    const TDRenderViewRec& rv = gTDRenderView;
+    const bool aa = gTDAntiAlias != 0, banded = gTDDibMode == 0;
+    const int32_t W = int32_t(rv.x2) - rv.x1;
+    const int32_t before = aa ? (run.first - S.top) / 2 : run.first - S.top;   // output rows above the run
+    const int32_t lines = aa ? (run.end - run.first) / 2 : run.end - run.first;
+    if (banded) {
+        // The run's rows one after another, with the cells the last band
+        // row has past its pitch.
+        const int64_t cells = int64_t(gTDRowPitch) * std::max(0, lines - 1) + int64_t(gTDViewport.x2) + 1;
+        const int64_t need = std::max<int64_t>(cells, int64_t(gTDBitmapInfo.biWidth) * lines);
+        if (int64_t(st.bandPixels.size()) < need)
+            st.bandPixels.redim(int32_t(need - 1));
+    }
+    BandRows& R = run.rows;
+    R = S.rows;
+    R.faceRow = &gTDFaceRow;
+    R.depthRow = &gTDDepthRow;
+    R.shadeRow = &st.shadeRow;
+    R.parallelFaceRow = &st.parallelFaceRow;
+    R.aboveFaceRow = &st.aboveFaceRow;
+    R.aboveColourRow = &st.aboveColourRow;
+    R.antiAliasRows = &st.antiAliasRows;
+    R.bandPixels = &st.bandPixels;
+    R.rowOffset = banded ? 0 : S.rows.rowOffset + before * gTDRowPitch;
+    R.antiAliasOffset = 0;
+    R.antiAliasPhase = 0;
+
+    ActiveLists& lists = st.lists;
+    lists.reset();
+    if (gTDOutlineMode != 0 && banded)
+        guardedStep([&] { ClearOutlineRows(R); });
+    // The outline pass compares a row with the one above: that row is drawn
+    // first, into rows the run then draws over.
+    const int32_t warm = gTDOutlineMode == -1 && banded && run.first > S.top ? 1 : 0;
+    for (int32_t j = rv.y1; j < run.first - warm; ++j)
+        lists.nextRow(int16_t(j));
+    if (warm) {
+        const int32_t offset = R.rowOffset;
+        if (aa) {
+            R.antiAliasOffset = W;
+            R.antiAliasPhase = 1;
+        }
+        drawRow(lists, R, st.spans, int16_t(run.first - 1));
+        R.rowOffset = offset;
+        R.antiAliasOffset = 0;
+        R.antiAliasPhase = 0;
+    }
+    run.next = run.first;
+}
+
+// The run's rows up to its slice end.
+void drawSlice(Run& run, const RunShared& S)
+{
+    // The depth and face rows are the drawing thread's own (shared by the
+    // name the row passes read them by).
+    S.face.apply(gTDFaceRow);
+    S.depth.apply(gTDDepthRow);
+    if (run.next < run.first)
+        startRun(run, S);
+    RunState& st = *run.state;
+    BandRows& R = run.rows;
+    R.faceRow = &gTDFaceRow;
+    R.depthRow = &gTDDepthRow;
+    const bool aa = gTDAntiAlias != 0, banded = gTDDibMode == 0;
+    ActiveLists& lists = st.lists;
+    for (int32_t& j = run.next; j < run.sliceEnd; ++j) {
+        // A DIB row's fill runs one cell into the next row, which that row
+        // then draws over: the run's last row is drawn aside so as not to
+        // touch the next run's first.
+        if (!banded && !run.last && j == run.end - 1 && R.dibBits && gTDRowPitch > 0 && R.rowOffset >= 0 &&
+            R.rowOffset + int64_t(gTDRowPitch) <= R.dibBytes) {
+            std::vector<uint8_t>& aside = st.lastRow;
+            aside.assign(std::size_t(gTDRowPitch) * 2, 0);
+            uint8_t* row = R.dibBits + R.rowOffset;
+            std::copy(row, row + gTDRowPitch, aside.begin());
+            BandRows A = R;
+            A.dibBits = aside.data();
+            A.dibBytes = int64_t(aside.size());
+            A.rowOffset = 0;
+            drawRow(lists, A, st.spans, int16_t(j));
+            std::copy(aside.begin(), aside.begin() + gTDRowPitch, row);
+            A.dibBits = R.dibBits;
+            A.dibBytes = R.dibBytes;
+            A.rowOffset = R.rowOffset;
+            R = A;
+        } else {
+            drawRow(lists, R, st.spans, int16_t(j));
+        }
+        if (!aa || R.antiAliasPhase == 1) {
+            R.rowOffset += gTDRowPitch;
+            ++run.lines;
+        }
+        R.antiAliasPhase = int16_t((R.antiAliasPhase + 1) & 1);
+    }
+}
+
+int32_t threadsWanted()
+{
+    const int32_t set = gThreadSetting.load();
+    if (set > 0)
+        return set;
+    if (const char* env = std::getenv("VOZUR_RENDER_THREADS")) {
+        const int n = std::atoi(env);
+        if (n > 0)
+            return std::min(n, 256);
+    }
+    return int32_t(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The run states of the renders on the pool, one set a nesting level (a
+// render started from the message loop between slices keeps its own).
+std::vector<std::unique_ptr<RunState>>& runStates(int32_t nesting, std::size_t count)
+{
+    static std::vector<std::vector<std::unique_ptr<RunState>>> levels;
+    const std::size_t k = std::size_t(std::max(0, nesting));
+    if (levels.size() <= k)
+        levels.resize(k + 1);
+    std::vector<std::unique_ptr<RunState>>& states = levels[k];
+    while (states.size() < count)
+        states.push_back(std::make_unique<RunState>());
+    return states;
+}
+
+// Draws rows [first, end) on the band pool, slice by slice: between slices
+// the bands drawn go to the target and, as on one thread, the message loop
+// runs and an abort stops the render. False when the pool could not take
+// the render (the caller draws it itself).
+bool drawOnPool(int32_t first, int32_t end, int32_t threads)
+{
+    const TDRenderViewRec& rv = gTDRenderView;
+    const bool aa = gTDAntiAlias != 0, banded = gTDDibMode == 0;
+    // Runs of at least 16 rows; with anti-aliasing they start on a row pair.
+    const int32_t rows = end - first;
+    const int32_t count = std::min<int32_t>(threads, rows / 16);
+    if (count < 2)
+        return false;
+    if (!platform::ResolveRastelEntries())
+        return false;   // the one-thread render reports the missing library
+    int32_t probe = 0;
+    RowBucketEdges(first, probe);   // sorted here, read by every run
+
+    RunShared S;
+    S.top = first;
+    S.rows.rowOffset = gTDRowOffset;
+    S.rows.mapLine = gTDMapLine;
+    fetchShared(S.rows);
+    S.face = RowBounds::of(gTDFaceRow);
+    S.depth = RowBounds::of(gTDDepthRow);
+    S.shade = RowBounds::of(gTDShadeRow);
+    S.parallelFace = RowBounds::of(gTDParallelFaceRow);
+    S.aboveFace = RowBounds::of(gTDAboveFaceRow);
+    S.aboveColour = RowBounds::of(gTDAboveColourRow);
+    S.antiAlias = RowBounds::of(gTDAntiAliasRows);
+
+    // Later runs step the lists over every row above them first: they get
+    // fewer rows to draw.
+    std::vector<Run> runs(static_cast<std::size_t>(count));
+    std::vector<std::unique_ptr<RunState>>& states = runStates(gTDRenderNesting, runs.size());
+    {
+        std::vector<double> weight(static_cast<std::size_t>(count));
+        double total = 0;
+        for (int32_t k = 0; k < count; ++k)
+            total += weight[std::size_t(k)] = 1.0 / (1.0 + 0.35 * k);
+        double at = first;
+        for (int32_t k = 0; k < count; ++k) {
+            Run& r = runs[std::size_t(k)];
+            r.first = k == 0 ? first : runs[std::size_t(k - 1)].end;
+            at += rows * weight[std::size_t(k)] / total;
+            int32_t e = k + 1 == count ? end : int32_t(std::lround(at));
+            if (aa && (e - first) % 2 != 0 && e < end)
+                ++e;
+            r.end = std::clamp(e, r.first, end);
+            r.last = k + 1 == count;
+            r.state = states[std::size_t(k)].get();
+            r.next = r.first - 1;
+        }
+    }
+    const std::function<void(int32_t)> job = [&](int32_t k) {
+        Run& r = runs[std::size_t(k)];
+        try {
+            if (r.end > r.first && r.next < r.sliceEnd)
+                drawSlice(r, S);
+        } catch (...) {
+            r.failure = std::current_exception();
+        }
+    };
+    // Slices of a band's height (a row pair more with anti-aliasing); on
+    // one slice for a DIB, which is never shown before it is whole.
+    const int32_t slice = banded ? std::max<int32_t>(2, gTDBandHeight * (aa ? 2 : 1)) : rows;
+    uint32_t lastRefresh = vb::GetTickCount();
+    for (int32_t from = 0;; from += slice) {
+        bool more = false;
+        for (Run& r : runs) {
+            r.sliceEnd = std::min(r.end, r.first + from + slice);
+            more = more || std::max(r.next, r.first) < r.sliceEnd;
+        }
+        if (!more)
+            break;
+        if (!bandPool().run(count, std::min(count, threads), job)) {
+            if (from == 0)
+                return false;
+            for (Run& r : runs)   // threads gone: this slice on the calling thread
+                job(int32_t(&r - runs.data()));
+        }
+        for (const Run& r : runs)
+            if (r.failure)
+                std::rethrow_exception(r.failure);
+        if (!banded)
+            continue;
+        int32_t lastRow = 0;
+        for (Run& r : runs) {
+            if (r.lines <= r.shown)
+                continue;
+            const int32_t n = r.lines - r.shown;
+            const int32_t top = (aa ? (r.first - first) / 2 : r.first - first) + r.shown;
+            lastRow = (aa ? first / 2 : first) + top + n - 1;
+            const vb::Array<uint32_t>& px = r.state->bandPixels;
+            const std::size_t at = std::size_t(r.shown) * std::size_t(std::max(0, gTDRowPitch));
+            if (at < px.size())
+                guardedStep([&] {
+                    PutBandRows(gTDViewport.x1, int16_t(lastRow), n, px.data() + at, px.size() - at);
+                });
+            r.shown = r.lines;
+        }
+        if (gTDProgressPanel && rv.y2 != 0)
+            gTDProgressPanel->setFloodPercent(int(double(aa ? 2 * lastRow : lastRow) / rv.y2 * 100));
+        const uint32_t now = vb::GetTickCount();
+        if (now - lastRefresh > 200) {
+            if (gTDTarget && gTDTarget->isVisible())
+                gTDTarget->Refresh();
+            // Nothing of the pool runs now: the message loop may start a
+            // render of its own (this one then stops) or change the tables.
+            QCoreApplication::processEvents();
+            fetchShared(S.rows);
+            for (Run& r : runs) {
+                r.rows.dibBits = S.rows.dibBits;
+                r.rows.dibBytes = S.rows.dibBytes;
+                r.rows.mapTable = S.rows.mapTable;
+                r.rows.mapCount = S.rows.mapCount;
+                r.rows.targetWidth = S.rows.targetWidth;
+            }
+            lastRefresh = vb::GetTickCount();
+        }
+        if (gTDAbortLevel >= gTDRenderNesting)
+            break;
+    }
+    if (banded && gTDTarget && gTDTarget->isVisible())
+        gTDTarget->Refresh();
+    gLastRuns = count;
+    gTDRowOffset = banded ? 0 : S.rows.rowOffset + (aa ? rows / 2 : rows) * gTDRowPitch;
+    return true;
 }
 
 } // namespace
+
+void SetRenderThreads(int32_t threads) { gThreadSetting.store(std::max(0, threads)); }
+
+int32_t RenderThreads() { return threadsWanted(); }
+
+int32_t LastRenderRuns() { return gLastRuns; }
 
 void RenderBands(int16_t& first, int16_t& end)
 {
@@ -316,11 +899,8 @@ void RenderBands(int16_t& first, int16_t& end)
 
     // set-up
     gTDShadeRow.redim(std::max(0, W + 1));
-    if (aa) {
+    if (aa)
         growRow(gTDAntiAliasRows, 2 * W + 1);
-        gTDAntiAliasOffset = 0;
-        gTDAntiAliasPhase = 0;
-    }
     growRow(gTDDepthRow, W + 1);
     if (banded) {
         const int64_t need = (int64_t(gTDViewport.x2) + 1) * gTDBandHeight;
@@ -330,120 +910,49 @@ void RenderBands(int16_t& first, int16_t& end)
         }
     }
     growRow(gTDFaceRow, W + 1);
-    if (gTDFaceMax >= 0) {
-        for (int32_t i = 0; i < gTDRenderFirst; ++i)
-            if (TDFace* h = gTDFace.find(i))
-                h->ActiveNext = h->ActivePrev = i;
-        for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i)
-            if (TDFace* f = gTDFace.find(i)) {
-                f->FirstEdge = -1;
-                f->EdgeCount = 0;
-            }
-    }
     if (gTDRenderNesting == 0)
         gTDAbortLevel = 0;
     ++gTDRenderNesting;
-    if (gTDOutlineMode != 0 && banded)
-        guardedStep([] { ClearOutlineRows(); });
     gTDMapLine.mipFactor = gTDViewScale;
     gTDMapLine.flatMode = 0;
     if (!banded)
         gTDMapLine.rowOffset = 0;
-
     gTDRowOffset = 0;
+
+    const int32_t threads = threadsWanted();
+    if (threads > 1 && drawOnPool(first, end, threads)) {
+        gTDRenderAborted = gTDAbortLevel >= gTDRenderNesting ? -1 : 0;
+        --gTDRenderNesting;
+        gTDAbortLevel = gTDRenderNesting;
+        return;
+    }
+
+    gLastRuns = 1;
+    BandRows R = sharedRows();
+    R.mapLine = gTDMapLine;
+    fetchShared(R);
+    if (gTDOutlineMode != 0 && banded)
+        guardedStep([&] { ClearOutlineRows(R); });
+    RowSpans& spans = callerSpans(gTDRenderNesting);
+    ActiveLists& lists = callerLists(gTDRenderNesting);
+    lists.reset();
+
     int32_t rowsInBand = 0;
     int32_t j = rv.y1;
     for (; j < first; ++j)
-        NextScanLine(int16_t(j));
+        lists.nextRow(int16_t(j));
     uint32_t lastRefresh = vb::GetTickCount();
 
     for (; j < end; ++j) {
         const int16_t row = int16_t(j);
-        // The row before's spans name most records the step visits.
-        NextScanLine(row, &rowSpans(0));
-        for (int32_t list = 0; list <= 2; ++list)
-            gatherSpans(list, rowSpans(list));
-        guardedStep([&] {
-            const int64_t lo = std::max<int64_t>(rv.x1, gTDDepthRow.lbound());
-            const int64_t hi = std::min<int64_t>(rv.x2, gTDDepthRow.ubound());
-            if (lo <= hi)
-                std::fill(gTDDepthRow.find(lo), gTDDepthRow.find(hi) + 1, int32_t(RASTEL_DEPTH_EMPTY));
-        });
-        guardedStep([&] {
-            if (gTDBackgroundMode != 0) {
-                const int64_t width = gTDTarget ? int64_t(gTDTarget->ScaleWidth()) : 0;
-                if (aa) {
-                    const int64_t base = width * (j / 2);
-                    for (int32_t x = rv.x1; x <= rv.x2; ++x)
-                        if (const uint32_t* s = gTDBackgroundPixels.find(base + x / 2))
-                            if (uint32_t* d = gTDAntiAliasRows.find(int64_t(gTDAntiAliasOffset) + x))
-                                *d = *s;
-                } else if (banded) {
-                    const int64_t base = width * j;
-                    for (int32_t x = rv.x1; x <= rv.x2; ++x)
-                        if (const uint32_t* s = gTDBackgroundPixels.find(base + x))
-                            if (uint32_t* d = gTDBandPixels.find(int64_t(gTDRowOffset) + x))
-                                *d = *s;
-                }
-            } else {
-                const uint32_t colour = gTDPerspective != 0 ? gradientColour(j) : 0xFFFFFFu;
-                const RowRef c = colourRow();
-                if (!c.row)
-                    return;
-                platform::rastel::VFillLine(rv.x1, rv.x2, colour, gTDDepthRow.data(), c.row,
-                                            rowCells({c.cells, int64_t(gTDDepthRow.size())}));
-            }
-        });
-        guardedStep([] { PrepareSpanRows(); });
-        BucketFetch coming;
-        coming.start(j + 1);
-        for (int32_t list = 0; list <= 2; ++list) {
-            const std::vector<RowSpan>& spans = rowSpans(list);
-            spanWalk(spans, row, coming);
-            if (list <= 1)
-                shadeWalk(spans, row);
-            if ((list == 1 && gTDPerspective == -1) || (list == 2 && gTDPerspective == 0))
-                groundAndOutline(row);
-        }
-        coming.finish();
-        if (gTDFogOn != 0 || gTDLightingOn != 0) {
-            if (gTDDropShadow != 0)
-                guardedStep([&] { TDX3Module::ShadeShadowRow(row, gTDShadeRow); });
-            guardedStep([&] {
-                const RowRef c = colourRow();
-                if (!c.row)
-                    return;
-                const bool soft = gTDSoftShading != 0;
-                platform::rastel::VEffect(gTDFogOn, gTDLightingOn, soft ? 1 : 2, rv.x1, int16_t(rv.x2 - 1),
-                                          soft ? 8000 : gTDEyeDistance, gTDFogStart, gTDFogRange,
-                                          gTDDepthRow.data(), gTDShadeRow.data(), c.row,
-                                          rowCells({c.cells, int64_t(gTDDepthRow.size()),
-                                                    int64_t(gTDShadeRow.size())}));
-            });
-            guardedStep([&] { hazeGround(row, gTDSoftShading != 0 ? 8000 : gTDEyeDistance); });
-        }
-        if (aa) {
-            if (gTDAntiAliasPhase == 1) {
-                guardedStep([&] {
-                    const RowRef out = outputRow();
-                    if (!out.row || gTDAntiAliasRows.size() < std::size_t(2 * W + 2))
-                        return;
-                    const int32_t cells = std::min<int64_t>(W + 1, 2 * int64_t(out.cells));
-                    platform::rastel::VAntiA2(rv.x1, rv.x2, gTDAntiAliasRows.data(), gTDAntiAliasRows.data() + W,
-                                              out.row, cells);
-                });
-                gTDAntiAliasOffset = 0;
-            } else {
-                gTDAntiAliasOffset += W;
-            }
-        }
-        if (!aa || gTDAntiAliasPhase == 1) {
-            gTDRowOffset += gTDRowPitch;
+        drawRow(lists, R, spans, row);
+        if (!aa || R.antiAliasPhase == 1) {
+            R.rowOffset += gTDRowPitch;
             ++rowsInBand;
             if (banded && rowsInBand >= gTDBandHeight) {
                 const int16_t lastRow = int16_t(aa ? j / 2 : j);
                 guardedStep([&] { PutBand(gTDViewport.x1, gTDViewport.x2, lastRow, gTDBandHeight); });
-                gTDRowOffset = 0;
+                R.rowOffset = 0;
                 rowsInBand = 0;
                 if (gTDProgressPanel && rv.y2 != 0)
                     gTDProgressPanel->setFloodPercent(int(double(j) / rv.y2 * 100));
@@ -452,6 +961,7 @@ void RenderBands(int16_t& first, int16_t& end)
                     if (gTDTarget && gTDTarget->isVisible())
                         gTDTarget->Refresh();
                     QCoreApplication::processEvents();
+                    fetchShared(R);
                     lastRefresh = vb::GetTickCount();
                 }
                 if (gTDAbortLevel >= gTDRenderNesting) {
@@ -460,7 +970,7 @@ void RenderBands(int16_t& first, int16_t& end)
                 }
             }
         }
-        gTDAntiAliasPhase = int16_t((gTDAntiAliasPhase + 1) & 1);
+        R.antiAliasPhase = int16_t((R.antiAliasPhase + 1) & 1);
     }
 
     if (banded && rowsInBand != 0) {
@@ -469,6 +979,10 @@ void RenderBands(int16_t& first, int16_t& end)
         if (gTDTarget && gTDTarget->isVisible())
             gTDTarget->Refresh();
     }
+    gTDRowOffset = R.rowOffset;
+    gTDAntiAliasOffset = R.antiAliasOffset;
+    gTDAntiAliasPhase = R.antiAliasPhase;
+    gTDMapLine = R.mapLine;
     gTDRenderAborted = gTDAbortLevel >= gTDRenderNesting ? -1 : 0;
     --gTDRenderNesting;
     gTDAbortLevel = gTDRenderNesting;

@@ -33,30 +33,30 @@ Vec edgeNormal(int32_t e, int16_t row)
 }
 
 // The row the blend goes over, cell 0 at column 0.
-uint32_t* destinationRow(int32_t& cells)
+uint32_t* destinationRow(const TDModule::BandRows& R, int32_t& cells)
 {
     cells = 0;
     if (gTDAntiAlias != 0) {
-        const int64_t n = int64_t(gTDAntiAliasRows.size()) - gTDAntiAliasOffset;
-        if (n <= 0 || gTDAntiAliasOffset < 0)
+        const int64_t n = int64_t(R.antiAliasRows->size()) - R.antiAliasOffset;
+        if (n <= 0 || R.antiAliasOffset < 0)
             return nullptr;
         cells = int32_t(n);
-        return gTDAntiAliasRows.data() + gTDAntiAliasOffset;
+        return R.antiAliasRows->data() + R.antiAliasOffset;
     }
     if (gTDDibMode != 0) {
-        if (gTDDibBitmap.isNull() || gTDRowOffset < 0)
+        if (!R.dibBits || R.rowOffset < 0)
             return nullptr;
-        const int64_t n = (gTDDibBitmap.sizeInBytes() - gTDRowOffset) / 4;
+        const int64_t n = (R.dibBytes - R.rowOffset) / 4;
         if (n <= 0)
             return nullptr;
         cells = int32_t(n);
-        return reinterpret_cast<uint32_t*>(gTDDibBitmap.bits() + gTDRowOffset);
+        return reinterpret_cast<uint32_t*>(R.dibBits + R.rowOffset);
     }
-    const int64_t n = int64_t(gTDBandPixels.size()) - gTDRowOffset;
-    if (n <= 0 || gTDRowOffset < 0)
+    const int64_t n = int64_t(R.bandPixels->size()) - R.rowOffset;
+    if (n <= 0 || R.rowOffset < 0)
         return nullptr;
     cells = int32_t(n);
-    return gTDBandPixels.data() + gTDRowOffset;
+    return R.bandPixels->data() + R.rowOffset;
 }
 
 // A true modulo: pictures narrower than 2:1 need more than one wrap.
@@ -73,8 +73,8 @@ bool pointLightsOn() { return gPointLightsOn != 0 && gLightCount > 0; }
 
 bool EnvOrLightsOn() { return envPictureOn() || pointLightsOn(); }
 
-void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, vb::Array<int32_t>& faceRow,
-                       vb::Array<int16_t>& shadeRow)
+void DrawEnvMappedFace(TDModule::BandRows& R, int32_t face, int16_t row, int32_t left, int32_t right, float leftEdgeX,
+                       float rightEdgeX)
 {
     const TDFace& F = gTDFace[face];
     const int16_t m = F.Texture;
@@ -87,7 +87,9 @@ void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, v
     const bool smooth = F.NormalFlag != 0;
     const TDRenderViewRec& rv = gTDRenderView;
 
-    const double leftX = gTDEdge[left].CurX, rightX = gTDEdge[right].CurX;
+    vb::Array<int32_t>& faceRow = *R.faceRow;
+    vb::Array<int16_t>& shadeRow = *R.shadeRow;
+    const double leftX = leftEdgeX, rightX = rightEdgeX;
     int32_t xL = TDRender::truncLong(leftX + 0.5), xR = TDRender::truncLong(rightX + 0.5);
     xL = std::max<int32_t>(xL, rv.x1);
     xR = std::min<int32_t>(xR, rv.x2);
@@ -133,7 +135,7 @@ void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, v
             const Vec V = len > 0 ? Vec{-r.x / len, -r.y / len, -r.z / len} : Vec{};
             if (lights) {
                 TDRender::guardedStep([&] {
-                    const int32_t* depth = gTDDepthRow.find(x);
+                    const int32_t* depth = R.depthRow->find(x);
                     int16_t* shade = shadeRow.find(x);
                     if (!depth || !shade || f == 0)
                         return;
@@ -205,7 +207,7 @@ void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, v
 
     if (env && xL < xR) {
         int32_t cells = 0;
-        if (uint32_t* dest = destinationRow(cells))
+        if (uint32_t* dest = destinationRow(R, cells))
             platform::rastel::AlphaBlending(int16_t(xL), int16_t(xR), blend.data(), dest,
                                             std::min<int32_t>(cells, int32_t(blend.size())));
     }

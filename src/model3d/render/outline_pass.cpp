@@ -1,6 +1,7 @@
 // Black outlines where the face seen changes enough from the left or the
 // upper neighbour, and the black-and-white step of elevation line drawings.
-// Runs on the band buffer (or the anti-aliasing rows) one row at a time.
+// Runs on a run's band rows (or anti-aliasing rows) one row at a time; the
+// values carried from row to row live with the run.
 #include <cmath>
 #include <optional>
 
@@ -12,10 +13,6 @@ namespace TDModule {
 
 namespace {
 
-// Running values carried from one row to the next within one band run.
-bool gFirstOutlineRow = true;
-int32_t gOutlineDepth = 0;
-
 bool translucent(int32_t face)
 {
     const TDFace* f = gTDFace.find(face);
@@ -24,11 +21,11 @@ bool translucent(int32_t face)
 }
 
 // The colour cell of column x on the current row.
-uint32_t* colourCell(int32_t x)
+uint32_t* colourCell(BandRows& R, int32_t x)
 {
     if (gTDAntiAlias != 0)
-        return gTDAntiAliasRows.find(int64_t(gTDAntiAliasOffset) + x);
-    return gTDBandPixels.find(int64_t(gTDRowOffset) + x);
+        return R.antiAliasRows->find(int64_t(R.antiAliasOffset) + x);
+    return R.bandPixels->find(int64_t(R.rowOffset) + x);
 }
 
 int32_t cellOr(const vb::Array<int32_t>& row, int32_t x, int32_t fallback)
@@ -71,31 +68,40 @@ std::optional<float> FaceNormalAngle(int32_t a, int32_t b)
     return float(std::fabs(std::atan(std::sqrt(s) / g)));
 }
 
-void ClearOutlineRows()
+void ClearOutlineRows(BandRows& R)
 {
+    vb::Array<int32_t>& parallelFaceRow = *R.parallelFaceRow;
+    vb::Array<int32_t>& aboveFaceRow = *R.aboveFaceRow;
+    vb::Array<int32_t>& faceRow = *R.faceRow;
+    vb::Array<uint32_t>& aboveColourRow = *R.aboveColourRow;
     const TDRenderViewRec& rv = gTDRenderView;
     for (int32_t x = rv.x1; x <= rv.x2; ++x) {
-        if (int32_t* c = gTDParallelFaceRow.find(x))
+        if (int32_t* c = parallelFaceRow.find(x))
             *c = -1;
-        if (int32_t* c = gTDAboveFaceRow.find(x))
+        if (int32_t* c = aboveFaceRow.find(x))
             *c = -1;
         if (gTDPerspective != 0)
-            if (int32_t* c = gTDFaceRow.find(x))
+            if (int32_t* c = faceRow.find(x))
                 *c = -1;
         if (gRitumenBW != 0)
-            if (uint32_t* c = gTDAboveColourRow.find(x))
+            if (uint32_t* c = aboveColourRow.find(x))
                 *c = 0xFFFFFF;
     }
-    gFirstOutlineRow = true;
+    R.firstOutlineRow = true;
 }
 
-void OutlinePassRow(int16_t)
+void OutlinePassRow(BandRows& R, int16_t)
 {
+    vb::Array<int32_t>& parallelFaceRow = *R.parallelFaceRow;
+    vb::Array<int32_t>& aboveFaceRow = *R.aboveFaceRow;
+    vb::Array<int32_t>& faceRow = *R.faceRow;
+    vb::Array<uint32_t>& aboveColourRow = *R.aboveColourRow;
+    const vb::Array<int32_t>& depthRow = *R.depthRow;
     const TDRenderViewRec& rv = gTDRenderView;
     const bool perspective = gTDPerspective != 0;
     const bool bw = gRitumenBW != 0;
-    const bool first = gFirstOutlineRow;
-    gFirstOutlineRow = false;
+    const bool first = R.firstOutlineRow;
+    R.firstOutlineRow = false;
     constexpr int64_t kNone = -1;
     int64_t L = 0xFFFFFF, U = 0xFFFFFF;
     int32_t P = -1;
@@ -104,28 +110,28 @@ void OutlinePassRow(int16_t)
     } else if (perspective) {
         if (first)
             for (int32_t x = rv.x1; x <= rv.x2; ++x)
-                if (int32_t* above = gTDAboveFaceRow.find(x))
-                    *above = cellOr(gTDFaceRow, x, -1);
-        gOutlineDepth = cellOr(gTDDepthRow, 0, gOutlineDepth);
-        P = cellOr(gTDFaceRow, 0, -1);
+                if (int32_t* above = aboveFaceRow.find(x))
+                    *above = cellOr(faceRow, x, -1);
+        R.outlineDepth = cellOr(depthRow, 0, R.outlineDepth);
+        P = cellOr(faceRow, 0, -1);
     } else {
-        gOutlineDepth = cellOr(gTDDepthRow, 0, gOutlineDepth);
-        P = cellOr(gTDParallelFaceRow, 0, -1);
+        R.outlineDepth = cellOr(depthRow, 0, R.outlineDepth);
+        P = cellOr(parallelFaceRow, 0, -1);
     }
     const float threshold = perspective ? 0.7f : 2.3f;
 
     for (int32_t x = rv.x1; x <= rv.x2; ++x) {
-        uint32_t* C = colourCell(x);
+        uint32_t* C = colourCell(R, x);
         if (!C)
             break;
-        int32_t* faceCell = perspective ? gTDFaceRow.find(x) : gTDParallelFaceRow.find(x);
-        int32_t* aboveFace = gTDAboveFaceRow.find(x);
-        const int32_t* depth = gTDDepthRow.find(x);
+        int32_t* faceCell = perspective ? faceRow.find(x) : parallelFaceRow.find(x);
+        int32_t* aboveFace = aboveFaceRow.find(x);
+        const int32_t* depth = depthRow.find(x);
         if (!faceCell || !aboveFace || !depth)
             break;
         if (bw) {
-            uint32_t* aboveColour = gTDAboveColourRow.find(x);
-            const int32_t* pf = gTDParallelFaceRow.find(x);
+            uint32_t* aboveColour = aboveColourRow.find(x);
+            const int32_t* pf = parallelFaceRow.find(x);
             if (aboveColour && pf) {
                 const int64_t up = *aboveColour == 0xFFFFFFFFu ? kNone : int64_t(*aboveColour);
                 if (*pf != -1) {
@@ -144,12 +150,12 @@ void OutlinePassRow(int16_t)
         }
         const int32_t F = *faceCell;
         if (P != F) {
-            if (outlined(P, F, threshold) && (!perspective || gOutlineDepth != *depth))
+            if (outlined(P, F, threshold) && (!perspective || R.outlineDepth != *depth))
                 *C = 0;
         } else if (F != *aboveFace && outlined(F, *aboveFace, threshold)) {
             *C = 0;
         }
-        gOutlineDepth = *depth;
+        R.outlineDepth = *depth;
         P = F;
         *aboveFace = F;
         *faceCell = -1;

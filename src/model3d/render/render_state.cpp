@@ -135,6 +135,7 @@ void ResetRenderStateForTests()
     gTDAntiAliasOffset = 0;
     gTDAntiAliasPhase = 0;
     gTDMapLine = MapLineRec{};
+    SetRenderThreads(0);
 }
 
 } // namespace TDModule

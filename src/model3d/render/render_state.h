@@ -165,13 +165,48 @@ struct RowSpan {
 void NextScanLine(int16_t row, const std::vector<RowSpan>* ahead = nullptr);
 void UnlinkActiveEdge(int32_t edge);
 void UnlinkBucketEdge(int32_t edge);
+// What one run of rows draws on and carries from row to row: the shared
+// buffers for a run on the calling thread, a worker's own for a run on the
+// band pool. The picture itself is shared; a run writes its own rows only.
+struct BandRows {
+    vb::Array<int32_t>* faceRow = nullptr;
+    vb::Array<int32_t>* depthRow = nullptr;
+    vb::Array<int16_t>* shadeRow = nullptr;
+    vb::Array<int32_t>* parallelFaceRow = nullptr;
+    vb::Array<int32_t>* aboveFaceRow = nullptr;
+    vb::Array<uint32_t>* aboveColourRow = nullptr;
+    vb::Array<uint32_t>* antiAliasRows = nullptr;
+    vb::Array<uint32_t>* bandPixels = nullptr;   // banded: the run's rows
+    uint8_t* dibBits = nullptr;                  // DIB: the picture's first byte
+    int64_t dibBytes = 0;
+    int32_t rowOffset = 0;                       // as gTDRowOffset
+    int32_t antiAliasOffset = 0;
+    int16_t antiAliasPhase = 0;
+    const RastelTextureMap* mapTable = nullptr;  // looked up before the run
+    int32_t mapCount = 0;
+    int64_t targetWidth = 0;                     // the target's, read before the run
+    MapLineRec mapLine{};
+    MapLineRec spanRows{};                       // the current row's targets
+    bool firstOutlineRow = true;
+    int32_t outlineDepth = 0;
+};
+
 // The rows the perspective and ground spans write, looked up for the scan
 // line about to be drawn (before its first span).
-void PrepareSpanRows();
-void SpanPerspective(int32_t face, int16_t row, float leftX, float rightX);
-void SpanGround(int32_t face, int16_t row);
-void SpanParallel(int32_t face, int16_t row, float leftX, float rightX);
+void PrepareSpanRows(BandRows& R);
+// `texture` is the face's map as the span walk found it.
+void SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
+void SpanGround(BandRows& R, int32_t face, int16_t row);
+void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
 void RenderBands(int16_t& first, int16_t& end);
+// Threads the band driver draws on: 0 (the default) as many as the machine
+// has cores, unless the environment's VOZUR_RENDER_THREADS names a count; 1
+// draws every row on the calling thread. Pictures are the same either way.
+void SetRenderThreads(int32_t threads);
+int32_t RenderThreads();
+// The runs of rows the last band drive drew side by side (1: all on the
+// calling thread).
+int32_t LastRenderRuns();
 
 // ---- target (render_target.cpp) ----
 void SetViewTarget(platform::PictureBox* target);
@@ -180,6 +215,8 @@ platform::PictureBox* GetViewTarget();
 void CreateDibTarget();
 void SetupBandBitmapInfo();
 void PutBand(int16_t x1, int16_t x2, int16_t lastRow, int32_t lines);
+// The same from `cells` cells of rows at `pixels` rather than the band buffer.
+void PutBandRows(int16_t x1, int16_t lastRow, int32_t lines, const uint32_t* pixels, std::size_t cells);
 void PresentImage(int32_t height);
 // While on, a render in DIB mode presents its picture by keeping it (the
 // DIB's rows of the target, without a copy and without alpha) instead of
@@ -205,8 +242,8 @@ std::optional<bool> IsFaceFront(int32_t face);
 namespace TDModule {
 // The outline pass (elevations and printing): its rows cleared at the start
 // of a band run, and its step on one row.
-void ClearOutlineRows();
-void OutlinePassRow(int16_t row);
+void ClearOutlineRows(BandRows& R);
+void OutlinePassRow(BandRows& R, int16_t row);
 // 0 for one face, 3.14159 against none or across a step of the planes or a
 // change of map, else the angle between the normals; nothing where it cannot
 // be computed (perpendicular normals), which outlines nothing.
@@ -223,6 +260,7 @@ void ShadeShadowRow(int16_t row, vb::Array<int16_t>& shadeRow);
 // picture in use or point lights on.
 bool EnvOrLightsOn();
 // The environment-mapped and per-pixel lit part of a face's span.
-void DrawEnvMappedFace(int32_t face, int16_t row, int32_t left, int32_t right, vb::Array<int32_t>& faceRow,
-                       vb::Array<int16_t>& shadeRow);
+// The span runs from leftX to rightX between the edges left and right.
+void DrawEnvMappedFace(TDModule::BandRows& R, int32_t face, int16_t row, int32_t left, int32_t right, float leftX,
+                       float rightX);
 } // namespace TDX3Module

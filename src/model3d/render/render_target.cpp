@@ -231,15 +231,20 @@ void SetupBandBitmapInfo()
 
 void PutBand(int16_t x1, int16_t, int16_t lastRow, int32_t lines)
 {
+    PutBandRows(x1, lastRow, lines, gTDBandPixels.data(), gTDBandPixels.size());
+}
+
+void PutBandRows(int16_t x1, int16_t lastRow, int32_t lines, const uint32_t* pixels, std::size_t cells)
+{
     if (!gTDTarget || lines <= 0)
         return;
     gTDBitmapInfo.biHeight = -lines;
-    const int64_t cells = int64_t(gTDBitmapInfo.biWidth) * lines;
-    if (cells <= 0 || int64_t(gTDBandPixels.size()) < cells)
+    const int64_t need = int64_t(gTDBitmapInfo.biWidth) * lines;
+    if (need <= 0 || !pixels || int64_t(cells) < need)
         return;
     platform::DibInfo info{gTDBitmapInfo.biWidth, -lines, 32};
     gTDTarget->hDC().SetDIBitsToDevice(x1, lastRow - lines + 1, int(gTDTarget->ScaleWidth()), lines, x1, 0, 0,
-                                       lines, gTDBandPixels.data(), gTDBandPixels.size() * sizeof(uint32_t), info);
+                                       lines, pixels, cells * sizeof(uint32_t), info);
 }
 
 void PresentImage(int32_t height)

@@ -33,53 +33,32 @@ void setLong(int32_t& field, double value)
 }
 
 // The colour row of the current row, as the span block takes it.
-void pointColourRow(MapLineRec& r)
+void pointColourRow(const BandRows& R, MapLineRec& r)
 {
     if (gTDAntiAlias != 0) {
         r.rowOffset = 0;
-        const int64_t off = gTDAntiAliasOffset;
-        const int64_t cells = int64_t(gTDAntiAliasRows.size()) - off;
-        r.colorRow = cells > 0 ? gTDAntiAliasRows.data() + off : nullptr;
+        const int64_t off = R.antiAliasOffset;
+        const int64_t cells = int64_t(R.antiAliasRows->size()) - off;
+        r.colorRow = cells > 0 ? R.antiAliasRows->data() + off : nullptr;
         r.colorCells = int32_t(std::max<int64_t>(0, cells));
     } else if (gTDDibMode != 0) {
         r.rowOffset = 0;
-        gTDDibBits = gTDDibBitmap.isNull() ? nullptr : gTDDibBitmap.bits();
-        const int64_t cells = (gTDDibBitmap.sizeInBytes() - int64_t(gTDRowOffset)) / 4;
-        r.colorRow = gTDDibBits && cells > 0 ? reinterpret_cast<uint32_t*>(gTDDibBits + gTDRowOffset) : nullptr;
+        const int64_t cells = (R.dibBytes - int64_t(R.rowOffset)) / 4;
+        r.colorRow = R.dibBits && cells > 0 ? reinterpret_cast<uint32_t*>(R.dibBits + R.rowOffset) : nullptr;
         r.colorCells = int32_t(std::max<int64_t>(0, cells));
     } else {
-        r.rowOffset = TDRender::checkedWhole<int16_t>(gTDRowOffset);
-        r.colorRow = gTDBandPixels.data();
-        r.colorCells = int32_t(gTDBandPixels.size());
+        r.rowOffset = TDRender::checkedWhole<int16_t>(R.rowOffset);
+        r.colorRow = R.bandPixels->data();
+        r.colorCells = int32_t(R.bandPixels->size());
     }
 }
 
-void pointRows(MapLineRec& r)
-{
-    r.faceRow = gTDFaceRow.data();
-    r.faceCells = int32_t(gTDFaceRow.size());
-    r.depthRow = gTDDepthRow.data();
-    r.depthCells = int32_t(gTDDepthRow.size());
-    int32_t count = 0;
-    r.mapTable = RastelMapTable(count);
-    r.mapCount = count;
-}
-
-// What pointColourRow (DIB rows) and pointRows give, looked up once a scan
-// line: the buffers only move between bands.
-struct RowTargets {
-    bool dibRow = false;
-    uint8_t* dibBits = nullptr;
-    MapLineRec rows{};
-};
-RowTargets gRow;
-
 // Everything the perspective and the ground spans share once the map is chosen.
-void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
+void fillAndDraw(BandRows& R, const TDFace& F, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
                  int32_t keyColor, bool alwaysAcc, int32_t alpha)
 {
     const TextureMapRec& map = gTDTextureMap[m];
-    MapLineRec& r = gTDMapLine;
+    MapLineRec& r = R.mapLine;
     const TDTexTerms& T = F.TexTerms;
     const float sx = float(first) + 0.5f - float(gTDRenderView.cx);
     const float sy = float(gTDRenderView.cy) - (float(row) + 0.5f);
@@ -106,15 +85,10 @@ void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int1
     }
     r.mapIndex = m;
     r.faceId = face;
-    if (gRow.dibRow) {
-        r.rowOffset = 0;
-        gTDDibBits = gRow.dibBits;
-        r.colorRow = gRow.rows.colorRow;
-        r.colorCells = gRow.rows.colorCells;
-    } else {
-        pointColourRow(r);
-    }
-    const MapLineRec& rows = gRow.rows;
+    const MapLineRec& rows = R.spanRows;
+    r.rowOffset = rows.rowOffset;
+    r.colorRow = rows.colorRow;
+    r.colorCells = rows.colorCells;
     r.faceRow = rows.faceRow;
     r.faceCells = rows.faceCells;
     r.depthRow = rows.depthRow;
@@ -130,20 +104,22 @@ void fillAndDraw(const TDFace& F, int32_t face, int16_t row, int16_t first, int1
 
 } // namespace
 
-void PrepareSpanRows()
+void PrepareSpanRows(BandRows& R)
 {
-    gRow = RowTargets{}; // a failed look-up leaves no rows of an earlier line
-    gRow.dibRow = gTDAntiAlias == 0 && gTDDibMode != 0;
-    if (gRow.dibRow) {
-        pointColourRow(gRow.rows);
-        gRow.dibBits = gTDDibBits;
-    }
-    pointRows(gRow.rows);
+    MapLineRec& r = R.spanRows;
+    r = MapLineRec{}; // a failed look-up leaves no rows of an earlier line
+    pointColourRow(R, r);
+    r.faceRow = R.faceRow->data();
+    r.faceCells = int32_t(R.faceRow->size());
+    r.depthRow = R.depthRow->data();
+    r.depthCells = int32_t(R.depthRow->size());
+    r.mapTable = R.mapTable;
+    r.mapCount = R.mapCount;
 }
 
-void SpanPerspective(int32_t face, int16_t row, float leftX, float rightX)
+void SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX)
 {
-    TDFace& F = gTDFace[face];
+    const TDFace& F = gTDFace[face];
     const TDRenderViewRec& rv = gTDRenderView;
     int32_t first = truncLong(double(leftX) + 0.5);
     int32_t last = truncLong(double(rightX) + 0.5) - 1;
@@ -152,20 +128,18 @@ void SpanPerspective(int32_t face, int16_t row, float leftX, float rightX)
         last = rv.x2 - 1;
     if (last < first)
         return;
-    int16_t m = F.Texture;
+    int16_t m = texture;
     int32_t key = gTDColorKeyOff != 0 ? -1 : gTDTextureMap[m].transe;
     // Without a back-face picture (the usual case) the face's view plane,
     // in another cache line, is not read.
-    if (gTDBackFaceMap != -1 && key == -1 && F.ViewPlane[3] < 0 && !translucent(m)) {
+    if (gTDBackFaceMap != -1 && key == -1 && F.ViewPlane[3] < 0 && !translucent(m))
         m = gTDBackFaceMap;
-        F.Texture = m;
-    }
     const MapAttrRec* a = gTDMapAttr.find(m);
     const int32_t alpha = !a || (a->flags & MAT_TRANSLUCENT) ? 128 : 255;
-    fillAndDraw(F, face, row, int16_t(first), int16_t(last), m, key, false, alpha);
+    fillAndDraw(R, F, face, row, int16_t(first), int16_t(last), m, key, false, alpha);
 }
 
-void SpanGround(int32_t face, int16_t row)
+void SpanGround(BandRows& R, int32_t face, int16_t row)
 {
     const TDFace& F = gTDFace[face];
     const TDRenderViewRec& rv = gTDRenderView;
@@ -173,13 +147,13 @@ void SpanGround(int32_t face, int16_t row)
     if (last < first)
         return;
     const int16_t m = F.Texture;
-    fillAndDraw(F, face, row, int16_t(first), int16_t(last), m, gTDTextureMap[m].transe, true,
+    fillAndDraw(R, F, face, row, int16_t(first), int16_t(last), m, gTDTextureMap[m].transe, true,
                 (F.Flags & 0x40) ? 128 : 255);
 }
 
-void SpanParallel(int32_t face, int16_t row, float leftX, float rightX)
+void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX)
 {
-    TDFace& F = gTDFace[face];
+    const TDFace& F = gTDFace[face];
     const TDRenderViewRec& rv = gTDRenderView;
     int32_t first = std::max<int32_t>(truncLong(double(leftX) + 0.5), rv.x1);
     int32_t last = truncLong(double(rightX) + 0.5) - 1;
@@ -187,11 +161,9 @@ void SpanParallel(int32_t face, int16_t row, float leftX, float rightX)
         last = rv.x2;
     if (last < first)
         return;
-    int16_t m = F.Texture;
-    if (F.ViewPlane[2] > 0 && gTDTextureMap[m].transe == -1 && gTDBackFaceMap != -1 && !translucent(m)) {
+    int16_t m = texture;
+    if (F.ViewPlane[2] > 0 && gTDTextureMap[m].transe == -1 && gTDBackFaceMap != -1 && !translucent(m))
         m = gTDBackFaceMap;
-        F.Texture = m;
-    }
     double du = F.TextureScaleU, dv = F.TextureScaleV;
     const TextureMapRec* src = &gTDTextureMap[m];
     bool substitute = false;
@@ -248,7 +220,7 @@ void SpanParallel(int32_t face, int16_t row, float leftX, float rightX)
             const double zv = incremental ? double(a * float(x - first) + b)
                                           : -((x - cx + 0.5) * nx + sy * ny + s * pd) / denom;
             const int32_t z = TDRender::roundLong(zv);
-            int32_t* depth = gTDDepthRow.find(x);
+            int32_t* depth = R.depthRow->find(x);
             if (!depth)
                 return;
             if (!(z < *depth))
@@ -264,16 +236,15 @@ void SpanParallel(int32_t face, int16_t row, float leftX, float rightX)
                 continue;
             uint32_t* colour;
             if (gTDAntiAlias != 0)
-                colour = gTDAntiAliasRows.find(int64_t(gTDAntiAliasOffset) + x);
+                colour = R.antiAliasRows->find(int64_t(R.antiAliasOffset) + x);
             else if (gTDDibMode != 0) {
-                const int64_t at = int64_t(gTDRowOffset) + 4 * int64_t(x);
-                colour = !gTDDibBitmap.isNull() && at >= 0 && at + 4 <= gTDDibBitmap.sizeInBytes()
-                             ? reinterpret_cast<uint32_t*>(gTDDibBitmap.bits() + at)
-                             : nullptr;
+                const int64_t at = int64_t(R.rowOffset) + 4 * int64_t(x);
+                colour = R.dibBits && at >= 0 && at + 4 <= R.dibBytes ? reinterpret_cast<uint32_t*>(R.dibBits + at)
+                                                                       : nullptr;
             } else
-                colour = gTDBandPixels.find(int64_t(gTDRowOffset) + x);
-            int32_t* parallelFace = gTDParallelFaceRow.find(x);
-            int32_t* faceCell = gTDFaceRow.find(x);
+                colour = R.bandPixels->find(int64_t(R.rowOffset) + x);
+            int32_t* parallelFace = R.parallelFaceRow->find(x);
+            int32_t* faceCell = R.faceRow->find(x);
             if (!colour || !parallelFace || !faceCell)
                 return;
             *colour = t;

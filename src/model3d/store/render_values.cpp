@@ -14,8 +14,8 @@ vb::Array<TDEdge> gTDEdge;
 vb::Array<TDEdgeShade> gTDEdgeShade;
 int32_t gTDEdgeCount = 0;
 
-vb::Array<int32_t> gTDDepthRow;
-vb::Array<int32_t> gTDFaceRow;
+thread_local vb::Array<int32_t> gTDDepthRow;
+thread_local vb::Array<int32_t> gTDFaceRow;
 vb::Array<uint32_t> gTDBandPixels;
 vb::Array<uint32_t> gTDAntiAliasRows;
 vb::Array<int32_t> gTDParallelFaceRow;

@@ -55,8 +55,10 @@ extern vb::Array<TDEdgeShade> gTDEdgeShade;
 extern int32_t gTDEdgeCount;          // entries in use (the row heads included)
 
 // Scan-line buffers of the renderer, indexed by column (pixels 0x00RRGGBB).
-extern vb::Array<int32_t> gTDDepthRow;
-extern vb::Array<int32_t> gTDFaceRow;
+// The depth and face rows are each thread's own: the band pool's threads
+// draw rows of one picture side by side, and a row's passes read them.
+extern thread_local vb::Array<int32_t> gTDDepthRow;
+extern thread_local vb::Array<int32_t> gTDFaceRow;
 extern vb::Array<uint32_t> gTDBandPixels;
 extern vb::Array<uint32_t> gTDAntiAliasRows;
 extern vb::Array<int32_t> gTDParallelFaceRow;

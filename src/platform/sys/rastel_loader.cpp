@@ -130,6 +130,18 @@ QString RastelLibraryPath()
     return library().path;
 }
 
+bool ResolveRastelEntries()
+{
+    bool all = true;
+    for (int e = 0; e < eEntryCount; ++e)
+        try {
+            resolveEntry(Entry(e));
+        } catch (const vb::RuntimeError&) {
+            all = false;
+        }
+    return all;
+}
+
 namespace rastel {
 
 void MapLineEx(MapLineRec* rec) { RASTEL_ENTRY(MapLineEx)(rec); }

@@ -16,6 +16,9 @@ constexpr int kErrEntryPointNotFound = 453;
 // opened as it stands. Changing it drops the cached entries.
 void SetRastelLibraryPath(const QString& path);
 QString RastelLibraryPath();
+// Looks every entry up now, so that threads calling the span routines later
+// only read the table; false when the library or an entry is missing.
+bool ResolveRastelEntries();
 
 namespace rastel {
 

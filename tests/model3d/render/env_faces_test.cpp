@@ -48,9 +48,14 @@ protected:
     // The pass over columns first..last of row 24 (the centre row).
     void span(float first, float last)
     {
-        gTDEdge[0].CurX = first;
-        gTDEdge[1].CurX = last;
-        TDX3Module::DrawEnvMappedFace(face, 24, 0, 1, gTDFaceRow, gTDShadeRow);
+        TDModule::BandRows R;
+        R.faceRow = &gTDFaceRow;
+        R.depthRow = &gTDDepthRow;
+        R.shadeRow = &gTDShadeRow;
+        R.antiAliasRows = &gTDAntiAliasRows;
+        R.bandPixels = &gTDBandPixels;
+        R.rowOffset = gTDRowOffset;
+        TDX3Module::DrawEnvMappedFace(R, face, 24, 0, 1, first, last);
     }
     uint32_t out(int x) const { return gTDBandPixels[x] & 0xFFFFFFu; }
     int32_t face = 0;

@@ -73,6 +73,7 @@ protected:
 
 TEST_F(RenderWindowTest, EscDuringARenderStopsItAfterTheFirstBand)
 {
+    TDModule::SetRenderThreads(1);
     QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     TDModule::RenderView(0, -1);
     EXPECT_EQ(gTDRenderAborted, -1);
@@ -81,6 +82,27 @@ TEST_F(RenderWindowTest, EscDuringARenderStopsItAfterTheFirstBand)
         EXPECT_EQ(at(300, y), sky(y)) << y;
     for (int y : {49, 100, 149})
         EXPECT_EQ(at(300, y), 0xFF00FFu) << y;
+}
+
+// On the band pool each run draws a band's height of rows at a time: two
+// runs (rows 0 to 85, 86 to 149) have drawn one band each when Esc is seen.
+TEST_F(RenderWindowTest, EscDuringAPooledRenderStopsItAfterTheFirstSlice)
+{
+    TDModule::SetRenderThreads(2);
+    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    TDModule::RenderView(0, -1);
+    EXPECT_EQ(TDModule::LastRenderRuns(), 2);
+    EXPECT_EQ(gTDRenderAborted, -1);
+    EXPECT_EQ(TDModule::IsRendering(), 0);
+    for (int y : {0, 48, 86, 134})
+        EXPECT_EQ(at(300, y), sky(y)) << y;
+    for (int y : {49, 85, 135, 149})
+        EXPECT_EQ(at(300, y), 0xFF00FFu) << y;
+    // Without Esc the pool draws every row.
+    TDModule::RenderView(0, -1);
+    EXPECT_EQ(gTDRenderAborted, 0);
+    for (int y : {49, 85, 135, 149})
+        EXPECT_EQ(at(300, y), sky(y)) << y;
 }
 
 TEST_F(RenderWindowTest, ResizeDuringARenderStopsItAndRefitsTheView)
