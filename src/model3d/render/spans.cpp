@@ -47,9 +47,11 @@ void pointColourRow(const BandRows& R, MapLineRec& r)
         r.colorRow = R.dibBits && cells > 0 ? reinterpret_cast<uint32_t*>(R.dibBits + R.rowOffset) : nullptr;
         r.colorCells = int32_t(std::max<int64_t>(0, cells));
     } else {
-        r.rowOffset = TDRender::checkedWhole<int16_t>(R.rowOffset);
-        r.colorRow = R.bandPixels->data();
-        r.colorCells = int32_t(R.bandPixels->size());
+        // The row itself: a run's rows reach past a 16-bit offset.
+        r.rowOffset = 0;
+        const int64_t cells = int64_t(R.bandPixels->size()) - R.rowOffset;
+        r.colorRow = cells > 0 && R.rowOffset >= 0 ? R.bandPixels->data() + R.rowOffset : nullptr;
+        r.colorCells = int32_t(std::max<int64_t>(0, cells));
     }
 }
 

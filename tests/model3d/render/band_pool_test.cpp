@@ -83,7 +83,7 @@ protected:
     QImage render(const PoolCase& c, int32_t threads)
     {
         TDModule::SetRenderThreads(threads);
-        auto target = picture(160, 120);
+        auto target = picture(240, 360);
         if (c.dib)
             gTDDibMode = -1;
         aim(target.get());
