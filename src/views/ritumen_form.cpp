@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLayout>
 
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
@@ -89,7 +90,6 @@ RitumenForm::RitumenForm()
     SSFrame1 = new platform::Frame(SSPanel1, QStringLiteral("方向"));
     SSFrame1->setGeometry(px(60), px(60), px(1260), px(780));
     Toolbar1 = new platform::Toolbar(SSFrame1);
-    Toolbar1->setGeometry(px(60), px(240), px(840), px(480));
     const char16_t* tips[4] = {u"南", u"東", u"北", u"西"};
     for (int i = 0; i < 4; ++i) {
         platform::ToolbarButton& b = Toolbar1->AddButton(QString::fromLatin1(kKeys[i]), QString::fromUtf16(tips[i]),
@@ -98,6 +98,17 @@ RitumenForm::RitumenForm()
         b.setToolTipText(QString::fromUtf16(tips[i]));
     }
     Toolbar1->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar1ButtonClick(b); };
+    // The four buttons share the frame's inner width in one row: laid out
+    // by their captions they would run past the frame.
+    if (Toolbar1->layout())
+        Toolbar1->layout()->setEnabled(false);
+    {
+        const int left = px(60), width = SSFrame1->width() - 2 * left, height = 22;
+        Toolbar1->setGeometry(left, px(240), width, height);
+        for (int i = 0; i < 4; ++i)
+            if (QWidget* b = Toolbar1->Buttons(i + 1).widget())
+                b->setGeometry(i * width / 4, 0, (i + 1) * width / 4 - i * width / 4, height);
+    }
 
     SSFrame2 = new platform::Frame(SSPanel1, QStringLiteral("方位"));
     SSFrame2->setGeometry(px(60), px(900), px(1260), px(1020));

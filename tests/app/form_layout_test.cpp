@@ -425,26 +425,26 @@ protected:
 
 TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
 {
-    // Left out until their faults are mended: 立面図 (the 方向 tool bar is
-    // wider than its frame), the sheet window
-    // from 敷地図編集, 配置図編集 and the 印刷ﾌﾟﾚﾋﾞｭｰ key (the グリッド label
-    // lies past the right edge of its bar) and 備品設定 (参照 overlaps 閉じる).
     // Not here, as they open no window of this program on this house:
     // ローン計算 and 送信 hand over to other programs, 部屋名フォントの初期値
     // asks the platform's font dialog, 外壁厚み only toggles, 木拾い and
-    // 性能診断 ask first; 壁仕様変更 waits for a selected wall; 設計概要 opens
-    // from its key. 内観用ﾃｸｽﾁｬ設定 showed no window here and is left out
-    // until that is looked into. The keys 内観, 壁面入力 and 外壁部品入力
-    // are hidden in this set-up (外壁部品 opens from the menu).
+    // 性能診断 ask first; 壁仕様変更 waits for a selected wall. The menu item
+    // 設計概要 is hidden in every set-up: the user opens it from its key.
+    // The keys 内観, 壁面入力 and 外壁部品入力 are hidden in this set-up
+    // (外壁部品 opens from the menu). The program's start shows the menu item
+    // 内観用ﾃｸｽﾁｬ設定, which the window's own set-up hides; it is shown here
+    // as the start does.
+    form->mnu(QStringLiteral("mnuNaikanPersSetting")).setVisible(true);
     for (const char* item : {"mnuPrintHeimen", "mnuPrintHeyabetuMitumori",
                              "mnuPrintSiagehyou", "mnuDispTategu", "mnuPrintBihinList", "mnuKaiCopy",
                              "mnuZenKaiten", "mnuAllMove",
                              "mnuInputKabeBuhin", "mnuPersSetting",
                              "mnuHeyaZokusei", "mnuTateguProp",
                              "mnuJyousuSettei", "mnuDefaultSheet",
-                             "mnuVersion"})
+                             "mnuVersion", "mnuPrintRitumen", "mnuSikichiEdit", "mnuHaichiEdit",
+                             "mnuUserBihinSet", "mnuNaikanPersSetting"})
         menu(item);
-    for (const char* k : {"kGaiyou", "kKanniSekisan", "kPers", "kSdMitumori"})
+    for (const char* k : {"kGaiyou", "kKanniSekisan", "kPers", "kSdMitumori", "kPreview"})
         key(k);
     // The .bsd save dialog opens from シート初期設定's 初期設定の保存.
     openAndCheck(QStringLiteral("mnuDefaultSheet 初期設定の保存"),
@@ -459,7 +459,7 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
     EXPECT_TRUE(opened.contains(QStringLiteral("mnuDefaultSheet 初期設定の保存 -> 初期設定ファイルの保存")))
         << opened.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    EXPECT_GE(opened.size(), 18) << opened.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(opened.size(), 24) << opened.join(QLatin1Char('\n')).toStdString();
 }
 
 // The fonts the designs declare, on the controls that take them: the form's

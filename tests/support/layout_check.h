@@ -263,7 +263,10 @@ inline void checkChildren(QWidget* parent, const QString& path, std::vector<Faul
                 out.push_back({here, cut});
             // Where the user points at it, it is the control that answers
             // (a disabled one is read, not clicked: its place still counts).
-            if (reach) {
+            // A label without text or picture is a border or a backdrop
+            // (a frame drawn round a picture): nothing to read or click.
+            auto* bare = qobject_cast<QLabel*>(w);
+            if (reach && !(bare && bare->text().isEmpty() && bare->pixmap().isNull())) {
                 // A tab strip is a background the pages' frames lie on: what
                 // the user clicks of it is its row of tabs.
                 QWidget* target = w;

@@ -660,28 +660,46 @@ void CADForm::layoutTopBar()
     if (!SSPanel1 || !Toolbar1 || !Combo2 || !Label5 || !Frame1)
         return;   // still being built
     const int h = std::max(platform::twipsToPixels(450), Toolbar1->y() + Toolbar1->height() + 2);
-    if (SSPanel1->height() != h)
-        SSPanel1->resize(SSPanel1->width(), h);
     const int comboH = Combo3->sizeHint().height();
     Combo3->setGeometry(2, (h - comboH) / 2, std::max(40, Toolbar1->x() - 6), comboH);
     auto textWidth = [](const QWidget* w, const QString& text) { return w->fontMetrics().horizontalAdvance(text) + 6; };
-    auto place = [h](QWidget* w, int x, int width, int height) {
-        w->setGeometry(x, std::max(0, (h - height) / 2), width, height);
-        return x + width;
-    };
+    // A group that would run past the window's right edge starts a second
+    // row under the toolbar, so a narrow window still shows it whole.
+    const int rowH = comboH + 4;
+    int top = 0, height = h;
     int x = Toolbar1->x() + Toolbar1->width() + 8;
+    auto startGroup = [&](int groupWidth) {
+        if (top == 0 && x + groupWidth > width() - 2 && x > Toolbar1->x()) {
+            top = h;
+            height = rowH;
+            x = Toolbar1->x();
+        }
+    };
+    auto place = [&](QWidget* w, int at, int width, int wh) {
+        w->setGeometry(at, top + std::max(0, (height - wh) / 2), width, wh);
+        return at + width;
+    };
     if (SSPanel4->isVisibleTo(SSPanel1)) {
         const int labelW = textWidth(Label1[0], Label1[0]->text());
         const int comboW = std::max(72, Combo2->sizeHint().width());
         Label1[0]->setGeometry(0, (comboH - Label1[0]->sizeHint().height()) / 2, labelW,
                                Label1[0]->sizeHint().height());
         Combo2->setGeometry(labelW + 2, 0, comboW, comboH);
+        startGroup(labelW + 2 + comboW);
         x = place(SSPanel4, x, labelW + 2 + comboW, comboH) + 8;
     }
     const int labelH = Label1[1]->sizeHint().height();
-    x = place(Label1[1], x, textWidth(Label1[1], Label1[1]->text()), labelH) + 2;
-    x = place(Text4, x, std::max(48, textWidth(Text4, QStringLiteral("000.00")) + 8), comboH) + 2;
-    place(Label5, x, textWidth(Label5, Label5->text()), Label5->sizeHint().height());
+    const int gridW = textWidth(Label1[1], Label1[1]->text());
+    const int boxW = std::max(48, textWidth(Text4, QStringLiteral("000.00")) + 8);
+    const int unitW = textWidth(Label5, Label5->text());
+    if (Label1[1]->isVisibleTo(SSPanel1) || Text4->isVisibleTo(SSPanel1))
+        startGroup(gridW + 2 + boxW + 2 + unitW);
+    x = place(Label1[1], x, gridW, labelH) + 2;
+    x = place(Text4, x, boxW, comboH) + 2;
+    place(Label5, x, unitW, Label5->sizeHint().height());
+    const int panelH = top == 0 ? h : h + rowH;
+    if (SSPanel1->height() != panelH)
+        SSPanel1->resize(SSPanel1->width(), panelH);
     // The save and load buttons of the performance sheet take the empty
     // room from the toolbar's eighth button up to undo.
     if (Frame1->isVisibleTo(SSPanel1)) {
@@ -884,8 +902,13 @@ bool CADForm::eventFilter(QObject* watched, QEvent* e)
     if (watched == SSPanel3 && e->type() == QEvent::Resize)
         placeCanvas();
     // The toolbar grows or shrinks with its buttons: what follows it moves.
-    if (watched == Toolbar1 && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+    if (watched == Toolbar1 && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
+        const int before = SSPanel1 ? SSPanel1->height() : 0;
         layoutTopBar();
+        // A bar that gained or lost its second row moves the canvas.
+        if (SSPanel1 && SSPanel1->height() != before && SSSplitter1)
+            ResizeControls();
+    }
     if (watched == Toolbar1 && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton) {

@@ -106,7 +106,8 @@ BihinSetteiForm::BihinSetteiForm()
     Command2 = button(u"削除", 4635, 3780, &BihinSetteiForm::OnCommand2Click);
     Command3 = button(u"パターン変更", 3135, 4200, &BihinSetteiForm::OnCommand3Click);
     Command5 = button(u"参照", 4635, 4200, &BihinSetteiForm::OnCommand5Click);
-    Command4 = button(u"閉じる", 4635, 4560, &BihinSetteiForm::OnCommand4Click);
+    // One row below 参照, at the rows' own pitch (4560 would overlap it).
+    Command4 = button(u"閉じる", 4635, 4620, &BihinSetteiForm::OnCommand4Click);
     Command2->setEnabled(false);
     Command3->setEnabled(false);
     Command5->setEnabled(false);
