@@ -73,10 +73,23 @@ struct SharedLists {
 // The shared walk's work lists are one pair for the process.
 SharedLists sharedLists();
 
+// What of the lists a later row depends on: the list heads, the faces on
+// the lists and their edges, each with its record.
+struct ActiveSnapshot {
+    std::vector<std::pair<int32_t, FaceStep>> faces;   // heads first
+    std::vector<int32_t> edges;
+    std::vector<EdgeStep> edgeSteps;
+    std::vector<EdgeShadeStep> shadeSteps;
+};
+
 class ActiveLists {
 public:
     // Empty lists over the prepared tables.
     void reset();
+    // The lists as they stand, and lists made the same from one: stepped on
+    // from there they give what these give.
+    void snapshot(ActiveSnapshot& out);
+    void restore(const ActiveSnapshot& from);
     // The same step as NextScanLine, on these lists.
     void nextRow(int16_t row, const std::vector<RowSpan>* ahead = nullptr);
 

@@ -326,8 +326,18 @@ void groundAndOutline(BandRows& R, int16_t j)
 // The spans of the three lists on the current row; the row before's name
 // most records the next step visits.
 struct RowSpans {
-    std::vector<RowSpan> lists[3];
+    using value_type = std::vector<RowSpan>;
+    value_type lists[3];
 };
+
+RowSpans& walkerSpans(int32_t nesting)
+{
+    static std::vector<std::unique_ptr<RowSpans>> levels;
+    const std::size_t k = std::size_t(std::max(0, nesting));
+    while (levels.size() <= k)
+        levels.push_back(std::make_unique<RowSpans>());
+    return *levels[k];
+}
 
 // One scan line: the lists stepped to it, then every pass over its rows.
 // Nothing of an earlier row is read but the lists and, with outlines, the
@@ -582,8 +592,16 @@ struct RunState {
 
 // One run: rows [first, end) of the picture, drawn a slice at a time by
 // whichever thread takes it.
+// The lists a run starts from, stepped by the walker to the run's first row.
+struct RunStart {
+    int32_t row = 0;                 // the first row the run steps itself
+    ActiveSnapshot lists;
+    bool ready = false, failed = false;
+};
+
 struct Run {
     int32_t first = 0, end = 0;
+    RunStart* start = nullptr;
     bool last = false;               // the picture's last rows
     RunState* state = nullptr;
     BandRows rows;
@@ -618,7 +636,49 @@ struct RunShared {
     int32_t top = 0;                 // the render's first drawn row
     BandRows rows;                   // offsets and tables as the render starts
     RowBounds face, depth, shade, parallelFace, aboveFace, aboveColour, antiAlias;
+    // The walker hands each run its lists when it reaches the run's row.
+    mutable std::mutex mutex;
+    mutable std::condition_variable handed;
 };
+
+// The walker: steps one set of lists down the picture (drawing nothing) and
+// hands each run a copy as it reaches the run's first row, so that no run
+// steps the rows above it itself.
+void walkToRuns(ActiveLists& walker, std::vector<Run>& runs, const RunShared& S)
+{
+    const TDRenderViewRec& rv = gTDRenderView;
+    std::size_t k = 0;
+    auto hand = [&](Run& r, bool failed) {
+        std::lock_guard<std::mutex> lock(S.mutex);
+        r.start->ready = true;
+        r.start->failed = failed;
+        S.handed.notify_all();
+    };
+    try {
+        walker.reset();
+        // The walk is bound by fetching the records: each row's spans, as
+        // the drawing gathers them, name what the next row's step visits.
+        RowSpans& ahead = walkerSpans(gTDRenderNesting);
+        for (RowSpans::value_type& list : ahead.lists)
+            list.clear();
+        for (int32_t j = rv.y1; k < runs.size(); ++j) {
+            while (k < runs.size() && runs[k].start->row <= j) {
+                walker.snapshot(runs[k].start->lists);
+                hand(runs[k], false);
+                ++k;
+            }
+            if (k < runs.size()) {
+                walker.nextRow(int16_t(j), ahead.lists);
+                for (int32_t list = 0; list <= 2; ++list)
+                    gatherSpans(walker, list, ahead.lists[list]);
+            }
+        }
+    } catch (...) {
+        // The runs left step their rows themselves.
+        for (; k < runs.size(); ++k)
+            hand(runs[k], true);
+    }
+}
 
 // A run's first slice: its rows, the lists stepped to its first row.
 void startRun(Run& run, const RunShared& S)
@@ -657,13 +717,23 @@ void startRun(Run& run, const RunShared& S)
     R.antiAliasPhase = 0;
 
     ActiveLists& lists = st.lists;
-    lists.reset();
     if (gTDOutlineMode != 0 && banded)
         guardedStep([&] { ClearOutlineRows(R); });
     // The outline pass compares a row with the one above: that row is drawn
     // first, into rows the run then draws over.
-    const int32_t warm = gTDOutlineMode == -1 && banded && run.first > S.top ? 1 : 0;
-    for (int32_t j = rv.y1; j < run.first - warm; ++j)
+    const int32_t warm = run.start->row < run.first ? 1 : 0;
+    int32_t j = rv.y1;
+    if (run.start->row > rv.y1) {
+        std::unique_lock<std::mutex> lock(S.mutex);
+        S.handed.wait(lock, [&] { return run.start->ready; });
+    }
+    if (run.start->row > rv.y1 && !run.start->failed) {
+        lists.restore(run.start->lists);
+        j = run.start->row;
+    } else {
+        lists.reset();
+    }
+    for (; j < run.first - warm; ++j)
         lists.nextRow(int16_t(j));
     if (warm) {
         const int32_t offset = R.rowOffset;
@@ -752,6 +822,26 @@ std::vector<std::unique_ptr<RunState>>& runStates(int32_t nesting, std::size_t c
     return states;
 }
 
+std::vector<RunStart>& runStarts(int32_t nesting, std::size_t count)
+{
+    static std::vector<std::unique_ptr<std::vector<RunStart>>> levels;
+    const std::size_t k = std::size_t(std::max(0, nesting));
+    while (levels.size() <= k)
+        levels.push_back(std::make_unique<std::vector<RunStart>>());
+    if (levels[k]->size() < count)
+        levels[k]->resize(count);
+    return *levels[k];
+}
+
+ActiveLists& walkerLists(int32_t nesting)
+{
+    static std::vector<std::unique_ptr<ActiveLists>> levels;
+    const std::size_t k = std::size_t(std::max(0, nesting));
+    while (levels.size() <= k)
+        levels.push_back(std::make_unique<ActiveLists>());
+    return *levels[k];
+}
+
 // Draws rows [first, end) on the band pool, slice by slice: between slices
 // the bands drawn go to the target and, as on one thread, the message loop
 // runs and an abort stops the render. False when the pool could not take
@@ -783,21 +873,34 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
     S.aboveColour = RowBounds::of(gTDAboveColourRow);
     S.antiAlias = RowBounds::of(gTDAntiAliasRows);
 
-    // Later runs step the lists over every row above them first: they get
-    // fewer rows to draw.
+    // A row costs about kRow plus its edges (kRow the edges of an average
+    // row): its fill and effects, and its spans. The walker steps the
+    // lists for about kStep of what drawing costs, so run k, starting when
+    // the walker has come down c_k of the picture's cost, gets T - kStep c_k
+    // (T such that the runs end together).
+    constexpr double kStep = 0.3, kRow = 0.25;
     std::vector<Run> runs(static_cast<std::size_t>(count));
     std::vector<std::unique_ptr<RunState>>& states = runStates(gTDRenderNesting, runs.size());
     {
-        std::vector<double> weight(static_cast<std::size_t>(count));
-        double total = 0;
-        for (int32_t k = 0; k < count; ++k)
-            total += weight[std::size_t(k)] = 1.0 / (1.0 + 0.35 * k);
-        double at = first;
+        std::vector<int32_t> active;
+        RowActiveEdges(end, active);
+        double edges = 0;
+        for (int32_t j = first; j < end; ++j)
+            edges += active[std::size_t(j)];
+        const double base = std::max(1.0, kRow * edges / rows);
+        std::vector<double> cost(std::size_t(rows) + 1, 0.0);   // before each row, from the first
+        for (int32_t j = first; j < end; ++j)
+            cost[std::size_t(j - first + 1)] = cost[std::size_t(j - first)] + base + active[std::size_t(j)];
+        const double T = cost.back() * kStep / (1 - std::pow(1 - kStep, count));
+        double at = 0;
+        int32_t row = 0;
         for (int32_t k = 0; k < count; ++k) {
             Run& r = runs[std::size_t(k)];
             r.first = k == 0 ? first : runs[std::size_t(k - 1)].end;
-            at += rows * weight[std::size_t(k)] / total;
-            int32_t e = k + 1 == count ? end : int32_t(std::lround(at));
+            at += T - kStep * at;
+            while (row < rows && cost[std::size_t(row + 1)] <= at)
+                ++row;
+            int32_t e = k + 1 == count ? end : first + row;
             if (aa && (e - first) % 2 != 0 && e < end)
                 ++e;
             r.end = std::clamp(e, r.first, end);
@@ -806,7 +909,24 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
             r.next = r.first - 1;
         }
     }
-    const std::function<void(int32_t)> job = [&](int32_t k) {
+    std::vector<RunStart>& starts = runStarts(gTDRenderNesting, runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        Run& r = runs[k];
+        r.start = &starts[k];
+        r.start->ready = r.start->failed = false;
+        const bool warm = gTDOutlineMode == -1 && banded && r.first > first;
+        r.start->row = r.first - (warm ? 1 : 0);
+    }
+    ActiveLists& walker = walkerLists(gTDRenderNesting);
+    bool walked = false;
+    // Job 0 walks (in the first slice only); job k + 1 draws run k.
+    const std::function<void(int32_t)> job = [&](int32_t index) {
+        if (index == 0) {
+            if (!walked)
+                walkToRuns(walker, runs, S);
+            return;
+        }
+        const int32_t k = index - 1;
         Run& r = runs[std::size_t(k)];
         try {
             if (r.end > r.first && r.next < r.sliceEnd)
@@ -827,12 +947,13 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
         }
         if (!more)
             break;
-        if (!bandPool().run(count, std::min(count, threads), job)) {
+        if (!bandPool().run(count + 1, std::min(count + 1, threads), job)) {
             if (from == 0)
                 return false;
-            for (Run& r : runs)   // threads gone: this slice on the calling thread
-                job(int32_t(&r - runs.data()));
+            for (int32_t k = 1; k <= count; ++k)   // threads gone: this slice on the calling thread
+                job(k);
         }
+        walked = true;
         for (const Run& r : runs)
             if (r.failure)
                 std::rethrow_exception(r.failure);

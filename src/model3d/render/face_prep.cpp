@@ -66,6 +66,7 @@ namespace {
 // the whole table).
 struct BucketNotes {
     std::vector<std::pair<int32_t, int32_t>> noted; // row, edge
+    std::vector<int32_t> lastRows;                  // each noted edge's last row
     std::vector<int32_t> start, edges;              // rows' ranges in edges
     bool sorted = false;
 };
@@ -103,9 +104,26 @@ const int32_t* RowBucketEdges(int32_t row, int32_t& count)
     return n.edges.data() + n.start[std::size_t(row)];
 }
 
+void RowActiveEdges(int32_t rows, std::vector<int32_t>& out)
+{
+    const BucketNotes& n = bucketNotes();
+    out.assign(std::size_t(std::max(0, rows)) + 1, 0);
+    for (std::size_t k = 0; k < n.noted.size() && k < n.lastRows.size(); ++k) {
+        const int32_t a = std::clamp(n.noted[k].first, 0, rows), b = std::clamp(n.lastRows[k] + 1, 0, rows);
+        if (a < b) {
+            ++out[std::size_t(a)];
+            --out[std::size_t(b)];
+        }
+    }
+    for (int32_t r = 1; r <= rows; ++r)
+        out[std::size_t(r)] += out[std::size_t(r - 1)];
+    out.pop_back();
+}
+
 void ResetEdgeTable()
 {
     bucketNotes().noted.clear();
+    bucketNotes().lastRows.clear();
     bucketNotes().sorted = false;
     const int32_t h = std::max<int32_t>(0, gTDViewport.y2);
     if (gTDEdge.ubound() < h) {
@@ -277,6 +295,7 @@ void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face,
         gTDEdge[y].BucketPrev = i;
         e.ActivePrev = e.ActiveNext = i;
         bucketNotes().noted.emplace_back(y, i);
+        bucketNotes().lastRows.push_back(y + e.RowCount - 1);
         bucketNotes().sorted = false;
     }
     if (hole)

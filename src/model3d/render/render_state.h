@@ -141,6 +141,8 @@ void ResetEdgeTable();
 // The edges the faces put in a row's bucket since the table was reset, in
 // no set order (count of them in `count`); null for a row out of the table.
 const int32_t* RowBucketEdges(int32_t row, int32_t& count);
+// How many edges each of rows 0 .. rows - 1 crosses, from the same notes.
+void RowActiveEdges(int32_t rows, std::vector<int32_t>& out);
 void SetupLightVector();
 int16_t ShadeVertex(const int32_t normal[3], const MapAttrRec* attributes);
 void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t count, int32_t face, int32_t parent,

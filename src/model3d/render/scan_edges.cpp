@@ -293,6 +293,54 @@ void ActiveLists::reset()
         shades_.resize(edges);
 }
 
+void ActiveLists::snapshot(ActiveSnapshot& out)
+{
+    out.faces.clear();
+    out.edges.clear();
+    out.edgeSteps.clear();
+    out.shadeSteps.clear();
+    const int32_t heads = std::min<int32_t>(gTDRenderFirst, int32_t(faces_.size()));
+    for (int32_t h = 0; h < heads; ++h)
+        out.faces.emplace_back(h, faces_[std::size_t(h)]);
+    for (int32_t h = 0; h < heads; ++h) {
+        int32_t f = faces_[std::size_t(h)].ActiveNext;
+        for (int64_t guard = int64_t(faces_.size()) + 1; f != h && guard > 0; --guard) {
+            const FaceStep* F = findFace(f);
+            if (!F)
+                break;
+            out.faces.emplace_back(f, *F);
+            int32_t e = F->FirstEdge;
+            for (int64_t g = int64_t(F->EdgeCount); e >= 0 && g > 0; --g) {
+                const EdgeStep* E = findEdge(e);
+                if (!E)
+                    break;
+                out.edges.push_back(e);
+                out.edgeSteps.push_back(*E);
+                out.shadeSteps.push_back(shades_[std::size_t(e)]);
+                e = E->ActiveNext;
+                if (e == F->FirstEdge)
+                    break;
+            }
+            f = F->ActiveNext;
+        }
+    }
+}
+
+void ActiveLists::restore(const ActiveSnapshot& from)
+{
+    reset();
+    for (const auto& [f, step] : from.faces)
+        if (FaceStep* F = f >= 0 && std::size_t(f) < faces_.size() ? &faces_[std::size_t(f)] : nullptr)
+            *F = step;
+    for (std::size_t k = 0; k < from.edges.size(); ++k) {
+        const std::size_t e = std::size_t(from.edges[k]);
+        if (e < edges_.size()) {
+            edges_[e] = from.edgeSteps[k];
+            shades_[e] = from.shadeSteps[k];
+        }
+    }
+}
+
 void ActiveLists::startEdge(int32_t c)
 {
     const TDEdge& P = gTDEdge[c];

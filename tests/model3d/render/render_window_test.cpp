@@ -85,7 +85,7 @@ TEST_F(RenderWindowTest, EscDuringARenderStopsItAfterTheFirstBand)
 }
 
 // On the band pool each run draws a band's height of rows at a time: two
-// runs (rows 0 to 85, 86 to 149) have drawn one band each when Esc is seen.
+// runs have drawn 49 rows each when Esc is seen.
 TEST_F(RenderWindowTest, EscDuringAPooledRenderStopsItAfterTheFirstSlice)
 {
     TDModule::SetRenderThreads(2);
@@ -94,15 +94,22 @@ TEST_F(RenderWindowTest, EscDuringAPooledRenderStopsItAfterTheFirstSlice)
     EXPECT_EQ(TDModule::LastRenderRuns(), 2);
     EXPECT_EQ(gTDRenderAborted, -1);
     EXPECT_EQ(TDModule::IsRendering(), 0);
-    for (int y : {0, 48, 86, 134})
+    int drawn = 0;
+    for (int y = 0; y < 150; ++y)
+        if (at(300, y) == sky(y))
+            ++drawn;
+        else
+            EXPECT_EQ(at(300, y), 0xFF00FFu) << y;
+    EXPECT_EQ(drawn, 2 * 49);
+    for (int y : {0, 48})
         EXPECT_EQ(at(300, y), sky(y)) << y;
-    for (int y : {49, 85, 135, 149})
+    for (int y : {49, 149})
         EXPECT_EQ(at(300, y), 0xFF00FFu) << y;
     // Without Esc the pool draws every row.
     TDModule::RenderView(0, -1);
     EXPECT_EQ(gTDRenderAborted, 0);
-    for (int y : {49, 85, 135, 149})
-        EXPECT_EQ(at(300, y), sky(y)) << y;
+    for (int y = 0; y < 150; ++y)
+        ASSERT_EQ(at(300, y), sky(y)) << y;
 }
 
 TEST_F(RenderWindowTest, ResizeDuringARenderStopsItAndRefitsTheView)
