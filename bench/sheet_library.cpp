@@ -4,8 +4,9 @@
 //   - the pane listing 500 part files as file names under 100 ms, as
 //     thumbnails under 1 s (the list painted once);
 //   - one drag-over move on the crowded page under 2 ms, the page not drawn;
-//   - a 1,000-line part dropped from the pane (load, copy, move, handles and
-//     the redraw that ends it) under 20 ms, beside one redraw of the page.
+//   - a 1,000-line part dropped from the pane (load, copy, move, handles,
+//     the redraw that ends it and the window's repaint) under 20 ms, beside
+//     one redraw of the page.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -132,14 +133,24 @@ void BM_DropOfA1000LinePart(benchmark::State& state)
     SumbnailControl& t = *LibraryWindow::thumbs();
     t.setDispStyle(1);
     LibraryWindow::pressFirst();
+    int32_t draws = 0;
     for (auto _ : state) {
         state.PauseTiming();
         gCadPart[w.page].Count = 0;
+        const int32_t before = f.AllDrawCount;
         state.ResumeTiming();
         f.OnPicture1DragDrop(&t, 8000, 6000);
+        // The window shows the page with the part dropped.
+        f.Picture1->repaint();
+        state.PauseTiming();
+        draws = f.AllDrawCount - before;
+        state.ResumeTiming();
     }
     if (GetPartElementCount(w.page) != 1000)
         state.SkipWithError("the part was not dropped");
+    else if (draws < 1)
+        state.SkipWithError("the page was not drawn after the drop");
+    state.counters["page_draws"] = draws;
 }
 BENCHMARK(BM_DropOfA1000LinePart)->Unit(benchmark::kMillisecond);
 

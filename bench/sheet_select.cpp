@@ -60,6 +60,21 @@ struct CrowdedPage {
     }
 };
 
+// The pixels of the window's picture as the screen shows it (the page and
+// the drag's frame over it) that differ from the page alone.
+int64_t overlayPixels(platform::PictureBox& pic)
+{
+    QImage shown(pic.size(), QImage::Format_RGB32);
+    pic.render(&shown);
+    const QImage page = pic.Image().convertToFormat(QImage::Format_RGB32);
+    int64_t n = 0;
+    for (int y = 0; y < shown.height() && y < page.height(); ++y)
+        for (int x = 0; x < shown.width() && x < page.width(); ++x)
+            n += shown.pixel(x, y) != page.pixel(x, y);
+    return n;
+}
+
+// A move of the handle with the window's repaint that shows it.
 void BM_HandleDragMove(benchmark::State& state)
 {
     CrowdedPage page;
@@ -71,14 +86,70 @@ void BM_HandleDragMove(benchmark::State& state)
     int k = 0;
     for (auto _ : state) {
         f.OnHandleMouseMove(f.DragHandle, 1, 0, k % 2 ? 8000.0f : 9000.0f, 6500.0f);
+        f.Picture1->repaint();
         ++k;
     }
     if (f.DragHandle < 0 || f.DragKind != -4)
         state.SkipWithError("the picture's handle was not pressed");
-    if (f.AllDrawCount != draws)
+    else if (f.AllDrawCount != draws)
         state.SkipWithError("the page was redrawn during the drag");
+    else if (overlayPixels(*f.Picture1) < 20)
+        state.SkipWithError("the window does not show the drag's frame");
 }
-BENCHMARK(BM_HandleDragMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandleDragMove)->Unit(benchmark::kMillisecond);
+
+int32_t pictureWidth(int16_t entry)
+{
+    const CadPartRec& part = gCadPart[GetCurrentPart()];
+    return part.Elems.inRange(entry) ? gCadImage[part.Elems[entry].Record].Width : -1;
+}
+
+// A whole drag of the picture's corner: press, two moves, release (the
+// picture resized, the page drawn again, the window repainted). Goal: under
+// 50 ms.
+void BM_HandleDragToRelease(benchmark::State& state)
+{
+    CrowdedPage page;
+    CADForm& f = *CADForm::existing();
+    int k = 0;
+    int32_t right = pictureWidth(page.picture);
+    int32_t pageDraws = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearCurrentSelection();
+        f.AllHandleClear();
+        SetElementSelected(page.picture, 1);
+        f.RemakeSelectMark();
+        f.Picture1->repaint();
+        const int32_t draws = f.AllDrawCount;
+        state.ResumeTiming();
+        const float x = k % 2 ? 8000.0f : 9000.0f;
+        f.OnHandleMouseDown(1, 1, 0, 7000, 6000);
+        f.OnHandleMouseMove(f.DragHandle, 1, 0, 7500, 6200);
+        f.Picture1->repaint();
+        f.OnHandleMouseMove(f.DragHandle, 1, 0, x, 6500);
+        f.Picture1->repaint();
+        f.OnHandleMouseUp(1, 0, 0, x, 6500);
+        f.Picture1->repaint();
+        state.PauseTiming();
+        if (f.AllDrawCount == draws) {
+            state.SkipWithError("the page was not drawn again after the drag");
+            break;
+        }
+        pageDraws = f.AllDrawCount - draws;
+        const int32_t width = pictureWidth(page.picture);
+        if (width == right) {
+            state.SkipWithError("the picture was not resized");
+            break;
+        }
+        right = width;
+        ++k;
+        state.ResumeTiming();
+    }
+    state.counters["picture_width"] = right;
+    state.counters["page_draws"] = pageDraws;
+}
+BENCHMARK(BM_HandleDragToRelease)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BandOverThePage(benchmark::State& state)
 {

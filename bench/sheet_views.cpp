@@ -7,7 +7,7 @@
 //     parallel view with one thread: "ratio" (ours / llvmpipe, the median
 //     of rounds) below 1.0;
 //   - an A3 sheet with three plans and four elevations printed to a PDF
-//     (PrintOut, one page): under 5 s.
+//     (PrintOut, one page): under 1 s (print_ms, the median of rounds).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "house_model.h"
@@ -27,6 +28,7 @@
 #include "model3d/support/test_house.h"
 #include "osmesa_reference.h"
 #include "plan/geometry/view_mapping.h"
+#include "plan/model/model_stamps.h"
 #include "plan/model/storey_extents.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/picturebox.h"
@@ -39,6 +41,7 @@
 #include "sheets/document/sheet_settings.h"
 #include "sheets/editor/cad_form.h"
 #include "sheet_bench_page.h"
+#include "support/pdf_answer.h"
 #include "window_bench_main.h"
 
 namespace {
@@ -121,6 +124,9 @@ struct SheetSetup {
         platform::SelectCurrentPrinter(platform::kPdfPrinterName);
         pdf = d.dir.filePath(QStringLiteral("views.pdf"));
         platform::CurrentPrinter().setOutputFileName(pdf);
+        // The bench model stands for the plan's own: current, not rebuilt.
+        gModelBuilt = -1;
+        PrinterModule::CheckModelChanged(0);
         book = FindOrAddBook(QStringLiteral("平面図"));
         gCadBook[book].Paper = QStringLiteral("0082");
         SelectFirstPage(book);
@@ -239,17 +245,69 @@ void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
 }
 BENCHMARK(BM_ElevationAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
+// What poppler's tools say of a PDF: its pages and its pictures; -1 each
+// when a tool is missing or fails.
+struct PdfFacts {
+    int pages = -1, pictures = -1;
+};
+PdfFacts pdfFacts(const QString& pdf)
+{
+    auto run = [](const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.start(tool, args);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    PdfFacts f;
+    for (const QString& line : run(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            f.pages = line.mid(6).trimmed().toInt();
+    // pdfimages -list: two heading lines, then a line a picture or mask.
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() >= 2) {
+        f.pictures = 0;
+        for (int i = 2; i < lines.size(); ++i)
+            f.pictures += lines[i].simplified().section(QLatin1Char(' '), 2, 2) == QStringLiteral("image");
+    }
+    return f;
+}
+
+// The print as the user makes it: the PDF printer asks for its file, which
+// is answered; each round starts without the file and must leave a one-page
+// PDF holding the four elevations' pictures.
 void BM_PrintOutOfAnA3SheetWithThreePlansAndFourElevations(benchmark::State& state)
 {
     SheetSetup setup(3, true);
+    platform::ScopedUiHandler ui(std::make_shared<PdfAnsweringUiHandler>(setup.pdf));
     CADForm& f = *CADForm::existing();
+    PdfFacts facts;
+    OsMesaReference::Rounds rounds;
     for (auto _ : state) {
+        QFile::remove(setup.pdf);
+        const auto t0 = Clock::now();
         f.PrintOut(setup.book, 1, 1);
-        if (!QFile::exists(setup.pdf))
-            state.SkipWithError("the PDF was not written");
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        state.SetIterationTime(ms / 1000);
+        rounds.add(ms);
+        facts = pdfFacts(setup.pdf);
+        if (qEnvironmentVariableIsSet("VOZUR_BENCH_KEEP_PDF"))
+            QFile::copy(setup.pdf, qEnvironmentVariable("VOZUR_BENCH_KEEP_PDF"));
+        if (facts.pages != 1 || facts.pictures < 4) {
+            state.SkipWithError("the PDF was not written with one page and the elevations (pdfinfo and pdfimages "
+                                "from poppler-utils read it)");
+            break;
+        }
     }
+    rounds.put(state.counters, "print");
+    state.counters["pdf_pages"] = facts.pages;
+    state.counters["pdf_pictures"] = facts.pictures;
 }
-BENCHMARK(BM_PrintOutOfAnA3SheetWithThreePlansAndFourElevations)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintOutOfAnA3SheetWithThreePlansAndFourElevations)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 } // namespace
 

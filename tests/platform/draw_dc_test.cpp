@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "platform/draw/dc.h"
+#include "support/outside_tool.h"
 
 using namespace platform;
 
@@ -1174,6 +1175,53 @@ TEST(DrawDc, PrinterTargetPrintsPagesToTheEnd)
     dc.EndDoc();
     EXPECT_FALSE(dc.LineTo(0, 0));
     EXPECT_GT(QFileInfo(file).size(), 500);
+}
+
+// A small picture stretched over paper with AND (a sheet's elevation) goes
+// into the document at its own size, the device scaling it: its white lets
+// what is under it show, its other pixels cover it.
+TEST(DrawDc, APictureAndedOntoPaperKeepsItsOwnSize)
+{
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("pdfimages"), QStringLiteral("pdftoppm"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));   // right half red, left half white
+    {
+        Dc dc(static_cast<QPaintDevice*>(&printer));
+        dc.SelectPen(CreatePen(PS_NULL, 0, kBlack));
+        dc.SelectBrush(CreateSolidBrush(kBlack));
+        EXPECT_TRUE(dc.Rectangle(0, 0, 3200, 1600));
+        EXPECT_TRUE(dc.DrawImage(0, 0, 3200, 1600, picture, 0, 0, 16, 8, SRCAND));
+        dc.EndDoc();
+    }
+    QString list;
+    ASSERT_TRUE(outsidetool::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}, &list));
+    const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << list.toStdString();
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList cols = lines[i].simplified().split(QLatin1Char(' '));
+        ASSERT_GE(cols.size(), 5);
+        EXPECT_EQ(cols[3], QStringLiteral("16")) << lines[i].toStdString();
+        EXPECT_EQ(cols[4], QStringLiteral("8")) << lines[i].toStdString();
+    }
+    // The page at 50 dpi: black under the white half, red over the rest.
+    ASSERT_TRUE(outsidetool::runTool(QStringLiteral("pdftoppm"),
+                                     {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("page"))}));
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    const double k = 50.0 / printer.resolution();   // page pixels a device pixel
+    const QPoint origin = printer.pageLayout().paintRectPixels(50).topLeft();
+    EXPECT_EQ(page.pixel(origin + QPoint(int(800 * k), int(800 * k))) & 0xFFFFFF, 0u);
+    EXPECT_EQ(page.pixel(origin + QPoint(int(2400 * k), int(800 * k))) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST(DrawDc, HugeCoordinatesDoNotOverflow)

@@ -2811,6 +2811,35 @@ bool Dc::RestoreDC(int saved)
 
 namespace {
 
+// What a picture becomes on a printer, which has no raster ops: AND keeps
+// what is not white, OR what is not black; the rest is copied. Pixel by
+// pixel, so it may be done before the device scales the picture.
+QImage paperImage(const QImage& src, std::uint32_t rop)
+{
+    QImage s = src.convertToFormat(QImage::Format_ARGB32);
+    if (rop == SRCAND || rop == SRCPAINT) {
+        const QRgb drop = rop == SRCAND ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int yy = 0; yy < s.height(); ++yy) {
+            auto* line = reinterpret_cast<QRgb*>(s.scanLine(yy));
+            for (int xx = 0; xx < s.width(); ++xx)
+                if ((line[xx] | 0xFF000000u) == drop)
+                    line[xx] = 0;
+        }
+    } else if (rop == NOTSRCCOPY) {
+        s.invertPixels();
+    } else if (rop == BLACKNESS || rop == WHITENESS) {
+        s.fill(rop == BLACKNESS ? Qt::black : Qt::white);
+    }
+    return s;
+}
+
+// The raster ops paperImage stands in for.
+bool paperRop(std::uint32_t rop)
+{
+    return rop == SRCCOPY || rop == SRCAND || rop == SRCPAINT || rop == NOTSRCCOPY || rop == BLACKNESS ||
+           rop == WHITENESS;
+}
+
 // Puts `src` (already the destination size) at device (x, y) with a blit
 // raster operation.
 bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
@@ -2826,22 +2855,7 @@ bool putImage(Dc::Impl& d, int x, int y, const QImage& src, std::uint32_t rop)
         if (!p)
             return false;
         p->setTransform(d.baseOf(*p));
-        QImage s = src.convertToFormat(QImage::Format_ARGB32);
-        // No raster ops on a printer: AND keeps what is not white, OR what
-        // is not black; the rest is copied.
-        if (rop == SRCAND || rop == SRCPAINT) {
-            const QRgb drop = rop == SRCAND ? 0xFFFFFFFFu : 0xFF000000u;
-            for (int yy = 0; yy < s.height(); ++yy) {
-                auto* line = reinterpret_cast<QRgb*>(s.scanLine(yy));
-                for (int xx = 0; xx < s.width(); ++xx)
-                    if ((line[xx] | 0xFF000000u) == drop)
-                        line[xx] = 0;
-            }
-        } else if (rop == NOTSRCCOPY) {
-            s.invertPixels();
-        } else if (rop == BLACKNESS || rop == WHITENESS) {
-            s.fill(rop == BLACKNESS ? Qt::black : Qt::white);
-        }
+        const QImage s = paperImage(src, rop);
         // A document keeps pictures as they are (no lossy compression).
         p->setRenderHint(QPainter::LosslessImageRendering, true);
         p->drawImage(dest.topLeft(), s);
@@ -2950,16 +2964,17 @@ bool stretchPut(Dc::Impl& d, int x, int y, int w, int h, QImage src, std::uint32
         return false;
     if (mirrorX || mirrorY)
         src = src.mirrored(mirrorX, mirrorY);
-    if (!d.img && rop == SRCCOPY && (src.width() != w || src.height() != h)) {
+    if (!d.img && paperRop(rop) && (src.width() != w || src.height() != h)) {
         // On paper the device scales: the document keeps the picture at its
-        // own resolution instead of one resampled to the printer's.
+        // own resolution instead of one resampled to the printer's (a
+        // picture a few times larger to convert, compress and store).
         QPainter* p = d.ensurePainter();
         if (!p)
             return false;
         p->setTransform(d.baseOf(*p));
         p->setRenderHint(QPainter::SmoothPixmapTransform, d.st.stretchMode == HALFTONE);
         p->setRenderHint(QPainter::LosslessImageRendering, true);
-        p->drawImage(QRect(x + d.st.vpOrg.x, y + d.st.vpOrg.y, w, h), src);
+        p->drawImage(QRect(x + d.st.vpOrg.x, y + d.st.vpOrg.y, w, h), rop == SRCCOPY ? src : paperImage(src, rop));
         d.touched();
         return true;
     }
