@@ -179,31 +179,41 @@ void BM_LightSetupPerLight(benchmark::State& state)
 }
 BENCHMARK(BM_LightSetupPerLight)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A frame with drop shadows of every face over one without ("ratio", goal 3).
+// A frame with drop shadows of every face over one without ("ratio", the
+// median of the rounds' ratios; goal 3). Each round times both frames.
 void BM_DropShadowsRatio(benchmark::State& state)
 {
     static Scene scene;
-    auto frame = [] {
-        double best = 1e30;
-        for (int round = 0; round < 3; ++round) {
-            const auto t0 = Clock::now();
-            TDModule::RenderView(30, -1);
-            best = std::min(best, msSince(t0));
-        }
-        return best;
+    auto frame = [](bool shadows) {
+        gAllFacesCastShadows = shadows ? -1 : 0;
+        gTDDropShadow = shadows ? -1 : 0;
+        const auto t0 = Clock::now();
+        TDModule::RenderView(30, -1);
+        return msSince(t0);
     };
-    gTDDropShadow = 0;
-    const double without = frame();
-    const QImage plain = scene.box->Image();
-    gAllFacesCastShadows = -1;
-    gTDDropShadow = -1;
-    double with = 0;
+    frame(false);
+    const QImage plain = scene.box->Image().copy();
+    frame(true);
+    OsMesaReference::Rounds without, with, ratio;
     for (auto _ : state) {
-        with = frame();
-        state.SetIterationTime(with / 1000);
+        const double a = frame(false), b = frame(true);
+        state.SetIterationTime(b / 1000);
+        without.add(a);
+        with.add(b);
+        ratio.add(b / a);
     }
+    // The map of the casters alone, as the last frame made it.
+    OsMesaReference::Rounds map;
+    for (int round = 0; round < 7; ++round) {
+        const auto t0 = Clock::now();
+        TDX3Module::MakeShadowMap();
+        map.add(msSince(t0));
+    }
+    map.put(state.counters, "map");
     // The shadows must darken part of the picture and leave part of it.
-    const QImage shadowed = scene.box->Image();
+    const QImage shadowed = scene.box->Image().copy();
+    gTDDropShadow = 0;
+    gAllFacesCastShadows = 0;
     int64_t darker = 0, same = 0;
     for (int y = 0; y < shadowed.height() && y < plain.height(); ++y)
         for (int x = 0; x < shadowed.width() && x < plain.width(); ++x) {
@@ -217,13 +227,13 @@ void BM_DropShadowsRatio(benchmark::State& state)
     // VOZUR_BENCH_PICTURE=file.png keeps the shadowed picture for a look.
     if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
         shadowed.save(out), plain.save(out + QStringLiteral(".plain.png"));
-    gTDDropShadow = 0;
-    gAllFacesCastShadows = 0;
-    state.counters["without_ms"] = without;
-    state.counters["with_ms"] = with;
-    state.counters["ratio"] = without > 0 ? with / without : -1;
+    without.put(state.counters, "without");
+    with.put(state.counters, "with");
+    state.counters["ratio"] = ratio.median();
+    state.counters["ratio_min"] = ratio.min();
+    state.counters["ratio_max"] = ratio.max();
 }
-BENCHMARK(BM_DropShadowsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DropShadowsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // Outlines, point lights and reflections on, against llvmpipe ("ratio" =
 // ours over llvmpipe with one thread; goal below 1) and against our plain

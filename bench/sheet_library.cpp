@@ -134,14 +134,17 @@ void BM_DropOfA1000LinePart(benchmark::State& state)
     t.setDispStyle(1);
     LibraryWindow::pressFirst();
     int32_t draws = 0;
+    MsRounds rounds;
     for (auto _ : state) {
         state.PauseTiming();
         gCadPart[w.page].Count = 0;
         const int32_t before = f.AllDrawCount;
         state.ResumeTiming();
+        rounds.start();
         f.OnPicture1DragDrop(&t, 8000, 6000);
         // The window shows the page with the part dropped.
         f.Picture1->repaint();
+        state.SetIterationTime(rounds.stop() / 1000);
         state.PauseTiming();
         draws = f.AllDrawCount - before;
         state.ResumeTiming();
@@ -151,8 +154,9 @@ void BM_DropOfA1000LinePart(benchmark::State& state)
     else if (draws < 1)
         state.SkipWithError("the page was not drawn after the drop");
     state.counters["page_draws"] = draws;
+    rounds.put(state.counters, "drop");
 }
-BENCHMARK(BM_DropOfA1000LinePart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropOfA1000LinePart)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_AllDrawOfThePageAfterTheDrop(benchmark::State& state)
 {

@@ -2,7 +2,9 @@
 // holds at most 32,767 entries, so the page has 32,000 (about 26,000
 // lines, 5,000 five-point polygons, 1,000 texts and one picture).
 // Goals (release build):
-//   - one mouse move of a picture's handle drag under 1 ms, no page redraw;
+//   - one mouse move of a picture's handle drag with the window's repaint
+//     under 1 ms, no page redraw; the whole drag to its release (the page
+//     drawn again) under 50 ms;
 //   - a band closing over the whole page (selection, handles and the
 //     window's repaint) under 30 ms;
 //   - the colour panel filling 5,000 selected polygons (snapshot, fill,
@@ -84,11 +86,15 @@ void BM_HandleDragMove(benchmark::State& state)
     f.OnHandleMouseDown(1, 1, 0, 7000, 6000);
     const int32_t draws = f.AllDrawCount;
     int k = 0;
+    MsRounds rounds;
     for (auto _ : state) {
+        rounds.start();
         f.OnHandleMouseMove(f.DragHandle, 1, 0, k % 2 ? 8000.0f : 9000.0f, 6500.0f);
         f.Picture1->repaint();
+        state.SetIterationTime(rounds.stop() / 1000);
         ++k;
     }
+    rounds.put(state.counters, "move");
     if (f.DragHandle < 0 || f.DragKind != -4)
         state.SkipWithError("the picture's handle was not pressed");
     else if (f.AllDrawCount != draws)
@@ -96,7 +102,7 @@ void BM_HandleDragMove(benchmark::State& state)
     else if (overlayPixels(*f.Picture1) < 20)
         state.SkipWithError("the window does not show the drag's frame");
 }
-BENCHMARK(BM_HandleDragMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandleDragMove)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int32_t pictureWidth(int16_t entry)
 {
@@ -114,6 +120,7 @@ void BM_HandleDragToRelease(benchmark::State& state)
     int k = 0;
     int32_t right = pictureWidth(page.picture);
     int32_t pageDraws = 0;
+    MsRounds rounds;
     for (auto _ : state) {
         state.PauseTiming();
         ClearCurrentSelection();
@@ -123,6 +130,7 @@ void BM_HandleDragToRelease(benchmark::State& state)
         f.Picture1->repaint();
         const int32_t draws = f.AllDrawCount;
         state.ResumeTiming();
+        rounds.start();
         const float x = k % 2 ? 8000.0f : 9000.0f;
         f.OnHandleMouseDown(1, 1, 0, 7000, 6000);
         f.OnHandleMouseMove(f.DragHandle, 1, 0, 7500, 6200);
@@ -131,6 +139,7 @@ void BM_HandleDragToRelease(benchmark::State& state)
         f.Picture1->repaint();
         f.OnHandleMouseUp(1, 0, 0, x, 6500);
         f.Picture1->repaint();
+        state.SetIterationTime(rounds.stop() / 1000);
         state.PauseTiming();
         if (f.AllDrawCount == draws) {
             state.SkipWithError("the page was not drawn again after the drag");
@@ -146,10 +155,11 @@ void BM_HandleDragToRelease(benchmark::State& state)
         ++k;
         state.ResumeTiming();
     }
+    rounds.put(state.counters, "drag");
     state.counters["picture_width"] = right;
     state.counters["page_draws"] = pageDraws;
 }
-BENCHMARK(BM_HandleDragToRelease)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HandleDragToRelease)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_BandOverThePage(benchmark::State& state)
 {

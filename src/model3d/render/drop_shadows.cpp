@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "model3d/render/render_math.h"
@@ -106,30 +109,35 @@ struct LightPoint {
     double u, v;
 };
 
-// Fills the texels whose centres lie inside the rings (even-odd, so holes
-// stay open) with the face's height where it stands above what is there.
-void rasterise(int32_t faceIndex, const std::vector<std::vector<LightPoint>>& rings, const double plane[4])
+// A caster in light space: its rings (outline, then holes) as ranges of
+// the points, its rows of the map.
+struct Caster {
+    int32_t face = 0;
+    int32_t firstRing = 0, endRing = 0;
+    int32_t j0 = 0, j1 = -1;
+};
+struct CasterSet {
+    std::vector<Caster> casters;
+    std::vector<std::pair<int32_t, int32_t>> rings;   // [first, end) of points
+    std::vector<LightPoint> points;
+};
+
+// Fills the texels of rows [jLo, jHi] whose centres lie inside the caster's
+// rings (even-odd, so holes stay open) with its height where it stands
+// above what is there.
+void rasterise(const CasterSet& set, const Caster& c, int32_t jLo, int32_t jHi, std::vector<double>& xs)
 {
     ShadowMap& m = gMap;
-    // s = su u + sv v + s0 on the face's plane
-    const double nl = dot3(plane, m.l);
-    const double su = -dot3(plane, m.a) / nl, sv = -dot3(plane, m.b) / nl, s0 = -plane[3] / nl;
-    m.planes[std::size_t(faceIndex)] = {su, sv, s0};
-    double vMin = 1e300, vMax = -1e300;
-    for (const auto& r : rings)
-        for (const LightPoint& p : r)
-            vMin = std::min(vMin, p.v), vMax = std::max(vMax, p.v);
-    const int32_t j0 = std::max<int32_t>(0, int32_t(std::ceil((vMin - m.v0) / m.texel - 0.5)));
-    const int32_t j1 = std::min<int32_t>(m.h - 1, int32_t(std::floor((vMax - m.v0) / m.texel - 0.5)));
-    static thread_local std::vector<double> xs;
+    const ShadowMap::Plane& pl = m.planes[std::size_t(c.face)];
+    const int32_t j0 = std::max(c.j0, jLo), j1 = std::min(c.j1, jHi);
     for (int32_t j = j0; j <= j1; ++j) {
         const double vc = m.v0 + (j + 0.5) * m.texel;
         xs.clear();
-        for (const auto& r : rings) {
-            const std::size_t n = r.size();
-            for (std::size_t k = 0, prev = n - 1; k < n; prev = k++) {
-                const LightPoint& p = r[prev];
-                const LightPoint& q = r[k];
+        for (int32_t r = c.firstRing; r < c.endRing; ++r) {
+            const auto [first, end] = set.rings[std::size_t(r)];
+            for (int32_t k = first, prev = end - 1; k < end; prev = k++) {
+                const LightPoint& p = set.points[std::size_t(prev)];
+                const LightPoint& q = set.points[std::size_t(k)];
                 if ((p.v <= vc) != (q.v <= vc))
                     xs.push_back(p.u + (vc - p.v) * (q.u - p.u) / (q.v - p.v));
             }
@@ -137,19 +145,26 @@ void rasterise(int32_t faceIndex, const std::vector<std::vector<LightPoint>>& ri
         std::sort(xs.begin(), xs.end());
         float* topRow = m.top.data() + std::size_t(j) * std::size_t(m.w);
         int32_t* faceRow = m.face.data() + std::size_t(j) * std::size_t(m.w);
-        const double rowS = sv * vc + s0;
+        const double rowS = pl.sv * vc + pl.s0;
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
             // A texel centre on an edge shared by two faces goes to both:
             // the two crossings of that edge may round apart.
             const int32_t i0 = std::max<int32_t>(0, int32_t(std::ceil((xs[k] - m.u0) / m.texel - 0.5 - kSlack)));
             const int32_t i1 =
                 std::min<int32_t>(m.w - 1, int32_t(std::ceil((xs[k + 1] - m.u0) / m.texel - 0.5 + kSlack)) - 1);
-            for (int32_t i = i0; i <= i1; ++i) {
-                const float sAt = float(rowS + su * (m.u0 + (i + 0.5) * m.texel));
-                if (sAt > topRow[i]) {
-                    topRow[i] = sAt;
-                    faceRow[i] = faceIndex;
-                }
+            if (i1 < i0)
+                continue;
+            // The heights only choose the nearest caster (the lookup takes
+            // the chosen one's plane): single precision, side by side.
+            const float base = float(rowS + pl.su * (m.u0 + (i0 + 0.5) * m.texel)), step = float(pl.su * m.texel);
+            const int32_t n = i1 - i0 + 1, id = c.face;
+            float* t = topRow + i0;
+            int32_t* f = faceRow + i0;
+            for (int32_t i = 0; i < n; ++i) {
+                const float sAt = base + float(i) * step;
+                const bool above = sAt > t[i];
+                t[i] = above ? sAt : t[i];
+                f[i] = above ? id : f[i];
             }
         }
     }
@@ -241,30 +256,79 @@ void MakeShadowMap()
     m.w = int32_t(std::ceil((uMax - uMin) / m.texel)) + 2;
     m.h = int32_t(std::ceil((vMax - vMin) / m.texel)) + 2;
     const std::size_t cells = std::size_t(m.w) * std::size_t(m.h);
-    m.top.assign(cells, -std::numeric_limits<float>::infinity());
-    m.face.assign(cells, -1);
+    m.top.resize(cells);
+    m.face.resize(cells);
     m.planes.assign(std::size_t(count), {});
     // A receiver's height along the light is known to about a millimetre.
     m.bias = 1;
 
-    std::vector<std::vector<LightPoint>> rings;
+    CasterSet set;
+    set.casters.reserve(casters.size());
+    std::vector<LightPoint> ring;
+    auto addRing = [&](const TDFace& f) {
+        if (!ringOf(f, ring))
+            return false;
+        set.rings.emplace_back(int32_t(set.points.size()), int32_t(set.points.size() + ring.size()));
+        set.points.insert(set.points.end(), ring.begin(), ring.end());
+        return true;
+    };
     for (int32_t i : casters) {
-        TDRender::guardedStep([&] {
-            const TDFace& f = gTDFace[i];
-            rings.resize(1);
-            if (!ringOf(f, rings[0]))
-                return;
-            if (!(f.Flags & kFaceHole)) {
-                auto h = std::lower_bound(holes.begin(), holes.end(), std::make_pair(i, INT32_MIN));
-                for (; h != holes.end() && h->first == i; ++h) {
-                    rings.emplace_back();
-                    if (!ringOf(gTDFace[h->second], rings.back()))
-                        rings.pop_back();
-                }
-            }
-            rasterise(i, rings, f.Plane);
-        });
+        const TDFace& f = gTDFace[i];
+        Caster c;
+        c.face = i;
+        c.firstRing = int32_t(set.rings.size());
+        if (!addRing(f))
+            continue;
+        if (!(f.Flags & kFaceHole))
+            for (auto h = std::lower_bound(holes.begin(), holes.end(), std::make_pair(i, INT32_MIN));
+                 h != holes.end() && h->first == i; ++h)
+                addRing(gTDFace[h->second]);
+        c.endRing = int32_t(set.rings.size());
+        // s = su u + sv v + s0 on the face's plane
+        const double nl = dot3(f.Plane, l);
+        m.planes[std::size_t(i)] = {-dot3(f.Plane, a) / nl, -dot3(f.Plane, b) / nl, -f.Plane[3] / nl};
+        double lo = 1e300, hi = -1e300;
+        for (int32_t k = set.rings[std::size_t(c.firstRing)].first; k < int32_t(set.points.size()); ++k)
+            lo = std::min(lo, set.points[std::size_t(k)].v), hi = std::max(hi, set.points[std::size_t(k)].v);
+        c.j0 = std::max<int32_t>(0, int32_t(std::ceil((lo - m.v0) / m.texel - 0.5)));
+        c.j1 = std::min<int32_t>(m.h - 1, int32_t(std::floor((hi - m.v0) / m.texel - 0.5)));
+        set.casters.push_back(c);
     }
+
+    // The map's rows in bands, one a thread: each band takes every caster
+    // in order, so the map is the same whatever the threads.
+    auto fillBand = [&](int32_t jLo, int32_t jHi) {
+        std::fill(m.top.begin() + std::ptrdiff_t(jLo) * m.w, m.top.begin() + std::ptrdiff_t(jHi + 1) * m.w,
+                  -std::numeric_limits<float>::infinity());
+        std::fill(m.face.begin() + std::ptrdiff_t(jLo) * m.w, m.face.begin() + std::ptrdiff_t(jHi + 1) * m.w, -1);
+        std::vector<double> xs;
+        for (const Caster& c : set.casters)
+            if (c.j1 >= jLo && c.j0 <= jHi)
+                rasterise(set, c, jLo, jHi, xs);
+    };
+    std::atomic<bool> failed{false};
+    auto band = [&](int32_t jLo, int32_t jHi) noexcept {
+        try {
+            fillBand(jLo, jHi);
+        } catch (...) {
+            failed = true;   // out of memory: this picture goes without shadows
+        }
+    };
+    const int32_t threads = std::clamp(TDModule::RenderThreads(), 1, std::max(1, m.h / 32));
+    std::vector<std::thread> pool;
+    for (int32_t t = 1; t < threads; ++t) {
+        const int32_t jLo = int32_t(int64_t(m.h) * t / threads), jHi = int32_t(int64_t(m.h) * (t + 1) / threads) - 1;
+        try {
+            pool.emplace_back(band, jLo, jHi);
+        } catch (const std::system_error&) {
+            band(jLo, jHi);   // no thread to be had: this one does the band
+        }
+    }
+    band(0, int32_t(int64_t(m.h) / threads) - 1);
+    for (std::thread& t : pool)
+        t.join();
+    if (failed)
+        return;
 
     // Camera space to light space (the inverse of the view transform).
     const double cy = gTDCosYaw, sy = gTDSinYaw, cp = gTDCosPitch, sp = gTDSinPitch;

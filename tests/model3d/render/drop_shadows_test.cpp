@@ -246,3 +246,32 @@ TEST_F(DropShadowPlaceTest, LightPassesThroughAGlassHole)
     EXPECT_GT(p.inside, 100);
     EXPECT_EQ(p.misplaced, 0) << p.onEdge << " more on the marker's edge";
 }
+
+// The map is made in bands on several threads: the same picture as on one.
+TEST_F(DropShadowPlaceTest, ThreadsMakeTheSameShadows)
+{
+    box(-1000, 1500, -1000, 1000, 2000, 1000, blue);
+    box(-3000, 0, 2000, -2000, 3000, 3000, blue);
+    auto target = picture(200, 150);
+    aim(target.get());
+    gTDCameraHeight = 500;
+    gTDEyeDistance = 12000;
+    gTDViewPitch = 0.5;
+    TDModule::SetViewAngle(30);
+    TDModule::SetLightingEnabled(-1);
+    lightFromAbove();
+    gTDLightVector[0] = 1;
+    gTDLightVector[2] = 0.5;
+    gTDDropShadow = -1;
+    TDModule::SetRenderThreads(1);
+    TDModule::RenderView(0, -1);
+    const QImage one = pixelsOf(*target);
+    TDModule::SetRenderThreads(5);
+    TDModule::RenderView(0, -1);
+    const QImage five = pixelsOf(*target);
+    TDModule::SetRenderThreads(0);
+    EXPECT_EQ(one, five);
+    gTDDropShadow = 0;
+    TDModule::RenderView(0, -1);
+    EXPECT_NE(pixelsOf(*target), one);   // the shadows show
+}
