@@ -455,26 +455,35 @@ __attribute__((target("avx2"), always_inline)) inline __m128i wideQuotient(__m12
     return whole;
 }
 
-// Eight quotients n * r truncated, as wideQuotient; good lanes 1, others 0.
-// A product past 32 bits truncates to the lowest integer, whose distance
-// from the product is no fraction: such a lane is never good.
-__attribute__((target("avx2"), always_inline)) inline __m256i wideQuotient8(__m256i n, __m256d r, __m256i& good)
+// Eight quotients n * r truncated, as wideQuotient: the two halves' whole
+// parts, and their lanes clear of a whole number as 64-bit masks. The
+// divisor is neither 0 nor -1 (a plain one), so a product stays within 32
+// bits: with 1 it is n itself, a whole number, never good; otherwise it is
+// at most half of n.
+struct Quotients8 {
+    __m128i whole[2];
+    __m256d good[2];
+};
+__attribute__((target("avx2"), always_inline)) inline Quotients8 wideQuotient8(__m256i n, __m256d r)
 {
     const __m256d sign = _mm256_set1_pd(-0.0), low = _mm256_set1_pd(1e-6), high = _mm256_set1_pd(1 - 1e-6);
-    __m128i whole[2];
-    __m256d ok[2];
+    Quotients8 q;
     for (int h = 0; h < 2; ++h) {
         const __m128i half = h ? _mm256_extracti128_si256(n, 1) : _mm256_castsi256_si128(n);
         const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(half), r);
-        whole[h] = _mm256_cvttpd_epi32(x);
-        const __m256d part = _mm256_andnot_pd(sign, _mm256_sub_pd(x, _mm256_cvtepi32_pd(whole[h])));
-        ok[h] = _mm256_and_pd(_mm256_cmp_pd(part, low, _CMP_GT_OQ), _mm256_cmp_pd(part, high, _CMP_LT_OQ));
+        q.whole[h] = _mm256_cvttpd_epi32(x);
+        const __m256d part =
+            _mm256_andnot_pd(sign, _mm256_sub_pd(x, _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)));
+        q.good[h] = _mm256_and_pd(_mm256_cmp_pd(part, low, _CMP_GT_OQ), _mm256_cmp_pd(part, high, _CMP_LT_OQ));
     }
-    // The 64-bit lane masks narrowed to one 0/1 per pixel.
-    const __m256d unit = _mm256_set1_pd(1.0);
-    good = _mm256_set_m128i(_mm256_cvtpd_epi32(_mm256_and_pd(ok[1], unit)),
-                            _mm256_cvtpd_epi32(_mm256_and_pd(ok[0], unit)));
-    return _mm256_set_m128i(whole[1], whole[0]);
+    return q;
+}
+
+// Two halves' 64-bit lane masks as eight 32-bit ones, in order.
+__attribute__((target("avx2"), always_inline)) inline __m256i narrowMasks(__m256d lo, __m256d hi)
+{
+    const __m256 pairs = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_castps_pd(pairs), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 // Eight pixels at a time; the tail as above.
@@ -486,6 +495,7 @@ __attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32
     const __m256i vaV = _mm256_set1_epi32(va), vStepV = _mm256_set1_epi32(vStep);
     const __m256i uOff = _mm256_set1_epi32(uv.uOffset), vOff = _mm256_set1_epi32(uv.vOffset);
     const __m256i uMask = _mm256_set1_epi32(uv.uMask), vMask = _mm256_set1_epi32(uv.vMask);
+    const __m256i one = _mm256_set1_epi32(1);
     int32_t i = 0;
     if (uv.uDiv.plain() && uv.vDiv.plain()) {
         // Whole groups of eight; the rest goes to the tail.
@@ -494,12 +504,14 @@ __attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32
             const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.z + i));
             const __m256i au = _mm256_srai_epi32(_mm256_add_epi32(uaV, _mm256_mullo_epi32(uStepV, k)), 10);
             const __m256i av = _mm256_srai_epi32(_mm256_add_epi32(vaV, _mm256_mullo_epi32(vStepV, k)), 10);
-            __m256i gu, gv;
-            const __m256i qu = wideQuotient8(_mm256_add_epi32(uOff, _mm256_mullo_epi32(z, au)), ru, gu);
-            const __m256i qv = wideQuotient8(_mm256_add_epi32(vOff, _mm256_mullo_epi32(z, av)), rv, gv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.u + i), _mm256_and_si256(qu, uMask));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.v + i), _mm256_and_si256(qv, vMask));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.exact + i), _mm256_and_si256(gu, gv));
+            const Quotients8 qu = wideQuotient8(_mm256_add_epi32(uOff, _mm256_mullo_epi32(z, au)), ru);
+            const Quotients8 qv = wideQuotient8(_mm256_add_epi32(vOff, _mm256_mullo_epi32(z, av)), rv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.u + i),
+                                _mm256_and_si256(_mm256_set_m128i(qu.whole[1], qu.whole[0]), uMask));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.v + i),
+                                _mm256_and_si256(_mm256_set_m128i(qv.whole[1], qv.whole[0]), vMask));
+            const __m256i good = narrowMasks(_mm256_and_pd(qu.good[0], qv.good[0]), _mm256_and_pd(qu.good[1], qv.good[1]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.exact + i), _mm256_and_si256(good, one));
         }
     }
     frontUvTail(uv, ua, uStep, va, vStep, i, m, c);
@@ -508,6 +520,38 @@ __attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32
 void frontUvPlain(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t m, FrontChunk& c)
 {
     frontUvTail(uv, ua, uStep, va, vStep, 0, m, c);
+}
+
+// The pixels whose coordinates were left to the exact divide, worked out.
+inline void exactAt(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t i, FrontChunk& c)
+{
+    const int32_t k = c.k[i];
+    c.exact[i] = uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), c.u[i], c.v[i]);
+}
+
+void exactRestPlain(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t m, FrontChunk& c)
+{
+    for (int32_t i = 0; i < m; ++i)
+        if (!c.exact[i])
+            exactAt(uv, ua, uStep, va, vStep, i, c);
+}
+
+// The same, eight flags looked at together (most are set).
+__attribute__((target("avx2"))) void exactRestWide(const Uv& uv, int32_t ua, int32_t uStep, int32_t va,
+                                                   int32_t vStep, int32_t m, FrontChunk& c)
+{
+    int32_t i = 0;
+    for (; i + 8 <= m; i += 8) {
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.exact + i));
+        unsigned left = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(e, _mm256_setzero_si256()))));
+        while (left) {
+            exactAt(uv, ua, uStep, va, vStep, i + __builtin_ctz(left), c);
+            left &= left - 1;
+        }
+    }
+    for (; i < m; ++i)
+        if (!c.exact[i])
+            exactAt(uv, ua, uStep, va, vStep, i, c);
 }
 
 // The pixels of a span in front of what its depth row holds, chunk by chunk:
@@ -527,11 +571,7 @@ inline void frontChunks(Range range, int32_t zNum, int32_t& w, int32_t wStep, co
         const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
         const int32_t m = (wide ? pickFrontWide : pickFrontPlain)(zNum, w, wStep, n, depthRow + x0, c);
         (wide ? frontUvWide : frontUvPlain)(uv, ua, uStep, va, vStep, m, c);
-        for (int32_t i = 0; i < m; ++i)
-            if (!c.exact[i]) {
-                const int32_t k = c.k[i];
-                c.exact[i] = uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), c.u[i], c.v[i]);
-            }
+        (wide ? exactRestWide : exactRestPlain)(uv, ua, uStep, va, vStep, m, c);
         chunk(c, x0, m);
         w = add32(w, mul32(wStep, n));
         ua = add32(ua, mul32(uStep, n));
