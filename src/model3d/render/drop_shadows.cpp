@@ -247,9 +247,11 @@ void MakeShadowMap()
             }
     if (!(uMin <= uMax && vMin <= vMax))
         return;
-    // Texels a little finer than the picture's pixels across the casters.
+    // As many texels across the casters as the picture has pixels across
+    // (a finer map brought no picture of the bench house closer to the
+    // shadows' true edges).
     const TDViewport& vp = gTDViewport;
-    const int32_t side = std::clamp(3 * std::max(vp.x2 - vp.x1, vp.y2 - vp.y1) / 2, 256, 4096);
+    const int32_t side = std::clamp(int32_t(std::max(vp.x2 - vp.x1, vp.y2 - vp.y1)), 256, 4096);
     m.texel = std::max({uMax - uMin, vMax - vMin, 1.0}) / side;
     m.u0 = uMin - m.texel;
     m.v0 = vMin - m.texel;
