@@ -30,9 +30,18 @@ inline T truncWhole(double v)
 }
 inline int32_t truncLong(double v) { return truncWhole<int32_t>(v); }
 inline int16_t truncInt(double v) { return truncWhole<int16_t>(v); }
-// Nearest, halves to even.
-inline int32_t roundLong(double v) { return checkedWhole<int32_t>(std::nearbyint(v)); }
-inline int16_t roundInt(double v) { return checkedWhole<int16_t>(std::nearbyint(v)); }
+// Nearest, halves to even, as nearbyint in the default rounding but in line:
+// below 2^52 a sum with 2^52 (of v's sign) keeps whole units only and
+// rounds to even; from there on every double is whole.
+inline double nearestWhole(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return v;
+    const double big = std::copysign(4503599627370496.0, v);
+    return (v + big) - big;
+}
+inline int32_t roundLong(double v) { return checkedWhole<int32_t>(nearestWhole(v)); }
+inline int16_t roundInt(double v) { return checkedWhole<int16_t>(nearestWhole(v)); }
 // Largest whole number not above v.
 inline int32_t floorLong(double v) { return checkedWhole<int32_t>(std::floor(v)); }
 

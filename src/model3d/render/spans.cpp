@@ -2,6 +2,7 @@
 // perspective and for the ground, the pixels themselves in parallel
 // projection.
 #include <cmath>
+#include <limits>
 
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_state.h"
@@ -216,13 +217,55 @@ void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float
     const double numFirst = -((first - cx + 0.5) * nx + sy * ny + s * pd);
     const float a = float(-nx / denom);
     const float b = float(numFirst / denom);
+    // The cells the pixels go to, looked up once: a cell outside its row
+    // ends the span where it is reached, as each look-up did.
+    struct Cells {
+        uint32_t* data = nullptr;   // cell lo
+        int64_t lo = 0, hi = -1;
+        uint32_t* at(int64_t x) const { return x >= lo && x <= hi ? data + (x - lo) : nullptr; }
+    };
+    auto cellsOf = [](auto& row, int64_t shift) {
+        return row.empty() ? Cells{}
+                           : Cells{reinterpret_cast<uint32_t*>(row.data()), row.lbound() - shift, row.ubound() - shift};
+    };
+    const Cells depths = cellsOf(*R.depthRow, 0), parallelFaces = cellsOf(*R.parallelFaceRow, 0),
+                faceCells = cellsOf(*R.faceRow, 0);
+    Cells colours;
+    if (gTDAntiAlias != 0) {
+        colours = cellsOf(*R.antiAliasRows, R.antiAliasOffset);
+    } else if (gTDDibMode != 0) {
+        // The row's bytes from its offset; cells before the row's start
+        // down to the picture's first byte.
+        if (R.dibBits && R.rowOffset >= 0 && R.rowOffset <= R.dibBytes && R.rowOffset % 4 == 0)
+            colours = Cells{reinterpret_cast<uint32_t*>(R.dibBits), -int64_t(R.rowOffset / 4),
+                            (R.dibBytes - R.rowOffset) / 4 - 1};
+    } else {
+        colours = cellsOf(*R.bandPixels, R.rowOffset);
+    }
+    auto depthAt = [&](int32_t x) {
+        return incremental ? double(a * float(x - first) + b) : -((x - cx + 0.5) * nx + sy * ny + s * pd) / denom;
+    };
+    // A span behind every cell it covers draws nothing: an elevation's
+    // hidden walls are passed over whole. Its depth runs straight from end
+    // to end; the margin is more than the rounding of any pixel's depth.
+    if (first <= last && first >= depths.lo && last <= depths.hi) {
+        const double z0 = depthAt(first), z1 = depthAt(last);
+        const double nearest = std::min(z0, z1) - (4 + std::max(std::fabs(z0), std::fabs(z1)) * 1e-6);
+        if (std::isfinite(nearest)) {
+            const int32_t* d = reinterpret_cast<const int32_t*>(depths.at(first));
+            int32_t deepest = std::numeric_limits<int32_t>::min();
+            for (int32_t i = 0; i <= last - first; ++i)
+                deepest = std::max(deepest, d[i]);
+            if (nearest >= double(deepest))
+                return;
+        }
+    }
     // Any failure in the pixel loop ends the span; pixels drawn stay.
     try {
         for (int32_t x = first; x <= last; ++x) {
-            const double zv = incremental ? double(a * float(x - first) + b)
-                                          : -((x - cx + 0.5) * nx + sy * ny + s * pd) / denom;
+            const double zv = depthAt(x);
             const int32_t z = TDRender::roundLong(zv);
-            int32_t* depth = R.depthRow->find(x);
+            int32_t* depth = reinterpret_cast<int32_t*>(depths.at(x));
             if (!depth)
                 return;
             if (!(z < *depth))
@@ -236,17 +279,9 @@ void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float
             const uint32_t t = pixels[std::size_t(i)] & 0xFFFFFFu;
             if (key != -1 && t == uint32_t(key))
                 continue;
-            uint32_t* colour;
-            if (gTDAntiAlias != 0)
-                colour = R.antiAliasRows->find(int64_t(R.antiAliasOffset) + x);
-            else if (gTDDibMode != 0) {
-                const int64_t at = int64_t(R.rowOffset) + 4 * int64_t(x);
-                colour = R.dibBits && at >= 0 && at + 4 <= R.dibBytes ? reinterpret_cast<uint32_t*>(R.dibBits + at)
-                                                                       : nullptr;
-            } else
-                colour = R.bandPixels->find(int64_t(R.rowOffset) + x);
-            int32_t* parallelFace = R.parallelFaceRow->find(x);
-            int32_t* faceCell = R.faceRow->find(x);
+            uint32_t* colour = colours.at(x);
+            int32_t* parallelFace = reinterpret_cast<int32_t*>(parallelFaces.at(x));
+            int32_t* faceCell = reinterpret_cast<int32_t*>(faceCells.at(x));
             if (!colour || !parallelFace || !faceCell)
                 return;
             *colour = t;

@@ -4,6 +4,7 @@
 #include "render_fixture.h"
 
 #include <cmath>
+#include <limits>
 
 #include "model3d/store/face_building.h"
 #include "model3d/render/render_math.h"
@@ -229,4 +230,27 @@ TEST(RenderMath, TruncationKeepsItsRangeAtBothEnds)
         else
             EXPECT_EQ(TDRender::truncLong(v), viaTrunc32());
     }
+}
+
+// The rounding in line gives the same whole numbers as nearbyint in the
+// default rounding, halves to even, at every magnitude.
+TEST(RenderMath, RoundingInLineIsNearbyintEverywhere)
+{
+    const double cases[] = {0.0,       -0.0,        0.5,        -0.5,        1.5,        -1.5,       2.5,
+                            -2.5,      0.49999999999999994, 1e-300, -1e-300,  123456.5,   -123456.5,
+                            4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 9007199254740993.0,
+                            1e300,     -1e300,      2147483647.5, -2147483648.5, 65535.4999};
+    for (const double v : cases)
+        EXPECT_EQ(TDRender::nearestWhole(v), std::nearbyint(v)) << v;
+    // A walk over many fractions and magnitudes.
+    for (double base = 1; base < 1e16; base *= 7.3)
+        for (int k = -8; k <= 8; ++k) {
+            const double v = base + k * 0.25;
+            EXPECT_EQ(TDRender::nearestWhole(v), std::nearbyint(v)) << v;
+            EXPECT_EQ(TDRender::nearestWhole(-v), std::nearbyint(-v)) << -v;
+        }
+    EXPECT_TRUE(std::isnan(TDRender::nearestWhole(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(TDRender::nearestWhole(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_THROW(TDRender::roundLong(2147483647.5), vb::RuntimeError);   // 2^31 after rounding
+    EXPECT_EQ(TDRender::roundLong(-2147483648.5), std::numeric_limits<int32_t>::min());
 }
