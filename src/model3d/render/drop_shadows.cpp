@@ -1,9 +1,9 @@
 #include "model3d/render/drop_shadows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
-#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -353,9 +353,11 @@ void ShadeShadowRow(int16_t row, vb::Array<int16_t>& shadeRow)
     if (!m.ready)
         return;
     const TDRenderViewRec& rv = gTDRenderView;
-    const int32_t x1 = std::max<int32_t>(rv.x1, 0);
+    const int32_t x1 = std::max({int32_t(rv.x1), gTDDepthRow.lbound(), gTDFaceRow.lbound(), shadeRow.lbound()});
     const int32_t x2 = std::min<int64_t>({int64_t(rv.x2), int64_t(gTDDepthRow.ubound()), int64_t(gTDFaceRow.ubound()),
                                          int64_t(shadeRow.ubound())});
+    if (x2 < x1 || gTDDepthRow.empty() || gTDFaceRow.empty() || shadeRow.empty())
+        return;
     const bool perspective = gTDPerspective != 0;
     double k = 1;   // camera units per pixel: X = (x + 0.5 - cx) k, times Z in perspective
     if (perspective) {
@@ -369,12 +371,14 @@ void ShadeShadowRow(int16_t row, vb::Array<int16_t>& shadeRow)
         k = 1 / s;
     }
     const double Yk = (double(rv.cy) - (row + 0.5)) * k;
+    // Column x is cell x - lbound of each row.
     const int32_t* depth = gTDDepthRow.data();
     const int32_t* faces = gTDFaceRow.data();
     int16_t* shade = shadeRow.data();
+    const int32_t d0 = gTDDepthRow.lbound(), f0 = gTDFaceRow.lbound(), s0 = shadeRow.lbound();
     const double inv = 1 / m.texel;
     for (int32_t x = x1; x <= x2; ++x) {
-        const int32_t z = depth[x];
+        const int32_t z = depth[x - d0];
         if (z == RASTEL_DEPTH_EMPTY)
             continue;
         const double Xk = (x + 0.5 - rv.cx) * k;
@@ -396,12 +400,12 @@ void ShadeShadowRow(int16_t row, vb::Array<int16_t>& shadeRow)
         if (!(above > m.bias && above <= kReach))
             continue;
         // A face does not shade itself.
-        const int32_t own = faces[x];
+        const int32_t own = faces[x - f0];
         if (caster == own)
             continue;
         if (const TDFace* f = gTDFace.find(own); f && caster == f->ParentIndex)
             continue;
-        shade[x] = int16_t(shade[x] / 2);
+        shade[x - s0] = int16_t(shade[x - s0] / 2);
     }
 }
 
