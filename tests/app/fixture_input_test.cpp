@@ -122,6 +122,35 @@ TEST_F(FixtureInputTest, TwoClicksMakeACatalogueFixtureWithCatalogueSize)
     EXPECT_EQ(form->cmdStep, 0);
 }
 
+// A kind of the shipped catalogue takes the height its catalogue line gives:
+// a ceiling light hangs from the ceiling, a bracket light at 1,900; a part
+// of the user's folders (code 200 and above) stands on the floor as before.
+TEST_F(FixtureInputTest, ACatalogueKindStandsAtItsCatalogueHeight)
+{
+    struct Case {
+        int16_t code;
+        int16_t base;
+        int32_t value;
+        int16_t wantBase;
+        int32_t wantValue;
+    } cases[] = {{17, 1, 0, 1, 0}, {18, 0, 1900, 0, 1900}, {kSofa, 3, 50, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (c.code != kSofa)
+            addDef(c.code, QStringLiteral("照明"), 500, 500);
+        BihinDef& def = gBihinDef[BihinModule::FindBihinDef(c.code)];
+        def.HeightBase = c.base;
+        def.HeightValue = c.value;
+        start(c.code);
+        place({910, 910}, {1820, 910});
+        form->CancelCommand(-1);
+        const int16_t n = gDrawNode[Drawlinks[form->GetRoomType()].First].RecIndex;
+        ASSERT_EQ(gDrawNode[Drawlinks[form->GetRoomType()].First].Code, c.code);
+        EXPECT_EQ(gNaikanBihin[n].HeightMode, c.wantBase);
+        EXPECT_EQ(gNaikanBihin[n].Offset, c.wantValue);
+    }
+}
+
 TEST_F(FixtureInputTest, PaletteSizeIsKeptForGeneralFixturesOrWithSModify)
 {
     struct Case {

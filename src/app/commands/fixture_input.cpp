@@ -242,8 +242,15 @@ int16_t VozurForm::addFixtureNode(int16_t list, bool putPos)
     } else {
         rec.Width = 0;
         rec.Depth = 0;
-        if (in)
+        if (in) {
             in->OwnHeight = 0;
+            // A kind of the shipped catalogue stands at the height its line
+            // gives (a ceiling light hangs from the ceiling), not on the floor.
+            in->HeightMode = 0;
+            in->Offset = 0;
+            if (curBihin < 200)
+                BihinModule::GetBihinDefHeightBase(curBihin, in->HeightMode, in->Offset);
+        }
     }
     if (int16_t* sub = gBihinSub.find(r))
         *sub = curBihinKijyun;
