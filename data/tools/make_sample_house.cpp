@@ -3,7 +3,8 @@
 // through the plan window as a user draws it (room palette kinds, fittings
 // from the fitting palette, the stair pattern, fixtures from the fixture
 // palette, roof items from the roof palette, site boxes from the exterior
-// palette) on a private copy of the data folder, then saved.
+// palette) on a private copy of the data folder, then saved. It is furnished
+// (kitchen, table, sofas, beds, fridge, ceiling lights) and its site fenced.
 //
 // The estimate rows of the rooms get their quantities from their formulas,
 // evaluated on the rooms, so the per-room estimate of the sample is filled.
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -256,6 +259,11 @@ constexpr int16_t kBath1600 = 8;     // 浴槽1600
 constexpr int16_t kShoeBox = 12;     // 下駄箱
 constexpr int16_t kWashbowl = 13;    // 洗面台
 constexpr int16_t kWasher = 14;      // 洗濯機
+constexpr int16_t kSingleBed = 9;    // シングルベッド
+constexpr int16_t kDoubleBed = 10;   // ダブルベッド
+constexpr int16_t kSofas = 11;       // 応接セット
+constexpr int16_t kFridge = 15;      // 冷蔵庫
+constexpr int16_t kCeilingLight = 17; // シーリングライト
 
 // Quantities of the room rows from their formulas, on the rooms as drawn.
 void fillRoomQuantities()
@@ -377,9 +385,23 @@ void draw(VozurForm& f)
     d.fixture(kWashbowl, Drafter::at(2, 0), Drafter::at(3, 0));
     d.fixture(kWasher, Drafter::at(3, 0), Drafter::at(4, 0));
     d.fixture(kToilet, Drafter::at(4, 0), Drafter::at(5, 0));
-    d.fixture(kShoeBox, Drafter::at(1, 2), Drafter::at(2, 2));
+    d.fixture(kShoeBox, Drafter::at(0.5, 2), Drafter::at(1.5, 2));
+    d.fixture(kFridge, Drafter::at(1, 4), Drafter::at(2, 4));
+    d.fixture(kSofas, Drafter::at(9, 4), Drafter::at(9, 6.5));
+    // A ceiling light in every room but the stair.
+    for (const auto& [x, y] : std::initializer_list<std::pair<double, double>>{
+             {0.5, 0.5}, {2.5, 0.5}, {4, 0.5}, {7, 1}, {3, 2}, {0.5, 2.5}, {1, 5}, {6.5, 4.5}})
+        d.fixture(kCeilingLight, Drafter::at(x, y), Drafter::at(x + 0.5, y));
     d.storey(2);
     d.fixture(kToilet, Drafter::at(3, 0), Drafter::at(4, 0));
+    // Beds with their heads against a wall, clear of the doors.
+    d.fixture(kSingleBed, Drafter::at(3, 0.5), Drafter::at(3, 1.5));
+    d.fixture(kSingleBed, Drafter::at(6, 1.5), Drafter::at(6, 0.5));
+    d.fixture(kDoubleBed, Drafter::at(0, 6.5), Drafter::at(0, 5));
+    d.fixture(kSingleBed, Drafter::at(9, 4.5), Drafter::at(9, 6));
+    for (const auto& [x, y] : std::initializer_list<std::pair<double, double>>{
+             {1, 2.5}, {3, 0.5}, {7, 2.5}, {4, 3.5}, {1, 5}, {7, 5}, {4, 6}})
+        d.fixture(kCeilingLight, Drafter::at(x, y), Drafter::at(x + 0.5, y));
 
     // ---- columns at the room corners and opening ends of both storeys, and the
     //      foundation laid out from the ground-floor rooms ---------------------------------
@@ -406,11 +428,26 @@ void draw(VozurForm& f)
     d.roofItem(&VozurForm::CmdDoumaInput, Drafter::at(3, 6.2), ObjKind::Douma);
     d.roofItem(&VozurForm::CmdRoofWindowInput, Drafter::at(6, 0.8), ObjKind::RoofWind);
 
-    // ---- the site: the plot, the approach and the parking, by box -------------------
+    // ---- the site: the plot, the approach and the parking, by box; a block fence
+    //      round the plot open to the street (west) at the gate and the parking,
+    //      gate posts, and planting beds along the garden -------------------------------
     d.storey(1);
     d.siteBox(0, 0, -3, -3, 12, 10);
     d.siteBox(60, 60, -3, 2.5, 0, 3.5);
     d.siteBox(100, 100, -3, 5, 0, 9.5);
+    gGridPitch = M / 6.0;   // the fence's blocks are a sixth of a module thick
+    const double t = 1.0 / 6;
+    d.siteBox(0, 1200, -3, -3, 12, -3 + t);
+    d.siteBox(0, 1200, 12 - t, -3 + t, 12, 10 - t);
+    d.siteBox(0, 1200, -3, 10 - t, 12, 10);
+    d.siteBox(0, 1200, -3, -3 + t, -3 + t, 2.5 - 2 * t);
+    d.siteBox(0, 1400, -3, 2.5 - 2 * t, -3 + 2 * t, 2.5);
+    d.siteBox(0, 1400, -3, 3.5, -3 + 2 * t, 3.5 + 2 * t);
+    d.siteBox(0, 1200, -3, 3.5 + 2 * t, -3 + t, 5);
+    d.siteBox(0, 1200, -3, 9.5, -3 + t, 10 - t);
+    d.siteBox(0, 300, 1, 8.5, 10.5, 9.5);
+    d.siteBox(0, 300, 10.5, -2.5, 11.5, 9.5);
+    gGridPitch = M / 2;
     f.CancelCommand(-1);
 }
 

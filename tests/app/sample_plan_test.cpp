@@ -20,7 +20,13 @@
 #include "estimate/finish/preview_heya_dat.h"
 #include "estimate/modal_answer.h"
 #include "print/preview/preview_vozur_form.h"
+#include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
+#include "elements/fixtures/bihin_module.h"
+#include "plan/derived/perimeter.h"
+#include "plan/model/bihin_catalog.h"
+#include "plan/model/storey_levels.h"
+#include "plan/polygons/polygon_offset.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
@@ -240,8 +246,9 @@ TEST_F(SamplePlanTest, ThePerspectiveKeyBuildsTheHouseWithItsRoofs)
     });
     EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
     // Walls with their openings, windows with canopies, grilles and
-    // shutters, roofs, dormer, stair, rooms inside, site: some 950 faces.
-    EXPECT_GT(faces, 900);
+    // shutters, roofs, dormer, stair, rooms inside, the fixtures' and
+    // furniture's models, the lights, the site with its fence: some 2,100.
+    EXPECT_GT(faces, 2000);
     // Every roof plane has its faces in the model.
     int planes = 0;
     for (int16_t i = Drawlinks[10].First; i != -1; i = gDrawNode[i].Next)
@@ -250,6 +257,63 @@ TEST_F(SamplePlanTest, ThePerspectiveKeyBuildsTheHouseWithItsRoofs)
             EXPECT_GE(gYaneRec[gDrawNode[i].RecIndex].Value4, gTDRenderFirst);
         }
     EXPECT_GE(planes, 4);
+}
+
+// Each fixture's model stands where its symbol is drawn: faces of its own,
+// all inside the room it was placed in, between that storey's floors and
+// ceilings; the ceiling lights hang from the ceiling.
+TEST_F(SamplePlanTest, EveryFixtureModelStandsInTheRoomItWasPlacedIn)
+{
+    bool built = false;
+    whenShown<PersForm>([&](PersForm& p) {
+        built = true;
+        p.close();
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
+    ASSERT_TRUE(built);
+    int fixtures = 0;
+    for (int16_t storey = 1; storey <= 2; ++storey)
+        for (int16_t i = Drawlinks[storey].First; i != -1; i = gDrawNode[i].Next) {
+            if (!IsKindOf(gDrawNode[i], ObjKind::Bihin))
+                continue;
+            const BihinDef* def = gBihinDef.find(BihinModule::FindBihinDef(gDrawNode[i].Code));
+            ASSERT_NE(def, nullptr);
+            SCOPED_TRACE(def->Name.toStdString());
+            EXPECT_FALSE(def->FileName.isEmpty()) << "no model in the catalogue";
+            PlanPoint c{};
+            ASSERT_TRUE(BihinModule::GetObjectCenter(i, c));
+            PlanRegion room;
+            for (int16_t r = Drawlinks[storey].First; r != -1; r = gDrawNode[r].Next) {
+                const DrawNode& d = gDrawNode[r];
+                if (!IsKindOf(d, ObjKind::Room))
+                    continue;
+                const PlanRegion shape = PlanRegion::fromPolygon({d.Points.data(), std::size_t(d.PointCount)});
+                if (shape.contains(c))
+                    room = GaisyuModule::CreateOffsetPolygonRgn({d.Points.data(), std::size_t(d.PointCount)}, d.PointCount, -5);
+            }
+            ASSERT_FALSE(room.isNull()) << "centre " << c.x << "," << c.y << " in no room";
+            const int32_t floor = CommonETCModule::GetStoreyBaseLevel(storey);
+            int faces = 0;
+            int32_t lowest = INT32_MAX;
+            for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+                const TDFace& face = gTDFace[f];
+                if (face.Mark < 0 || !gFaceMarks.inRange(face.Mark) || gFaceMarks[face.Mark].owner != i)
+                    continue;
+                ++faces;
+                for (int16_t k = 0; k < face.VertexMax; ++k) {
+                    const TDVertex& v = gTDVertex[face.Vertex[k]];
+                    lowest = std::min(lowest, v.Height);
+                    EXPECT_TRUE(room.contains(v.X, v.Y)) << v.X << "," << v.Y;
+                    EXPECT_GE(v.Height, floor - 150);   // a 玄関's floor lies 150 lower
+                    EXPECT_LE(v.Height, floor + 3000);
+                }
+            }
+            EXPECT_GE(faces, 6);
+            if (gDrawNode[i].Code == 17)   // シーリングライト
+                EXPECT_GE(lowest, floor + 2000);
+            ++fixtures;
+        }
+    EXPECT_GE(fixtures, 25);
 }
 
 TEST_F(SamplePlanTest, ThePlanPageShowsBothStoreysWithTheirAreas)
