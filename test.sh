@@ -35,7 +35,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TEST_HOME=$(mktemp -d)
 trap 'rm -rf "$TEST_HOME"' EXIT
 export XDG_CONFIG_HOME=$TEST_HOME/config XDG_STATE_HOME=$TEST_HOME/state \
-       XDG_CACHE_HOME=$TEST_HOME/cache XDG_RUNTIME_DIR=$TEST_HOME/run
+       XDG_CACHE_HOME=$TEST_HOME/cache XDG_RUNTIME_DIR=$TEST_HOME/run \
+       XDG_DATA_HOME=$TEST_HOME/share
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 900

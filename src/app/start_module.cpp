@@ -269,6 +269,23 @@ bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder)
     return true;
 }
 
+QString WorkingDatabasePath()
+{
+    // The drawing's estimate rows are written into the database while the
+    // program runs: it works on the user's own copy, never the installed one.
+    const QString name = QStringLiteral("qs_Engine3.mfl");
+    try {
+        return DataFileToWrite(name);
+    } catch (const vb::RuntimeError& e) {
+        vb::MsgBox(UserDataWriteFailure(QStringLiteral("見積データベース"), name,
+                                        e.description().isEmpty() ? vb::errorDescription(e.number())
+                                                                  : e.description())
+                       + QStringLiteral("\n見積の変更は保存されません。"),
+                   vb::vbExclamation, gAppTitle);
+        return DataFileToRead(name);
+    }
+}
+
 void AppInit()
 {
     const QString heimen = DataHeimenIniPath();
@@ -297,7 +314,7 @@ void AppInit()
     };
     load(gDataFolder + QStringLiteral("/keisan.txt"), [] { ExprModule::LoadFormulaFiles(); });
     load(gDataFolder + QStringLiteral("/grid.txt"), [] { CommonVozurModule::LoadGridTable(); });
-    gMasterDBPath = gDataFolder + QStringLiteral("/qs_Engine3.mfl");
+    gMasterDBPath = WorkingDatabasePath();
     load(gMasterDBPath, [] { SheetModule::OpenSheetDatabase(); });
     load(gDataFolder + QStringLiteral("/bihin.txt"), [] { BihinModule::LoadBihinTxt(); });
     // 5.

@@ -44,6 +44,11 @@ QString DrawingsFolder();
 // (after its message) when start-up must end. Other names pass as they are.
 bool ExpandCompressedDrawing(QString& cmdFile, const QString& tempFolder);
 
+// The estimate database the program works on: the user's own copy of the
+// data folder's "qs_Engine3.mfl", made at the first start; when it cannot be
+// made the user is told and the installed file is read.
+QString WorkingDatabasePath();
+
 // The application initialisation (folder caches, formulas, grid table,
 // estimate database, fixture kinds, wall thickness, tatami formula, room
 // font, empty drawing, hypotenuse table).

@@ -8,6 +8,7 @@
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/io/lz.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/rastel_loader.h"
 #include "platform/vb/error.h"
 
@@ -16,6 +17,16 @@ QString DataHeimenIniPath()
     if (auto p = platform::resolveInFolder(gDataFolder, QStringLiteral("heimen.ini")))
         return *p;
     return gDataFolder + QStringLiteral("/heimen.ini");
+}
+
+QString DataFileToRead(const QString& name) { return platform::userDataFileToRead(gDataFolder, name); }
+
+QString DataFileToWrite(const QString& name) { return platform::userDataFileToWrite(gDataFolder, name); }
+
+QString UserDataWriteFailure(const QString& what, const QString& name, const QString& cause)
+{
+    return what + QStringLiteral("を保存できませんでした。\n") + platform::userDataFolderPath() + QLatin1Char('/')
+        + name + QLatin1Char('\n') + cause;
 }
 
 namespace CommonModule {

@@ -41,3 +41,13 @@ bool IsDigitKey(int16_t key);
 
 // The data folder's "heimen.ini" (found without regard to letter case).
 QString DataHeimenIniPath();
+
+// A file of the data folder by its relative name: the user's own copy when
+// there is one, else the installed file.
+QString DataFileToRead(const QString& name);
+// The user's own copy of a data-folder file, made from the installed one the
+// first time: what the user changes is written there, never into the data
+// folder. Throws vb::RuntimeError when it cannot be made.
+QString DataFileToWrite(const QString& name);
+// The message for a change that could not be kept: what, where, why.
+QString UserDataWriteFailure(const QString& what, const QString& name, const QString& cause);

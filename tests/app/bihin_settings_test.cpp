@@ -31,12 +31,14 @@
 #include "plan/model/file_io.h"
 #include "plan_window_fixture.h"
 #include "platform/io/ini.h"
+#include "platform/io/user_data.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/filelists.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/cp932.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
 #include "sheets/tools/bihin_settei_form.h"
@@ -151,7 +153,8 @@ protected:
     QString ini(const QString& section, const QString& key) const
     {
         platform::clearProfileCache();
-        return platform::GetPrivateProfileString(section, key, QString(), data.filePath(QStringLiteral("bihin.ini")));
+        // Closing writes the user's own copy; the installed file stays as shipped.
+        return platform::GetPrivateProfileString(section, key, QString(), DataFileToRead(QStringLiteral("bihin.ini")));
     }
     static int16_t defNamed(const QString& name) { return BihinModule::FindBihinDefByName(name); }
 
@@ -460,17 +463,86 @@ TEST_F(FixtureSettings, AShapeFromThePartsFolderPickedUnderThreeDStandsInTheBuil
     TDModule::InitModel();
 }
 
-TEST_F(FixtureSettings, AFailedWriteIsReportedAndTheDialogStaysOpen)
+// The installed data folder is read-only once installed: the change goes to
+// the user's own copy, the installed file keeps every byte (its blank lines
+// too), and the next start reads the user's copy.
+TEST_F(FixtureSettings, OnAReadOnlyInstallTheChangeGoesToTheUsersCopyAndComesBackAtTheNextStart)
 {
-    QFile::remove(data.filePath(QStringLiteral("bihin.ini")));
-    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("bihin.ini"))));
+    const QString installed = put(QStringLiteral("bihin.ini"),
+                                  QStringLiteral("[Types]\nItem1=Bed\nItem2=Mine\n\n"
+                                                 "[Bed]\nName=ベッド\nIcon=kBed\nItem1=シングル,9\n\n"
+                                                 "[Mine]\nName=私の\nIcon=kCabinet\nFolder=追加備品\\私の\n"
+                                                 "Item1=机,私の\\机.qsp\nItem2=椅子,私の\\椅子.qsp\n"
+                                                 "Item3=棚,私の\\棚.qsp\n"));
+    platform::clearProfileCache();
+    BihinModule::LoadBihinTxt();
+    const QByteArray shipped = [&] {
+        QFile f(installed);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(shipped.contains("\r\n\r\n[Bed]"));
+    const QStringList listing = QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    struct Writable {
+        QString folder;
+        ~Writable() { QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner); }
+    } writable{data.path()};
+
+    const int16_t desk = defNamed(QStringLiteral("机"));
     openSettings([&](BihinSetteiForm& f) {
-        press(f.Command4);
+        clickNode(f, keyOf(desk));
+        rename(f, QStringLiteral("書斎机"));
+        EXPECT_USER_CLICK(f.Command4);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(u'|').toStdString();
+    QFile in(installed);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), shipped) << "the installed bihin.ini is byte-identical";
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), listing);
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/bihin.ini");
+    EXPECT_EQ(DataFileToRead(QStringLiteral("bihin.ini")), own);
+    EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item1")), QStringLiteral("書斎机,私の\\机.qsp"));
+
+    // The next start reads the user's catalogue.
+    gBihinDef.erase();
+    gBihinFolder = BihinFolderTable{};
+    platform::clearProfileCache();
+    BihinModule::LoadBihinTxt();
+    EXPECT_GE(defNamed(QStringLiteral("書斎机")), 0);
+    EXPECT_EQ(defNamed(QStringLiteral("机")), -1);
+}
+
+// When the user's data folder cannot take the copy, closing says so, names
+// the file and stays open; nothing is written anywhere.
+TEST_F(FixtureSettings, AFailedWriteOfTheUsersCopyIsReportedAndTheDialogStaysOpen)
+{
+    const QString own = platform::userDataFolderPath();
+    QDir().mkpath(QFileInfo(own).path());
+    {
+        QFile blocker(own);   // a file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QByteArray shipped = [&] {
+        QFile f(data.filePath(QStringLiteral("bihin.ini")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    openSettings([&](BihinSetteiForm& f) {
+        clickNode(f, keyOf(defNamed(QStringLiteral("机"))));
+        rename(f, QStringLiteral("書斎机"));
+        EXPECT_USER_CLICK(f.Command4);
         EXPECT_TRUE(f.isVisible());
         ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
-        EXPECT_TRUE(ui->msgBoxPrompts()[0].contains(QStringLiteral("bihin.ini")));
+        const QString text = ui->msgBoxPrompts()[0];
+        EXPECT_TRUE(text.startsWith(QStringLiteral("備品設定を保存できませんでした。"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(own + QStringLiteral("/bihin.ini"))) << text.toStdString();
     });
-    EXPECT_TRUE(QFileInfo(data.filePath(QStringLiteral("bihin.ini"))).isDir());
+    QFile in(data.filePath(QStringLiteral("bihin.ini")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), shipped);
+    EXPECT_TRUE(QFileInfo(own).isFile());
 }
 
 } // namespace

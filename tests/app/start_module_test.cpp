@@ -3,7 +3,9 @@
 #include <memory>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/app_globals.h"
@@ -11,6 +13,10 @@
 #include "plan/model/file_io.h"
 #include "platform/io/ini.h"
 #include "platform/io/lz.h"
+#include "platform/io/user_data.h"
+#include "plan/model/design_outline.h"
+#include "plan/model/sheet_rows.h"
+#include "program/program_globals.h"
 #include "platform/sys/uihooks.h"
 #include "sample_house.h"
 #include "support/write_faults.h"
@@ -253,4 +259,87 @@ TEST(ChainFile, FullDiskIsNoWrittenChainFile)
                   }});
     faults.finish();
     gTempFolder = oldTemp;
+}
+
+// The estimate database on a read-only install: the program works on the
+// user's own copy, made at the first start, so the drawing's estimate rows
+// are written and kept while the installed database keeps every byte.
+class ReadOnlyInstall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handler = std::make_shared<platform::RecordingUiHandler>();
+        scoped = std::make_unique<platform::ScopedUiHandler>(handler);
+        savedData = gDataFolder;
+        savedDb = gMasterDBPath;
+        gDataFolder = dir.path();
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/");
+        for (const char* name : {"qs_Engine3.mfl", "qs_Engine3.ebf"})
+            ASSERT_TRUE(QFile::copy(built + QLatin1String(name), dir.filePath(QLatin1String(name)))) << name;
+        shipped = readFile(dir.filePath(QStringLiteral("qs_Engine3.mfl")));
+        for (const char* name : {"qs_Engine3.mfl", "qs_Engine3.ebf"})
+            QFile::setPermissions(dir.filePath(QLatin1String(name)), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    void TearDown() override
+    {
+        SheetModule::CloseSheetDatabase();
+        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::WriteOwner);
+        gDataFolder = savedData;
+        gMasterDBPath = savedDb;
+    }
+    static int rowsOf(int16_t sheetNo)
+    {
+        return gSheetDB.scalar(QStringLiteral("SELECT COUNT(*) FROM \"物件シート\" WHERE \"種別\" = 2 AND "
+                                              "\"シートNo\" = ?"),
+                               {int(sheetNo)})
+            .toInt();
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<platform::RecordingUiHandler> handler;
+    std::unique_ptr<platform::ScopedUiHandler> scoped;
+    QString savedData, savedDb;
+    QByteArray shipped;
+};
+
+TEST_F(ReadOnlyInstall, EstimateRowsAreWrittenToTheUsersCopyOfTheDatabase)
+{
+    StartModule::AppInit();
+    EXPECT_EQ(gMasterDBPath, platform::userDataFolderPath() + QStringLiteral("/qs_Engine3.mfl"));
+    ASSERT_TRUE(gSheetDB.isOpen());
+    // A room sheet of two lines in the master (the user's copy takes it).
+    const int sheet = 901;
+    ASSERT_TRUE(gSheetDB.execute(QStringLiteral("INSERT INTO \"積算部屋マスタ\" (\"シートID\", \"部位ID\") "
+                                                "VALUES (?, 10), (?, 20)"),
+                                 {sheet, sheet}))
+        << gSheetDB.lastError().toStdString();
+    TextModule::InsertRoomSheet(7001, int16_t(sheet));
+    const int added = rowsOf(7001);
+    ASSERT_EQ(added, 2);
+    SheetModule::CopyRoomSheet(7001, 7002);
+    EXPECT_EQ(rowsOf(7002), added);
+
+    // Kept for the next start, which reads the user's copy again.
+    StartModule::AppInit();
+    ASSERT_TRUE(gSheetDB.isOpen());
+    EXPECT_EQ(rowsOf(7002), added);
+    SheetModule::CloseSheetDatabase();
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("qs_Engine3.mfl"))), shipped);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("qs_Engine3.ebf"), QStringLiteral("qs_Engine3.mfl")}));
+    for (const auto& call : handler->calls)
+        EXPECT_FALSE(call.msgBox.prompt.contains(QStringLiteral("qs_Engine3"))) << call.msgBox.prompt.toStdString();
+}
+
+TEST_F(ReadOnlyInstall, AUserFolderThatCannotTakeTheDatabaseIsReportedAtTheStart)
+{
+    const QString own = platform::userDataFolderPath();
+    QDir().mkpath(QFileInfo(own).path());
+    writeFile(own, "a file where the folder should be");
+    EXPECT_EQ(StartModule::WorkingDatabasePath(), dir.filePath(QStringLiteral("qs_Engine3.mfl")));
+    ASSERT_EQ(handler->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+    const QString text = handler->calls.front().msgBox.prompt;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("見積データベースを保存できませんでした。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(own + QStringLiteral("/qs_Engine3.mfl"))) << text.toStdString();
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("qs_Engine3.mfl"))), shipped);
 }

@@ -14,6 +14,29 @@
 #include "program/program_globals.h"
 #endif
 
+namespace {
+
+// Each test gets a user data folder of its own ($XDG_DATA_HOME): the program
+// reads the user's copies of data files before the installed ones, so a
+// copy one test leaves must not change what the next test in the process
+// reads.
+class UserDataPerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit UserDataPerTest(QString root) : root_(std::move(root)) {}
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        const QString path = root_ + QStringLiteral("/share-") + QString::number(++count_);
+        QDir().mkpath(path);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+    }
+
+private:
+    QString root_;
+    int count_ = 0;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -53,6 +76,10 @@ int main(int argc, char** argv)
     PrinterModule::InstallPageRendererServices();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    if (xdg.isValid()) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/share")));
+        ::testing::UnitTest::GetInstance()->listeners().Append(new UserDataPerTest(xdg.path()));
+    }
     const int result = RUN_ALL_TESTS();
 #ifdef VOZUR_TEST_CORE
     SheetModule::CloseSheetDatabase();

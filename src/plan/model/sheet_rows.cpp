@@ -7,9 +7,11 @@
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/drawing_file_sections.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "sheets/document/cad_module.h"
 
 // Never destroyed: the Qt connection registry may be gone before a global
@@ -89,7 +91,10 @@ bool DatabaseFileCheck()
 {
     if (QFileInfo::exists(gMasterDBPath))
         return true;
-    const QString twin = gMasterDBPath.chopped(3) + QStringLiteral("ebf");
+    QString twin = gMasterDBPath.chopped(3) + QStringLiteral("ebf");
+    // The user's working copy is restored from the installed twin.
+    if (!QFileInfo::exists(twin) && platform::isUserDataFile(gMasterDBPath))
+        twin = DataFileToRead(QFileInfo(twin).fileName());
     if (!QFileInfo::exists(twin)) {
         vb::MsgBox(QStringLiteral("ファイル「") + twin + QStringLiteral("」が見つかりません。"), vb::vbCritical,
                    gAppTitle);

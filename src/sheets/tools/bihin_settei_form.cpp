@@ -22,6 +22,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
 
@@ -419,8 +420,17 @@ void BihinSetteiForm::OnCommand3Click()
 
 void BihinSetteiForm::OnCommand4Click()
 {
-    QString error;
-    if (!BihinModule::WriteBihinIniFile(gDataFolder + QStringLiteral("/bihin.ini"), &error)) {
+    // The installed catalogue stays as shipped: the user's copy takes the change.
+    QString path, error;
+    try {
+        path = DataFileToWrite(QStringLiteral("bihin.ini"));
+    } catch (const vb::RuntimeError& e) {
+        error = UserDataWriteFailure(QStringLiteral("備品設定"), QStringLiteral("bihin.ini"),
+                                     e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description());
+    }
+    if (error.isEmpty())
+        BihinModule::WriteBihinIniFile(path, &error);
+    if (!error.isEmpty()) {
         vb::MsgBox(error, vb::vbCritical);
         return;
     }

@@ -1,0 +1,28 @@
+#pragma once
+// The user's own copies of data-folder files. The installed data folder is
+// shared and read-only; what a user changes there is kept in
+// $XDG_DATA_HOME/vozur (default ~/.local/share/vozur) under the same
+// relative name, and a copy found there is read before the installed file.
+#include <QString>
+
+namespace platform {
+
+// $XDG_DATA_HOME/vozur, not created.
+QString userDataFolderPath();
+
+// The file a data-relative name is read from: the user's copy when there is
+// one, else installedFolder/name.
+QString userDataFileToRead(const QString& installedFolder, const QString& name);
+
+// The user's copy of a data-relative name, ready to be written: its folders
+// are made and, the first time, the installed file (when there is one) is
+// copied there through a temporary name, so that a writer changing part of
+// the file starts from the installed content. The installed file is never
+// touched. Throws vb::RuntimeError when the copy cannot be made (70 refused,
+// 61 no space, 52 a name that leaves the folder, 75 otherwise).
+QString userDataFileToWrite(const QString& installedFolder, const QString& name);
+
+// True when path lies inside the user's data folder.
+bool isUserDataFile(const QString& path);
+
+} // namespace platform
