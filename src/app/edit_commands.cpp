@@ -8,6 +8,7 @@
 #include "plan/model/object_store.h"
 #include "plan/model/storeys.h"
 #include "plan/model/undo.h"
+#include "platform/draw/vb_units.h"
 #include "platform/ui/menu.h"
 
 namespace {
@@ -126,6 +127,11 @@ void VozurForm::AllSelectHeimen(int16_t storey)
 // The menus undo whatever the toolbar button shows.
 void VozurForm::OnMnuUndoClick()
 {
+    // An element being changed in place is no input yet: the change ends as
+    // a press with another button ends it (the element shows again and
+    // leaves the undo hold), so the undo turns the record over with it.
+    if (curCmd == 0 && (cmdStep == 2 || cmdStep == 3))
+        ChangeInPlaceMouseDown(platform::vbRightButton, 0, 0, 0);
     TDModule::DiscardModel();
     UndoModule::Undo();
     ClearAllSelect();

@@ -93,11 +93,7 @@ void VozurForm::OnSSPanelTopButtonClick(ToolbarButton& b)
     } else if (key == QLatin1String("kHojyosen")) {
         CmdHojyoInput2();
     } else if (key == QLatin1String("kUndo")) {
-        TDModule::DiscardModel();
-        UndoModule::Undo();
-        ClearAllSelect();
-        SelectDisp();
-        DrawVozur();
+        OnMnuUndoClick();
     } else if (key == QLatin1String("kDispFit")) {
         if (sheet)
             gDispChangeFlag = -1;

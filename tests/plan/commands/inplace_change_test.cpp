@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/canvas_input_fixture.h"
 
@@ -18,7 +19,9 @@
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
 #include "platform/draw/picturebox.h"
+#include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
+#include "support/user_input.h"
 
 namespace {
 bool hidden(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Hidden) != 0; }
@@ -529,3 +532,83 @@ TEST_P(PastedFixtureChange, IsKeptAndSaved)
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, PastedFixtureChange,
                          ::testing::Values(Interrupt::OtherCommand, Interrupt::SaveFromMenu, Interrupt::PasteAgain));
+
+// ---- undo pressed during the change --------------------------------------------------------
+
+// How the user asks for the undo: the Edit menu's key, or the toolbar key.
+enum class UndoBy { Key, Toolbar };
+
+// A pasted element is the last input; the user starts changing it and then
+// presses undo. The change ends as a cancel does and the undo takes the paste
+// back: the element does not stay standing, and a second undo brings it back.
+template <class Base>
+class UndoDuringChange : public PastedChange<Base>, public ::testing::WithParamInterface<UndoBy> {
+protected:
+    void SetUp() override
+    {
+        PastedChange<Base>::SetUp();
+        this->form->show();
+        this->form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this->form));
+    }
+    void pressUndo()
+    {
+        VozurForm* f = this->form;
+        if (GetParam() == UndoBy::Key) {
+            QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            EXPECT_USER_CLICK(f->button(QStringLiteral("kUndo")).widget());
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+using UndoDuringFittingChange = UndoDuringChange<InPlaceFittingTest>;
+
+TEST_P(UndoDuringFittingChange, EndsTheChangeAndTakesThePasteBack)
+{
+    click(2000, 0);
+    const int16_t pasted = pasteAndChange("mnuTateguChange", form->GetTateguType());
+    ASSERT_EQ(form->cmdStep, 2);
+    ASSERT_TRUE(form->button(QStringLiteral("kUndo")).Enabled());
+    pressUndo();
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(form->TateguSelectForm.get().Visible());
+    EXPECT_EQ(UndoModule::HeldNode(), -1);
+    EXPECT_TRUE(hidden(pasted)) << "the pasted fitting was left standing";
+    EXPECT_EQ(fittings().size(), 2u);
+    // Undo again: the paste is back; and once more, gone.
+    pressUndo();
+    EXPECT_FALSE(hidden(pasted));
+    EXPECT_EQ(fittings().size(), 3u);
+    pressUndo();
+    // A press on the canvas now selects; it makes no fitting.
+    click(0, -500);
+    EXPECT_EQ(fittings().size(), 2u);
+    EXPECT_EQ(savedCount(form->GetTateguType(), ObjKind::Tategu), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Undo, UndoDuringFittingChange, ::testing::Values(UndoBy::Key, UndoBy::Toolbar));
+
+using UndoDuringFixtureChange = UndoDuringChange<InPlaceFixtureTest>;
+
+TEST_P(UndoDuringFixtureChange, EndsTheChangeAndTakesThePasteBack)
+{
+    select(fixtures()[0]);
+    const int16_t pasted = pasteAndChange("mnuBihinChange", form->GetRoomType());
+    ASSERT_EQ(form->cmdStep, 3);
+    pressUndo();
+    EXPECT_EQ(form->cmdStep, 0);
+    EXPECT_FALSE(BihinSelectForm::existing() && BihinSelectForm::existing()->isVisible());
+    EXPECT_TRUE(hidden(pasted)) << "the pasted fixture was left standing";
+    EXPECT_EQ(fixtures().size(), 1u);
+    pressUndo();
+    EXPECT_FALSE(hidden(pasted));
+    EXPECT_EQ(fixtures().size(), 2u);
+    pressUndo();
+    click(3500, 2500);
+    EXPECT_EQ(fixtures().size(), 1u);
+    EXPECT_EQ(savedCount(form->GetRoomType(), ObjKind::Bihin), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Undo, UndoDuringFixtureChange, ::testing::Values(UndoBy::Key, UndoBy::Toolbar));
