@@ -15,6 +15,8 @@
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
 #include "program/settings_files.h"
+#include "plan/model/user_settings.h"
+#include "platform/vb/error.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ std::optional<double> number(const QString& text)
 // text that is no number gives the default.
 int storedInt(const QString& key, const QString& def, int lo, int hi)
 {
-    const QString text = CommonModule::GetIniString(kSection, key, def, POVRayOptionForm::SettingsFile());
+    const QString text = POVRayOptionForm::Setting(key, def);
     const std::optional<double> v = number(text);
     const double d = v ? *v : vb::Val(def);
     return int(std::clamp(vb::RoundEven(d), double(lo), double(hi)));
@@ -53,7 +55,10 @@ void fractions(int32_t c, float& r, float& g, float& b)
 
 } // namespace
 
-QString POVRayOptionForm::SettingsFile() { return gDataFolder + QStringLiteral("/heimen.ini"); }
+QString POVRayOptionForm::Setting(const QString& key, const QString& defaultValue)
+{
+    return GetHeimenSetting(kSection, key, defaultValue);
+}
 
 POVRayOptionForm::POVRayOptionForm()
 {
@@ -178,7 +183,7 @@ void POVRayOptionForm::OnFormLoad()
     const char* keys[3] = {"Ambient", "MatLightPower", "SunLightPower"};
     for (int i = 0; i < 3; ++i) {
         const QString text =
-            CommonModule::GetIniString(kSection, QLatin1String(keys[i]), QStringLiteral("1.0"), SettingsFile());
+            Setting(QLatin1String(keys[i]), QStringLiteral("1.0"));
         const std::optional<double> v = number(text);
         // Read as a Single, as the slider's position in hundredths.
         const double hundredths = vb::RoundEven(double(float(v ? *v : 1.0)) * 100);
@@ -203,9 +208,10 @@ void POVRayOptionForm::OnCommand1Click(int index)
 {
     if (index == 0) {
         mOK = -1;
-        const QString f = SettingsFile();
+        bool kept = true;
         auto put = [&](const char* key, const QString& value) {
-            platform::WritePrivateProfileString(kSection, QLatin1String(key), value, f);
+            if (kept)
+                kept = SaveHeimenSetting(kSection, QLatin1String(key), value);
         };
         put("Back", vb::CStr(int32_t(BackType())));
         put("Ambient", vb::CStr(Ambient()));
@@ -218,6 +224,11 @@ void POVRayOptionForm::OnCommand1Click(int index)
         put("SunColor", vb::CStr(mColor[0]));
         put("BackColor", vb::CStr(mColor[1]));
         put("CloudColor", vb::CStr(mColor[2]));
+        // The render goes on with the settings shown; only keeping them failed.
+        if (!kept)
+            vb::MsgBox(QStringLiteral("レンダリング設定を保存できませんでした。\n") + UserHeimenIniPath() + QLatin1Char('\n')
+                           + vb::errorDescription(platform::ProfileWriteError() ? platform::ProfileWriteError() : 75),
+                       vb::vbExclamation, gAppTitle);
     }
     hide();
 }

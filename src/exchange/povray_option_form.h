@@ -57,8 +57,9 @@ public:
     std::array<platform::OptionButton*, 2> Option2{};   // normal, radiosity
     std::array<platform::CommandButton*, 2> Command1{}; // render, cancel
 
-    // The settings file: the data folder's heimen.ini.
-    static QString SettingsFile();
+    // The render settings are the user's: written into the user's heimen.ini
+    // and read from it before the data folder's installed defaults.
+    static QString Setting(const QString& key, const QString& defaultValue);
 
 protected:
     void OnFormLoad() override;

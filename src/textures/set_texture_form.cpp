@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
+#include "program/settings_files.h"
 #include "program/program_globals.h"
 #include "textures/texture_remove_msg_form.h"
 #include "textures/texture_select_form.h"
@@ -330,8 +331,20 @@ void SetTextureForm::onAdd()
 
 void SetTextureForm::onOK()
 {
-    platform::WritePrivateProfileString(QStringLiteral("INIT"), QStringLiteral("NAME"), Combo1->Text(),
-                                        gDataFolder + QStringLiteral("/テクスチャ設定/外観.ini"));
+    {
+        // Which set new drawings start with is the user's: kept in the user's copy.
+        const QString file = QStringLiteral("テクスチャ設定/外観.ini");
+        QString cause;
+        try {
+            if (!platform::WritePrivateProfileString(QStringLiteral("INIT"), QStringLiteral("NAME"), Combo1->Text(),
+                                                     DataFileToWrite(file)))
+                cause = vb::errorDescription(platform::ProfileWriteError() ? platform::ProfileWriteError() : 75);
+        } catch (const vb::RuntimeError& e) {
+            cause = e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
+        }
+        if (!cause.isEmpty())
+            vb::MsgBox(UserDataWriteFailure(QStringLiteral("外観テクスチャの選択"), file, cause), vb::vbExclamation);
+    }
     for (int i = 0; i < kSlots; ++i)
         gTextureTable[i] = Label1[i]->Caption();
     if (setOnly_) {

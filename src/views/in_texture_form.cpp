@@ -381,8 +381,7 @@ void InTextureForm::OnCombo1Click()
     if (!acceptableSetName(name))
         return;
     NaikanModule::LoadInteriorRoomTextures(name);
-    platform::WritePrivateProfileString(QStringLiteral("INIT"), QStringLiteral("NAME"), name,
-                                        NaikanModule::InteriorSelectorPath());
+    NaikanModule::SaveInteriorSelector(name);
     RefreshAll();
 }
 

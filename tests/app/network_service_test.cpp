@@ -20,6 +20,8 @@
 #include "plan/model/bihin_catalog.h"
 #include "plan_window_fixture.h"
 #include "platform/io/ini.h"
+#include "platform/io/user_data.h"
+#include "program/settings_files.h"
 #include "platform/io/registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
@@ -169,6 +171,8 @@ protected:
             text += QStringLiteral("Server%1=%2\r\n").arg(i + 1).arg(hosts[i]);
         if (!lock.isEmpty())
             text += QStringLiteral("Lock=") + lock + QStringLiteral("\r\n");
+        // The installed list, as a fresh installation has it (no user's copy).
+        QFile::remove(platform::userDataFolderPath() + QStringLiteral("/Vozur.dat"));
         QFile f(data.filePath(QStringLiteral("Vozur.dat")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toUtf8());
@@ -179,8 +183,9 @@ protected:
     QString dat(const QString& key) const
     {
         platform::clearProfileCache();
+        // The list the user keeps: the user's copy when the program made one.
         return platform::GetPrivateProfileString(QStringLiteral("EstServer"), key, QString(),
-                                                 data.filePath(QStringLiteral("Vozur.dat")));
+                                                 DataFileToRead(QStringLiteral("Vozur.dat")));
     }
     static QByteArray slurp(const QString& path)
     {
@@ -394,6 +399,7 @@ TEST_F(NetworkService, TheServerListSkipsEmptyEntriesAndIsSavedWithTheChoiceFirs
     const quint16 port = closed.serverPort();
     closed.close();
     servers({QStringLiteral("127.0.0.2"), QString(), QStringLiteral("127.0.0.3")}, port, QStringLiteral("true"));
+    const QByteArray installed = slurp(data.filePath(QStringLiteral("Vozur.dat")));
     QStringList listed;
     bool locked = true;
     const Seen seen = exchange(QStringLiteral("a@b.jp"), idle, [&](ClientForm& c) {
@@ -411,6 +417,9 @@ TEST_F(NetworkService, TheServerListSkipsEmptyEntriesAndIsSavedWithTheChoiceFirs
     EXPECT_EQ(dat(QStringLiteral("Server2")), QStringLiteral("127.0.0.2"));
     EXPECT_EQ(dat(QStringLiteral("Server3")), QStringLiteral("127.0.0.3"));
     EXPECT_EQ(dat(QStringLiteral("Count")), QStringLiteral("3"));
+    // Kept in the user's copy; the installed list stays as shipped.
+    EXPECT_EQ(DataFileToRead(QStringLiteral("Vozur.dat")), platform::userDataFolderPath() + QStringLiteral("/Vozur.dat"));
+    EXPECT_EQ(slurp(data.filePath(QStringLiteral("Vozur.dat"))), installed);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "app/vozur_form.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/file_io.h"
+#include "estimate/sheets/sheet_preferences.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"
 #include "elements/fittings/estimate_db.h"
@@ -147,8 +148,9 @@ protected:
     QString preference(const QString& key)
     {
         platform::clearProfileCache();
+        // What the user changes lands in the user's copy, read first.
         return platform::GetPrivateProfileString(QStringLiteral("Gaiyou"), key, QStringLiteral("<none>"),
-                                                 data.filePath(QStringLiteral("Preference.ini")));
+                                                 PreferenceIniPath());
     }
     int rows()
     {

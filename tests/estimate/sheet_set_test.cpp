@@ -14,6 +14,7 @@
 #include "estimate/sheets/bukken_save_dlg.h"
 #include "estimate/sheets/sheet_set_dlg.h"
 #include "estimate/sheets/sheet_set_view_dlg.h"
+#include "estimate/sheets/sheet_preferences.h"
 #include "platform/io/ini.h"
 #include "platform/io/safe_file.h"
 #include "platform/sys/uihooks.h"
@@ -332,8 +333,9 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
     ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
     EXPECT_EQ(ui->msgBoxPrompts()[0], QStringLiteral("「abc.bsd」は既に存在します。\r上書きしますか？"));
     // The usual file: the title just saved and the method.
-    const QString pref = dir.path() + QStringLiteral("/Preference.ini");
     platform::clearProfileCache();
+    const QString pref = PreferenceIniPath();
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Preference.ini"))) << "the data folder is not written";
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Gaiyou"), QStringLiteral("DefBukkenSheet"), {}, pref),
               QStringLiteral("abc.BSD.bsd"));
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("Gaiyou"), QStringLiteral("DefKouhou"), {}, pref),

@@ -1,10 +1,12 @@
 // The POV-Ray render settings dialog, driven as a user drives it, and what it
-// keeps in the data folder's heimen.ini.
+// keeps in the user's heimen.ini (the data folder's holds the defaults).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +16,7 @@
 
 #include "exchange/povray_option_form.h"
 #include "model3d/render/view_settings.h"
+#include "plan/model/user_settings.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -32,6 +35,10 @@ protected:
         saved = gDataFolder;
         gDataFolder = dir.path();
         ini = dir.filePath(QStringLiteral("heimen.ini"));
+        // The user's settings folder of this test alone.
+        savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        own = UserHeimenIniPath();
         ui = std::make_shared<platform::RecordingUiHandler>();
         scoped = std::make_unique<platform::ScopedUiHandler>(ui);
         TDModule::SetBackgroundPictureMode(0);
@@ -41,7 +48,9 @@ protected:
         POVRayOptionForm::unload();
         QCoreApplication::processEvents();
         gDataFolder = saved;
+        qputenv("XDG_CONFIG_HOME", savedConfig);
     }
+    // An installed default in the data folder's heimen.ini.
     void store(const char* key, const QString& value)
     {
         ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("POVRay"), QLatin1String(key), value, ini));
@@ -49,7 +58,7 @@ protected:
     QString stored(const char* key) const
     {
         return platform::GetPrivateProfileString(QStringLiteral("POVRay"), QLatin1String(key), QStringLiteral("<none>"),
-                                                 ini);
+                                                 own);
     }
     // Shows the dialog modally as the hand-over does; `act` plays the user
     // while it is up and ends with a button.
@@ -66,7 +75,8 @@ protected:
     static void cancel(POVRayOptionForm& f) { QTest::mouseClick(f.Command1[1], Qt::LeftButton); }
 
     QTemporaryDir dir;
-    QString saved, ini;
+    QString saved, ini, own;
+    QByteArray savedConfig;
     std::shared_ptr<platform::RecordingUiHandler> ui;
     std::unique_ptr<platform::ScopedUiHandler> scoped;
 };
@@ -105,6 +115,38 @@ TEST_F(POVRayOptionTest, WithoutTheSectionTheDialogShowsTheDefaults)
     EXPECT_EQ(stored("SoftShadow"), QStringLiteral("0"));
     EXPECT_EQ(stored("Quality"), QStringLiteral("1"));
     EXPECT_EQ(stored("BackColor"), QStringLiteral("16744448"));
+    EXPECT_FALSE(QFile::exists(ini)) << "the data folder is not written";
+}
+
+// The installed defaults stay as shipped; the user's values are read first.
+TEST_F(POVRayOptionTest, TheRenderButtonKeepsTheUsersValuesAndLeavesTheInstalledDefaults)
+{
+    store("Ambient", QStringLiteral("2.5"));
+    const QByteArray installed = readAll(ini);
+    show([](POVRayOptionForm& d) {
+        d.Slider1[0]->setValue(75);
+        render(d);
+    });
+    EXPECT_EQ(readAll(ini), installed);
+    EXPECT_EQ(stored("Ambient"), QStringLiteral("0.75"));
+    POVRayOptionForm& again = show(cancel);
+    EXPECT_EQ(again.Slider1[0]->Value(), 75);
+}
+
+// A user settings folder that cannot be written: the render goes on and the
+// user is told the settings were not kept.
+TEST_F(POVRayOptionTest, SettingsThatCannotBeKeptAreReported)
+{
+    QDir().mkpath(dir.path());
+    {
+        QFile blocker(dir.filePath(QStringLiteral("config")));   // a file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    POVRayOptionForm& f = show(render);
+    EXPECT_TRUE(f.OK());
+    ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+    EXPECT_TRUE(ui->msgBoxPrompts()[0].startsWith(QStringLiteral("レンダリング設定を保存できませんでした。")))
+        << ui->msgBoxPrompts()[0].toStdString();
 }
 
 TEST_F(POVRayOptionTest, StoredValuesLoadAndTheRenderButtonWritesThemBack)
@@ -128,7 +170,7 @@ TEST_F(POVRayOptionTest, StoredValuesLoadAndTheRenderButtonWritesThemBack)
     EXPECT_EQ(stored("SoftShadow"), QStringLiteral("-1"));
     REQUIRE_OUTSIDE_TOOLS(QStringLiteral("crudini"));
     QProcess p;
-    p.start(QStringLiteral("crudini"), {QStringLiteral("--get"), ini, QStringLiteral("POVRay"), QStringLiteral("Quality")});
+    p.start(QStringLiteral("crudini"), {QStringLiteral("--get"), own, QStringLiteral("POVRay"), QStringLiteral("Quality")});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("2"));
 }

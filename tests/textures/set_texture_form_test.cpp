@@ -23,6 +23,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/cp932.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "textures/set_texture_form.h"
 #include "textures/texture_remove_msg_form.h"
 #include "textures/net_texture_dlg_form.h"
@@ -165,9 +166,12 @@ TEST_F(ExteriorTextureSets, RightClickEmptiesASlotAndOkStoresIt)
     EXPECT_EQ(table(), expected);
     EXPECT_EQ(gTDFaceCount, 0);
     EXPECT_EQ(TextureRemoveMsgForm::existing(), nullptr);
+    // The choice is the user's: kept in the user's copy of the selector.
     EXPECT_EQ(platform::GetPrivateProfileString(QStringLiteral("INIT"), QStringLiteral("NAME"), QString(),
-                                                gDataFolder + QStringLiteral("/テクスチャ設定/外観.ini")),
+                                                DataFileToRead(QStringLiteral("テクスチャ設定/外観.ini"))),
               QStringLiteral("mine"));
+    EXPECT_NE(DataFileToRead(QStringLiteral("テクスチャ設定/外観.ini")),
+              gDataFolder + QStringLiteral("/テクスチャ設定/外観.ini"));
 }
 
 TEST_F(ExteriorTextureSets, ChoosingASetThenCancelRestoresTheTable)

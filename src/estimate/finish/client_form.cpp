@@ -50,7 +50,11 @@ constexpr qint64 kLoadIniLimit = 64 * 1024;
 constexpr qint64 kBannerLimit = 16 * 1024 * 1024;
 constexpr qint64 kResultLimit = 64 * 1024 * 1024;
 
-QString serverFile() { return gDataFolder + QStringLiteral("/Vozur.dat"); }
+// The server list the user keeps: the user's copy of the data folder's
+// Vozur.dat when there is one. The lock is the installer's and is read from
+// the installed file.
+QString serverFile() { return DataFileToRead(QStringLiteral("Vozur.dat")); }
+QString installedServerFile() { return gDataFolder + QStringLiteral("/Vozur.dat"); }
 QString ntemp() { return gDataFolder + QStringLiteral("/ntemp"); }
 // Where the result goes: the folder the plan window names (the drawing's),
 // never whatever the process's current folder happens to be.
@@ -255,16 +259,24 @@ void ClientForm::LoadServerList()
     }
     if (Combo1->ListCount() > 0)
         Combo1->setListIndex(0);
-    if (CommonModule::GetIniString(kServerSection, QStringLiteral("Lock"), QStringLiteral("False"), file)
+    if (CommonModule::GetIniString(kServerSection, QStringLiteral("Lock"), QStringLiteral("False"),
+                                   installedServerFile())
         == QStringLiteral("True"))
         Combo1->setLocked(true);
 }
 
 void ClientForm::SaveServerList()
 {
-    const QString file = serverFile();
+    const QString name = QStringLiteral("Vozur.dat");
+    QString file, cause;
+    try {
+        file = DataFileToWrite(name);
+    } catch (const vb::RuntimeError& e) {
+        cause = e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
+    }
     const auto write = [&](const QString& key, const QString& value) {
-        platform::WritePrivateProfileString(kServerSection, key, value, file);
+        if (cause.isEmpty() && !platform::WritePrivateProfileString(kServerSection, key, value, file))
+            cause = vb::errorDescription(platform::ProfileWriteError() ? platform::ProfileWriteError() : 75);
     };
     const QString text = Combo1->Text();
     for (int i = 1; i <= Combo1->ListCount(); ++i)
@@ -275,6 +287,8 @@ void ClientForm::SaveServerList()
         if (Combo1->List(i) != text)
             write(QStringLiteral("Server") + QString::number(k++), Combo1->List(i));
     write(QStringLiteral("Count"), QString::number(k - 1));
+    if (!cause.isEmpty())
+        vb::MsgBox(UserDataWriteFailure(QStringLiteral("サーバーの一覧"), name, cause), vb::vbExclamation, gAppTitle);
 }
 
 void ClientForm::OnSSCommand1Click()

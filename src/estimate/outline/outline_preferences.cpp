@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "estimate/outline/sekkei_gaiyo_model.h"
+#include "estimate/sheets/sheet_preferences.h"
 #include "platform/io/ini.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -85,14 +86,15 @@ void SekkeiGaiyoModel::ReadWritePreferences(int16_t mode)
             integer(CommonModule::GetIniString(kGaiyou, QStringLiteral("KabeTaka2"), QStringLiteral("0"), pref))
                 .value_or(0);
     } else if (mode == 2) {
+        QList<std::pair<QString, QString>> keys;
         for (std::size_t i = 0; i < 6; ++i)
-            platform::WritePrivateProfileString(kGaiyou, str(kHeightKeys[i].preference), vb::CStr(gGaiyou.Siyou[i]),
-                                                pref);
-        platform::WritePrivateProfileString(kGaiyou, QStringLiteral("KabeTaka1"),
-                                            QString::number(gGaiyou.Gaiheki[0]), pref);
-        platform::WritePrivateProfileString(kGaiyou, QStringLiteral("KabeTaka2"),
-                                            QString::number(gGaiyou.Gaiheki[1]), pref);
-        platform::WritePrivateProfileString(kGaiyou, QStringLiteral("Kouhou2Name"), kouhouCaption[1], pref);
+            keys.append({str(kHeightKeys[i].preference), vb::CStr(gGaiyou.Siyou[i])});
+        keys.append({QStringLiteral("KabeTaka1"), QString::number(gGaiyou.Gaiheki[0])});
+        keys.append({QStringLiteral("KabeTaka2"), QString::number(gGaiyou.Gaiheki[1])});
+        keys.append({QStringLiteral("Kouhou2Name"), kouhouCaption[1]});
+        WritePreferences(keys);
+        // Read from the user's copy from now on.
+        preferencePath = PreferenceIniPath();
     }
 }
 

@@ -55,10 +55,9 @@ void LoadExteriorTextureSet(const QString& name)
 
 void LoadDefaultExteriorTextures()
 {
-    const auto file = platform::resolveInFolder(gDataFolder, QStringLiteral("テクスチャ設定/外観.ini"));
-    if (!file)
-        return;
-    const QString name = CommonModule::GetIniString(QStringLiteral("INIT"), QStringLiteral("NAME"), QString(), *file);
+    // The set the user chose last (the user's copy of the selector) first.
+    const QString file = DataFileToRead(QStringLiteral("テクスチャ設定/外観.ini"));
+    const QString name = CommonModule::GetIniString(QStringLiteral("INIT"), QStringLiteral("NAME"), QString(), file);
     if (!name.isEmpty())
         LoadExteriorTextureSet(name);
 }

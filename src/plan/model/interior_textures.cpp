@@ -87,7 +87,24 @@ bool writeTables(const QString& file)
 
 namespace NaikanModule {
 
-QString InteriorSelectorPath() { return gDataFolder + QStringLiteral("/テクスチャ設定/内観.ini"); }
+QString InteriorSelectorPath() { return DataFileToRead(QStringLiteral("テクスチャ設定/内観.ini")); }
+
+bool SaveInteriorSelector(const QString& name)
+{
+    const QString file = QStringLiteral("テクスチャ設定/内観.ini");
+    QString cause;
+    try {
+        if (!platform::WritePrivateProfileString(QStringLiteral("INIT"), QStringLiteral("NAME"), name,
+                                                 DataFileToWrite(file)))
+            cause = vb::errorDescription(platform::ProfileWriteError() ? platform::ProfileWriteError() : 75);
+    } catch (const vb::RuntimeError& e) {
+        cause = e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
+    }
+    if (cause.isEmpty())
+        return true;
+    vb::MsgBox(UserDataWriteFailure(QStringLiteral("内観テクスチャの選択"), file, cause), vb::vbExclamation);
+    return false;
+}
 
 std::optional<QString> InteriorSetPath(const QString& name)
 {

@@ -50,8 +50,11 @@ void LoadInteriorEtcTextures();
 // place). False, after saying so, when it could not be written or the name
 // is refused.
 bool SaveInteriorTextureIni(const QString& name);
-// The selector file.
+// The selector file to read: the user's copy, else the installed one.
 QString InteriorSelectorPath();
+// Records the set new rooms start with in the user's copy of the selector;
+// false, after saying so, when it cannot be kept.
+bool SaveInteriorSelector(const QString& name);
 // The set file of a name; nullopt for a name that would leave the folder.
 std::optional<QString> InteriorSetPath(const QString& name);
 

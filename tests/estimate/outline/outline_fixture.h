@@ -11,6 +11,7 @@
 #include "estimate/outline/sekkei_gaiyo_model.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/master_db_fixture.h"
+#include "estimate/sheets/sheet_preferences.h"
 #include "platform/io/ini.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/cp932.h"
@@ -49,8 +50,9 @@ protected:
     QString preference(const QString& key)
     {
         platform::clearProfileCache();
+        // What the user changes lands in the user's copy, read first.
         return platform::GetPrivateProfileString(QStringLiteral("Gaiyou"), key, QStringLiteral("<none>"),
-                                                 data.filePath(QStringLiteral("Preference.ini")));
+                                                 PreferenceIniPath());
     }
     void sql(const QString& statement)
     {
