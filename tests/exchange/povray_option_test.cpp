@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -50,8 +51,14 @@ protected:
         gDataFolder = saved;
         qputenv("XDG_CONFIG_HOME", savedConfig);
     }
-    // An installed default in the data folder's heimen.ini.
+    // A value the user kept last time (the user's heimen.ini).
     void store(const char* key, const QString& value)
+    {
+        QDir().mkpath(QFileInfo(own).path());
+        ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("POVRay"), QLatin1String(key), value, own));
+    }
+    // An installed default in the data folder's heimen.ini.
+    void installDefault(const char* key, const QString& value)
     {
         ASSERT_TRUE(platform::WritePrivateProfileString(QStringLiteral("POVRay"), QLatin1String(key), value, ini));
     }
@@ -121,7 +128,8 @@ TEST_F(POVRayOptionTest, WithoutTheSectionTheDialogShowsTheDefaults)
 // The installed defaults stay as shipped; the user's values are read first.
 TEST_F(POVRayOptionTest, TheRenderButtonKeepsTheUsersValuesAndLeavesTheInstalledDefaults)
 {
-    store("Ambient", QStringLiteral("2.5"));
+    installDefault("Ambient", QStringLiteral("2.5"));
+    installDefault("SoftShadow", QStringLiteral("-1"));
     const QByteArray installed = readAll(ini);
     show([](POVRayOptionForm& d) {
         d.Slider1[0]->setValue(75);
@@ -131,6 +139,7 @@ TEST_F(POVRayOptionTest, TheRenderButtonKeepsTheUsersValuesAndLeavesTheInstalled
     EXPECT_EQ(stored("Ambient"), QStringLiteral("0.75"));
     POVRayOptionForm& again = show(cancel);
     EXPECT_EQ(again.Slider1[0]->Value(), 75);
+    EXPECT_EQ(again.SoftShadow(), -1) << "kept as the installed default showed it";
 }
 
 // A user settings folder that cannot be written: the render goes on and the
@@ -188,7 +197,7 @@ TEST_F(POVRayOptionTest, WithABackgroundPictureItsOptionStaysSelected)
 TEST_F(POVRayOptionTest, CancelLeavesTheFileAsItWas)
 {
     store("Ambient", QStringLiteral("2.5"));
-    const QByteArray before = readAll(ini);
+    const QByteArray before = readAll(own);
     POVRayOptionForm& f = show([](POVRayOptionForm& d) {
         d.Slider1[0]->setFocus();
         QTest::keyClick(d.Slider1[0], Qt::Key_PageUp);
@@ -197,7 +206,7 @@ TEST_F(POVRayOptionTest, CancelLeavesTheFileAsItWas)
         cancel(d);
     });
     EXPECT_FALSE(f.OK());
-    EXPECT_EQ(readAll(ini), before);
+    EXPECT_EQ(readAll(own), before);
     // The next opening shows the stored values again.
     POVRayOptionForm& again = show(cancel);
     EXPECT_EQ(again.Slider1[0]->Value(), 250);
