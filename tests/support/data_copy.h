@@ -1,8 +1,9 @@
 #pragma once
-// A copy of the build's data folder for one test. The program writes its
-// preferences and the estimate database into the data folder, and ctest runs
-// the test suites in parallel processes: each test that starts the program
-// gets a folder of its own, so no test sees another's writes.
+// A copy of the build's data folder for one test. The program may still write
+// the data folder (named sets, downloads), and ctest runs the test suites in
+// parallel processes: each test that starts the program gets a folder of its
+// own, so no test sees another's writes. (What the user changes goes to the
+// user data folder, which the test main gives each test on its own.)
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>

@@ -54,8 +54,8 @@ public:
     static QString MethodFolderOf(int16_t method);
     QString ProposedFileName() const { return proposedName_; }
     void EnsureSettingsFolders();
-    // "DefKouhou" (the method) and "DefBukkenSheet" (title) of
-    // "Preference.ini" in the data folder.
+    // "DefKouhou" (the method) and "DefBukkenSheet" (title) of the user's
+    // "Preference.ini".
     void WriteDefaultPreference(const QString& title);
     int16_t CountCommonRows();
     bool IsCommonSheetUsed(int16_t sheetId);

@@ -4,7 +4,7 @@
 // kind, and the textures of frames, stairs and sliding-door pockets. The
 // current set lives in these tables; a set is one INI file in the data
 // folder's "テクスチャ設定/内観", and the selector "テクスチャ設定/内観.ini"
-// names the one to load. The drawing keeps a copy of the tables.
+// (the user's copy first) names the one to load. The drawing keeps a copy of the tables.
 #include <array>
 #include <cstdint>
 #include <optional>
