@@ -281,14 +281,18 @@ void CADForm::OnPicture1MouseUp(int16_t button, int16_t shift, float x, float y)
     if (!(ToolState == 11 && SelMode == 2))
         return;
     if (!(OutlineFrozen & 1)) {
-        SaveUndo();
         sheettools::shape1(*Picture1).Visible = false;
         const float dx = x - float(MoveOrigin.x), dy = y - float(MoveOrigin.y);
-        try {
-            MoveSelection(dx, dy, -1);
-            MoveAllGuide(toInt(dx), toInt(dy));
-        } catch (const vb::RuntimeError&) {
-            // A move that would leave the coordinate range moves nothing.
+        // A click that moved nothing keeps the last undo step: a snapshot
+        // here would replace it with the page as it is.
+        if (dx != 0 || dy != 0) {
+            SaveUndo();
+            try {
+                MoveSelection(dx, dy, -1);
+                MoveAllGuide(toInt(dx), toInt(dy));
+            } catch (const vb::RuntimeError&) {
+                // A move that would leave the coordinate range moves nothing.
+            }
         }
     }
     AllHandleClear();

@@ -63,11 +63,8 @@ protected:
     {
         const QPointF q = form().Picture1->toPixel(x, y);
         const QPoint p(int(std::lround(q.x())), int(std::lround(q.y())));
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(form().Picture1->mapToGlobal(p)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(form().Picture1, &e);
-        QTest::mousePress(form().Picture1, Qt::LeftButton, {}, p);
-        QTest::mouseRelease(form().Picture1, Qt::LeftButton, {}, p);
+        onCanvas(QTest::MouseMove, p);
+        onCanvas(QTest::MouseClick, p, Qt::LeftButton);
     }
     static bool selected(int16_t i) { return (entry(i).Flags & kCadSelected) != 0; }
     // An item of the window's menu bar, chosen by clicks on the bar and the menus.

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "plan/model/object_store.h"
@@ -62,6 +67,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.clear();
         if (CADForm::existing()) {
             form().FormStyle = 0;   // closing asks nothing
             CADForm::unload();
@@ -110,6 +116,59 @@ protected:
         const QAction* item = form().mnu(QString::fromLatin1(name)).action();
         EXPECT_EQ(userinput::chooseMenuItem(&form(), item).toStdString(), "") << name;
     }
+    // A mouse step at pixel p of the page, sent through the window system at
+    // that point of the window, so whatever lies over the page there gets
+    // it. A point no user could reach fails the test with what is in the way.
+    void onCanvas(QTest::MouseAction action, QPoint p, Qt::MouseButton b = Qt::NoButton,
+                  Qt::KeyboardModifiers m = {})
+    {
+        QWidget* canvas = form().Picture1;
+        // With a button held the canvas keeps the pointer wherever it goes.
+        const bool grabbed = held != Qt::NoButton && (action == QTest::MouseMove || action == QTest::MouseRelease);
+        const QString why = grabbed ? QString() : userinput::whyNotClickable(canvas, p);
+        if (!why.isEmpty()) {
+            ADD_FAILURE() << "page pixel (" << p.x() << ", " << p.y() << "): " << why.toStdString();
+            return;
+        }
+        QWidget* top = canvas->window();
+        QTest::mouseEvent(action, top->windowHandle(), b, m, canvas->mapTo(top, p));
+        if (action == QTest::MousePress)
+            held |= b;
+        else if (action == QTest::MouseRelease)
+            held &= ~Qt::MouseButtons(b);
+    }
+    // Runs act once `ready` finds what it waits for (a modal dialog, an open
+    // pop-up menu), looking every few milliseconds without blocking the
+    // clicks that open it. Gives up after two seconds; the looks end with the
+    // test.
+    template <class T>
+    void whenReady(std::function<T*()> ready, std::function<void(T&)> act)
+    {
+        QTimer* poll = polls.emplace_back(std::make_unique<QTimer>()).get();
+        poll->setInterval(5);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, ready, act, tries] {
+            T* found = ready();
+            if (found || ++*tries >= 400)
+                poll->stop();
+            if (found)
+                act(*found);
+        });
+        poll->start();
+    }
+    // The modal dialog T once it waits for the user.
+    template <class T>
+    void whenModal(std::function<void(T&)> act)
+    {
+        whenReady<T>([] {
+            T* d = T::existing();
+            return d && d->isVisible() && d->inModalLoop() ? d : nullptr;
+        }, act);
+    }
+    void whenPopup(std::function<void(QMenu&)> act)
+    {
+        whenReady<QMenu>([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, act);
+    }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&form(), Qt::Key(k), m); }
 
     // A book of n pages ("name:ページk"), each with one line; returns the book.
@@ -137,4 +196,6 @@ protected:
     QString pdf;
     std::shared_ptr<platform::RecordingUiHandler> ui;
     std::unique_ptr<platform::ScopedUiHandler> scoped;
+    std::vector<std::unique_ptr<QTimer>> polls;
+    Qt::MouseButtons held;   // pressed on the canvas and not yet released
 };

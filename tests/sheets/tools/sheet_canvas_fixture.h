@@ -19,19 +19,19 @@ protected:
     QPoint px(double x, double y) const { return pixel(x, y); }
     void pressOnly(double x, double y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
-        QTest::mousePress(form().Picture1, b, m, px(x, y));
+        onCanvas(QTest::MousePress, px(x, y), b, m);
     }
     void release(double x, double y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
-        QTest::mouseRelease(form().Picture1, b, m, px(x, y));
+        onCanvas(QTest::MouseRelease, px(x, y), b, m);
     }
     // A press, a drag to (x2, y2) with the button held and the release there.
     void drag(double x1, double y1, double x2, double y2, Qt::KeyboardModifiers m = {})
     {
         move(x1, y1, m);
         pressOnly(x1, y1, Qt::LeftButton, m);
-        move((x1 + x2) / 2, (y1 + y2) / 2, m, Qt::LeftButton);
-        move(x2, y2, m, Qt::LeftButton);
+        move((x1 + x2) / 2, (y1 + y2) / 2, m);
+        move(x2, y2, m);
         release(x2, y2, Qt::LeftButton, m);
     }
     void undo() { click(main("kUndo")); }

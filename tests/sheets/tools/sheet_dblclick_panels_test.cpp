@@ -26,10 +26,7 @@ protected:
     }
     void dblClick(double x, double y)
     {
-        const QPoint p = px(x, y);
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), QPointF(form().Picture1->mapToGlobal(p)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form().Picture1, &e);
+        onCanvas(QTest::MouseDClick, px(x, y), Qt::LeftButton);
     }
     // Answers the line-style dialog once it waits modally: what it showed,
     // then the option chosen (-1 none) and closed.
@@ -40,23 +37,16 @@ protected:
     };
     void answerLineStyle(Shown& seen, int option)
     {
-        QTimer::singleShot(0, [&seen, option] {
-            for (int k = 0; k < 400; ++k) {
-                SensyuForm* d = SensyuForm::existing();
-                if (d && d->isVisible() && d->inModalLoop()) {
-                    seen.open = true;
-                    seen.kind = d->GetSensyu();
-                    seen.width = d->GetWidth();
-                    seen.colour = d->GetColor();
-                    if (option >= 0) {
-                        platform::OptionButton& o = d->Option1(option);
-                        EXPECT_EQ(userinput::click(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)).toStdString(), "");
-                    }
-                    d->close();
-                    return;
-                }
-                QTest::qWait(5);
+        whenModal<SensyuForm>([&seen, option](SensyuForm& d) {
+            seen.open = true;
+            seen.kind = d.GetSensyu();
+            seen.width = d.GetWidth();
+            seen.colour = d.GetColor();
+            if (option >= 0) {
+                platform::OptionButton& o = d.Option1(option);
+                EXPECT_EQ(userinput::click(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)).toStdString(), "");
             }
+            d.close();
         });
     }
 };
@@ -65,8 +55,10 @@ TEST_F(SheetDblClick, NothingWithNoneOrTwoSelected)
 {
     AddLineElement({0, 0}, {2000, 0}, 1, 0xFF, 2);
     AddLineElement({0, 1000}, {2000, 1000}, 1, 0xFF, 2);
-    // A dialog shown here would wait for an answer that never comes.
-    dblClick(1000, 0);
+    // A dialog shown here would wait for an answer that never comes. On
+    // empty paper nothing gets selected (on a line the first click would
+    // select it).
+    dblClick(1000, 5000);
     SelectAllElements(page);
     dblClick(1000, 0);
     EXPECT_FALSE(SensyuForm::existing() && SensyuForm::existing()->isVisible());
@@ -134,17 +126,10 @@ TEST_F(SheetDblClick, OneUndoTakesBackATextEdit)
     CadFont font;
     AddTextElement({0, 0}, {1000, 400}, "old", font, 0, 0, 0);
     SetElementSelected(0, 1);
-    QTimer::singleShot(0, [] {
-        for (int k = 0; k < 400; ++k) {
-            TextEditForm* d = TextEditForm::existing();
-            if (d && d->isVisible() && d->inModalLoop()) {
-                d->Text1->plainTextEdit()->selectAll();
-                QTest::keyClicks(d->Text1->plainTextEdit(), "new");
-                EXPECT_EQ(userinput::click(&d->Command1(0)).toStdString(), "");
-                return;
-            }
-            QTest::qWait(5);
-        }
+    whenModal<TextEditForm>([](TextEditForm& d) {
+        d.Text1->plainTextEdit()->selectAll();
+        QTest::keyClicks(d.Text1->plainTextEdit(), "new");
+        EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
     });
     dblClick(500, 200);
     EXPECT_EQ(gCadText[entry(0).Record].Text, "new");

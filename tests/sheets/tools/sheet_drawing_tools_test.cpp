@@ -211,12 +211,10 @@ TEST_F(SheetToolsTest, ATextAnsweredInTheTextDialogGetsItsMeasuredFrameAndTheCom
     inchGrid(*this, f);
     int listed = -1;
     auto answer = [&](const QString& text) {
-        QTimer::singleShot(0, [&, text] {
-            TextEditForm* d = TextEditForm::existing();
-            ASSERT_TRUE(d);
-            listed = d->Combo1->ListCount();
-            QTest::keyClicks(d->Text1->plainTextEdit(), text);
-            EXPECT_EQ(userinput::click(&d->Command1(0)).toStdString(), "");
+        whenModal<TextEditForm>([&, text](TextEditForm& d) {
+            listed = d.Combo1->ListCount();
+            QTest::keyClicks(d.Text1->plainTextEdit(), text);
+            EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
         });
     };
     useTool("kString");

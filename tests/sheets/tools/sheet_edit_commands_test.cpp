@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QTimer>
-#include <memory>
 
 #include "plan/editing/edit_kaiten_form.h"
 #include "sheet_canvas_fixture.h"
@@ -16,11 +15,6 @@ namespace {
 
 class SheetEditCommands : public SheetCanvasTest {
 protected:
-    void TearDown() override
-    {
-        polls.clear();
-        SheetCanvasTest::TearDown();
-    }
     void pick(const std::vector<PlanPoint>& at)
     {
         for (size_t i = 0; i < at.size(); ++i)
@@ -40,30 +34,16 @@ protected:
                 out.push_back(line(i));
         return out;
     }
-    // Runs act on the modal dialog T once it waits for the user. It looks
-    // every few milliseconds without blocking, so the clicks on the menus
-    // that open the dialog go on meanwhile.
-    // The test's polls end with it.
+    // Runs act on the modal dialog T once it waits for the user.
     template <class T>
     void answer(std::function<void(T&)> act, bool* seen = nullptr)
     {
-        QTimer* poll = polls.emplace_back(std::make_unique<QTimer>()).get();
-        poll->setInterval(5);
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, [poll, act, seen, tries] {
-            T* d = T::existing();
-            const bool up = d && d->isVisible() && d->inModalLoop();
-            if (up || ++*tries >= 400)
-                poll->stop();
-            if (up) {
-                if (seen)
-                    *seen = true;
-                act(*d);
-            }
+        whenModal<T>([act, seen](T& d) {
+            if (seen)
+                *seen = true;
+            act(d);
         });
-        poll->start();
     }
-    std::vector<std::unique_ptr<QTimer>> polls;
 };
 
 TEST_F(SheetEditCommands, RotationTurnsALineAboutItsCentreAndUndoRestoresIt)

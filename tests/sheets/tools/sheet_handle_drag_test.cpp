@@ -68,8 +68,8 @@ TEST_F(SheetHandleDrag, OnlyTheOverlayMovesUntilTheRelease)
     move(200, 100, kCtrl);
     pressOnly(200, 100, Qt::LeftButton, kCtrl);
     const int32_t draws = f.AllDrawCount;
-    move(250, 120, kCtrl, Qt::LeftButton);
-    move(300, 100, kCtrl, Qt::LeftButton);
+    move(250, 120, kCtrl);
+    move(300, 100, kCtrl);
     EXPECT_EQ(f.AllDrawCount, draws);
     EXPECT_EQ(image(0).Width, 200);
     EXPECT_TRUE(f.Picture1->Shape("Shape1").Visible);

@@ -137,6 +137,8 @@ TEST_F(SheetSelect, BandSelectsWhatLiesInsideAndCtrlBandToggles)
 TEST_F(SheetSelect, BandOverMoreLinesThanHandlesSelectsAllAndKeepsTheHandlesItHas)
 {
     // Two handles per line: 17,000 lines need more handles than a count holds.
+    // Zoomed out so that the band's corners lie in the window.
+    setView(2.0f, 30.0);
     form().SnapOn = 0;
     for (int i = 0; i < 17000; ++i)
         AddLineElement({(i % 100) * 100, (i / 100) * 100}, {(i % 100) * 100 + 50, (i / 100) * 100}, 0, 0, 0);
@@ -183,6 +185,19 @@ TEST_F(SheetSelect, MoveLandsTheFrameOnTheGridUnlessShiftAndOneUndoRestores)
     drag(2000, 1000, 2530, 1340, Qt::ShiftModifier);
     EXPECT_EQ(line(0).x1, 1530);
     EXPECT_EQ(line(0).y1, 1340);
+}
+
+TEST_F(SheetSelect, ClicksThatMoveNothingKeepTheLastUndoStep)
+{
+    addLine({0, 0}, {2000, 0});
+    CADModule::SaveUndo();
+    addLine({0, 1000}, {2000, 1000});   // the last edit
+    clickAt(1000, 0);                   // picks the first line
+    clickAt(1000, 0);                   // on it again, not moved
+    ASSERT_TRUE(selected(0));
+    EXPECT_EQ(line(0), (CADModule::CadLineRec{0, 0, 2000, 0, 1, 0, 0}));
+    undo();
+    EXPECT_EQ(count(), 1) << "the undo takes back the last edit";
 }
 
 TEST_F(SheetSelect, AltOnTheClosingEdgeAppendsAVertex)
@@ -260,13 +275,9 @@ TEST_F(SheetSelect, InPlaceBoxOpensOverTheTextBelowALine)
 TEST_F(SheetSelect, RightClickShowsTheEditMenu)
 {
     QString shown;
-    QTimer::singleShot(0, [&] {
-        for (int k = 0; k < 200 && !QApplication::activePopupWidget(); ++k)
-            QTest::qWait(5);
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            shown = menu == form().mnu("mnuPopup").menu() ? "mnuPopup" : "other";
-            menu->close();
-        }
+    whenPopup([&](QMenu& menu) {
+        shown = &menu == form().mnu("mnuPopup").menu() ? "mnuPopup" : "other";
+        menu.close();
     });
     clickAt(1000, 1000, Qt::RightButton);
     EXPECT_EQ(shown, "mnuPopup");

@@ -23,6 +23,10 @@ protected:
         if (HasFatalFailure())
             return;
         CADForm& f = open(styleToOpen);
+        // The size a user's screen gives the window: the pages the tests
+        // draw on lie within its canvas.
+        f.resize(1600, 1000);
+        QCoreApplication::processEvents();
         setView(1.0f, 15.0);
         f.CurScale = 1.0f;
         page = CADModule::GetCurrentPart();
@@ -55,15 +59,11 @@ protected:
     }
     void press(double x, double y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
-        QTest::mousePress(form().Picture1, b, m, pixel(x, y));
-        QTest::mouseRelease(form().Picture1, b, m, pixel(x, y));
+        onCanvas(QTest::MousePress, pixel(x, y), b, m);
+        onCanvas(QTest::MouseRelease, pixel(x, y), b, m);
     }
-    void move(double x, double y, Qt::KeyboardModifiers m = {}, Qt::MouseButtons held = Qt::NoButton)
-    {
-        const QPoint p = pixel(x, y);
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(form().Picture1->mapToGlobal(p)), Qt::NoButton, held, m);
-        QApplication::sendEvent(form().Picture1, &e);
-    }
+    // The pointer moved there; the buttons held are those pressed before.
+    void move(double x, double y, Qt::KeyboardModifiers m = {}) { onCanvas(QTest::MouseMove, pixel(x, y), Qt::NoButton, m); }
     // The pointer moved there, then a click, as a hand does it.
     void clickAt(double x, double y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
