@@ -22,7 +22,7 @@ TEST_F(SheetWindowTest, AMissingEstimateDatabaseLeavesTheCompanyOutAndIsToldOnce
         SCOPED_TRACE(round);
         QFile::remove(pdf);
         ui->pushPrintAnswer({true, false, 0, 0});
-        click(main("kPrint"));   // the fixture's click: the toolbar is being laid out anew
+        click(main("kPrint"));
         EXPECT_TRUE(QFileInfo::exists(pdf)) << "the page was not printed";
         QString info;
         ASSERT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdf}, &info));

@@ -126,8 +126,9 @@ TEST_F(SheetWindowTest, ASaveThatFailsKeepsThePageNameAndTheCaption)
     EXPECT_TRUE(QFileInfo::exists(gDataFolder + QStringLiteral("/f/y.qsp")));
 }
 
-TEST_F(SheetWindowTest, ACancelledNewPageLeavesTheBookAndTheCurrentPart)
+TEST_F(SheetWindowTest, TheHiddenNewPageItemsHandlerCancelledLeavesTheBookAndTheCurrentPart)
 {
+    // 新規ページへ is never shown: its handler is called as its click would.
     makeBook(QStringLiteral("平面図"), 2);
     CADForm& f = open(0);
     const int16_t book = f.CurBook;

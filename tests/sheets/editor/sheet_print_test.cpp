@@ -204,8 +204,9 @@ TEST_F(SheetWindowTest, APrinterThatCannotBeReachedDisablesPrinting)
     EXPECT_TRUE(main("kPrint").Enabled());
 }
 
-TEST_F(SheetWindowTest, ThePageAsAPictureIsWrittenAt120PixelsPerInch)
+TEST_F(SheetWindowTest, TheHiddenPictureItemsHandlerWritesThePageAt120PixelsPerInch)
 {
+    // 画像ファイルとして保存 is never shown: its handler is called as its click would.
     platform::CurrentPrinter().setMarginsForTests(100);
     makeBook(QStringLiteral("平面図"), 1);
     CADForm& f = open(0);
@@ -238,7 +239,7 @@ TEST_F(SheetWindowTest, ThePageAsAPictureIsWrittenAt120PixelsPerInch)
     EXPECT_EQ(QDir(data.path()).entryList({QStringLiteral("page*")}).size(), 2);
 }
 
-TEST_F(SheetWindowTest, APageThatCannotBeSavedAsAPictureSaysSo)
+TEST_F(SheetWindowTest, TheHiddenPictureItemsHandlerSaysWhenThePageCannotBeSaved)
 {
     CADForm& f = open(0);
     // A folder that does not exist: nothing can be written there.
@@ -252,7 +253,7 @@ TEST_F(SheetWindowTest, APageThatCannotBeSavedAsAPictureSaysSo)
     EXPECT_TRUE(prompts[0].contains(file));
 }
 
-TEST_F(SheetWindowTest, PrintGridZeroDrawsNoGridInThePicture)
+TEST_F(SheetWindowTest, PrintGridZeroDrawsNoGridInThePictureOfTheHiddenPictureItemsHandler)
 {
     vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("PrintGrid"), QStringLiteral("0"));
     CADForm& f = open(0);

@@ -230,7 +230,7 @@ TEST_F(SheetViewsTest, APlanChangedSinceTheBuildIsBuiltAgainBeforeItsViewsAreDra
     // And on paper.
     SampleHouse::room(2, 8190, 0, 11830, 1820, QStringLiteral("洋室2"), 0, 0xFFFFFF);
     ui->pushPrintAnswer({true, false, 0, 0});
-    click(main("kPrint"));   // the fixture's click: the toolbar is being laid out anew
+    click(main("kPrint"));
     EXPECT_EQ(gBuilds, 3);
     EXPECT_TRUE(QFileInfo::exists(pdf));
 }
