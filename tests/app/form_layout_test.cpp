@@ -51,6 +51,7 @@
 #include "estimate/areas/kanni_form.h"
 #include "estimate/areas/kanni_settei_form.h"
 #include "estimate/areas/menseki_form.h"
+#include "estimate/formula/keisan_form.h"
 #include "estimate/outline/sekkei_gaiyo_form.h"
 #include "app/dialogs/all_move_form.h"
 #include "plan/editing/edit_kaiten_form.h"
@@ -59,6 +60,7 @@
 #include "app/palettes/hojyo_palette.h"
 #include "plan/editing/input_number_form.h"
 #include "app/palettes/kabe_palette.h"
+#include "app/palettes/kiso_palette.h"
 #include "app/dialogs/kai_copy_form.h"
 #include "app/dialogs/kaidan_edit_form.h"
 #include "app/dialogs/point_move_form.h"
@@ -75,6 +77,39 @@
 namespace {
 
 using namespace layoutcheck;
+
+// The controls each window keeps out of sight on purpose, just past its
+// edge; any other control outside its window is misplaced.
+Parked parkedIn(QWidget* window)
+{
+    Parked p;
+    // The tool bar repeats the type ribbons: the design keeps it below the palette.
+    if (auto* f = dynamic_cast<KisoSelectForm*>(window))
+        p.insert(f->c.Toolbar1);
+    // The default pitch that GetKoubai reads lies beyond the palette's right edge.
+    if (auto* f = dynamic_cast<YaneSelectForm*>(window))
+        p.insert(f->DefaultKoubai);
+    // The select and rotate tools shrink the palette to its tool bar, the
+    // rows below waiting for the input tools.
+    if (auto* f = dynamic_cast<GaikouSelectForm*>(window))
+        p.insert({f->SSPanel2, f->SSPanel3});
+    // The column controls wait below the palette until the 柱 tool moves them in.
+    if (auto* f = dynamic_cast<KabeSelectForm*>(window))
+        p.insert(f->Panel[1]);
+    // The foundation controls wait below the palette until 基礎 moves them in.
+    if (auto* f = dynamic_cast<SiyouSetForm*>(window))
+        p.insert(f->Panel2);
+    // The design's third row lies below the frame's visible area.
+    if (auto* f = dynamic_cast<KabeChangeForm*>(window))
+        p.insert({f->Check1, f->Text1[2]});
+    // The picture shows what these hold; they lie below the window's bottom.
+    if (auto* f = dynamic_cast<VersionForm*>(window))
+        p.insert({f->Text1, f->Label1, f->Label3});
+    // The working tree of the clicked formula lies beyond the right edge.
+    if (auto* f = dynamic_cast<KeisanForm*>(window))
+        p.insert(f->TreeView2);
+    return p;
+}
 
 class FormLayoutTest : public PaletteTest {
 protected:
@@ -123,7 +158,7 @@ protected:
             if (!dirName.isEmpty())
                 f->grab().save(QDir(dirName).filePath(title + QStringLiteral(".png")));
             std::vector<Fault> faults;
-            checkChildren(f, QString::fromLatin1(typeid(*f).name()), faults);
+            checkChildren(f, QString::fromLatin1(typeid(*f).name()), faults, false, parkedIn(f));
             for (const Fault& x : faults)
                 ADD_FAILURE() << title.toStdString() << ": " << x.where.toStdString() << ": " << x.what.toStdString();
             ++checked;
@@ -293,7 +328,7 @@ protected:
         if (!dirName.isEmpty())
             w->grab().save(QDir(dirName).filePath(row + QStringLiteral(".png")));
         std::vector<Fault> found;
-        checkChildren(w, QString::fromLatin1(typeid(*w).name()), found, true);
+        checkChildren(w, QString::fromLatin1(typeid(*w).name()), found, true, parkedIn(w));
         for (const Fault& f : found)
             faults << title + QStringLiteral(": ") + f.where + QStringLiteral(": ") + f.what;
         opened << row + QStringLiteral(" -> ") + w->windowTitle();
@@ -460,6 +495,45 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
         << opened.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(opened.size(), 24) << opened.join(QLatin1Char('\n')).toStdString();
+}
+
+// A control wholly outside its window is reported by name unless it is
+// parked: far away, before the origin, or named as parked by its test.
+TEST(LayoutCheck, AControlJustPastTheEdgeIsReportedAndAParkedOneIsNot)
+{
+    QWidget window;
+    window.resize(300, 200);
+    platform::CommandButton inside(&window, QStringLiteral("OK")), below(&window, QStringLiteral("保存")),
+        far(&window, QStringLiteral("遠く")), before(&window, QStringLiteral("左")),
+        listed(&window, QStringLiteral("作業")), hidden(&window, QStringLiteral("隠す"));
+    inside.setGeometry(10, 10, 80, 25);
+    below.setGeometry(100, 210, 80, 25);
+    far.setGeometry(5000, 10, 80, 25);
+    before.setGeometry(-500, 10, 80, 25);
+    listed.setGeometry(310, 10, 80, 25);
+    hidden.setGeometry(100, 250, 80, 25);
+    hidden.hide();
+    QWidget row(&window);
+    row.setGeometry(0, 240, 300, 30);
+    platform::CommandButton inRow(&row, QStringLiteral("キャンセル"));
+    inRow.setGeometry(10, 2, 80, 25);
+    auto faults = [&](const Parked& parked) {
+        std::vector<Fault> found;
+        checkChildren(&window, QStringLiteral("w"), found, false, parked);
+        QStringList out;
+        for (const Fault& f : found)
+            if (f.what.startsWith(QStringLiteral("lies outside")))
+                out << f.where;
+        return out;
+    };
+    const QStringList all = faults({});
+    ASSERT_EQ(all.size(), 3) << all.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(all[0].endsWith(QStringLiteral("\"保存\""))) << all[0].toStdString();
+    EXPECT_TRUE(all[1].endsWith(QStringLiteral("\"作業\""))) << all[1].toStdString();
+    EXPECT_TRUE(all[2].endsWith(QStringLiteral("QWidget"))) << "the row holding キャンセル: " << all[2].toStdString();
+    const QStringList rest = faults({&listed});
+    EXPECT_EQ(rest.size(), 2) << rest.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(rest.join(QLatin1Char(' ')).contains(QStringLiteral("作業")));
 }
 
 // The fonts the designs declare, on the controls that take them: the form's

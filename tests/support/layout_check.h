@@ -1,8 +1,10 @@
 #pragma once
 // What a user sees wrong in a window's layout: a control cut by the edge of
-// what holds it, a text cut by its control's own rectangle, sibling controls
-// overlapping, and (asked for) a control a click at its centre cannot reach.
+// what holds it or lying wholly outside it, a text cut by its control's own
+// rectangle, sibling controls overlapping, and (asked for) a control a click
+// at its centre cannot reach.
 #include <algorithm>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -237,17 +239,46 @@ struct Fault {
     QString what;
 };
 
-inline void checkChildren(QWidget* parent, const QString& path, std::vector<Fault>& out, bool reach = false)
+// Controls a window keeps out of sight on purpose, each named by its test
+// with the reason.
+using Parked = std::set<const QWidget*>;
+
+// Placed so far outside what holds it that no layout slip put it there:
+// before its top left corner, or beyond twice its size.
+inline bool farOutside(const QWidget* parent, const QRect& g)
+{
+    return g.right() < 0 || g.bottom() < 0 || g.left() >= 2 * parent->width() || g.top() >= 2 * parent->height();
+}
+
+// A control, or a container with a control the user would see in it.
+inline bool holdsControl(QWidget* w)
+{
+    if (isControl(w))
+        return true;
+    for (QObject* o : w->children())
+        if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow() && c->isVisibleTo(w) && holdsControl(c))
+            return true;
+    return false;
+}
+
+inline void checkChildren(QWidget* parent, const QString& path, std::vector<Fault>& out, bool reach = false,
+                          const Parked& parked = {})
 {
     std::vector<QWidget*> shown;
     for (QObject* o : parent->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow() || !w->isVisibleTo(parent))
             continue;
-        // Placed entirely outside what holds it: out of sight by design.
-        if (!parent->rect().intersects(w->geometry()))
-            continue;
         const QString here = path + QStringLiteral(" / ") + nameOf(w);
+        // Wholly outside what holds it: parked on purpose, or misplaced where
+        // the user never sees it (buttons below a dialog's bottom edge).
+        if (!parent->rect().intersects(w->geometry())) {
+            if (!farOutside(parent, w->geometry()) && !parked.count(w) && holdsControl(w))
+                out.push_back({here, QStringLiteral("lies outside its container (%1,%2 %3x%4 in %5x%6)")
+                                         .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
+                                         .arg(parent->width()).arg(parent->height())});
+            continue;
+        }
         if (isControl(w)) {
             // A control over the whole of what holds it is a background or a
             // click catcher, not a control the user reads.
@@ -286,7 +317,7 @@ inline void checkChildren(QWidget* parent, const QString& path, std::vector<Faul
         }
         // The inner widgets of a compound control are its own business.
         if (!qobject_cast<QComboBox*>(w))
-            checkChildren(w, here, out, reach);
+            checkChildren(w, here, out, reach, parked);
     }
     // Controls on a panel leave its caption readable.
     if (auto* p = dynamic_cast<platform::SSPanel*>(parent))
