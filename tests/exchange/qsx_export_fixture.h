@@ -82,7 +82,10 @@ protected:
     void drawHouse()
     {
         // Storey 1: a room with a point in the middle of its top side, and a
-        // second one sharing a corner; storey 2 one room.
+        // second one sharing a corner; storey 2 one room. The storey-2 room
+        // is stored anticlockwise, against the corner order every drawn room
+        // gets, so storey 2 has no outline, eaves or roof and "yane2" stays
+        // empty.
         const int16_t ldk = shape(1, ObjKind::Room, {{0, 0}, {1820, 0}, {3640, 0}, {3640, 2730}, {0, 2730}});
         gRoomRec[gDrawNode[ldk].RecIndex].RoomName = QStringLiteral("LDK\r\n広間") + QChar(1) + QStringLiteral("??n");
         gRoomRec[gDrawNode[ldk].RecIndex].Flags = 0x101;

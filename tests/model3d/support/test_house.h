@@ -111,6 +111,9 @@ inline void addHouse(int32_t ox, int32_t oy)
                         const int16_t t = element(CommonETCModule::GetTateguListOfStorey(s), ObjKind::Tategu,
                                                   {{a, y}, {a + 600, y}}, 9);
                         TateguRec& tr = gTateguRec[gDrawNode[t].RecIndex];
+                        // Codes 2 and 3 are bays. A corner bay (3) belongs at
+                        // a wall corner; here it stands mid-wall, so its
+                        // opening from the corner side and its open end show.
                         tr.TypeCode = int16_t(1 + fittings % 5);
                         tr.Width = 600;
                         tr.Height = 1800;
