@@ -42,6 +42,27 @@ inline double nearestWhole(double v)
 }
 inline int32_t roundLong(double v) { return checkedWhole<int32_t>(nearestWhole(v)); }
 inline int16_t roundInt(double v) { return checkedWhole<int16_t>(nearestWhole(v)); }
+// roundLong(n / d) with the division done once: `r` is 1 / d, from
+// reciprocalOf. Below 2^31 the product n * r is within 7.3e-7 of the
+// rounded quotient, so a product that far clear of a half rounds to the same
+// whole number; one nearer a half (rare) divides.
+inline double reciprocalOf(double d)
+{
+    const double r = 1 / d;
+    // A reciprocal without full precision (or none) leaves every quotient
+    // to the division.
+    return std::fabs(r) >= std::numeric_limits<double>::min() && std::isfinite(r)
+               ? r
+               : std::numeric_limits<double>::quiet_NaN();
+}
+inline int32_t roundQuotient(double n, double d, double r)
+{
+    const double q = n * r;
+    const double w = nearestWhole(q);
+    if (std::fabs(q) < 2147483648.0 && std::fabs(q - w) < 0.499999)
+        return checkedWhole<int32_t>(w);
+    return roundLong(n / d);
+}
 // Largest whole number not above v.
 inline int32_t floorLong(double v) { return checkedWhole<int32_t>(std::floor(v)); }
 

@@ -277,6 +277,20 @@ void DrawSelectedFaces()
         return;
     platform::Dc& dc = outputDc();
     dc.SetBkMode(platform::TRANSPARENT);
+    // Usually nothing is selected: one pass over the flags alone (each in
+    // its record's first cache line) spares both outline passes. A face is
+    // selected only among the model's faces, so a face whose parent lies
+    // outside them has no selected parent to show.
+    bool anySelected = false;
+    for (int32_t i = gTDRenderFirst; i < gTDFaceCount && !anySelected; ++i) {
+        const TDFace* f = gTDFace.find(i);
+        anySelected = f && (f->Flags & kFaceSelected);
+    }
+    if (!anySelected) {
+        if (gTDDibMode == 0)
+            gTDTarget->Refresh();
+        return;
+    }
     const platform::Pen pen = platform::CreatePen(platform::PS_SOLID, 1, 255);
     const platform::Brush red = platform::CreateHatchBrush(platform::HS_BDIAGONAL, 255);
     const platform::Pen oldPen = dc.SelectPen(pen);

@@ -260,23 +260,34 @@ void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float
                 return;
         }
     }
+    // The row's terms, once per span; each pixel's sums keep the order of
+    // the whole formula, so the numbers are the same to the last bit.
+    const double ug0 = T.uGrad[0], uRow = Y * T.uGrad[1], uConst = T.uConst, ug2 = T.uGrad[2];
+    const double vg0 = T.vGrad[0], vRow = Y * T.vGrad[1], vConst = T.vConst, vg2 = T.vGrad[2];
+    const double zRow = sy * ny, zConst = s * pd;
+    const double duInv = TDRender::reciprocalOf(du), dvInv = TDRender::reciprocalOf(dv),
+                 denomInv = TDRender::reciprocalOf(denom);
+    const uint32_t* const texels = pixels.data();
+    const int64_t texelCount = int64_t(pixels.size());
+    const int32_t uMask = w - 1, vMask = h - 1;
     // Any failure in the pixel loop ends the span; pixels drawn stay.
     try {
         for (int32_t x = first; x <= last; ++x) {
-            const double zv = depthAt(x);
-            const int32_t z = TDRender::roundLong(zv);
+            const double cxh = x - cx + 0.5;
+            const int32_t z = incremental ? TDRender::roundLong(double(a * float(x - first) + b))
+                                          : TDRender::roundQuotient(-(cxh * nx + zRow + zConst), denom, denomInv);
             int32_t* depth = reinterpret_cast<int32_t*>(depths.at(x));
             if (!depth)
                 return;
             if (!(z < *depth))
                 continue;
-            const double X = (x - cx + 0.5) * k;
-            const int32_t u = TDRender::roundLong((X * T.uGrad[0] + Y * T.uGrad[1] + T.uConst + T.uGrad[2] * z) * 32768 / du);
-            const int32_t v = TDRender::roundLong((X * T.vGrad[0] + Y * T.vGrad[1] + T.vConst + T.vGrad[2] * z) * 32768 / dv);
-            const int64_t i = int64_t(u & (w - 1)) + int64_t(v & (h - 1)) * w;
-            if (i < 0 || i >= int64_t(pixels.size()))
+            const double X = cxh * k;
+            const int32_t u = TDRender::roundQuotient((X * ug0 + uRow + uConst + ug2 * z) * 32768, du, duInv);
+            const int32_t v = TDRender::roundQuotient((X * vg0 + vRow + vConst + vg2 * z) * 32768, dv, dvInv);
+            const int64_t i = int64_t(u & uMask) + int64_t(v & vMask) * w;
+            if (i < 0 || i >= texelCount)
                 return;
-            const uint32_t t = pixels[std::size_t(i)] & 0xFFFFFFu;
+            const uint32_t t = texels[i] & 0xFFFFFFu;
             if (key != -1 && t == uint32_t(key))
                 continue;
             uint32_t* colour = colours.at(x);

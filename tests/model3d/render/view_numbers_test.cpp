@@ -254,3 +254,46 @@ TEST(RenderMath, RoundingInLineIsNearbyintEverywhere)
     EXPECT_THROW(TDRender::roundLong(2147483647.5), vb::RuntimeError);   // 2^31 after rounding
     EXPECT_EQ(TDRender::roundLong(-2147483648.5), std::numeric_limits<int32_t>::min());
 }
+
+// The quotient through a reciprocal rounds as the division does: exact
+// halves (ties to even), products a unit in the last place either side of a
+// half, the ends of the 32-bit range and divisors without a full reciprocal.
+TEST(RenderMath, QuotientThroughTheReciprocalRoundsAsTheDivision)
+{
+    auto same = [](double n, double d) {
+        SCOPED_TRACE(::testing::Message() << n << " / " << d);
+        const double r = TDRender::reciprocalOf(d);
+        bool fails = false;
+        int32_t want = 0;
+        try {
+            want = TDRender::roundLong(n / d);
+        } catch (const vb::RuntimeError&) {
+            fails = true;
+        }
+        if (fails)
+            EXPECT_THROW(TDRender::roundQuotient(n, d, r), vb::RuntimeError);
+        else
+            EXPECT_EQ(TDRender::roundQuotient(n, d, r), want);
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double divisors[] = {3.0, 7.0, 131072.0, 98304.0, 0.1, -12.3456789, 6553.6, 1e-310, 1e308, 0.0, -0.0};
+    const double numerators[] = {0.0, -0.0, 1.5, 2.5, -2.5, 1e-300, 2147483647.5, -2147483648.5, 2147483646.4,
+                                 1e300, inf, -inf, std::nan("")};
+    for (const double d : divisors) {
+        for (const double n : numerators)
+            same(n, d);
+        // Quotients at a half and a few units in the last place either side.
+        for (double h = 0.5; h < 3e9; h = h * 3.7 + 1) {
+            for (const double q : {h, -h}) {
+                double n = q * d;
+                for (int k = 0; k < 4; ++k)
+                    n = std::nextafter(n, -inf);
+                for (int k = 0; k < 9; ++k, n = std::nextafter(n, inf))
+                    same(n, d);
+            }
+        }
+    }
+    // Texture coordinates as a span makes them: many numerators, one divisor.
+    for (int x = -3000; x <= 3000; ++x)
+        same((x * 0.37 + 12.25 + 3.0 * 0.001 * x) * 32768, 98765.0);
+}
