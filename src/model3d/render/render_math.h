@@ -55,13 +55,14 @@ inline double reciprocalOf(double d)
                ? r
                : std::numeric_limits<double>::quiet_NaN();
 }
-inline int32_t roundQuotient(double n, double d, double r)
+[[gnu::noinline, gnu::cold]] inline int32_t roundQuotientByDivision(double n, double d) { return roundLong(n / d); }
+[[gnu::always_inline]] inline int32_t roundQuotient(double n, double d, double r)
 {
     const double q = n * r;
     const double w = nearestWhole(q);
-    if (std::fabs(q) < 2147483648.0 && std::fabs(q - w) < 0.499999)
-        return checkedWhole<int32_t>(w);
-    return roundLong(n / d);
+    if (std::fabs(q) < 2147483647.0 && std::fabs(q - w) < 0.499999) [[likely]]
+        return int32_t(w);
+    return roundQuotientByDivision(n, d);
 }
 // Largest whole number not above v.
 inline int32_t floorLong(double v) { return checkedWhole<int32_t>(std::floor(v)); }

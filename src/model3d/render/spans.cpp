@@ -265,8 +265,12 @@ void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float
     const double ug0 = T.uGrad[0], uRow = Y * T.uGrad[1], uConst = T.uConst, ug2 = T.uGrad[2];
     const double vg0 = T.vGrad[0], vRow = Y * T.vGrad[1], vConst = T.vConst, vg2 = T.vGrad[2];
     const double zRow = sy * ny, zConst = s * pd;
-    const double duInv = TDRender::reciprocalOf(du), dvInv = TDRender::reciprocalOf(dv),
-                 denomInv = TDRender::reciprocalOf(denom);
+    // A span of a pixel or two divides: the reciprocals would cost more.
+    const bool reciprocals = last - first >= 2;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const double duInv = reciprocals ? TDRender::reciprocalOf(du) : none,
+                 dvInv = reciprocals ? TDRender::reciprocalOf(dv) : none,
+                 denomInv = reciprocals && !incremental ? TDRender::reciprocalOf(denom) : none;
     const uint32_t* const texels = pixels.data();
     const int64_t texelCount = int64_t(pixels.size());
     const int32_t uMask = w - 1, vMask = h - 1;
