@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "program/change_stamps.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ protected:
         return out;
     }
     // リモデル with the file chosen in the dialog; the outline that opens is
-    // looked at and cancelled.
+    // looked at and cancelled. The window keeps the item hidden: its
+    // handler is called as the item's click would call it.
     int remodel(bool readOk)
     {
         rec.readOk = readOk;
@@ -79,11 +81,10 @@ protected:
         ui->pushFileAnswer(chosen);
         ModalAnswer<SekkeiGaiyoForm> answer({[this](SekkeiGaiyoForm& f) {
             outlineName = f.gaiyoText(0).Text();
-            QTest::mouseClick(&f.Command1(1), Qt::LeftButton);
+            EXPECT_USER_CLICK(&f.Command1(1));
         }});
-        platform::MenuItem& item = form->mnu(QStringLiteral("mnuRemodel"));
-        item.setVisible(true);
-        item.trigger();
+        EXPECT_FALSE(form->mnu(QStringLiteral("mnuRemodel")).Visible());
+        form->OnMnuRemodelClick();
         QCoreApplication::processEvents();
         return answer.shown;
     }
@@ -91,7 +92,7 @@ protected:
     QString outlineName = QStringLiteral("<not shown>");
 };
 
-TEST_F(RemodelTest, TheExistingHouseBecomesAGreyBaseWithoutEstimateRows)
+TEST_F(RemodelTest, TheHiddenItemsHandlerMakesTheExistingHouseAGreyBaseWithoutEstimateRows)
 {
     const int16_t r1 = room(1), r2 = room(2);
     const int16_t fixture = add(11, ObjKind::Bihin, 1);
@@ -142,7 +143,7 @@ TEST_F(RemodelTest, TheExistingHouseBecomesAGreyBaseWithoutEstimateRows)
     EXPECT_EQ(gGaiyou.Text[0], QString());
 }
 
-TEST_F(RemodelTest, NothingHappensWhenTheDrawingCouldNotBeRead)
+TEST_F(RemodelTest, TheHiddenItemsHandlerDoesNothingWhenTheDrawingCouldNotBeRead)
 {
     const int16_t r1 = room(1);
     row(2, r1);

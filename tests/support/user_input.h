@@ -91,8 +91,53 @@ inline QString doubleClick(QWidget* control, Qt::MouseButton button = Qt::LeftBu
         [&](QWidget* w, QPoint at) { QTest::mouseDClick(w, button, mods, at); });
 }
 
+// The steps of a drag. The press must reach the control, as a click must; a
+// move or a release goes to the window at that point, where the window system
+// sends it (the widget that took the press keeps the mouse while a button is
+// held), so it needs only a shown control.
+inline QString press(QWidget* control, Qt::MouseButton button = Qt::LeftButton,
+                     Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint local = QPoint(-1, -1))
+{
+    return detail::sendAt(
+        control, local, [&](QWindow* w, QPoint at) { QTest::mousePress(w, button, mods, at); },
+        [&](QWidget* w, QPoint at) { QTest::mousePress(w, button, mods, at); });
+}
+
+namespace detail {
+template <typename WindowEvent>
+QString sendHeld(QWidget* control, QPoint local, WindowEvent toWindow)
+{
+    if (!control)
+        return QStringLiteral("no control");
+    if (!control->isVisible())
+        return control->objectName() + QStringLiteral(" is hidden");
+    QWidget* top = control->window();
+    QWindow* w = top->windowHandle();
+    if (!w)
+        return QStringLiteral("the window has no window-system window");
+    toWindow(w, control->mapTo(top, local == QPoint(-1, -1) ? control->rect().center() : local));
+    return {};
+}
+} // namespace detail
+
+inline QString release(QWidget* control, Qt::MouseButton button = Qt::LeftButton,
+                       Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint local = QPoint(-1, -1))
+{
+    return detail::sendHeld(control, local,
+                            [&](QWindow* w, QPoint at) { QTest::mouseRelease(w, button, mods, at); });
+}
+
+// A move carries the buttons held since the last press (none after a release).
+inline QString move(QWidget* control, QPoint local = QPoint(-1, -1), Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    return detail::sendHeld(control, local, [&](QWindow* w, QPoint at) {
+        QTest::mouseEvent(QTest::MouseMove, w, Qt::NoButton, mods, at);
+    });
+}
+
 } // namespace userinput
 
 // In a test: EXPECT_USER_CLICK(button) fails with the name of what covers it.
-#define EXPECT_USER_CLICK(control) EXPECT_EQ(userinput::click(control), QString())
-#define ASSERT_USER_CLICK(control) ASSERT_EQ(userinput::click(control), QString())
+#define EXPECT_USER_CLICK(control) EXPECT_EQ(userinput::click(control).toStdString(), "")
+#define ASSERT_USER_CLICK(control) ASSERT_EQ(userinput::click(control).toStdString(), "")
+#define EXPECT_USER_DOUBLE_CLICK(control) EXPECT_EQ(userinput::doubleClick(control).toStdString(), "")

@@ -34,6 +34,8 @@ void place(W* w, int left, int top, int width, int height)
 }
 
 // Design sizes of the sub-panels in twips.
+// The etched strips across the top edge, one pixel each.
+constexpr int kTopStrips = 3;
 constexpr int kPanelSize[7][2] = {{3480, 630},  {3480, 1800}, {3465, 810}, {3480, 1500},
                                   {3480, 1500}, {3480, 1695}, {3480, 1470}};
 
@@ -117,7 +119,9 @@ YaneSelectForm::YaneSelectForm() : PaletteInstance(Traits{true, true})
     }
     Toolbar1->Buttons(QStringLiteral("tuma")).setValue(platform::tbrPressed);
     Toolbar1->ButtonClick = [this](ToolbarButton& b) { OnToolbar1ButtonClick(b); };
-    Toolbar1->move(0, 0);
+    // Under the three one-pixel strips along the top edge, so that the band
+    // the palette is dragged by keeps a row the tool buttons do not cover.
+    Toolbar1->move(0, kTopStrips);
 
     for (int i = 0; i < 7; ++i) {
         SubPanel[size_t(i)] = new QWidget(this);
@@ -250,7 +254,7 @@ YaneSelectForm::YaneSelectForm() : PaletteInstance(Traits{true, true})
         platform::GuardNumberBox(*t, {r, {}, {}});
 
     // The design size, until the first sub-panel choice.
-    Toolbar1->resize(px(3480), SubPanelTop(platform::screenTwipsPerPixelY()));
+    Toolbar1->resize(px(3480), SubPanelTop(platform::screenTwipsPerPixelY()) - kTopStrips);
     resize(px(3480), px(390 + 1800));
 }
 
@@ -309,8 +313,8 @@ void YaneSelectForm::showPanel(int16_t n)
     QWidget* p = SubPanel[size_t(n)];
     const int top = SubPanelTop(platform::screenTwipsPerPixelY());
     // The tool bar spans the client area the panel gives the palette.
-    Toolbar1->resize(p->width(), top);
-    SetFormSize(float(p->width()), float(p->height() + Toolbar1->height()));
+    Toolbar1->resize(p->width(), top - kTopStrips);
+    SetFormSize(float(p->width()), float(p->height() + top));
     p->move(0, top);
     p->show();
     InvisiblePanels(n);
@@ -502,7 +506,10 @@ void YaneSelectForm::focusBox(TextBox* box, Filter cls, void (VozurForm::*reload
     box->LostFocus = [this, cls, reload] {
         if (cls == Filter::A)
             DrawDoumaPreview();
-        if (VozurForm* f = VozurForm::existing())
+        // The box loses the focus also while the palette closes: the plan
+        // window reads nothing then, as reading would open a new palette.
+        VozurForm* f = VozurForm::existing();
+        if (f && f->YaneSelectForm.loaded())
             (f->*reload)();
     };
 }

@@ -14,6 +14,7 @@
 #include "plan/model/undo.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
+#include "support/user_input.h"
 
 namespace {
 struct Box {
@@ -46,7 +47,7 @@ protected:
         gKeraba = 0;
         PaletteTest::TearDown();
     }
-    void storey(int16_t k) { QTest::mouseClick(form->KaisuBtn[size_t(k - 1)], Qt::LeftButton); }
+    void storey(int16_t k) { EXPECT_USER_CLICK(form->KaisuBtn[size_t(k - 1)]); }
     // The rooms drawn by box with the room tool on the current storey.
     template <std::size_t N>
     void drawRooms(const Box (&rooms)[N])

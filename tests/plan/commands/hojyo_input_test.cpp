@@ -8,6 +8,7 @@
 #include "app/palettes/hojyo_palette.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "support/user_input.h"
 
 namespace {
 struct Line {
@@ -66,11 +67,11 @@ TEST_F(HojyoInputTest, GridLineKindHoldsOnlyForAxisParallelLines)
     EXPECT_FALSE(form->SSRibbon1->isEnabled());
     EXPECT_TRUE(form->SSRibbon1->Value());
     EXPECT_FALSE(form->gridDispFlag);
-    QTest::mouseClick(palette().Option1[0], Qt::LeftButton);   // 通り芯
+    EXPECT_USER_CLICK(palette().Option1[0]);   // 通り芯
     drawLine({0, 0}, {100, 100});
     drawLine({0, 0}, {0, 150});
     drawLine({0, 0}, {120, 0});
-    QTest::mouseClick(palette().Option1[1], Qt::LeftButton);   // 補助
+    EXPECT_USER_CLICK(palette().Option1[1]);   // 補助
     drawLine({0, 50}, {200, 50});
     std::vector<Line> got = lines();
     ASSERT_EQ(got.size(), 4u);

@@ -6,6 +6,7 @@
 #include "app/palettes/kiso_palette.h"
 #include "plan/model/file_io.h"
 #include "platform/ui/threed.h"
+#include "support/user_input.h"
 
 namespace {
 struct Kiso {
@@ -57,7 +58,7 @@ TEST_F(KisoInputTest, ClicksOnALineOfTheCurrentTypeSwitchItOffAndOnAgain)
 {
     line({0, 0}, {200, 0}, 0, 3);
     KisoSelectForm& p = open();
-    QTest::mouseClick(p.c.TypeRibbon[0], Qt::LeftButton);   // A
+    EXPECT_USER_CLICK(p.c.TypeRibbon[0]);   // A
     ASSERT_EQ(form->cmdStep, 0);
     click(100, 0);
     EXPECT_EQ(lines(), (std::vector<Kiso>{{{0, 0}, {200, 0}, kOff, 0, 3}}));
@@ -66,7 +67,7 @@ TEST_F(KisoInputTest, ClicksOnALineOfTheCurrentTypeSwitchItOffAndOnAgain)
     click(100, 0);
     EXPECT_EQ(lines(), (std::vector<Kiso>{{{0, 0}, {200, 0}, ObjKind::Kiso, 0, 3}}));
     // Another type's line takes the current type and stays visible.
-    QTest::mouseClick(p.c.TypeRibbon[2], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.c.TypeRibbon[2]);
     click(100, 0);
     EXPECT_EQ(lines(), (std::vector<Kiso>{{{0, 0}, {200, 0}, ObjKind::Kiso, 2, 3}}));
     // Nothing near, or the right button: nothing changes.
@@ -81,7 +82,7 @@ TEST_F(KisoInputTest, AVisibleLineWinsOverASwitchedOffOneUnderIt)
     gDrawNode[off].Kind = kOff;
     line({0, 0}, {200, 0}, 0, 5);
     KisoSelectForm& p = open();
-    QTest::mouseClick(p.c.TypeRibbon[2], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.c.TypeRibbon[2]);
     click(100, 0);
     std::vector<Kiso> got = lines();
     std::sort(got.begin(), got.end(), [](const Kiso& x, const Kiso& y) { return x.source < y.source; });
@@ -115,7 +116,7 @@ TEST_F(KisoInputTest, AStripFootingIsAddedBetweenTwoSnappedPoints)
 {
     line({0, 200}, {200, 200}, 1, 0);
     KisoSelectForm& p = open();
-    QTest::mouseClick(p.c.InputRibbon[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.c.InputRibbon[1]);
     ASSERT_EQ(form->cmdStep, 1);
     move(11, 19);
     click(11, 19);

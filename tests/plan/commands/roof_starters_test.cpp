@@ -14,6 +14,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/derived/rebuild.h"
 #include "platform/ui/controls.h"
+#include "support/user_input.h"
 
 class RoofStartersTest : public PaletteTest {
 protected:
@@ -141,8 +142,8 @@ TEST_F(RoofStartersTest, NewEavesOutlineTakesThePalettesValues)
     EXPECT_EQ(rec.PassValue, 0);
 
     // No roof of its own, level soffit, edited values; by polygon.
-    QTest::mouseClick(p.MakeYane, Qt::LeftButton);
-    QTest::mouseClick(p.NokiSuihei, Qt::LeftButton);
+    EXPECT_USER_CLICK(p.MakeYane);
+    EXPECT_USER_CLICK(p.NokiSuihei);
     p.NokiHeight->setText(QStringLiteral("3500.5"));
     p.NokiKoubai->setText(QStringLiteral("2.5"));
     p.NokiDe->setText(QStringLiteral("455"));

@@ -6,6 +6,7 @@
 #include "app/palettes/pattern_palette.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/ui/controls.h"
+#include "support/user_input.h"
 
 namespace {
 // What the stair on the plan is made of: every stair part's code and outline.
@@ -51,12 +52,12 @@ protected:
     {
         PatternSelectForm& p = palette();
         p.Text1->setText(QString::number(width));
-        QTest::mouseClick(p.Option1[left ? 1 : 0], Qt::LeftButton);
+        EXPECT_USER_CLICK(p.Option1[left ? 1 : 0]);
         if ((p.Check1->Value() != platform::vbUnchecked) != wallOffset)
-            QTest::mouseClick(p.Check1, Qt::LeftButton);
+            EXPECT_USER_CLICK(p.Check1);
         ASSERT_EQ(p.Check1->Value() != platform::vbUnchecked, wallOffset);
         ASSERT_TRUE(p.Command1->isEnabled());
-        QTest::mouseClick(p.Command1, Qt::LeftButton);
+        EXPECT_USER_CLICK(p.Command1);
     }
     void clickAt(PlanPoint p, Qt::MouseButton b = Qt::LeftButton)
     {

@@ -24,6 +24,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
+#include "support/user_input.h"
 
 namespace {
 QAction* findAction(QMenu* menu, const QString& caption)
@@ -104,7 +105,7 @@ protected:
             QAction* a = findAction(menu, pick);
             if (a && a->isVisible() && a->isEnabled()) {
                 picked = true;
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                EXPECT_EQ(userinput::click(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center()).toStdString(), "");
             }
             if (menu->isVisible())
                 menu->close();
@@ -266,10 +267,12 @@ TEST_F(WindowOperationsTest, PlanToolsRestWhileTheGridDialogShowsItsBasePoints)
     const QStringList before = enabled();
     for (const QString& k : planTools)
         ASSERT_TRUE(before.contains(k)) << k.toStdString();
-    QTest::mouseClick(form->Label1, Qt::LeftButton);
+    form->show();   // the grid label is clicked where the user sees it
+    QCoreApplication::processEvents();
+    EXPECT_USER_CLICK(form->Label1);
     GridForm* dlg = GridForm::existing();
     ASSERT_NE(dlg, nullptr);
-    QTest::mouseClick(dlg->SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg->SSPanel3);
     ASSERT_EQ(form->curCmd, 26);
     QStringList resting;
     for (const QString& k : before)
@@ -280,12 +283,28 @@ TEST_F(WindowOperationsTest, PlanToolsRestWhileTheGridDialogShowsItsBasePoints)
     // A tool pressed now does not end the room input the mode gives back.
     form->SSPanelTop->clickButton(form->button(QStringLiteral("kInputTategu")));
     EXPECT_EQ(form->curCmd, 26);
-    QTest::mouseClick(dlg->SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg->SSPanel3);
     EXPECT_EQ(form->curCmd, 1);
     EXPECT_EQ(enabled(), before);
 }
 
 // ---- the banner panel of the status bar ------------------------------------------
+
+namespace {
+// Whether a process runs a program from `folder` (its command line names it).
+bool running(const QString& folder)
+{
+    const QByteArray key = QFile::encodeName(folder) + '/';
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!pid.front().isDigit() || !f.open(QIODevice::ReadOnly))
+            continue;
+        if (f.readAll().contains(key))
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 TEST_F(WindowOperationsTest, TheBannerPanelOpensThePageThroughTheDesktopAndNothingElse)
 {
@@ -298,7 +317,7 @@ TEST_F(WindowOperationsTest, TheBannerPanelOpensThePageThroughTheDesktopAndNothi
     auto clickPanel = [this](int index) {
         QWidget* w = form->StatusBar1->Panels(index).widget();
         ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(userinput::click(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2)).toStdString(), "");
     };
     // No address: nothing.
     clickPanel(1);
@@ -309,10 +328,11 @@ TEST_F(WindowOperationsTest, TheBannerPanelOpensThePageThroughTheDesktopAndNothi
     const QString url = QStringLiteral("https://example.com/plan?a=1&b=2");
     platform::WritePrivateProfileString(QStringLiteral("ORVA"), QStringLiteral("URL"), url, ini);
     clickPanel(2);
-    QTest::qWait(200);
-    EXPECT_FALSE(QFile::exists(out));
     clickPanel(1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out) && !readAll(out).isEmpty(), 5000);
+    // Each click starts its opener before it returns; once the banner's has
+    // written its line and no opener of this test runs any more, every opener
+    // the clicks started has written: the file then holds the banner's alone.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out) && readAll(out).endsWith(QLatin1Char('\n')) && !running(bin.path()), 5000);
     EXPECT_EQ(readAll(out), url + QLatin1Char('\n'));
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
     qputenv("PATH", savedPath);
@@ -329,12 +349,12 @@ TEST_F(WindowOperationsTest, TheSnapPopupOffersSWhichTakesEachAxisFromTheNearest
             return;
         if (QAction* a = findAction(menu, QStringLiteral("S"))) {
             chosen = true;
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            EXPECT_EQ(userinput::click(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center()).toStdString(), "");
         }
         if (menu->isVisible())
             menu->close();
     });
-    QTest::mouseClick(form->SSRibbon1, Qt::RightButton, {}, QPoint(4, 4));
+    EXPECT_EQ(userinput::click(form->SSRibbon1, Qt::RightButton, Qt::NoModifier, QPoint(4, 4)).toStdString(), "");
     ASSERT_TRUE(chosen);
     EXPECT_EQ(form->SSRibbon1->Caption(), QStringLiteral("S"));
     EXPECT_EQ(form->snapMode, 5);

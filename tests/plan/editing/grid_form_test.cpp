@@ -10,6 +10,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "support/user_input.h"
 
 namespace {
 GridRec gridOf(int16_t module, std::initializer_list<int16_t> divs)
@@ -63,7 +64,9 @@ protected:
     }
     GridForm& open()
     {
-        QTest::mouseClick(form->Label1, Qt::LeftButton);
+        form->show();   // the grid label is clicked where the user sees it
+        QCoreApplication::processEvents();
+        EXPECT_USER_CLICK(form->Label1);
         GridForm* dlg = GridForm::existing();
         EXPECT_TRUE(dlg && dlg->isVisible());
         return *dlg;
@@ -78,8 +81,8 @@ protected:
     {
         const QRect r = list->visualItemRect(list->item(row));
         // A double-click begins with a click on the line.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(userinput::click(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center()).toStdString(), "");
+        EXPECT_EQ(userinput::doubleClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center()).toStdString(), "");
     }
     QStringList lines(platform::ListBox* list) const
     {
@@ -186,10 +189,10 @@ TEST_F(GridFormTest, DivisionButtonsInsertInOrderAndRemoveAgain)
 {
     setTable({gridOf(910, {1, 2, 8}), gridOf(1000, {1})});
     GridForm& dlg = open();
-    QTest::mouseClick(dlg.SSRibbon1[3], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSRibbon1[3]);
     EXPECT_EQ(divisionsOf(0), std::vector<int16_t>({1, 2, 4, 8}));
     EXPECT_EQ(lines(dlg.List1), QStringList({"  910.0", "  455.0", "  227.5", "  113.8"}));
-    QTest::mouseClick(dlg.SSRibbon1[3], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSRibbon1[3]);
     EXPECT_EQ(divisionsOf(0), std::vector<int16_t>({1, 2, 8}));
     EXPECT_FALSE(dlg.SSRibbon1[3]->Value());
     EXPECT_TRUE(dlg.SSRibbon1[7]->Value());
@@ -210,7 +213,7 @@ TEST_F(GridFormTest, TheOnlyDivisionOfTheOnlyEntryIsRefused)
 {
     setTable({gridOf(910, {1})});
     GridForm& dlg = open();
-    QTest::mouseClick(dlg.SSRibbon1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSRibbon1[0]);
     EXPECT_EQ(ui->msgBoxPrompts(),
               QStringList({QStringLiteral("このデータがなくなるとグリッドが表示できなくなるので削除できません")}));
     EXPECT_EQ(divisionsOf(0), std::vector<int16_t>({1}));
@@ -225,16 +228,16 @@ TEST_F(GridFormTest, TheLastDivisionOfAnEntryAsksToDeleteTheModule)
     GridForm& dlg = open();
     dlg.SetCurGrid(1);
     ui->pushMsgBoxAnswer(vb::vbNo);
-    QTest::mouseClick(dlg.SSRibbon1[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSRibbon1[1]);
     EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("ﾓｼﾞｭｰﾙ：1000を削除しますか"));
     EXPECT_EQ(gGridCount, 2);
     EXPECT_EQ(divisionsOf(1), std::vector<int16_t>({1}));
     EXPECT_TRUE(dlg.SSRibbon1[0]->Value());
     // Yes on the current entry: the other one becomes the plan's grid.
     dlg.SetCurGrid(0);
-    QTest::mouseClick(dlg.SSRibbon1[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSRibbon1[1]);
     ui->pushMsgBoxAnswer(vb::vbYes);
-    QTest::mouseClick(dlg.SSRibbon1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSRibbon1[0]);
     ASSERT_EQ(gGridCount, 1);
     EXPECT_EQ(gGridTable[0].Module, 1000);
     EXPECT_EQ(gCurGrid, 0);
@@ -256,10 +259,10 @@ TEST_F(GridFormTest, DoubleClickingADivisionMakesItCurrent)
 TEST_F(GridFormTest, ACanvasPointClickedTwiceIsAddedThenOfferedForDeletion)
 {
     GridForm& dlg = open();
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
     EXPECT_EQ(form->curCmd, 26);
     EXPECT_EQ(lines(dlg.List2), QStringList({"原点"}));
-    QTest::mouseClick(dlg.SSCommand2[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSCommand2[0]);
     EXPECT_EQ(dlg.BaseMode(), 1);
     EXPECT_EQ(form->curCmd, 26);
     click(1820, 2730);
@@ -277,7 +280,7 @@ TEST_F(GridFormTest, ACanvasPointClickedTwiceIsAddedThenOfferedForDeletion)
     EXPECT_EQ(beeps(), before + 1);
     EXPECT_EQ(gGridTable[0].OriginCount, 1);
     // Leaving the page gives the plan window its command back.
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
     EXPECT_EQ(form->curCmd, 0);
 }
 
@@ -287,7 +290,7 @@ TEST_F(GridFormTest, DoubleClickingABasePointMakesItTheOriginOfTheGrid)
     gGridTable[0].Origins.redim(2);
     gGridTable[0].Origins[1] = {455, 455};
     GridForm& dlg = open();
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
     dblClick(dlg.List2, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(gGridTable[0].CurOrigin, 1);
@@ -303,7 +306,7 @@ TEST_F(GridFormTest, DeletingAnEntryBeforeTheCurrentOneKeepsTheCurrentGrid)
     GridForm& dlg = open();
     dlg.SetCurGrid(0);
     ui->pushMsgBoxAnswer(vb::vbYes);
-    QTest::mouseClick(dlg.SSRibbon1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSRibbon1[0]);
     ASSERT_EQ(gGridCount, 2);
     EXPECT_EQ(gGridTable[gCurGrid].Module, 1200);
     EXPECT_EQ(gModule, 1200);
@@ -353,8 +356,8 @@ TEST_F(GridBaseModeTest, APolygonInputGetsItsStepAndLinesBackAfterBasePointsAreA
     const auto l1 = line(1), l2 = line(2);
     const PlanPoint start = form->inputPt1;
     GridForm& dlg = open();
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
-    QTest::mouseClick(dlg.SSCommand2[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
+    EXPECT_USER_CLICK(dlg.SSCommand2[0]);
     ASSERT_EQ(form->curCmd, 26);
     EXPECT_EQ(form->cmdStep, 1);
     // Moves and clicks of the mode leave the polygon's points and lines alone.
@@ -366,7 +369,7 @@ TEST_F(GridBaseModeTest, APolygonInputGetsItsStepAndLinesBackAfterBasePointsAreA
     EXPECT_EQ(gGridTable[0].Origins[2], (PlanPoint{4550, 1820}));
     EXPECT_EQ(form->polyPtCount, 3);
     EXPECT_EQ(form->inputPt1, start);
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
     EXPECT_EQ(form->curCmd, 2);
     EXPECT_EQ(form->cmdStep, 3);
     EXPECT_FALSE(form->gridBaseMode);
@@ -389,7 +392,7 @@ TEST_F(GridBaseModeTest, BaseMarksAreBlueOnTheGridAndGreyOffItAndTheMarkerFollow
     addBase({1820, 910});
     addBase({2275, 455});   // off the grid of 910
     GridForm& dlg = open();
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
     ASSERT_TRUE(form->gridBaseMode);
     EXPECT_GE(countOf(ringAround({910, 910}), 0xFF0000), 3);
     EXPECT_GE(countOf(ringAround({1820, 910}), 0xFF0000), 3);
@@ -397,7 +400,7 @@ TEST_F(GridBaseModeTest, BaseMarksAreBlueOnTheGridAndGreyOffItAndTheMarkerFollow
     EXPECT_EQ(countOf(ringAround({2275, 455}), 0xFF0000), 0);
     // The marker follows the pointer in the new-point step and leaves no
     // trace where it was.
-    QTest::mouseClick(dlg.SSCommand2[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSCommand2[0]);
     const PlanPoint a{3640, 2730}, b{5460, 2730};
     move(b.x, b.y);
     const auto bare = ringAround(a);
@@ -420,7 +423,7 @@ TEST_F(GridBaseModeTest, BaseMarksAreBlueOnTheGridAndGreyOffItAndTheMarkerFollow
     move(b.x, b.y);
     EXPECT_EQ(ringAround(a), bare);
     // Off the page no marks are drawn.
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
     EXPECT_FALSE(form->gridBaseMode);
     EXPECT_EQ(countOf(ringAround({1820, 910}), 0xFF0000), 0);
     EXPECT_EQ(countOf(ringAround({2275, 455}), 0x404040), 0);
@@ -451,7 +454,7 @@ TEST_F(GridBaseModeTest, EnteringTwiceKeepsTheInterruptedCommandAndAListDoubleCl
     move(910, 910);
     click(910, 910);
     GridForm& dlg = open();
-    QTest::mouseClick(dlg.SSPanel3, Qt::LeftButton);
+    EXPECT_USER_CLICK(dlg.SSPanel3);
     dblClick(dlg.List2, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->curCmd, 1);

@@ -3,6 +3,7 @@
 
 #include "app/palettes/hojyo_palette.h"
 #include "platform/ui/controls.h"
+#include "support/user_input.h"
 
 class HojyoPaletteTest : public PaletteTest {
 protected:
@@ -25,7 +26,7 @@ TEST_F(HojyoPaletteTest, OpensWithTheTwoPointToolAndTheLineTypePanel)
     EXPECT_EQ(p.TypePanel->y(), p.Toolbar1->height());
     EXPECT_EQ(p.height(), p.Toolbar1->height() + p.TypePanel->height());
     EXPECT_EQ(form->HojyoForm.get().GetLineType(), 1);
-    QTest::mouseClick(p.Option1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.Option1[0]);
     EXPECT_EQ(form->HojyoForm.get().GetLineType(), 2);
 }
 

@@ -8,6 +8,7 @@
 #include "app/palettes/kabe_palette.h"
 #include "app/palettes/pattern_palette.h"
 #include "platform/ui/controls.h"
+#include "support/user_input.h"
 
 namespace {
 void type(QWidget* box, const QString& keys)
@@ -38,11 +39,11 @@ TEST_P(BandedPaletteTest, OpensOwnedAtTheCanvasCornerAndIsDraggedOnlyByItsTopBan
     EXPECT_TRUE(p->windowFlags() & Qt::Tool);
     EXPECT_EQ(p->frameGeometry().topLeft(), corner());
 
-    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(10, 7));
+    EXPECT_EQ(userinput::click(p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 7)).toStdString(), "");
     EXPECT_EQ(moves, 1);
-    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(9, 7));
-    QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(10, 8));
-    QTest::mouseClick(p, Qt::RightButton, {}, QPoint(10, 7));
+    EXPECT_EQ(userinput::click(p, Qt::LeftButton, Qt::NoModifier, QPoint(9, 7)).toStdString(), "");
+    EXPECT_EQ(userinput::click(p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8)).toStdString(), "");
+    EXPECT_EQ(userinput::click(p, Qt::RightButton, Qt::NoModifier, QPoint(10, 7)).toStdString(), "");
     EXPECT_EQ(moves, 1);
 }
 
@@ -121,7 +122,7 @@ TEST_F(KabePaletteTest, ToolsSetTheKindTheWallInputReads)
     EXPECT_EQ(k.GetMode(), QStringLiteral("kInputOne"));
     EXPECT_EQ(k.GetType(), std::optional<int16_t>(0));
     EXPECT_EQ(k.GetKabeHeight(), 1000);
-    QTest::mouseClick(p.Option1[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.Option1[1]);
     EXPECT_EQ(k.GetType(), std::optional<int16_t>(4));
     clickTool(*p.Toolbar1, QStringLiteral("kTesuri"));
     EXPECT_EQ(form->curCmd, 16);
@@ -161,11 +162,11 @@ TEST_F(KabePaletteTest, EachWallOptionRemembersItsHeight)
     QApplication::setActiveWindow(&p);
     p.Option1[0]->setFocus();
     p.Text1->setText(QStringLiteral("900"));
-    QTest::mouseClick(p.Option1[1], Qt::LeftButton);   // 腰壁 loses the focus
+    EXPECT_USER_CLICK(p.Option1[1]);   // 腰壁 loses the focus
     p.Option1[1]->setFocus();
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("1000"));
     p.Text1->setText(QStringLiteral("600"));
-    QTest::mouseClick(p.Option1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.Option1[0]);
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("900"));
     EXPECT_EQ(form->KabeSelectForm.get().GetKabeHeight(), 900);
 }
@@ -176,14 +177,14 @@ TEST_F(KabePaletteTest, ThroughColumnsFollowTheStorey)
     KabePalette& k = form->KabeSelectForm.get();
     clickTool(*p.Toolbar1, QStringLiteral("kHasira"));   // on storey 1
     EXPECT_FALSE(p.Option2[5]->isEnabled());
-    QTest::mouseClick(p.Option2[6], Qt::LeftButton);     // 1-3
+    EXPECT_USER_CLICK(p.Option2[6]);     // 1-3
     EXPECT_EQ(k.GetHasiraType(), 9);
     EXPECT_EQ(k.GetHasiraKai(2), 1);
-    QTest::mouseClick(p.Option2[2], Qt::LeftButton);     // 管柱
+    EXPECT_USER_CLICK(p.Option2[2]);     // 管柱
     EXPECT_EQ(k.GetHasiraType(), 6);
     EXPECT_EQ(k.GetHasiraKai(2), 2);
 
-    QTest::mouseClick(p.Option2[1], Qt::LeftButton);     // 1-2
+    EXPECT_USER_CLICK(p.Option2[1]);     // 1-2
     form->CmdChangeKai(3, -1);
     EXPECT_TRUE(p.Option2[5]->Value());
     EXPECT_FALSE(p.Option2[1]->isEnabled());
@@ -216,20 +217,20 @@ TEST_F(PatternPaletteTest, ConfirmHandsSideWidthAndWallOffsetToThePlanWindow)
     EXPECT_EQ(form->curCmd, 27);
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("1000"));
     EXPECT_TRUE(p.Command1->isEnabled());
-    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_USER_CLICK(p.Command1);
     EXPECT_EQ(form->patternLeft, 0);
     EXPECT_EQ(form->patternWidth, 1000);
     EXPECT_EQ(form->patternWallOffset, -1);
 
-    QTest::mouseClick(p.Option1[1], Qt::LeftButton);
-    QTest::mouseClick(p.Check1, Qt::LeftButton);
+    EXPECT_USER_CLICK(p.Option1[1]);
+    EXPECT_USER_CLICK(p.Check1);
     p.Text1->setText(QStringLiteral("910.6"));
-    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_USER_CLICK(p.Command1);
     EXPECT_EQ(form->patternLeft, -1);
     EXPECT_EQ(form->patternWidth, 911);
     EXPECT_EQ(form->patternWallOffset, 0);
     p.Text1->setText(QStringLiteral("910.5"));
-    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_USER_CLICK(p.Command1);
     EXPECT_EQ(form->patternWidth, 910);
     EXPECT_TRUE(p.isVisible());   // stays for the next path
 }
@@ -250,7 +251,8 @@ TEST_F(PatternPaletteTest, ConfirmIsEnabledOnlyForWidthsFrom10To9999)
     // A click on the disabled button hands nothing over.
     form->patternWidth = 0;
     p.Text1->setText(QStringLiteral("9"));
-    QTest::mouseClick(p.Command1, Qt::LeftButton);
+    EXPECT_EQ(userinput::whyNotClickable(p.Command1).toStdString(), "QPushButton is disabled");
+    QTest::mouseClick(p.windowHandle(), Qt::LeftButton, {}, p.Command1->mapTo(&p, p.Command1->rect().center()));
     EXPECT_EQ(form->patternWidth, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "plan/model/storey_levels.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "support/user_input.h"
 
 namespace {
 // Pure red pixels of the preview: the selected part.
@@ -51,7 +52,7 @@ protected:
             ran = true;
             drive(*dlg);
             if (KaidanEditForm::existing() && KaidanEditForm::existing()->isVisible())
-                QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
+                EXPECT_USER_CLICK(dlg->cmdCancel);
         });
         form->mnu(QStringLiteral("mnuKaidanChange")).trigger();
         EXPECT_TRUE(ran);
@@ -60,9 +61,9 @@ protected:
     {
         const PlanPoint c{gDrawNode[part].Points[0].x + 450, gDrawNode[part].Points[0].y + 450};
         const QPointF p = dlg.Picture1->toPixel(c.x, c.y);
-        QTest::mouseClick(dlg.Picture1, b, {}, p.toPoint());
+        EXPECT_EQ(userinput::click(dlg.Picture1, b, Qt::NoModifier, p.toPoint()).toStdString(), "");
     }
-    void clickOutside(KaidanEditForm& dlg) { QTest::mouseClick(dlg.Picture1, Qt::LeftButton, {}, QPoint(2, 2)); }
+    void clickOutside(KaidanEditForm& dlg) { EXPECT_EQ(userinput::click(dlg.Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2)).toStdString(), ""); }
     void typeSteps(KaidanEditForm& dlg, const QString& text)
     {
         dlg.txtSteps->lineEdit()->selectAll();
@@ -122,7 +123,7 @@ TEST_F(KaidanEditFormTest, StepCountsAreWrittenOnSettingOnly)
         typeSteps(dlg, QStringLiteral("7"));
         EXPECT_EQ(rec(ring[1]).Steps, 3);
         // "設定" with the box still holding the last count.
-        QTest::mouseClick(dlg.cmdSet, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.cmdSet);
     });
     EXPECT_EQ(rec(ring[1]).Steps, 12);
     EXPECT_EQ(rec(ring[2]).Steps, 7);
@@ -141,7 +142,7 @@ TEST_F(KaidanEditFormTest, AStepCountTooLongIsRefusedAndTheClickStillPicks)
         EXPECT_EQ(ui->msgBoxPrompts(), QStringList({QStringLiteral("段数が不正なため変更は無視されます")}));
         EXPECT_EQ(dlg.SelectedPart(), ring[2]);
         EXPECT_EQ(dlg.Part(0).Steps, 3);
-        QTest::mouseClick(dlg.cmdSet, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.cmdSet);
     });
     EXPECT_EQ(rec(ring[1]).Steps, 3);
 }
@@ -199,7 +200,7 @@ TEST_F(KaidanEditFormTest, LevelsShowAutomaticAndAreStoredAsTyped)
                 typeLevel(dlg, 0, QString::fromLatin1(c.typedEnd));
             if (c.typedStart)
                 typeLevel(dlg, 1, QString::fromLatin1(c.typedStart));
-            QTest::mouseClick(dlg.cmdSet, Qt::LeftButton);
+            EXPECT_USER_CLICK(dlg.cmdSet);
         });
         EXPECT_EQ(rec(ring[0]).StartHeight, c.storedBottom);
         EXPECT_EQ(rec(ring[0]).EndHeight, c.storedTop);
@@ -217,7 +218,7 @@ TEST_F(KaidanEditFormTest, CancelWritesNothing)
         clickPart(dlg, ring[0]);
         typeSteps(dlg, QStringLiteral("9"));
         typeLevel(dlg, 0, QStringLiteral("2400"));
-        QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.cmdCancel);
     });
     EXPECT_EQ(rec(ring[0]).Steps, 3);
     EXPECT_EQ(rec(ring[0]).EndHeight, 2700);

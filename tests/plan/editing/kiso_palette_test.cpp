@@ -4,6 +4,7 @@
 #include "app/palettes/kiso_palette.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "support/user_input.h"
 
 class KisoPaletteTest : public PaletteTest {
 protected:
@@ -24,19 +25,19 @@ TEST_F(KisoPaletteTest, FirstFoundationCommandStartsInTheChangeStepWithTypeB)
     EXPECT_EQ(p.frameGeometry().topLeft(), corner());
     EXPECT_EQ(p.Caption(), QStringLiteral("基礎"));
     EXPECT_FALSE(form->KisoSelectForm.get().GetDeleteFlag());
-    QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(10, 7));
+    EXPECT_EQ(userinput::click(&p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 7)).toStdString(), "");
     EXPECT_EQ(moves, 1);
 }
 
 TEST_F(KisoPaletteTest, TypeRibbonsSetTheTypeAndAReleaseDoesNothing)
 {
     KisoSelectForm& p = open();
-    QTest::mouseClick(p.c.TypeRibbon[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.c.TypeRibbon[0]);
     EXPECT_EQ(form->curKisoType, 0);
     EXPECT_EQ(form->KisoSelectForm.get().GetMode(), 0);
     // Clicking the pressed ribbon leaves it down and the type as it is.
     form->CmdSetKisoType(2);
-    QTest::mouseClick(p.c.TypeRibbon[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.c.TypeRibbon[0]);
     EXPECT_TRUE(p.c.TypeRibbon[0]->Value());
     EXPECT_EQ(form->curKisoType, 2);
     // No type ribbon down: 3, which a restart makes the current type.
@@ -50,11 +51,11 @@ TEST_F(KisoPaletteTest, TypeRibbonsSetTheTypeAndAReleaseDoesNothing)
 TEST_F(KisoPaletteTest, StripFootingRibbonRestartsTheCommandInStepOne)
 {
     KisoSelectForm& p = open();
-    QTest::mouseClick(p.c.InputRibbon[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.c.InputRibbon[1]);
     EXPECT_EQ(form->curCmd, 25);
     EXPECT_EQ(form->cmdStep, 1);
     EXPECT_EQ(KisoSelectForm::existing(), &p);
-    QTest::mouseClick(p.c.InputRibbon[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(p.c.InputRibbon[0]);
     EXPECT_EQ(form->cmdStep, 0);
     form->CmdInputRoomBox();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -78,7 +79,7 @@ TEST_F(KisoPaletteTest, FirstCommandOnADrawingWithoutFoundationsLaysThemOutAndRu
     click(7280, 2730);
     open();
     EXPECT_EQ(nodesOf(14, ObjKind::Kiso).size(), 4u) << "lines exist: no automatic layout";
-    QTest::mouseClick(KisoSelectForm::existing()->c.Command1, Qt::LeftButton);
+    EXPECT_USER_CLICK(KisoSelectForm::existing()->c.Command1);
     EXPECT_EQ(nodesOf(14, ObjKind::Kiso).size(), 7u);
     (void)p;
 }

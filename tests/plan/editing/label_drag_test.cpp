@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include "support/user_input.h"
 
 TEST_F(RoomLabelTest, DraggingTheLabelStoresItsNewPlaceAndMarksRoomsChanged)
 {
@@ -74,6 +75,7 @@ TEST_F(RoomLabelTest, TheRightButtonOpensTheEditPopupAndDoesNotMoveTheLabel)
     const int16_t fit = add(4, ObjKind::Tategu, 0, {{0, 0}, {910, 0}});
     gDrawNode[fit].RecIndex = FileIOModule::AllocTateguRec();
     gTateguRec[gDrawNode[fit].RecIndex].NameText = QStringLiteral("WD1");
+    move(c.x, c.y);
     form->nameLabelNode = fit;   // the label lying over the fitting's call name
     closePopupWhenOpen();
     press(c.x, c.y, Qt::RightButton);
@@ -109,18 +111,28 @@ TEST_F(RoomLabelTest, FlowDisplayMembership)
 
 TEST_F(RoomLabelTest, ADoubleClickOnTheLabelOpensTheRoomNameDialog)
 {
-    const PlanPoint c = labelCentre();
-    // A double-click begins with a click.
-    QTest::mouseClick(form->mainCanvas, Qt::LeftButton, {}, pixel(c.x, c.y));
-    QTest::mouseDClick(form->mainCanvas, Qt::LeftButton, {}, pixel(c.x, c.y));
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        RoomNameForm* dlg = RoomNameForm::existing();
-        shown = dlg && dlg->isVisible();
-        if (dlg)
-            QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
-    });
+    // On the screen, so that the double click goes where the user's does.
+    form->show();
     QCoreApplication::processEvents();
+    showLabel();
+    const PlanPoint c = labelCentre();
+    // The dialog opens inside the click's events: the driver waits for it.
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        RoomNameForm* dlg = RoomNameForm::existing();
+        if (!dlg || !dlg->isVisible())
+            return;
+        poll.stop();
+        shown = true;
+        EXPECT_USER_CLICK(dlg->cmdCancel);
+    });
+    poll.start();
+    // Press, release, and the second press that is the double click.
+    EXPECT_EQ(userinput::doubleClick(form->mainCanvas, Qt::LeftButton, Qt::NoModifier, pixel(c.x, c.y)).toStdString(), "");
+    QCoreApplication::processEvents();
+    poll.stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(rec().LabelText, QStringLiteral("洋室"));
 }

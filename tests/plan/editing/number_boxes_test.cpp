@@ -16,6 +16,7 @@
 #include "plan/model/grid_table.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/number_input.h"
+#include "support/user_input.h"
 
 namespace {
 const QString kNoNumber = QStringLiteral("数値を入力してください");
@@ -99,7 +100,9 @@ TEST_F(NumberBoxesTest, TheGridRefusesAModuleLengthItCannotUseAndKeepsItsGrid)
         gCurGrid = 0;
         CommonETCModule::ApplyCurrentGrid();
         ui->calls.clear();
-        QTest::mouseClick(form->Label1, Qt::LeftButton);
+        form->show();   // the grid label is clicked where the user sees it
+        QCoreApplication::processEvents();
+        EXPECT_USER_CLICK(form->Label1);
         GridForm* dlg = GridForm::existing();
         ASSERT_TRUE(dlg && dlg->isVisible());
         dlg->Combo1->lineEdit()->selectAll();
@@ -115,7 +118,9 @@ TEST_F(NumberBoxesTest, TheGridRefusesAModuleLengthItCannotUseAndKeepsItsGrid)
     }
     // A length it can use is taken without a word.
     ui->calls.clear();
-    QTest::mouseClick(form->Label1, Qt::LeftButton);
+    form->show();   // the grid label is clicked where the user sees it
+    QCoreApplication::processEvents();
+    EXPECT_USER_CLICK(form->Label1);
     GridForm* dlg = GridForm::existing();
     dlg->Combo1->lineEdit()->selectAll();
     QTest::keyClicks(dlg->Combo1->lineEdit(), QStringLiteral("1000"));
@@ -252,7 +257,7 @@ TEST_F(NumberBoxesTest, OtherPaletteBoxesKeepWhatTheirFieldsHold)
          [](VozurForm& f) {
              f.CmdHojyoInput2();
              HojyoForm* h = HojyoForm::existing();
-             QTest::mouseClick(h->Toolbar1->Buttons(QStringLiteral("para")).widget(), Qt::LeftButton);
+             EXPECT_USER_CLICK(h->Toolbar1->Buttons(QStringLiteral("para")).widget());
              return h->Text1;
          },
          "0", range("1", "32000")},
@@ -260,7 +265,7 @@ TEST_F(NumberBoxesTest, OtherPaletteBoxesKeepWhatTheirFieldsHold)
          [](VozurForm& f) {
              f.CmdGaikouInput();
              GaikouSelectForm* g = GaikouSelectForm::existing();
-             QTest::mouseClick(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget(), Qt::LeftButton);
+             EXPECT_USER_CLICK(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget());
              return g->Text1;
          },
          "40000", range("-32768", "32767")},
@@ -268,7 +273,7 @@ TEST_F(NumberBoxesTest, OtherPaletteBoxesKeepWhatTheirFieldsHold)
          [](VozurForm& f) {
              f.CmdGaikouInput();
              GaikouSelectForm* g = GaikouSelectForm::existing();
-             QTest::mouseClick(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget(), Qt::LeftButton);
+             EXPECT_USER_CLICK(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget());
              return g->Text2;
          },
          "abc", kNoNumber},

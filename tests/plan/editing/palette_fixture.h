@@ -12,6 +12,7 @@
 #include "app/palettes/input_palette.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/twips.h"
+#include "support/user_input.h"
 
 class PaletteTest : public CanvasInputTest {
 protected:
@@ -52,7 +53,7 @@ protected:
         QWidget* w = bar.Buttons(key).widget();
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isVisible()) << key.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton);
+        EXPECT_USER_CLICK(w);
     }
 
     QTemporaryDir dir;

@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/drag.h"
 #include "platform/ui/menu.h"
+#include "support/user_input.h"
 
 namespace {
 using Kind = platform::RecordingUiHandler::Kind;
@@ -68,7 +69,7 @@ protected:
     static void tab(HeyaZokuseiDlg& d, int i)
     {
         QTabBar* bar = d.TabStrip1->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i - 1).center());
+        EXPECT_EQ(userinput::click(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i - 1).center()).toStdString(), "");
     }
     // Types a cell's text the way the user does: F2, the text, Enter.
     static void editCell(QTableWidget* g, int row, int column, const QString& text)
@@ -83,7 +84,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the closed editor
     }
     // A click on a check box or option button: on its box, where it reacts.
-    static void clickBox(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2)); }
+    static void clickBox(QWidget* w) { EXPECT_EQ(userinput::click(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2)).toStdString(), ""); }
     static QPoint rowPoint(QTableWidget* g, int row, int column = 1)
     {
         return g->visualRect(g->model()->index(row, column)).center();
@@ -162,7 +163,7 @@ TEST_F(RoomAttrDlgTest, AddedEntryAndItsSheetGoWhenCancelled)
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 2);
     ASSERT_TRUE(d.Frame1[1]->isVisible());
-    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdAdd);
     EXPECT_TRUE(d.cmdApply->isEnabled());
     ASSERT_EQ(d.DBGrid2->rowCount(), 12);
     EXPECT_EQ(d.DBGrid2->item(11, 1)->text(), QStringLiteral("新規部屋リスト"));
@@ -174,7 +175,7 @@ TEST_F(RoomAttrDlgTest, AddedEntryAndItsSheetGoWhenCancelled)
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"デフォルト\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 12")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 12")).toInt(), 112);
 
-    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdCancel);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(count(QStringLiteral("部屋リスト")), 11);
     EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 0);
@@ -185,13 +186,13 @@ TEST_F(RoomAttrDlgTest, ApplyKeepsTheFirstAddedEntryWhileCancelTakesOutTheSecond
 {
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 2);
-    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
-    QTest::mouseClick(d.cmdApply, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdAdd);
+    EXPECT_USER_CLICK(d.cmdApply);
     EXPECT_FALSE(d.cmdApply->isEnabled());
     EXPECT_EQ(count(QStringLiteral("部屋リスト")), 12);
-    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdAdd);
     EXPECT_EQ(d.DBGrid2->rowCount(), 13);
-    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdCancel);
     EXPECT_EQ(count(QStringLiteral("部屋リスト")), 12);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 12")).toString(),
               QStringLiteral("新規部屋リスト"));
@@ -207,16 +208,16 @@ TEST_F(RoomAttrDlgTest, DeletedEntryKeepsItsRowWhenCancelledAndLosesItsSheetsOnO
     for (bool confirm : {false, true}) {
         HeyaZokuseiDlg& d = openDialog();
         tab(d, 2);
-        QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 1));
+        EXPECT_EQ(userinput::click(d.DBGrid2->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(d.DBGrid2, 1)).toStdString(), "");
         ASSERT_TRUE(d.cmdDelete->isEnabled());
         ui->pushMsgBoxAnswer(vb::vbYes);
-        QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+        EXPECT_USER_CLICK(d.cmdDelete);
         ASSERT_EQ(ui->msgBoxPrompts().value(0), QStringLiteral("「和室」を削除しますか？"));
         EXPECT_EQ(ui->calls.back().msgBox.buttons, vb::vbYesNo | vb::vbExclamation);
         ui->calls.clear();
         EXPECT_EQ(d.DBGrid2->rowCount(), 10);
         EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 1) << "sheets go only at the commit";
-        QTest::mouseClick(confirm ? d.cmdOK : d.cmdCancel, Qt::LeftButton);
+        EXPECT_USER_CLICK(confirm ? d.cmdOK : d.cmdCancel);
         closeDialog();
         EXPECT_EQ(count(QStringLiteral("部屋リスト")), confirm ? 10 : 11);
         EXPECT_EQ(count(QStringLiteral("部屋マスタ")), confirm ? 0 : 1);
@@ -228,13 +229,14 @@ TEST_F(RoomAttrDlgTest, EntryAddedAfterDeletingTheHighestIdKeepsItsSheetAtTheCom
 {
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 2);
-    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 10));   // バルコニー, id 11
+    d.DBGrid2->scrollToItem(d.DBGrid2->item(10, 1));   // as the user scrolls to it
+    EXPECT_EQ(userinput::click(d.DBGrid2->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(d.DBGrid2, 10)).toStdString(), "");   // バルコニー, id 11
     ui->pushMsgBoxAnswer(vb::vbYes);
-    QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
-    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdDelete);
+    EXPECT_USER_CLICK(d.cmdAdd);
     const int newId = scalar(QStringLiteral("SELECT MAX(\"部屋ID\") FROM \"Temp部屋リスト\"")).toInt();
     EXPECT_GT(newId, 11) << "a deleted id is not given again";
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"シート属性\" FROM \"部屋マスタ\"")).toInt(), newId);
     EXPECT_EQ(count(QStringLiteral("積算部屋マスタ")), count(QStringLiteral("部位マスタ部屋")));
@@ -246,9 +248,9 @@ TEST_F(RoomAttrDlgTest, AddingToAnEmptyListGivesIdOneAndNumberOne)
     HeyaZokuseiDlg& d = openDialog();
     EXPECT_EQ(d.RowBound(), 1);
     tab(d, 2);
-    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdAdd);
     EXPECT_EQ(d.RowBound(), 2);
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋ID\" || '/' || \"DispCode\" FROM \"部屋リスト\"")).toString(),
               QStringLiteral("1/1"));
 }
@@ -260,7 +262,7 @@ TEST_F(RoomAttrDlgTest, OkWithoutEditRewritesBothTablesWithTheirValues)
     sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"フラグ\" = 14 WHERE \"部屋ID\" = 4"));
     const QStringList before = order(QStringLiteral("部屋リスト"));
     HeyaZokuseiDlg& d = openDialog();
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(order(QStringLiteral("部屋リスト")), before);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 14")).toInt(), 126);
@@ -278,7 +280,7 @@ TEST_F(RoomAttrDlgTest, FailingCommitShowsTheDatabaseErrorLeavesBothTablesAndKee
     // A second 洋室 with the same id: the rewrite of the room list must fail.
     sql(QStringLiteral("INSERT INTO \"Temp部屋リスト\" (\"部屋ID\", \"部屋名\") VALUES (1, '重複')"));
     const QStringList before = order(QStringLiteral("部屋リスト"));
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(ui->count(Kind::MsgBox), 1);
     EXPECT_FALSE(ui->msgBoxPrompts()[0].isEmpty());
@@ -358,7 +360,7 @@ TEST_F(RoomAttrDlgTest, WallHeightMustBeANumberOfAtLeastOneInSixteenBits)
     editCell(d.DBGrid2, 0, 3, QStringLiteral("abc"));
     EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("数字以外の文字が入力されました。")});
     editCell(d.DBGrid2, 0, 3, QStringLiteral("-150"));
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"壁高\" || '/' || \"床高\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1"))
                   .toString(),
               QStringLiteral("2450/-150"));
@@ -388,7 +390,7 @@ TEST_F(RoomAttrDlgTest, TypedDisplayNumberMovesTheEntryAndRenumbersTheOthers)
         // The grid shows the new order with the moved entry current.
         ASSERT_GE(d.DBGrid2->currentRow(), 0);
         EXPECT_EQ(d.DBGrid2->item(d.DBGrid2->currentRow(), 1)->text(), QStringLiteral("ＬＤＫ")) << c.typed;
-        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+        EXPECT_USER_CLICK(d.cmdCancel);
         closeDialog();
     }
 }
@@ -399,9 +401,9 @@ TEST_F(RoomAttrDlgTest, DeletingLeavesAGapAndLowersTheHighestNumberThatCanBeType
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 2);
     EXPECT_EQ(d.RowBound(), 5);
-    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 1));
+    EXPECT_EQ(userinput::click(d.DBGrid2->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(d.DBGrid2, 1)).toStdString(), "");
     ui->pushMsgBoxAnswer(vb::vbYes);
-    QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdDelete);
     EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")),
               (QStringList{"洋室=1", "ＬＤＫ=3", "浴室=4", "洗面所=5"}));
     EXPECT_EQ(d.RowBound(), 4);
@@ -415,14 +417,14 @@ TEST_F(RoomAttrDlgTest, DeleteButtonFollowsASingleSelectedRowAndNoAnswerKeepsThe
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 2);
     EXPECT_FALSE(d.cmdDelete->isEnabled());
-    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 0));
+    EXPECT_EQ(userinput::click(d.DBGrid2->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(d.DBGrid2, 0)).toStdString(), "");
     EXPECT_TRUE(d.cmdDelete->isEnabled());
-    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(d.DBGrid2, 2));
+    EXPECT_EQ(userinput::click(d.DBGrid2->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(d.DBGrid2, 2)).toStdString(), "");
     EXPECT_FALSE(d.cmdDelete->isEnabled());
     // No is the answer: nothing goes.
-    QTest::mouseClick(d.DBGrid2->viewport(), Qt::LeftButton, {}, rowPoint(d.DBGrid2, 0));
+    EXPECT_EQ(userinput::click(d.DBGrid2->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(d.DBGrid2, 0)).toStdString(), "");
     ui->pushMsgBoxAnswer(vb::vbNo);
-    QTest::mouseClick(d.cmdDelete, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdDelete);
     EXPECT_EQ(count(QStringLiteral("Temp部屋リスト")), 11);
     EXPECT_EQ(d.RowBound(), 11);
 }
@@ -434,10 +436,10 @@ TEST_F(RoomAttrDlgTest, DraggedRowTakesTheTargetsPlaceAndDraggingBackRestoresThe
     tab(d, 2);
     QTableWidget* g = d.DBGrid2;
     const auto drag = [&](int from, int to) {
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, from));
-        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, rowPoint(g, from));
-        QTest::mouseMove(g->viewport(), rowPoint(g, to));
-        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, rowPoint(g, to));
+        EXPECT_EQ(userinput::click(g->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(g, from)).toStdString(), "");
+        EXPECT_EQ(userinput::press(g->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(g, from)).toStdString(), "");
+        EXPECT_EQ(userinput::move(g->viewport(), rowPoint(g, to)).toStdString(), "");
+        EXPECT_EQ(userinput::release(g->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(g, to)).toStdString(), "");
     };
     drag(1, 3);   // 和室 (2) onto 浴室 (4)
     EXPECT_EQ(order(QStringLiteral("Temp部屋リスト")),
@@ -456,15 +458,15 @@ TEST_F(RoomAttrDlgTest, RowDraggedNearTheGridsEdgeScrollsIt)
     QTableWidget* g = d.DBGrid2;
     QScrollBar* bar = g->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 1);
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 0));
-    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 0));
-    QTest::mouseMove(g->viewport(), QPoint(20, g->viewport()->height() - 2));
+    EXPECT_EQ(userinput::click(g->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(g, 0)).toStdString(), "");
+    EXPECT_EQ(userinput::press(g->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(g, 0)).toStdString(), "");
+    EXPECT_EQ(userinput::move(g->viewport(), QPoint(20, g->viewport()->height() - 2)).toStdString(), "");
     EXPECT_EQ(bar->value(), 1);
-    QTest::mouseMove(g->viewport(), QPoint(21, 2));
+    EXPECT_EQ(userinput::move(g->viewport(), QPoint(21, 2)).toStdString(), "");
     EXPECT_EQ(bar->value(), 0);
     // The dragged row and the row under the pointer show selected.
     EXPECT_TRUE(g->selectionModel()->isRowSelected(0, {}));
-    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, QPoint(21, 2));
+    EXPECT_EQ(userinput::release(g->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(21, 2)).toStdString(), "");
 }
 
 TEST_F(RoomAttrDlgTest, NameChangedInTheGridShowsOnTheAttributePageAndInTheRoomPaletteAfterOK)
@@ -475,11 +477,11 @@ TEST_F(RoomAttrDlgTest, NameChangedInTheGridShowsOnTheAttributePageAndInTheRoomP
     tab(d, 1);
     EXPECT_EQ(d.List1->List(0), QStringLiteral("寝室"));
     tab(d, 2);
-    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdAdd);
     tab(d, 4);
     ASSERT_EQ(d.DBGrid1->rowCount(), 12);
     EXPECT_EQ(d.DBGrid1->item(11, 1)->text(), QStringLiteral("新規部屋リスト"));
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     closeDialog();
     form->PressButton(QStringLiteral("kInputRoom"));
     RoomSelectForm* p = RoomSelectForm::existing();
@@ -510,7 +512,7 @@ TEST_F(RoomAttrDlgTest, SampleLabelShowsTheNameWithTheChosenAreaUnit)
     EXPECT_TRUE(d.cmdApply->isEnabled());
     clickBox(d.roomMeiDsp[3]);
     EXPECT_EQ(d.roomJyohoMei->Caption(), QString());
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"ｻｲｽﾞ表示\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), 3);
 }
 
@@ -520,17 +522,17 @@ TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoo
     d.List1->setListIndex(2);   // ＬＤＫ, style 0
     EXPECT_EQ(d.roomImage->FillStyle(), 0);
     EXPECT_EQ(d.roomStyleSelectLbl[0]->BackColor(), QColor(Qt::black));
-    QTest::mouseClick(d.roomStyleSelectLbl[4], Qt::LeftButton);
+    EXPECT_USER_CLICK(d.roomStyleSelectLbl[4]);
     EXPECT_EQ(d.roomImage->FillStyle(), 4);
     EXPECT_EQ(d.roomStyleSelectLbl[4]->BackColor(), QColor(Qt::black));
     EXPECT_NE(d.roomStyleSelectLbl[0]->BackColor(), QColor(Qt::black));
-    QTest::mouseClick(d.colorPalet[3], Qt::LeftButton);   // column 1, row 0: red
+    EXPECT_USER_CLICK(d.colorPalet[3]);   // column 1, row 0: red
     EXPECT_EQ(d.roomImage->FillColor(), 0x0000FFu);
     // Showing an entry selects its type without changing it; choosing another does.
     EXPECT_EQ(d.TypeCmb->ListIndex(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 3")).toInt(), 112);
     d.TypeCmb->setListIndex(2);   // 収納
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     closeDialog();
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"ｽﾀｲﾙ\" || '/' || \"描画色\" || '/' || \"フラグ\" FROM \"部屋リスト\" "
                                     "WHERE \"部屋ID\" = 3"))
@@ -573,18 +575,18 @@ TEST_F(RoomAttrDlgTest, StoredSwatchColourRoundTripsThroughTheUsersHeimenIni)
     EXPECT_EQ(d.PaletteColor(6), 0x00FF00u) << "text that is no number keeps the default";
     // A colour picked for swatch 7 and then cancelled never reaches a file.
     ui->pushColorAnswer({true, 0x123456});
-    QTest::mouseDClick(d.colorPalet[7], Qt::LeftButton);
+    EXPECT_USER_DOUBLE_CLICK(d.colorPalet[7]);
     EXPECT_EQ(d.PaletteColor(7), 0x123456u);
-    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdCancel);
     closeDialog();
     EXPECT_FALSE(platform::profileValue(QStringLiteral("RoomColors"), QStringLiteral("Palet7"), user).has_value());
 
     HeyaZokuseiDlg& again = openDialog();
     ui->pushColorAnswer({true, 0x123456});
-    QTest::mouseDClick(again.colorPalet[7], Qt::LeftButton);
+    EXPECT_USER_DOUBLE_CLICK(again.colorPalet[7]);
     ui->pushColorAnswer({false, 0});
-    QTest::mouseDClick(again.colorPalet[8], Qt::LeftButton);
-    QTest::mouseClick(again.cmdOK, Qt::LeftButton);
+    EXPECT_USER_DOUBLE_CLICK(again.colorPalet[8]);
+    EXPECT_USER_CLICK(again.cmdOK);
     closeDialog();
     // The user's choice lives in the user's own settings; the shared file
     // of the data folder is not written.
@@ -607,8 +609,7 @@ TEST_F(RoomAttrDlgTest, TickedTypeFlagsReachTheTypeAndEveryEntryOfItAtOK)
 {
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 3);
-    QTest::mouseClick(d.DBList1->viewport(), Qt::LeftButton, {},
-                      d.DBList1->visualItemRect(d.DBList1->item(0)).center());   // 居室
+    EXPECT_EQ(userinput::click(d.DBList1->viewport(), Qt::LeftButton, Qt::NoModifier, d.DBList1->visualItemRect(d.DBList1->item(0)).center()).toStdString(), "");   // 居室
     EXPECT_EQ(d.TypeName->Text(), QStringLiteral("居室"));
     EXPECT_EQ(d.CheckFlag[6]->Value(), 1);   // 床面積
     // A name typed, then the focus moves on: the list shows it at once.
@@ -622,10 +623,10 @@ TEST_F(RoomAttrDlgTest, TickedTypeFlagsReachTheTypeAndEveryEntryOfItAtOK)
     clickBox(d.CheckFlag[3]);   // 床なし
     clickBox(d.CheckFlag[5]);   // 天井なし
     // A release outside the box changes and saves nothing.
-    QTest::mousePress(d.CheckFlag[4], Qt::LeftButton, {}, QPoint(6, d.CheckFlag[4]->height() / 2));
-    QTest::mouseRelease(d.CheckFlag[4], Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_EQ(userinput::press(d.CheckFlag[4], Qt::LeftButton, Qt::NoModifier, QPoint(6, d.CheckFlag[4]->height() / 2)).toStdString(), "");
+    EXPECT_EQ(userinput::release(d.CheckFlag[4], Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20)).toStdString(), "");
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"壁なし\" FROM \"Temp部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(), 0);
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"Flag\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(),
               112 | 0x200 | 0x100);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"部屋タイプ\" FROM \"部屋タイプ\" WHERE \"タイプコード\" = 0")).toString(),
@@ -661,7 +662,7 @@ TEST_F(RoomAttrFixtureTest, EntryCodesFollowTheCatalogueNamesAtOpening)
     ASSERT_EQ(d.List2->ListCount(), 2);
     EXPECT_EQ(d.List2->List(1), QStringLiteral("浴槽"));
     EXPECT_EQ(d.List2->ItemData(1), 220);
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 4")).toInt(), 220);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 1")).toInt(), 6);
 }
@@ -672,7 +673,7 @@ TEST_F(RoomAttrFixtureTest, FixtureDroppedOnASecondRowGoesToThatEntryAndDeleteCl
     tab(d, 4);
     QTableWidget* g = d.DBGrid1;
     d.List2->setListIndex(0);   // キッチン
-    QTest::mousePress(d.List2->viewport(), Qt::LeftButton, {}, d.List2->visualItemRect(d.List2->item(0)).center());
+    EXPECT_EQ(userinput::press(d.List2->viewport(), Qt::LeftButton, Qt::NoModifier, d.List2->visualItemRect(d.List2->item(0)).center()).toStdString(), "");
     QMouseEvent press(QEvent::MouseMove, QPointF(d.List2->visualItemRect(d.List2->item(0)).center() + QPoint(4, 0)),
                       d.List2->viewport()->mapToGlobal(QPointF(d.List2->visualItemRect(d.List2->item(0)).center())),
                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -723,7 +724,7 @@ TEST_F(RoomAttrFixtureTest, FixtureDroppedOnASecondRowGoesToThatEntryAndDeleteCl
     g->setCurrentCell(0, 3);
     QTest::keyClick(g, Qt::Key_Backspace);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT \"備品\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 1")).isNull());
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), -1);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT \"備品名\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).isNull());
 }
@@ -734,7 +735,7 @@ TEST_F(RoomAttrDlgTest, CloseBoxCancelsLikeTheCancelButton)
 {
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 2);
-    QTest::mouseClick(d.cmdAdd, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdAdd);
     ASSERT_EQ(count(QStringLiteral("部屋マスタ")), 1);
     d.close();
     EXPECT_EQ(count(QStringLiteral("部屋マスタ")), 0);
@@ -753,11 +754,11 @@ TEST_F(RoomAttrDlgTest, PaletteThatCannotBeWrittenIsReportedWhileTheTablesAreWri
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/config")));
     HeyaZokuseiDlg& d = openDialog();
     ui->pushColorAnswer({true, 0x123456});
-    QTest::mouseDClick(d.colorPalet[7], Qt::LeftButton);
+    EXPECT_USER_DOUBLE_CLICK(d.colorPalet[7]);
     tab(d, 2);
     editCell(d.DBGrid2, 0, 1, QStringLiteral("寝室"));
     ui->calls.clear();
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     qputenv("XDG_CONFIG_HOME", savedConfig);
     ASSERT_EQ(ui->count(Kind::MsgBox), 1);
     EXPECT_TRUE(ui->msgBoxPrompts()[0].startsWith(QStringLiteral("色の設定を保存できません。")));
@@ -773,7 +774,7 @@ TEST_F(RoomAttrDlgTest, MissingDatabaseIsReportedAndOnlyCancelRemains)
     EXPECT_EQ(ui->calls[0].msgBox.title, gAppTitle + QStringLiteral(" 注意"));
     EXPECT_FALSE(d.cmdOK->isEnabled());
     EXPECT_FALSE(d.Frame1[0]->isEnabled());
-    QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdCancel);
     EXPECT_FALSE(d.isVisible());
     closeDialog();
     EXPECT_FALSE(QFile::exists(gMasterDBPath)) << "no empty database is made";

@@ -10,6 +10,7 @@
 #include "app/dialogs/room_name_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "support/user_input.h"
 
 class RoomLabelTest : public EditingTest {
 protected:
@@ -52,6 +53,9 @@ protected:
     // "部屋名変更" on the room under the label; `drive` acts on the modal dialog.
     void rename(const std::function<void(RoomNameForm&)>& drive)
     {
+        // The pointer first: each event it sends runs the event loop, which
+        // would run the dialog's driver before the dialog is open.
+        showLabel();
         bool ran = false;
         QTimer::singleShot(0, [&] {
             RoomNameForm* dlg = RoomNameForm::existing();
@@ -59,9 +63,8 @@ protected:
             ran = true;
             drive(*dlg);
             if (dlg->isVisible())
-                QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
+                EXPECT_USER_CLICK(dlg->cmdCancel);
         });
-        showLabel();
         form->OnMnuEditClick();   // opening the menu enables the item
         form->mnu(QStringLiteral("mnuEditRoomName")).trigger();
         EXPECT_TRUE(ran);

@@ -1,5 +1,6 @@
 // The room-name dialog run from "部屋名変更" on the room under the name label.
 #include "room_label_fixture.h"
+#include "support/user_input.h"
 
 TEST_F(RoomLabelTest, VerticalWritingAndBackThroughTheDialog)
 {
@@ -19,12 +20,12 @@ TEST_F(RoomLabelTest, VerticalWritingAndBackThroughTheDialog)
         const int32_t stamp = gChangeStamp[StampTag::Room];
         rename([&](RoomNameForm& dlg) {
             EXPECT_EQ(dlg.Text1->Text(), QString::fromUtf16(k.name));
-            QTest::mouseClick(dlg.tbV, Qt::LeftButton);
+            EXPECT_USER_CLICK(dlg.tbV);
             EXPECT_EQ(dlg.Text1->Text(), QString::fromUtf16(k.vertical));
-            QTest::mouseClick(dlg.tbH, Qt::LeftButton);
+            EXPECT_USER_CLICK(dlg.tbH);
             EXPECT_EQ(dlg.Text1->Text(), QString::fromUtf16(k.name));
-            QTest::mouseClick(dlg.tbV, Qt::LeftButton);
-            QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+            EXPECT_USER_CLICK(dlg.tbV);
+            EXPECT_USER_CLICK(dlg.cmdOK);
         });
         EXPECT_EQ(rec().LabelText, QString::fromUtf16(k.vertical)
                                        + QStringLiteral("\u0001ＭＳ Ｐゴシック,10,False,False,False,False,0"));
@@ -45,10 +46,10 @@ TEST_F(RoomLabelTest, TheNameKeepsItsFontAndTakesANewOne)
     ui->pushFontAnswer({});
     rename([&](RoomNameForm& dlg) {
         EXPECT_EQ(dlg.Text1->Text(), QStringLiteral("和室"));
-        QTest::mouseClick(dlg.cmdFont, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.cmdFont);
         EXPECT_EQ(dlg.GetFont(), font);
         EXPECT_EQ(dlg.GetFontColor(), 255);
-        QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.cmdOK);
     });
     EXPECT_EQ(rec().LabelText, QStringLiteral("和室\u0001ＭＳ 明朝,12,True,False,False,False,255"));
     platform::FontDialogResult chosen;
@@ -59,8 +60,8 @@ TEST_F(RoomLabelTest, TheNameKeepsItsFontAndTakesANewOne)
     chosen.color = 0xFF0000;
     ui->pushFontAnswer(chosen);
     rename([&](RoomNameForm& dlg) {
-        QTest::mouseClick(dlg.cmdFont, Qt::LeftButton);
-        QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.cmdFont);
+        EXPECT_USER_CLICK(dlg.cmdOK);
     });
     EXPECT_EQ(rec().LabelText, QStringLiteral("和室\u0001ＭＳ ゴシック,14,False,True,False,False,16711680"));
 }
@@ -68,8 +69,8 @@ TEST_F(RoomLabelTest, TheNameKeepsItsFontAndTakesANewOne)
 TEST_F(RoomLabelTest, CancelKeepsTheName)
 {
     rename([&](RoomNameForm& dlg) {
-        QTest::mouseClick(dlg.tbV, Qt::LeftButton);
-        QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.tbV);
+        EXPECT_USER_CLICK(dlg.cmdCancel);
     });
     EXPECT_EQ(rec().LabelText, QStringLiteral("洋室"));
 }

@@ -7,6 +7,7 @@
 #include "app/palettes/room_palette.h"
 #include "platform/draw/canvas.h"
 #include "platform/ui/controls.h"
+#include "support/user_input.h"
 
 namespace {
 RoomSelectForm& palette() { return *RoomSelectForm::existing(); }
@@ -184,7 +185,7 @@ TEST_F(RoomPaletteTest, UserCannotCloseItAndAltF4IsSwallowed)
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(RoomSelectForm::existing(), &p);
     // No top band on the room palette.
-    QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(20, 3));
+    EXPECT_EQ(userinput::click(&p, Qt::LeftButton, Qt::NoModifier, QPoint(20, 3)).toStdString(), "");
     EXPECT_EQ(moves, 0);
 }
 

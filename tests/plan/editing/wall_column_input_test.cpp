@@ -6,6 +6,7 @@
 #include "app/palettes/kabe_palette.h"
 #include "plan/model/object_store.h"
 #include "platform/ui/controls.h"
+#include "support/user_input.h"
 
 namespace {
 struct Column {
@@ -46,7 +47,7 @@ protected:
         clickTool(*p.Toolbar1, QStringLiteral("kHasira"));
         ASSERT_EQ(form->curCmd, 30);
         ASSERT_TRUE(p.Option2[size_t(option)]->isEnabled()) << option;
-        QTest::mouseClick(p.Option2[size_t(option)], Qt::LeftButton);
+        EXPECT_USER_CLICK(p.Option2[size_t(option)]);
         ASSERT_TRUE(p.Option2[size_t(option)]->Value());
     }
     void place(int storey, int option, PlanPoint at)
@@ -81,7 +82,7 @@ TEST_F(WallColumnInputTest, AColumnWithinTheWallThicknessIsReplacedAndOneFurther
         grid(10);
         place(1, Storey, {0, 0});
         ASSERT_EQ(columns(7), (std::vector<Column>{{{0, 0}, 6}}));
-        QTest::mouseClick(palette().Option2[Stair], Qt::LeftButton);
+        EXPECT_USER_CLICK(palette().Option2[Stair]);
         // A grid of the distance itself puts the click exactly there.
         if (c.distance != 0)
             grid(c.distance);
@@ -132,7 +133,7 @@ TEST_F(WallColumnInputTest, ARightClickPlacesNothingAndAPorchColumnTakesItsDefau
     sql(QStringLiteral("UPDATE \"その他リスト\" SET \"デフォルト\" = 66 WHERE \"項目ID\" = 6"));
     place(1, Porch, {10, 10});
     click(40, 10, Qt::RightButton);
-    QTest::mouseClick(palette().Option2[Kachi], Qt::LeftButton);
+    EXPECT_USER_CLICK(palette().Option2[Kachi]);
     click(-130, 10);
     ASSERT_EQ(columns(7), (std::vector<Column>{{{-130, 10}, 10}, {{10, 10}, 3}}));
     for (int16_t n : nodesOf(7, ObjKind::Kabe)) {
@@ -149,7 +150,7 @@ TEST_F(WallColumnInputTest, ARightClickPlacesNothingAndAPorchColumnTakesItsDefau
     }
     // Without the estimate database the porch column has no sheet.
     gMasterDBPath = dir.filePath(QStringLiteral("missing.mfl"));
-    QTest::mouseClick(palette().Option2[Porch], Qt::LeftButton);
+    EXPECT_USER_CLICK(palette().Option2[Porch]);
     click(150, 10);
     EXPECT_EQ(gKabeRec[gDrawNode[Drawlinks[7].First].RecIndex].SheetId, -1);
 }
@@ -204,7 +205,7 @@ TEST_F(WallColumnInputTest, TheToolOptionAndHeightGiveTheElementsKindHeightsAndS
         clickTool(*p.Toolbar1, QString::fromLatin1(c.tool));
         ASSERT_EQ(form->curCmd, 16);
         if (c.option >= 0)
-            QTest::mouseClick(p.Option1[size_t(c.option)], Qt::LeftButton);
+            EXPECT_USER_CLICK(p.Option1[size_t(c.option)]);
         p.Text1->setText(QString::fromLatin1(c.height));
         move(-50, 0);
         click(-50, 0);
@@ -292,7 +293,7 @@ TEST_F(WallColumnInputTest, HeightPromptAsksAgainUntilTheAnswerIsANumberInRange)
 TEST_F(WallColumnInputTest, WithTheNodeTableFullTheOldColumnStays)
 {
     place(1, Storey, {0, 0});
-    QTest::mouseClick(palette().Option2[Stair], Qt::LeftButton);
+    EXPECT_USER_CLICK(palette().Option2[Stair]);
     int filled = 0;
     while (CommonETCModule::AddDrawLink(7) != -1 && filled < 40000)
         ++filled;

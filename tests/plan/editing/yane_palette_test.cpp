@@ -8,6 +8,7 @@
 #include "plan/model/drawing_reset.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/numeric.h"
+#include "support/user_input.h"
 
 namespace {
 QWidget* editOf(platform::TextBox* t) { return static_cast<QWidget*>(t->lineEdit()); }
@@ -69,12 +70,14 @@ TEST_F(YanePaletteTest, OpensOwnedAtTheCanvasCornerAndIsDraggedOnlyByItsTopBand)
     EXPECT_TRUE(p.windowFlags() & Qt::Tool);
     EXPECT_EQ(p.frameGeometry().topLeft(), corner());
 
-    QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(10, 7));
+    // The band is the row above the tool buttons: the strips along the top.
+    EXPECT_EQ(userinput::click(&p, Qt::LeftButton, Qt::NoModifier, QPoint(10, 1)).toStdString(), "");
     EXPECT_EQ(moves, 1);
-    QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(9, 7));
-    QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(10, 8));
-    QTest::mouseClick(&p, Qt::RightButton, {}, QPoint(10, 7));
+    EXPECT_EQ(userinput::click(&p, Qt::LeftButton, Qt::NoModifier, QPoint(9, 1)).toStdString(), "");
+    EXPECT_EQ(userinput::click(&p, Qt::RightButton, Qt::NoModifier, QPoint(10, 1)).toStdString(), "");
     EXPECT_EQ(moves, 1);
+    // Lower down the tool buttons take the press.
+    EXPECT_NE(p.childAt(10, 7), nullptr);
 
     QTest::keyClick(&p, Qt::Key_F4, Qt::AltModifier);
     EXPECT_FALSE(p.close());
@@ -95,6 +98,8 @@ TEST_F(YanePaletteTest, LeavingTheRoofToolsUnloadsItAndAReloadStartsFromTheDefau
     p.move(p.pos() + QPoint(40, 30));
     clickTool(*p.Toolbar1, QStringLiteral("kMado"));   // a roof tool keeps it
     EXPECT_EQ(YaneSelectForm::existing(), &p);
+    // The roof window's width box has the focus as the palette closes.
+    p.RoofWindWidth->setFocus();
 
     form->CmdInputRoomBox();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -117,9 +122,10 @@ TEST_F(YanePaletteTest, RoofButtonStartsTheGableSettingWithTheVergePanel)
     EXPECT_EQ(p.ShownPanel(), 2);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(visibleIn(p.SubPanel[size_t(i)], &p), i == 2) << i;
-    // The client area is the panel under the tool bar.
+    // The client area is the panel under the strips and the tool bar.
     EXPECT_EQ(p.width(), p.SubPanel[2]->width());
-    EXPECT_EQ(p.height(), p.SubPanel[2]->height() + p.Toolbar1->height());
+    EXPECT_EQ(p.Toolbar1->y() + p.Toolbar1->height(), p.SubPanel[2]->y());
+    EXPECT_EQ(p.height(), p.SubPanel[2]->height() + p.SubPanel[2]->y());
     EXPECT_EQ(p.frameGeometry().topLeft(), corner());
 }
 
@@ -146,7 +152,7 @@ TEST_F(YanePaletteTest, EachToolStartsItsCommandAndShowsItsPanel)
         clickTool(*p.Toolbar1, QString::fromLatin1(c.key));
         EXPECT_EQ(form->curCmd, c.cmd) << c.key;
         EXPECT_EQ(p.ShownPanel(), c.panel) << c.key;
-        EXPECT_EQ(p.height(), p.SubPanel[size_t(c.panel)]->height() + p.Toolbar1->height()) << c.key;
+        EXPECT_EQ(p.height(), p.SubPanel[size_t(c.panel)]->height() + p.SubPanel[size_t(c.panel)]->y()) << c.key;
         EXPECT_EQ(YaneSelectForm::existing(), &p) << c.key;
     }
 }
@@ -219,7 +225,7 @@ TEST_F(YanePaletteTest, OutlinesButtonMakesTheAutomaticEavesOrdinary)
     YaneSelectForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("select"));
     ASSERT_TRUE(visibleIn(p.NokiToNokiButton, &p));
-    QTest::mouseClick(p.NokiToNokiButton, Qt::LeftButton);
+    EXPECT_USER_CLICK(p.NokiToNokiButton);
     int ordinary = 0, gray = 0;
     for (int16_t n : nodesOf(10, ObjKind::Noki)) {
         if (gDrawNode[n].Code != 1)
