@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "platform/vb/cp932.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void LauncherTest::click(const QString& text)
 {
     const QPoint at = centreOf(text);
     ASSERT_FALSE(at.isNull()) << qPrintable(text);
-    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(userinput::click(view()->viewport(), Qt::LeftButton, {}, at).toStdString(), "") << qPrintable(text);
     processEvents();
 }
 
@@ -206,7 +207,7 @@ void LauncherTest::clickEmpty(Qt::MouseButton button)
 {
     const QPoint corner(view()->viewport()->width() - 3, view()->viewport()->height() - 3);
     ASSERT_FALSE(view()->indexAt(corner).isValid());
-    QTest::mouseClick(view()->viewport(), button, {}, corner);
+    EXPECT_EQ(userinput::click(view()->viewport(), button, {}, corner).toStdString(), "");
     processEvents();
 }
 
@@ -215,8 +216,7 @@ void LauncherTest::doubleClick(const QString& text)
     const QPoint at = centreOf(text);
     ASSERT_FALSE(at.isNull()) << qPrintable(text);
     // Press and release, then the second press that is the double click.
-    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(userinput::doubleClick(view()->viewport(), Qt::LeftButton, {}, at).toStdString(), "") << qPrintable(text);
     processEvents();
 }
 
@@ -241,7 +241,7 @@ bool LauncherTest::rightClick(const QString& text, const QString& pick, std::fun
             inside(menu);
         for (QAction* a : menu->actions())
             if (!pick.isEmpty() && a->text() == pick && a->isEnabled() && a->isVisible()) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                EXPECT_EQ(userinput::click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center()).toStdString(), "");
                 break;
             }
         if (menu->isVisible())
@@ -249,8 +249,7 @@ bool LauncherTest::rightClick(const QString& text, const QString& pick, std::fun
     });
     const QPoint at = text.isEmpty() ? QPoint(view()->viewport()->width() - 3, view()->viewport()->height() - 3)
                                      : centreOf(text);
-    QTest::mousePress(view()->viewport(), Qt::RightButton, {}, at);
-    QTest::mouseRelease(view()->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(userinput::click(view()->viewport(), Qt::RightButton, {}, at).toStdString(), "") << qPrintable(text);
     processEvents();
     return opened;
 }

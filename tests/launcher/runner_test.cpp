@@ -7,6 +7,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/cp932.h"
 #include "support/test_helpers.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(RunnerTest, NewPlanStartsVozurWithoutADocumentAndListsTheFolderAgain)
 {
     stub(QStringLiteral("vozur"), QStringLiteral("touch '%1'").arg(drawings() + QStringLiteral("/new.qsz")));
     ASSERT_NE(start(), nullptr);
-    QTest::mouseClick(&form->SSCommand1(3), Qt::LeftButton);
+    EXPECT_USER_CLICK(&form->SSCommand1(3));
     processEvents();
     const QList<QStringList> r = runs(QStringLiteral("vozur"));
     ASSERT_EQ(r.size(), 1);
@@ -169,15 +170,15 @@ TEST_F(RunnerTest, TheWebButtonsOpenThePagesInTheBrowserOfIndexHtml)
 
     // No browser known: nothing happens.
     stub(QStringLiteral("xdg-mime"), QStringLiteral("true"), stubs() + QStringLiteral("/xdg-mime"));
-    QTest::mouseClick(&form->SSCommand1(4), Qt::LeftButton);
+    EXPECT_USER_CLICK(&form->SSCommand1(4));
     processEvents();
 
     const QString share = root.path() + QStringLiteral("/share/applications");
     writeFile(share + QStringLiteral("/test-browser.desktop"),
               "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\n");
     stub(QStringLiteral("xdg-mime"), QStringLiteral("echo test-browser.desktop"), stubs() + QStringLiteral("/xdg-mime"));
-    QTest::mouseClick(&form->SSCommand1(4), Qt::LeftButton);
-    QTest::mouseClick(&form->SSCommand1(2), Qt::LeftButton);
+    EXPECT_USER_CLICK(&form->SSCommand1(4));
+    EXPECT_USER_CLICK(&form->SSCommand1(2));
     processEvents();
     const QDeadlineTimer deadline(10000);
     while (runs(QStringLiteral("browser")).size() < 2 && !deadline.hasExpired())

@@ -96,7 +96,7 @@ protected:
             return MainModule::Ended();
         platform::SSCommand& button = form->SSCommand1(1);
         EXPECT_TRUE(button.isVisibleTo(form));
-        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_USER_CLICK(&button);
         if (MainModule::Ended())
             form = nullptr; // unloaded
         processEvents();
@@ -235,7 +235,7 @@ TEST_F(UpdateTest, TheSizeLabelCountsStartedKilobytesAndTheUserCanStopTheDownloa
                 return;
             poll.stop();
             progress = shown.copy();
-            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            EXPECT_USER_CLICK(f->Command1);
         });
         poll.start(20);
         watcher->calls.clear();
@@ -387,7 +387,7 @@ TEST_F(UpdateTest, TheMainAndUpdateWindowsShowTheirControlsWhole)
         poll.stop();
         seen = true;
         EXPECT_EQ(faultsOf(f), "");
-        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        EXPECT_USER_CLICK(f->Command1);
     });
     poll.start(20);
     EXPECT_FALSE(clickUpdate());
