@@ -614,7 +614,12 @@ void PersForm::OnFormActivate()
     OnFormResizeLayout();
     QCoreApplication::sendPostedEvents();
     SSSplitter1->setLockHeight(QStringLiteral("Pane A"), false);
-    SSSplitter1->setPaneHeight(QStringLiteral("Pane A"), platform::pixelsToTwips(Toolbar4->sizeHint().height() + 4));
+    // The pane holds the film's bar and, under it, the window size ribbons,
+    // which would otherwise lie below the pane under the film.
+    const int ribbonTop = platform::twipsToPixels(20) + Toolbar4->sizeHint().height() + 2;
+    for (platform::SSRibbon* r : SSRibbon1)
+        r->move(r->x(), ribbonTop);
+    SSSplitter1->setPaneHeight(QStringLiteral("Pane A"), platform::pixelsToTwips(ribbonTop + SSRibbon1[0]->height() + 4));
     SSSplitter1->setLockHeight(QStringLiteral("Pane A"), true);
     SSSplitter1->setPaneWidth(QStringLiteral("Pane A"), platform::pixelsToTwips(112));
     SSSplitter1->setPaneWidth(QStringLiteral("Pane C"), platform::pixelsToTwips(40));

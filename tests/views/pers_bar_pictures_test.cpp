@@ -71,7 +71,7 @@ TEST_F(PersFormTest, BarButtonsShowTheirPicturesInsteadOfKeysAndTheOthersKeepThe
     EXPECT_EQ(shown(f.Toolbar9, "2F").text, QStringLiteral("2F"));
 
     // A picture button still works by its key.
-    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kTateKaiten")));
+    clickKey(f.Toolbar1, "kTateKaiten");
     QCoreApplication::processEvents();
     EXPECT_EQ(f.Toolbar1->Buttons(QStringLiteral("kTateKaiten")).Value(), platform::tbrPressed);
     EXPECT_EQ(f.Toolbar1->Buttons(QStringLiteral("kYokoKaiten")).Value(), platform::tbrUnpressed);

@@ -1,6 +1,6 @@
 // The perspective window's bars as the user clicks them: the plan pane of the
-// interior view, the rendering switches, the main tool bar, the wheel and the
-// pads, and the camera film's buttons.
+// interior view, the rendering switches, the main tool bar, the wheel, the
+// camera film's buttons, and the handlers of the hidden twins and pads.
 #include "pers_form_fixture.h"
 
 #include <QSet>
@@ -29,12 +29,6 @@
 #include "sheets/document/sheet_settings.h"
 
 namespace {
-
-void clickKey(platform::Toolbar* bar, const char* key)
-{
-    bar->clickButton(bar->Buttons(QString::fromLatin1(key)));
-    QCoreApplication::processEvents();
-}
 
 bool pressed(platform::Toolbar* bar, const char* key)
 {
@@ -102,7 +96,7 @@ protected:
     }
 };
 
-TEST_F(PersBarsTest, PlanPaneFitsTheStoreyZoomsBetweenSixAndFortyEightAndLeavesThePlanSwitchesAsTheyWere)
+TEST_F(PersBarsTest, PlanPaneFitsTheStoreyZoomsBetweenSixAndFortyEightAlsoByItsHiddenTwinsHandlerAndLeavesThePlanSwitches)
 {
     PersForm& f = openInside();
     gDispSunpou = -1, DispYukamoyou = 0, gDispTatamimoyou = 0, gPlanScale = 2500, gViewScaleX = 7.5;
@@ -132,8 +126,9 @@ TEST_F(PersBarsTest, PlanPaneFitsTheStoreyZoomsBetweenSixAndFortyEightAndLeavesT
     EXPECT_EQ(gPlanScale, 2500);
     EXPECT_EQ(gViewScaleX, 7.5);
 
-    // The ribbon twin zooms by 80 % about the centre and comes up again.
-    f.SSRibbon8[5]->click();
+    // The hidden ribbon twin's handler zooms by 80 % about the centre and
+    // lets the ribbon up again.
+    runHiddenClickHandler(f.SSRibbon8[5]);
     EXPECT_EQ(f.Picture4->ScaleWidth(), 24 * 400);
     EXPECT_EQ(f.Picture4->ScaleLeft(), 200);
     EXPECT_FALSE(f.SSRibbon8[5]->Value());
@@ -303,7 +298,7 @@ TEST_F(PersFormTest, MainToolBarSetsMouseModesAndClearsASelectionFirst)
     EXPECT_NE(at(f, centre(f).x(), centre(f).y()), 0u) << "rendered once without the selection";
 }
 
-TEST_F(PersFormTest, WheelWalksInsideAndPadsAndTimerTurnBelowZero)
+TEST_F(PersFormTest, WheelWalksInsideAndTheHiddenPadsHandlersAndTimerTurnBelowZero)
 {
     FileIOModule::InitDrawingData();
     buildModel();
@@ -327,14 +322,14 @@ TEST_F(PersFormTest, WheelWalksInsideAndPadsAndTimerTurnBelowZero)
     EXPECT_EQ(view0().CameraY, y0 - 500);
 
     // Left pad at 0 gives -10, and so does a timer step.
-    f.SSCommand2[2]->click();
+    runHiddenClickHandler(f.SSCommand2[2]);
     EXPECT_EQ(f.mYaw, -10);
     f.OnTimer1Timer();
     EXPECT_EQ(f.mYaw, -20);
     EXPECT_FALSE(f.Timer1->Enabled());
     // The pan pad moves the camera to the right of the view inside.
     TDModule::GetCameraPosition(x0, h0, y0);
-    f.SSCommand3[1]->click();
+    runHiddenClickHandler(f.SSCommand3[1]);
     EXPECT_EQ(view0().CameraHeight, h0 + 50);
 }
 
@@ -358,7 +353,7 @@ TEST_F(PersFormTest, FilmKeepsTenCamerasAndItsButtonsFollowTheSelection)
     EXPECT_EQ(TDModule::GetViewTarget(), f.Picture2);
 
     const int16_t first = PersViewModule::GetPersViewByOrder(1);
-    QTest::mouseClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(userinput::click(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50)).toStdString(), "");
     EXPECT_EQ(f.mFilmIndex, 1);
     EXPECT_TRUE(enabled(bar, "kUp"));
     clickKey(bar, "kUp");
@@ -413,8 +408,9 @@ TEST_F(PersFormTest, DepthButtonHandsTheSettingsToTheDialogAndTakesThemOnlyOnOk)
             t->deleteLater();
             shown = d->GetDepthMode() && d->GetDepthBegin() == 5000;
             d->SetDefTab(QStringLiteral("effect"));
-            QTest::mouseClick(d->Check1, Qt::LeftButton, {}, QPoint(5, 5));   // depth cue off
-            QTest::mouseClick(ok ? d->SSCommand1 : d->SSCommand2, Qt::LeftButton);
+            // depth cue off
+            EXPECT_EQ(userinput::click(d->Check1, Qt::LeftButton, {}, QPoint(5, 5)).toStdString(), "");
+            EXPECT_USER_CLICK(ok ? d->SSCommand1 : d->SSCommand2);
         });
         t->start();
         f.Picture2->Image().fill(Qt::black);
@@ -429,7 +425,7 @@ TEST_F(PersFormTest, DepthButtonHandsTheSettingsToTheDialogAndTakesThemOnlyOnOk)
     }
 }
 
-TEST_F(PersBarsTest, ExtraLayerKeysTakeTheEyeHeightFromTheLayerTable)
+TEST_F(PersBarsTest, TheHiddenPlanBarsExtraLayerKeyHandlersTakeTheEyeHeightFromTheLayerTable)
 {
     PersForm& f = openInside();
     f.mPlanStoreyS = false;
@@ -440,7 +436,9 @@ TEST_F(PersBarsTest, ExtraLayerKeysTakeTheEyeHeightFromTheLayerTable)
     } rows[] = {{"s05F", 1, 2, 1500}, {"s1F", 1, 1, 1500}, {"s2F", 2, 1, 1605}, {"s3F", 3, 1, 1605}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.key);
-        clickKey(f.Toolbar3, r.key);
+        // The bar holds state only and stays hidden: its handler is run.
+        f.Toolbar3->clickButton(f.Toolbar3->Buttons(QString::fromLatin1(r.key)));
+        QCoreApplication::processEvents();
         int32_t x = 0, h = 0, y = 0;
         TDModule::GetCameraPosition(x, h, y);
         EXPECT_EQ(h, FileIOModule::GetStoreyTableValue(r.storey, r.layer) + CommonETCModule::GetStoreyBaseLevel(r.storey)
@@ -448,7 +446,8 @@ TEST_F(PersBarsTest, ExtraLayerKeysTakeTheEyeHeightFromTheLayerTable)
         EXPECT_EQ(f.mFloor, r.storey);
         EXPECT_TRUE(f.mPlanStoreyS);
     }
-    clickKey(f.Toolbar3, "1F");
+    f.Toolbar3->clickButton(f.Toolbar3->Buttons(QStringLiteral("1F")));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(f.mPlanStoreyS);
 }
 
@@ -457,7 +456,7 @@ TEST_F(PersFormTest, SizeRibbonsCentreTheWindowAtTheirSize)
     buildModel();
     PersForm& f = open();
     const QRect screen = f.screen()->geometry();
-    f.SSRibbon1[1]->click();
+    EXPECT_USER_CLICK(f.SSRibbon1[1]);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.width(), platform::twipsToPixels(7680));
     EXPECT_EQ(f.height(), platform::twipsToPixels(5790));
@@ -469,7 +468,7 @@ TEST_F(PersFormTest, SizeRibbonsCentreTheWindowAtTheirSize)
     EXPECT_FALSE(f.SSRibbon1[1]->Value()) << "a resize by the user releases it";
 }
 
-TEST_F(PersFormTest, NightWithALampPressesLightAndTheLightTwinPutsNightBack)
+TEST_F(PersFormTest, NightWithALampPressesLightAndTheHiddenLightTwinsHandlerPutsNightBack)
 {
     buildModel();
     const int16_t lamp = mapOf("lamp.bmp", qRgb(255, 255, 240));
@@ -494,12 +493,12 @@ TEST_F(PersFormTest, NightWithALampPressesLightAndTheLightTwinPutsNightBack)
     EXPECT_EQ(gAmbientFactor, 0.3f);
 
     // The hidden twins: releasing the light ribbon also ends the night.
-    f.SSRibbon6[5]->click();
+    runHiddenClickHandler(f.SSRibbon6[5]);
     EXPECT_NE(gPointLightsOn, 0);
     EXPECT_TRUE(f.SSRibbon6[4]->isEnabled());
-    f.SSRibbon6[4]->click();
+    runHiddenClickHandler(f.SSRibbon6[4]);
     EXPECT_EQ(gAmbientFactor, 0.3f);
-    f.SSRibbon6[5]->click();
+    runHiddenClickHandler(f.SSRibbon6[5]);
     EXPECT_EQ(gPointLightsOn, 0);
     EXPECT_FALSE(f.SSRibbon6[4]->Value());
     EXPECT_FALSE(f.SSRibbon6[4]->isEnabled());

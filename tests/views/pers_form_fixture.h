@@ -2,6 +2,7 @@
 // The perspective window opened on a small model (a box on the ground and a
 // slab), as the plan window's "パース" opens it: shown, activated, then
 // driven with the keyboard and the mouse.
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include "platform/draw/picturebox.h"
 #include "platform/io/registry.h"
 #include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
+#include "support/user_input.h"
 #include "views/pers_form.h"
 
 class PersFormTest : public SceneTest {
@@ -53,6 +56,25 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         QCoreApplication::processEvents();
         return f;
+    }
+    // A bar button clicked where the user clicks it, on the window; a hidden,
+    // covered or off-window button fails the test with the reason.
+    static void clickKey(platform::Toolbar* bar, const char* key)
+    {
+        QWidget* w = bar->Buttons(QString::fromLatin1(key)).widget();
+        ASSERT_NE(w, nullptr) << key;
+        EXPECT_EQ(userinput::click(w).toStdString(), "") << key;
+        QCoreApplication::processEvents();
+    }
+    // A control the window keeps hidden (a twin that holds state) has no
+    // user's path: its own click handler is run from code, as its click
+    // would run it.
+    static void runHiddenClickHandler(QAbstractButton* b)
+    {
+        ASSERT_NE(b, nullptr);
+        ASSERT_FALSE(b->isVisible()) << "a visible control is clicked by position";
+        b->click();
+        QCoreApplication::processEvents();
     }
     QRgb at(PersForm& f, int x, int y) { return f.Picture2->Image().pixel(x, y) & 0xFFFFFFu; }
     // A key pressed (or let go) on the window; each event a new moment, as
