@@ -293,9 +293,17 @@ void AppInit()
     const QString clear = CommonModule::GetIniString(QStringLiteral("Program"), QStringLiteral("ClearCache"),
                                                      QString(), heimen);
     if (!clear.isEmpty()) {
-        ClearTempCache();
-        if (clear != QLatin1String("every"))
-            platform::DeletePrivateProfileKey(QStringLiteral("Program"), QStringLiteral("ClearCache"), heimen);
+        // On a read-only install the key cannot be taken out: the user's own
+        // settings remember that this installed file's request was done.
+        const QString stamp = clear + QLatin1Char(' ')
+                              + QFileInfo(heimen).lastModified().toUTC().toString(Qt::ISODateWithMs);
+        const bool once = clear != QLatin1String("every");
+        if (!once || GetHeimenSetting(QStringLiteral("Program"), QStringLiteral("ClearCacheDone"), QString()) != stamp) {
+            ClearTempCache();
+            if (once
+                && !platform::DeletePrivateProfileKey(QStringLiteral("Program"), QStringLiteral("ClearCache"), heimen))
+                SaveHeimenSetting(QStringLiteral("Program"), QStringLiteral("ClearCacheDone"), stamp);
+        }
     }
     // 2-4.
     gDataFolderLong = CommonModule::ExpandPathNames(gDataFolder);

@@ -20,6 +20,7 @@
 #include "platform/sys/uihooks.h"
 #include "sample_house.h"
 #include "support/write_faults.h"
+#include "plan/model/user_settings.h"
 
 namespace {
 
@@ -210,6 +211,35 @@ TEST(AppInit, ClearCacheOnceOrEveryTime)
     StartModule::AppInit();
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Bihin.dat")));
     EXPECT_EQ(gKabeAtu[0], 120);
+    gDataFolder = savedData;
+    gTempFolder = savedTemp;
+}
+
+// On a read-only install the request to clear once cannot be taken out of
+// the installed file: the user's settings note it as done for that file, so
+// the caches are not cleared at every start; a newer installed file asks again.
+TEST(AppInit, ClearCacheOnceNotedInTheUsersSettingsIsNotRepeated)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/heimen.ini");
+    const QString savedData = gDataFolder, savedTemp = gTempFolder;
+    gDataFolder = dir.path();
+    gTempFolder = dir.path();
+    platform::WritePrivateProfileString(QStringLiteral("Program"), QStringLiteral("ClearCache"), QStringLiteral("1"), ini);
+    const QString stamp = QStringLiteral("1 ") + QFileInfo(ini).lastModified().toUTC().toString(Qt::ISODateWithMs);
+    ASSERT_TRUE(SaveHeimenSetting(QStringLiteral("Program"), QStringLiteral("ClearCacheDone"), stamp));
+    writeFile(dir.path() + QStringLiteral("/Bihin.dat"), "cache");
+    StartModule::AppInit();
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Bihin.dat"))) << "cleared again";
+
+    // The installed file changed (an update asks again): cleared once more.
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QFileInfo(ini).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+    f.close();
+    StartModule::AppInit();
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Bihin.dat")));
+    SaveHeimenSetting(QStringLiteral("Program"), QStringLiteral("ClearCacheDone"), QString());
     gDataFolder = savedData;
     gTempFolder = savedTemp;
 }
