@@ -29,6 +29,7 @@
 #include "support/user_input.h"
 #include "support/outside_tool.h"
 #include "support/master_db.h"
+#include "support/menu_input.h"
 
 namespace {
 
@@ -71,30 +72,10 @@ protected:
         ASSERT_TRUE(MakeMasterDatabase(gMasterDBPath, &error)) << error.toStdString();
     }
 
-    // Waits (a little) for a menu to open.
-    static bool waitShown(QWidget* w)
-    {
-        for (int i = 0; i < 200 && !w->isVisible(); ++i)
-            QTest::qWait(5);
-        return w->isVisible();
-    }
-    // Chooses File > 印刷 > item with the mouse: a click on the menu bar's
-    // title, a click on 印刷, a click on the item.
+    // File > 印刷 > item, clicked through the menu bar and its menus.
     void choosePrintItem(const char* item)
     {
-        QMenuBar* bar = form->menuBar;
-        platform::MenuItem& file = form->mnu(QStringLiteral("mnuFile"));
-        ASSERT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->actionGeometry(file.action()).center()), QString());
-        ASSERT_TRUE(waitShown(file.menu()));
-        platform::MenuItem& print = form->mnu(QStringLiteral("mnuPrint"));
-        ASSERT_EQ(userinput::click(file.menu(), Qt::LeftButton, {},
-                                   file.menu()->actionGeometry(print.action()).center()),
-                  QString());
-        ASSERT_TRUE(waitShown(print.menu()));
-        platform::MenuItem& it = form->mnu(QString::fromLatin1(item));
-        ASSERT_EQ(userinput::click(print.menu(), Qt::LeftButton, {},
-                                   print.menu()->actionGeometry(it.action()).center()),
-                  QString());
+        ASSERT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(item)).action()), QString());
         QCoreApplication::processEvents();
     }
 

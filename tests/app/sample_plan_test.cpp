@@ -38,6 +38,7 @@
 #include "platform/ui/menu.h"
 #include "start_fixture.h"
 #include "support/when_shown.h"
+#include "support/menu_input.h"
 
 namespace {
 
@@ -85,26 +86,10 @@ protected:
         QCoreApplication::processEvents();
         ProgramStartTest::TearDown();
     }
-    static bool waitShown(QWidget* w)
-    {
-        for (int i = 0; i < 200 && !w->isVisible(); ++i)
-            QTest::qWait(5);
-        return w->isVisible();
-    }
-    // File > 印刷 > item with the mouse.
+    // File > 印刷 > item, clicked through the menu bar and its menus.
     void choosePrintItem(const char* item)
     {
-        QMenuBar* bar = form->menuBar;
-        platform::MenuItem& file = form->mnu(QStringLiteral("mnuFile"));
-        ASSERT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->actionGeometry(file.action()).center()), QString());
-        ASSERT_TRUE(waitShown(file.menu()));
-        platform::MenuItem& print = form->mnu(QStringLiteral("mnuPrint"));
-        ASSERT_EQ(userinput::click(file.menu(), Qt::LeftButton, {}, file.menu()->actionGeometry(print.action()).center()),
-                  QString());
-        ASSERT_TRUE(waitShown(print.menu()));
-        platform::MenuItem& it = form->mnu(QString::fromLatin1(item));
-        ASSERT_EQ(userinput::click(print.menu(), Qt::LeftButton, {}, print.menu()->actionGeometry(it.action()).center()),
-                  QString());
+        ASSERT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(item)).action()), QString());
         QCoreApplication::processEvents();
     }
     PreviewHeyaDat& preview(const char* item)

@@ -2,7 +2,7 @@
 // paths inside the data folder kept relative to it.
 #include <QFileInfo>
 
-#include "menu_input.h"
+#include "support/menu_input.h"
 #include "sheet_window_fixture.h"
 
 using namespace CADModule;

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "menu_input.h"
+#include "support/menu_input.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/io/binstream.h"
 #include "sheet_window_fixture.h"

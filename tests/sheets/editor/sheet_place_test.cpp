@@ -20,7 +20,7 @@
 #include "sheets/document/view_codes.h"
 #include "sheets/editor/cad_site_table.h"
 #include "sheets/tools/cad_option_form.h"
-#include "menu_input.h"
+#include "support/menu_input.h"
 #include "sheet_window_fixture.h"
 
 using namespace CADModule;

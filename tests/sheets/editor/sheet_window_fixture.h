@@ -29,7 +29,7 @@
 #include "sheets/document/printer_access.h"
 #include "sheets/document/sheet_settings.h"
 #include "sheets/editor/cad_form.h"
-#include "menu_input.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

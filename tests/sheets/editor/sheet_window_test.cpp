@@ -4,7 +4,7 @@
 
 #include "elements/fittings/sumbnail_control.h"
 #include "platform/ui/threed.h"
-#include "menu_input.h"
+#include "support/menu_input.h"
 #include "sheet_window_fixture.h"
 
 using namespace CADModule;
