@@ -23,6 +23,11 @@ QString DataFileToRead(const QString& name) { return platform::userDataFileToRea
 
 QString DataFileToWrite(const QString& name) { return platform::userDataFileToWrite(gDataFolder, name); }
 
+QStringList DataFolderEntries(const QString& folder, const QStringList& nameFilters)
+{
+    return platform::userDataFolderEntries(gDataFolder, folder, nameFilters);
+}
+
 QString UserDataWriteFailure(const QString& what, const QString& name, const QString& cause)
 {
     return what + QStringLiteral("を保存できませんでした。\n") + platform::userDataFolderPath() + QLatin1Char('/')

@@ -51,3 +51,6 @@ QString DataFileToRead(const QString& name);
 QString DataFileToWrite(const QString& name);
 // The message for a change that could not be kept: what, where, why.
 QString UserDataWriteFailure(const QString& what, const QString& name, const QString& cause);
+// The files matching nameFilters in a data-relative folder: the installed
+// ones and the user's own, each name once.
+QStringList DataFolderEntries(const QString& folder, const QStringList& nameFilters);

@@ -244,10 +244,8 @@ void SetTextureForm::fillSetList(const QString& select)
 {
     Combo1->setEnabled(false);
     Combo1->Clear();
-    const QString folder = SetFolder();
-    if (!folder.isEmpty()) {
-        QDir d(folder);
-        const QStringList files = d.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Unsorted);
+    {
+        const QStringList files = DataFolderEntries(QStringLiteral("テクスチャ設定/外観"), {QStringLiteral("*.dat")});
         for (const QString& f : files) {
             const QString name = f.section(QLatin1Char('.'), 0, 0);
             Combo1->AddItem(name);
@@ -286,12 +284,12 @@ void SetTextureForm::pickSlot(int slot)
 void SetTextureForm::SaveMapFile(const QString& name)
 {
     // A typed name must not lead out of the set folder.
-    const std::optional<QString> path =
-        platform::resolveInFolder(gDataFolder, QStringLiteral("テクスチャ設定/外観/") + name + QStringLiteral(".dat"));
-    if (!path || name.isEmpty())
+    const QString relative = QStringLiteral("テクスチャ設定/外観/") + name + QStringLiteral(".dat");
+    if (!platform::staysInFolder(relative) || name.isEmpty() || name.contains(QLatin1Char('/')))
         return;
     try {
-        platform::TextWriter out = platform::TextWriter::createFile(*path);
+        // Saved into the user's copy: the installed sets stay as shipped.
+        platform::TextWriter out = platform::TextWriter::createFile(DataFileToWrite(relative));
         for (int i = 0; i < kSlots; ++i) {
             out.writeString(Label1[i]->Caption());
             out.endWrite();
@@ -315,8 +313,7 @@ void SetTextureForm::onAdd()
 {
     FileSelectForm& f = FileSelectForm::instance();
     f.setTitle(QStringLiteral("外観用テクスチャ設定の追加"));
-    const QString folder = SetFolder();
-    f.setPath(folder.isEmpty() ? gDataFolder + QStringLiteral("/テクスチャ設定/外観") : folder);
+    f.setDataFolder(QStringLiteral("テクスチャ設定/外観"));
     f.setFileExt(QStringLiteral("dat"));
     f.setFileTitle(Combo1->Text());
     f.GetFiles();

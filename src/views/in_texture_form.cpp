@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "textures/texture_remove_msg_form.h"
 #include "textures/texture_select_form.h"
 #include "views/dialogs/file_select_form.h"
@@ -23,7 +24,6 @@
 namespace {
 int px(double twips) { return platform::twipsToPixels(twips); }
 
-QString setFolder() { return gDataFolder + QStringLiteral("/テクスチャ設定/内観"); }
 
 // A set name must make a plain file name in the set folder.
 bool acceptableSetName(const QString& name)
@@ -221,7 +221,7 @@ void InTextureForm::RefreshAll()
 QStringList InTextureForm::setNames()
 {
     QStringList names;
-    const QStringList files = QDir(setFolder()).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    const QStringList files = DataFolderEntries(QStringLiteral("テクスチャ設定/内観"), {QStringLiteral("*.ini")});
     for (const QString& f : files) {
         const QString name = f.left(f.indexOf(QLatin1Char('.')));
         if (!name.isEmpty() && !names.contains(name))
@@ -390,7 +390,7 @@ void InTextureForm::OnAddClick()
     writeBackLabels(shownTag_);
     FileSelectForm& f = FileSelectForm::instance();
     f.setTitle(QStringLiteral("内観用テクスチャ設定の追加"));
-    f.setPath(setFolder());
+    f.setDataFolder(QStringLiteral("テクスチャ設定/内観"));
     f.setFileExt(QStringLiteral("ini"));
     f.setFileTitle(Combo1->currentText());
     f.GetFiles();

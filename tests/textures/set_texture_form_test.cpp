@@ -2,8 +2,12 @@
 // as a user drives it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -17,6 +21,7 @@
 #include "model3d/store/model_tables.h"
 #include "plan/model/exterior_textures.h"
 #include "platform/io/ini.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -89,9 +94,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // The user's saved set: saves go to the user's copy.
     QByteArray read(const QString& name)
     {
-        QFile f(gDataFolder + QStringLiteral("/テクスチャ設定/外観/") + name);
+        QFile f(platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/外観/") + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList table()
@@ -239,7 +245,7 @@ TEST_F(ExteriorTextureSets, OverwriteWritesThirtyOneQuotedLines)
 TEST_F(ExteriorTextureSets, ASetThatCannotBeWrittenSaysSo)
 {
     SetTextureForm& f = open();
-    ASSERT_TRUE(QDir().mkpath(gDataFolder + QStringLiteral("/テクスチャ設定/外観/taken.dat")));
+    ASSERT_TRUE(QDir().mkpath(platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/外観/taken.dat")));
     f.Combo1->setText(QStringLiteral("taken"));
     ui->pushMsgBoxAnswer(vb::vbYes);
     EXPECT_USER_CLICK(f.SSCommand3);
@@ -283,6 +289,7 @@ TEST_F(ExteriorTextureSets, AddNamesTheSetInTheFileListDialog)
     });
     QTest::mouseClick(f.SSCommand2, Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(gDataFolder + QStringLiteral("/テクスチャ設定/外観/later.dat")));
+    EXPECT_FALSE(QFile::exists(platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/外観/later.dat")));
     EXPECT_EQ(f.Combo1->Text(), QStringLiteral("short"));
 }
 
@@ -369,3 +376,73 @@ TEST_F(ExteriorTextureSets, PartPagesTieEachPickerToItsPartOnTheIllustration)
 }
 
 } // namespace
+
+namespace {
+
+// Every file of a folder tree with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+} // namespace
+
+// On a read-only install a set added by the user goes to the user's copy,
+// is listed with the installed ones, and opens; a set of an installed name
+// saved by the user is the one read from then on.
+TEST_F(ExteriorTextureSets, ASetSavedOnAReadOnlyInstallGoesToTheUsersCopyIsListedAndOpens)
+{
+    const QString installed = gDataFolder + QStringLiteral("/テクスチャ設定/外観");
+    const QMap<QString, QByteArray> before = snapshot(gDataFolder);
+    ASSERT_EQ(::chmod(QFile::encodeName(installed).constData(), 0555), 0);
+    struct Restore {
+        QString path;
+        ~Restore() { ::chmod(QFile::encodeName(path).constData(), 0755); }
+    } restore{installed};
+
+    SetTextureForm& f = open();
+    clickSlot(f, 4, Qt::RightButton);
+    QStringList listed;
+    whenShown<FileSelectForm>([&](FileSelectForm& d) {
+        d.Text1->setText(QStringLiteral("洋風"));
+        EXPECT_USER_CLICK(d.Command1[0]);
+    });
+    EXPECT_USER_CLICK(f.SSCommand2);
+    QStringList expected = defaults;
+    expected[4].clear();
+    EXPECT_EQ(read(QStringLiteral("洋風.dat")), setFile(expected));
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(u'\n').toStdString();
+    QStringList sets;
+    for (int i = 0; i < f.Combo1->ListCount(); ++i)
+        sets << f.Combo1->List(i);
+    sets.sort();
+    EXPECT_EQ(sets, (QStringList{QStringLiteral("default"), QStringLiteral("old"), QStringLiteral("short"),
+                                 QStringLiteral("洋風")}));
+    EXPECT_EQ(f.Combo1->Text(), QStringLiteral("洋風"));
+
+    // The next add lists both folders, the user's name once.
+    f.Combo1->setText(QStringLiteral("short"));
+    ui->pushMsgBoxAnswer(vb::vbYes);
+    EXPECT_USER_CLICK(f.SSCommand3);   // overwrites "short" in the user's copy
+    whenShown<FileSelectForm>([&](FileSelectForm& d) {
+        for (int i = 0; i < d.List1->ListCount(); ++i)
+            listed << d.List1->List(i);
+        EXPECT_USER_CLICK(d.Command1[1]);
+    });
+    EXPECT_USER_CLICK(f.SSCommand2);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("default"), QStringLiteral("old.v2"), QStringLiteral("short"),
+                                   QStringLiteral("洋風")}));
+
+    CommonETCModule::LoadExteriorTextureSet(QStringLiteral("洋風"));
+    EXPECT_EQ(table(), expected);
+    CommonETCModule::LoadExteriorTextureSet(QStringLiteral("short"));
+    EXPECT_EQ(table(), expected) << "the user's set of an installed name is the one read";
+    EXPECT_EQ(snapshot(gDataFolder), before) << "the installed files stay as they were";
+}

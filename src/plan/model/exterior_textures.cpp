@@ -15,7 +15,11 @@ namespace {
 // The set file of a name; nullopt for a name that would leave the folder.
 std::optional<QString> setFile(const QString& name)
 {
-    return platform::resolveInFolder(gDataFolder, QStringLiteral("テクスチャ設定/外観/") + name + QStringLiteral(".dat"));
+    const QString relative = QStringLiteral("テクスチャ設定/外観/") + name + QStringLiteral(".dat");
+    if (!platform::staysInFolder(relative))
+        return std::nullopt;
+    // The user's own set of that name first, else the installed one.
+    return DataFileToRead(relative);
 }
 
 } // namespace

@@ -45,7 +45,8 @@ std::optional<int32_t> decimal(const QString& text)
     return int32_t(v);
 }
 
-QString setFolder() { return gDataFolder + QStringLiteral("/テクスチャ設定/内観"); }
+// Data-relative.
+QString setFolder() { return QStringLiteral("テクスチャ設定/内観"); }
 
 void refuse(const QString& name)
 {
@@ -111,7 +112,8 @@ std::optional<QString> InteriorSetPath(const QString& name)
     if (!platform::staysInFolder(name) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QStringLiteral("."))
         return std::nullopt;
-    return setFolder() + QLatin1Char('/') + name + QStringLiteral(".ini");
+    // The user's own set of that name first, else the installed one.
+    return DataFileToRead(setFolder() + QLatin1Char('/') + name + QStringLiteral(".ini"));
 }
 
 void LoadInteriorTextureSettings()
@@ -182,7 +184,7 @@ void LoadInteriorEtcTextures()
 
 bool SaveInteriorTextureIni(const QString& name)
 {
-    const std::optional<QString> target = InteriorSetPath(name);
+    std::optional<QString> target = InteriorSetPath(name);
     if (!target) {
         refuse(name);
         return false;
@@ -193,6 +195,9 @@ bool SaveInteriorTextureIni(const QString& name)
     QString tempPath;
     int error = 0;
     try {
+        // Saved into the user's copy (started from the installed set of
+        // that name, if any): the installed sets stay as shipped.
+        target = DataFileToWrite(setFolder() + QLatin1Char('/') + name + QStringLiteral(".ini"));
         QTemporaryFile temp(platform::privateTempFolder() + QStringLiteral("/naikan-XXXXXX.ini"));
         if (!temp.open()) {
             error = vb::ErrPathFileAccess;
@@ -214,7 +219,6 @@ bool SaveInteriorTextureIni(const QString& name)
                 } else {
                     const QByteArray bytes = written.readAll();
                     written.close();
-                    QDir().mkpath(setFolder());
                     error = platform::WriteWholeFile(*target, bytes);
                 }
             }

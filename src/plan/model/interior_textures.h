@@ -55,7 +55,8 @@ QString InteriorSelectorPath();
 // Records the set new rooms start with in the user's copy of the selector;
 // false, after saying so, when it cannot be kept.
 bool SaveInteriorSelector(const QString& name);
-// The set file of a name; nullopt for a name that would leave the folder.
+// The set file of a name to read (the user's own first); nullopt for a name
+// that would leave the folder.
 std::optional<QString> InteriorSetPath(const QString& name);
 
 } // namespace NaikanModule

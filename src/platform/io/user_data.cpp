@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "platform/io/folders.h"
 #include "platform/io/safe_file.h"
@@ -89,6 +90,38 @@ bool isUserDataFile(const QString& path)
 {
     const QString root = userDataFolderPath() + u'/';
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(root);
+}
+
+} // namespace platform
+
+namespace platform {
+
+QStringList userDataFolderEntries(const QString& installedFolder, const QString& folder,
+                                  const QStringList& nameFilters)
+{
+    if (!staysInFolder(folder))
+        return {};
+    const QString relative = QDir::cleanPath(toSlashes(folder));
+    QStringList dirs;
+    // The user's copy first, so that its spelling of a shared name is kept.
+    const QString own = userDataFolderPath() + u'/' + relative;
+    dirs << (QFileInfo(own).isDir() ? own : findIgnoringCase(own).value_or(QString()));
+    dirs << resolveInFolder(installedFolder, relative).value_or(QString());
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString& dir : dirs) {
+        if (dir.isEmpty())
+            continue;
+        const QStringList found =
+            QDir(dir).entryList(nameFilters, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : found)
+            if (!seen.contains(name.toLower())) {
+                seen.insert(name.toLower());
+                names << name;
+            }
+    }
+    names.sort();
+    return names;
 }
 
 } // namespace platform

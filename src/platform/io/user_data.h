@@ -4,6 +4,7 @@
 // $XDG_DATA_HOME/vozur (default ~/.local/share/vozur) under the same
 // relative name, and a copy found there is read before the installed file.
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -24,5 +25,16 @@ QString userDataFileToWrite(const QString& installedFolder, const QString& name)
 
 // True when path lies inside the user's data folder.
 bool isUserDataFile(const QString& path);
+
+} // namespace platform
+
+namespace platform {
+
+// The file names matching nameFilters in folder (data-relative) of the
+// installed data folder and of the user's copy together, each name once
+// (letter case ignored), sorted by name. The user's saves live apart from the
+// installed ones, and a list of the folder must show both.
+QStringList userDataFolderEntries(const QString& installedFolder, const QString& folder,
+                                  const QStringList& nameFilters);
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
+#include "platform/io/user_data.h"
+#include "program/program_globals.h"
 #include "program/settings_files.h"
 
 namespace {
@@ -91,11 +93,25 @@ bool FileSelectForm::ValidFileName(const QString& name)
 
 void FileSelectForm::NoDelete() { Command2->setVisible(false); }
 
+void FileSelectForm::setDataFolder(const QString& folder)
+{
+    dataFolder_ = folder;
+    path_ = gDataFolder + QLatin1Char('/') + folder;
+}
+
 void FileSelectForm::GetFiles()
 {
     List1->Clear();
     files_.clear();
-    if (!path_.isEmpty()) {
+    if (!dataFolder_.isEmpty()) {
+        for (const QString& name : DataFolderEntries(dataFolder_, {QStringLiteral("*.") + ext_})) {
+            const QString item = name.left(name.size() - 4);
+            if (item.isEmpty() || files_.contains(item))
+                continue;
+            files_.insert(item, DataFileToRead(dataFolder_ + QLatin1Char('/') + name));
+            List1->AddItem(item);
+        }
+    } else if (!path_.isEmpty()) {
         const QDir dir(path_);
         const QStringList names =
             dir.entryList({QStringLiteral("*.") + ext_}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -103,7 +119,7 @@ void FileSelectForm::GetFiles()
             const QString item = name.left(name.size() - 4);
             if (item.isEmpty() || files_.contains(item))
                 continue;
-            files_.insert(item, name);
+            files_.insert(item, path_ + QLatin1Char('/') + name);
             List1->AddItem(item);
         }
     }
@@ -139,7 +155,11 @@ void FileSelectForm::OnCommand2Click()
     if (vb::MsgBox(QStringLiteral("「") + item + QStringLiteral("」を削除しますか？"),
                    vb::vbYesNo | vb::vbDefaultButton2) == vb::vbYes) {
         const auto file = files_.constFind(item);
-        if (file != files_.constEnd() && QFile::remove(path_ + QLatin1Char('/') + *file)) {
+        // An installed file is shared: only the user's own copy goes.
+        if (file != files_.constEnd() && !dataFolder_.isEmpty() && !platform::isUserDataFile(*file)) {
+            vb::MsgBox(QStringLiteral("「") + item + QStringLiteral("」は最初から入っている設定なので削除できません。"),
+                       vb::vbExclamation);
+        } else if (file != files_.constEnd() && QFile::remove(*file)) {
             files_.remove(item);
             List1->RemoveItem(i);
         }

@@ -23,7 +23,9 @@ public:
     void setTitle(const QString& title) { setWindowTitle(title); }
     // The folder of the listed files ('/' separated, no trailing separator).
     QString Path() const { return path_; }
-    void setPath(const QString& path) { path_ = path; }
+    void setPath(const QString& path) { path_ = path, dataFolder_.clear(); }
+    // Lists a data-relative folder: the installed files and the user's own.
+    void setDataFolder(const QString& folder);
     // The extension of the listed files, without the dot.
     QString FileExt() const { return ext_; }
     void setFileExt(const QString& ext) { ext_ = ext; }
@@ -53,10 +55,10 @@ private:
     bool validateName();
     void OnCommand2Click();
 
-    QString path_, ext_, fileTitle_;
+    QString path_, ext_, fileTitle_, dataFolder_;
     bool ok_ = false;
     bool nameLeft_ = false;
-    // The file behind each listed item, so that a delete removes exactly
-    // what the list showed.
+    // The file behind each listed item (its full path), so that a delete
+    // removes exactly what the list showed.
     QMap<QString, QString> files_;
 };
