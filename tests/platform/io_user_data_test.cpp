@@ -128,3 +128,20 @@ TEST_F(UserDataTest, NamesLeavingTheFolderAndAFolderThatCannotBeMadeAreRefused)
 }
 
 } // namespace
+
+// A folder's list holds the installed files and the user's, a name the two
+// share once; a folder name that leaves the data folder lists nothing.
+TEST_F(UserDataTest, AFolderListJoinsTheInstalledFilesAndTheUsersOwn)
+{
+    put(installed + QStringLiteral("/セット/標準.ini"), "a");
+    put(installed + QStringLiteral("/セット/共通.ini"), "a");
+    put(installed + QStringLiteral("/セット/説明.txt"), "a");
+    put(own + QStringLiteral("/セット/和風.ini"), "b");
+    put(own + QStringLiteral("/セット/共通.INI"), "b");
+    const QStringList filters{QStringLiteral("*.ini")};
+    EXPECT_EQ(userDataFolderEntries(installed, QStringLiteral("セット"), filters),
+              (QStringList{QStringLiteral("共通.INI"), QStringLiteral("和風.ini"), QStringLiteral("標準.ini")}));
+    EXPECT_EQ(userDataFolderEntries(installed, QStringLiteral("空"), filters), QStringList{});
+    EXPECT_EQ(userDataFolderEntries(installed, QStringLiteral("無い"), filters), QStringList{});
+    EXPECT_EQ(userDataFolderEntries(installed, QStringLiteral("../installed/セット"), filters), QStringList{});
+}

@@ -21,6 +21,8 @@
 #include "platform/ui/menu.h"
 #include "views/dialogs/file_select_form.h"
 #include "views/in_texture_form.h"
+#include "platform/io/user_data.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -31,6 +33,20 @@ QString runTool(const QString& program, const QStringList& args)
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QStringLiteral(">");
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList comboItems(const platform::ComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->ListCount(); ++i)
+        out << c->List(i);
+    return out;
 }
 
 QStringList listItems(const platform::ListBox* l)
@@ -74,6 +90,8 @@ protected:
         EstimateDbWindowTest::TearDown();
     }
     static QString setFolder() { return gDataFolder + QStringLiteral("/テクスチャ設定/内観"); }
+    // Where the sets the user saves land.
+    static QString userSetFolder() { return platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/内観"); }
     // The menu item; `drive` acts on the modal dialog.
     void run(const std::function<void(InTextureForm&)>& drive)
     {
@@ -182,7 +200,7 @@ TEST_F(InTextureTest, ASetSavedWithAddReadsBackIntoTheSameTables)
         QTest::mouseClick(dlg.SSCommand1[0], Qt::LeftButton);
     });
     EXPECT_EQ(gTDFaceCount, 0);
-    const QString file = setFolder() + QStringLiteral("/和風.ini");
+    const QString file = userSetFolder() + QStringLiteral("/和風.ini");
     ASSERT_TRUE(QFile::exists(file));
     // Other INI readers see the name with its comma and the type after the last one.
     EXPECT_EQ(runTool(QStringLiteral("python3"),
@@ -234,6 +252,7 @@ TEST_F(InTextureTest, CancelPutsTheTablesBack)
         // "<< 追加" closed without OK saves nothing.
         addSet(dlg, QStringLiteral("x"), false);
         EXPECT_FALSE(QFile::exists(setFolder() + QStringLiteral("/x.ini")));
+        EXPECT_FALSE(QFile::exists(userSetFolder() + QStringLiteral("/x.ini")));
         QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
     });
     EXPECT_EQ(gNaikanTexSets, sets);
@@ -254,8 +273,10 @@ TEST_F(InTextureTest, ANameThatWouldLeaveTheSetFolderIsRefused)
         QTest::mouseClick(dlg.SSCommand3, Qt::LeftButton);
         EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("「新規」に上書き保存します。"));
     });
-    EXPECT_EQ(QDir(setFolder()).entryList(QDir::Files), QStringList{QStringLiteral("新規.ini")});
+    EXPECT_EQ(QDir(userSetFolder()).entryList(QDir::Files), QStringList{QStringLiteral("新規.ini")});
+    EXPECT_TRUE(QDir(setFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(QFile::exists(gDataFolder + QStringLiteral("/テクスチャ設定/x.ini")));
+    EXPECT_FALSE(QFile::exists(platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/x.ini")));
 }
 
 TEST_F(InTextureTest, TheShippedSetShowsAPictureForEveryPart)
@@ -283,6 +304,46 @@ TEST_F(InTextureTest, TheShippedSetShowsAPictureForEveryPart)
         QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
     });
     gTextFolder = savedText;
+}
+
+// On an install whose set folder must stay as shipped, a set added by the
+// user goes to the user's copy, is listed beside the installed one, opens,
+// and a deleted user set goes while the installed one cannot be deleted.
+TEST_F(InTextureTest, ASetAddedOnAReadOnlyInstallGoesToTheUsersCopyIsListedAndOpens)
+{
+    const QString shipped = QStringLiteral(VOZUR_SOURCE_DIR "/data");
+    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/テクスチャ設定/内観/標準.ini"),
+                            setFolder() + QStringLiteral("/標準.ini")));
+    const QByteArray installed = readBytes(setFolder() + QStringLiteral("/標準.ini"));
+    QStringList listed;
+    gNaikanTexSets[1][1] = QStringLiteral("mine.jpg");
+    run([&](InTextureForm& dlg) {
+        addSet(dlg, QStringLiteral("和風"));
+        EXPECT_EQ(comboItems(dlg.Combo1), (QStringList{QStringLiteral("和風"), QStringLiteral("標準")}));
+        // The add dialog lists both folders; the installed set is not deleted.
+        QTimer::singleShot(0, [&] {
+            FileSelectForm* f = FileSelectForm::existing();
+            ASSERT_TRUE(f && f->isVisible());
+            for (int i = 0; i < f->List1->ListCount(); ++i)
+                listed << f->List1->List(i);
+            clickItem(f->List1, QStringLiteral("標準"));
+            ui->pushMsgBoxAnswer(vb::vbYes);
+            EXPECT_USER_CLICK(f->Command2);
+            EXPECT_EQ(f->List1->ListCount(), 2);
+            EXPECT_USER_CLICK(f->Command1[1]);
+        });
+        EXPECT_USER_CLICK(dlg.SSCommand2);
+        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("標準")));
+        EXPECT_NE(gNaikanTexSets[1][1], QStringLiteral("mine.jpg"));
+        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("和風")));
+        EXPECT_EQ(gNaikanTexSets[1][1], QStringLiteral("mine.jpg")) << "the user's set opens";
+        QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
+    });
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("和風"), QStringLiteral("標準")}));
+    EXPECT_TRUE(ui->msgBoxPrompts().last().contains(QStringLiteral("削除できません"))) << ui->msgBoxPrompts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(userSetFolder() + QStringLiteral("/和風.ini")));
+    EXPECT_EQ(QDir(setFolder()).entryList(QDir::Files), QStringList{QStringLiteral("標準.ini")});
+    EXPECT_EQ(readBytes(setFolder() + QStringLiteral("/標準.ini")), installed);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/io/safe_file.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/cp932.h"
 
@@ -85,6 +86,11 @@ protected:
         }
     }
     QString setFile(const QString& name) const { return dir.filePath(QStringLiteral("テクスチャ設定/内観/") + name + ".ini"); }
+    // Where a set the user saves lands: the user's copy.
+    QString savedFile(const QString& name) const
+    {
+        return platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/内観/") + name + ".ini";
+    }
     void writeSet(const QString& name, const QString& text) { writeBytes(setFile(name), vb::toCp932(text)); }
     QStringList messages() const
     {
@@ -116,9 +122,9 @@ TEST_F(InteriorTexturesTest, SavedSetLoadsBackTheSameAndDefaultsAreWrittenAsValu
     gNaikan3DHabaki = QStringLiteral("h");
     gNaikan3DKaidanRail = QStringLiteral("r");
     ASSERT_TRUE(NaikanModule::SaveInteriorTextureIni(QStringLiteral("試験")));
-    EXPECT_EQ(platform::profileValue(QStringLiteral("YOUSITU"), QStringLiteral("tenjyou"), setFile(QStringLiteral("試験"))),
+    EXPECT_EQ(platform::profileValue(QStringLiteral("YOUSITU"), QStringLiteral("tenjyou"), savedFile(QStringLiteral("試験"))),
               std::optional<QString>(QStringLiteral("dummy.bmp")));
-    EXPECT_EQ(platform::profileValue(QStringLiteral("ETC"), QStringLiteral("kaidan"), setFile(QStringLiteral("試験"))),
+    EXPECT_EQ(platform::profileValue(QStringLiteral("ETC"), QStringLiteral("kaidan"), savedFile(QStringLiteral("試験"))),
               std::optional<QString>(QStringLiteral("dummy.bmp")));
 
     const auto sets = gNaikanTexSets;
@@ -150,9 +156,13 @@ TEST_F(InteriorTexturesTest, SavingAShorterMapLeavesNoOldRoomKeys)
     writeSet(QStringLiteral("古い"), rooms + QStringLiteral("[ETC]\r\nkaidan=k.jpg\r\n"));
     NaikanModule::LoadInteriorRoomTextures(QStringLiteral("古い"));
     setMap({{"和室", 1}, {"洋室", 2}});
+    const QByteArray installed = readBytes(setFile(QStringLiteral("古い")));
     ASSERT_TRUE(NaikanModule::SaveInteriorTextureIni(QStringLiteral("古い")));
-    EXPECT_EQ(platform::GetPrivateProfileKeys(QStringLiteral("ROOMS"), setFile(QStringLiteral("古い"))),
+    EXPECT_EQ(platform::GetPrivateProfileKeys(QStringLiteral("ROOMS"), savedFile(QStringLiteral("古い"))),
               (QStringList{QStringLiteral("COUNT"), QStringLiteral("ROOM1"), QStringLiteral("ROOM2")}));
+    EXPECT_EQ(NaikanModule::InteriorSetPath(QStringLiteral("古い")), savedFile(QStringLiteral("古い")))
+        << "the user's set of an installed name is the one read";
+    EXPECT_EQ(readBytes(setFile(QStringLiteral("古い"))), installed) << "the installed set stays as shipped";
 }
 
 TEST_F(InteriorTexturesTest, BadRoomEntriesArePassedOver)
@@ -192,7 +202,7 @@ TEST_F(InteriorTexturesTest, OtherIniToolsReadOursAndWeReadTheirs)
     setMap({{"和室", 1}});
     ASSERT_TRUE(NaikanModule::SaveInteriorTextureIni(QStringLiteral("新規")));
     const QString utf8 = dir.filePath(QStringLiteral("utf8.ini"));
-    writeBytes(utf8, vb::fromCp932(readBytes(setFile(QStringLiteral("新規")))).toUtf8());
+    writeBytes(utf8, vb::fromCp932(readBytes(savedFile(QStringLiteral("新規")))).toUtf8());
     EXPECT_EQ(runTool(QStringLiteral("crudini"), {QStringLiteral("--get"), utf8, QStringLiteral("WASITU"), QStringLiteral("kabe")}),
               QStringLiteral("内観\\和室_壁.jpg"));
     EXPECT_EQ(runTool(QStringLiteral("python3"),
@@ -228,6 +238,7 @@ TEST_F(InteriorTexturesTest, AFailedSaveSaysSoAndLeavesTheOldFile)
         EXPECT_FALSE(NaikanModule::SaveInteriorTextureIni(QStringLiteral("既存")));
     }
     EXPECT_EQ(readBytes(setFile(QStringLiteral("既存"))), before);
+    EXPECT_TRUE(!QFile::exists(savedFile(QStringLiteral("既存"))) || readBytes(savedFile(QStringLiteral("既存"))) == before);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("内観テクスチャ設定を保存できませんでした。")));
     EXPECT_EQ(QDir(platform::privateTempFolder()).entryList({QStringLiteral("naikan-*")}), tempsBefore);
