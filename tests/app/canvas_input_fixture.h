@@ -1,6 +1,8 @@
 #pragma once
 // The plan window driven by the mouse on its canvas: presses, releases and
-// moves at plan points (millimetres), turned into the canvas's pixels.
+// moves at plan points (millimetres), turned into the canvas's pixels and sent
+// by position through the shown window, so a press lands on the canvas only
+// where nothing covers it.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "plan/geometry/layer_codes.h"
 #include "plan/draw/plan_draw.h"
 #include "plan_window_fixture.h"
+#include "support/user_input.h"
 
 class CanvasInputTest : public PlanWindowTest {
 protected:
@@ -27,7 +30,9 @@ protected:
         gCurLayer = 0;
         gRemodelMode = 0;
         FileIOModule::ResetStoreyTables();
+        shown();
         ui->calls.clear();
+        rec.calls.clear();
     }
     void TearDown() override
     {
@@ -42,26 +47,61 @@ protected:
     }
     void press(double x, double y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
-        QTest::mousePress(form->mainCanvas, b, m, pixel(x, y));
+        shown();
+        lastAt = pixel(x, y);
+        EXPECT_EQ(userinput::press(form->mainCanvas, b, m, lastAt), QString()) << "press at " << x << ", " << y;
     }
     void release(double x, double y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
-        QTest::mouseRelease(form->mainCanvas, b, m, pixel(x, y));
+        shown();
+        lastAt = pixel(x, y);
+        EXPECT_EQ(userinput::release(form->mainCanvas, b, m, lastAt), QString()) << "release at " << x << ", " << y;
     }
     void click(double x, double y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
         press(x, y, b, m);
         release(x, y, b, m);
     }
-    // A move with the buttons given held (none by default), as the window
-    // system delivers it to the canvas.
+    // A move with the buttons given held (none by default); they must be the
+    // buttons the presses so far hold down, as the window system reports them.
+    // The window system reports no move to where the pointer already is: a
+    // move back to the same point goes by way of a point off the canvas, as
+    // the user's hand would.
     void move(double x, double y, Qt::MouseButtons held = Qt::NoButton, Qt::KeyboardModifiers m = {})
     {
-        const QPoint p = pixel(x, y);
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(form->mainCanvas->mapToGlobal(p)), Qt::NoButton, held,
-                      m);
-        QApplication::sendEvent(form->mainCanvas, &e);
+        shown();
+        EXPECT_EQ(QTestPrivate::qtestMouseButtons, held) << "move at " << x << ", " << y;
+        const QPoint at = pixel(x, y);
+        if (at == lastAt && held == Qt::NoButton)
+            pointerAway();
+        lastAt = at;
+        EXPECT_EQ(userinput::move(form->mainCanvas, at, m), QString()) << "move at " << x << ", " << y;
     }
+    // The mouse needs the window on the screen. It is shown before the test
+    // starts and the view is set up again on the canvas the shown window lays
+    // out, so the mapping a test takes is the one its clicks go through.
+    void shown()
+    {
+        if (pointerPlaced)
+            return;
+        if (!form->isVisible()) {
+            form->show();
+            QCoreApplication::processEvents();
+        }
+        form->InitScreen();
+        pointerAway();
+        QCoreApplication::processEvents();
+        pointerPlaced = true;
+    }
+    // The pointer over the window's top-left corner, off the canvas.
+    void pointerAway()
+    {
+        ASSERT_NE(form->childAt(0, 0), form->mainCanvas);
+        ASSERT_EQ(userinput::move(form, QPoint(0, 0)), QString());
+        lastAt = QPoint(-1, -1);
+    }
+    QPoint lastAt{-1, -1};
+    bool pointerPlaced = false;
     int beeps() const { return ui->count(platform::RecordingUiHandler::Kind::Beep); }
 
     // The elements of a list of a kind, in list order.

@@ -93,11 +93,14 @@ TEST_F(CommandEngineTest, OperationObjectsAreReplacedCancelledAndReleased)
 TEST_F(CommandEngineTest, OnlySiteRotationGetsMouseUp)
 {
     form->CmdInputSunpou();
+    // The pointer comes to the point before it is pressed there.
+    move(100, 100);
     log.clear();
     click(100, 100);
     move(200, 200);
     EXPECT_EQ(log, (QStringList{"dim down 1", "dim move"}));
     form->CmdShikichiKaiten();
+    move(100, 100);
     log.clear();
     click(100, 100, Qt::RightButton);
     EXPECT_EQ(log, (QStringList{"site down 2", "site up 2"}));

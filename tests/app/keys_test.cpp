@@ -80,6 +80,12 @@ protected:
     // Focus on a widget of the plan window, then the key there.
     void keyOn(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {})
     {
+        // Keys go to the active window, as the user's do: the plan window is
+        // brought to the front (a palette of it may be the active window).
+        if (form->isVisible() && !form->isActiveWindow()) {
+            form->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }));
+        }
         w->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(w, key, mods);
     }
@@ -316,7 +322,7 @@ TEST_F(KeysTest, PlanDialogsTakeEscapeAsCancelAndEnterAsTheirDefault)
     form->MarkMovePoints({corner.x - 10, corner.y - 10}, {corner.x + 10, corner.y + 10}, false);
     ASSERT_EQ(form->movePtCount, 1);
     whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
-    click(5000, 5000, Qt::RightButton);
+    click(5000, 3000, Qt::RightButton);
     EXPECT_EQ(pointsOf(room), turned);
     whenModal([](QWidget& d) {
         auto& p = static_cast<PointMoveForm&>(d);
@@ -324,7 +330,7 @@ TEST_F(KeysTest, PlanDialogsTakeEscapeAsCancelAndEnterAsTheirDefault)
         p.Text1->setFocus();
         keyInDialog(d, Qt::Key_Return);
     });
-    click(5000, 5000, Qt::RightButton);
+    click(5000, 3000, Qt::RightButton);
     EXPECT_NE(pointsOf(room), turned);
     EXPECT_EQ(PointMoveForm::existing(), nullptr);
 }

@@ -154,9 +154,9 @@ TEST_F(CanvasInputTest, RightClickDropsTheRubberBandAndZeroSizeMakesNothing)
     EXPECT_EQ(form->inputPt1, (PlanPoint{1820, 910}));
     EXPECT_FALSE(form->SizeLabel(0).Visible);
     EXPECT_TRUE(nodesOf(1, ObjKind::Room).empty());
-    // Clicking twice without a move leaves the corners equal: nothing.
+    // Clicking twice at one point leaves the corners equal: nothing.
     click(0, 0);
-    click(910, 910);
+    click(0, 0);
     EXPECT_EQ(form->cmdStep, 0);
     // A line of zero height: nothing, silently.
     click(0, 0);

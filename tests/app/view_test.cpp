@@ -126,6 +126,11 @@ TEST_F(PlanWindowTest, ZoomStepsAndTheirLimits)
 TEST_F(CanvasInputTest, AreaZoomStatesAndRectangle)
 {
     auto& c = *form->mainCanvas;
+    // The scales below reckon with a canvas 600 pixels wide inside its edge.
+    form->resize(form->size() + QSize(604, 404) - c.size());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(c.size(), QSize(604, 404));
+    form->InitScreen();
     // Where a click at the pixel of a plan point lands (pixels do not fall
     // on whole millimetres), in the view before the zoom.
     auto landed = [&](double x, double y) {

@@ -204,7 +204,7 @@ TEST_F(EditingTest, AGroupDeletedAtTheReleaseLeavesTheRestOfTheSelectionChainInt
 {
     const int16_t column = wall({910, 910}, {1200, 1200}, 3);
     const int16_t g1 = wall({0, 5460}, {3640, 5460});
-    const int16_t g2 = wall({3640, 5460}, {3640, 9100});
+    const int16_t g2 = wall({3640, 5460}, {3640, 1820});
     gDrawNode[g1].GroupNext = g2;
     gDrawNode[g1].GroupHead = -1;
     gDrawNode[g2].GroupNext = g1;
