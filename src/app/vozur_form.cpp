@@ -299,7 +299,7 @@ void VozurForm::buildMenus()
         // Shown for its own checks; the plan window uses none of its results.
         m.Click = [] {
             BukkenSaveDlg& d = BukkenSaveDlg::instance();
-            d.setFilePath(SheetSetDlg::MethodFolderOf(gInitSettingRec.Kouhou));
+            d.setDataFolder(SheetSetDlg::MethodFolderOf(gInitSettingRec.Kouhou));
             d.showModal();
             BukkenSaveDlg::unload();
         };

@@ -16,6 +16,7 @@
 #include "estimate/sheets/sheet_set_view_dlg.h"
 #include "estimate/sheets/sheet_preferences.h"
 #include "platform/io/ini.h"
+#include "platform/io/user_data.h"
 #include "platform/io/safe_file.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -288,7 +289,13 @@ TEST_F(SheetSetTest, OkCommitsTheListsAndTheRecordCancelNothing)
 TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
 {
     SheetSetDlg& d = open();
-    const QString folder = dir.path() + QStringLiteral("/初期設定/在来工法");
+    // The user's sets are saved in the user's copy.
+    const QString folder = platform::userDataFolderPath() + QStringLiteral("/初期設定/在来工法");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/初期設定/在来工法")));
+    {
+        QFile shipped(dir.path() + QStringLiteral("/初期設定/在来工法/shipped.bsd"));
+        ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
+    }
     const auto typeAndSave = [](const QString& name) {
         return [name](BukkenSaveDlg& b) {
             b.Text1->setText(name);
@@ -307,6 +314,7 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
         EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.file))) << c.typed;
     }
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/abc.ini")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/初期設定/在来工法/abc.bsd")));
     EXPECT_TRUE(d.isVisible());   // the dialog stays open
 
     // ".bsd" alone is refused.
@@ -321,15 +329,20 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
     ui->calls.clear();
     ui->pushMsgBoxAnswer(vb::vbNo);
     QString secondName;
+    QStringList listed;
     {
         ModalAnswer<BukkenSaveDlg> answer({typeAndSave(QStringLiteral("abc.bsd")), [&](BukkenSaveDlg& b) {
                                                secondName = b.Text1->Text();
+                                               for (int i = 0; i < b.File1->ListCount(); ++i)
+                                                   listed << b.File1->List(i);
                                                QTest::mouseClick(&b.Command1(1), Qt::LeftButton);
                                            }});
         QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
         EXPECT_EQ(answer.shown, 2);
     }
     EXPECT_EQ(secondName, QStringLiteral("abc.bsd"));
+    // The list shows the user's sets and the installed ones.
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("abc.bsd"), QStringLiteral("abc.BSD.bsd"), QStringLiteral("shipped.bsd")}));
     ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
     EXPECT_EQ(ui->msgBoxPrompts()[0], QStringLiteral("「abc.bsd」は既に存在します。\r上書きしますか？"));
     // The usual file: the title just saved and the method.
@@ -346,15 +359,18 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
 TEST_F(SheetSetTest, ASetThatCannotBeWrittenLeavesTheOldSetAndItsSettingsAndSaysSo)
 {
     SheetSetDlg& d = open();
-    const QString folder = dir.path() + QStringLiteral("/初期設定/在来工法");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    // An installed set of the name: the user's save takes its place for the
+    // user, the installed files stay as shipped.
+    const QString installed = dir.path() + QStringLiteral("/初期設定/在来工法");
+    const QString folder = platform::userDataFolderPath() + QStringLiteral("/初期設定/在来工法");
+    ASSERT_TRUE(QDir().mkpath(installed));
     const auto put = [](const QString& path, const QByteArray& bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    put(folder + QStringLiteral("/old.bsd"), "old set\r\n");
-    put(folder + QStringLiteral("/old.ini"), "[INIT]\r\nMODULE=1000\r\n[Yane]\r\nyaneatumi=250\r\n");
+    put(installed + QStringLiteral("/old.bsd"), "old set\r\n");
+    put(installed + QStringLiteral("/old.ini"), "[INIT]\r\nMODULE=1000\r\n[Yane]\r\nyaneatumi=250\r\n");
     const auto typeAndSave = [](const QString& name) {
         return [name](BukkenSaveDlg& b) {
             b.Text1->setText(name);
@@ -372,11 +388,8 @@ TEST_F(SheetSetTest, ASetThatCannotBeWrittenLeavesTheOldSetAndItsSettingsAndSays
     const QStringList prompts = ui->msgBoxPrompts();
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("「old.bsd」を保存できませんでした。"))) << prompts[1].toStdString();
-    QFile bsd(folder + QStringLiteral("/old.bsd")), ini(folder + QStringLiteral("/old.ini"));
-    ASSERT_TRUE(bsd.open(QIODevice::ReadOnly) && ini.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bsd.readAll(), QByteArray("old set\r\n"));
-    EXPECT_EQ(ini.readAll(), QByteArray("[INIT]\r\nMODULE=1000\r\n[Yane]\r\nyaneatumi=250\r\n"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file is left";
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/old.bsd")));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() <= 1) << "no temporary file is left";
 
     // With room on the disk both are replaced, and the settings file keeps its other keys.
     ui->calls.clear();
@@ -391,6 +404,9 @@ TEST_F(SheetSetTest, ASetThatCannotBeWrittenLeavesTheOldSetAndItsSettingsAndSays
               QStringLiteral("250"));
     EXPECT_FALSE(platform::GetPrivateProfileString(QStringLiteral("INIT"), QStringLiteral("noki1"), {}, iniPath).isEmpty());
     EXPECT_NE(readAllOf(folder + QStringLiteral("/old.bsd")), QByteArray("old set\r\n"));
+    EXPECT_EQ(readAllOf(installed + QStringLiteral("/old.bsd")), QByteArray("old set\r\n"));
+    EXPECT_EQ(readAllOf(installed + QStringLiteral("/old.ini")),
+              QByteArray("[INIT]\r\nMODULE=1000\r\n[Yane]\r\nyaneatumi=250\r\n"));
 }
 
 TEST_F(SheetSetTest, ASetNameThatLeavesTheMethodFolderIsRefused)
@@ -431,12 +447,12 @@ TEST_F(SheetSetTest, FileHoldsAHeaderTheColumnsAndOneLinePerRow)
     for (int16_t method : {1, 2, 3}) {
         gInitSettingRec.Kouhou = method;
         const QString folder = d.GetMethodFolder();
-        EXPECT_EQ(folder, dir.path() + (method == 2 ? QStringLiteral("/初期設定/2X4工法") : QStringLiteral("/初期設定/在来工法")));
+        EXPECT_EQ(folder, method == 2 ? QStringLiteral("初期設定/2X4工法") : QStringLiteral("初期設定/在来工法"));
         EXPECT_EQ(d.ProposedFileName(), method == 2 ? QStringLiteral("新規2x4設定.bsd") : QStringLiteral("新規在来設定.bsd"));
     }
     // The preview reads it back, the doubled quote included, kind by kind.
     SheetSetViewDlg& v = SheetSetViewDlg::instance();
-    v.setPath(dir.path());
+    v.setPath(QStringLiteral("."));
     v.setListData({QStringLiteral("two.bsd"), QStringLiteral("未定義"), QStringLiteral("none.bsd"), QString()});
     EXPECT_EQ(v.List1->ListCount(), 3);
     v.setSelIndex(0);

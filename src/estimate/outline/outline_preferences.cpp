@@ -134,9 +134,6 @@ void SekkeiGaiyoModel::ApplyInitSettings(const QString& iniPath)
 
 QString SekkeiGaiyoModel::FirstDefaultSheetSetFile()
 {
-    const QDir dir(gDataFolder + QStringLiteral("/初期設定/在来工法"));
-    if (!dir.exists())
-        return QString();
-    const QStringList names = dir.entryList({QStringLiteral("*.bsd")}, QDir::Files, QDir::Name);
+    const QStringList names = DataFolderEntries(QStringLiteral("初期設定/在来工法"), {QStringLiteral("*.bsd")});
     return names.isEmpty() ? QString() : names.first();
 }

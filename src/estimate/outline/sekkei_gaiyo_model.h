@@ -134,7 +134,7 @@ public:
     void DropSheetBackup();
 
     // ---- initial-settings files ----
-    // The folder of method option 0-2 under the data folder.
+    // The data-relative folder of method option 0-2.
     static QString MethodFolder(int option);
     // "未設定", then the method's "*.bsd" names sorted without letter case.
     void FillSheetSetList(int option);

@@ -18,6 +18,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 
 namespace {
 
@@ -42,17 +43,15 @@ QString SekkeiGaiyoModel::MethodFolder(int option)
     static const char16_t* const kFolders[3] = {u"初期設定/在来工法", u"初期設定/2X4工法", u"初期設定/木質パネル工法"};
     if (option < 0 || option > 2)
         return QString();
-    return gDataFolder + QLatin1Char('/') + QString::fromUtf16(kFolders[option]);
+    return QString::fromUtf16(kFolders[option]);
 }
 
 void SekkeiGaiyoModel::FillSheetSetList(int option)
 {
     BukkenCmb.clear();
     BukkenCmb.add(kNone, 0);
-    const QDir dir(MethodFolder(option));
-    if (!dir.exists())
-        return;
-    QStringList names = dir.entryList({QStringLiteral("*.bsd")}, QDir::Files);
+    // The installed sets and the user's own.
+    QStringList names = DataFolderEntries(MethodFolder(option), {QStringLiteral("*.bsd")});
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     for (const QString& name : names)
@@ -78,7 +77,7 @@ void SekkeiGaiyoModel::OnBukkenCmbClick()
     if (chosen != kNone) {
         if (kouhouIndex < 0)
             return;
-        const QString path = MethodFolder(kouhouIndex) + QLatin1Char('/') + chosen;
+        const QString path = DataFileToRead(MethodFolder(kouhouIndex) + QLatin1Char('/') + chosen);
         InitSettingRec read = gBukkenSheetSet;
         bool ok = ReadSheetSetFile(path, read);
         QString error;

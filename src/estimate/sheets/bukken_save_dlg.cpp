@@ -1,5 +1,7 @@
 #include "estimate/sheets/bukken_save_dlg.h"
 
+#include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,6 +12,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/filelists.h"
 #include "platform/ui/twips.h"
+#include "platform/io/folders.h"
+#include "platform/io/user_data.h"
 #include "program/program_globals.h"
 
 namespace {
@@ -95,6 +99,14 @@ void BukkenSaveDlg::setFilePath(const QString& path)
         // A folder that could not be made lists nothing; the write check
         // reports it.
     }
+}
+
+void BukkenSaveDlg::setDataFolder(const QString& folder)
+{
+    const QString own = platform::userDataFolderPath() + QLatin1Char('/') + folder;
+    QDir().mkpath(own);
+    File1->setAlsoListed(platform::resolveInFolder(gDataFolder, folder).value_or(QString()));
+    setFilePath(own);
 }
 
 bool BukkenSaveDlg::SetDefault() const { return Check1->Value() == platform::vbChecked; }

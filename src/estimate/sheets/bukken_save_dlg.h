@@ -31,6 +31,9 @@ public:
     void setFileTitle(const QString& title);
     QString FilePath() const;
     void setFilePath(const QString& path);
+    // Saves into the user's copy of a data-relative folder (made here); the
+    // list shows the installed sets of that folder too.
+    void setDataFolder(const QString& folder);
     bool SetDefault() const;
 
     // name with ".bsd" (case as written) or appended; empty for ".bsd" alone.

@@ -19,6 +19,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/io/ini.h"
 #include "platform/io/safe_file.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -26,6 +27,7 @@
 #include "platform/vb/cp932.h"
 #include "platform/vb/error.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 
 namespace {
 
@@ -400,7 +402,7 @@ int SheetSetDlg::WriteBsdFile(const QString& path, const QString& iniPath)
 
 QString SheetSetDlg::MethodFolderOf(int16_t method)
 {
-    return gDataFolder + QStringLiteral("/初期設定/") + (method == 2 ? QStringLiteral("2X4工法") : QStringLiteral("在来工法"));
+    return QStringLiteral("初期設定/") + (method == 2 ? QStringLiteral("2X4工法") : QStringLiteral("在来工法"));
 }
 
 QString SheetSetDlg::GetMethodFolder()
@@ -412,12 +414,9 @@ QString SheetSetDlg::GetMethodFolder()
 
 void SheetSetDlg::EnsureSettingsFolders()
 {
-    const QString top = gDataFolder + QStringLiteral("/初期設定");
-    if (!Gaiyo::PathExists(top))
-        QDir().mkdir(top);
-    const QString method = GetMethodFolder();
-    if (!Gaiyo::PathExists(method))
-        QDir().mkdir(method);
+    // The user's sets are kept in the user's copy; the installed folder is
+    // only read.
+    QDir().mkpath(platform::userDataFolderPath() + QLatin1Char('/') + GetMethodFolder());
 }
 
 void SheetSetDlg::WriteDefaultPreference(const QString& title)
@@ -674,19 +673,33 @@ void SheetSetDlg::SaveInitialSettings()
     EnsureSettingsFolders();
     for (;;) {
         BukkenSaveDlg& save = BukkenSaveDlg::instance();
-        save.setFilePath(GetMethodFolder());
+        const QString folder = GetMethodFolder();
+        save.setDataFolder(folder);
         if (save.FileTitle().isEmpty())
             save.setFileTitle(proposedName_);
         save.showModal();
         if (save.Cancel())
             break;
         const QString path = save.FilePath() + QLatin1Char('/') + save.FileTitle();
-        if (QFileInfo::exists(path) &&
+        // An installed set of that name is replaced for this user only.
+        const bool taken = QFileInfo::exists(path) || QFileInfo::exists(gDataFolder + QLatin1Char('/') + folder
+                                                                         + QLatin1Char('/') + save.FileTitle());
+        if (taken &&
             vb::MsgBox(QStringLiteral("「") + QFileInfo(path).fileName() + QStringLiteral("」は既に存在します。") +
                            QLatin1Char('\r') + QStringLiteral("上書きしますか？"),
                        vb::vbYesNo | vb::vbQuestion, gAppTitle) != vb::vbYes)
             continue;
-        const int error = WriteBsdFile(path, path.chopped(3) + QStringLiteral("ini"));
+        // The settings file keeps the keys of the set it replaces: the
+        // user's copy starts from the installed one of that name.
+        int error = 0;
+        QString iniPath = path.chopped(3) + QStringLiteral("ini");
+        try {
+            iniPath = DataFileToWrite(folder + QLatin1Char('/') + QFileInfo(iniPath).fileName());
+        } catch (const vb::RuntimeError& e) {
+            error = e.number();
+        }
+        if (error == 0)
+            error = WriteBsdFile(path, iniPath);
         if (error != 0) {
             vb::MsgBox(QStringLiteral("「") + QFileInfo(path).fileName() + QStringLiteral("」を保存できませんでした。\n")
                            + vb::errorDescription(error),

@@ -47,7 +47,7 @@ public:
     // written, else the error number.
     // With iniPath, the module settings are written beside it in the same step.
     int WriteBsdFile(const QString& path, const QString& iniPath = QString());
-    // The folder of the current construction method; keeps the name proposed
+    // The data-relative folder of the current construction method; keeps the name proposed
     // for a new file of that method.
     QString GetMethodFolder();
     // The same for any method: 2 "2X4工法", every other "在来工法".

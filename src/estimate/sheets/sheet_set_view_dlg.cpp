@@ -14,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/cp932.h"
+#include "program/settings_files.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void SheetSetViewDlg::OnList1Click()
     if (entry == QStringLiteral("未定義"))
         ClearLists();
     else
-        LoadPreview(path_ + QLatin1Char('/') + entry);
+        LoadPreview(DataFileToRead(path_ + QLatin1Char('/') + entry));
     bindGrid();
 }
 

@@ -37,6 +37,8 @@ public:
     bool Cancel() const { return cancel_; }
     // Every element but the last is listed.
     void setListData(const QStringList& data);
+    // The data-relative folder of the listed sets; each is read from the
+    // user's copy when there is one.
     void setPath(const QString& path) { path_ = path; }
     int16_t SelIndex() const;
     void setSelIndex(int16_t index);

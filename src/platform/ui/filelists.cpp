@@ -1,6 +1,7 @@
 #include "platform/ui/filelists.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QRegularExpression>
@@ -57,6 +58,12 @@ void FileListBox::setPattern(const QString& pattern)
 
 void FileListBox::Refresh() { fill(); }
 
+void FileListBox::setAlsoListed(const QString& folder)
+{
+    alsoListed_ = folder;
+    fill();
+}
+
 void FileListBox::fill()
 {
     QStringList globs;
@@ -72,7 +79,18 @@ void FileListBox::fill()
     const QString keep = FileName();
     quiet_ = true;
     clear();
-    for (const QString& name : dir.entryList(globs, QDir::Files, QDir::Name | QDir::IgnoreCase))
+    QStringList names = dir.entryList(globs, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (!alsoListed_.isEmpty() && QFileInfo(alsoListed_).isDir()) {
+        for (const QString& name : QDir(alsoListed_).entryList(globs, QDir::Files | QDir::Readable, QDir::Name)) {
+            const bool known = std::any_of(names.begin(), names.end(), [&](const QString& n) {
+                return n.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!known)
+                names << name;
+        }
+        names.sort(Qt::CaseInsensitive);
+    }
+    for (const QString& name : names)
         addItem(name);
     setCurrentRow(-1);
     if (!keep.isEmpty())

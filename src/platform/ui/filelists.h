@@ -28,13 +28,16 @@ public:
     // -1 clears the selection; other values outside the list raise 380.
     // A new index raises Click, as a user's choice does.
     void setListIndex(int index);
+    // The files of a second folder join the list, a name Path has already
+    // once; "" lists Path alone.
+    void setAlsoListed(const QString& folder);
     // Reads the folder again (the list is not watched).
     void Refresh();
     std::function<void()> Click, DblClick, PathChange, PatternChange;
 
 private:
     void fill();
-    QString path_;
+    QString path_, alsoListed_;
     QString pattern_ = QStringLiteral("*.*");
     bool quiet_ = false;
 };

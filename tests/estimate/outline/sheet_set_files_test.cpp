@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "plan/model/storey_levels.h"
+#include "platform/io/user_data.h"
 
 namespace {
 
@@ -267,4 +268,29 @@ TEST_F(SheetSetFilesTest, SilentDefaultsMakeTheRowsAndRememberTheHeights)
     EXPECT_EQ(CommonETCModule::GetFloorLevel(1), 3000);
     EXPECT_EQ(gSheetPrepared, 0);
     EXPECT_EQ(gSheetDB.scalar(QStringLiteral("SELECT COUNT(*) FROM \"物件シート\"")).toInt(), 0);
+}
+
+// The user's saved sets stand beside the installed ones in the list; a set
+// the user saved under an installed name is the one read, with its twin.
+TEST_F(SheetSetFilesTest, TheUsersSetsAreListedWithTheInstalledOnesAndReadFirst)
+{
+    const QString rows = bsd(QStringLiteral("1"), {"\"1\",\"1\",\"11\",\"共通\",\"共通A\""});
+    writeFile(kFolder + QStringLiteral("標準.bsd"), rows);
+    writeFile(kFolder + QStringLiteral("標準.ini"), QStringLiteral("[INIT]\r\nnoki1=3300\r\n"));
+    const QString own = platform::userDataFolderPath() + QLatin1Char('/') + kFolder;
+    ASSERT_TRUE(QDir().mkpath(own));
+    for (const auto& [name, text] : {std::pair{QStringLiteral("標準.bsd"), rows},
+                                     std::pair{QStringLiteral("標準.ini"), QStringLiteral("[INIT]\r\nnoki1=4400\r\n")},
+                                     std::pair{QStringLiteral("和風.bsd"), rows}}) {
+        QFile f(own + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(vb::toCp932(text));
+    }
+    SekkeiGaiyoModel m;
+    load(m);
+    EXPECT_EQ(m.BukkenCmb.text, QStringList({"未設定", "和風.bsd", "標準.bsd"}));
+    EXPECT_EQ(SekkeiGaiyoModel::FirstDefaultSheetSetFile(), QStringLiteral("和風.bsd"));
+    m.selectBukken(entry(m, QStringLiteral("標準.bsd")));
+    EXPECT_EQ(gBukkenSheetSet.FileName, QStringLiteral("標準.bsd"));
+    EXPECT_EQ(m.TextSiyou[4], QStringLiteral("4400")) << "the user's set and its settings are read";
 }
