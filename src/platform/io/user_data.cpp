@@ -37,16 +37,28 @@ QString userDataFolderPath()
     return QDir::cleanPath(base) + QStringLiteral("/vozur");
 }
 
+namespace {
+
+// The user's copy at `own`, of any letter case; none when there is none.
+std::optional<QString> ownFile(const QString& own)
+{
+    if (QFileInfo(own).isFile())
+        return own;
+    if (auto found = findIgnoringCase(own); found && QFileInfo(*found).isFile())
+        return found;
+    return std::nullopt;
+}
+
+} // namespace
+
 QString userDataFileToRead(const QString& installedFolder, const QString& name)
 {
     if (!staysInFolder(name))
         return QDir::cleanPath(installedFolder + u'/' + toSlashes(name));
     const QString relative = cleanName(name);
     const QString own = userDataFolderPath() + u'/' + relative;
-    if (QFileInfo(own).isFile())
-        return own;
-    if (auto found = findIgnoringCase(own); found && QFileInfo(*found).isFile())
-        return *found;
+    if (auto mine = ownFile(own))
+        return *mine;
     if (auto installed = resolveInFolder(installedFolder, relative))
         return *installed;
     return installedFolder + u'/' + relative;
@@ -56,10 +68,8 @@ QString userDataFileToWrite(const QString& installedFolder, const QString& name)
 {
     const QString relative = cleanName(name);
     const QString own = userDataFolderPath() + u'/' + relative;
-    if (QFileInfo(own).isFile())
-        return own;
-    if (auto found = findIgnoringCase(own); found && QFileInfo(*found).isFile())
-        return *found;
+    if (auto mine = ownFile(own))
+        return *mine;
     const QString folder = QFileInfo(own).absolutePath();
     if (!QDir().mkpath(folder)) {
         const int err = errno;
