@@ -272,6 +272,9 @@ void RitumenForm::OnFormKeyDown(int& keyCode, int shift)
     case platform::vbKeyDown: TDModule::PanViewY(-50); break;
     default: return;
     }
+    // The key is the window's: the focused control must not also move the
+    // focus on or click.
+    keyCode = 0;
     quickRender();
 }
 
@@ -295,8 +298,10 @@ void RitumenForm::OnFormKeyPress(int& keyAscii)
         quickRender();
         break;
     default:
-        break;
+        return;
     }
+    // Taken here: a Space would also click the focused north ribbon or button.
+    keyAscii = 0;
 }
 
 void RitumenForm::OnPictureMouseDown(int button, int shift, double x, double y)

@@ -22,6 +22,7 @@
 #include "views/dialogs/file_select_form.h"
 #include "views/in_texture_form.h"
 #include "platform/io/user_data.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -92,21 +93,30 @@ protected:
     static QString setFolder() { return gDataFolder + QStringLiteral("/テクスチャ設定/内観"); }
     // Where the sets the user saves land.
     static QString userSetFolder() { return platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/内観"); }
-    // The menu item; `drive` acts on the modal dialog.
+    // The menu item chosen through the menu bar; `drive` acts on the modal
+    // dialog once it waits for the user.
     void run(const std::function<void(InTextureForm&)>& drive)
     {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             InTextureForm* dlg = InTextureForm::existing();
-            ASSERT_TRUE(dlg && dlg->isVisible());
+            if (!dlg || !dlg->inModalLoop())
+                return;
+            poll.stop();
+            ASSERT_TRUE(dlg->isVisible());
             ran = true;
             drive(*dlg);
             if (dlg->isVisible())
-                QTest::mouseClick(dlg->SSCommand1[1], Qt::LeftButton);
+                EXPECT_USER_CLICK(dlg->SSCommand1[1]);
         });
-        // Start-up shows the item; a hidden one cannot be triggered.
+        poll.start();
+        // Start-up shows the item (the fixture's window skips start-up).
         form->mnu(QStringLiteral("mnuNaikanPersSetting")).setVisible(true);
-        form->mnu(QStringLiteral("mnuNaikanPersSetting")).trigger();
+        EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QStringLiteral("mnuNaikanPersSetting")).action()),
+                  QString());
+        poll.stop();
         EXPECT_TRUE(ran);
     }
     static void selectTab(InTextureForm& dlg, const QString& caption)
@@ -114,13 +124,15 @@ protected:
         QTabBar* bar = dlg.TabStrip1->tabBar();
         for (int i = 0; i < bar->count(); ++i)
             if (bar->tabText(i) == caption)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                EXPECT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->tabRect(i).center()), QString()) << i;
     }
     static void clickItem(platform::ListBox* l, const QString& text)
     {
         for (int i = 0; i < l->ListCount(); ++i)
             if (l->List(i) == text)
-                QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center());
+                EXPECT_EQ(userinput::click(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(i)).center()),
+                          QString())
+                    << i;
     }
     // "<< 追加" answered in the file list dialog with `name` pasted in.
     static void addSet(InTextureForm& dlg, const QString& name, bool ok = true)
@@ -129,11 +141,11 @@ protected:
             FileSelectForm* f = FileSelectForm::existing();
             ASSERT_TRUE(f && f->isVisible());
             EXPECT_EQ(f->Title(), QStringLiteral("内観用テクスチャ設定の追加"));
-            f->Text1->lineEdit()->setFocus();
+            EXPECT_USER_CLICK(f->Text1->lineEdit());
             f->Text1->lineEdit()->insert(name);
-            QTest::mouseClick(f->Command1[ok ? 0 : 1], Qt::LeftButton);
+            EXPECT_USER_CLICK(f->Command1[ok ? 0 : 1]);
         });
-        QTest::mouseClick(dlg.SSCommand2, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand2);
     }
 };
 
@@ -168,7 +180,7 @@ TEST_F(InTextureTest, RoomNamesComeFromTheDatabaseOnceEach)
         EXPECT_FALSE(dlg.roomPage->isVisible());
         EXPECT_EQ(dlg.Label3[1]->Caption(), QStringLiteral("etc1.bmp"));
         EXPECT_FALSE(dlg.Label3[3]->isVisible());
-        QTest::mouseClick(dlg.SSCommand1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand1[0]);
     });
 }
 
@@ -185,7 +197,7 @@ TEST_F(InTextureTest, ASetSavedWithAddReadsBackIntoTheSameTables)
         const QString moved = dlg.List2->List(0);
         clickItem(dlg.List2, moved);
         ASSERT_TRUE(dlg.Command1[0]->isEnabled());
-        QTest::mouseClick(dlg.Command1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.Command1[0]);
         EXPECT_EQ(listItems(dlg.List1), QStringList{moved});
         EXPECT_FALSE(listItems(dlg.List2).contains(moved));
         EXPECT_EQ(gNaikanTexIndex[InTextureForm::SearchRoomName(moved)], 1);
@@ -197,7 +209,7 @@ TEST_F(InTextureTest, ASetSavedWithAddReadsBackIntoTheSameTables)
             names << gNaikanTexName[i];
             types << gNaikanTexIndex[i];
         }
-        QTest::mouseClick(dlg.SSCommand1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand1[0]);
     });
     EXPECT_EQ(gTDFaceCount, 0);
     const QString file = userSetFolder() + QStringLiteral("/和風.ini");
@@ -235,7 +247,7 @@ TEST_F(InTextureTest, ChoosingASetLoadsItAndRecordsItAsCurrent)
         EXPECT_EQ(gNaikanTexSetName, QStringLiteral("標準"));
         EXPECT_EQ(gNaikanTexSets[1][1], QStringLiteral("内観\\和室_壁.jpg"));
         EXPECT_EQ(dlg.Label1[1]->Caption(), QStringLiteral("内観\\和室_壁.jpg"));
-        QTest::mouseClick(dlg.SSCommand1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand1[0]);
     });
     EXPECT_EQ(CommonModule::GetIniString(QStringLiteral("INIT"), QStringLiteral("NAME"), QString(),
                                          NaikanModule::InteriorSelectorPath()),
@@ -247,13 +259,13 @@ TEST_F(InTextureTest, CancelPutsTheTablesBack)
     const auto sets = gNaikanTexSets;
     run([&](InTextureForm& dlg) {
         clickItem(dlg.List2, dlg.List2->List(0));
-        QTest::mouseClick(dlg.Command1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.Command1[0]);
         gNaikanTexSets[1][0] = QStringLiteral("changed.jpg");
         // "<< 追加" closed without OK saves nothing.
         addSet(dlg, QStringLiteral("x"), false);
         EXPECT_FALSE(QFile::exists(setFolder() + QStringLiteral("/x.ini")));
         EXPECT_FALSE(QFile::exists(userSetFolder() + QStringLiteral("/x.ini")));
-        QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand1[1]);
     });
     EXPECT_EQ(gNaikanTexSets, sets);
     ASSERT_EQ(gNaikanTexCount, 1);
@@ -265,12 +277,12 @@ TEST_F(InTextureTest, ANameThatWouldLeaveTheSetFolderIsRefused)
 {
     run([&](InTextureForm& dlg) {
         dlg.Combo1->lineEdit()->setText(QStringLiteral("..\\x"));
-        QTest::mouseClick(dlg.SSCommand3, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand3);
         EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("半角の\\/.<>*?|;:\"とスペースは使用できません。"));
         // A good new name typed in and confirmed makes a set of that name.
         dlg.Combo1->lineEdit()->setText(QStringLiteral("新規"));
         ui->pushMsgBoxAnswer(vb::vbYes);
-        QTest::mouseClick(dlg.SSCommand3, Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand3);
         EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("「新規」に上書き保存します。"));
     });
     EXPECT_EQ(QDir(userSetFolder()).entryList(QDir::Files), QStringList{QStringLiteral("新規.ini")});
@@ -301,7 +313,7 @@ TEST_F(InTextureTest, TheShippedSetShowsAPictureForEveryPart)
         selectTab(dlg, QStringLiteral("その他（部屋以外）"));
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(dlg.Image3[size_t(i)]->Picture().isNull()) << dlg.Label3[size_t(i)]->Caption().toStdString();
-        QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand1[1]);
     });
     gTextFolder = savedText;
 }
@@ -337,7 +349,7 @@ TEST_F(InTextureTest, ASetAddedOnAReadOnlyInstallGoesToTheUsersCopyIsListedAndOp
         EXPECT_NE(gNaikanTexSets[1][1], QStringLiteral("mine.jpg"));
         dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("和風")));
         EXPECT_EQ(gNaikanTexSets[1][1], QStringLiteral("mine.jpg")) << "the user's set opens";
-        QTest::mouseClick(dlg.SSCommand1[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.SSCommand1[1]);
     });
     EXPECT_EQ(listed, (QStringList{QStringLiteral("和風"), QStringLiteral("標準")}));
     EXPECT_TRUE(ui->msgBoxPrompts().last().contains(QStringLiteral("削除できません"))) << ui->msgBoxPrompts().join(u'\n').toStdString();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/key_input.h"
 #include "support/user_input.h"
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
@@ -54,7 +55,15 @@ protected:
         gNorthAngle = 0;
         vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"));
         form = &RitumenForm::instance();
+        showForm();
+    }
+    // Shown and active as the plan window's command opens it, so clicks and
+    // keys reach it as the user's do.
+    void showForm()
+    {
         form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         QCoreApplication::processEvents();
     }
     void TearDown() override
@@ -72,7 +81,7 @@ protected:
     }
     int16_t angleAfter(const char* key)
     {
-        form->Toolbar1->clickButton(form->Toolbar1->Buttons(QString::fromLatin1(key)));
+        EXPECT_USER_CLICK(form->Toolbar1->Buttons(QString::fromLatin1(key)).widget()) << key;
         return form->viewAngle();
     }
     QString pressedKey() const
@@ -109,7 +118,7 @@ TEST_F(RitumenTest, DirectionButtonsFollowTheNorthSide)
     // is not drawn again.
     angleAfter("kS");
     mark();
-    QTest::mouseClick(form->SSRibbon1[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSRibbon1[1]);
     EXPECT_EQ(gNorthAngle, 90.0f);
     EXPECT_EQ(pressedKey(), QStringLiteral("kE"));
     EXPECT_TRUE(marked());
@@ -121,7 +130,7 @@ TEST_F(RitumenTest, PageKeysZoomWithinTheirBounds)
 {
     const float down[] = {45, 67.5f, 101.25f, 101.25f};
     for (const float d : down) {
-        QTest::keyClick(form, Qt::Key_PageDown);
+        EXPECT_USER_KEY(form, Qt::Key_PageDown);
         EXPECT_FLOAT_EQ(form->divisor(), d);
     }
     EXPECT_NEAR(gTDParallelScale, 1 / 101.25, 1e-9);
@@ -129,10 +138,10 @@ TEST_F(RitumenTest, PageKeysZoomWithinTheirBounds)
     RitumenForm::unload();
     QCoreApplication::processEvents();
     form = &RitumenForm::instance();
-    form->show();
+    showForm();
     const double up[] = {20, 13.333, 8.889, 5.926, 3.951, 2.634, 1.756, 1.756};
     for (const double d : up) {
-        QTest::keyClick(form, Qt::Key_PageUp);
+        EXPECT_USER_KEY(form, Qt::Key_PageUp);
         EXPECT_NEAR(form->divisor(), d, 0.001);
     }
 }
@@ -140,46 +149,70 @@ TEST_F(RitumenTest, PageKeysZoomWithinTheirBounds)
 TEST_F(RitumenTest, TurningByKeysAndSnappingBack)
 {
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(form, Qt::Key_A);
+        EXPECT_USER_KEY(form, Qt::Key_A);
     EXPECT_EQ(form->viewAngle(), 450);
     EXPECT_NEAR(gTDViewPitch, 3.1415927 / 6, 1e-6);
-    QTest::keyClick(form, Qt::Key_Space);
+    EXPECT_USER_KEY(form, Qt::Key_Space);
     EXPECT_EQ(form->viewAngle(), 450);
     EXPECT_EQ(gTDViewPitch, 0);
     EXPECT_EQ(form->directionIndex(), -1);
-    QTest::keyClick(form, Qt::Key_C);
+    EXPECT_USER_KEY(form, Qt::Key_C);
     EXPECT_EQ(gTDEyeDistance, 1);
     EXPECT_NE(gTDTwoSided, 0);
+}
+
+// The window's keys are its own: the control that holds the focus (a north
+// ribbon when the window opens) neither clicks on Space nor passes the focus
+// on with an arrow, so levelling the view keeps north where the user set it.
+TEST_F(RitumenTest, TheWindowsKeysLeaveTheFocusedControlAlone)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_USER_CLICK(form->SSRibbon1[1]);
+    ASSERT_EQ(gNorthAngle, 90.0f);
+    const int16_t cx = gTDScreenCenterX;
+    EXPECT_USER_KEY(form, Qt::Key_Left);
+    EXPECT_EQ(gTDScreenCenterX, cx + 50);
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    for (const Qt::Key k : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_A,
+                            Qt::Key_C, Qt::Key_Space})
+        EXPECT_USER_KEY(form, k);
+    EXPECT_EQ(gTDScreenCenterX, cx) << "the arrows panned and came back";
+    // 'a' turned the view by 45 degrees and Space levelled it back to 0.
+    EXPECT_EQ(form->viewAngle(), 0);
+    EXPECT_EQ(gTDViewPitch, 0);
+    EXPECT_EQ(gNorthAngle, 90.0f);
+    EXPECT_TRUE(form->SSRibbon1[1]->Value());
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
 }
 
 TEST_F(RitumenTest, ADragThatDoesNotMoveRendersNothing)
 {
     platform::PictureBox* p = form->Picture1;
     mark();
-    QTest::mousePress(p, Qt::RightButton, {}, QPoint(100, 100));
-    QTest::mouseRelease(p, Qt::RightButton, {}, QPoint(100, 100));
+    ASSERT_EQ(userinput::press(p, Qt::RightButton, {}, QPoint(100, 100)), QString());
+    ASSERT_EQ(userinput::release(p, Qt::RightButton, {}, QPoint(100, 100)), QString());
     EXPECT_TRUE(marked());
     // A drag that moves renders once it ends.
     const int16_t cx = gTDScreenCenterX;
-    QTest::mousePress(p, Qt::RightButton, {}, QPoint(100, 100));
-    QMouseEvent move(QEvent::MouseMove, QPointF(140, 100), p->mapToGlobal(QPointF(140, 100)), Qt::NoButton,
-                     Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(p, &move);
+    ASSERT_EQ(userinput::press(p, Qt::RightButton, {}, QPoint(100, 100)), QString());
+    ASSERT_EQ(userinput::move(p, QPoint(140, 100)), QString());
     EXPECT_EQ(gTDScreenCenterX, cx + 40);
     mark();
-    QTest::mouseRelease(p, Qt::RightButton, {}, QPoint(140, 100));
+    ASSERT_EQ(userinput::release(p, Qt::RightButton, {}, QPoint(140, 100)), QString());
     EXPECT_FALSE(marked());
 }
 
 TEST_F(RitumenTest, DisplaySwitchesAreStoredOnEveryChange)
 {
     EXPECT_TRUE(setting("DispGaikou3D").isEmpty()) << "loading stores nothing";
-    QTest::mouseClick(form->Check1, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Check1);
     EXPECT_EQ(setting("DispGaikou3D"), QStringLiteral("1"));
-    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Check2);
     EXPECT_EQ(setting("DispRitumenBW"), QStringLiteral("1"));
     EXPECT_NE(gRitumenBW, 0);
-    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Check2);
     EXPECT_EQ(setting("DispRitumenBW"), QStringLiteral("0"));
     EXPECT_EQ(gRitumenBW, 0);
 }
@@ -197,7 +230,7 @@ TEST_F(RitumenTest, PrintOpensTheElevationBooksFirstPageAndTakesTheSwitchesBack)
         vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("DispGaikou3D"),
                         QStringLiteral("1"));
     };
-    QTest::mouseClick(form->SSCommand2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSCommand2);
     ASSERT_EQ(opened.size(), 1);
     const int16_t book = CADModule::FindBook(QStringLiteral("立面図"));
     ASSERT_NE(book, -1);
@@ -207,7 +240,7 @@ TEST_F(RitumenTest, PrintOpensTheElevationBooksFirstPageAndTakesTheSwitchesBack)
 
     // Unreachable: the printer check's message, no sheet window.
     platform::CurrentPrinter().setFailingForTests(true);
-    QTest::mouseClick(form->SSCommand2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSCommand2);
     platform::CurrentPrinter().setFailingForTests(false);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
@@ -253,10 +286,10 @@ TEST_F(RitumenTest, EffectOkStoresTheDepthCueAndTestRedraws)
         shown = true;
         EXPECT_FALSE(d->GetDepthMode());
         EXPECT_EQ(d->GetDepthBegin(), 5000);
-        QTest::mouseClick(d->Check1, Qt::LeftButton);   // depth cue on
-        QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+        EXPECT_USER_CLICK(d->Check1);   // depth cue on
+        EXPECT_USER_CLICK(d->SSCommand1);
     });
-    QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSCommand1);
     ASSERT_TRUE(shown);
     EXPECT_EQ(setting("rDepthMode"), QStringLiteral("-1"));
     EXPECT_EQ(setting("rDepthBegin"), QStringLiteral("5000"));
@@ -270,11 +303,11 @@ TEST_F(RitumenTest, EffectOkStoresTheDepthCueAndTestRedraws)
     QTimer::singleShot(0, [&] {
         ViewSetteiForm* d = ViewSetteiForm::existing();
         ASSERT_TRUE(d && d->isVisible());
-        QTest::mouseClick(d->SSCommand3, Qt::LeftButton);
+        EXPECT_USER_CLICK(d->SSCommand3);
         mark();
-        QTest::mouseClick(d->SSCommand2, Qt::LeftButton);
+        EXPECT_USER_CLICK(d->SSCommand2);
     });
-    QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSCommand1);
     EXPECT_FALSE(marked());
     EXPECT_EQ(setting("rDepthMode"), QStringLiteral("-1"));
 }
@@ -291,11 +324,11 @@ TEST_F(RitumenTest, AFaceClickedOpensItsEditorAndAnOkStoresIt)
             return;
         timer.stop();
         face = d->PlaneIndex();
-        QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+        EXPECT_USER_CLICK(d->SSCommand1);
     });
     timer.start();
     const QPoint centre = form->Picture1->rect().center();
-    QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(userinput::click(form->Picture1, Qt::LeftButton, {}, centre), QString());
     EXPECT_GE(face, gTDRenderFirst);
     EXPECT_EQ(gFaceEditCount, 1);
 }
@@ -320,7 +353,7 @@ TEST_F(RitumenTest, BlackAndWhiteFaceClickPicksAnElevationPattern)
     for (int32_t f = 0; f < gTDFaceCount; ++f)
         gTDFace[f].Mark = TDMarkModule::AllocMark();
 
-    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Check2);
     EXPECT_EQ(gMonoTextureMode, -1);
     ASSERT_EQ(gMonoTextureCount, 1);
     const int16_t map = BoxModel::plainMap();
@@ -347,7 +380,7 @@ TEST_F(RitumenTest, BlackAndWhiteFaceClickPicksAnElevationPattern)
             okBefore = d->Command1[0]->isEnabled();
             const int row = int(files.indexOf(QStringLiteral("縞.bmp")));
             const QRect r = d->File1->visualItemRect(d->File1->item(row));
-            QTest::mouseClick(d->File1->viewport(), Qt::LeftButton, {}, r.center());
+            EXPECT_EQ(userinput::click(d->File1->viewport(), Qt::LeftButton, {}, r.center()), QString());
             okAfter = d->Command1[0]->isEnabled();
             // The preview is the drawn pattern with each pixel white where it
             // matches its left and upper neighbours, black elsewhere.
@@ -365,10 +398,10 @@ TEST_F(RitumenTest, BlackAndWhiteFaceClickPicksAnElevationPattern)
                         break;
                     }
                 }
-            QTest::mouseClick(d->Command1[confirm ? 0 : 1], Qt::LeftButton);
+            EXPECT_USER_CLICK(d->Command1[confirm ? 0 : 1]);
         });
         timer->start();
-        QTest::mouseClick(form->Picture1, Qt::LeftButton, {}, form->Picture1->rect().center());
+        EXPECT_EQ(userinput::click(form->Picture1, Qt::LeftButton, {}, form->Picture1->rect().center()), QString());
     };
 
     mark();
@@ -391,8 +424,8 @@ TEST_F(RitumenTest, BlackAndWhiteFaceClickPicksAnElevationPattern)
     EXPECT_FALSE(marked());
     EXPECT_EQ(MonoTextForm::existing(), nullptr);
     // Switched on again, the choice is read back from the attribute file.
-    QTest::mouseClick(form->Check2, Qt::LeftButton);
-    QTest::mouseClick(form->Check2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Check2);
+    EXPECT_USER_CLICK(form->Check2);
     EXPECT_EQ(gMonoTextureIndex[map], 1);
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// Keys as a user types them: into the active window through the window
+// system, so they reach the widget that has the focus there (and a form that
+// sees its controls' keys first), not a widget the test picked. A window
+// that is hidden or not the active one gets no keys; the helper says why.
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace userinput {
+
+inline QString nameOfWindow(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Why a user's keys would not reach `window` (any widget of it); empty when
+// they would.
+inline QString whyNoKeys(QWidget* window)
+{
+    if (!window)
+        return QStringLiteral("no window");
+    QWidget* top = window->window();
+    if (!top->isVisible())
+        return nameOfWindow(top) + QStringLiteral(" is hidden");
+    if (QApplication::activeWindow() != top)
+        return nameOfWindow(top) + QStringLiteral(" is not the active window (")
+               + nameOfWindow(QApplication::activeWindow()) + QStringLiteral(" is)");
+    if (!top->windowHandle())
+        return nameOfWindow(top) + QStringLiteral(" has no window-system window");
+    return {};
+}
+
+// Presses and lets go `key` in `window`'s top-level window; empty when sent,
+// else why not (and nothing is sent).
+inline QString key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const QString why = whyNoKeys(window);
+    if (why.isEmpty())
+        QTest::keyClick(window->window()->windowHandle(), key, mods);
+    return why;
+}
+
+// Types `text` there, a key for each character.
+inline QString type(QWidget* window, const QString& text)
+{
+    const QString why = whyNoKeys(window);
+    if (why.isEmpty())
+        for (const QChar c : text)
+            QTest::keyClick(window->window()->windowHandle(), c.toLatin1());
+    return why;
+}
+
+} // namespace userinput
+
+#define EXPECT_USER_KEY(window, ...) EXPECT_EQ(userinput::key(window, __VA_ARGS__).toStdString(), "")
