@@ -21,7 +21,9 @@
 
 namespace {
 
-QString loadIni() { return gDataFolder + QStringLiteral("/load.ini"); }
+// The banner the service last sent is kept in the user's copy of the data
+// folder and read before the installed one.
+QString loadIni() { return DataFileToRead(QStringLiteral("load.ini")); }
 
 QString orva(const QString& key, const QString& def)
 {
@@ -131,7 +133,7 @@ void VozurForm::LoadBanner()
     StatusBar1->setFixedHeight(h + 2 + 3);
     SSPanel1->move(1, StatusBar1->y() + 2);
     QPixmap strip;
-    if (!strip.load(gDataFolder + QStringLiteral("/banner.") + ext))
+    if (!strip.load(DataFileToRead(QStringLiteral("banner.") + ext)))
         return;
     auto* label = SSPanel1->findChild<QLabel*>(QStringLiteral("bannerFrame"));
     if (!label) {

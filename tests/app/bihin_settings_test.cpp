@@ -464,8 +464,9 @@ TEST_F(FixtureSettings, AShapeFromThePartsFolderPickedUnderThreeDStandsInTheBuil
 }
 
 // The installed data folder is read-only once installed: the change goes to
-// the user's own copy, the installed file keeps every byte (its blank lines
-// too), and the next start reads the user's copy.
+// the user's own copy, the installed file keeps every byte, the copy differs
+// from it only in the changed line (blank lines and all), and the next start
+// reads the user's copy.
 TEST_F(FixtureSettings, OnAReadOnlyInstallTheChangeGoesToTheUsersCopyAndComesBackAtTheNextStart)
 {
     const QString installed = put(QStringLiteral("bihin.ini"),
@@ -505,6 +506,11 @@ TEST_F(FixtureSettings, OnAReadOnlyInstallTheChangeGoesToTheUsersCopyAndComesBac
     const QString own = platform::userDataFolderPath() + QStringLiteral("/bihin.ini");
     EXPECT_EQ(DataFileToRead(QStringLiteral("bihin.ini")), own);
     EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item1")), QStringLiteral("書斎机,私の\\机.qsp"));
+    QFile mine(own);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    QByteArray changed = shipped;
+    changed.replace(vb::toCp932(QStringLiteral("Item1=机,")), vb::toCp932(QStringLiteral("Item1=書斎机,")));
+    EXPECT_EQ(mine.readAll(), changed) << "the user's copy differs only in the changed item";
 
     // The next start reads the user's catalogue.
     gBihinDef.erase();

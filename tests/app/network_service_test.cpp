@@ -5,10 +5,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -285,12 +289,115 @@ TEST_F(NetworkService, TheDrawingGoesUpOnceInBlocksAndAGifBannerIsInstalled)
                                QStringLiteral("FILE b.gif"), QStringLiteral("GETS b.gif")}));
         EXPECT_EQ(service.plan, writer.bytes()) << "every byte once, in order";
         EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("正常に終了しました。")});
-        EXPECT_EQ(slurp(data.filePath(QStringLiteral("banner.gif"))), gif);
-        EXPECT_EQ(slurp(data.filePath(QStringLiteral("load.ini"))), ini);
+        EXPECT_EQ(slurp(platform::userDataFolderPath() + QStringLiteral("/banner.gif")), gif);
+        EXPECT_EQ(slurp(platform::userDataFolderPath() + QStringLiteral("/load.ini")), ini);
     }
     EXPECT_EQ(dat(QStringLiteral("Count")), QStringLiteral("1"));
     EXPECT_EQ(dat(QStringLiteral("Server1")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(vb::GetSetting(kProgramTitle, QStringLiteral("Heimen"), QStringLiteral("mail")), QStringLiteral("a@b.jp"));
+}
+
+// The installed data folder is read-only once installed: the banner and its
+// settings land in the user's copy and the plan window shows them from there;
+// with no private temporary folder the copy of the drawing goes there too.
+// The installed files keep every byte.
+TEST_F(NetworkService, OnAReadOnlyInstallTheBannerGoesToTheUsersCopyAndIsShown)
+{
+    const auto png = [](QColor colour) {
+        QImage strip(40, 10, QImage::Format_RGB32);
+        strip.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        strip.save(&buffer, "PNG");
+        return bytes;
+    };
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(data.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(QStringLiteral("load.ini"), "[ORVA]\r\nFILES=2\r\nWIDTH=20\r\nHEIGHT=10\r\nEXT=png\r\n");
+    put(QStringLiteral("banner.png"), png(Qt::red));
+    const auto installed = [&] {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            files[name] = slurp(data.filePath(name));
+        return files;
+    };
+    const auto shipped = installed();
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    // No private temporary folder can be made: a file stands where each
+    // would go (a permission alone does not stop every user).
+    QTemporaryDir scratch;
+    const QString closed = scratch.filePath(QStringLiteral("not-a-folder"));
+    ASSERT_TRUE(QFile(closed).open(QIODevice::WriteOnly));
+    struct Restore {
+        QStringList folders;
+        std::map<QByteArray, std::optional<QByteArray>> env;
+        ~Restore()
+        {
+            for (const QString& f : folders)
+                QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
+            for (const auto& [name, value] : env)
+                value ? qputenv(name.constData(), *value) : qunsetenv(name.constData());
+        }
+    } restore{{data.path()}, {}};
+    for (const char* name : {"TMPDIR", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        restore.env[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    ASSERT_TRUE(QFile::setPermissions(data.path(), readOnly));
+    qputenv("TMPDIR", QFile::encodeName(closed));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(closed));
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    acceptUpload();
+    const QByteArray ini = "[ORVA]\r\nBANNER=b.png\r\nEXT=png\r\nFILES=2\r\nWIDTH=20\r\nHEIGHT=10\r\n";
+    offerLoadIni(ini);
+    const QByteArray banner = png(QColor(0, 200, 0));
+    service.on(QStringLiteral("FILE b.png"), "200 " + QByteArray::number(banner.size()) + "\r\n");
+    service.on(QStringLiteral("GETS b.png"), banner);
+    const Seen seen = exchange();
+    EXPECT_FALSE(seen.shown);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("正常に終了しました。")});
+    EXPECT_EQ(service.plan, writer.bytes());
+    const QString own = platform::userDataFolderPath();
+    EXPECT_EQ(slurp(own + QStringLiteral("/load.ini")), ini);
+    EXPECT_EQ(slurp(own + QStringLiteral("/banner.png")), banner);
+    EXPECT_TRUE(QFileInfo(own + QStringLiteral("/ntemp")).isDir());
+    EXPECT_EQ(slurp(own + QStringLiteral("/_temp.qsz")), writer.bytes());
+    EXPECT_EQ(installed(), shipped) << "the installed folder keeps its files and every byte";
+    // The plan window shows the banner the service sent.
+    const auto* frame = form->SSPanel1->findChild<QLabel*>(QStringLiteral("bannerFrame"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(form->SSPanel1->isVisibleTo(form));
+    EXPECT_EQ(frame->pixmap().toImage().pixelColor(1, 1), QColor(0, 200, 0));
+}
+
+// A user's folder that cannot take the banner: the exchange ends as without
+// one and then says what could not be kept, where and why.
+TEST_F(NetworkService, ABannerThatCannotBeKeptIsReportedAfterTheExchange)
+{
+    const QString own = platform::userDataFolderPath();
+    QDir().mkpath(QFileInfo(own).path());
+    QFile::remove(own + QStringLiteral("/Vozur.dat"));
+    QDir(own).removeRecursively();
+    ASSERT_TRUE(QFile(own).open(QIODevice::WriteOnly));   // a file where the folder should be
+    acceptUpload();
+    offerLoadIni("[ORVA]\r\nBANNER=b.gif\r\nEXT=gif\r\n");
+    const Seen seen = exchange(QStringLiteral("a@b.jp"), idle);
+    EXPECT_EQ(service.lines.mid(3), (QStringList{QStringLiteral("FILE LOAD"), QStringLiteral("QUIT")}));
+    const QStringList prompts = ui->msgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 3) << prompts.join(u'|').toStdString();
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("サーバーの一覧を保存できませんでした。")));
+    EXPECT_EQ(prompts[1], QStringLiteral("正常に終了しました。"));
+    EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("バナーを保存できませんでした。\n") + own
+                                      + QStringLiteral("/ntemp/load.ini\n")))
+        << prompts[2].toStdString();
+    EXPECT_TRUE(seen.startEnabled);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("load.ini"))));
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("ntemp"))));
+    QFile::remove(own);
 }
 
 TEST_F(NetworkService, ABannerWhoseExtensionLeavesItsNameIsNotInstalled)

@@ -25,6 +25,7 @@
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/io/registry.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/process.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -55,7 +56,12 @@ constexpr qint64 kResultLimit = 64 * 1024 * 1024;
 // the installed file.
 QString serverFile() { return DataFileToRead(QStringLiteral("Vozur.dat")); }
 QString installedServerFile() { return gDataFolder + QStringLiteral("/Vozur.dat"); }
-QString ntemp() { return gDataFolder + QStringLiteral("/ntemp"); }
+// What the service sends for the banner is kept in the user's copy of the
+// data folder (received in its "ntemp", then moved beside it), where the plan
+// window reads it before the installed one; the installed folder stays as
+// shipped.
+QString ownData() { return platform::userDataFolderPath(); }
+QString ntemp() { return ownData() + QStringLiteral("/ntemp"); }
 // Where the result goes: the folder the plan window names (the drawing's),
 // never whatever the process's current folder happens to be.
 QString gResultFolder;
@@ -294,6 +300,7 @@ void ClientForm::SaveServerList()
 void ClientForm::OnSSCommand1Click()
 {
     BannerDone = false;
+    unsaved_.clear();
     if (!ValidMailAddr(Text1->Text())) {
         vb::MsgBox(QStringLiteral("メールアドレスを確認してください。"), vb::vbCritical);
         return;
@@ -315,7 +322,9 @@ void ClientForm::OnSSCommand1Click()
     try {
         TempPath = platform::privateTempFolder() + QStringLiteral("/_temp.qsz");
     } catch (const vb::RuntimeError&) {
-        TempPath = gDataFolder + QStringLiteral("/_temp.qsz");
+        // Never into the installed data folder.
+        QDir().mkpath(ownData());
+        TempPath = ownData() + QStringLiteral("/_temp.qsz");
     }
     QFile::remove(TempPath);
     gWallPartsFile = Text2->Text().trimmed().isEmpty() ? Text1->Text() : Text2->Text();
@@ -577,7 +586,14 @@ bool ClientForm::beginReceive(const QString& line, const QString& path, qint64 l
     recvFile_.close();
     QFile::remove(path);
     recvFile_.setFileName(path);
-    recvFile_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!recvFile_.open(QIODevice::WriteOnly | QIODevice::Truncate) && next != StRecvResult) {
+        // The banner cannot be kept: the exchange ends as without one, and
+        // the user is told why once it has ended.
+        keepFailure(recvFile_.errorString());
+        state_ = StQuit;
+        sendLine(QStringLiteral("QUIT"));
+        return false;
+    }
     Transferred = 0;
     state_ = next;
     progressHead_ = next == StRecvLoadIni ? QStringLiteral("LOAD.INI (")
@@ -605,6 +621,13 @@ void ClientForm::receivePiece(const QByteArray& bytes)
 void ClientForm::pieceComplete()
 {
     recvFile_.close();
+    if ((state_ == StRecvLoadIni || state_ == StRecvBanner) && recvFile_.error() != QFileDevice::NoError) {
+        keepFailure(recvFile_.errorString());
+        QFile::remove(recvFile_.fileName());
+        state_ = StQuit;
+        sendLine(QStringLiteral("QUIT"));
+        return;
+    }
     switch (state_) {
     case StRecvLoadIni: {
         setStatus(QStringLiteral("BANNER受信"));
@@ -702,7 +725,11 @@ void ClientForm::OnWinsock1Close()
     case StUserReply:
         vb::MsgBox(QStringLiteral("接続が拒否されました。サーバが混んでいる可能性があります。") + again, vb::vbCritical);
         break;
-    case StQuit: vb::MsgBox(QStringLiteral("正常に終了しました。"), vb::vbOKOnly); break;
+    case StQuit:
+        vb::MsgBox(QStringLiteral("正常に終了しました。"), vb::vbOKOnly);
+        if (!unsaved_.isEmpty())
+            vb::MsgBox(std::exchange(unsaved_, QString()), vb::vbExclamation);
+        break;
     default:
         vb::MsgBox(QStringLiteral("接続が切れました。サーバがメンテナンスなどの理由で停止した可能性があります。") + again,
                    vb::vbCritical);
@@ -721,18 +748,31 @@ void ClientForm::success()
     animation_ = false;
     if (!BannerDone)
         return;
-    const QString loadIni = gDataFolder + QStringLiteral("/load.ini");
     const QString ext = CommonModule::GetIniString(QStringLiteral("ORVA"), QStringLiteral("EXT"), QString(),
                                                    ntemp() + QStringLiteral("/load.ini"));
     if (!validExtension(ext))
         return;
-    std::error_code e;
-    std::filesystem::rename((ntemp() + QStringLiteral("/load.ini")).toStdString(), loadIni.toStdString(), e);
-    const QString banner = QStringLiteral("/banner.") + ext;
-    std::filesystem::rename((ntemp() + banner).toStdString(), (gDataFolder + banner).toStdString(), e);
+    // Both files lie in the user's folder: each is replaced at once.
+    for (const QString& name : {QStringLiteral("load.ini"), QStringLiteral("banner.") + ext}) {
+        std::error_code e;
+        std::filesystem::rename(QFile::encodeName(ntemp() + u'/' + name).toStdString(),
+                                QFile::encodeName(ownData() + u'/' + name).toStdString(), e);
+        if (e) {
+            vb::MsgBox(UserDataWriteFailure(QStringLiteral("バナー"), name, QString::fromLocal8Bit(e.message())),
+                       vb::vbExclamation);
+            break;
+        }
+    }
     platform::clearProfileCache();
     if (BannerChanged)
         BannerChanged();
+}
+
+void ClientForm::keepFailure(const QString& cause)
+{
+    const QString path = recvFile_.fileName();
+    const QString name = platform::isUserDataFile(path) ? path.mid(ownData().size() + 1) : path;
+    unsaved_ = UserDataWriteFailure(QStringLiteral("バナー"), name, cause);
 }
 
 void ClientForm::SetResultFolder(const QString& folder) { gResultFolder = folder; }

@@ -2,7 +2,7 @@
 // The network service window "ネットワークサービス": sends the drawing to the
 // estimate service over one TCP connection and asks for an estimate or a
 // feng-shui diagnosis; in the same exchange it fetches the service's banner
-// (installed in the data folder) or, when the service has none, the result
+// (kept in the user's copy of the data folder) or, when the service has none, the result
 // file "sekisan.txt". The server list and its port come from the data
 // folder's Vozur.dat, section "EstServer"; nothing of the service is built in.
 #include <cstdint>
@@ -50,7 +50,8 @@ public:
     // Sends the rest of the open drawing in blocks of at most 1024 bytes.
     void SendFileData();
     bool OK() const { return OkFlag; }
-    // Installs a received banner and its settings in the data folder.
+    // Installs a received banner and its settings in the user's copy of the
+    // data folder.
     void success();
 
     int16_t State() const { return state_; }
@@ -117,6 +118,8 @@ private:
     void receivePiece(const QByteArray& bytes);
     void pieceComplete();
     void askResultAgain();
+    // Notes that the banner file being received could not be kept.
+    void keepFailure(const QString& cause);
     QString port() const;
 
     int16_t state_ = StIdle;
@@ -138,6 +141,7 @@ private:
     QByteArray lineBuffer_;
     QString bannerName_;
     QString bannerExt_;
+    QString unsaved_;   // why the banner was not kept, told when the exchange ends
     std::vector<qint64> sentBlocks_;
     QTimer* retry_ = nullptr;
 };
