@@ -23,6 +23,10 @@ QString DataFileToRead(const QString& name) { return platform::userDataFileToRea
 
 QString DataFileToWrite(const QString& name) { return platform::userDataFileToWrite(gDataFolder, name); }
 
+std::optional<QString> FindDataFile(const QString& name) { return platform::findUserDataFile(gDataFolder, name); }
+
+QString DataFolderToWrite(const QString& folder) { return platform::userDataFolderToWrite(folder); }
+
 QStringList DataFolderEntries(const QString& folder, const QStringList& nameFilters)
 {
     return platform::userDataFolderEntries(gDataFolder, folder, nameFilters);

@@ -4,6 +4,7 @@
 // rebuilding of a path, fixed-drive test, compressed-file expansion and key
 // tests of input boxes.
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,14 @@ QString DataFileToRead(const QString& name);
 // first time: what the user changes is written there, never into the data
 // folder. Throws vb::RuntimeError when it cannot be made.
 QString DataFileToWrite(const QString& name);
+// A file (or folder) of the data folder by its relative name: the user's own
+// copy when there is one, else the installed one; none when neither exists or
+// the name leaves the folder.
+std::optional<QString> FindDataFile(const QString& name);
+// The user's own copy of a data-relative folder, made when missing: where a
+// file the user saves by name into that folder goes. Throws vb::RuntimeError
+// when it cannot be made.
+QString DataFolderToWrite(const QString& folder);
 // The message for a change that could not be kept: what, where, why.
 QString UserDataWriteFailure(const QString& what, const QString& name, const QString& cause);
 // The files matching nameFilters in a data-relative folder: the installed

@@ -921,7 +921,7 @@ int16_t frmKabeBuhin::ReadBuhinShape(int16_t index, const QString& name)
     BuhinShape* e = mBuhinLib.find(index);
     if (!e)
         return 0;
-    const auto path = platform::resolveInFolder(gDataFolder, name);
+    const auto path = FindDataFile(name);
     if (!path || !QFile::exists(*path))
         return 0;
     QFile file(*path);

@@ -25,6 +25,7 @@
 #include "platform/vb/error.h"
 #include "print/preview/preview_vozur_form.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "views/pers_exports.h"
 #include "views/pers_form.h"
 #include "views/pers_save_form.h"
@@ -149,8 +150,16 @@ void PersForm::PrintPreview()
 void PersForm::SaveVRML()
 {
     CommonDialog1.CancelError = true;
-    // The exterior parts ship in the data folder.
-    CommonDialog1.InitDir = gDataFolder + QStringLiteral("/外構部品");
+    // The exterior parts ship in the data folder, which stays as shipped: a
+    // part the user saves goes to the user's copy of that folder.
+    const QString partsFolder = QStringLiteral("外構部品");
+    try {
+        CommonDialog1.InitDir = DataFolderToWrite(partsFolder);
+    } catch (const vb::RuntimeError& e) {
+        vb::MsgBox(UserDataWriteFailure(QStringLiteral("3D部品"), partsFolder, e.description()),
+                   vb::vbCritical | vb::vbOKOnly);
+        return;
+    }
     CommonDialog1.Filter = QStringLiteral("TDB(*.tdb)|*.tdb|VRML (*.wrl)|*.wrl|qs3 (*.qs3)|*.qs3|tdd (*.tdd)|*.tdd|");
     CommonDialog1.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY;
     try {
@@ -184,7 +193,9 @@ void PersForm::SaveVRML()
             vb::MsgBox(kSaveFailed + path, vb::vbCritical | vb::vbOKOnly);
         }
     } catch (const vb::RuntimeError& e) {
-        vb::MsgBox(kSaveFailed + QString::number(e.number()), vb::vbCritical | vb::vbOKOnly);
+        vb::MsgBox(kSaveFailed + path + QStringLiteral("\n")
+                       + (e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description()),
+                   vb::vbCritical | vb::vbOKOnly);
     }
 }
 

@@ -2,10 +2,12 @@
 // the catalogue, new, renamed, deleted fixtures, a pattern drawn in the sheet
 // window or picked as a file, and bihin.ini written on closing.
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/buhin_select_form.h"
 #include "model3d/builders/build_driver.h"
 #include "model3d/store/face_marks.h"
@@ -351,6 +354,103 @@ TEST_F(FixtureSettings, APatternDrawnInTheSheetWindowBecomesTheFixturesFile)
         EXPECT_EQ(ini(QStringLiteral("Mine"), QStringLiteral("Item1")),
                   save ? QStringLiteral("机,私の\\新しい机.qsp") : QStringLiteral("机,私の\\机.qsp"));
     }
+}
+
+// On an install that stays as shipped, a pattern saved from the sheet window
+// goes to the user's copy of "備品" (the save dialog starts there); the
+// pattern picker lists the installed patterns and the user's together, and a
+// pattern of a name in both is the user's, in the picker and in the plan.
+TEST_F(FixtureSettings, OnAReadOnlyInstallAPatternIsSavedToTheUsersCopyAndListedWithTheInstalledOnes)
+{
+    putPattern(QStringLiteral("備品/共用.qsp"), 1000);
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/備品");
+    ASSERT_TRUE(QDir().mkpath(own));
+    {
+        QFile mine(own + QStringLiteral("/共用.qsp"));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write(QByteArray("\"infon\",1\r\n\"scale\",1\r\n\"infos\",1\r\n\"name\",\"p\"\r\n\"xline\",1\r\n"
+                              "0,0,3000,0,0,0,0\r\n\"rrend\",1\r\n\"ln\",0,0,0\r\n\"end\",0\r\n"));
+    }
+    const auto installed = [&] {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(data.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            QFile f(p);
+            files[p] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        }
+        return files;
+    };
+    const auto shipped = installed();
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    struct Writable {
+        QStringList folders;
+        ~Writable()
+        {
+            for (const QString& f : folders)
+                QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
+        }
+    } writable{{data.path(), data.filePath(QStringLiteral("備品"))}};
+    for (const QString& f : writable.folders)
+        QFile::setPermissions(f, readOnly);
+
+    const int16_t desk = defNamed(QStringLiteral("机"));
+    QString startedIn;
+    QStringList listed;
+    int32_t pickedWidth = 0;
+    openSettings([&](BihinSetteiForm& f) {
+        clickNode(f, keyOf(desk));
+        answer<CADForm>([&](CADForm& sheet) {
+            ui->pushMsgBoxAnswer(vb::vbYes);
+            platform::FileDialogResult r;
+            r.accepted = true;
+            r.fileName = own + QStringLiteral("/新しい机.qsp");
+            r.fileNames = {r.fileName};
+            ui->pushFileAnswer(r);
+            answer<BuhinSetForm>([](BuhinSetForm& d) { EXPECT_USER_CLICK(&d.Command1(0)); });
+            sheet.unloadForm(platform::vbFormCode);
+        });
+        EXPECT_USER_CLICK(f.Command3);
+        for (const auto& c : ui->calls)
+            if (c.kind == platform::RecordingUiHandler::Kind::FileDialog)
+                startedIn = c.fileDialog.initDir;
+        EXPECT_EQ(f.Label2->Caption(), QStringLiteral("新しい机.qsp"));
+
+        answer<BuhinSelectForm>([&](BuhinSelectForm& picker) {
+            for (int i = 0; i < picker.File1->ListCount(); ++i)
+                listed << picker.File1->List(i);
+            const QList<QListWidgetItem*> items = picker.File1->findItems(QStringLiteral("共用.qsp"), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            EXPECT_EQ(userinput::click(picker.File1->viewport(), Qt::LeftButton, {},
+                                       picker.File1->visualItemRect(items[0]).center()),
+                      QString());
+            PlanPoint mn, mx;
+            CADModule::GetPartExtent(picker.BuhinLayer(), mn, mx);
+            pickedWidth = mx.x - mn.x;
+            EXPECT_USER_CLICK(picker.Command1[0]);
+        });
+        chooseInNextPopup(QStringLiteral("平面備品"));
+        EXPECT_USER_CLICK(f.Command5);
+        EXPECT_EQ(f.Label2->Caption(), QStringLiteral("共用.qsp"));
+        EXPECT_USER_CLICK(f.Command4);
+    });
+    EXPECT_TRUE(ui->msgBoxPrompts().size() == 1) << ui->msgBoxPrompts().join(u'|').toStdString();
+    EXPECT_EQ(startedIn, own);
+    EXPECT_TRUE(QFileInfo(own + QStringLiteral("/新しい机.qsp")).isFile());
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("共用.qsp"), QStringLiteral("新しい机.qsp")}));
+    EXPECT_EQ(pickedWidth, 3000) << "the user's pattern of the name";
+    EXPECT_EQ(installed(), shipped) << "the installed data keeps its files and every byte";
+
+    // The plan draws the fixture with the user's pattern.
+    EXPECT_EQ(gBihinDef[desk].SymbolFile, QStringLiteral("共用.qsp"));
+    const int16_t part = BihinModule::LoadBihinPart(desk);
+    ASSERT_GE(part, 0);
+    PlanPoint mn, mx;
+    CADModule::GetPartExtent(part, mn, mx);
+    // 3000 sheet units drawn at 1/20 are 1058 mm; the installed pattern's
+    // 1000 would be 353.
+    EXPECT_EQ(mx.x - mn.x, 1058);
 }
 
 TEST_F(FixtureSettings, AModelPickedUnderThreeDBecomesTheFixturesModelAndName)

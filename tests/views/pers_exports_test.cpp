@@ -22,6 +22,7 @@
 #include "model3d/store/model_tables.h"
 #include "platform/io/ini.h"
 #include "platform/io/safe_file.h"
+#include "platform/io/user_data.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/cp932.h"
@@ -122,12 +123,12 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
     EXPECT_TRUE(save(1, QStringLiteral("d.TDB")).startsWith("BOND"));
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('\n')).toStdString();
 
-    // The dialog opens on the program's exterior parts with the last type
-    // and name.
+    // The dialog opens on the user's copy of the exterior parts with the
+    // last type and name.
     const platform::FileDialogRequest& last = ui->calls.back().fileDialog;
     ASSERT_EQ(ui->calls.back().kind, platform::RecordingUiHandler::Kind::FileDialog);
     EXPECT_TRUE(last.save);
-    EXPECT_EQ(last.initDir, gDataFolder + QStringLiteral("/外構部品"));
+    EXPECT_EQ(last.initDir, platform::userDataFolderPath() + QStringLiteral("/外構部品"));
     EXPECT_EQ(last.filterIndex, 1);
     EXPECT_EQ(last.fileName, work.filePath(QStringLiteral("c.tdd")));
     const int before = int(ui->calls.size());

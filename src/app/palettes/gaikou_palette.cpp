@@ -16,6 +16,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "program/settings_files.h"
+#include "platform/io/user_data.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -274,6 +275,9 @@ void GaikouSelectForm::pointFileList(const QString& folder, const QString& patte
     File1->setPattern(pattern);
     try {
         File1->setPath(gDataFolder + QLatin1Char('/') + folder);
+        // What the user saved into the user's copy of the folder joins the
+        // list; the placed part is read from there first.
+        File1->setAlsoListed(platform::userDataFolderPath() + QLatin1Char('/') + folder);
     } catch (const vb::RuntimeError&) {
         // A missing folder lists nothing.
         File1->clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -200,7 +201,7 @@ void SumbnailControl::paintPass(QPainter& p)
         int x0 = 0, y0 = 0;
         cellOrigin(i, x0, y0);
         if (fileType_ == 0) {
-            QImageReader reader(path_ + name);
+            QImageReader reader(filePath(name));
             const QSize size = reader.size();
             SumbnailItem& it = mItems[i];
             it.FileName = name;
@@ -277,7 +278,7 @@ bool SumbnailControl::loadPartItem(int32_t index, const QString& name, QImage* r
     const int16_t t = CreateTempPart();
     int16_t fileNo = 0;
     bool stored = false;
-    if (LoadPartFile(path_ + name, t, fileNo)) {
+    if (LoadPartFile(filePath(name), t, fileNo)) {
         SetPartHoldFlag(t);
         const int16_t prev = SelectPart(t);
         PlanPoint mn, mx;
@@ -335,7 +336,7 @@ void SumbnailControl::LoadItemInfo(int32_t index)
         return;
     const QString name = File1->List(index);
     if (fileType_ == 0) {
-        QImageReader reader(path_ + name);
+        QImageReader reader(filePath(name));
         const QSize size = reader.size();
         SumbnailItem& it = mItems[index];
         it.FileName = name;
@@ -388,7 +389,7 @@ void SumbnailControl::startDrag(const QString& name)
     if (fileType_ == 0)
         mDragPicture = QImage();
     mDragIndex = listIndex_;
-    dragTag_ = path_ + name;
+    dragTag_ = filePath(name);
     platform::Drag(this, platform::vbBeginDrag, ImageList1->Picture(1));
 }
 
@@ -404,12 +405,20 @@ void SumbnailControl::raiseClick(bool dbl)
     }
 }
 
-void SumbnailControl::setPath(const QString& path)
+QString SumbnailControl::filePath(const QString& name) const
+{
+    if (!preferred_.isEmpty() && QFileInfo(preferred_ + name).isFile())
+        return preferred_ + name;
+    return path_ + name;
+}
+
+void SumbnailControl::setPath(const QString& path, const QString& preferred)
 {
     QString p = platform::toSlashes(path);
     if (!p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     path_ = p;
+    preferred_ = preferred.isEmpty() ? QString() : platform::toSlashes(preferred) + QLatin1Char('/');
     imageSize_ = 64;
     listIndex_ = -1;
     mTopIndex = 0;
@@ -417,6 +426,7 @@ void SumbnailControl::setPath(const QString& path)
     mItems.redimPreserve(10);
     try {
         File1->setPath(path_.left(path_.size() - 1));
+        File1->setAlsoListed(preferred_.isEmpty() ? QString() : preferred_.left(preferred_.size() - 1));
     } catch (const vb::RuntimeError&) {
         // A folder that is not there lists nothing.
         File1->clear();
@@ -436,7 +446,7 @@ QString SumbnailControl::GetFileName()
 {
     LoadItemInfo(mDragIndex);
     const SumbnailItem* it = mItems.find(mDragIndex);
-    return path_ + (it ? it->FileName : QString());
+    return it ? filePath(it->FileName) : path_;
 }
 
 void SumbnailControl::setFileType(int16_t type)

@@ -46,7 +46,12 @@ public:
     void ResizeCalc();
 
     QString Path() const { return path_; }
-    void setPath(const QString& path);
+    // Lists path; the files of preferred (when given) join the list and a
+    // name found in both is read from preferred, the user's own copy of
+    // the folder.
+    void setPath(const QString& path, const QString& preferred = QString());
+    // The file an entry of the list is read from.
+    QString filePath(const QString& name) const;
     QImage GetPicture();
     QString GetFileName();
     int16_t FileType() const { return fileType_; }
@@ -111,6 +116,7 @@ private:
     vb::Array<SumbnailItem> mItems;
     int16_t fileType_ = 0;
     QString path_;
+    QString preferred_;
     int16_t mTopIndex = 0;
     int16_t mColumns = 1;
     int16_t mRows = 1;

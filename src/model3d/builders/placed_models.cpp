@@ -28,6 +28,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int32_t roundLong(double v)
 // when the name would leave it or no such file exists.
 QString modelFile(const QString& name)
 {
-    const std::optional<QString> p = platform::resolveInFolder(gDataFolder, name);
+    const std::optional<QString> p = FindDataFile(name);
     return p && QFileInfo(*p).isFile() ? *p : QString();
 }
 

@@ -64,6 +64,48 @@ QString userDataFileToRead(const QString& installedFolder, const QString& name)
     return installedFolder + u'/' + relative;
 }
 
+std::optional<QString> findUserDataFile(const QString& installedFolder, const QString& name)
+{
+    if (!staysInFolder(name))
+        return std::nullopt;
+    const QString relative = cleanName(name);
+    const QString own = userDataFolderPath() + u'/' + relative;
+    if (QFileInfo::exists(own))
+        return own;
+    if (auto found = findIgnoringCase(own))
+        return found;
+    auto installed = resolveInFolder(installedFolder, relative);
+    if (installed && QFileInfo::exists(*installed))
+        return installed;
+    return std::nullopt;
+}
+
+namespace {
+
+// Makes folder and its parents; the error number says why it could not.
+void makeFolder(const QString& folder)
+{
+    if (QDir().mkpath(folder))
+        return;
+    const int err = errno;
+    throw vb::RuntimeError(err == ENOSPC ? 61 : err == EACCES || err == EPERM || err == EROFS ? 70 : 75,
+                           QStringLiteral("フォルダーを作れません: ") + folder);
+}
+
+} // namespace
+
+QString userDataFolderToWrite(const QString& folder)
+{
+    const QString relative = cleanName(folder);
+    const QString own = userDataFolderPath() + u'/' + relative;
+    if (QFileInfo(own).isDir())
+        return own;
+    if (auto found = findIgnoringCase(own); found && QFileInfo(*found).isDir())
+        return *found;
+    makeFolder(own);
+    return own;
+}
+
 QString userDataFileToWrite(const QString& installedFolder, const QString& name)
 {
     const QString relative = cleanName(name);
@@ -71,11 +113,7 @@ QString userDataFileToWrite(const QString& installedFolder, const QString& name)
     if (auto mine = ownFile(own))
         return *mine;
     const QString folder = QFileInfo(own).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        const int err = errno;
-        throw vb::RuntimeError(err == ENOSPC ? 61 : err == EACCES || err == EPERM || err == EROFS ? 70 : 75,
-                               QStringLiteral("フォルダーを作れません: ") + folder);
-    }
+    makeFolder(folder);
     const std::optional<QString> installed = resolveInFolder(installedFolder, relative);
     if (installed && QFileInfo(*installed).isFile()) {
         QFile in(*installed);

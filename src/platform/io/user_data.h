@@ -3,6 +3,8 @@
 // shared and read-only; what a user changes there is kept in
 // $XDG_DATA_HOME/vozur (default ~/.local/share/vozur) under the same
 // relative name, and a copy found there is read before the installed file.
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,16 @@ QString userDataFileToRead(const QString& installedFolder, const QString& name);
 // touched. Throws vb::RuntimeError when the copy cannot be made (70 refused,
 // 61 no space, 52 a name that leaves the folder, 75 otherwise).
 QString userDataFileToWrite(const QString& installedFolder, const QString& name);
+
+// The file or folder a data-relative name stands for: the user's copy when
+// there is one, else the installed one; none when neither exists or the name
+// leaves the folder.
+std::optional<QString> findUserDataFile(const QString& installedFolder, const QString& name);
+
+// The user's copy of a data-relative folder, made when missing, where the
+// user's files of that folder are saved. Throws vb::RuntimeError when it
+// cannot be made (as userDataFileToWrite).
+QString userDataFolderToWrite(const QString& folder);
 
 // True when path lies inside the user's data folder.
 bool isUserDataFile(const QString& path);

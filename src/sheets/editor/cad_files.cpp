@@ -6,6 +6,7 @@
 #include "platform/io/folders.h"
 #include "platform/vb/error.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
 
@@ -47,7 +48,7 @@ QString CADForm::GetRelPathFile(const QString& name)
         relative.remove(0, 1);
     if (relative.isEmpty())
         return gDataFolder;
-    if (const auto found = platform::resolveInFolder(gDataFolder, relative))
+    if (const auto found = FindDataFile(relative))
         return *found;
     return gDataFolder + QLatin1Char('/') + relative;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "elements/fixtures/bihin_module.h"
@@ -392,8 +393,16 @@ void BihinSetteiForm::OnCommand3Click()
     f.load();
     f.ChangeFormStyle(1);
     const QString file = gBihinDef[d].SymbolFile;
-    const bool inData = !file.isEmpty() && QFileInfo(gDataFolder + QLatin1Char('/') + file).isFile();
-    const QString folder = gDataFolder + (inData ? QStringLiteral("/") : QStringLiteral("/備品/"));
+    // The pattern names a file of the data folder or of its "備品"; the
+    // user's copy of it is the one opened.
+    QString folder = gDataFolder + QStringLiteral("/備品/");
+    const QString clean = QDir::cleanPath(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    for (const QString& in : {QString(), QStringLiteral("備品/")})
+        if (const std::optional<QString> found = file.isEmpty() ? std::nullopt : FindDataFile(in + clean);
+            found && QFileInfo(*found).isFile() && found->endsWith(clean, Qt::CaseInsensitive)) {
+            folder = found->left(found->size() - clean.size());
+            break;
+        }
     f.InitFile(folder, file, false);
     const int16_t figure = f.GetBihinLayer();
     const int16_t own = CADModule::FindPart(QStringLiteral(":b") + QString::number(code));

@@ -15,6 +15,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
+#include "program/settings_files.h"
+#include "platform/io/user_data.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/document/page_renderer.h"
 #include "sheets/tools/owner_window.h"
@@ -27,7 +29,7 @@ constexpr int kPreviewHeight = 3285;
 constexpr uint32_t kSaveFlags = 0x806;
 constexpr uint32_t kRed = 255;
 
-QString fixtureFolder() { return gDataFolder + QStringLiteral("/備品"); }
+const QString kFixtureFolder = QStringLiteral("備品");
 
 // The folder with links resolved where it exists, so that a path given
 // through a link still counts as inside.
@@ -38,17 +40,20 @@ QString resolvedFolder(const QString& path)
     return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
-// The path relative to the fixture folder with "\" between its parts, or an
-// empty string when the file does not lie inside that folder.
+// The path relative to the fixture folder (the user's copy or the installed
+// one) with "\" between its parts, or an empty string when the file lies in
+// neither.
 QString relativeToFixtures(const QString& path)
 {
     const QFileInfo file(path);
     const QString dir = resolvedFolder(file.absolutePath());
-    const QString base = resolvedFolder(fixtureFolder());
-    const QString rel = QDir(base).relativeFilePath(dir + QLatin1Char('/') + file.fileName());
-    if (rel.isEmpty() || rel.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(rel))
-        return QString();
-    return QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    for (const QString& folder : {platform::userDataFolderPath(), gDataFolder}) {
+        const QString base = resolvedFolder(folder + QLatin1Char('/') + kFixtureFolder);
+        const QString rel = QDir(base).relativeFilePath(dir + QLatin1Char('/') + file.fileName());
+        if (!rel.isEmpty() && !rel.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(rel))
+            return QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    }
+    return QString();
 }
 
 } // namespace
@@ -222,12 +227,20 @@ void BuhinSetForm::OnCommand1Click(int index)
 
 void BuhinSetForm::Register()
 {
+    // The installed library stays as shipped: the dialog starts in the
+    // user's copy of the folder, made now.
+    const QString folder = Mode == 0 ? kFixtureFolder : Mode == 2 ? QStringLiteral("外構部品") : QStringLiteral("部品");
+    QString ownFolder;
+    try {
+        ownFolder = DataFolderToWrite(folder);
+    } catch (const vb::RuntimeError& e) {
+        vb::MsgBox(UserDataWriteFailure(QStringLiteral("図形"), folder, e.description()), vb::vbCritical);
+        return;
+    }
     try {
         platform::CommonDialog dialog;
         dialog.CancelError = true;
-        dialog.InitDir = gDataFolder + (Mode == 0 ? QStringLiteral("/備品")
-                                        : Mode == 2 ? QStringLiteral("/外構部品")
-                                                    : QStringLiteral("/部品"));
+        dialog.InitDir = ownFolder;
         dialog.Filter = QStringLiteral("図面データ (*.qsp)|*.qsp");
         dialog.Flags = kSaveFlags;
         dialog.FileName = presetName_;
@@ -237,7 +250,7 @@ void BuhinSetForm::Register()
         // A fixture keeps the name of its figure relative to the fixture
         // folder: one saved elsewhere could not be found again by it.
         if (Mode == 0 && relative.isEmpty()) {
-            vb::MsgBox(QStringLiteral("備品の図形は「") + QDir::toNativeSeparators(fixtureFolder())
+            vb::MsgBox(QStringLiteral("備品の図形は「") + QDir::toNativeSeparators(ownFolder)
                            + QStringLiteral("」フォルダの中に登録してください。"),
                        vb::vbExclamation);
             return;

@@ -8,6 +8,7 @@
 #include <QEvent>
 
 #include "elements/fittings/sumbnail_control.h"
+#include "platform/io/user_data.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
@@ -48,6 +49,8 @@ private:
 SumbnailControl* thumbsOf(QWidget* w) { return dynamic_cast<SumbnailControl*>(w); }
 
 QString partsFolder() { return gDataFolder + QStringLiteral("/部品"); }
+// The parts the user registered, listed with the installed ones.
+QString ownPartsFolder() { return platform::userDataFolderPath() + QStringLiteral("/部品"); }
 
 // A drive root that is no readable folder is a drive that is not ready.
 void checkDrive(const QString& root)
@@ -141,7 +144,7 @@ void CADForm::ShowPartsPane(int16_t show)
         Picture2->setVisible(true);
         if (thumbs) {
             thumbs->setFileType(1);
-            thumbs->setPath(partsFolder());
+            thumbs->setPath(partsFolder(), ownPartsFolder());
         }
     } else if (s.hasPane(kPaneLib)) {
         s.setPaneControl(kPaneA, nullptr);
@@ -184,7 +187,7 @@ void CADForm::OnTabStrip1Click()
             Dir1->setPath(partsFolder());
             if (thumbs) {
                 thumbs->setFileType(1);
-                thumbs->setPath(partsFolder());
+                thumbs->setPath(partsFolder(), ownPartsFolder());
             }
         }
     } catch (const vb::RuntimeError& e) {

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "platform/draw/picturebox.h"
 #include "platform/io/safe_file.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
@@ -90,6 +92,26 @@ protected:
     std::unique_ptr<platform::ScopedUiHandler> scoped;
 };
 
+// A user's folder that cannot be made: said with the folder and why, before
+// any save dialog; the dialog stays.
+TEST_F(BuhinSetDialog, AUsersFolderThatCannotBeMadeIsReportedAndTheDialogStays)
+{
+    const QString own = platform::userDataFolderPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).path()));
+    ASSERT_TRUE(QFile(own).open(QIODevice::WriteOnly));   // a file where the folder should be
+    const int16_t t = figure({{0, 0, 500, 0}});
+    BuhinSetForm& d = open(t, 1);
+    EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 0);
+    ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+    EXPECT_TRUE(ui->msgBoxPrompts().front().startsWith(QStringLiteral("図形を保存できませんでした。\n") + own
+                                                       + QStringLiteral("/部品\n")))
+        << ui->msgBoxPrompts().front().toStdString();
+    EXPECT_FALSE(d.OK());
+    EXPECT_TRUE(d.isVisible());
+    QFile::remove(own);
+}
+
 } // namespace
 
 TEST_F(BuhinSetDialog, ThePreviewScaleIsClampedAndTheFigureCentred)
@@ -137,14 +159,18 @@ TEST_F(BuhinSetDialog, AFixtureIsWrittenInsideTheFixtureFolderWithItsBaseLineAnd
     clickOption(d.SSOption1(3));
     EXPECT_EQ(userinput::click(d.Check1, Qt::LeftButton, {}, QPoint(6, d.Check1->height() / 2)).toStdString(), "");
     ASSERT_EQ(d.Check1->Value(), platform::vbChecked);
-    const QString path = gDataFolder + QStringLiteral("/備品/sub/x.qsp");
+    // The dialog starts in the user's copy of the fixture folder, where the
+    // user made a folder of its own.
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/備品");
+    ASSERT_TRUE(QDir().mkpath(own + QStringLiteral("/sub")));
+    const QString path = own + QStringLiteral("/sub/x.qsp");
     answerSave(path);
     EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
 
     ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1);
     const platform::FileDialogRequest& asked = ui->calls.front().fileDialog;
     EXPECT_TRUE(asked.save);
-    EXPECT_EQ(asked.initDir, gDataFolder + QStringLiteral("/備品"));
+    EXPECT_EQ(asked.initDir, own);
     EXPECT_EQ(asked.filter, QStringLiteral("図面データ (*.qsp)|*.qsp"));
     EXPECT_EQ(asked.flags, 0x806u);
     const QByteArray bytes = readAll(path);
@@ -162,10 +188,13 @@ TEST_F(BuhinSetDialog, AFigureHidesTheWallCheckAndWritesItsDesignValue)
     BuhinSetForm& d = open(t, 1);
     EXPECT_EQ(d.Caption(), QStringLiteral("図形登録"));
     EXPECT_FALSE(d.Check1->isVisible());
-    const QString path = gDataFolder + QStringLiteral("/部品/fig.qsp");
+    // The user's copy of the parts folder, made for the save.
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/部品");
+    ASSERT_FALSE(QFileInfo::exists(own));
+    const QString path = own + QStringLiteral("/fig.qsp");
     answerSave(path);
     EXPECT_EQ(userinput::click(&d.Command1(0)).toStdString(), "");
-    EXPECT_EQ(ui->calls.front().fileDialog.initDir, gDataFolder + QStringLiteral("/部品"));
+    EXPECT_EQ(ui->calls.front().fileDialog.initDir, own);
     EXPECT_TRUE(readAll(path).contains("\"kabef\",0\r\n"));
     EXPECT_TRUE(d.OK());
     EXPECT_EQ(d.GetFileName(), QString()) << "outside the fixture folder";
