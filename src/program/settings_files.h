@@ -51,8 +51,8 @@ QString DataFileToRead(const QString& name);
 // folder. Throws vb::RuntimeError when it cannot be made.
 QString DataFileToWrite(const QString& name);
 // A file (or folder) of the data folder by its relative name: the user's own
-// copy when there is one, else the installed one; none when neither exists or
-// the name leaves the folder.
+// copy when there is one, else the installed one (which may not exist); none
+// when the name leaves the folder.
 std::optional<QString> FindDataFile(const QString& name);
 // The user's own copy of a data-relative folder, made when missing: where a
 // file the user saves by name into that folder goes. Throws vb::RuntimeError

@@ -34,6 +34,7 @@
 #include "plan/model/user_settings.h"
 #include "plan/model/project_controls.h"
 #include "program/settings_files.h"
+#include "platform/io/user_data.h"
 #include "plan/model/storeys.h"
 #include "plan/derived/perimeter.h"
 #include "plan/polygons/regions.h"
@@ -239,7 +240,8 @@ void frmKabeBuhin::OnFormLoad()
         mSumbnail->setImageSize(100);
         mSumbnail->setFileType(1);
         mSumbnail->setDragEnabled(false);
-        mSumbnail->setPath(mBuhinFolder);
+        // The parts the user saved join the installed ones.
+        mSumbnail->setPath(mBuhinFolder, platform::userDataFolderPath() + QStringLiteral("/外構部品/外壁部品"));
         mSumbnail->setListIndex(0);
         mBuhinLibCount = mSumbnail->ListCount();
     }

@@ -74,10 +74,7 @@ std::optional<QString> findUserDataFile(const QString& installedFolder, const QS
         return own;
     if (auto found = findIgnoringCase(own))
         return found;
-    auto installed = resolveInFolder(installedFolder, relative);
-    if (installed && QFileInfo::exists(*installed))
-        return installed;
-    return std::nullopt;
+    return resolveInFolder(installedFolder, relative);
 }
 
 namespace {

@@ -25,9 +25,9 @@ QString userDataFileToRead(const QString& installedFolder, const QString& name);
 // 61 no space, 52 a name that leaves the folder, 75 otherwise).
 QString userDataFileToWrite(const QString& installedFolder, const QString& name);
 
-// The file or folder a data-relative name stands for: the user's copy when
-// there is one, else the installed one; none when neither exists or the name
-// leaves the folder.
+// resolveInFolder with the user's copy first: the user's file or folder of
+// the name when there is one, else the installed one as resolveInFolder gives
+// it (which may not exist); none when the name leaves the folder.
 std::optional<QString> findUserDataFile(const QString& installedFolder, const QString& name);
 
 // The user's copy of a data-relative folder, made when missing, where the
