@@ -20,6 +20,7 @@
 
 #include "model3d/render/active_lists.h"
 #include "model3d/render/render_math.h"
+#include "model3d/render/render_pool.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
@@ -479,102 +480,6 @@ RowSpans& callerSpans(int32_t nesting)
 
 // ---- the band pool ----------------------------------------------------------
 
-// Threads that take the runs of one render; the calling thread takes runs
-// too and returns when every run is drawn.
-class BandPool {
-public:
-    ~BandPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-    }
-
-    // Runs job(0) ... job(count - 1) on up to `threads` threads, the caller
-    // one of them. False when no thread could be started (nothing run).
-    bool run(int32_t count, int32_t threads, const std::function<void(int32_t)>& job)
-    {
-        if (!grow(threads - 1))
-            return false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job_ = &job;
-            count_ = count;
-            next_.store(0);
-            busy_ = int32_t(threads_.size());
-            ++generation_;
-        }
-        wake_.notify_all();
-        take(job, count);
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return busy_ == 0; });
-        job_ = nullptr;
-        return true;
-    }
-
-private:
-    bool grow(int32_t workers)
-    {
-        try {
-            while (int32_t(threads_.size()) < workers)
-                threads_.emplace_back([this, seen = generation_] { serve(seen); });
-        } catch (const std::system_error&) {
-            // Threads unavailable: as many as could be started serve.
-        }
-        return !threads_.empty() || workers <= 0;
-    }
-
-    void take(const std::function<void(int32_t)>& job, int32_t count)
-    {
-        for (int32_t k = next_.fetch_add(1); k < count; k = next_.fetch_add(1))
-            job(k);
-    }
-
-    // `seen`: the last run handed out before the thread started.
-    void serve(uint64_t seen)
-    {
-        for (;;) {
-            const std::function<void(int32_t)>* job = nullptr;
-            int32_t count = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_)
-                    return;
-                seen = generation_;
-                job = job_;
-                count = count_;
-            }
-            take(*job, count);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (--busy_ == 0)
-                    done_.notify_all();
-            }
-        }
-    }
-
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    const std::function<void(int32_t)>* job_ = nullptr;
-    int32_t count_ = 0;
-    std::atomic<int32_t> next_{0};
-    int32_t busy_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-};
-
-BandPool& bandPool()
-{
-    static BandPool pool;
-    return pool;
-}
-
 std::atomic<int32_t> gThreadSetting{0};
 int32_t gLastRuns = 0;
 
@@ -599,7 +504,7 @@ struct RunStart {
     bool ready = false, failed = false;
 };
 
-struct Run {
+struct alignas(64) Run {   // a line of its own: its thread writes it every row
     int32_t first = 0, end = 0;
     RunStart* start = nullptr;
     bool last = false;               // the picture's last rows
@@ -947,7 +852,7 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
         }
         if (!more)
             break;
-        if (!bandPool().run(count + 1, std::min(count + 1, threads), job)) {
+        if (!RunOnRenderPool(count + 1, std::min(count + 1, threads), job)) {
             if (from == 0)
                 return false;
             for (int32_t k = 1; k <= count; ++k)   // threads gone: this slice on the calling thread
