@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model3d/render/render_math.h"
+#include "model3d/render/render_pool.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
@@ -14,6 +15,9 @@ namespace TDModule {
 namespace {
 
 using TDRender::checkedWhole;
+
+// The least a thread takes of the vertices and of the faces.
+constexpr int64_t kVertexGrain = 4096, kFaceGrain = 512;
 
 struct ClipPoint {
     int32_t index;
@@ -52,9 +56,11 @@ void lerpNormal(const int32_t a[3], const int32_t b[3], double s, int32_t out[3]
         out[k] = checkedWhole<int16_t>(std::nearbyint(a[k] + (double(b[k]) - a[k]) * s));
 }
 
-// One Sutherland-Hodgman pass; dist > 0 is outside, onPlane fixes Z of a cut.
-template <typename Dist, typename OnPlane>
-void clipPass(const std::vector<ClipPoint>& in, std::vector<ClipPoint>& out, Dist dist, OnPlane onPlane)
+// One Sutherland-Hodgman pass; dist > 0 is outside, onPlane fixes Z of a cut,
+// append files a cut's new vertex and gives its index.
+template <typename Dist, typename OnPlane, typename Append>
+void clipPass(const std::vector<ClipPoint>& in, std::vector<ClipPoint>& out, Dist dist, OnPlane onPlane,
+              Append append)
 {
     out.clear();
     if (in.empty())
@@ -74,7 +80,7 @@ void clipPass(const std::vector<ClipPoint>& in, std::vector<ClipPoint>& out, Dis
             n.Y = float(pv.Y + (cv.Y - pv.Y) * s);
             n.Z = float(pv.Z + (cv.Z - pv.Z) * s);
             onPlane(n);
-            ClipPoint q{appendViewVertex(n), {0, 0, 0}};
+            ClipPoint q{append(n), {0, 0, 0}};
             lerpNormal(p.normal, c.normal, s, q.normal);
             out.push_back(q);
         }
@@ -83,6 +89,16 @@ void clipPass(const std::vector<ClipPoint>& in, std::vector<ClipPoint>& out, Dis
         dp = dc;
     }
 }
+
+template <typename Dist, typename OnPlane>
+void clipPass(const std::vector<ClipPoint>& in, std::vector<ClipPoint>& out, Dist dist, OnPlane onPlane)
+{
+    clipPass(in, out, dist, onPlane, appendViewVertex);
+}
+
+// A face side by side with others cannot add vertices: their numbers follow
+// the order of the faces. Such a face is left for the calling thread.
+struct AddsVertices {};
 
 void storeClip(TDFace& f, const std::vector<ClipPoint>& pts)
 {
@@ -277,77 +293,127 @@ void TransformVertices(int32_t limit)
     gTDPlaneScale = float(m) * 32768.0f;
 
     const double k = DepthScaleFactor();
-    std::vector<ClipPoint> pts; // reused from face to face
-    for (int32_t i = 0; i < gTDVertexCount; ++i) {
-        const TDVertex& w = gTDVertex[i];
-        const float dx = float(w.X) - float(gTDCameraX);
-        const float dh = float(w.Height) - float(gTDCameraHeight);
-        const float dy = float(w.Y) - float(gTDCameraY);
-        TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
-        v.X = float((dx * cy + dy * sy) * k);
-        v.Y = float((dx * gTDViewProducts[0] + dh * cp - gTDViewProducts[2] * dy) * k);
-        v.Z = float((dx * gTDViewProducts[1] - dh * sp - gTDViewProducts[3] * dy + gTDEyeDistance) * k);
-    }
+    ForEachRange(gTDVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            const TDVertex& w = gTDVertex[i];
+            const float dx = float(w.X) - float(gTDCameraX);
+            const float dh = float(w.Height) - float(gTDCameraHeight);
+            const float dy = float(w.Y) - float(gTDCameraY);
+            TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+            v.X = float((dx * cy + dy * sy) * k);
+            v.Y = float((dx * gTDViewProducts[0] + dh * cp - gTDViewProducts[2] * dy) * k);
+            v.Z = float((dx * gTDViewProducts[1] - dh * sp - gTDViewProducts[3] * dy + gTDEyeDistance) * k);
+        }
+    });
 
-    for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
-        TDFace* fp = gTDFace.find(i);
-        if (!fp)
-            break;
-        TDFace& f = *fp;
-        f.ClipCount = 0;
-        if (f.VertexMax < 1 || (f.Flags & kFaceHidden))
-            continue;
-        viewPlane(f);
-        if (!survivesCulling(f))
-            continue;
-        try {
-            const int32_t n = f.VertexMax;
-            reserveViewVertices(2 * int64_t(n));
-            pts.clear();
-            pts.reserve(std::size_t(n));
-            for (int32_t j = 0; j < n; ++j) {
-                ClipPoint p{f.Vertex[j], {0, 0, 0}};
-                if (f.NormalFlag != 0)
-                    if (const TDNormal* nn = f.Normal.find(j))
-                        p.normal[0] = nn->x, p.normal[1] = nn->h, p.normal[2] = nn->y;
-                pts.push_back(p);
+    // The faces side by side; one that cuts a vertex off (or fails where an
+    // added vertex might have served it) is marked and clipped afterwards on
+    // this thread, in face order, as if alone.
+    const int32_t first = gTDRenderFirst;
+    const int32_t faces = std::max<int32_t>(0, std::min<int32_t>(gTDFaceCount, gTDFace.ubound() + 1) - first);
+    std::vector<uint8_t> later(std::size_t(faces), 0);
+    const bool perspective = gTDPerspective != 0;
+    auto facePoints = [](const TDFace& f, std::vector<ClipPoint>& pts) {
+        const int32_t n = f.VertexMax;
+        pts.clear();
+        pts.reserve(std::size_t(n));
+        for (int32_t j = 0; j < n; ++j) {
+            ClipPoint p{f.Vertex[j], {0, 0, 0}};
+            if (f.NormalFlag != 0)
+                if (const TDNormal* nn = f.Normal.find(j))
+                    p.normal[0] = nn->x, p.normal[1] = nn->h, p.normal[2] = nn->y;
+            pts.push_back(p);
+        }
+    };
+    auto pastNear = [](const TDViewVertexRec& v) { return 1.0 - v.Z; };
+    auto onNear = [](TDViewVertexRec& v) { v.Z = 1; };
+    ForEachRange(faces, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
+        std::vector<ClipPoint> pts, out;
+        for (int64_t i = from; i < to; ++i) {
+            TDFace& f = gTDFace[first + i];
+            f.ClipCount = 0;
+            if (f.VertexMax < 1 || (f.Flags & kFaceHidden))
+                continue;
+            viewPlane(f);
+            if (!survivesCulling(f))
+                continue;
+            try {
+                facePoints(f, pts);
+                if (perspective) {
+                    storeClip(f, pts);
+                } else {
+                    clipPass(pts, out, pastNear, onNear,
+                             [](const TDViewVertexRec&) -> int32_t { throw AddsVertices{}; });
+                    storeClip(f, out);
+                }
+            } catch (const AddsVertices&) {
+                later[std::size_t(i)] = 1;
+            } catch (const vb::RuntimeError&) {
+                if (perspective)
+                    f.ClipCount = 0;   // a face with a broken vertex index is not drawn
+                else
+                    later[std::size_t(i)] = 1;
             }
-            if (gTDPerspective != 0) {
-                storeClip(f, pts);
-            } else {
-                std::vector<ClipPoint> out;
-                clipPass(pts, out, [](const TDViewVertexRec& v) { return 1.0 - v.Z; },
-                         [](TDViewVertexRec& v) { v.Z = 1; });
+        }
+    });
+    if (!perspective) {
+        std::vector<ClipPoint> pts, out;
+        for (int32_t i = 0; i < faces; ++i) {
+            if (!later[std::size_t(i)])
+                continue;
+            TDFace& f = gTDFace[first + i];
+            try {
+                reserveViewVertices(2 * int64_t(f.VertexMax));
+                facePoints(f, pts);
+                clipPass(pts, out, pastNear, onNear);
                 storeClip(f, out);
+            } catch (const vb::RuntimeError&) {
+                f.ClipCount = 0;
             }
-        } catch (const vb::RuntimeError&) {
-            f.ClipCount = 0;   // a face with a broken vertex index is not drawn
         }
     }
 
     if (vp.x2 == vp.x1 || gTDViewScale == 0)
         return;
 
-    if (gTDPerspective != 0) {
+    if (perspective) {
         const float c = float(gTDScreenCenterY - vp.y2 / 2) / float(gTDViewScale);
         const float w = float(gTDViewScale) / float(vp.x2 - vp.x1);
-        for (int32_t i = 0; i < gTDViewVertexCount; ++i) {
-            TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
-            v.X = w * v.X;
-            v.Y = (v.Y - c * v.Z) * w;
-        }
+        ForEachRange(gTDViewVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i) {
+                TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+                v.X = w * v.X;
+                v.Y = (v.Y - c * v.Z) * w;
+            }
+        });
+        // Wholly inside the four sides (most faces of a framed view): every
+        // pass would give the same corners back. The others are clipped on
+        // this thread in face order (their cuts add vertices).
+        std::fill(later.begin(), later.end(), uint8_t(0));
+        ForEachRange(faces, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
+            std::vector<ClipPoint> a;
+            for (int64_t i = from; i < to; ++i) {
+                const TDFace& f = gTDFace[first + i];
+                if (f.ClipCount <= 0)
+                    continue;
+                clipInput(f, a);
+                try {
+                    if (insideFrustum(a))
+                        continue;
+                } catch (const vb::RuntimeError&) {
+                }
+                later[std::size_t(i)] = 1;
+            }
+        });
         std::vector<ClipPoint> a, b;
-        for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
-            TDFace* fp = gTDFace.find(i);
-            if (!fp)
-                break;
-            TDFace& f = *fp;
+        for (int32_t i = 0; i < faces; ++i) {
+            if (!later[std::size_t(i)])
+                continue;
+            TDFace& f = gTDFace[first + i];
             if (f.ClipCount <= 0)
                 continue;
             try {
                 clipInput(f, a);
-                // Wholly inside the four sides (most faces of a framed
-                // view): every pass would give the same corners back.
                 if (insideFrustum(a))
                     continue;
                 const int32_t before = gTDViewVertexCount;
@@ -377,29 +443,33 @@ void TransformVertices(int32_t limit)
                 f.ClipCount = 0;
             }
         }
-        for (int32_t i = 0; i < gTDViewVertexCount; ++i) {
-            TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
-            v.X = v.X / w;
-            v.Y = c * v.Z + v.Y / w;
-        }
+        ForEachRange(gTDViewVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i) {
+                TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+                v.X = v.X / w;
+                v.Y = c * v.Z + v.Y / w;
+            }
+        });
     }
 
     const float scale = gTDViewScale, cx = gTDScreenCenterX, cyScreen = gTDScreenCenterY;
     const float ps = float(gTDParallelScale), kf = float(k);
-    for (int32_t i = 0; i < gTDViewVertexCount; ++i) {
-        TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
-        if (!(v.Z >= 1))
-            continue;
-        if (gTDPerspective != 0) {
-            const float f = scale / v.Z;
-            v.X = f * v.X + cx;
-            v.Y = cyScreen - f * v.Y;
-        } else {
-            v.X = v.X / kf * ps + cx;
-            v.Y = cyScreen - v.Y / kf * ps;
+    ForEachRange(gTDViewVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+            if (!(v.Z >= 1))
+                continue;
+            if (perspective) {
+                const float f = scale / v.Z;
+                v.X = f * v.X + cx;
+                v.Y = cyScreen - f * v.Y;
+            } else {
+                v.X = v.X / kf * ps + cx;
+                v.Y = cyScreen - v.Y / kf * ps;
+            }
+            v.Z = v.Z / kf;
         }
-        v.Z = v.Z / kf;
-    }
+    });
 
     if (gTDGroundOn != 0)
         setupGround(axis0, axis1);
