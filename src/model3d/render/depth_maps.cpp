@@ -86,13 +86,7 @@ void RenderDepthMap(DepthPosition position, float yaw, float pitch, int16_t widt
         TDModule::TransformVertices(8191);
         TDModule::SetupLightVector();
     });
-    for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
-        const TDFace* f = gTDFace.find(i);
-        if (!f)
-            break;
-        if (occludes(*f))
-            TDRender::guardedStep([i] { TDModule::PrepareFace(i); });
-    }
+    TDModule::PrepareFaces(gTDRenderFirst, gTDFaceCount, occludes);
     TDRender::guardedStep([&] { ScanDepthMap(map, stride); });
 }
 

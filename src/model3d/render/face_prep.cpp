@@ -1,11 +1,13 @@
 // Faces into edge records for the scan conversion: the edge table with its
 // row buckets, the vertex shades, the cut at the top row and the hole rule.
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "model3d/render/render_math.h"
+#include "model3d/render/render_pool.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
@@ -16,6 +18,9 @@ namespace {
 
 using TDRender::roundLong;
 using TDRender::truncLong;
+
+// The least a thread takes of the faces.
+constexpr int64_t kFaceGrain = 256;
 
 const TDViewVertexRec& projected(int32_t i)
 {
@@ -182,8 +187,83 @@ int16_t ShadeVertex(const int32_t n[3], const MapAttrRec* attributes)
     return TDRender::roundInt(f * 1024);
 }
 
-void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face, int32_t parent, bool hole,
-                    const vb::Array<TDNormal>& normals)
+namespace {
+
+// A face's edges straight into the shared tables, filed in their rows'
+// buckets as they come.
+struct TableSink {
+    int32_t append(const TDEdge& e, const TDEdgeShade& s) { return appendEdge(e, s); }
+    const TDEdge& edge(int32_t i) { return gTDEdge[i]; }
+    void topRow(int32_t face, int16_t row) { gTDFace[face].TopRow = row; }
+    int16_t shade(int32_t, const TDFace& F) const { return F.Shade; }
+    void file(int32_t i, int32_t y)
+    {
+        TDEdge& e = gTDEdge[i];
+        TDEdge& head = gTDEdge[y];
+        const int32_t tail = head.BucketPrev;
+        e.BucketNext = y;
+        e.BucketPrev = tail;
+        gTDEdge[tail].BucketNext = i;
+        gTDEdge[y].BucketPrev = i;
+        e.ActivePrev = e.ActiveNext = i;
+        bucketNotes().noted.emplace_back(y, i);
+        bucketNotes().lastRows.push_back(y + e.RowCount - 1);
+        bucketNotes().sorted = false;
+    }
+};
+
+// The edges of a range of faces prepared beside other ranges, numbered from
+// 0 in the range; PrepareFaces puts the ranges into the tables in order,
+// as they would have come one face at a time.
+struct RangeSink {
+    struct TopRowOf {
+        int32_t source, face;
+        int16_t row;
+    };
+    int32_t source = 0;                           // the face being prepared
+    int32_t firstFace = 0;
+    std::vector<uint8_t>* ownTop = nullptr;       // per face from firstFace: its own top row set
+    const std::vector<int16_t>* shadeBefore = nullptr;   // per face from firstFace: before its plane
+    std::vector<TDEdge> edges;
+    std::vector<TDEdgeShade> shades;
+    std::vector<std::pair<int32_t, int32_t>> filed;   // edge, row
+    std::vector<TopRowOf> others;                 // a hole's top row of its parent
+
+    int32_t append(const TDEdge& e, const TDEdgeShade& s)
+    {
+        edges.push_back(e);
+        shades.push_back(s);
+        return int32_t(edges.size() - 1);
+    }
+    const TDEdge& edge(int32_t i) { return edges.at(std::size_t(i)); }
+    void topRow(int32_t face, int16_t row)
+    {
+        if (face == source) {
+            gTDFace[face].TopRow = row;
+            (*ownTop)[std::size_t(face - firstFace)] = 1;
+        } else {
+            others.push_back({source, face, row});
+        }
+    }
+    // A hole listed before its parent files the parent's outline with the
+    // shade the parent had before its plane was set (one face at a time,
+    // the parent comes later).
+    int16_t shade(int32_t face, const TDFace& F) const
+    {
+        const int64_t k = int64_t(face) - firstFace;
+        return face > source && k < int64_t(shadeBefore->size()) ? (*shadeBefore)[std::size_t(k)] : F.Shade;
+    }
+    void file(int32_t i, int32_t y)
+    {
+        if (y < 0 || y > gTDEdge.ubound())
+            throw vb::RuntimeError(vb::ErrSubscript);
+        filed.emplace_back(i, y);
+    }
+};
+
+template <class Sink>
+void buildEdges(Sink& sink, const vb::Array<int32_t>& vertices, int32_t n, int32_t face, int32_t parent, bool hole,
+                const vb::Array<TDNormal>& normals)
 {
     if (n < 3)
         return;
@@ -201,14 +281,14 @@ void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face,
             e.normal[0] = nn.x, e.normal[1] = nn.h, e.normal[2] = nn.y;
             e.shade = ShadeVertex(e.normal, attr);
         } else {
-            e.shade = F.Shade;
+            e.shade = sink.shade(face, F);
         }
         return e;
     };
 
     // Kept from face to face (a hole's outline comes back here with its
     // parent, after this face's edges are filed).
-    static std::vector<int32_t> kept;
+    thread_local std::vector<int32_t> kept;
     std::vector<int32_t> made;
     made.swap(kept);
     made.clear();
@@ -272,34 +352,33 @@ void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face,
         e.List = list;
         e.DnXRound = roundLong(D.p.X);
         e.Reserved = 0;
-        made.push_back(appendEdge(e, s));
+        made.push_back(sink.append(e, s));
         minY = std::min(minY, int32_t(e.UpY));
         for (int32_t x : {roundLong(U.p.X), e.DnXRound}) {
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
         }
     }
-    F.TopRow = TDRender::checkedWhole<int16_t>(minY);
+    sink.topRow(face, TDRender::checkedWhole<int16_t>(minY));
     if (made.empty() || minX >= vp.x2 || vp.x1 >= maxX)
         return;
     for (int32_t i : made) {
-        TDEdge& e = gTDEdge[i];
-        const int32_t y = int32_t(e.UpY);
+        const int32_t y = int32_t(sink.edge(i).UpY);
         if (y >= vp.y2)
             continue;
-        TDEdge& head = gTDEdge[y];
-        const int32_t tail = head.BucketPrev;
-        e.BucketNext = y;
-        e.BucketPrev = tail;
-        gTDEdge[tail].BucketNext = i;
-        gTDEdge[y].BucketPrev = i;
-        e.ActivePrev = e.ActiveNext = i;
-        bucketNotes().noted.emplace_back(y, i);
-        bucketNotes().lastRows.push_back(y + e.RowCount - 1);
-        bucketNotes().sorted = false;
+        sink.file(i, y);
     }
     if (hole)
-        BuildFaceEdges(vertices, n, parent, parent, false, normals);
+        buildEdges(sink, vertices, n, parent, parent, false, normals);
+}
+
+} // namespace
+
+void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t n, int32_t face, int32_t parent, bool hole,
+                    const vb::Array<TDNormal>& normals)
+{
+    TableSink sink;
+    buildEdges(sink, vertices, n, face, parent, hole, normals);
 }
 
 void PrepareFace(int32_t face)
@@ -311,6 +390,148 @@ void PrepareFace(int32_t face)
     } catch (const vb::RuntimeError&) {
         // the face is not drawn; the render goes on
     }
+}
+
+void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDFace&)>& wanted)
+{
+    end = std::min<int32_t>(end, gTDFace.ubound() + 1);
+    const int32_t n = end - first;
+    if (n <= 0 || first < 0)
+        return;
+    const int32_t parts = RangeCount(n, kFaceGrain);
+    if (parts <= 1) {
+        for (int32_t i = first; i < end; ++i)
+            if (wanted(gTDFace[i]))
+                PrepareFace(i);
+        return;
+    }
+
+    // The planes first, every face on its own.
+    std::vector<uint8_t> planed(std::size_t(n), 0);
+    std::vector<int16_t> shadeBefore(std::size_t(n), 0);
+    ForEachRange(n, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            const TDFace& f = gTDFace[first + i];
+            shadeBefore[std::size_t(i)] = f.Shade;
+            if (!wanted(f))
+                continue;
+            try {
+                SetupFacePlane(int32_t(first + i));
+                planed[std::size_t(i)] = 1;
+            } catch (const vb::RuntimeError&) {
+                // the face is not drawn; the render goes on
+            }
+        }
+    });
+
+    // The edges of each range into the range's own lists.
+    std::vector<RangeSink> sinks(static_cast<std::size_t>(parts));
+    std::vector<uint8_t> ownTop(std::size_t(n), 0);
+    ForEachRange(n, kFaceGrain, [&](int32_t part, int64_t from, int64_t to) {
+        RangeSink& sink = sinks[std::size_t(part)];
+        sink.firstFace = first;
+        sink.ownTop = &ownTop;
+        sink.shadeBefore = &shadeBefore;
+        for (int64_t i = from; i < to; ++i) {
+            if (!planed[std::size_t(i)])
+                continue;
+            const int32_t face = int32_t(first + i);
+            sink.source = face;
+            try {
+                const TDFace& f = gTDFace[face];
+                buildEdges(sink, f.ClipVertex, f.ClipCount, face, f.ParentIndex, (f.Flags & kFaceHole) != 0,
+                           f.ShadeNormal);
+            } catch (const vb::RuntimeError&) {
+            }
+        }
+    });
+
+    // The ranges' edges numbered on from the table's, in range order; the
+    // table grows as it would have edge by edge.
+    std::vector<int64_t> edgeAt(std::size_t(parts) + 1, 0), noteAt(std::size_t(parts) + 1, 0);
+    for (int32_t k = 0; k < parts; ++k) {
+        edgeAt[std::size_t(k) + 1] = edgeAt[std::size_t(k)] + int64_t(sinks[std::size_t(k)].edges.size());
+        noteAt[std::size_t(k) + 1] = noteAt[std::size_t(k)] + int64_t(sinks[std::size_t(k)].filed.size());
+    }
+    const int64_t base = gTDEdgeCount, total = base + edgeAt.back();
+    if (total > std::numeric_limits<int32_t>::max() - 100)
+        throw vb::RuntimeError(vb::ErrOverflow);
+    int64_t ubound = gTDEdge.ubound();
+    for (int64_t count = base; count < total; count = std::min(total, ubound))
+        if (count >= ubound)
+            ubound = std::max(ubound, count) + 100;
+    if (ubound != gTDEdge.ubound()) {
+        gTDEdge.redimPreserve(int32_t(ubound));
+        gTDEdgeShade.redimPreserve(int32_t(ubound));
+    }
+    gTDEdgeCount = int32_t(total);
+    BucketNotes& notes = bucketNotes();
+    const std::size_t notesBefore = notes.noted.size();
+    notes.noted.resize(notesBefore + std::size_t(noteAt.back()));
+    notes.lastRows.resize(notesBefore + std::size_t(noteAt.back()));
+    if (noteAt.back() > 0)
+        notes.sorted = false;
+
+    // Each range's edges into the table, and its filed edges chained row by
+    // row among themselves; the rows then join the ranges' chains in order.
+    const int32_t rows = std::max<int32_t>(0, gTDViewport.y2);
+    std::vector<std::vector<int32_t>> firstOf(static_cast<std::size_t>(parts)),
+        lastOf(static_cast<std::size_t>(parts));
+    ForEachRange(parts, 1, [&](int32_t, int64_t from, int64_t to) {
+        for (int64_t k = from; k < to; ++k) {
+            const RangeSink& sink = sinks[std::size_t(k)];
+            const int64_t at = base + edgeAt[std::size_t(k)];
+            std::copy(sink.edges.begin(), sink.edges.end(), gTDEdge.data() + at);
+            std::copy(sink.shades.begin(), sink.shades.end(), gTDEdgeShade.data() + at);
+            std::vector<int32_t>& firsts = firstOf[std::size_t(k)];
+            std::vector<int32_t>& lasts = lastOf[std::size_t(k)];
+            firsts.assign(std::size_t(rows), -1);
+            lasts.assign(std::size_t(rows), -1);
+            std::size_t note = notesBefore + std::size_t(noteAt[std::size_t(k)]);
+            for (const auto& [local, y] : sink.filed) {
+                const int32_t i = int32_t(at + local);
+                TDEdge& e = gTDEdge[i];
+                e.ActivePrev = e.ActiveNext = i;
+                e.BucketNext = y;
+                int32_t& last = lasts[std::size_t(y)];
+                if (last >= 0) {
+                    gTDEdge[last].BucketNext = i;
+                    e.BucketPrev = last;
+                } else {
+                    firsts[std::size_t(y)] = i;
+                }
+                last = i;
+                notes.noted[note] = {y, i};
+                notes.lastRows[note] = y + e.RowCount - 1;
+                ++note;
+            }
+        }
+    });
+    ForEachRange(rows, 64, [&](int32_t, int64_t from, int64_t to) {
+        for (int64_t y = from; y < to; ++y) {
+            int32_t tail = gTDEdge[y].BucketPrev;
+            for (int32_t k = 0; k < parts; ++k) {
+                const int32_t head = firstOf[std::size_t(k)][std::size_t(y)];
+                if (head < 0)
+                    continue;
+                gTDEdge[tail].BucketNext = head;
+                gTDEdge[head].BucketPrev = tail;
+                tail = lastOf[std::size_t(k)][std::size_t(y)];
+            }
+            gTDEdge[tail].BucketNext = int32_t(y);
+            gTDEdge[y].BucketPrev = tail;
+        }
+    });
+
+    // A hole gives its parent the top row of the outline it files for it;
+    // the last face to set a top row keeps it.
+    for (const RangeSink& sink : sinks)
+        for (const RangeSink::TopRowOf& t : sink.others) {
+            const int64_t own = int64_t(t.face) - first;
+            const bool setLater = t.source < t.face && own >= 0 && own < n && ownTop[std::size_t(own)];
+            if (!setLater)
+                gTDFace[t.face].TopRow = t.row;
+        }
 }
 
 } // namespace TDModule

@@ -194,13 +194,8 @@ void RenderScene(int32_t face)
     TransformVertices(32767);
     gTDFaceCount = faceCount;
 
-    for (int32_t i = gTDRenderFirst; i < gTDRenderFaceCount; ++i) {
-        const TDFace* f = gTDFace.find(i);
-        if (!f)
-            break;
-        if (f->ClipCount > 0 && !(f->Flags & kFaceHidden))
-            PrepareFace(i);
-    }
+    PrepareFaces(gTDRenderFirst, gTDRenderFaceCount,
+                 [](const TDFace& f) { return f.ClipCount > 0 && !(f.Flags & kFaceHidden); });
 
     if (face == -1 && gTDBackgroundMode != 0)
         fetchBackground();

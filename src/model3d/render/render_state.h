@@ -4,6 +4,7 @@
 // values of a render in progress. Truth values are -1 / 0; lengths are
 // millimetres, screen values pixels, angles radians.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -148,6 +149,9 @@ int16_t ShadeVertex(const int32_t normal[3], const MapAttrRec* attributes);
 void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t count, int32_t face, int32_t parent,
                     bool hole, const vb::Array<TDNormal>& normals);
 void PrepareFace(int32_t face);
+// PrepareFace for each face of first .. end - 1 that is `wanted`, in order,
+// or with the faces split over the render threads: the same tables either way.
+void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDFace&)>& wanted);
 // A span of a row, with what the span and shade walks read of its
 // face and edges. The spans are gathered right after the row's step, while
 // the records are still in the nearest cache; the walks then go over this

@@ -4,6 +4,7 @@
 
 #include "model3d/render/drop_shadows.h"
 #include "model3d/render/point_lights.h"
+#include "model3d/render/render_pool.h"
 #include "model3d/store/env_map.h"
 
 namespace {
@@ -145,3 +146,138 @@ INSTANTIATE_TEST_SUITE_P(Targets, BandPoolTest,
                                            PoolCase{"DibAntiAliased", true, true, false},
                                            PoolCase{"ParallelBlackAndWhite", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The transform and the face preparation split over the render threads:
+// the view vertices (clipped corners added in the same order), the faces'
+// clipped rings, planes and top rows, and the edge table with its row
+// buckets are those of one thread, and so is the picture.
+class PooledPreparationTest : public SceneTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        TDModule::SetRenderThreads(0);
+        SceneTest::TearDown();
+    }
+
+    // Some 2,600 faces: a wall of tiles running out of the view on both
+    // sides, a floor from far in front to far behind the eye, every
+    // seventh tile smooth, glass and two-sided tiles, and holes listed
+    // after their parents and before them.
+    void buildField()
+    {
+        const int16_t glass = mapOf("glass.bmp", qRgb(150, 200, 230));
+        gTDMapAttr[glass].flags = MAT_TRANSLUCENT;
+        int32_t k = 0;
+        for (int32_t row = 0; row < 20; ++row)
+            for (int32_t col = 0; col < 80; ++col, ++k) {
+                const int32_t x = -60000 + 1500 * col, h = 300 * row;
+                const int32_t f = quad({{x, h, 0}, {x + 1400, h, 0}, {x + 1400, h + 280, 0}, {x, h + 280, 0}},
+                                       k % 13 == 0 ? glass : plain);
+                TDFace& F = gTDFace[f];
+                if (k % 7 == 0) {
+                    F.NormalFlag = -1;
+                    F.Normal.redim(F.VertexMax - 1);
+                    for (int32_t j = 0; j < F.VertexMax; ++j)
+                        F.Normal[j] = TDNormal{int16_t(j * 150 - 200), int16_t(100 + 40 * j), int16_t(-950)};
+                }
+                if (k % 29 == 0)
+                    F.Flags = int16_t(F.Flags | kFaceTwoSided);
+            }
+        for (int32_t row = 0; row < 25; ++row)
+            for (int32_t col = 0; col < 40; ++col)
+                quad({{-30000 + 1500 * col, 0, -70000 + 3000 * row},
+                      {-30000 + 1500 * col, 0, -67100 + 3000 * row},
+                      {-28600 + 1500 * col, 0, -67100 + 3000 * row},
+                      {-28600 + 1500 * col, 0, -70000 + 3000 * row}});
+        // Holes: in a tile listed before them, and in one listed after.
+        const int32_t early = gTDRenderFirst + 20 * 80 / 2 + 40;
+        const int32_t late = quad({{-400, 3000, -50}, {400, 3000, -50}, {400, 3800, -50}, {-400, 3800, -50}});
+        const int32_t before = quad({{-200, 3200, -60}, {200, 3200, -60}, {200, 3600, -60}, {-200, 3600, -60}});
+        const int32_t after = quad({{-300, 3100, -55}, {300, 3100, -55}, {300, 3700, -55}, {-300, 3700, -55}});
+        gTDFace[before].ParentIndex = early;
+        gTDFace[before].Flags = int16_t(gTDFace[before].Flags | kFaceHole);
+        gTDFace[after].ParentIndex = late;
+        gTDFace[after].Flags = int16_t(gTDFace[after].Flags | kFaceHole);
+        std::swap(gTDFace[late], gTDFace[after]);   // the hole now lies before its parent
+        gTDFace[late].ParentIndex = after;
+        gTDFace[after].ParentIndex = after;
+    }
+
+    struct Tables {
+        QImage picture;
+        std::vector<float> vertices;
+        std::vector<int64_t> faces, edges;
+        int32_t viewVertices = 0, edgeCount = 0;
+    };
+
+    Tables render(int32_t threads)
+    {
+        TDModule::SetRenderThreads(threads);
+        auto target = picture(320, 240);
+        aim(target.get());
+        gTDCameraY = -20000;
+        gTDViewPitch = 0.1;
+        TDModule::SetLightingEnabled(-1);
+        if (!GetParam()) {
+            TDModule::SetPerspectiveMode(0);
+            TDModule::SetParallelScale(0.004);
+        }
+        TDModule::RenderView(10, -1);
+        EXPECT_EQ(gTDRenderAborted, 0);
+        Tables t;
+        t.picture = pixelsOf(*target);
+        t.viewVertices = gTDViewVertexCount;
+        for (int32_t i = 0; i < gTDViewVertexCount; ++i) {
+            const TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+            t.vertices.insert(t.vertices.end(), {v.X, v.Y, v.Z});
+        }
+        for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
+            const TDFace& f = gTDFace[i];
+            const TDTexTerms& T = f.TexTerms;
+            t.faces.insert(t.faces.end(), {i, f.ClipCount, f.Flags, f.TopRow, f.Shade, T.depthNum, T.depthXStep,
+                                           T.uConstFixed, T.vConstFixed, T.uStepFixed, T.vStepFixed});
+            for (int32_t k = 0; k < f.ClipCount; ++k)
+                t.faces.push_back(f.ClipVertex[k]);
+        }
+        t.edgeCount = gTDEdgeCount;
+        for (int32_t i = 0; i < gTDEdgeCount; ++i) {
+            const TDEdge& e = gTDEdge[i];
+            const TDEdgeShade& s = gTDEdgeShade[i];
+            t.edges.insert(t.edges.end(),
+                           {i, e.ActivePrev, e.ActiveNext, e.CurXFixed, e.XStep, e.RowCount, e.Face, e.List,
+                            int64_t(e.UpY), int64_t(e.UpX * 64), int64_t(e.DnY * 64), e.DnXRound, e.BucketNext,
+                            e.BucketPrev, s.Shade, s.ShadeFixed, s.ShadeStep, s.UpNormal[0], s.UpNormal[2]});
+        }
+        TDModule::SetViewTarget(nullptr);
+        return t;
+    }
+};
+
+TEST_P(PooledPreparationTest, ThreadsPrepareTheOneThreadTables)
+{
+    buildField();
+    // A render reads what the one before left (a hole listed before its
+    // parent files the parent's shade from then): each compared render
+    // comes after one of the same view.
+    render(1);
+    const Tables one = render(1);
+    // The case is the one meant: corners cut off at the view's sides (or
+    // behind the eye) and faces in many ranges.
+    EXPECT_GT(one.viewVertices, gTDVertexCount);
+    EXPECT_GT(one.edgeCount, 2000);
+    for (const int32_t threads : {2, 3, 8}) {
+        TDModule::SetRenderThreads(threads);
+        ASSERT_GT(TDModule::RangeCount(gTDFaceCount - gTDRenderFirst, 256), 1) << threads;
+        const Tables many = render(threads);
+        EXPECT_EQ(one.viewVertices, many.viewVertices) << threads;
+        EXPECT_TRUE(one.vertices == many.vertices) << threads << " threads: view vertices differ";
+        EXPECT_EQ(one.edgeCount, many.edgeCount) << threads;
+        EXPECT_TRUE(one.faces == many.faces) << threads << " threads: faces differ";
+        EXPECT_TRUE(one.edges == many.edges) << threads << " threads: edges differ";
+
+        EXPECT_TRUE(one.picture == many.picture) << threads << " threads: pictures differ";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PooledPreparationTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Perspective" : "Parallel"); });
