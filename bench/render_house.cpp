@@ -91,6 +91,27 @@ void BM_RenderHouseAgainstLlvmpipe(benchmark::State& state)
 }
 BENCHMARK(BM_RenderHouseAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
+// Our frame alone, many rounds, for profiles (perf record): the argument is
+// the thread count (0: as many as cores).
+void BM_RenderHouseOurs(benchmark::State& state)
+{
+    static Scene scene;
+    TDModule::SetRenderThreads(int32_t(state.range(0)));
+    TDModule::RenderView(30, -1);
+    OsMesaReference::Rounds ours;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        TDModule::RenderView(30, -1);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        state.SetIterationTime(ms / 1000);
+        ours.add(ms);
+    }
+    TDModule::SetRenderThreads(0);
+    ours.put(state.counters, "ours");
+    state.counters["runs"] = TDModule::LastRenderRuns();
+}
+BENCHMARK(BM_RenderHouseOurs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // One line view per mouse move (goal: under 16 ms), beside QPainter drawing
