@@ -12,28 +12,6 @@
 
 namespace TDModule {
 
-// What the walk changes of an edge, with the step it adds each row.
-struct EdgeStep {
-    int32_t ActivePrev = 0, ActiveNext = 0;
-    float CurX = 0;
-    int32_t CurXFixed = 0;
-    int32_t XStep = 0;
-    int16_t RowsLeft = 0;
-};
-
-// The same of an edge's shade (smooth faces only).
-struct EdgeShadeStep {
-    int32_t ShadeFixed = 0, ShadeStep = 0;
-    int16_t Shade = 0;
-};
-
-// A face's place in its list, with what the spans read of it.
-struct FaceStep {
-    int32_t FirstEdge = -1, EdgeCount = 0;
-    int32_t ActiveNext = 0, ActivePrev = 0;
-    int16_t NormalFlag = 0, Texture = 0, Shade = 0;
-};
-
 // The faces a row's activation gives edges (see scan_edges.cpp).
 struct ActivatedFaces {
     std::vector<uint32_t> stamp; // per face: the row pass that marked it
@@ -73,74 +51,70 @@ struct SharedLists {
 // The shared walk's work lists are one pair for the process.
 SharedLists sharedLists();
 
-// What of the lists a later row depends on: the list heads, the faces on
-// the lists and their edges, each with its record.
-struct ActiveSnapshot {
-    std::vector<std::pair<int32_t, FaceStep>> faces;   // heads first
-    std::vector<int32_t> edges;
-    std::vector<EdgeStep> edgeSteps;
-    std::vector<EdgeShadeStep> shadeSteps;
-};
-
+// The active faces and edges of one run of rows, as arrays in list order:
+// a row's step reads them front to back instead of chasing links through
+// tables far larger than the caches. Only the lists the band driver draws
+// (0 to 2) are kept.
 class ActiveLists {
 public:
+    static constexpr int32_t kLists = 3;
+
+    // An active edge with what its walk steps each row (the shade only on
+    // smooth faces, the only ones that read it).
+    struct Edge {
+        int32_t id;
+        float CurX;
+        int32_t CurXFixed, XStep;
+        int16_t RowsLeft, Shade;
+        int32_t ShadeFixed, ShadeStep;
+    };
+    // An active face: its edges are edges[first, first + count), left to
+    // right once the row is stepped.
+    struct Face {
+        int32_t id, first, count;
+        int16_t NormalFlag, Texture, Shade;
+    };
+    struct List {
+        std::vector<Face> faces;
+        std::vector<Edge> edges;
+    };
+    // The lists as they stand, to start other lists from.
+    struct Snapshot {
+        List lists[kLists];
+    };
+
     // Empty lists over the prepared tables.
     void reset();
-    // The lists as they stand, and lists made the same from one: stepped on
-    // from there they give what these give.
-    void snapshot(ActiveSnapshot& out);
-    void restore(const ActiveSnapshot& from);
-    // The same step as NextScanLine, on these lists.
-    void nextRow(int16_t row, const std::vector<RowSpan>* ahead = nullptr);
-
-    EdgeStep& edge(int32_t e) { return cell(edges_, e); }
-    EdgeShadeStep& shade(int32_t e) { return cell(shades_, e); }
-    FaceStep& face(int32_t f) { return cell(faces_, f); }
-    const EdgeStep* findEdge(int32_t e) const
-    {
-        return e >= 0 && std::size_t(e) < edges_.size() ? &edges_[std::size_t(e)] : nullptr;
-    }
-    const FaceStep* findFace(int32_t f) const
-    {
-        return f >= 0 && std::size_t(f) < faces_.size() ? &faces_[std::size_t(f)] : nullptr;
-    }
-    std::size_t faceCount() const { return faces_.size(); }
-
-    // The walk's steps that differ from those on the shared tables: an edge
-    // and its face start from the prepared records when activated; the
-    // shared buckets are read, never unlinked.
-    int32_t ringNext(int32_t c) const { return c; }
-    void startEdge(int32_t c);
-    void startFace(int32_t f, FaceStep& F);
-    void startShade(int32_t c, const FaceStep& F);
-    void unlinkBucket(int32_t) {}
-    void prefetchFace(int32_t f) const
-    {
-        if (const FaceStep* F = findFace(f))
-            __builtin_prefetch(F, 1);
-    }
-    void prefetchEdge(int32_t e) const
-    {
-        if (const EdgeStep* E = findEdge(e))
-            __builtin_prefetch(E, 1);
-    }
-
-    // Work lists of the walk.
-    std::vector<int32_t> work;
-    ActivatedFaces activated;
+    void snapshot(Snapshot& out) const;
+    void restore(const Snapshot& from);
+    // The lists stepped to `row`: edges stepped or retired, the row's new
+    // edges activated (a face new to its list goes to its front), each
+    // face's edges in order of x. The same lists NextScanLine keeps on the
+    // shared tables.
+    void nextRow(int16_t row);
+    // The spans of a list on the current row, as the shared walk pairs them.
+    void spans(int32_t list, std::vector<RowSpan>& out) const;
 
 private:
-    template <typename T>
-    static T& cell(std::vector<T>& v, int32_t i)
-    {
-        if (i < 0 || std::size_t(i) >= v.size())
-            throw vb::RuntimeError(vb::ErrSubscript);
-        return v[std::size_t(i)];
-    }
+    struct Activation {
+        int32_t edge, face, next;
+        int16_t list;
+        bool taken;
+    };
+    // Per face: whether it is on a list, and the row's activations of it.
+    struct FaceMark {
+        uint32_t pass = 0;
+        int32_t first = -1, last = -1;
+        bool listed = false;
+    };
 
-    std::vector<EdgeStep> edges_;
-    std::vector<EdgeShadeStep> shades_;
-    std::vector<FaceStep> faces_;
+    void takeActivations(int32_t face, int32_t from, List& into);
+
+    List lists_[kLists], next_[kLists];
+    std::vector<Face> fresh_;
+    std::vector<Activation> activations_;
+    std::vector<FaceMark> marks_;
+    uint32_t pass_ = 0;
 };
 
 } // namespace TDModule

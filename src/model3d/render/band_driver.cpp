@@ -122,55 +122,6 @@ void shadeRamp(BandRows& R, int16_t xa, int16_t xb, int16_t sa, int16_t sb, int3
                                   rowCells({int64_t(R.faceRow->size()), int64_t(R.shadeRow->size())}));
 }
 
-// The pairs of f's active ring, left to right.
-template <class L, typename Fn>
-void forEachSpan(L& lists, int32_t f, Fn&& fn)
-{
-    auto& F = lists.face(f);
-    if (F.FirstEdge == -1 || F.EdgeCount <= 1)
-        return;
-    int32_t e = F.FirstEdge;
-    for (int64_t guard = int64_t(F.EdgeCount) + 1; guard > 0; --guard) {
-        const int32_t e2 = lists.edge(e).ActiveNext;
-        if (e2 == e)
-            break;
-        fn(e, e2);
-        e = lists.edge(e2).ActiveNext;
-        if (F.FirstEdge == e2 || F.FirstEdge == e)
-            break;
-    }
-}
-
-template <class L, typename Fn>
-void forEachActiveFace(L& lists, int32_t list, Fn&& fn)
-{
-    int32_t f = lists.face(list).ActiveNext;
-    for (int64_t guard = int64_t(lists.faceCount()) + 1; f != list && guard > 0; --guard) {
-        const int32_t next = lists.face(f).ActiveNext;
-        fn(f);
-        f = next;
-    }
-}
-
-template <class L>
-void gatherSpans(L& lists, int32_t list, std::vector<RowSpan>& spans)
-{
-    spans.clear();
-    guardedStep([&] {
-        forEachActiveFace(lists, list, [&](int32_t f) {
-            guardedStep([&] {
-                const auto& F = lists.face(f);
-                const bool smooth = F.NormalFlag != 0;
-                forEachSpan(lists, f, [&](int32_t e, int32_t e2) {
-                    spans.push_back({f, e, e2, lists.edge(e).CurX, lists.edge(e2).CurX, F.Texture, F.NormalFlag,
-                                     F.Shade, smooth ? lists.shade(e).Shade : int16_t(0),
-                                     smooth ? lists.shade(e2).Shade : int16_t(0)});
-                });
-            });
-        });
-    });
-}
-
 // What drawing a span reads of its face beyond the walk's fields: the
 // texture terms and scales, two lines or three of a large record.
 inline void fetchFaceAhead(int32_t f)
@@ -324,35 +275,23 @@ void groundAndOutline(BandRows& R, int16_t j)
         guardedStep([&] { OutlinePassRow(R, j); });
 }
 
-// The spans of the three lists on the current row; the row before's name
-// most records the next step visits.
+// The spans of the three lists on the current row.
 struct RowSpans {
-    using value_type = std::vector<RowSpan>;
-    value_type lists[3];
+    std::vector<RowSpan> lists[3];
 };
-
-RowSpans& walkerSpans(int32_t nesting)
-{
-    static std::vector<std::unique_ptr<RowSpans>> levels;
-    const std::size_t k = std::size_t(std::max(0, nesting));
-    while (levels.size() <= k)
-        levels.push_back(std::make_unique<RowSpans>());
-    return *levels[k];
-}
 
 // One scan line: the lists stepped to it, then every pass over its rows.
 // Nothing of an earlier row is read but the lists and, with outlines, the
 // row above's faces and colours: the face and shade rows start empty.
-template <class L>
-void drawRow(L& lists, BandRows& R, RowSpans& spans, int16_t row)
+void drawRow(ActiveLists& lists, BandRows& R, RowSpans& spans, int16_t row)
 {
     const TDRenderViewRec& rv = gTDRenderView;
     const int32_t W = int32_t(rv.x2) - rv.x1;
     const bool aa = gTDAntiAlias != 0;
     const bool banded = gTDDibMode == 0;
-    lists.nextRow(row, spans.lists);
+    guardedStep([&] { lists.nextRow(row); });
     for (int32_t list = 0; list <= 2; ++list)
-        gatherSpans(lists, list, spans.lists[list]);
+        lists.spans(list, spans.lists[list]);
     guardedStep([&] {
         vb::Array<int32_t>& depth = *R.depthRow;
         const int64_t lo = std::max<int64_t>(rv.x1, depth.lbound());
@@ -500,7 +439,7 @@ struct RunState {
 // The lists a run starts from, stepped by the walker to the run's first row.
 struct RunStart {
     int32_t row = 0;                 // the first row the run steps itself
-    ActiveSnapshot lists;
+    ActiveLists::Snapshot lists;
     bool ready = false, failed = false;
 };
 
@@ -561,22 +500,14 @@ void walkToRuns(ActiveLists& walker, std::vector<Run>& runs, const RunShared& S)
     };
     try {
         walker.reset();
-        // The walk is bound by fetching the records: each row's spans, as
-        // the drawing gathers them, name what the next row's step visits.
-        RowSpans& ahead = walkerSpans(gTDRenderNesting);
-        for (RowSpans::value_type& list : ahead.lists)
-            list.clear();
         for (int32_t j = rv.y1; k < runs.size(); ++j) {
             while (k < runs.size() && runs[k].start->row <= j) {
                 walker.snapshot(runs[k].start->lists);
                 hand(runs[k], false);
                 ++k;
             }
-            if (k < runs.size()) {
-                walker.nextRow(int16_t(j), ahead.lists);
-                for (int32_t list = 0; list <= 2; ++list)
-                    gatherSpans(walker, list, ahead.lists[list]);
-            }
+            if (k < runs.size())
+                walker.nextRow(int16_t(j));
         }
     } catch (...) {
         // The runs left step their rows themselves.

@@ -279,100 +279,199 @@ SharedLists sharedLists()
     return SharedLists{work, activated};
 }
 
+namespace {
+
+// A face's active edges in order of x, as sortFace orders its ring (the
+// ring read from its first edge is the array).
+void sortEdges(ActiveLists::Edge* e, int32_t n)
+{
+    if (n == 2) {
+        if (e[0].CurX > e[1].CurX)
+            std::swap(e[0], e[1]);
+        return;
+    }
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        int32_t best = k;
+        for (int32_t j = k + 1; j < n; ++j)
+            if (e[j].CurX < e[best].CurX)
+                best = j;
+        if (best != k)
+            std::swap(e[k], e[best]);
+    }
+}
+
+} // namespace
+
 void ActiveLists::reset()
 {
-    const std::size_t faces = gTDFace.size();
-    faces_.assign(faces, FaceStep{});
-    for (int32_t h = 0; h < gTDRenderFirst && std::size_t(h) < faces; ++h)
-        faces_[std::size_t(h)].ActiveNext = faces_[std::size_t(h)].ActivePrev = h;
-    const std::size_t edges = std::size_t(std::max<int32_t>(0, gTDEdgeCount));
-    // Records are filled when their edge is activated.
-    if (edges_.size() < edges)
-        edges_.resize(edges);
-    if (shades_.size() < edges)
-        shades_.resize(edges);
-}
-
-void ActiveLists::snapshot(ActiveSnapshot& out)
-{
-    out.faces.clear();
-    out.edges.clear();
-    out.edgeSteps.clear();
-    out.shadeSteps.clear();
-    const int32_t heads = std::min<int32_t>(gTDRenderFirst, int32_t(faces_.size()));
-    for (int32_t h = 0; h < heads; ++h)
-        out.faces.emplace_back(h, faces_[std::size_t(h)]);
-    for (int32_t h = 0; h < heads; ++h) {
-        int32_t f = faces_[std::size_t(h)].ActiveNext;
-        for (int64_t guard = int64_t(faces_.size()) + 1; f != h && guard > 0; --guard) {
-            const FaceStep* F = findFace(f);
-            if (!F)
-                break;
-            out.faces.emplace_back(f, *F);
-            int32_t e = F->FirstEdge;
-            for (int64_t g = int64_t(F->EdgeCount); e >= 0 && g > 0; --g) {
-                const EdgeStep* E = findEdge(e);
-                if (!E)
-                    break;
-                out.edges.push_back(e);
-                out.edgeSteps.push_back(*E);
-                out.shadeSteps.push_back(shades_[std::size_t(e)]);
-                e = E->ActiveNext;
-                if (e == F->FirstEdge)
-                    break;
-            }
-            f = F->ActiveNext;
-        }
+    for (List& l : lists_) {
+        l.faces.clear();
+        l.edges.clear();
     }
+    marks_.assign(gTDFace.size(), FaceMark{});
+    pass_ = 0;
 }
 
-void ActiveLists::restore(const ActiveSnapshot& from)
+void ActiveLists::snapshot(Snapshot& out) const
+{
+    for (int32_t k = 0; k < kLists; ++k)
+        out.lists[k] = lists_[k];
+}
+
+void ActiveLists::restore(const Snapshot& from)
 {
     reset();
-    for (const auto& [f, step] : from.faces)
-        if (FaceStep* F = f >= 0 && std::size_t(f) < faces_.size() ? &faces_[std::size_t(f)] : nullptr)
-            *F = step;
-    for (std::size_t k = 0; k < from.edges.size(); ++k) {
-        const std::size_t e = std::size_t(from.edges[k]);
-        if (e < edges_.size()) {
-            edges_[e] = from.edgeSteps[k];
-            shades_[e] = from.shadeSteps[k];
-        }
+    for (int32_t k = 0; k < kLists; ++k) {
+        lists_[k] = from.lists[k];
+        for (const Face& F : lists_[k].faces)
+            if (F.id >= 0 && std::size_t(F.id) < marks_.size())
+                marks_[std::size_t(F.id)].listed = true;
     }
 }
 
-void ActiveLists::startEdge(int32_t c)
+// The face's activations of this row from `from` on, as new edges at the
+// end of the edges it has.
+void ActiveLists::takeActivations(int32_t face, int32_t from, List& into)
 {
-    const TDEdge& P = gTDEdge[c];
-    EdgeStep& E = edge(c);
-    E.ActivePrev = E.ActiveNext = c;
-    E.CurX = P.CurX;
-    E.CurXFixed = P.CurXFixed;
-    E.XStep = P.XStep;
+    const bool smooth = gTDFace[face].NormalFlag != 0;
+    for (int32_t k = from; k >= 0; k = activations_[std::size_t(k)].next) {
+        Activation& A = activations_[std::size_t(k)];
+        A.taken = true;
+        const TDEdge& P = gTDEdge[A.edge];
+        Edge E{A.edge, P.CurX, P.CurXFixed, P.XStep, P.RowCount, 0, 0, 0};
+        if (smooth) {
+            const TDEdgeShade& S = gTDEdgeShade[A.edge];
+            E.Shade = S.Shade;
+            E.ShadeFixed = S.ShadeFixed;
+            E.ShadeStep = S.ShadeStep;
+        }
+        into.edges.push_back(E);
+    }
 }
 
-void ActiveLists::startFace(int32_t f, FaceStep& F)
+void ActiveLists::nextRow(int16_t y)
 {
-    const TDFace& P = gTDFace[f];
-    F.NormalFlag = P.NormalFlag;
-    F.Texture = P.Texture;
-    F.Shade = P.Shade;
+    // The row's new edges in the order the shared walk activates them.
+    activations_.clear();
+    if (++pass_ == 0) { // wrapped: old marks could match again
+        for (FaceMark& m : marks_)
+            m.pass = 0;
+        pass_ = 1;
+    }
+    if (const TDEdge* head = gTDEdge.find(y)) {
+        int32_t e = head->BucketPrev;
+        for (int64_t guard = int64_t(gTDEdgeCount) + 1; e != y && guard > 0; --guard) {
+            const TDEdge* E = gTDEdge.find(e);
+            if (!E || E->UpY != float(y))
+                break;
+            const int32_t f = E->Face;
+            if (e < gTDEdgeCount && E->List >= 0 && E->List < kLists && f >= 0 && std::size_t(f) < marks_.size() &&
+                gTDFace.find(f)) {
+                const int32_t k = int32_t(activations_.size());
+                activations_.push_back({e, f, -1, E->List, false});
+                FaceMark& m = marks_[std::size_t(f)];
+                if (m.pass != pass_) {
+                    m.pass = pass_;
+                    m.first = k;
+                } else {
+                    activations_[std::size_t(m.last)].next = k;
+                }
+                m.last = k;
+            }
+            e = E->BucketPrev;
+        }
+    }
+    const bool activating = !activations_.empty();
+
+    for (int32_t l = 0; l < kLists; ++l) {
+        const List& from = lists_[l];
+        List& to = next_[l];
+        to.faces.clear();
+        to.edges.clear();
+        for (const Face& F : from.faces) {
+            Face G = F;
+            G.first = int32_t(to.edges.size());
+            const bool smooth = F.NormalFlag != 0;
+            const Edge* e = from.edges.data() + F.first;
+            for (int32_t k = 0; k < F.count; ++k) {
+                Edge E = e[k];
+                E.RowsLeft = int16_t(E.RowsLeft - 1);
+                if (E.RowsLeft <= 0)
+                    continue; // retired
+                E.CurXFixed = int32_t(uint32_t(E.CurXFixed) + uint32_t(E.XStep));
+                E.CurX = float(E.CurXFixed) / 32768.0f;
+                if (smooth) {
+                    E.ShadeFixed = int32_t(uint32_t(E.ShadeFixed) + uint32_t(E.ShadeStep));
+                    E.Shade = int16_t(E.ShadeFixed / 32768);
+                }
+                to.edges.push_back(E);
+            }
+            G.count = int32_t(to.edges.size()) - G.first;
+            if (G.count == 0) {
+                // Off the list; an edge activated on this row puts it back
+                // at the front.
+                marks_[std::size_t(F.id)].listed = false;
+                continue;
+            }
+            if (activating) {
+                const FaceMark& m = marks_[std::size_t(F.id)];
+                if (m.pass == pass_ && !activations_[std::size_t(m.first)].taken) {
+                    takeActivations(F.id, m.first, to);
+                    G.count = int32_t(to.edges.size()) - G.first;
+                }
+            }
+            if (G.count >= 2)
+                sortEdges(to.edges.data() + G.first, G.count);
+            to.faces.push_back(G);
+        }
+        if (activating) {
+            // Faces new to the list (or back on it) go to its front, the
+            // last one activated first.
+            fresh_.clear();
+            for (const Activation& A : activations_) {
+                if (A.list != l || A.taken)
+                    continue;
+                FaceMark& m = marks_[std::size_t(A.face)];
+                const TDFace& P = gTDFace[A.face];
+                Face G{A.face, int32_t(to.edges.size()), 0, P.NormalFlag, P.Texture, P.Shade};
+                takeActivations(A.face, m.first, to);
+                G.count = int32_t(to.edges.size()) - G.first;
+                if (G.count >= 2)
+                    sortEdges(to.edges.data() + G.first, G.count);
+                m.listed = true;
+                fresh_.push_back(G);
+            }
+            if (!fresh_.empty())
+                to.faces.insert(to.faces.begin(), fresh_.rbegin(), fresh_.rend());
+        }
+        std::swap(lists_[l], next_[l]);
+    }
 }
 
-void ActiveLists::startShade(int32_t c, const FaceStep& F)
+void ActiveLists::spans(int32_t list, std::vector<RowSpan>& out) const
 {
-    if (F.NormalFlag == 0)
+    out.clear();
+    if (list < 0 || list >= kLists)
         return;
-    const TDEdgeShade& P = gTDEdgeShade[c];
-    EdgeShadeStep& S = shade(c);
-    S.ShadeFixed = P.ShadeFixed;
-    S.ShadeStep = P.ShadeStep;
-    S.Shade = P.Shade;
-}
-
-void ActiveLists::nextRow(int16_t row, const std::vector<RowSpan>* ahead)
-{
-    walkRow(*this, row, ahead);
+    const List& L = lists_[list];
+    for (const Face& F : L.faces) {
+        const int32_t n = F.count;
+        if (n <= 1)
+            continue;
+        const Edge* e = L.edges.data() + F.first;
+        const bool smooth = F.NormalFlag != 0;
+        // Pairs left to right; an odd last edge pairs with the first, as
+        // the ring walk pairs it.
+        auto add = [&](const Edge& a, const Edge& b) {
+            out.push_back({F.id, a.id, b.id, a.CurX, b.CurX, F.Texture, F.NormalFlag, F.Shade,
+                           smooth ? a.Shade : int16_t(0), smooth ? b.Shade : int16_t(0)});
+        };
+        int32_t k = 0;
+        for (; k + 1 < n; k += 2)
+            add(e[k], e[k + 1]);
+        if (k < n)
+            add(e[k], e[0]);
+    }
 }
 
 void UnlinkActiveEdge(int32_t edge)

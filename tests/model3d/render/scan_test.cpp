@@ -1,7 +1,9 @@
 // Faces into edges and the edges from row to row.
 #include "render_fixture.h"
+#include "model3d/render/active_lists.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -185,4 +187,134 @@ TEST_F(ScanTest, ManyEdgesOfOneFaceAreSortedWithoutLoss)
         xs.push_back(gTDEdge[e].CurX);
     EXPECT_EQ(e, gTDFace[f].FirstEdge);
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+}
+
+namespace {
+
+// The spans of a list on the shared tables, as the ring walk pairs them.
+std::vector<TDModule::RowSpan> sharedSpans(int32_t list)
+{
+    std::vector<TDModule::RowSpan> out;
+    for (int32_t f = gTDFace[list].ActiveNext, n = 0; f != list && n < 10000; f = gTDFace[f].ActiveNext, ++n) {
+        const TDFace& F = gTDFace[f];
+        if (F.FirstEdge == -1 || F.EdgeCount <= 1)
+            continue;
+        const bool smooth = F.NormalFlag != 0;
+        int32_t e = F.FirstEdge;
+        for (int32_t guard = F.EdgeCount + 1; guard > 0; --guard) {
+            const int32_t e2 = gTDEdge[e].ActiveNext;
+            if (e2 == e)
+                break;
+            out.push_back({f, e, e2, gTDEdge[e].CurX, gTDEdge[e2].CurX, F.Texture, F.NormalFlag, F.Shade,
+                           smooth ? gTDEdgeShade[e].Shade : int16_t(0), smooth ? gTDEdgeShade[e2].Shade : int16_t(0)});
+            e = gTDEdge[e2].ActiveNext;
+            if (F.FirstEdge == e2 || F.FirstEdge == e)
+                break;
+        }
+    }
+    return out;
+}
+
+std::string describe(const std::vector<TDModule::RowSpan>& spans)
+{
+    std::string s;
+    for (const TDModule::RowSpan& p : spans)
+        s += std::to_string(p.face) + ":" + std::to_string(p.left) + "-" + std::to_string(p.right) + "@" +
+             std::to_string(p.leftX) + "," + std::to_string(p.rightX) + "/" + std::to_string(p.leftShade) + "," +
+             std::to_string(p.rightShade) + " ";
+    return s;
+}
+
+} // namespace
+
+// The band driver's lists are arrays; the pickers walk the linked lists on
+// the shared tables. Both must give the same spans in the same order (the
+// order decides which of two faces at one depth is drawn), also for lists
+// started from a copy part-way down.
+TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
+{
+    std::vector<int32_t> faces;
+    auto add = [&](std::vector<std::pair<float, float>> pts, int32_t parent = -1, bool hole = false) {
+        const int32_t f = newFace();
+        if (parent >= 0)
+            gTDFace[f].ParentIndex = parent;
+        vb::Array<int32_t> ring(int32_t(pts.size()));
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            gTDViewVertex.push_back(TDViewVertexRec{pts[i].first, pts[i].second, 10});
+            ring[int32_t(i)] = int32_t(gTDViewVertex.size()) - 1;
+        }
+        gTDViewVertexCount = gTDViewVertexCapacity = int32_t(gTDViewVertex.size());
+        TDModule::BuildFaceEdges(ring, int32_t(pts.size()), f, parent >= 0 ? parent : f, hole, {});
+        faces.push_back(f);
+        return f;
+    };
+    // Both upper edges end on the row both lower ones start: the face leaves
+    // its list and comes back at the front.
+    add({{40, 12}, {60, 30}, {40, 50}, {20, 30}});
+    // Edges added to a face still on its list, and a face crossing it.
+    add({{30, 15}, {70, 20}, {50, 60}, {35, 45}});
+    // A face with a hole: the hole's outline goes to list 0 and to the
+    // parent's own list.
+    const int32_t parent = add({{10, 20}, {90, 20}, {90, 80}, {10, 80}});
+    add({{30, 40}, {60, 40}, {60, 60}, {30, 60}}, parent, true);
+    // A comb: many edges on a row, ties in x with the hole's sides.
+    std::vector<std::pair<float, float>> comb;
+    for (int k = 0; k < 12; ++k) {
+        comb.push_back({float(5 * k + 2), 70});
+        comb.push_back({float(5 * k + 4.5f), 25});
+    }
+    comb.push_back({62, 90});
+    comb.push_back({2, 90});
+    add(comb);
+    // A concave face with an odd count of edges on some rows, smooth shaded
+    // with shades that step.
+    const int32_t smooth = add({{15, 18}, {55, 35}, {85, 18}, {70, 75}, {50, 45}, {25, 85}});
+    gTDFace[smooth].NormalFlag = -1;
+    for (int32_t e : edgesOf(smooth)) {
+        gTDEdgeShade[e].ShadeFixed = 512 * 32768 + e * 1000;
+        gTDEdgeShade[e].Shade = int16_t(gTDEdgeShade[e].ShadeFixed / 32768);
+        gTDEdgeShade[e].ShadeStep = (e % 5 - 2) * 40000;
+    }
+    // A two-sided face (list 3, never drawn) among the others.
+    const int32_t twoSided = add({{20, 22}, {80, 28}, {50, 70}});
+    for (int32_t e : edgesOf(twoSided))
+        gTDEdge[e].List = 3;
+
+    for (int32_t i = 0; i < gTDRenderFirst; ++i)
+        gTDFace[i].ActiveNext = gTDFace[i].ActivePrev = i;
+    for (int32_t f : faces) {
+        gTDFace[f].FirstEdge = -1;
+        gTDFace[f].EdgeCount = 0;
+    }
+    TDModule::ActiveLists lists, resumed;
+    TDModule::ActiveLists::Snapshot copy;
+    lists.reset();
+    std::vector<TDModule::RowSpan> got;
+    int32_t spans = 0;
+    bool reactivated = false;
+    for (int16_t y = 10; y < 100; ++y) {
+        // Ours first: the shared walk unlinks the row's bucket as it goes.
+        lists.nextRow(y);
+        if (y == 45)
+            lists.snapshot(copy);
+        if (y == 46)
+            resumed.restore(copy);
+        if (y >= 46)
+            resumed.nextRow(y);
+        const int32_t before = gTDFace[1].ActiveNext;
+        TDModule::NextScanLine(y);
+        reactivated = reactivated || (y == 30 && gTDFace[1].ActiveNext == faces[0] && before != faces[0]);
+        for (int32_t list = 0; list <= 2; ++list) {
+            const std::vector<TDModule::RowSpan> want = sharedSpans(list);
+            lists.spans(list, got);
+            ASSERT_EQ(describe(got), describe(want)) << "row " << y << " list " << list;
+            if (y >= 46) {
+                resumed.spans(list, got);
+                ASSERT_EQ(describe(got), describe(want)) << "resumed, row " << y << " list " << list;
+            }
+            spans += int32_t(want.size());
+        }
+    }
+    EXPECT_TRUE(reactivated);
+    EXPECT_GT(spans, 300);
 }
