@@ -227,12 +227,15 @@ void frmKabeBuhin::OnFormLoad()
     mPartsChanged = false;
     mGhostShown = false;
     mBuhinFolder = gDataFolder + QStringLiteral("/外構部品/外壁部品/");
+    mOwnBuhinFolder = platform::userDataFolderPath() + QStringLiteral("/外構部品/外壁部品");
     mBuhinFolderRel = relLibFolder();
     LoadCursorSpan();
     if (platform::ToolbarButton* b = Toolbar1->findButton(QStringLiteral("kSelect")))
         b->setValue(platform::tbrPressed);
     OnToolbarButtonClick(QStringLiteral("kSelect"));
-    SyncBuhinThumbnails();
+    if (const QString why = SyncBuhinThumbnails(); !why.isEmpty())
+        vb::MsgBox(UserDataWriteFailure(QStringLiteral("外壁部品の一覧"), QStringLiteral("外構部品/外壁部品"), why),
+                   vb::vbExclamation);
     mBuhinLibCount = 0;
     if (mSumbnail) {
         mSumbnail->setTextRows(3);
@@ -240,8 +243,9 @@ void frmKabeBuhin::OnFormLoad()
         mSumbnail->setImageSize(100);
         mSumbnail->setFileType(1);
         mSumbnail->setDragEnabled(false);
-        // The parts the user saved join the installed ones.
-        mSumbnail->setPath(mBuhinFolder, platform::userDataFolderPath() + QStringLiteral("/外構部品/外壁部品"));
+        // The parts the user saved and the thumbnails made for the installed
+        // ones join the installed list.
+        mSumbnail->setPath(mBuhinFolder, mOwnBuhinFolder);
         mSumbnail->setListIndex(0);
         mBuhinLibCount = mSumbnail->ListCount();
     }

@@ -98,11 +98,15 @@ public:
     // --- library thumbnails -------------------------------------------------
     // The library folder ("外構部品/外壁部品" of the data folder).
     QString mBuhinFolder;
-    // Brings the thumbnails of mBuhinFolder in step with its 3D parts. An
-    // existing thumbnail is never remade unless it is empty; one without a
-    // 3D part is deleted only when it is in the exact form
-    // MakeBuhinThumbnail writes.
-    void SyncBuhinThumbnails();
+    // The user's copy of the library folder: the parts the user saved and
+    // the thumbnails made here (the installed folder stays as shipped).
+    QString mOwnBuhinFolder;
+    // Brings the thumbnails in step with the 3D parts of both folders: a
+    // missing or empty one is made in the user's copy; an existing one is
+    // never remade; one in the user's copy without a 3D part is deleted only
+    // when it is in the exact form MakeBuhinThumbnail writes. Gives why a
+    // thumbnail could not be written, or "".
+    QString SyncBuhinThumbnails();
     // Writes the thumbnail of one 3D part (empty qspPath: the part's path
     // with ".qsp"). The file is written under a temporary name and renamed,
     // so an existing thumbnail stays whole when writing fails. False when

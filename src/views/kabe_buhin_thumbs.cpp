@@ -172,34 +172,47 @@ bool frmKabeBuhin::MakeBuhinThumbnail(const QString& tddPath, QString& qspPath)
     return platform::WriteWholeFile(platform::toSlashes(qspPath), text) == 0;
 }
 
-void frmKabeBuhin::SyncBuhinThumbnails()
+QString frmKabeBuhin::SyncBuhinThumbnails()
 {
-    QDir dir(platform::toSlashes(mBuhinFolder));
-    if (!dir.exists())
-        return;
-    const auto names = [&dir](const QString& pattern) {
-        return dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QString installed = platform::toSlashes(mBuhinFolder);
+    const QString own = platform::toSlashes(mOwnBuhinFolder);
+    const auto names = [](const QString& folder, const QString& pattern) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return QStringList();
+        return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     };
-    const auto sibling = [&dir](const QString& name, const QString& ext) {
-        const QString p = Gaiyo::PathChangeExt(dir.filePath(name), ext);
-        return platform::findIgnoringCase(p).has_value();
+    // The file of a name in the user's copy, else in the installed folder.
+    const auto found = [&](const QString& name) -> std::optional<QString> {
+        for (const QString& folder : {own, installed})
+            if (!folder.isEmpty())
+                if (auto f = platform::findIgnoringCase(folder + QLatin1Char('/') + name))
+                    return f;
+        return std::nullopt;
     };
-    for (const QString& q : names(QStringLiteral("*.qsp"))) {
-        if (sibling(q, QStringLiteral(".tdd")))
+    const auto withExt = [](const QString& name, const QString& ext) { return Gaiyo::PathChangeExt(name, ext); };
+    for (const QString& q : names(own, QStringLiteral("*.qsp"))) {
+        if (found(withExt(q, QStringLiteral(".tdd"))))
             continue;
-        QFile f(dir.filePath(q));
+        QFile f(own + QLatin1Char('/') + q);
         // A part the user put here stays; only our own orphans go.
         if (f.open(QIODevice::ReadOnly) && IsBuhinThumbnail(f.readAll())) {
             f.close();
             f.remove();
         }
     }
-    for (const QString& t : names(QStringLiteral("*.tdd"))) {
-        // An empty picture holds no part: it is made again in its place.
-        const auto qspFound = platform::findIgnoringCase(Gaiyo::PathChangeExt(dir.filePath(t), QStringLiteral(".qsp")));
+    QStringList parts = names(own, QStringLiteral("*.tdd"));
+    for (const QString& t : names(installed, QStringLiteral("*.tdd")))
+        if (!parts.contains(t, Qt::CaseInsensitive))
+            parts << t;
+    for (const QString& t : parts) {
+        // An empty picture holds no part: it is made again, in the user's copy.
+        const auto qspFound = found(withExt(t, QStringLiteral(".qsp")));
         if (qspFound && QFileInfo(*qspFound).size() > 0)
             continue;
-        QString qsp = qspFound.value_or(QString());
-        MakeBuhinThumbnail(dir.filePath(t), qsp);
+        if (own.isEmpty() || !QDir().mkpath(own))
+            return QStringLiteral("フォルダーを作れません: ") + own;
+        QString qsp = own + QLatin1Char('/') + withExt(t, QStringLiteral(".qsp"));
+        MakeBuhinThumbnail(found(t).value_or(QString()), qsp);
     }
+    return QString();
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -321,6 +323,25 @@ TEST_F(KabeBuhinEditor, TheElevationReadsTheModelStoreAndANewDrawingEmptiesIt)
     EXPECT_EQ(gMaterialCategoryCount, 30);
     EXPECT_EQ(gMaterialCategory[29], QStringLiteral("建具ガラス"));
     EXPECT_EQ(Drawlinks[7].Count, 0);
+}
+
+// The shipped parts come without thumbnails: they are made in the user's copy
+// of the library, the installed one stays as shipped, and every part is listed.
+TEST_F(KabeBuhinEditor, TheInstalledLibraryStaysAsShippedAndItsPartsAreListed)
+{
+    const QDir lib(data.filePath(QStringLiteral("外構部品/外壁部品")));
+    const QStringList shipped = lib.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(lib.entryList({QStringLiteral("*.qsp")}, QDir::Files).isEmpty());
+    open();
+    EXPECT_EQ(lib.entryList(QDir::Files | QDir::Hidden), shipped);
+    ASSERT_NE(ed->mSumbnail, nullptr);
+    QStringList listed;
+    for (int i = 0; i < ed->mSumbnail->ListCount(); ++i)
+        listed << ed->mSumbnail->List(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("化粧帯.qsp"), QStringLiteral("外灯.qsp"),
+                                   QStringLiteral("換気フード.qsp")}));
+    EXPECT_TRUE(QFileInfo(platform::userDataFolderPath() + QStringLiteral("/外構部品/外壁部品/外灯.qsp")).isFile());
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
 }
 
 TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)

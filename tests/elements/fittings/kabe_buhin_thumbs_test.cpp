@@ -15,22 +15,27 @@ class BuhinThumbnails : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dir.isValid() && own.isValid());
         form.mBuhinFolder = dir.path();
+        form.mOwnBuhinFolder = own.path();
     }
-    void write(const QString& name, const QByteArray& bytes)
+    static void writePath(const QString& path, const QByteArray& bytes)
     {
-        QFile f(dir.filePath(name));
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QByteArray read(const QString& name)
+    void write(const QString& name, const QByteArray& bytes) const { writePath(dir.filePath(name), bytes); }
+    static QByteArray readPath(const QString& path)
     {
-        QFile f(dir.filePath(name));
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    QByteArray read(const QString& name) const { return readPath(dir.filePath(name)); }
+    QByteArray readOwn(const QString& name) const { return readPath(own.filePath(name)); }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir;   // the installed library
+    QTemporaryDir own;   // the user's copy of it
     frmKabeBuhin form;
 };
 
@@ -44,15 +49,21 @@ const QByteArray kPartA =
     "Face {\r\nTexture=壁.bmp\r\nVertex=100,0,5\r\nVertex=200,0,5\r\nVertex=200,100,5\r\nVertex=100,100,5\r\n}\r\n"
     "Face {\r\nVertex=1.5,2.5,0\r\nVertex=50,50,0\r\nVertex=10,50,0\r\n}\r\n";
 
+// The installed library stays as shipped: missing thumbnails are made in the
+// user's copy, and only our own orphans there go.
 TEST_F(BuhinThumbnails, LoadingTheLibraryMakesMissingThumbnailsAndDropsOnlyOurOrphans)
 {
+    const QByteArray ours = "\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n";
     write(QStringLiteral("a.tdd"), kPartA);
     write(QStringLiteral("b.tdd"), kPartA);
-    write(QStringLiteral("b.qsp"), "\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n");
-    write(QStringLiteral("c.qsp"), "\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n");
+    write(QStringLiteral("b.qsp"), ours);
+    write(QStringLiteral("c.qsp"), ours);   // an installed orphan stays
+    writePath(own.filePath(QStringLiteral("c2.qsp")), ours);
+    writePath(own.filePath(QStringLiteral("e.tdd")), kPartA);   // a part the user saved
     const QByteArray user = "\"infon\",1\r\n\"scale\",10\r\n\"xline\",0\r\n\"rrend\",0\r\n";
-    write(QStringLiteral("d.qsp"), user);
-    form.SyncBuhinThumbnails();
+    writePath(own.filePath(QStringLiteral("d.qsp")), user);
+    const QStringList installed = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(form.SyncBuhinThumbnails(), QString());
 
     // Ten edges: the one the squares share once; (1.5, 2.5) gives (2, -2).
     const QByteArray expected =
@@ -62,10 +73,25 @@ TEST_F(BuhinThumbnails, LoadingTheLibraryMakesMissingThumbnailsAndDropsOnlyOurOr
         "10,-50,2,-2,0,0,0\r\n2,-2,50,-50,0,0,0\r\n"
         "\"rrend\",10\r\n\"ln\",0,0,0\r\n\"ln\",1,0,0\r\n\"ln\",2,0,0\r\n\"ln\",3,0,0\r\n\"ln\",4,0,0\r\n"
         "\"ln\",5,0,0\r\n\"ln\",6,0,0\r\n\"ln\",7,0,0\r\n\"ln\",8,0,0\r\n\"ln\",9,0,0\r\n";
-    EXPECT_EQ(read(QStringLiteral("a.qsp")).toStdString(), expected.toStdString());
-    EXPECT_EQ(read(QStringLiteral("b.qsp")), QByteArray("\"infon\",1\r\n\"scale\",1\r\n\"xline\",0\r\n\"rrend\",0\r\n"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("c.qsp"))));
-    EXPECT_EQ(read(QStringLiteral("d.qsp")), user);
+    EXPECT_EQ(readOwn(QStringLiteral("a.qsp")).toStdString(), expected.toStdString());
+    EXPECT_EQ(readOwn(QStringLiteral("e.qsp")).toStdString(), expected.toStdString());
+    EXPECT_EQ(read(QStringLiteral("b.qsp")), ours);
+    EXPECT_FALSE(QFile::exists(own.filePath(QStringLiteral("b.qsp"))));
+    EXPECT_FALSE(QFile::exists(own.filePath(QStringLiteral("c2.qsp"))));
+    EXPECT_EQ(readOwn(QStringLiteral("d.qsp")), user);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), installed);
+    EXPECT_EQ(read(QStringLiteral("c.qsp")), ours);
+}
+
+// A user's folder that cannot be made is told, and nothing is written.
+TEST_F(BuhinThumbnails, AUsersFolderThatCannotBeMadeIsTold)
+{
+    write(QStringLiteral("a.tdd"), kPartA);
+    const QString blocker = own.filePath(QStringLiteral("file"));
+    writePath(blocker, "x");
+    form.mOwnBuhinFolder = blocker + QStringLiteral("/外壁部品");
+    EXPECT_TRUE(form.SyncBuhinThumbnails().contains(form.mOwnBuhinFolder));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.tdd")});
 }
 
 TEST_F(BuhinThumbnails, APartWithoutFacesGivesAnEmptyThumbnail)
@@ -100,7 +126,7 @@ TEST_F(BuhinThumbnails, AFullDiskLeavesNoCutThumbnailAndAnEmptyOneIsMadeAgain)
     write(QStringLiteral("g.tdd"), part.readAll());
     writefault::Session faults;
     faults.check({QStringLiteral("thumbnail"), {dir.path()}, [&] {
-                      QString qsp;
+                      QString qsp;   // beside the part
                       return frmKabeBuhin::MakeBuhinThumbnail(dir.filePath(QStringLiteral("g.tdd")), qsp)
                                  ? 0
                                  : int(vb::ErrDiskFull);
@@ -110,8 +136,9 @@ TEST_F(BuhinThumbnails, AFullDiskLeavesNoCutThumbnailAndAnEmptyOneIsMadeAgain)
 
     write(QStringLiteral("g.qsp"), QByteArray());
     form.SyncBuhinThumbnails();
-    EXPECT_TRUE(frmKabeBuhin::IsBuhinThumbnail(read(QStringLiteral("g.qsp"))));
-    EXPECT_TRUE(read(QStringLiteral("g.qsp")).contains("\"xline\","));
+    EXPECT_TRUE(frmKabeBuhin::IsBuhinThumbnail(readOwn(QStringLiteral("g.qsp"))));
+    EXPECT_TRUE(readOwn(QStringLiteral("g.qsp")).contains("\"xline\","));
+    EXPECT_EQ(read(QStringLiteral("g.qsp")), QByteArray()) << "the installed one stays as it was";
 }
 
 TEST_F(BuhinThumbnails, TheShippedPartsGiveThumbnails)
