@@ -33,6 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/vb/numeric.h"
+#include "support/control_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -119,17 +120,25 @@ protected:
         return QPoint(int(std::lround((x - p->ScaleLeft()) * p->width() / p->ScaleWidth())),
                       int(std::lround((y - p->ScaleTop()) * p->height() / p->ScaleHeight())));
     }
-    static void send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-                     Qt::KeyboardModifiers mods = Qt::NoModifier)
+    // The pointer moved over a pane by position through the window, as the
+    // window system sends it (with the buttons still held after a press).
+    static void hover(QWidget* w, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QMouseEvent ev(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, mods);
-        QApplication::sendEvent(w, &ev);
+        ASSERT_EQ(userinput::move(w, pos, mods).toStdString(), "");
     }
     void elevationClick(double u, double v, Qt::MouseButton b = Qt::LeftButton)
     {
         const QPoint p = toPixel(ed->picRitumen, u, v);
-        send(ed->picRitumen, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        QTest::mouseClick(ed->picRitumen, b, {}, p);
+        hover(ed->picRitumen, p);
+        ASSERT_EQ(userinput::click(ed->picRitumen, b, {}, p).toStdString(), "");
+    }
+    // Presses at `from` on the elevation, moves to `to` and lets go there.
+    void dragOnElevation(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        hover(ed->picRitumen, from, mods);
+        ASSERT_EQ(userinput::press(ed->picRitumen, Qt::LeftButton, mods, from).toStdString(), "");
+        hover(ed->picRitumen, to, mods);
+        ASSERT_EQ(userinput::release(ed->picRitumen, Qt::LeftButton, mods, to).toStdString(), "");
     }
     // Presses at a handle's centre and lets go at centre + (du, dv).
     void dragMark(int16_t mark, double du, double dv, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -141,25 +150,32 @@ protected:
         ASSERT_GE(index, 1);
         const platform::OverlayLabel& l = ed->picRitumen->Label(QStringLiteral("lblMark"), index);
         // The drop point is the anchor plus the pointer's offset in the mark.
+        // The press goes on the mark away from the drop pixel: a pointer that
+        // has not left its pixel sends no move.
         const double ax = l.Left, ay = l.Top;
-        const QPoint press = toPixel(ed->picRitumen, ax + l.Width / 2, ay + l.Height / 2);
-        send(ed->picRitumen, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, mods);
         const QPoint to = toPixel(ed->picRitumen, ax + du, ay + dv);
-        send(ed->picRitumen, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, mods);
-        send(ed->picRitumen, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
+        QPoint press;
+        for (double f : {0.5, 0.25, 0.75}) {
+            press = toPixel(ed->picRitumen, ax + l.Width * f, ay + l.Height * f);
+            if (press != to)
+                break;
+        }
+        ASSERT_NE(press, to);
+        dragOnElevation(press, to, mods);
     }
     void clickTool(const QString& key)
     {
         QWidget* w = ed->Toolbar1->Buttons(key).widget();
         ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton);
+        ASSERT_USER_CLICK(w);
     }
     void typeSize(int box, const QString& text)
     {
-        ed->Text1[box]->lineEdit()->setFocus();
-        ed->Text1[box]->lineEdit()->selectAll();
-        QTest::keyClicks(ed->Text1[box]->lineEdit(), text);
-        QTest::keyClick(ed->Text1[box]->lineEdit(), Qt::Key_Return);
+        QLineEdit* e = ed->Text1[box]->lineEdit();
+        ASSERT_USER_CLICK(e);
+        ASSERT_EQ(userinput::selectText(e).toStdString(), "");
+        QTest::keyClicks(e, text);
+        ASSERT_EQ(userinput::key(e, Qt::Key_Return).toStdString(), "");
     }
     bool pixelNear(const QImage& img, QPoint p, QRgb colour)
     {
@@ -180,16 +196,20 @@ protected:
         QCoreApplication::processEvents();
         ed = frmKabeBuhin::existing();
         ASSERT_NE(ed, nullptr);
+        // The editor opens maximized; the offscreen screen is 800x800, so the
+        // test gives the window the size of a small screen instead, as a user
+        // restoring and sizing it would.
+        ed->showNormal();
         ed->resize(1000, 700);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ed->windowHandle()->geometry().size() == QSize(1000, 700); }, 2000));
         QCoreApplication::processEvents();
         ed->RefitHeimen();
     }
     void chooseWall()
     {
         const QPoint p = toPixel(ed->picHeimen, 3000, -500);
-        QTest::mouseMove(ed->picHeimen, p);
-        send(ed->picHeimen, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-        QTest::mouseClick(ed->picHeimen, Qt::LeftButton, {}, p);
+        hover(ed->picHeimen, p);
+        ASSERT_EQ(userinput::click(ed->picHeimen, Qt::LeftButton, {}, p).toStdString(), "");
     }
 
     QTemporaryDir data;
@@ -224,23 +244,24 @@ TEST_F(KabeBuhinEditor, HoverMarksTheOuterSideAndTheFacadeDrawsOwnPlaneBlackOthe
 {
     open();
     const QPoint inside = toPixel(ed->picHeimen, 3000, 500);
-    send(ed->picHeimen, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+    hover(ed->picHeimen, inside);
     // A free wall (no perimeter) offers its other face from the other side.
     ASSERT_TRUE(ed->mLineShapeVisible);
     EXPECT_EQ(ed->mHoverKabeA, (PlanPoint{6000, 0}));
     EXPECT_EQ(ed->mHoverKabeB, (PlanPoint{0, 0}));
-    const QPoint far = toPixel(ed->picHeimen, 3000, -3500);
-    send(ed->picHeimen, QEvent::MouseMove, far, Qt::NoButton, Qt::NoButton);
+    // 3000 mm past the wall's end, on the pane (3500 mm off its side is above the pane).
+    const QPoint far = toPixel(ed->picHeimen, 9000, -500);
+    hover(ed->picHeimen, far);
     EXPECT_FALSE(ed->mLineShapeVisible);   // beyond 90 pixels of the plan scale
     const QPoint outside = toPixel(ed->picHeimen, 3000, -500);
-    send(ed->picHeimen, QEvent::MouseMove, outside, Qt::NoButton, Qt::NoButton);
+    hover(ed->picHeimen, outside);
     ASSERT_TRUE(ed->mLineShapeVisible);
     EXPECT_EQ(ed->mHoverKabeA, (PlanPoint{0, 0}));
     EXPECT_EQ(ed->mHoverKabeB, (PlanPoint{6000, 0}));
     const platform::OverlayLine& l = ed->picHeimen->OverlayLineItem(QStringLiteral("LineShape"), 0);
     EXPECT_DOUBLE_EQ(l.Y1, -60);
     EXPECT_DOUBLE_EQ(l.X2, 6000);
-    QTest::mouseClick(ed->picHeimen, Qt::LeftButton, {}, outside);
+    ASSERT_EQ(userinput::click(ed->picHeimen, Qt::LeftButton, {}, outside).toStdString(), "");
     ASSERT_TRUE(ed->mKabeChosen);
     EXPECT_DOUBLE_EQ(ed->mKabeDir[0], 1.0);
     ASSERT_EQ(ed->mRitumenLineCount, 3);
@@ -282,7 +303,7 @@ TEST_F(KabeBuhinEditor, EveryBuildingAndCourtyardOfTheStoreyOffersItsOuterWalls)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        send(ed->picHeimen, QEvent::MouseMove, toPixel(ed->picHeimen, c.at.x, c.at.y), Qt::NoButton, Qt::NoButton);
+        hover(ed->picHeimen, toPixel(ed->picHeimen, c.at.x, c.at.y));
         ASSERT_TRUE(ed->mLineShapeVisible);
         EXPECT_EQ(ed->mHoverKabeA, c.a);
         EXPECT_EQ(ed->mHoverKabeB, c.b);
@@ -355,7 +376,9 @@ TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)
     SumbnailControl* s = ed->mSumbnail;
     ASSERT_NE(s, nullptr);
     const int cw = s->cellWidth(), ch = s->cellHeight(), cols = std::max<int>(1, s->columns());
-    QTest::mouseClick(s->Picture1, Qt::LeftButton, {}, QPoint((1 % cols) * cw + cw / 2, (1 / cols) * ch + ch / 2));
+    ASSERT_EQ(userinput::click(s->Picture1, Qt::LeftButton, {}, QPoint((1 % cols) * cw + cw / 2, (1 / cols) * ch + ch / 2))
+                  .toStdString(),
+              "");
     ASSERT_EQ(s->ListIndex(), 1);
     EXPECT_EQ(ed->mCurBuhin.PartName, QStringLiteral("外構部品\\外壁部品\\外灯.tdd"));
     EXPECT_EQ(ed->Text1[0]->Text(), QStringLiteral("300"));
@@ -406,20 +429,17 @@ TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)
     // Move by (300, 0): the grab point is the centre (-2400, -1150).
     const PlanPoint before0 = d.Points[0], before1 = d.Points[1];
     const QPoint grab = toPixel(ed->picRitumen, -2400, -1150);
-    send(ed->picRitumen, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
-    const QPoint to = toPixel(ed->picRitumen, -2100, -1150);
-    send(ed->picRitumen, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(ed->picRitumen, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    dragOnElevation(grab, toPixel(ed->picRitumen, -2100, -1150));
     EXPECT_EQ(d.Points[0], (PlanPoint{before0.x - 300, before0.y}));
     EXPECT_EQ(d.Points[1], (PlanPoint{before1.x - 300, before1.y}));
     EXPECT_EQ(MountHeight(r), 800);
 
     // Arrow keys move by the step box (50 mm).
     EXPECT_EQ(ed->txtSpan->Text(), QStringLiteral("50"));
-    ed->picRitumen->setFocus();
-    QTest::keyClick(ed->picRitumen, Qt::Key_Right);
+    // The clicks on the elevation gave it the focus.
+    EXPECT_USER_KEY(ed->picRitumen, Qt::Key_Right);
     EXPECT_EQ(d.Points[0].x, before0.x - 350);
-    QTest::keyClick(ed->picRitumen, Qt::Key_Up);
+    EXPECT_USER_KEY(ed->picRitumen, Qt::Key_Up);
     EXPECT_EQ(MountHeight(r), 850);
 
     // The pop-up delete removes the selected part.
@@ -445,8 +465,10 @@ TEST_F(KabeBuhinEditor, APartWithDepthOffsetStandsItsDepthNearerTheWall)
     chooseWall();
     clickTool(QStringLiteral("kPut"));
     ASSERT_EQ(ed->mInputMode, 1);
-    QTest::mouseClick(ed->mSumbnail->Picture1, Qt::LeftButton, {},
-                      QPoint(ed->mSumbnail->cellWidth() / 2, ed->mSumbnail->cellHeight() / 2));
+    ASSERT_EQ(userinput::click(ed->mSumbnail->Picture1, Qt::LeftButton, {},
+                               QPoint(ed->mSumbnail->cellWidth() / 2, ed->mSumbnail->cellHeight() / 2))
+                  .toStdString(),
+              "");
     ASSERT_EQ(ed->mSumbnail->ListIndex(), 0);   // 化粧帯: dOffset, depth 150
     elevationClick(-3005, -995);
     const int16_t n = Drawlinks[11].First;

@@ -18,6 +18,7 @@
 #include "platform/ui/drag.h"
 #include "platform/ui/filelists.h"
 #include "sheets/document/cad_module.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -137,14 +138,14 @@ TEST_F(Thumbnails, AClickSelectsTheCellAndRaisesItsName)
     grab();
     QStringList clicked;
     t.Click = [&](QString& f) { clicked << f; };
-    QTest::mouseClick(t.Picture1, Qt::LeftButton, {}, QPoint(t.cellWidth() + 30, 30));
+    ASSERT_EQ(userinput::click(t.Picture1, Qt::LeftButton, {}, QPoint(t.cellWidth() + 30, 30)).toStdString(), "");
     EXPECT_EQ(t.ListIndex(), 1);
     EXPECT_EQ(clicked, QStringList{QStringLiteral("b.jpg")});
     const QImage img = grab();
     // The red frame of the selected cell.
     EXPECT_EQ(img.pixelColor(t.cellWidth() + 2, 40), QColor(255, 0, 0));
     // Off the cells: nothing selected, and the event carries no name.
-    QTest::mouseClick(t.Picture1, Qt::LeftButton, {}, QPoint(30, t.cellHeight() + 5));
+    ASSERT_EQ(userinput::click(t.Picture1, Qt::LeftButton, {}, QPoint(30, t.cellHeight() + 5)).toStdString(), "");
     EXPECT_EQ(t.ListIndex(), -1);
     EXPECT_EQ(clicked.last(), QString());
 }
@@ -156,12 +157,13 @@ TEST_F(Thumbnails, APressStartsADragThatNamesTheFileAndItsSize)
     t.setFileType(1);
     t.setPath(dir.path());
     grab();
-    QTest::mousePress(t.Picture1, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_EQ(userinput::press(t.Picture1, Qt::LeftButton, {}, QPoint(30, 30)).toStdString(), "");
     EXPECT_EQ(t.dragTag(), dir.filePath(QStringLiteral("p.qsp")));
     EXPECT_EQ(t.GetFileName(), dir.filePath(QStringLiteral("p.qsp")));
     EXPECT_EQ(t.GetWidth(), 600);
     EXPECT_EQ(t.GetHeight(), 300);
     platform::Drag(&t, platform::vbDragCancel);
+    EXPECT_EQ(userinput::release(t.Picture1, Qt::LeftButton, {}, QPoint(30, 30)).toStdString(), "");
 }
 
 TEST_F(Thumbnails, PartFilesAreDrawnAndTheBuildDriverComesBack)

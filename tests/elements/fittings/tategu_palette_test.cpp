@@ -16,6 +16,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/numeric.h"
+#include "support/control_input.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -67,9 +69,16 @@ protected:
         calls.clear();
         return *form;
     }
+    // Clicks a box's text as the user does to type into it, and selects
+    // what it holds so that the typing replaces it.
+    static void focusBox(platform::ComboBox* box)
+    {
+        ASSERT_USER_CLICK(box->lineEdit());
+        ASSERT_EQ(userinput::selectText(box).toStdString(), "");
+    }
     void click(platform::Toolbar& bar, const QString& key)
     {
-        QTest::mouseClick(bar.Buttons(key).widget(), Qt::LeftButton);
+        ASSERT_USER_CLICK(bar.Buttons(key).widget());
     }
     static QStringList entries(const platform::ComboBox& c)
     {
@@ -193,9 +202,9 @@ TEST_F(TateguPalette, ChoosingAWidthMeansFixedWidthAndTheMountHeightOfTheKind)
         TateguSelectForm& f = open();
         click(*f.Toolbar1, c.key);
         calls.clear();
-        f.Combo2->setFocus();
+        focusBox(f.Combo2);
         while (f.Combo2->ListIndex() > 0 && f.Combo2->ItemData(f.Combo2->ListIndex()) != c.width)
-            QTest::keyClick(f.Combo2, Qt::Key_Up);
+            ASSERT_EQ(userinput::key(f.Combo2, Qt::Key_Up).toStdString(), "");
         ASSERT_EQ(f.Combo2->ItemData(f.Combo2->ListIndex()), c.width) << c.key;
         EXPECT_EQ(lastMode(), 0) << c.key;
         EXPECT_EQ(gCurTategu.Width, c.width) << c.key;
@@ -210,8 +219,7 @@ TEST_F(TateguPalette, TypingAWidthKeepsTheInputModeAndAnotherPointBeeps)
     TateguSelectForm& f = open();
     click(*f.Toolbar1, "Hikichigai");
     calls.clear();
-    f.Combo2->setFocus();
-    f.Combo2->lineEdit()->selectAll();
+    focusBox(f.Combo2);
     QTest::keyClicks(f.Combo2, "1820");
     EXPECT_EQ(gCurTategu.Width, 1820);
     EXPECT_EQ(lastMode(), -1);
@@ -254,19 +262,17 @@ TEST_F(TateguPalette, BadMountHeightShowsTheMessageAndKeepsTheFocus)
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     for (const char* bad : {"-1", "32001", "x"}) {
-        f.Combo3->setFocus();
-        f.Combo3->lineEdit()->selectAll();
+        focusBox(f.Combo3);
         QTest::keyClicks(f.Combo3, bad);
-        f.Combo1->setFocus();
+        EXPECT_USER_CLICK(f.Combo1->lineEdit());
         QApplication::processEvents();
         EXPECT_TRUE(f.Combo3->hasFocus() || f.Combo3->lineEdit()->hasFocus()) << bad;
     }
     EXPECT_EQ(ui->msgBoxPrompts(), QStringList(3, "取付高は０～３２０００までの値が有効です"));
 
-    f.Combo3->setFocus();
-    f.Combo3->lineEdit()->selectAll();
+    focusBox(f.Combo3);
     QTest::keyClicks(f.Combo3, "700");
-    f.Combo1->setFocus();
+    EXPECT_USER_CLICK(f.Combo1->lineEdit());
     QApplication::processEvents();
     EXPECT_EQ(ui->msgBoxPrompts().size(), 3);
     EXPECT_TRUE(entries(*f.Combo3).contains("  700"));
@@ -280,6 +286,9 @@ TEST_F(TateguPalette, HeightsThatAreNoHeightAreRefusedWhenThePlanTakesTheFocus)
     QWidget plan;   // the plan window the user clicks next
     plan.resize(200, 100);
     plan.show();
+    // Its activation by the window system comes now, not after the user has
+    // gone back to the palette.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&plan));
     struct Case {
         platform::ComboBox* box;
         const char* typed;
@@ -290,9 +299,8 @@ TEST_F(TateguPalette, HeightsThatAreNoHeightAreRefusedWhenThePlanTakesTheFocus)
                           {f.Combo3, "abc", "取付高は０～３２０００までの値が有効です"}};
     for (const Case& c : cases) {
         QApplication::setActiveWindow(&f);
-        c.box->setFocus();
         const QString before = c.box->Text();
-        c.box->lineEdit()->selectAll();
+        focusBox(c.box);
         QTest::keyClicks(c.box, c.typed);
         ASSERT_EQ(c.box->Text(), c.typed);
         ui->calls.clear();
@@ -304,8 +312,7 @@ TEST_F(TateguPalette, HeightsThatAreNoHeightAreRefusedWhenThePlanTakesTheFocus)
     EXPECT_EQ(f.GetHight(), vb::Val(f.Combo1->Text()));
     // A height it can take is taken without a word.
     QApplication::setActiveWindow(&f);
-    f.Combo1->setFocus();
-    f.Combo1->lineEdit()->selectAll();
+    focusBox(f.Combo1);
     QTest::keyClicks(f.Combo1, "1950");
     ui->calls.clear();
     QApplication::setActiveWindow(&plan);

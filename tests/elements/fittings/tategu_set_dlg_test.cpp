@@ -27,6 +27,9 @@
 #include "platform/sys/database.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/menu.h"
+#include "support/control_input.h"
+#include "support/menu_input.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -39,7 +42,11 @@ void clickInNextPopup(const QString& caption)
             return;
         for (QAction* a : menu->actions())
             if (a->text() == caption) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                const QString why = userinput::click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                if (!why.isEmpty()) {
+                    ADD_FAILURE() << why.toStdString();
+                    menu->close();
+                }
                 return;
             }
         menu->close();
@@ -47,7 +54,10 @@ void clickInNextPopup(const QString& caption)
 }
 
 // Clicks an option button on its round mark.
-void clickOption(platform::SSOption& o) { QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)); }
+void clickOption(platform::SSOption& o)
+{
+    EXPECT_EQ(userinput::click(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)).toStdString(), "");
+}
 
 class TateguSetDialog : public ::testing::Test {
 protected:
@@ -104,7 +114,8 @@ protected:
         platform::Node& n = d.TateguTree->Nodes(key);
         QTreeWidget* w = d.TateguTree->treeWidget();
         w->scrollToItem(n.item());
-        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(n.item()).center());
+        EXPECT_EQ(userinput::click(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(n.item()).center()).toStdString(),
+                  "");
     }
     // Picks a 3D part through the pop-up menu and the file box.
     void choosePart(TateguSetDlg& d, const QString& file)
@@ -114,18 +125,18 @@ protected:
         r.fileName = file;
         ui->pushFileAnswer(r);
         clickInNextPopup(QStringLiteral("３次元部品"));
-        QTest::mouseClick(d.cmdChange, Qt::LeftButton);
+        EXPECT_USER_CLICK(d.cmdChange);
     }
     void typeArea(TateguSetDlg& d, const QString& text)
     {
-        d.SSTab1->setTab(1);
+        EXPECT_USER_TAB(d.SSTab1, 1);
         QLineEdit* e = d.AreaText->lineEdit();
-        e->setFocus();
+        EXPECT_USER_CLICK(e);
         QApplication::processEvents();
-        e->selectAll();
+        EXPECT_EQ(userinput::selectText(e).toStdString(), "");
         QTest::keyClicks(e, text);
         // Leaving the box checks what was typed.
-        d.cmdOK->setFocus();
+        EXPECT_USER_KEY(e, Qt::Key_Tab);
         QApplication::processEvents();
     }
     QString savedKosyou()
@@ -164,7 +175,7 @@ TEST_F(TateguSetDialog, APartInsideTheDataFolderIsStoredRelativeAndOkCommitsIt)
     EXPECT_EQ(picture(2), QString());   // not before OK
     clickNode(d, QStringLiteral("A3"));
     choosePart(d, QStringLiteral("/elsewhere/扉.tdd"));
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(d.Cancel());
     EXPECT_EQ(picture(2), QStringLiteral("外構部品/窓.tdd"));
@@ -181,7 +192,7 @@ TEST_F(TateguSetDialog, CancelWritesNothing)
     TateguSetDlg& d = openDialog();
     clickNode(d, QStringLiteral("A2"));
     choosePart(d, gDataFolder + QStringLiteral("/外構部品/窓.tdd"));
-    d.SSTab1->setTab(1);
+    EXPECT_USER_TAB(d.SSTab1, 1);
     clickOption(d.SSOption1(1));
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
@@ -217,7 +228,7 @@ TEST_F(TateguSetDialog, SettingsAreWrittenOnlyWhenModified)
 {
     {
         TateguSetDlg& d = openDialog();
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        EXPECT_USER_CLICK(d.cmdOK);
         EXPECT_FALSE(d.Cancel());
         EXPECT_EQ(savedKosyou(), QStringLiteral("<none>"));
         TateguSetDlg::unload();
@@ -228,7 +239,7 @@ TEST_F(TateguSetDialog, SettingsAreWrittenOnlyWhenModified)
     clickOption(d.SSOption1(1));
     EXPECT_TRUE(d.SSOption1(1).Value());
     EXPECT_TRUE(d.cmdApply->isEnabled());
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(savedKosyou(), QStringLiteral("1"));
     EXPECT_EQ(vb::GetSetting(QStringLiteral("Tamrix2"), QStringLiteral("TateguZokusei"),
                              QStringLiteral("KetujoMenseki")),
@@ -263,7 +274,7 @@ TEST_F(TateguSetDialog, ACommitFailingMidwayLeavesTheListWhole)
     TateguSetDlg& d = openDialog();
     clickNode(d, QStringLiteral("A2"));
     choosePart(d, gDataFolder + QStringLiteral("/外構部品/窓.tdd"));
-    QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_TRUE(d.Cancel());
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(rowCount(), before);
@@ -291,7 +302,7 @@ TEST_F(TateguSetDialog, APictureThatIsMissingOrUnsetSaysSoInTheBox)
     EXPECT_TRUE(hasInk(missing));
 }
 
-// The plan window's command: the dialog is answered by pressing OK, with
+// The plan window's command, chosen from its menu: the dialog is answered by pressing OK, with
 // or without choosing "全ての建具" first; the call-name labels of the
 // drawing's fittings are recomputed only when that setting changed.
 TEST_F(TateguSetDialog, PlanWindowRecomputesCallNamesOnlyWhenTheSettingChanged)
@@ -323,13 +334,15 @@ TEST_F(TateguSetDialog, PlanWindowRecomputesCallNamesOnlyWhenTheSettingChanged)
                 return;
             poll.stop();
             ++shown;
-            d->SSTab1->setTab(1);
+            EXPECT_USER_TAB(d->SSTab1, 1);
             if (c.chooseAll)
                 clickOption(d->SSOption1(1));
-            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+            EXPECT_USER_CLICK(d->cmdOK);
         });
         poll.start();
-        form.mnu(QStringLiteral("mnuTateguProp")).trigger();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_EQ(userinput::chooseMenuItem(&form, form.mnu(QStringLiteral("mnuTateguProp")).action()), QString());
         QCoreApplication::processEvents();
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(savedKosyou(), QString::fromUtf8(c.stored));
