@@ -60,11 +60,10 @@ inline QString selectText(QWidget* box)
 }
 
 // Clicks the tab of page `index` by position; empty when clicked.
-inline QString chooseTab(QTabWidget* tabs, int index)
+inline QString chooseTab(QTabBar* bar, int index)
 {
-    if (!tabs)
-        return QStringLiteral("no tab widget");
-    QTabBar* bar = tabs->tabBar();
+    if (!bar)
+        return QStringLiteral("no tab bar");
     if (index < 0 || index >= bar->count())
         return QStringLiteral("no tab %1").arg(index);
     if (!bar->isTabVisible(index))
@@ -72,6 +71,11 @@ inline QString chooseTab(QTabWidget* tabs, int index)
     if (!bar->isTabEnabled(index))
         return QStringLiteral("tab %1 is disabled").arg(index);
     return click(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+inline QString chooseTab(QTabWidget* tabs, int index)
+{
+    return tabs ? chooseTab(tabs->tabBar(), index) : QStringLiteral("no tab widget");
 }
 
 } // namespace userinput

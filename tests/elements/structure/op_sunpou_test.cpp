@@ -23,6 +23,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/draw/vb_units.h"
 #include "platform/sys/uihooks.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ protected:
         // Shown (offscreen), so that mouse moves reach the canvas.
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        // The window lays the canvas out once shown; the scale is set on
+        // that canvas. The pointer starts off the canvas, so the first move
+        // onto it is a move wherever the last test left it.
+        QCoreApplication::processEvents();
+        form->InitScreen();
+        ASSERT_NE(form->childAt(0, 0), form->mainCanvas);
+        ASSERT_EQ(userinput::move(form, QPoint(0, 0)).toStdString(), "");
         form->CmdInputSunpou();
         exactScale();
     }
@@ -84,19 +92,12 @@ protected:
         const QPointF p = canvas().toPixel(x, y);
         return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
     }
-    // Sent straight to the canvas: a move queued by the window system for the
-    // window of an earlier test could arrive late or be merged away.
-    void move(int32_t x, int32_t y)
-    {
-        const QPoint p = px(x, y);
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(canvas().mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(&canvas(), &e);
-    }
+    // By position through the shown window, as the window system sends them.
+    void move(int32_t x, int32_t y) { ASSERT_EQ(userinput::move(&canvas(), px(x, y)).toStdString(), ""); }
     void click(int32_t x, int32_t y, Qt::MouseButton b = Qt::LeftButton)
     {
-        QTest::mousePress(&canvas(), b, Qt::NoModifier, px(x, y));
-        QTest::mouseRelease(&canvas(), b, Qt::NoModifier, px(x, y));
+        ASSERT_EQ(userinput::press(&canvas(), b, Qt::NoModifier, px(x, y)).toStdString(), "");
+        ASSERT_EQ(userinput::release(&canvas(), b, Qt::NoModifier, px(x, y)).toStdString(), "");
     }
     QImage image()
     {
