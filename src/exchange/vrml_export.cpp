@@ -288,7 +288,7 @@ QByteArray VrmlText(const std::function<void(int16_t map)>& progress)
     return QByteArray(w.out.data(), qsizetype(w.out.size()));
 }
 
-int16_t WriteVrml(const QString& path)
+int16_t WriteVrml(const QString& path, QString* error)
 {
     try {
         platform::SafeFile file(path);
@@ -308,9 +308,13 @@ int16_t WriteVrml(const QString& path)
         });
         file.writeAll(text);
         file.commit();
-    } catch (const vb::RuntimeError&) {
+    } catch (const vb::RuntimeError& e) {
+        if (error)
+            *error = e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
         return 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
         return 0;
     }
     return -1;
@@ -320,7 +324,13 @@ void InstallPersExports()
 {
     PersExportCalls& c = PersExports();
     c.SaveShapeFile = [](const QString& path) { return TDXModule::SaveShapeFile(path); };
-    c.WriteVrml = [](const QString& path) { return WriteVrml(path) != 0; };
+    // A failed write raises, so that the caller can say why.
+    c.WriteVrml = [](const QString& path) {
+        QString why;
+        if (WriteVrml(path, &why) == 0)
+            throw vb::RuntimeError(75, why);
+        return true;
+    };
     c.AskPovRayOptions = [](QWidget* owner, PovRayOptions& o) {
         (void)owner;
         POVRayOptionForm& dlg = POVRayOptionForm::instance();

@@ -12,8 +12,9 @@
 namespace VRMLModule {
 
 // Writes the model to path (through a temporary file renamed into place, so
-// a failure leaves the old file as it was). True (-1) when written.
-int16_t WriteVrml(const QString& path);
+// a failure leaves the old file as it was). True (-1) when written; else 0
+// with the cause in *error.
+int16_t WriteVrml(const QString& path, QString* error = nullptr);
 // The scene as bytes (CP932, CR LF); throws vb::RuntimeError when a map's
 // picture is missing. progress, when given, is told each map's index.
 QByteArray VrmlText(const std::function<void(int16_t map)>& progress = {});

@@ -183,7 +183,8 @@ void PersForm::SaveVRML()
     bool written = false;
     try {
         if (vrml) {
-            // The VRML writer has no message of its own.
+            // The VRML writer has no message of its own; it raises with the
+            // cause when the file cannot be written.
             written = calls.WriteVrml && calls.WriteVrml(path);
             if (!written)
                 vb::MsgBox(kSaveFailed + path, vb::vbCritical | vb::vbOKOnly);

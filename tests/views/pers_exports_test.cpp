@@ -152,10 +152,13 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
     EXPECT_TRUE(ui->msgBoxPrompts().front().startsWith(QStringLiteral("kept.wrl は既に存在します。")));
     ui->calls.clear();
 
-    // A VRML file that cannot be written is reported.
+    // A VRML file that cannot be written is reported with its path and why.
     save(2, QStringLiteral("missing/e.wrl"));
     ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
-    EXPECT_TRUE(ui->msgBoxPrompts().front().startsWith(QStringLiteral("ファイルの保存に失敗しました：")));
+    const QStringList lines = ui->msgBoxPrompts().front().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << ui->msgBoxPrompts().front().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("ファイルの保存に失敗しました：") + work.filePath(QStringLiteral("missing/e.wrl")));
+    EXPECT_FALSE(lines[1].trimmed().isEmpty());
 }
 
 TEST_F(PersExportTest, ThePictureIsSavedAndTheViewIsAsBefore)

@@ -12,6 +12,7 @@
 #include "app/palettes/gaikou_palette.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
+#include "platform/io/user_data.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/filelists.h"
 #include "platform/ui/threed.h"
@@ -280,6 +281,31 @@ TEST_F(GaikouPaletteTest, TwoClicksPlaceThePartAsOneUndoStep)
     EXPECT_EQ(form->cmdStep, 0);
     UndoModule::Undo();
     EXPECT_TRUE(nodesOf(11, ObjKind::Buhin).empty());
+}
+
+// Parts the user saved into the user's copy of "外構部品" are listed with the
+// installed ones; a part of a name in both is read from the user's copy.
+TEST_F(GaikouPaletteTest, PartsTheUserSavedAreListedAndTheirsIsTheOneRead)
+{
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/外構部品");
+    ASSERT_TRUE(QDir().mkpath(own));
+    for (const auto& [name, text] : {std::pair{"灯.qs3", "qs3 1\nbound 0 0 0 400 2200 400\n"},
+                                     std::pair{"塀.qs3", "qs3 1\nbound 0 0 0 2000 900 120\n"}}) {
+        QFile f(own + QLatin1Char('/') + QString::fromUtf8(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    GaikouSelectForm& p = open();
+    choosePart(p, QStringLiteral("塀.qs3"));
+    QStringList listed;
+    for (int i = 0; i < p.File1->ListCount(); ++i)
+        listed << p.File1->List(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("塀.qs3"), QStringLiteral("灯.qs3"), QStringLiteral("門柱.qs3")}));
+    ASSERT_EQ(form->curBuhin.PartName, QStringLiteral("外構部品\\塀.qs3"));
+    EXPECT_EQ(BuhinField::SetHeight(form->curBuhin), 900) << "the user's wall, not the installed 1500";
+    choosePart(p, QStringLiteral("灯.qs3"));
+    ASSERT_EQ(form->curBuhin.PartName, QStringLiteral("外構部品\\灯.qs3"));
+    EXPECT_EQ(BuhinField::SetHeight(form->curBuhin), 2200);
 }
 
 TEST_F(GaikouPaletteTest, ClicksWithoutAPartOrAtOnePointStoreNothing)
