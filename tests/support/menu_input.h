@@ -65,6 +65,35 @@ inline QString chooseMenu(QWidget* window, const QStringList& path)
     return {};
 }
 
+// Chooses the item `text` of the open pop-up `menu` as a user does: the
+// pointer onto the item, then a click there, by position on the menu. Empty
+// when clicked, else what stood in the way (the menu is then closed).
+inline QString choosePopupItem(QMenu* menu, const QString& text)
+{
+    if (!menu)
+        return QStringLiteral("no pop-up menu");
+    if (!menu->isVisible())
+        return QStringLiteral("the pop-up menu is not open");
+    QAction* item = actionNamed(menu, text);
+    QString why;
+    if (!item)
+        why = QStringLiteral("no item ") + text;
+    else if (!item->isEnabled())
+        why = text + QStringLiteral(" is disabled");
+    else if (!menu->rect().contains(menu->actionGeometry(item).center()))
+        why = text + QStringLiteral(" lies outside the shown menu");
+    if (!why.isEmpty()) {
+        menu->close();
+        return why;
+    }
+    const QPoint at = menu->actionGeometry(item).center();
+    if (QWindow* w = menu->windowHandle())
+        QTest::mouseMove(w, at);
+    else
+        QTest::mouseMove(menu, at);
+    return click(menu, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 // The texts leading from the window's menu bar to `item`; empty when no
 // menu of the bar holds it.
 inline QStringList menuPath(QWidget* window, const QAction* item)

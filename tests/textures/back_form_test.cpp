@@ -17,6 +17,8 @@
 #include "program/program_globals.h"
 #include "textures/back_form.h"
 #include "textures/texture_select_form.h"
+#include "browser_pick.h"
+#include "support/user_input.h"
 #include "support/when_shown.h"
 
 namespace {
@@ -95,20 +97,20 @@ TEST_F(BackgroundDialog, PicksAPictureThroughTheBrowserAndFallsBackToTheGradient
     EXPECT_TRUE(f.Option1[1]->Value());
     whenShown<TextureSelectForm>([](TextureSelectForm& b) {
         EXPECT_EQ(b.Combo1->Text(), QStringLiteral("背景\\"));
-        QTest::mouseClick(b.SSCommand1[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(b.SSCommand1[1]);
     });
-    QTest::mouseClick(f.Image1, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Image1);
     EXPECT_TRUE(f.Option1[1]->Value());
     EXPECT_EQ(f.GetName(), QString());
 
     whenShown<TextureSelectForm>([](TextureSelectForm& b) {
-        b.SetInitName(QStringLiteral("背景\\sky.jpg"));
-        QTest::mouseClick(b.SSCommand1[0], Qt::LeftButton);
+        pickInBrowser(b, QStringLiteral("背景\\sky.jpg"));
+        EXPECT_USER_CLICK(b.SSCommand1[0]);
     });
-    QTest::mouseClick(f.Label1, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Label1);
     EXPECT_TRUE(f.Option1[0]->Value());
     EXPECT_EQ(f.Label1->Caption(), QStringLiteral("背景\\sky.jpg"));
-    QTest::mouseClick(f.SSCommand1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand1[0]);
     EXPECT_TRUE(f.GetOK());
     EXPECT_EQ(f.GetName(), gTextFolder + QStringLiteral("/背景/sky.jpg"));
     close();
@@ -128,12 +130,12 @@ TEST_F(BackgroundDialog, ASwatchChangesItsColourInPlace)
 {
     BackForm& f = open(QString());
     ui->pushColorAnswer({true, 0x00332211});
-    QTest::mouseClick(f.Label2[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Label2[1]);
     EXPECT_EQ(gDnColor[0], 0x11);
     EXPECT_EQ(gDnColor[1], 0x22);
     EXPECT_EQ(gDnColor[2], 0x33);
     ui->pushColorAnswer({false, 0});
-    QTest::mouseClick(f.Label2[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Label2[0]);
     EXPECT_EQ(gUpColor[0], 100);
     const QImage& img = f.Picture1->Image();
     EXPECT_EQ(QColor(img.pixel(2, 0)), QColor(100, 150, 200));

@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "program/program_globals.h"
 #include "textures/face_edit_form.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -57,7 +58,18 @@ protected:
         FaceEditForm::unload();
         StoreTest::TearDown();
     }
-    void click(int option) { QTest::mouseClick(form->Option1[option], Qt::LeftButton, {}, QPoint(5, 5)); }
+    // The editor as its callers open it, with the face set up.
+    void showForm()
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    }
+    // An option button clicked on its box, by position on the window.
+    void click(int option)
+    {
+        EXPECT_EQ(userinput::click(form->Option1[option], Qt::LeftButton, {}, QPoint(5, 5)).toStdString(), "")
+            << "option " << option;
+    }
     void type(int box, const QString& text)
     {
         form->Text1[box]->setText(QString());
@@ -81,12 +93,13 @@ TEST_F(FaceEditTest, SetUpProjectsTheWallAndShowsTheMagnification)
 
 TEST_F(FaceEditTest, FitModesSetScalesAndOffsets)
 {
+    showForm();
     click(2);
     EXPECT_EQ(form->EditPlane().TextureScaleU, 2 * S);
     EXPECT_EQ(form->EditPlane().TextureScaleV, 2 * S);
     EXPECT_EQ(form->EditPlane().TextureOffsetU, 0);
     EXPECT_EQ(form->Command2->text(), QStringLiteral("Xﾌｨｯﾄの倍率"));
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Command2);
     EXPECT_EQ(form->Text1[0]->Text(), QStringLiteral("2."));
     EXPECT_EQ(form->Text1[1]->Text(), QStringLiteral("2."));
     click(1);
@@ -96,7 +109,7 @@ TEST_F(FaceEditTest, FitModesSetScalesAndOffsets)
     EXPECT_EQ(form->EditPlane().TextureScaleU, 2 * S);
     EXPECT_EQ(form->EditPlane().TextureScaleV, S);
     // Reset: the real size, detected as Y fit.
-    QTest::mouseClick(form->Command3, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Command3);
     EXPECT_EQ(form->EditPlane().TextureScaleU, S);
     EXPECT_EQ(form->FitMode(), 1);
 }
@@ -125,8 +138,8 @@ TEST_F(FaceEditTest, ChoosingATextureInFitModeAppliesTheHiddenListsRule)
     ASSERT_GE(row, 0);
     form->List1->scrollToItem(form->List1->item(row));
     const QRect r = form->List1->visualItemRect(form->List1->item(row));
-    QTest::mouseClick(form->List1->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(form->List1->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(userinput::click(form->List1->viewport(), Qt::LeftButton, {}, r.center()).toStdString(), "");
+    EXPECT_EQ(userinput::doubleClick(form->List1->viewport(), Qt::LeftButton, {}, r.center()).toStdString(), "");
     ASSERT_EQ(form->EditPlane().Texture, other);
     EXPECT_EQ(form->Combo1->ListIndex(), 3);
     EXPECT_EQ(form->EditPlane().TextureOffsetU, -form->OriginX());
@@ -244,6 +257,7 @@ TEST_F(FaceEditTest, MagnificationTextsEnableOrDisableOk)
         const char* text;
         bool ok;
     } cases[] = {{"999", true}, {"999.5", false}, {"-1000", false}, {"abc", false}, {"", false}, {"0", false}, {"1.5", true}};
+    showForm();
     for (const auto& c : cases) {
         type(0, QString::fromLatin1(c.text));
         EXPECT_EQ(form->SSCommand1->isEnabled(), c.ok) << c.text;
@@ -256,9 +270,9 @@ TEST_F(FaceEditTest, MagnificationTextsEnableOrDisableOk)
 TEST_F(FaceEditTest, OkStoresTheFaceAndTheColourKey)
 {
     QTimer::singleShot(0, [&] {
-        QTest::mouseClick(form->Check1, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(userinput::click(form->Check1, Qt::LeftButton, {}, QPoint(5, 5)).toStdString(), "");
         click(2);
-        QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+        EXPECT_USER_CLICK(form->SSCommand1);
     });
     form->showModal();
     ASSERT_TRUE(form->GetOK());
@@ -288,12 +302,14 @@ TEST_F(FaceEditTest, ClosingIsCancel)
 
 TEST_F(FaceEditTest, CtrlDragMovesTheTextureByTheRawDistance)
 {
+    showForm();
     const int16_t ou = form->EditPlane().TextureOffsetU;
     const double k = form->unitsPerPixelX();
     const QPoint a(200, 200), b(200 + int(std::lround(120 / k)), 200);
-    QTest::mousePress(form->Picture1, Qt::LeftButton, Qt::ControlModifier, a);
-    QTest::mouseMove(form->Picture1, b);
-    QTest::mouseRelease(form->Picture1, Qt::LeftButton, Qt::ControlModifier, b);
+    EXPECT_EQ(userinput::move(form->Picture1, a, Qt::ControlModifier).toStdString(), "");
+    EXPECT_EQ(userinput::press(form->Picture1, Qt::LeftButton, Qt::ControlModifier, a).toStdString(), "");
+    EXPECT_EQ(userinput::move(form->Picture1, b, Qt::ControlModifier).toStdString(), "");
+    EXPECT_EQ(userinput::release(form->Picture1, Qt::LeftButton, Qt::ControlModifier, b).toStdString(), "");
     // The press point is taken to whole millimetres, the release is not.
     const double moved = float(b.x() * k) - std::nearbyint(float(a.x() * k));
     EXPECT_NEAR(moved, 120, 1);
@@ -302,6 +318,7 @@ TEST_F(FaceEditTest, CtrlDragMovesTheTextureByTheRawDistance)
 
 TEST_F(FaceEditTest, VerticalOnAnEdgeThenOkAppendsOneVertex)
 {
+    showForm();
     // The wall's right edge (points 1 to 2) stands upright in the picture.
     int32_t minX, minY;
     minX = minY = INT32_MAX;
@@ -316,17 +333,27 @@ TEST_F(FaceEditTest, VerticalOnAnEdgeThenOkAppendsOneVertex)
     const double offY = std::nearbyint((kx * form->Picture1->image.height() - 1000) / 2);
     const QPoint at(int(std::lround((p1[0] - minX + offX) / kx)),
                     int(std::lround(((p1[1] + p2[1]) / 2.0 - minY + offY) / ky)));
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(form->mnuPopup->isVisible());
-        form->mnuVertical->trigger();
-        form->mnuPopup->close();
+    EXPECT_EQ(userinput::move(form->Picture1, at).toStdString(), "");
+    // The press on the edge opens the pop-up; its item is clicked once it shows.
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!form->mnuPopup->isVisible())
+            return;
+        poll.stop();
+        chosen = true;
+        EXPECT_EQ(userinput::choosePopupItem(form->mnuPopup, form->mnuVertical->text()).toStdString(), "");
     });
-    QTest::mousePress(form->Picture1, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(form->Picture1, Qt::LeftButton, {}, at);
+    poll.start();
+    EXPECT_EQ(userinput::press(form->Picture1, Qt::LeftButton, {}, at).toStdString(), "");
+    poll.stop();
+    EXPECT_TRUE(chosen) << "the pop-up did not open";
+    EXPECT_EQ(userinput::release(form->Picture1, Qt::LeftButton, {}, at).toStdString(), "");
     // Across an upright edge: the u axis runs horizontally along the wall.
     EXPECT_NEAR(std::fabs(form->AxisCos()), 1, 1e-4);
     EXPECT_NEAR(form->AxisSin(), 0, 1e-4);
-    QTimer::singleShot(0, [&] { QTest::mouseClick(form->SSCommand1, Qt::LeftButton); });
+    QTimer::singleShot(0, [&] { EXPECT_USER_CLICK(form->SSCommand1); });
     form->showModal();
     ASSERT_TRUE(form->GetOK());
     EXPECT_EQ(gTDVertexCount, vertices + 1);
@@ -378,6 +405,6 @@ TEST_F(FaceEditTest, CategoryTabsShowTheirPicturesOnATransparentGround)
     EXPECT_EQ(qAlpha(all.pixel(0, 0)), 0);
     EXPECT_EQ(all.pixelColor(3, 3), QColor(192, 192, 192));
     // Clicking the picture tab lists that category.
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(userinput::click(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center()).toStdString(), "");
     EXPECT_EQ(tabs->currentIndex(), 0);
 }

@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTabBar>
 
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
@@ -34,6 +37,7 @@
 #include "textures/net_texture_dlg_form.h"
 #include "textures/texture_select_form.h"
 #include "views/dialogs/file_select_form.h"
+#include "browser_pick.h"
 #include "support/when_shown.h"
 
 namespace {
@@ -114,22 +118,39 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
         return f;
     }
-    // Shows the picker's tab and clicks it with the button.
+    // Clicks the page tab `tab` (1-based) where it shows on the window.
+    static void clickTab(SetTextureForm& f, int tab)
+    {
+        QTabBar* bar = f.TabStrip1->tabBar();
+        EXPECT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->tabRect(tab - 1).center()).toStdString(), "")
+            << "tab " << tab;
+    }
+    // Clicks the tabs until the picker's page shows, then the picker with the button.
     void clickSlot(SetTextureForm& f, int slot, Qt::MouseButton button = Qt::LeftButton)
     {
         for (int t = 1; t <= f.TabStrip1->TabCount(); ++t) {
-            f.TabStrip1->setSelectedItem(&f.TabStrip1->Tabs(t));
+            clickTab(f, t);
             if (f.Label1[slot]->isVisible())
                 break;
         }
         ASSERT_TRUE(f.Label1[slot]->isVisible());
-        QTest::mouseClick(f.Label1[slot], button);
+        EXPECT_EQ(userinput::click(f.Label1[slot], button).toStdString(), "") << "picker " << slot;
     }
+    // Opens the set list by its arrow and clicks the set's line in it.
     void chooseSet(SetTextureForm& f, const QString& name)
     {
         const int i = f.Combo1->findText(name);
         ASSERT_GE(i, 0);
-        f.Combo1->setCurrentIndex(i);   // as a pick from the drop-down list does
+        QComboBox* box = f.Combo1;
+        ASSERT_EQ(userinput::click(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2)).toStdString(), "");
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000)) << "the set list did not open";
+        // A release soon after the list opened is taken as the end of the opening click.
+        QTest::qWait(QApplication::doubleClickInterval());
+        const QRect r = list->visualRect(list->model()->index(i, 0));
+        EXPECT_EQ(userinput::move(list->viewport(), r.center()).toStdString(), "");
+        EXPECT_EQ(userinput::click(list->viewport(), Qt::LeftButton, {}, r.center()).toStdString(), "");
+        EXPECT_EQ(box->currentIndex(), i);
     }
 
     QTemporaryDir dir;
@@ -165,7 +186,7 @@ TEST_F(ExteriorTextureSets, RightClickEmptiesASlotAndOkStoresIt)
     EXPECT_EQ(f.Label1[3]->Caption(), QString());
     EXPECT_TRUE(f.Image2[3]->Picture().isNull());
     EXPECT_EQ(TextureSelectForm::existing(), nullptr);
-    QTest::mouseClick(f.SSCommand1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand1[0]);
     QCoreApplication::processEvents();
     QStringList expected = defaults;
     expected[3].clear();
@@ -188,7 +209,7 @@ TEST_F(ExteriorTextureSets, ChoosingASetThenCancelRestoresTheTable)
     loaded[0] = QStringLiteral("外観\\d5.bmp");
     EXPECT_EQ(table(), loaded) << "slots past the end stay empty; slot 30 takes slot 27's";
     EXPECT_EQ(f.Label1[0]->Caption(), loaded[0]);
-    QTest::mouseClick(f.SSCommand1[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand1[1]);
     QCoreApplication::processEvents();
     EXPECT_EQ(table(), defaults);
     EXPECT_EQ(gTDFaceCount, 99);
@@ -207,10 +228,10 @@ TEST_F(ExteriorTextureSets, OkWithFaceMarksAsksWhetherToDropThem)
         int16_t answer = -5;
         whenShown<TextureRemoveMsgForm>([&](TextureRemoveMsgForm& m) {
             EXPECT_EQ(m.Caption(), QStringLiteral("テクスチャ変更の解除"));
-            QTest::mouseClick(m.Command1[yes ? 0 : 1], Qt::LeftButton);
+            EXPECT_USER_CLICK(m.Command1[yes ? 0 : 1]);
             answer = m.OK();
         });
-        QTest::mouseClick(f.SSCommand1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(f.SSCommand1[0]);
         QCoreApplication::processEvents();
         EXPECT_EQ(answer, yes ? 1 : 0);
         EXPECT_EQ(gFaceMarkCount, yes ? 0 : 2);
@@ -225,10 +246,10 @@ TEST_F(ExteriorTextureSets, OverwriteWritesThirtyOneQuotedLines)
     clickSlot(f, 30, Qt::RightButton);
     f.Combo1->setText(QStringLiteral("mine"));
     ui->pushMsgBoxAnswer(vb::vbNo);
-    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand3);
     EXPECT_TRUE(read(QStringLiteral("mine.dat")).isEmpty());
     ui->pushMsgBoxAnswer(vb::vbYes);
-    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand3);
     ASSERT_EQ(ui->calls.size(), 2u);
     EXPECT_EQ(ui->calls[1].msgBox.prompt, QStringLiteral("「mine」に上書き保存します。"));
     QStringList expected = defaults;
@@ -237,7 +258,7 @@ TEST_F(ExteriorTextureSets, OverwriteWritesThirtyOneQuotedLines)
     // A name that leaves the set folder writes nothing.
     f.Combo1->setText(QStringLiteral("../../escape"));
     ui->pushMsgBoxAnswer(vb::vbYes);
-    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand3);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escape.dat"))));
 }
 
@@ -269,9 +290,9 @@ TEST_F(ExteriorTextureSets, AddNamesTheSetInTheFileListDialog)
         for (int i = 0; i < d.List1->ListCount(); ++i)
             listed << d.List1->List(i);
         d.Text1->setText(QStringLiteral("洋風"));
-        QTest::mouseClick(d.Command1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(d.Command1[0]);
     });
-    QTest::mouseClick(f.SSCommand2, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand2);
     EXPECT_EQ(title, QStringLiteral("外観用テクスチャ設定の追加"));
     EXPECT_TRUE(typed.isEmpty()) << "the proposal is not shown in the name box";
     listed.sort();
@@ -285,9 +306,9 @@ TEST_F(ExteriorTextureSets, AddNamesTheSetInTheFileListDialog)
     f.Combo1->setText(QStringLiteral("SHORT"));
     whenShown<FileSelectForm>([&](FileSelectForm& d) {
         d.Text1->setText(QStringLiteral("later"));
-        QTest::mouseClick(d.Command1[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(d.Command1[1]);
     });
-    QTest::mouseClick(f.SSCommand2, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand2);
     EXPECT_FALSE(QFile::exists(gDataFolder + QStringLiteral("/テクスチャ設定/外観/later.dat")));
     EXPECT_FALSE(QFile::exists(platform::userDataFolderPath() + QStringLiteral("/テクスチャ設定/外観/later.dat")));
     EXPECT_EQ(f.Combo1->Text(), QStringLiteral("short"));
@@ -301,8 +322,8 @@ TEST_F(ExteriorTextureSets, ClickingAPickerChoosesThroughTheBrowser)
     QString openedAt;
     whenShown<TextureSelectForm>([&](TextureSelectForm& b) {
         openedAt = b.Combo1->Text();
-        b.SetInitName(QStringLiteral("外観\\d9.bmp"));
-        QTest::mouseClick(b.SSCommand1[0], Qt::LeftButton);
+        pickInBrowser(b, QStringLiteral("外観\\d9.bmp"));
+        EXPECT_USER_CLICK(b.SSCommand1[0]);
     });
     clickSlot(f, 22);
     EXPECT_EQ(openedAt, defaults[22]);
@@ -318,7 +339,8 @@ TEST(TexturePrompts, AnswerAndMessage)
     EXPECT_EQ(n.Label1->Caption(),
               QStringLiteral("「」が見つかりません。\r\n\r\nインターネットでダウンロードしますか？"));
     n.show();
-    QTest::mouseClick(n.Command1[3], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&n));
+    EXPECT_USER_CLICK(n.Command1[3]);
     EXPECT_EQ(n.Ret(), 3);
     EXPECT_FALSE(n.isVisible());
     NetTextureDlgForm::unload();
@@ -333,7 +355,7 @@ TEST_F(ExteriorTextureSets, EveryPickerOfEveryPageLiesInsideItsPageAndCanBeClick
 {
     SetTextureForm& f = open();
     for (int tab = 1; tab <= f.TabStrip1->TabCount(); ++tab) {
-        f.TabStrip1->setSelectedItem(&f.TabStrip1->Tabs(tab));
+        clickTab(f, tab);
         for (int slot = 0; slot < SetTextureForm::kSlots; ++slot) {
             QWidget* picker = f.Image2[slot];
             if (!picker->isVisible())
@@ -365,7 +387,7 @@ TEST_F(ExteriorTextureSets, PartPagesTieEachPickerToItsPartOnTheIllustration)
     const QColor line(192, 0, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
-        f.TabStrip1->setSelectedItem(&f.TabStrip1->Tabs(c.tab));
+        clickTab(f, c.tab);
         ASSERT_TRUE(f.Frame3[c.page]->isVisible());
         const QImage page = f.Frame3[c.page]->grab().toImage();
         const QRect label = f.Label1[c.slot]->geometry();

@@ -19,6 +19,7 @@
 #include "platform/vb/cp932.h"
 #include "program/program_globals.h"
 #include "textures/texture_select_form.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -112,9 +113,9 @@ protected:
         QTreeWidget* w = f.TreeView1->treeWidget();
         n->EnsureVisible();
         const QPoint at = w->visualItemRect(n->item()).center();
-        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(userinput::click(w->viewport(), Qt::LeftButton, {}, at).toStdString(), "") << n->Text().toStdString();
         if (twice)
-            QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_EQ(userinput::doubleClick(w->viewport(), Qt::LeftButton, {}, at).toStdString(), "");
     }
     TextureSelectForm& open(const QString& name)
     {
@@ -239,7 +240,7 @@ TEST_F(TextureBrowser, ClickingAFolderDisablesOkAndAPictureEnablesIt)
     EXPECT_EQ(f.Combo1->Text(), QStringLiteral("A\\y.bmp"));
     // A damaged picture cannot be confirmed.
     text(QStringLiteral("A/broken.jpg"), "no jpeg");
-    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand3);
     clickNode(f, child(f.TreeView1->findNode(QStringLiteral("A")), QStringLiteral("broken.jpg")));
     EXPECT_FALSE(f.SSCommand1[0]->isEnabled());
 }
@@ -254,7 +255,7 @@ TEST_F(TextureBrowser, RefreshRereadsTheLibrary)
     TextureSelectForm& f = open(QStringLiteral("A\\new.jpg"));
     EXPECT_EQ(child(f.TreeView1->findNode(QStringLiteral("A")), QStringLiteral("new.jpg")), nullptr);
     EXPECT_FALSE(f.SSCommand1[0]->isEnabled());
-    QTest::mouseClick(f.SSCommand3, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand3);
     EXPECT_NE(child(f.TreeView1->findNode(QStringLiteral("A")), QStringLiteral("new.jpg")), nullptr);
     EXPECT_EQ(f.GetFileName(), QStringLiteral("A\\new.jpg"));
     EXPECT_TRUE(f.SSCommand1[0]->isEnabled());
