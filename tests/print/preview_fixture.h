@@ -29,6 +29,8 @@
 #include "sheets/document/cad_module.h"
 #include "sheets/document/sheet_settings.h"
 #include "support/master_db.h"
+#include "support/control_input.h"
+#include "support/user_input.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -87,9 +89,18 @@ protected:
         QCoreApplication::processEvents();
         return f;
     }
+    // A toolbar key clicked where the user clicks it: at its centre on the
+    // window; a hidden, disabled, covered or off-window key fails the test.
     static void click(PreviewVozurForm& f, const char* key)
     {
-        f.Toolbar1->clickButton(f.Toolbar1->Buttons(QString::fromLatin1(key)));
+        QWidget* button = f.Toolbar1->Buttons(QString::fromLatin1(key)).widget();
+        ASSERT_NE(button, nullptr) << key << " has no button";
+        EXPECT_EQ(userinput::click(button).toStdString(), "") << "toolbar key " << key;
+    }
+    // An option or check button clicked on its box.
+    static void clickBox(QWidget* w)
+    {
+        EXPECT_EQ(userinput::click(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2)).toStdString(), "");
     }
     // The widget pixel of a paper point after the last redraw.
     static QPoint pixelOf(PreviewVozurForm& f, double x, double y)

@@ -79,9 +79,9 @@ TEST_F(PreviewTest, NorthPresetPressesTheNearestRibbonAndARibbonSetsTheAngle)
     EXPECT_EQ(pressed(), 2);
     f.SetDir(315);
     EXPECT_EQ(pressed(), -1);
-    f.SSTab1->setTab(1);
     whileShown(f, [&] {
-        QTest::mouseClick(&f.SSRibbon1(1), Qt::LeftButton);
+        EXPECT_USER_TAB(f.SSTab1->tabBar(), 1);
+        EXPECT_USER_CLICK(&f.SSRibbon1(1));
         EXPECT_EQ(f.GetDir(), 90.0f);
     });
 }
@@ -105,7 +105,7 @@ TEST_F(PreviewTest, CancelKeepsTheTsuboFactorAndTheDatabaseRows)
     whileShown(f, [&] {
         f.Text2->setText(QStringLiteral("4"));
         f.Text1(0).setText(QStringLiteral("山田工務店"));
-        QTest::mouseClick(&f.SSCommand1(1), Qt::LeftButton);
+        EXPECT_USER_CLICK(&f.SSCommand1(1));
     });
     EXPECT_FALSE(f.GetOK());
     EXPECT_EQ(tubo(), QStringLiteral("<none>"));
@@ -118,11 +118,11 @@ TEST_F(PreviewTest, CancelKeepsTheTsuboFactorAndTheDatabaseRows)
     PreviewOptionForm& g = PreviewOptionForm::instance();
     whileShown(g, [&] {
         g.Text2->setText(QStringLiteral("0"));
-        QTest::mouseClick(&g.SSCommand1(0), Qt::LeftButton);
+        EXPECT_USER_CLICK(&g.SSCommand1(0));
         EXPECT_TRUE(g.isVisible()) << "a zero tsubo factor is refused";
         g.Text2->setText(QStringLiteral("3.3"));
         g.Text1(0).setText(QStringLiteral("山田工務店"));
-        QTest::mouseClick(&g.SSCommand1(0), Qt::LeftButton);
+        EXPECT_USER_CLICK(&g.SSCommand1(0));
     });
     EXPECT_TRUE(g.GetOK());
     EXPECT_EQ(tubo(), QStringLiteral("3.3"));
@@ -147,7 +147,10 @@ TEST_F(PreviewTest, ComputingAreasKeepsFixedOutlineTextsAndFillsTheRows)
     gAreaFixed = {-1, 0, 0, 0, 0};
     gGaiyou.Text[6] = QStringLiteral("99.00");
     PreviewOptionForm& f = PreviewOptionForm::instance();
-    QTest::mouseClick(f.SSCommand2, Qt::LeftButton);
+    whileShown(f, [&] {
+        EXPECT_USER_TAB(f.SSTab1->tabBar(), 2);
+        EXPECT_USER_CLICK(f.SSCommand2);
+    });
     gAreaFixed = {0, 0, 0, 0, 0};
     EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("99.00")) << "fixed in the area basis";
     // Storey 1: 12 rooms of 1.82 m square.
@@ -168,9 +171,9 @@ TEST_F(PreviewTest, ANewNorthMarksTheElevationsButNotThePerspective)
     f.ViewCached = 31;
     PreviewOptionForm& o = PreviewOptionForm::instance();
     QTimer::singleShot(0, &o, [&] {
-        o.SSTab1->setTab(1);
-        QTest::mouseClick(&o.SSRibbon1(1), Qt::LeftButton);
-        QTest::mouseClick(&o.SSCommand1(0), Qt::LeftButton);
+        EXPECT_USER_TAB(o.SSTab1->tabBar(), 1);
+        EXPECT_USER_CLICK(&o.SSRibbon1(1));
+        EXPECT_USER_CLICK(&o.SSCommand1(0));
     });
     f.ShowOptionDialog();
     EXPECT_EQ(gNorthAngle, 90.0f);
@@ -186,8 +189,9 @@ TEST_F(PreviewTest, PlanScale200HalvesThePlanRectangles)
     const Rect before = f.KaiRect[0];
     PreviewOptionForm& o = PreviewOptionForm::instance();
     QTimer::singleShot(0, &o, [&] {
-        o.SSOption1(6).setValue(true);
-        QTest::mouseClick(&o.SSCommand1(0), Qt::LeftButton);
+        EXPECT_USER_TAB(o.SSTab1->tabBar(), 0);
+        clickBox(&o.SSOption1(6));   // the plans' 1/200
+        EXPECT_USER_CLICK(&o.SSCommand1(0));
     });
     f.ShowOptionDialog();
     EXPECT_EQ(gHeimenSyukusyaku, 200);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "print/preview/preview_set_form.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ TEST_F(PreviewSetFormTest, LettersInTheSizeBoxDisableSetAndANumberEnablesIt)
 TEST_F(PreviewSetFormTest, CancelLeavesGetOKFalseAndSetMakesItTrue)
 {
     PreviewSetForm& f = PreviewSetForm::instance();
-    whileShown(f, [&] { QTest::mouseClick(&f.SSCommand1(1), Qt::LeftButton); });
+    whileShown(f, [&] { EXPECT_USER_CLICK(&f.SSCommand1(1)); });
     EXPECT_FALSE(f.GetOK());
     EXPECT_FALSE(f.isVisible());
-    whileShown(f, [&] { QTest::mouseClick(&f.SSCommand1(0), Qt::LeftButton); });
+    whileShown(f, [&] { EXPECT_USER_CLICK(&f.SSCommand1(0)); });
     EXPECT_TRUE(f.GetOK());
 }
 

@@ -159,9 +159,11 @@ TEST_F(PreviewTest, ListPagesHaveTabsAndStoreyCaptions)
     EXPECT_EQ(g.Page(2).listPage, 1);
     EXPECT_EQ(g.TabStrip1->Tabs(3).Caption(), QStringLiteral("3"));
     // Picking a list page's tab draws it; the page canvas then ignores presses.
-    g.TabStrip1->setSelectedItem(&g.TabStrip1->Tabs(2));
-    QTest::mousePress(g.Picture1, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_USER_TAB(g.TabStrip1->tabBar(), 1);
+    ASSERT_EQ(g.TabStrip1->SelectedItem(), &g.TabStrip1->Tabs(2));
+    EXPECT_EQ(userinput::press(g.Picture1, Qt::LeftButton, {}, QPoint(50, 50)).toStdString(), "");
     EXPECT_EQ(g.PickedKai, -1);
+    EXPECT_EQ(userinput::release(g.Picture1, Qt::LeftButton, {}, QPoint(50, 50)).toStdString(), "");
 }
 
 } // namespace

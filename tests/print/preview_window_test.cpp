@@ -17,10 +17,11 @@ using Rect = PreviewVozurForm::Rect32;
 // Drags with the left button from one paper point to another.
 void drag(PreviewVozurForm& f, QPoint from, QPoint to)
 {
-    QTest::mousePress(f.Picture1, Qt::LeftButton, {}, from);
-    QTest::mouseMove(f.Picture1, (from + to) / 2);
-    QTest::mouseMove(f.Picture1, to);
-    QTest::mouseRelease(f.Picture1, Qt::LeftButton, {}, to);
+    EXPECT_EQ(userinput::move(f.Picture1, from).toStdString(), "");
+    EXPECT_EQ(userinput::press(f.Picture1, Qt::LeftButton, {}, from).toStdString(), "");
+    EXPECT_EQ(userinput::move(f.Picture1, (from + to) / 2).toStdString(), "");
+    EXPECT_EQ(userinput::move(f.Picture1, to).toStdString(), "");
+    EXPECT_EQ(userinput::release(f.Picture1, Qt::LeftButton, {}, to).toStdString(), "");
 }
 
 bool hasInk(const QImage& img, QRect r)
@@ -82,17 +83,19 @@ TEST_F(PreviewTest, OverlappingPlansPickTheHigherStoreyAndARightClickPicksWithou
     click(f, "k1F");
     click(f, "k2F");
     const QPoint p = pixelOf(f, 1000, 1000);
-    QTest::mousePress(f.Picture1, Qt::LeftButton, {}, p);
+    EXPECT_EQ(userinput::move(f.Picture1, p).toStdString(), "");
+    EXPECT_EQ(userinput::press(f.Picture1, Qt::LeftButton, {}, p).toStdString(), "");
     EXPECT_EQ(f.PickedKai, 1);
     EXPECT_TRUE(f.DragShown());
-    QTest::mouseRelease(f.Picture1, Qt::LeftButton, {}, p);
+    EXPECT_EQ(userinput::release(f.Picture1, Qt::LeftButton, {}, p).toStdString(), "");
     EXPECT_FALSE(f.DragShown());
 
     const Rect before = f.KaiRect[1];
-    QTest::mousePress(f.Picture1, Qt::RightButton, {}, p);
+    EXPECT_EQ(userinput::press(f.Picture1, Qt::RightButton, {}, p).toStdString(), "");
     EXPECT_EQ(f.PickedKai, 1);
     EXPECT_FALSE(f.DragShown());
-    QTest::mouseRelease(f.Picture1, Qt::RightButton, {}, p + QPoint(30, 30));
+    EXPECT_EQ(userinput::move(f.Picture1, p + QPoint(30, 30)).toStdString(), "");
+    EXPECT_EQ(userinput::release(f.Picture1, Qt::RightButton, {}, p + QPoint(30, 30)).toStdString(), "");
     EXPECT_EQ(f.KaiRect[1], before);
 }
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "support/control_input.h"
 #include "support/user_input.h"
 #include <QTest>
 #include <QTimer>
@@ -121,9 +122,7 @@ protected:
     // Clicks the page tab `tab` (1-based) where it shows on the window.
     static void clickTab(SetTextureForm& f, int tab)
     {
-        QTabBar* bar = f.TabStrip1->tabBar();
-        EXPECT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->tabRect(tab - 1).center()).toStdString(), "")
-            << "tab " << tab;
+        EXPECT_USER_TAB(f.TabStrip1->tabBar(), tab - 1);
     }
     // Clicks the tabs until the picker's page shows, then the picker with the button.
     void clickSlot(SetTextureForm& f, int slot, Qt::MouseButton button = Qt::LeftButton)
