@@ -8,6 +8,7 @@
 
 #include "editor/sheet_window_fixture.h"
 #include "elements/fittings/sumbnail_control.h"
+#include "platform/io/user_data.h"
 #include "platform/ui/filelists.h"
 #include "support/user_input.h"
 
@@ -127,6 +128,22 @@ TEST_F(SheetLibraryPaneTest, OpensBesideTheToolBarWithTheFileNamesOfTheParts)
     EXPECT_EQ(listed(thumbs()), shipped);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
     EXPECT_EQ(s.paneNames().count(QStringLiteral("Pane ImgList")), 1);
+}
+
+// Parts the user registered go to the user's copy of "部品": the library
+// lists them with the installed parts, and reads each from where it is.
+TEST_F(SheetLibraryPaneTest, PartsTheUserRegisteredAreListedWithTheInstalledOnes)
+{
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/部品");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(QFile::copy(partsFolder() + shipped[0], own + QStringLiteral("/mine.qsp")));
+    click(tool("kLib"));
+    QStringList expected = shipped;
+    expected << QStringLiteral("mine.qsp");
+    expected.sort();
+    EXPECT_EQ(listed(thumbs()), expected);
+    EXPECT_EQ(thumbs().filePath(QStringLiteral("mine.qsp")), own + QStringLiteral("/mine.qsp"));
+    EXPECT_EQ(thumbs().filePath(shipped[0]), partsFolder() + shipped[0]);
 }
 
 TEST_F(SheetLibraryPaneTest, AMissingPartsFolderIsReportedAndTheListsStay)
