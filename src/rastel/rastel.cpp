@@ -821,6 +821,21 @@ __attribute__((target("avx2"))) static int32_t deepestWide(const int32_t* cells,
     return _mm_cvtsi128_si32(m);
 }
 
+// Whether the quotients div32 gives of zNum by d0 and by d1 are both at
+// least `cell`; for positive divisors and cells by a product (a division
+// would hold the span up).
+static inline bool depthsAtLeast(int32_t zNum, int32_t d0, int32_t d1, int32_t cell)
+{
+    // A quotient of at least cell > 0 is zNum / d >= cell: zNum >= cell d
+    // for d > 0, zNum <= cell d for d < 0 (the divisors share their sign).
+    if (cell > 0 && d0 > 0 && d1 > 0)
+        return int64_t(zNum) >= int64_t(cell) * d0 && int64_t(zNum) >= int64_t(cell) * d1;
+    if (cell > 0 && d0 < 0 && d1 < 0)
+        return int64_t(zNum) <= int64_t(cell) * d0 && int64_t(zNum) <= int64_t(cell) * d1;
+    const double a = double(zNum);
+    return int32_t(a / double(d0)) >= cell && int32_t(a / double(d1)) >= cell;
+}
+
 // Whether no pixel of columns lo..hi can pass its depth test, w being the
 // first one's depth divisor accumulator. While the divisor neither wraps nor
 // meets zero the depth rises or falls along the span, so its least value
@@ -836,14 +851,12 @@ static inline bool hiddenSpan(int32_t zNum, int32_t w, int32_t step, Range range
     // when the divisors keep one sign).
     if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0) || (zNum == INT32_MIN && (d0 == -1 || d1 == -1)))
         return false;
-    const double a = double(zNum);
-    const int32_t nearest = mini(int32_t(a / double(d0)), int32_t(a / double(d1)));
     // A pixel at an end in front settles most drawn spans at once.
-    if (nearest < depthRow[range.lo] || nearest < depthRow[range.hi])
+    if (!depthsAtLeast(zNum, d0, d1, depthRow[range.lo]) || !depthsAtLeast(zNum, d0, d1, depthRow[range.hi]))
         return false;
     static const bool wide = __builtin_cpu_supports("avx2");
     const int32_t n = range.hi - range.lo + 1;
-    return nearest >= (wide ? deepestWide : deepestPlain)(depthRow + range.lo, n);
+    return depthsAtLeast(zNum, d0, d1, (wide ? deepestWide : deepestPlain)(depthRow + range.lo, n));
 }
 
 // What blendOneLevel's 32-bit lanes need of a level: texels on both sides

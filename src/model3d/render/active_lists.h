@@ -94,6 +94,12 @@ public:
     void nextRow(int16_t row);
     // The spans of a list on the current row, as the shared walk pairs them.
     void spans(int32_t list, std::vector<RowSpan>& out) const;
+    // Fetches what a row's step reads of a face about to get an edge.
+    void prefetchFace(int32_t f) const
+    {
+        if (f >= 0 && std::size_t(f) < marks_.size())
+            __builtin_prefetch(&marks_[std::size_t(f)], 1);
+    }
 
 private:
     struct Activation {
@@ -108,7 +114,7 @@ private:
         bool listed = false;
     };
 
-    void takeActivations(int32_t face, int32_t from, List& into);
+    void takeActivations(bool smooth, int32_t from, List& into);
 
     List lists_[kLists], next_[kLists];
     std::vector<Face> fresh_;

@@ -133,14 +133,17 @@ inline void fetchFaceAhead(int32_t f)
     }
 }
 
-// The next row's activations read each new edge (two cache lines) and its
-// face; fetched a little at a time between this row's spans. A face is
-// fetched two steps after its edge, when the edge's face number has arrived.
+// The next row's activations read each new edge (two cache lines), its
+// face's place on the lists and the face's walk fields; fetched a little at
+// a time between this row's spans. A face is fetched a few steps after its
+// edge, when the edge's face number has arrived.
 struct BucketFetch {
+    static constexpr int32_t kLag = 4;
+    const ActiveLists* lists = nullptr;
     const int32_t* edges = nullptr;
     int32_t count = 0, next = 0;
 
-    void start(int32_t row) { next = 0, edges = RowBucketEdges(row, count); }
+    void start(const ActiveLists& l, int32_t row) { lists = &l, next = 0, edges = RowBucketEdges(row, count); }
     void step()
     {
         if (next < count) {
@@ -149,20 +152,22 @@ struct BucketFetch {
                 __builtin_prefetch(reinterpret_cast<const char*>(E) + sizeof(TDEdge) - 1);
             }
         }
-        if (next >= 2 && next - 2 < count)
-            if (const TDEdge* E = gTDEdge.find(edges[next - 2]))
+        if (next >= kLag && next - kLag < count)
+            if (const TDEdge* E = gTDEdge.find(edges[next - kLag])) {
                 if (const TDFace* F = gTDFace.find(E->Face))
                     __builtin_prefetch(&F->FirstEdge);
+                lists->prefetchFace(E->Face);
+            }
         ++next;
     }
     void finish()
     {
-        while (next < count + 2)
+        while (next < count + kLag)
             step();
     }
 };
 
-void spanWalk(BandRows& R, const std::vector<RowSpan>& spans, int16_t j, BucketFetch& coming)
+void spanWalk(BandRows& R, std::vector<RowSpan>& spans, int16_t j, BucketFetch& coming)
 {
     constexpr std::size_t kAhead = 3;
     for (std::size_t k = 0; k < spans.size() && k < kAhead; ++k)
@@ -171,10 +176,10 @@ void spanWalk(BandRows& R, const std::vector<RowSpan>& spans, int16_t j, BucketF
         if (k + kAhead < spans.size())
             fetchFaceAhead(spans[k + kAhead].face);
         coming.step();
-        const RowSpan& s = spans[k];
+        RowSpan& s = spans[k];
         guardedStep([&] {
             if (gTDPerspective != 0)
-                SpanPerspective(R, s.face, s.texture, j, s.leftX, s.rightX);
+                s.behind = !SpanPerspective(R, s.face, s.texture, j, s.leftX, s.rightX);
             else
                 SpanParallel(R, s.face, s.texture, j, s.leftX, s.rightX);
         });
@@ -189,7 +194,11 @@ void shadeWalk(BandRows& R, const std::vector<RowSpan>& spans, int16_t j)
     const bool perPixel = !(gRitumenBW == -1 && gTDPerspective == 0) && TDX3Module::EnvOrLightsOn();
     for (const RowSpan& s : spans) {
         const int32_t f = s.face, e = s.left, e2 = s.right;
+        // A span that drew nothing has no cell of its face but, at its right
+        // end, the first of the face's next span, whose ramp comes after.
         guardedStep([&] {
+            if (s.behind)
+                return;
             int16_t xa = TDRender::truncInt(double(s.leftX) + 0.5);
             int16_t xb = TDRender::truncInt(double(s.rightX) + 0.5);
             if (xa >= xb || xb <= 0)
@@ -338,9 +347,9 @@ void drawRow(ActiveLists& lists, BandRows& R, RowSpans& spans, int16_t row)
     });
     guardedStep([&] { PrepareSpanRows(R); });
     BucketFetch coming;
-    coming.start(row + 1);
+    coming.start(lists, row + 1);
     for (int32_t list = 0; list <= 2; ++list) {
-        const std::vector<RowSpan>& s = spans.lists[list];
+        std::vector<RowSpan>& s = spans.lists[list];
         spanWalk(R, s, row, coming);
         if (list <= 1)
             shadeWalk(R, s, row);

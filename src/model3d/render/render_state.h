@@ -163,6 +163,7 @@ struct RowSpan {
     float leftX, rightX;            // the edges' CurX
     int16_t texture, normalFlag, shade;
     int16_t leftShade, rightShade;  // the edges' shade, smooth faces only
+    bool behind = false;            // drawn: wholly behind the depth row
 };
 
 // Steps the active faces and edges to the row. With `ahead`, the spans of
@@ -200,8 +201,9 @@ struct BandRows {
 // The rows the perspective and ground spans write, looked up for the scan
 // line about to be drawn (before its first span).
 void PrepareSpanRows(BandRows& R);
-// `texture` is the face's map as the span walk found it.
-void SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
+// `texture` is the face's map as the span walk found it. False when the
+// span lay wholly behind the depth row and drew nothing.
+bool SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
 void SpanGround(BandRows& R, int32_t face, int16_t row);
 void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
 void RenderBands(int16_t& first, int16_t& end);

@@ -331,9 +331,8 @@ void ActiveLists::restore(const Snapshot& from)
 
 // The face's activations of this row from `from` on, as new edges at the
 // end of the edges it has.
-void ActiveLists::takeActivations(int32_t face, int32_t from, List& into)
+void ActiveLists::takeActivations(bool smooth, int32_t from, List& into)
 {
-    const bool smooth = gTDFace[face].NormalFlag != 0;
     for (int32_t k = from; k >= 0; k = activations_[std::size_t(k)].next) {
         Activation& A = activations_[std::size_t(k)];
         A.taken = true;
@@ -416,7 +415,7 @@ void ActiveLists::nextRow(int16_t y)
             if (activating) {
                 const FaceMark& m = marks_[std::size_t(F.id)];
                 if (m.pass == pass_ && !activations_[std::size_t(m.first)].taken) {
-                    takeActivations(F.id, m.first, to);
+                    takeActivations(F.NormalFlag != 0, m.first, to);
                     G.count = int32_t(to.edges.size()) - G.first;
                 }
             }
@@ -434,7 +433,7 @@ void ActiveLists::nextRow(int16_t y)
                 FaceMark& m = marks_[std::size_t(A.face)];
                 const TDFace& P = gTDFace[A.face];
                 Face G{A.face, int32_t(to.edges.size()), 0, P.NormalFlag, P.Texture, P.Shade};
-                takeActivations(A.face, m.first, to);
+                takeActivations(P.NormalFlag != 0, m.first, to);
                 G.count = int32_t(to.edges.size()) - G.first;
                 if (G.count >= 2)
                     sortEdges(to.edges.data() + G.first, G.count);

@@ -56,8 +56,53 @@ void pointColourRow(const BandRows& R, MapLineRec& r)
     }
 }
 
-// Everything the perspective and the ground spans share once the map is chosen.
-void fillAndDraw(BandRows& R, const TDFace& F, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
+// Whether the depths zNum / d0 and zNum / d1, truncated as the library
+// divides, are both at least `cell`: for positive divisors and cells by a
+// product, without the divisions a span would wait for.
+inline bool depthAtLeast(int32_t zNum, int32_t d0, int32_t d1, int32_t cell)
+{
+    // A quotient of at least cell > 0 is zNum / d >= cell: zNum >= cell d
+    // for d > 0, zNum <= cell d for d < 0 (the divisors share their sign).
+    if (cell > 0 && d0 > 0 && d1 > 0)
+        return int64_t(zNum) >= int64_t(cell) * d0 && int64_t(zNum) >= int64_t(cell) * d1;
+    if (cell > 0 && d0 < 0 && d1 < 0)
+        return int64_t(zNum) <= int64_t(cell) * d0 && int64_t(zNum) <= int64_t(cell) * d1;
+    const double a = double(zNum);
+    return int32_t(a / double(d0)) >= cell && int32_t(a / double(d1)) >= cell;
+}
+
+// Whether no pixel of columns first..last can pass the depth test, w being
+// the first one's depth divisor accumulator (each pixel's depth is zNum over
+// its accumulator's whole part, the accumulator stepping by `step`). While
+// the divisor neither wraps nor meets zero the depth rises or falls along
+// the span, so its least value lies at an end. About half the spans of a
+// busy scene lie wholly behind what is drawn: they are not handed to the
+// library at all.
+bool behindRow(int32_t zNum, int32_t w, int32_t step, int32_t first, int32_t last, const int32_t* depth)
+{
+    const int64_t wLast = int64_t(w) + int64_t(step) * (last - first);
+    if (wLast < std::numeric_limits<int32_t>::min() || wLast > std::numeric_limits<int32_t>::max())
+        return false;
+    const int32_t d0 = w >> 15, d1 = int32_t(wLast) >> 15;
+    // The library refuses a zero divisor and, for the lowest numerator, -1.
+    if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0) ||
+        (zNum == std::numeric_limits<int32_t>::min() && (d0 == -1 || d1 == -1)))
+        return false;
+    // The cells at the ends first: they settle most drawn spans at once.
+    if (!depthAtLeast(zNum, d0, d1, depth[first]) || !depthAtLeast(zNum, d0, d1, depth[last]))
+        return false;
+    int32_t deepest = std::numeric_limits<int32_t>::min();
+    for (int32_t x = first + 1; x < last; ++x)
+        deepest = std::max(deepest, depth[x]);
+    return first + 1 >= last || depthAtLeast(zNum, d0, d1, deepest);
+}
+
+int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+int32_t wrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+
+// Everything the perspective and the ground spans share once the map is
+// chosen. False when the span lay behind the depth row (nothing drawn).
+bool fillAndDraw(BandRows& R, const TDFace& F, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
                  int32_t keyColor, bool alwaysAcc, int32_t alpha)
 {
     const TextureMapRec& map = gTDTextureMap[m];
@@ -86,9 +131,23 @@ void fillAndDraw(BandRows& R, const TDFace& F, int32_t face, int16_t row, int16_
         setLong(r.uAcc, double(sx) * r.uStep + double(sy) * T.uGrad[1] + T.uGrad[2]);
         setLong(r.vAcc, double(sx) * r.vStep + double(sy) * T.vGrad[1] + T.vGrad[2]);
     }
+    const MapLineRec& rows = R.spanRows;
+    if (map.loaded == 0)
+        return true;
+    if (alpha == 255 && first <= last && first >= 0 && rows.depthRow && last < rows.depthCells &&
+        behindRow(r.zNum, r.wAcc, r.wStep, first, last, rows.depthRow)) {
+        // The accumulators end past the span, as the library leaves them
+        // (a flat span steps the depth only).
+        const int32_t span = last - first + 1;
+        r.wAcc = wrapAdd(r.wAcc, wrapMul(r.wStep, span));
+        if (r.flatMode == 0) {
+            r.uAcc = wrapAdd(r.uAcc, wrapMul(r.uStep, span));
+            r.vAcc = wrapAdd(r.vAcc, wrapMul(r.vStep, span));
+        }
+        return false;
+    }
     r.mapIndex = m;
     r.faceId = face;
-    const MapLineRec& rows = R.spanRows;
     r.rowOffset = rows.rowOffset;
     r.colorRow = rows.colorRow;
     r.colorCells = rows.colorCells;
@@ -100,9 +159,8 @@ void fillAndDraw(BandRows& R, const TDFace& F, int32_t face, int16_t row, int16_
     r.mapCount = rows.mapCount;
     r.alpha = alpha;
     r.mipShift = gTDAntiAlias != 0 ? 14 : 16;
-    if (map.loaded == 0)
-        return;
     platform::rastel::MapLineEx(&r);
+    return true;
 }
 
 } // namespace
@@ -120,7 +178,7 @@ void PrepareSpanRows(BandRows& R)
     r.mapCount = R.mapCount;
 }
 
-void SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX)
+bool SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX)
 {
     const TDFace& F = gTDFace[face];
     const TDRenderViewRec& rv = gTDRenderView;
@@ -130,7 +188,7 @@ void SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, fl
     if (last >= rv.x2)
         last = rv.x2 - 1;
     if (last < first)
-        return;
+        return true;
     int16_t m = texture;
     int32_t key = gTDColorKeyOff != 0 ? -1 : gTDTextureMap[m].transe;
     // Without a back-face picture (the usual case) the face's view plane,
@@ -139,7 +197,7 @@ void SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, fl
         m = gTDBackFaceMap;
     const MapAttrRec* a = gTDMapAttr.find(m);
     const int32_t alpha = !a || (a->flags & MAT_TRANSLUCENT) ? 128 : 255;
-    fillAndDraw(R, F, face, row, int16_t(first), int16_t(last), m, key, false, alpha);
+    return fillAndDraw(R, F, face, row, int16_t(first), int16_t(last), m, key, false, alpha);
 }
 
 void SpanGround(BandRows& R, int32_t face, int16_t row)
