@@ -16,6 +16,9 @@
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "support/control_input.h"
+#include "support/user_input.h"
+#include "support/when_shown.h"
 
 namespace {
 
@@ -76,21 +79,27 @@ protected:
         return f;
     }
     static QString shown(platform::SSPanel* p) { return p->Caption(); }
+    // Clicks into a box and puts the cursor at the end of what it holds.
+    static void focusEnd(platform::TextBox& box)
+    {
+        ASSERT_USER_CLICK(box.lineEdit());
+        ASSERT_EQ(userinput::key(box.lineEdit(), Qt::Key_End).toStdString(), "");
+    }
     static void type(platform::TextBox& box, const QString& keys)
     {
-        box.lineEdit()->setFocus();
+        focusEnd(box);
         for (QChar c : keys)
             QTest::keyClick(box.lineEdit(), c.toLatin1());
     }
     static void clear(platform::TextBox& box)
     {
-        box.lineEdit()->setFocus();
-        box.lineEdit()->selectAll();
-        QTest::keyClick(box.lineEdit(), Qt::Key_Backspace);
+        ASSERT_USER_CLICK(box.lineEdit());
+        ASSERT_EQ(userinput::selectText(box.lineEdit()).toStdString(), "");
+        ASSERT_EQ(userinput::key(box.lineEdit(), Qt::Key_Backspace).toStdString(), "");
     }
     static void clickOption(platform::SSOption& o)
     {
-        QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2));
+        EXPECT_EQ(userinput::click(&o, Qt::LeftButton, {}, QPoint(6, o.height() / 2)).toStdString(), "");
     }
     int beeps() const { return ui->count(Kind::Beep); }
 
@@ -120,8 +129,8 @@ TEST_F(AreaDialogsTest, AreaBasisShowsTheOutlineTextsAndChecksTheNonzeroOnes)
     EXPECT_EQ(f.Command1(1).Caption(), QStringLiteral("ｷｬﾝｾﾙ"));
     // Enter types nothing into a number box.
     QLineEdit* edit = f.GaiyoText(8).lineEdit();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_USER_CLICK(edit);
+    EXPECT_USER_KEY(edit, Qt::Key_Return);
     EXPECT_EQ(f.GaiyoText(8).Text(), QStringLiteral("3.5"));
 }
 
@@ -183,8 +192,7 @@ TEST_F(AreaDialogsTest, PriceKeysTakeDigitsAndOnePointAndBeepAtLetters)
     exampleAreas();
     KanniForm& f = openKanni();
     platform::TextBox& box = f.Text1(0);
-    box.lineEdit()->setFocus();
-    box.lineEdit()->end(false);
+    focusEnd(box);
     QTest::keyClick(box.lineEdit(), '.');
     QTest::keyClick(box.lineEdit(), '.');
     EXPECT_EQ(box.Text(), QStringLiteral("32."));
@@ -198,8 +206,9 @@ TEST_F(AreaDialogsTest, PriceKeysTakeDigitsAndOnePointAndBeepAtLetters)
     EXPECT_EQ(box.Text(), QStringLiteral("32."));
     EXPECT_EQ(beeps(), 1);
     // Focus selects the whole price, so typing replaces it.
-    f.Text1(1).lineEdit()->setFocus();
+    EXPECT_USER_KEY(box.lineEdit(), Qt::Key_Tab);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(f.Text1(1).lineEdit()->hasFocus());
     EXPECT_EQ(f.Text1(1).SelLength(), 2);
 }
 
@@ -234,7 +243,7 @@ TEST_F(AreaDialogsTest, FixedPricesLockTheBoxesAndAreNotWrittenBack)
     EXPECT_FALSE(f.Text1(1).isEnabled());
     EXPECT_EQ(f.ValuePanel[0]->Width(), f.ValuePanel[2]->Width());
     f.Text1(0).setText(QStringLiteral("99"));
-    QTest::mouseClick(&f.Command1(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&f.Command1(0));
     EXPECT_TRUE(f.OK());
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(get("WashituTanka"), QStringLiteral("40"));
@@ -247,12 +256,12 @@ TEST_F(AreaDialogsTest, TypedPricesBecomeTheDefaultsOnLoanAndNotOnClose)
     KanniForm& f = openKanni();
     clear(f.Text1(0));
     type(f.Text1(0), QStringLiteral("45"));
-    QTest::mouseClick(&f.Command1(1), Qt::LeftButton);
+    EXPECT_USER_CLICK(&f.Command1(1));
     EXPECT_FALSE(f.OK());
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(get("WashituTanka"), QStringLiteral("(none)"));
     f.show();
-    QTest::mouseClick(&f.Command1(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&f.Command1(0));
     EXPECT_TRUE(f.OK());
     EXPECT_EQ(get("WashituTanka"), QStringLiteral("45"));
     EXPECT_EQ(get("SonotaTanka"), QStringLiteral("32"));
@@ -263,29 +272,25 @@ TEST_F(AreaDialogsTest, SettingsToSquareMetresRedisplayAndRecomputeCancelChanges
     exampleAreas();
     KanniForm& f = openKanni();
     // ｷｬﾝｾﾙ: nothing stored, nothing shown differently.
-    QTimer::singleShot(0, [&] {
-        KanniSetteiForm* s = KanniSetteiForm::existing();
-        ASSERT_NE(s, nullptr);
-        clickOption(s->Option1(1));
-        QTest::mouseClick(&s->SSCommand1(1), Qt::LeftButton);
+    whenShown<KanniSetteiForm>([](KanniSetteiForm& s) {
+        clickOption(s.Option1(1));
+        EXPECT_USER_CLICK(&s.SSCommand1(1));
     });
-    QTest::mouseClick(f.SSCommand1, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand1);
     EXPECT_EQ(shown(f.ValuePanel[0]), QStringLiteral("6.01坪"));
     EXPECT_EQ(get("KanniTanni"), QStringLiteral("(none)"));
 
-    QTimer::singleShot(0, [&] {
-        KanniSetteiForm* s = KanniSetteiForm::existing();
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->Caption(), QStringLiteral("簡易見積設定"));
-        EXPECT_TRUE(s->Option1(0).Value());
-        EXPECT_EQ(s->Text1->Text(), QStringLiteral("3.306"));
-        EXPECT_EQ(s->Text2(0).Text(), QStringLiteral("32"));
-        EXPECT_EQ(s->Text3->Text(), QStringLiteral("5"));
-        EXPECT_FALSE(s->Check1->Value());
-        clickOption(s->Option1(1));
-        QTest::mouseClick(&s->SSCommand1(0), Qt::LeftButton);
+    whenShown<KanniSetteiForm>([](KanniSetteiForm& s) {
+        EXPECT_EQ(s.Caption(), QStringLiteral("簡易見積設定"));
+        EXPECT_TRUE(s.Option1(0).Value());
+        EXPECT_EQ(s.Text1->Text(), QStringLiteral("3.306"));
+        EXPECT_EQ(s.Text2(0).Text(), QStringLiteral("32"));
+        EXPECT_EQ(s.Text3->Text(), QStringLiteral("5"));
+        EXPECT_FALSE(s.Check1->Value());
+        clickOption(s.Option1(1));
+        EXPECT_USER_CLICK(&s.SSCommand1(0));
     });
-    QTest::mouseClick(f.SSCommand1, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.SSCommand1);
     EXPECT_EQ(shown(f.ValuePanel[0]), QStringLiteral("19.87㎡"));
     EXPECT_EQ(shown(f.ValuePanel[1]), QStringLiteral("99.37㎡"));
     // 19.87 × 320,000 + 99.37 × 320,000
@@ -303,15 +308,13 @@ TEST_F(AreaDialogsTest, SettingsStoreTheBoxesAsTypedAndTheTaxBoxTakesDigitsOnly)
     EXPECT_TRUE(s.Option1(1).Value());
     EXPECT_TRUE(s.Check1->Value());
     // The tax box: digits only, the point beeps.
-    s.Text3->lineEdit()->setFocus();
-    s.Text3->lineEdit()->end(false);
+    focusEnd(*s.Text3);
     QTest::keyClick(s.Text3->lineEdit(), '.');
     QTest::keyClick(s.Text3->lineEdit(), '8');
     EXPECT_EQ(s.Text3->Text(), QStringLiteral("58"));
     EXPECT_EQ(beeps(), 1);
     // The price boxes filter as the estimate's do.
-    s.Text2(1).lineEdit()->setFocus();
-    s.Text2(1).lineEdit()->end(false);
+    focusEnd(s.Text2(1));
     QTest::keyClick(s.Text2(1).lineEdit(), 'z');
     QTest::keyClick(s.Text2(1).lineEdit(), '.');
     QTest::keyClick(s.Text2(1).lineEdit(), '.');
@@ -319,9 +322,9 @@ TEST_F(AreaDialogsTest, SettingsStoreTheBoxesAsTypedAndTheTaxBoxTakesDigitsOnly)
     EXPECT_EQ(beeps(), 2);
     // The factor box has no filter, and what it holds is stored as typed.
     s.Text1->setText(QStringLiteral("abc"));
-    QTest::mouseClick(s.Check1, Qt::LeftButton, {}, QPoint(6, s.Check1->height() / 2));
+    EXPECT_EQ(userinput::click(s.Check1, Qt::LeftButton, {}, QPoint(6, s.Check1->height() / 2)).toStdString(), "");
     clickOption(s.Option1(0));
-    QTest::mouseClick(&s.SSCommand1(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&s.SSCommand1(0));
     EXPECT_TRUE(s.OK());
     EXPECT_FALSE(s.isVisible());
     EXPECT_EQ(get("TuboPara"), QStringLiteral("abc"));

@@ -1,6 +1,8 @@
 // The sheet and part pickers and the estimate basis export.
 #include <QTest>
 
+#include "support/user_input.h"
+
 #include "estimate_fixture.h"
 #include "plan/model/master_db_fixture.h"
 
@@ -75,7 +77,7 @@ TEST_F(SheetPickersTest, SheetListSelectsThePresetOrNothing)
 
     // The confirm button and a double click close it without Cancel.
     d.show();
-    QTest::mouseClick(&d.Command1(1), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command1(1));
     EXPECT_FALSE(d.Cancel());
     EXPECT_FALSE(d.isVisible());
 
@@ -96,7 +98,7 @@ TEST_F(SheetPickersTest, PartPickerListsTheMasterInPartOrderWithTheFirstChosen)
     EXPECT_EQ(d.BuiID(), 10);
     EXPECT_TRUE(d.Cancel());
     d.show();
-    QTest::mouseClick(&d.Command1(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command1(0));
     EXPECT_FALSE(d.Cancel());
     EXPECT_EQ(d.BuiID(), 10);
     EXPECT_THROW(d.setDialogType(6), vb::RuntimeError);

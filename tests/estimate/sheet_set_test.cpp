@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QLineEdit>
 #include <QTest>
 
 #include "estimate_fixture.h"
@@ -23,6 +24,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/filelists.h"
 #include "platform/vb/cp932.h"
+#include "support/control_input.h"
+#include "support/user_input.h"
 
 namespace {
 QByteArray readAllOf(const QString& path)
@@ -99,12 +102,24 @@ protected:
         d.show();
         return d;
     }
-    static void tab(SheetSetDlg& d, int position) { d.TabStrip1->setSelectedItem(&d.TabStrip1->Tabs(position)); }
+    // Types a set's name into the save dialog's box, as the user does.
+    static void typeName(BukkenSaveDlg& b, const QString& name)
+    {
+        ASSERT_USER_CLICK(b.Text1->lineEdit());
+        ASSERT_EQ(userinput::selectText(b.Text1->lineEdit()).toStdString(), "");
+        QTest::keyClicks(b.Text1->lineEdit(), name);
+        ASSERT_EQ(b.Text1->Text(), name);
+    }
+    // Clicks the tab at `position` (from 1, as the strip counts its tabs).
+    static void tab(SheetSetDlg& d, int position) { ASSERT_USER_TAB(d.TabStrip1->tabBar(), position - 1); }
     static void selectSheet(SheetSetDlg& d, const QString& name)
     {
         for (int i = 0; i < d.List1->ListCount(); ++i)
             if (d.List1->List(i) == name) {
-                d.List1->setListIndex(i);
+                d.List1->scrollToItem(d.List1->item(i));
+                const QPoint at = d.List1->visualItemRect(d.List1->item(i)).center();
+                EXPECT_EQ(userinput::click(d.List1->viewport(), Qt::LeftButton, {}, at).toStdString(), "");
+                EXPECT_EQ(d.List1->ListIndex(), i);
                 return;
             }
         ADD_FAILURE() << "no sheet " << name.toStdString();
@@ -113,9 +128,10 @@ protected:
     {
         for (int i = 0; i < d.List1->ListCount(); ++i)
             if (d.List1->List(i) == name) {
+                d.List1->scrollToItem(d.List1->item(i));
                 const QPoint at = d.List1->visualItemRect(d.List1->item(i)).center();
-                QTest::mouseClick(d.List1->viewport(), Qt::LeftButton, mods, at);
-                QTest::mouseDClick(d.List1->viewport(), Qt::LeftButton, mods, at);
+                EXPECT_EQ(userinput::click(d.List1->viewport(), Qt::LeftButton, mods, at).toStdString(), "");
+                EXPECT_EQ(userinput::doubleClick(d.List1->viewport(), Qt::LeftButton, mods, at).toStdString(), "");
                 return;
             }
         ADD_FAILURE() << "no sheet " << name.toStdString();
@@ -199,7 +215,7 @@ TEST_F(SheetSetTest, ButtonsEditTheCommonRowsAndBeepWhenTheyDoNotApply)
     EXPECT_FALSE(d.Command2(2).isEnabled());   // one common row
     // 追加 of a new sheet: a second common row right below the current one.
     selectSheet(d, QStringLiteral("瓦A"));
-    QTest::mouseClick(&d.Command2(1), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command2(1));
     auto rows = table("\"種別ID\" = 1");
     EXPECT_EQ(rows[0].sheetId, 0);
     EXPECT_EQ(rows[1], (PrefRow{1, 1, 12, QStringLiteral("共通"), QStringLiteral("瓦A"), 2}));
@@ -208,7 +224,7 @@ TEST_F(SheetSetTest, ButtonsEditTheCommonRowsAndBeepWhenTheyDoNotApply)
     EXPECT_TRUE(d.Command2(2).isEnabled());
     // The same sheet again: a beep and no row.
     selectSheet(d, QStringLiteral("瓦A"));
-    QTest::mouseClick(&d.Command2(1), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command2(1));
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::Beep), 1);
     EXPECT_EQ(table("\"リストID\" = 1 AND \"種別ID\" = 1").size(), 2u);
     // Shift + double click adds, Ctrl + Shift changes the current row.
@@ -222,13 +238,13 @@ TEST_F(SheetSetTest, ButtonsEditTheCommonRowsAndBeepWhenTheyDoNotApply)
     EXPECT_EQ(rows[0].sheetId, 18);
     // 削除 of the current common row closes the gap.
     d.SelectRecId(2);
-    QTest::mouseClick(&d.Command2(2), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command2(2));
     rows = table();
     for (size_t i = 0; i < rows.size(); ++i)
         ASSERT_EQ(rows[i].recId, int(i) + 1);
     EXPECT_EQ(table("\"リストID\" = 1 AND \"種別ID\" = 1").size(), 2u);
     d.SelectRecId(1);
-    QTest::mouseClick(&d.Command2(2), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command2(2));
     EXPECT_FALSE(d.Command2(2).isEnabled());
     // 追加 on a row that is not common beeps.
     const int beeps = ui->count(platform::RecordingUiHandler::Kind::Beep);
@@ -244,10 +260,10 @@ TEST_F(SheetSetTest, ChangeStoresNoneAndNamesWithQuotes)
     SheetSetDlg& d = open();
     d.SelectRecId(table("\"種別ID\" = 2")[0].recId);
     selectSheet(d, QStringLiteral("Bob's room"));
-    QTest::mouseClick(&d.Command2(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command2(0));
     EXPECT_EQ(table("\"種別ID\" = 2 AND \"リストID\" = 1")[0].sheetName, QStringLiteral("Bob's room"));
     selectSheet(d, QStringLiteral("<なし>"));
-    QTest::mouseClick(&d.Command2(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&d.Command2(0));
     const PrefRow r = table("\"種別ID\" = 2 AND \"リストID\" = 1")[0];
     EXPECT_EQ(r.sheetId, 0);
     EXPECT_EQ(r.sheetName, QString());
@@ -264,11 +280,11 @@ TEST_F(SheetSetTest, OkCommitsTheListsAndTheRecordCancelNothing)
         SheetSetDlg& d = open();
         d.SelectRecId(table("\"種別ID\" = 2")[1].recId);   // 和室
         selectSheet(d, QStringLiteral("和室標準"));
-        QTest::mouseClick(&d.Command2(0), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d.Command2(0));
         tab(d, 1);
         selectSheet(d, QStringLiteral("瓦A"));
-        QTest::mouseClick(&d.Command2(0), Qt::LeftButton);
-        QTest::mouseClick(&d.Command1(ok ? 0 : 1), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d.Command2(0));
+        EXPECT_USER_CLICK(&d.Command1(ok ? 0 : 1));
         EXPECT_FALSE(d.isVisible());
         SheetSetDlg::unload();
         QCoreApplication::processEvents();
@@ -298,10 +314,10 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
     }
     const auto typeAndSave = [](const QString& name) {
         return [name](BukkenSaveDlg& b) {
-            b.Text1->setText(name);
-            QTest::mouseClick(&b.Command1(0), Qt::LeftButton);
+            typeName(b, name);
+            EXPECT_USER_CLICK(&b.Command1(0));
             if (b.isVisible())   // refused: give up
-                QTest::mouseClick(&b.Command1(1), Qt::LeftButton);
+                EXPECT_USER_CLICK(&b.Command1(1));
         };
     };
     struct Case {
@@ -310,7 +326,7 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
     } cases[] = {{"abc", "abc.bsd"}, {"abc.BSD", "abc.BSD.bsd"}};
     for (const Case& c : cases) {
         ModalAnswer<BukkenSaveDlg> answer({typeAndSave(QString::fromUtf8(c.typed))});
-        QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d.Command1(2));
         EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.file))) << c.typed;
     }
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/abc.ini")));
@@ -321,7 +337,7 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
     ui->calls.clear();
     {
         ModalAnswer<BukkenSaveDlg> answer({typeAndSave(QStringLiteral(".bsd"))});
-        QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d.Command1(2));
     }
     EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("ファイル名を入力して下さい。")});
 
@@ -335,9 +351,9 @@ TEST_F(SheetSetTest, SavingNamesTheFileAndAsksBeforeReplacingOne)
                                                secondName = b.Text1->Text();
                                                for (int i = 0; i < b.File1->ListCount(); ++i)
                                                    listed << b.File1->List(i);
-                                               QTest::mouseClick(&b.Command1(1), Qt::LeftButton);
+                                               EXPECT_USER_CLICK(&b.Command1(1));
                                            }});
-        QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d.Command1(2));
         EXPECT_EQ(answer.shown, 2);
     }
     EXPECT_EQ(secondName, QStringLiteral("abc.bsd"));
@@ -373,17 +389,17 @@ TEST_F(SheetSetTest, ASetThatCannotBeWrittenLeavesTheOldSetAndItsSettingsAndSays
     put(installed + QStringLiteral("/old.ini"), "[INIT]\r\nMODULE=1000\r\n[Yane]\r\nyaneatumi=250\r\n");
     const auto typeAndSave = [](const QString& name) {
         return [name](BukkenSaveDlg& b) {
-            b.Text1->setText(name);
-            QTest::mouseClick(&b.Command1(0), Qt::LeftButton);
+            typeName(b, name);
+            EXPECT_USER_CLICK(&b.Command1(0));
             if (b.isVisible())
-                QTest::mouseClick(&b.Command1(1), Qt::LeftButton);
+                EXPECT_USER_CLICK(&b.Command1(1));
         };
     };
     {
         platform::SafeFileFault full(0);   // the disk is full
         ui->pushMsgBoxAnswer(vb::vbYes);   // replace old.bsd
         ModalAnswer<BukkenSaveDlg> answer({typeAndSave(QStringLiteral("old.bsd"))});
-        QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d.Command1(2));
     }
     const QStringList prompts = ui->msgBoxPrompts();
     ASSERT_EQ(prompts.size(), 2);
@@ -396,7 +412,7 @@ TEST_F(SheetSetTest, ASetThatCannotBeWrittenLeavesTheOldSetAndItsSettingsAndSays
     ui->pushMsgBoxAnswer(vb::vbYes);
     {
         ModalAnswer<BukkenSaveDlg> answer({typeAndSave(QStringLiteral("old.bsd"))});
-        QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d.Command1(2));
     }
     platform::clearProfileCache();
     const QString iniPath = folder + QStringLiteral("/old.ini");
@@ -417,12 +433,12 @@ TEST_F(SheetSetTest, ASetNameThatLeavesTheMethodFolderIsRefused)
         bool stillOpen = false;
         {
             ModalAnswer<BukkenSaveDlg> answer({[&](BukkenSaveDlg& b) {
-                b.Text1->setText(QString::fromUtf8(typed));
-                QTest::mouseClick(&b.Command1(0), Qt::LeftButton);
+                typeName(b, QString::fromUtf8(typed));
+                EXPECT_USER_CLICK(&b.Command1(0));
                 stillOpen = b.isVisible();
-                QTest::mouseClick(&b.Command1(1), Qt::LeftButton);
+                EXPECT_USER_CLICK(&b.Command1(1));
             }});
-            QTest::mouseClick(&d.Command1(2), Qt::LeftButton);
+            EXPECT_USER_CLICK(&d.Command1(2));
         }
         EXPECT_TRUE(stillOpen) << typed;
         ASSERT_EQ(ui->msgBoxPrompts().size(), 1) << typed;

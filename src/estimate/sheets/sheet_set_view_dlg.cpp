@@ -40,7 +40,9 @@ SheetSetViewDlg::SheetSetViewDlg()
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     setWindowFlag(Qt::Tool, true);
     setFormFont(QStringLiteral("ＭＳ ゴシック"), 9.75);
-    resize(px(7875 - 90), px(5640 - 405));
+    // The layout's size is the client area: the frame label is as wide, and
+    // the check box and buttons at 5250..5550 lie inside it.
+    resize(px(7875), px(5640));
     Etched = new platform::PictureBox(this);
     Etched->setGeometry(0, 0, width(), 2);
     Label1 = new platform::Label(this);

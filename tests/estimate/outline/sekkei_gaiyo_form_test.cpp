@@ -17,6 +17,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/numeric.h"
+#include "support/control_input.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -75,12 +77,12 @@ protected:
     static void type(platform::TextBox& box, const QString& text, bool leave = true)
     {
         QLineEdit* e = box.lineEdit();
-        QTest::mouseClick(e, Qt::LeftButton);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
+        ASSERT_USER_CLICK(e);
+        ASSERT_EQ(userinput::selectText(e).toStdString(), "");
+        ASSERT_EQ(userinput::key(e, Qt::Key_Delete).toStdString(), "");
         keyText(e, text);
         if (leave)
-            QTest::keyClick(e, Qt::Key_Tab);
+            ASSERT_EQ(userinput::key(e, Qt::Key_Tab).toStdString(), "");
     }
     QStringList messages() const { return ui->msgBoxPrompts(); }
     QString lastTitle() const
@@ -152,7 +154,7 @@ TEST_F(OutlineFormTest, TwoBadFieldsGiveOneMessageAtATime)
 {
     type(form->gaiyoText(5), QStringLiteral("-1"), false);
     form->gaiyoText(6).lineEdit()->setText(QStringLiteral("-2"));
-    QTest::mouseClick(form->gaiyoText(6).lineEdit(), Qt::LeftButton);
+    EXPECT_USER_CLICK(form->gaiyoText(6).lineEdit());
     EXPECT_EQ(messages(), QStringList{QStringLiteral("範囲外の値が入力されました。")});
     EXPECT_TRUE(hasFocus(form->gaiyoText(5)));
     EXPECT_EQ(form->gaiyoText(5).Text(), QStringLiteral("0.00"));
@@ -161,14 +163,14 @@ TEST_F(OutlineFormTest, TwoBadFieldsGiveOneMessageAtATime)
 TEST_F(OutlineFormTest, EnterInABadFieldShowsTheMessageAndKeepsTheWindow)
 {
     type(form->TextSiyou(1), QStringLiteral("0"), false);
-    QTest::keyClick(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
+    EXPECT_USER_KEY(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("範囲外の値が入力されました。")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->OK());
     EXPECT_EQ(form->TextSiyou(1).Text(), QStringLiteral("600"));
     // Enter once the field is good: OK.
     type(form->TextSiyou(1), QStringLiteral("750"), false);
-    QTest::keyClick(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
+    EXPECT_USER_KEY(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->OK());
     EXPECT_FLOAT_EQ(gGaiyou.Siyou[1], 750.0f);
@@ -177,11 +179,11 @@ TEST_F(OutlineFormTest, EnterInABadFieldShowsTheMessageAndKeepsTheWindow)
 TEST_F(OutlineFormTest, ClickingOkWithABadFieldStopsAtTheMessage)
 {
     type(form->TextGaiheki(0), QStringLiteral("40000"), false);
-    QTest::mouseClick(&form->Command1(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&form->Command1(0));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("範囲外の値が入力されました。")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->OK());
-    QTest::mouseClick(&form->Command1(0), Qt::LeftButton);
+    EXPECT_USER_CLICK(&form->Command1(0));
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->OK());
 }
@@ -191,7 +193,7 @@ TEST_F(OutlineFormTest, PickLabelsFillTheWorkNameDistrictAndFireZone)
     const auto pick = [&](int n) {
         platform::Label& l = form->meisyoSelectBtn(n);
         ASSERT_TRUE(l.isVisible()) << n;
-        QTest::mouseClick(&l, Qt::LeftButton, {}, QPoint(2, l.height() / 2));
+        EXPECT_EQ(userinput::click(&l, Qt::LeftButton, {}, QPoint(2, l.height() / 2)).toStdString(), "");
     };
     pick(10);
     EXPECT_EQ(form->gaiyoText(2).Text(), QStringLiteral("準工業地域"));
@@ -205,8 +207,8 @@ TEST_F(OutlineFormTest, PickLabelsFillTheWorkNameDistrictAndFireZone)
     pick(1);
     EXPECT_EQ(form->gaiyoText(0).Text(), QStringLiteral("新築工事"));
     // The label under the mouse turns blue, the one before grey again.
-    QTest::mouseMove(&form->meisyoSelectBtn(3), QPoint(2, 2));
-    QTest::mouseMove(&form->meisyoSelectBtn(4), QPoint(2, 2));
+    EXPECT_EQ(userinput::move(&form->meisyoSelectBtn(3), QPoint(2, 2)).toStdString(), "");
+    EXPECT_EQ(userinput::move(&form->meisyoSelectBtn(4), QPoint(2, 2)).toStdString(), "");
     EXPECT_EQ(form->meisyoSelectBtn(4).ForeColor(), QColor(0, 0, 255));
     EXPECT_EQ(form->meisyoSelectBtn(3).ForeColor(), QColor(128, 128, 128));
 }
@@ -215,7 +217,7 @@ TEST_F(OutlineFormTest, AreasFromTheDrawingFillTheCutStoreyAreasAndTheirSum)
 {
     SampleHouse::Build(2, 1, 2);
     countRoomsAsFloor(2);
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->Command2);
     const auto cut = [](std::size_t k) {
         return vb::Format(RoomModule::CutToHundredths(gAreaTable[k]), QStringLiteral("0.00"));
     };
@@ -255,7 +257,7 @@ TEST_F(OutlineFormTest, DoubleClickOnTheSecondMethodRenamesIt)
     const QString tooLong = QStringLiteral("とても長い工法名前です長い");
     ui->pushInputAnswer(tooLong);
     ui->pushInputAnswer(QStringLiteral("新工法ですね"));
-    QTest::mouseDClick(&o, Qt::LeftButton, {}, QPoint(4, o.height() / 2));
+    EXPECT_EQ(userinput::doubleClick(&o, Qt::LeftButton, {}, QPoint(4, o.height() / 2)).toStdString(), "");
     EXPECT_EQ(o.Caption(), QStringLiteral("新工法ですね"));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("工法名が長すぎます。")});
     std::vector<platform::InputBoxRequest> asked;
@@ -274,9 +276,10 @@ TEST_F(OutlineFormTest, DoubleClickOnTheSecondMethodRenamesIt)
     // OK keeps the name for the next time.
     form->Command1_Click(0);
     EXPECT_EQ(preference(QStringLiteral("Kouhou2Name")), QStringLiteral("新工法ですね"));
-    // A double-click on the first method asks nothing.
-    ui->calls.clear();
-    QTest::mouseDClick(&form->KouhouOpt(0), Qt::LeftButton, {}, QPoint(4, 4));
+    // A double-click on the first method asks nothing (OK closed the
+    // window: it is opened again).
+    open();
+    EXPECT_EQ(userinput::doubleClick(&form->KouhouOpt(0), Qt::LeftButton, {}, QPoint(4, 4)).toStdString(), "");
     EXPECT_EQ(ui->count(Kind::InputBox), 0);
 }
 
@@ -288,7 +291,7 @@ TEST_F(OutlineFormTest, TheTabsLieInsideTheWindow)
     EXPECT_TRUE(client.contains(form->Command1(1).geometry()));
     // Every control of both tabs shows when its tab is chosen.
     for (int tab = 0; tab < 2; ++tab) {
-        QTest::mouseClick(form->SSTab1->tabBar(), Qt::LeftButton, {}, form->SSTab1->tabBar()->tabRect(tab).center());
+        EXPECT_USER_TAB(form->SSTab1, tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(form->SSTab1->Tab(), tab);
         for (QWidget* w : form->SSTab1->page(tab)->findChildren<QWidget*>()) {
@@ -318,12 +321,15 @@ TEST_F(OutlineFormTest, BrowseChoosesTheFileAndWritesTheDefaultWhenTicked)
     const auto browse = [&](int entry, bool tick, bool ok) {
         ModalAnswer<SheetSetViewDlg> answer({[entry, tick, ok](SheetSetViewDlg& d) {
             QListWidgetItem* item = d.List1->item(entry);
-            QTest::mouseClick(d.List1->viewport(), Qt::LeftButton, {}, d.List1->visualItemRect(item).center());
+            EXPECT_EQ(userinput::click(d.List1->viewport(), Qt::LeftButton, {}, d.List1->visualItemRect(item).center())
+                          .toStdString(),
+                      "");
             if ((d.Check1->Value() == platform::vbChecked) != tick)
-                QTest::mouseClick(d.Check1, Qt::LeftButton, {}, QPoint(6, d.Check1->height() / 2));
-            QTest::mouseClick(&d.Command1(ok ? 1 : 2), Qt::LeftButton);
+                EXPECT_EQ(userinput::click(d.Check1, Qt::LeftButton, {}, QPoint(6, d.Check1->height() / 2)).toStdString(),
+                          "");
+            EXPECT_USER_CLICK(&d.Command1(ok ? 1 : 2));
         }});
-        QTest::mouseClick(form->Command4, Qt::LeftButton);
+        EXPECT_USER_CLICK(form->Command4);
         EXPECT_EQ(answer.shown, 1);
     };
     // Cancelled: nothing.
