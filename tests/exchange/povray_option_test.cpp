@@ -25,7 +25,9 @@
 #include "platform/ui/threed.h"
 #include "program/program_globals.h"
 #include "support/test_helpers.h"
+#include "support/control_input.h"
 #include "support/outside_tool.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -78,8 +80,8 @@ protected:
         f.showModal();
         return f;
     }
-    static void render(POVRayOptionForm& f) { QTest::mouseClick(f.Command1[0], Qt::LeftButton); }
-    static void cancel(POVRayOptionForm& f) { QTest::mouseClick(f.Command1[1], Qt::LeftButton); }
+    static void render(POVRayOptionForm& f) { EXPECT_USER_CLICK(f.Command1[0]); }
+    static void cancel(POVRayOptionForm& f) { EXPECT_USER_CLICK(f.Command1[1]); }
 
     QTemporaryDir dir;
     QString saved, ini, own;
@@ -199,10 +201,12 @@ TEST_F(POVRayOptionTest, CancelLeavesTheFileAsItWas)
     store("Ambient", QStringLiteral("2.5"));
     const QByteArray before = readAll(own);
     POVRayOptionForm& f = show([](POVRayOptionForm& d) {
-        d.Slider1[0]->setFocus();
-        QTest::keyClick(d.Slider1[0], Qt::Key_PageUp);
-        QTest::mouseClick(d.Check1, Qt::LeftButton);
-        QTest::mouseClick(d.Option1[0], Qt::LeftButton);
+        // The slider is reached with Tab (a click on it would move it too).
+        EXPECT_TRUE(userinput::clickable(d.Slider1[0]));
+        d.Slider1[0]->setFocus(Qt::TabFocusReason);
+        EXPECT_USER_KEY(d.Slider1[0], Qt::Key_PageUp);
+        EXPECT_USER_CLICK(d.Check1);
+        EXPECT_USER_CLICK(d.Option1[0]);
         cancel(d);
     });
     EXPECT_FALSE(f.OK());
@@ -236,7 +240,8 @@ TEST_F(POVRayOptionTest, SizeEntriesGiveTheirSizes)
 TEST_F(POVRayOptionTest, ATypedSizeSelectsNoEntryAndIsStoredAsMinusOne)
 {
     POVRayOptionForm& f = show([](POVRayOptionForm& d) {
-        d.Combo2->lineEdit()->selectAll();
+        EXPECT_USER_CLICK(d.Combo2->lineEdit());
+        EXPECT_EQ(userinput::selectText(d.Combo2->lineEdit()).toStdString(), "");
         QTest::keyClicks(d.Combo2->lineEdit(), QStringLiteral("999"));
         render(d);
     });
@@ -275,8 +280,8 @@ TEST_F(POVRayOptionTest, ASwatchTakesTheChosenColourAndKeepsItsOwnOnCancel)
     ui->pushColorAnswer({true, 0x0000FF});   // red
     ui->pushColorAnswer({false, 0});
     POVRayOptionForm& f = show([](POVRayOptionForm& d) {
-        QTest::mouseClick(d.SSPanel1, Qt::LeftButton);
-        QTest::mouseClick(d.SSPanel2[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(d.SSPanel1);
+        EXPECT_USER_CLICK(d.SSPanel2[1]);
         render(d);
     });
     ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::ColorDialog), 2);

@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/filelists.h"
 #include "sheets/document/cad_module.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -71,7 +72,9 @@ TEST_F(TopView, PickingATddPartDrawsItsTopViewNotTheDefaultBox)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     const QList<QListWidgetItem*> items = f.File1->findItems(QStringLiteral("箱.tdd"), Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
-    QTest::mouseClick(f.File1->viewport(), Qt::LeftButton, {}, f.File1->visualItemRect(items[0]).center());
+    ASSERT_EQ(userinput::click(f.File1->viewport(), Qt::LeftButton, {}, f.File1->visualItemRect(items[0]).center())
+                  .toStdString(),
+              "");
     EXPECT_TRUE(f.Command1[0]->isEnabled());
     const int16_t part = f.BuhinLayer();
     ASSERT_GE(part, 0);
