@@ -156,7 +156,8 @@ void PersForm::SaveVRML()
     try {
         CommonDialog1.InitDir = DataFolderToWrite(partsFolder);
     } catch (const vb::RuntimeError& e) {
-        vb::MsgBox(UserDataWriteFailure(QStringLiteral("3D部品"), partsFolder, e.description()),
+        vb::MsgBox(UserDataWriteFailure(QStringLiteral("3D部品"), partsFolder,
+                                        e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description()),
                    vb::vbCritical | vb::vbOKOnly);
         return;
     }

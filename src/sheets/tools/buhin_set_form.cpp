@@ -234,7 +234,9 @@ void BuhinSetForm::Register()
     try {
         ownFolder = DataFolderToWrite(folder);
     } catch (const vb::RuntimeError& e) {
-        vb::MsgBox(UserDataWriteFailure(QStringLiteral("図形"), folder, e.description()), vb::vbCritical);
+        vb::MsgBox(UserDataWriteFailure(QStringLiteral("図形"), folder,
+                                        e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description()),
+                   vb::vbCritical);
         return;
     }
     try {
