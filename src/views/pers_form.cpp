@@ -898,11 +898,16 @@ void PersForm::OnFormKeyDown(int& keyCode, int shift)
 {
     try {
         switch (keyCode) {
-        case 37: case 38: case 39: case 40:
+        case 37: case 38: case 39: case 40: {
+            const int code = keyCode;
+            // The walk keys are the window's: the focused control must not
+            // pass the focus on with them.
+            keyCode = 0;
             TDModule::RequestRenderAbort();
-            ArrowKey(int16_t(keyCode == 37 ? -1 : keyCode == 39 ? 1 : 0),
-                     int16_t(keyCode == 38 ? -1 : keyCode == 40 ? 1 : 0), shift);
+            ArrowKey(int16_t(code == 37 ? -1 : code == 39 ? 1 : 0), int16_t(code == 38 ? -1 : code == 40 ? 1 : 0),
+                     shift);
             break;
+        }
         case 65:
             gAbMode = gAbMode != 0 ? 0 : -1;
             TDModule::RequestRenderAbort();
@@ -1002,6 +1007,8 @@ void PersForm::OnFormKeyUp(int& keyCode, int shift)
 void PersForm::OnFormKeyPress(int& keyAscii)
 {
     if (keyAscii == 32) {
+        // Taken here: a Space would also click the focused size ribbon or button.
+        keyAscii = 0;
         TDModule::RequestRenderAbort();
         if (mChoukanMode != 0) {
             gTDViewPitch = 90 * kPi / 180;

@@ -4,6 +4,7 @@
 // sees its controls' keys first), not a widget the test picked. A window
 // that is hidden or not the active one gets no keys; the helper says why.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -27,17 +28,30 @@ inline QString whyNoKeys(QWidget* window)
     QWidget* top = window->window();
     if (!top->isVisible())
         return nameOfWindow(top) + QStringLiteral(" is hidden");
-    if (QApplication::activeWindow() != top)
-        return nameOfWindow(top) + QStringLiteral(" is not the active window (")
-               + nameOfWindow(QApplication::activeWindow()) + QStringLiteral(" is)");
     if (!top->windowHandle())
         return nameOfWindow(top) + QStringLiteral(" has no window-system window");
+    // The window system's word on it: a dialog shown again after a hide can
+    // be the window that has the keyboard before the application's own
+    // record of its active window catches up.
+    if (QApplication::activeWindow() != top && QGuiApplication::focusWindow() != top->windowHandle())
+        return nameOfWindow(top) + QStringLiteral(" is not the active window (")
+               + nameOfWindow(QApplication::activeWindow()) + QStringLiteral(" is)");
     return {};
 }
 
-// Presses and lets go `key` in `window`'s top-level window; empty when sent,
-// else why not (and nothing is sent).
-inline QString key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+// Waits (a window shown a moment ago is activated by the window system
+// after it shows) until the user's keys would reach `window`; why not when
+// they still would not after `ms`.
+inline QString waitForKeys(QWidget* window, int ms = 2000)
+{
+    QTest::qWaitFor([window] { return whyNoKeys(window).isEmpty(); }, ms);
+    return whyNoKeys(window);
+}
+
+// Presses and lets go `key` in `window`'s top-level window, for whatever
+// control holds its focus (control_input.h's key() is for one control);
+// empty when sent, else why not (and nothing is sent).
+inline QString keyToWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     const QString why = whyNoKeys(window);
     if (why.isEmpty())
@@ -46,7 +60,7 @@ inline QString key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt
 }
 
 // Types `text` there, a key for each character.
-inline QString type(QWidget* window, const QString& text)
+inline QString typeToWindow(QWidget* window, const QString& text)
 {
     const QString why = whyNoKeys(window);
     if (why.isEmpty())
@@ -57,4 +71,4 @@ inline QString type(QWidget* window, const QString& text)
 
 } // namespace userinput
 
-#define EXPECT_USER_KEY(window, ...) EXPECT_EQ(userinput::key(window, __VA_ARGS__).toStdString(), "")
+#define EXPECT_WINDOW_KEY(window, ...) EXPECT_EQ(userinput::keyToWindow(window, __VA_ARGS__).toStdString(), "")

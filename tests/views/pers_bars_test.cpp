@@ -2,6 +2,7 @@
 // interior view, the rendering switches, the main tool bar, the wheel, the
 // camera film's buttons, and the handlers of the hidden twins and pads.
 #include "pers_form_fixture.h"
+#include "support/item_input.h"
 
 #include <QSet>
 #include <QTimer>
@@ -308,17 +309,13 @@ TEST_F(PersFormTest, WheelWalksInsideAndTheHiddenPadsHandlersAndTimerTurnBelowZe
     int32_t x0 = 0, h0 = 0, y0 = 0;
     TDModule::GetCameraPosition(x0, h0, y0);
     const QPoint p = centre(f);
-    QWheelEvent up(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&f, &up);
+    wheel(f, p, 120);
     // Looking towards -y, wheel forward steps back 500 mm.
     EXPECT_EQ(view0().CameraX, x0);
     EXPECT_EQ(view0().CameraY, y0 + 500);
     EXPECT_FALSE(f.mWheelUpBusy);
-    QWheelEvent down(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&f, &down);
-    QCoreApplication::sendEvent(&f, &down);
+    wheel(f, p, -120);
+    wheel(f, p, -120);
     EXPECT_EQ(view0().CameraY, y0 - 500);
 
     // Left pad at 0 gives -10, and so does a timer step.
@@ -407,7 +404,7 @@ TEST_F(PersFormTest, DepthButtonHandsTheSettingsToTheDialogAndTakesThemOnlyOnOk)
             t->stop();
             t->deleteLater();
             shown = d->GetDepthMode() && d->GetDepthBegin() == 5000;
-            d->SetDefTab(QStringLiteral("effect"));
+            EXPECT_EQ(userinput::clickTab(d->TabStrip1, QStringLiteral("effect")), QString());
             // depth cue off
             EXPECT_EQ(userinput::click(d->Check1, Qt::LeftButton, {}, QPoint(5, 5)).toStdString(), "");
             EXPECT_USER_CLICK(ok ? d->SSCommand1 : d->SSCommand2);

@@ -82,19 +82,19 @@ protected:
 TEST_F(PersExportTest, CtrlClickTogglesAFaceAndAltClickSelectsTheFacesJoinedToIt)
 {
     PersForm& f = open();
-    f.Toolbar1->clickButton(tool(f, "kMapping"));
+    clickKey(f.Toolbar1, "kMapping");
     const QPoint p = centre(f);
     const int32_t face = TDModule::PickFaceAt(int16_t(p.x()), int16_t(p.y()));
     ASSERT_GE(face, 0);
     const int32_t slab = int32_t(gTDFaceCount - 1);
 
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, Qt::ControlModifier, p);
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, Qt::ControlModifier, p), QString());
     EXPECT_EQ(TDXModule::GetSelectedFaces(), std::vector<int32_t>{face});
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, Qt::ControlModifier, p);
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, Qt::ControlModifier, p), QString());
     EXPECT_EQ(TDXModule::IsFaceSelected(-1), 0);
 
     // The box's faces share their corners; the slab under it shares none.
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, Qt::AltModifier, p);
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, Qt::AltModifier, p), QString());
     std::vector<int32_t> expect = faces;
     std::sort(expect.begin(), expect.end());
     EXPECT_EQ(TDXModule::GetSelectedFaces(), expect);
@@ -111,7 +111,7 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
         r.fileName = work.filePath(name);
         r.filterIndex = type;
         ui->pushFileAnswer(r);
-        f.Toolbar1->clickButton(tool(f, "kVRML"));
+        clickKey(f.Toolbar1, "kVRML");
         return readAll(r.fileName);
     };
     // Type VRML writes VRML whatever the name.
@@ -133,7 +133,7 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
     EXPECT_EQ(last.fileName, work.filePath(QStringLiteral("c.tdd")));
     const int before = int(ui->calls.size());
     ui->pushFileAnswer(platform::FileDialogResult{});   // cancelled
-    f.Toolbar1->clickButton(tool(f, "kVRML"));
+    clickKey(f.Toolbar1, "kVRML");
     ASSERT_EQ(int(ui->calls.size()), before + 1);
     EXPECT_EQ(ui->calls.back().fileDialog.fileName, work.filePath(QStringLiteral("d.TDB")));
     EXPECT_EQ(ui->calls.back().fileDialog.filterIndex, 1);
@@ -172,15 +172,16 @@ TEST_F(PersExportTest, ThePictureIsSavedAndTheViewIsAsBefore)
     QTimer::singleShot(0, [&] {
         PersSaveForm& dlg = PersSaveForm::instance();
         shown = dlg.isVisible() && dlg.pic() == f.Picture2;
-        dlg.Option1[3]->setValue(true);   // half
+        EXPECT_USER_CLICK(dlg.Option1[3]);   // half
+        EXPECT_TRUE(dlg.Option1[3]->Value());
         platform::FileDialogResult r;
         r.accepted = true;
         r.fileName = file;
         r.filterIndex = 2;
         ui->pushFileAnswer(r);
-        QTest::mouseClick(dlg.Command1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.Command1[0]);
     });
-    f.Toolbar1->clickButton(tool(f, "kBMPWrite"));
+    clickKey(f.Toolbar1, "kBMPWrite");
     EXPECT_TRUE(shown);
     const QImage img(file);
     EXPECT_FALSE(img.isNull());
@@ -267,9 +268,9 @@ protected:
     {
         QTimer::singleShot(0, [render] {
             POVRayOptionForm& dlg = POVRayOptionForm::instance();
-            QTest::mouseClick(dlg.Command1[render ? 0 : 1], Qt::LeftButton);
+            EXPECT_USER_CLICK(dlg.Command1[render ? 0 : 1]);
         });
-        f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kPovOut")));
+        clickKey(f.Toolbar1, "kPovOut");
     }
     QString scn() const { return gVozurFolder + QStringLiteral("/povray.scn"); }
     QString tdd() const { return gVozurFolder + QStringLiteral("/povray.tdd"); }
@@ -450,7 +451,7 @@ TEST_F(PovRayHandOverTest, MissingProgramsAreReportedAndClosingWaitsForTheConver
     EXPECT_FALSE(QFile::exists(scn()));
     QFile::remove(bin + QStringLiteral("/povray"));
     qputenv("PATH", bin.toUtf8());
-    f.Toolbar1->clickButton(tool(f, "kPovOut"));
+    clickKey(f.Toolbar1, "kPovOut");
     EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("POV-Rayがインストールされていません。")});
     EXPECT_FALSE(QFile::exists(scn()));
     EXPECT_EQ(readAll(ini), userIni);

@@ -16,6 +16,7 @@
 #include "platform/io/registry.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
+#include "support/key_input.h"
 #include "support/user_input.h"
 #include "views/pers_form.h"
 
@@ -77,10 +78,19 @@ protected:
         QCoreApplication::processEvents();
     }
     QRgb at(PersForm& f, int x, int y) { return f.Picture2->Image().pixel(x, y) & 0xFFFFFFu; }
-    // A key pressed (or let go) on the window; each event a new moment, as
-    // the window system stamps them.
+    // A key pressed (or let go) in the active window: it goes where the
+    // window system sends it, to the control that has the focus (the window
+    // sees it first); each event a new moment, as the window system stamps
+    // them.
     void key(PersForm& f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, bool press = true)
     {
+        // A dialog that has closed leaves no window active here; the window
+        // manager gives the activation back to the window below it.
+        if (!QApplication::activeWindow() && f.isVisible()) {
+            f.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        }
+        ASSERT_EQ(userinput::whyNoKeys(&f).toStdString(), "");
         QString text;
         if (k == Qt::Key_Space)
             text = QStringLiteral(" ");
@@ -88,26 +98,37 @@ protected:
             text = QString(QChar(char16_t((m & Qt::ControlModifier) ? k - Qt::Key_A + 1 : k - Qt::Key_A + 'a')));
         QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, k, m, text);
         e.setTimestamp(++stamp);
-        QCoreApplication::sendEvent(&f, &e);
+        QCoreApplication::sendEvent(f.focusWidget() ? f.focusWidget() : &f, &e);
     }
     void keyUp(PersForm& f, Qt::Key k) { key(f, k, Qt::NoModifier, false); }
     TDViewSettings view0() { return PersViewModule::GetPersViewCamera(0); }
     QPoint centre(PersForm& f) { return QPoint(f.Picture2->width() / 2, f.Picture2->height() / 2); }
-    void send(QWidget* w, QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs,
-              Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QMouseEvent e(t, QPointF(p), QPointF(w->mapToGlobal(p)), b, bs, m);
-        QCoreApplication::sendEvent(w, &e);
-    }
-    // A drag on the view picture with one button.
+    // A drag on the view picture with one button, by position through the
+    // window as the user's hand makes it.
     void drag(PersForm& f, QPoint from, QPoint to, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {
-        send(f.Picture2, QEvent::MouseButtonPress, from, b, b, m);
-        send(f.Picture2, QEvent::MouseMove, to, Qt::NoButton, b, m);
+        EXPECT_EQ(userinput::press(f.Picture2, b, m, from).toStdString(), "");
+        EXPECT_EQ(userinput::move(f.Picture2, to, m).toStdString(), "");
+    }
+    // A wheel step (+120 away from the user) with the pointer at `p` of the
+    // view picture: it goes to the widget under the pointer and on up to the
+    // window as far as none takes it, as the window system sends it.
+    void wheel(PersForm& f, QPoint p, int dy)
+    {
+        const QPoint inWindow = f.Picture2->mapTo(&f, p);
+        QWidget* under = f.childAt(inWindow);
+        ASSERT_NE(under, nullptr);
+        const QPoint local = under->mapFrom(&f, inWindow);
+        QWheelEvent e(QPointF(local), QPointF(under->mapToGlobal(local)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Marked as the window system's and handed over without sendEvent
+        // (which takes the mark off): only such a wheel goes on to the parents.
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(under, &e);
     }
     void release(PersForm& f, QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
-        send(f.Picture2, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+        EXPECT_EQ(userinput::release(f.Picture2, b, {}, p).toStdString(), "");
     }
 
     std::shared_ptr<platform::RecordingUiHandler> ui;

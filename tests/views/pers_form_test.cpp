@@ -2,6 +2,7 @@
 // a resize redraws at the new size, the settings are read at load and
 // written at unload, and the yaw survives a reopening.
 #include "pers_form_fixture.h"
+#include "support/item_input.h"
 
 #include <QDir>
 #include <QTimer>
@@ -112,6 +113,7 @@ TEST_F(PersFormTest, OpensModallyAndReopeningKeepsTheYaw)
     QTimer::singleShot(0, [&] {
         PersForm& f = *PersForm::existing();
         seenDistance = f.mInitialView.EyeDistance;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         key(f, Qt::Key_Right);
         key(f, Qt::Key_Right);
         f.close();
@@ -144,7 +146,7 @@ TEST_F(PersFormTest, ChosenBackgroundPictureComesBackAtTheNextOpening)
     ViewSetteiForm& dlg = ViewSetteiForm::instance();
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    dlg.SetDefTab(QStringLiteral("back"));
+    ASSERT_EQ(userinput::clickTab(dlg.TabStrip1, QStringLiteral("back")), QString());
     QTimer::singleShot(0, [] {
         ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
         TextureSelectForm& picker = *TextureSelectForm::existing();

@@ -4,6 +4,7 @@
 #include "pers_form_fixture.h"
 
 #include <QMenu>
+#include <QTabBar>
 #include <QTimer>
 
 #include "model3d/render/face_picking.h"
@@ -18,6 +19,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "program/program_globals.h"
+#include "support/item_input.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 #include "textures/face_edit_form.h"
 #include "views/view_settei_form.h"
@@ -45,15 +48,15 @@ public:
                 d->close();
                 return;
             }
-            d->TabStrip1->setCurrentIndex(d->TabStrip1->count() - 1);
+            QTabBar* tabs = d->TabStrip1;
+            EXPECT_EQ(userinput::click(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->count() - 1).center()), QString());
             QCoreApplication::processEvents();
             for (int i = 0; i < d->List1->ListCount(); ++i)
                 if (d->List1->ItemData(i) == map) {
-                    d->List1->setListIndex(i);
-                    emit d->List1->itemDoubleClicked(d->List1->item(i));
+                    EXPECT_EQ(userinput::clickRow(d->List1, i, true), QString());
                     EXPECT_EQ(d->EditPlane().Texture, map);
                 }
-            QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+            EXPECT_USER_CLICK(d->SSCommand1);
         });
         timer.start();
     }
@@ -105,12 +108,12 @@ protected:
 TEST_F(PersMappingTest, EditingAFaceRecordsOneUndoStepThatUUndoesAndRedoes)
 {
     PersForm& f = open();
-    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    clickKey(f.Toolbar1, "kMapping");
     const QPoint p = centre(f);
     const int32_t face = TDModule::PickFaceAt(int16_t(p.x()), int16_t(p.y()));
     ASSERT_GE(face, 0);
     const int16_t before = gTDFace[face].Texture;
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, {}, p), QString());
     ASSERT_EQ(editor->setup, std::vector<int32_t>{face});
     EXPECT_EQ(gFaceEditCount, 1);
     EXPECT_EQ(gTDFace[face].Texture, other);
@@ -124,7 +127,7 @@ TEST_F(PersMappingTest, EditingAFaceRecordsOneUndoStepThatUUndoesAndRedoes)
     TDMarkModule::ClearFaceEditList();
     const int32_t side = faces[2];
     const int16_t sideMap = gTDFace[side].Texture;
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, {}, p), QString());
     EXPECT_EQ(gFaceEditCount, 0);
     EXPECT_EQ(gTDFace[side].Texture, sideMap);
 }
@@ -132,7 +135,7 @@ TEST_F(PersMappingTest, EditingAFaceRecordsOneUndoStepThatUUndoesAndRedoes)
 TEST_F(PersMappingTest, EditOfThreeSelectedFacesFromThePopupIsUndoneAtOnce)
 {
     PersForm& f = open();
-    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    clickKey(f.Toolbar1, "kMapping");
     const QPoint p = centre(f);
     const std::vector<int32_t> sel{faces[1], faces[2], faces[3]};
     for (int32_t s : sel)
@@ -140,10 +143,9 @@ TEST_F(PersMappingTest, EditOfThreeSelectedFacesFromThePopupIsUndoneAtOnce)
     bool editEnabled = false;
     QTimer::singleShot(0, [&] {
         editEnabled = f.mnuEdit->isEnabled();
-        f.mnuEdit->trigger();
-        f.mnuPopup->close();
+        EXPECT_EQ(userinput::choosePopupItem(f.mnuPopup, f.mnuEdit->text()), QString());
     });
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, {}, p), QString());
     EXPECT_TRUE(editEnabled);
     EXPECT_EQ(editor->setup, std::vector<int32_t>{faces[1]});
     EXPECT_EQ(gFaceEditCount, 3);
@@ -153,11 +155,8 @@ TEST_F(PersMappingTest, EditOfThreeSelectedFacesFromThePopupIsUndoneAtOnce)
     for (int32_t s : sel)
         EXPECT_EQ(gTDFace[s].Texture, plain) << s;
     // 全選択を解除 clears the selection.
-    QTimer::singleShot(0, [&] {
-        f.mnuCancel->trigger();
-        f.mnuPopup->close();
-    });
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, p);
+    QTimer::singleShot(0, [&] { EXPECT_EQ(userinput::choosePopupItem(f.mnuPopup, f.mnuCancel->text()), QString()); });
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, {}, p), QString());
     EXPECT_FALSE(TDXModule::IsFaceSelected(-1));
 }
 
@@ -173,7 +172,7 @@ TEST_F(PersFormTest, FilmRecallOfABirdsEyeViewSetsStoreysRoofsAndMode)
     ASSERT_NE(PersViewModule::AddPersView(rec), 0);
     f.DrawFilm();
     pendingCalls.clear();
-    QTest::mouseDClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_EQ(userinput::doubleClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50)), QString());
     auto pressed = [](platform::Toolbar* bar, const char* k) {
         return bar->Buttons(QString::fromLatin1(k)).Value() == platform::tbrPressed;
     };
@@ -192,9 +191,9 @@ TEST_F(PersFormTest, FilmRecallOfABirdsEyeViewSetsStoreysRoofsAndMode)
     EXPECT_EQ(f.mYaw, 30);
     EXPECT_EQ(f.mLineDrawn, 0);
     // A click on an empty frame selects nothing.
-    QTest::mouseClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 300));
+    EXPECT_EQ(userinput::click(f.Picture6, Qt::LeftButton, {}, QPoint(50, 300)), QString());
     EXPECT_EQ(f.mFilmIndex, -1);
-    QTest::mouseClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(userinput::click(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50)), QString());
     EXPECT_EQ(f.mFilmIndex, 1);
 }
 
@@ -238,11 +237,13 @@ TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
 {
     buildModel();
     PersForm& f = open();
-    f.Frame11[2]->show();
+    // The roof switches stand on the bird's-eye mode's bar.
+    clickKey(f.Toolbar7, "choukan");
+    ASSERT_TRUE(f.Frame11[2]->isVisible());
     f.SSCheck1->setValue(true);
     ASSERT_TRUE(f.SSCheck2->Value());
     pendingCalls.clear();
-    QTest::mouseClick(f.SSCheck2, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(userinput::click(f.SSCheck2, Qt::LeftButton, {}, QPoint(5, 5)), QString());
     EXPECT_FALSE(f.SSCheck2->Value());
     EXPECT_FALSE(f.SSCheck1->Value());
     EXPECT_FALSE(f.SSRibbon9[3]->isEnabled());
@@ -254,16 +255,16 @@ TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
 TEST_F(PersMappingTest, ClickOnTheBackgroundOpensTheSettingsOnTheBackgroundPage)
 {
     PersForm& f = open();
-    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    clickKey(f.Toolbar1, "kMapping");
     QString page;
     bool modal = false;
     whenDialogShown([&](ViewSetteiForm* d) {
         modal = d->inModalLoop();
         page = d->TabStrip1->SelectedItem()->Key();
-        QTest::mouseClick(d->SSCommand2, Qt::LeftButton);
+        EXPECT_USER_CLICK(d->SSCommand2);
     });
     pendingCalls.clear();
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, {}, QPoint(2, 2)), QString());
     EXPECT_TRUE(modal);
     EXPECT_EQ(page, QStringLiteral("back"));
     EXPECT_TRUE(editor->setup.empty());
@@ -279,9 +280,7 @@ TEST_F(PersFormTest, WheelDoesNothingInTheDebugMode)
     gDebug = -1;
     PersForm& f = open();
     const int32_t d = TDModule::GetViewDistance();
-    QWheelEvent down(QPointF(5, 5), QPointF(f.mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&f, &down);
+    wheel(f, centre(f), -120);
     gDebug = debug;
     EXPECT_EQ(TDModule::GetViewDistance(), d);
 }
@@ -289,17 +288,17 @@ TEST_F(PersFormTest, WheelDoesNothingInTheDebugMode)
 TEST_F(PersMappingTest, SettingsChosenInTheDialogReachTheViewAndAreKeptAtClosing)
 {
     PersForm& f = open();
-    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kMapping")));
+    clickKey(f.Toolbar1, "kMapping");
     bool depthShown = false;
     whenDialogShown([&](ViewSetteiForm* d) {
         depthShown = d->GetDepthMode() && d->GetDepthBegin() == 5000;
-        d->SetDefTab(QStringLiteral("effect"));
-        QTest::mouseClick(d->Check1, Qt::LeftButton, {}, QPoint(5, 5));   // depth cue off
-        d->SSRibbon1[5]->click();
-        QTest::mouseClick(d->Option1[2], Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(d->SSCommand1, Qt::LeftButton);
+        EXPECT_EQ(userinput::clickTab(d->TabStrip1, QStringLiteral("effect")), QString());
+        EXPECT_EQ(userinput::click(d->Check1, Qt::LeftButton, {}, QPoint(5, 5)), QString());   // depth cue off
+        EXPECT_USER_CLICK(d->SSRibbon1[5]);
+        EXPECT_EQ(userinput::click(d->Option1[2], Qt::LeftButton, {}, QPoint(5, 5)), QString());
+        EXPECT_USER_CLICK(d->SSCommand1);
     });
-    QTest::mouseClick(f.Picture2, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, {}, QPoint(2, 2)), QString());
     EXPECT_TRUE(depthShown);
     EXPECT_EQ(f.mDepthMode, 0);
     EXPECT_EQ(gTDFogOn, 0);

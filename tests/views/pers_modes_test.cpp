@@ -1,5 +1,6 @@
 // The exterior, interior and bird's-eye modes of the perspective window,
-// entered with the mode keys of its tool bar: each keeps its own camera, and
+// entered with the mode keys of its tool bar (clicked by position through the
+// fixture's clickKey): each keeps its own camera, and
 // the bird's-eye view hides what its storey and roof buttons leave out.
 #include "pers_form_fixture.h"
 
@@ -15,12 +16,6 @@
 #include "platform/ui/threed.h"
 
 namespace {
-
-void clickKey(platform::Toolbar* bar, const char* key)
-{
-    bar->clickButton(bar->Buttons(QString::fromLatin1(key)));
-    QCoreApplication::processEvents();
-}
 
 bool hidden(int32_t face) { return (gTDFace[face].Flags & kFaceHidden) != 0; }
 
@@ -159,7 +154,7 @@ TEST_F(PersChoukanTest, StoreyAndRoofButtonsChooseWhatTheBirdsEyeViewShows)
     clickKey(f.Toolbar10, "2F");
     // 屋根の指定 with only the storey-2 roof button: that roof shows although
     // its storey does not.
-    QTest::mouseClick(f.SSCheck2, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(userinput::click(f.SSCheck2, Qt::LeftButton, {}, QPoint(5, 5)), QString());
     ASSERT_TRUE(f.SSCheck1->Value());
     clickKey(f.Toolbar11, "2F");
     check({"roof 2F", true, false, false, true});

@@ -7,7 +7,9 @@
 
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
+#include "plan/model/drawing_reset.h"
 #include "platform/ui/comctl.h"
+#include "platform/ui/threed.h"
 
 TEST_F(PersFormTest, ArrowsTurnTheOrbitByTenDegreesWithinOneTurn)
 {
@@ -81,7 +83,7 @@ TEST_F(PersFormTest, ZoomDragMovesDistanceAndScaleTogether)
 {
     buildModel();
     PersForm& f = open();
-    f.Toolbar1->clickButton(f.Toolbar1->Buttons(QStringLiteral("kZoom")));
+    clickKey(f.Toolbar1, "kZoom");
     ASSERT_EQ(f.mTool, 3);
     TDModule::ChangeViewDistance(25000 - TDModule::GetViewDistance());
     TDModule::ChangeViewScale(int16_t(2500 - TDModule::GetViewScale()));
@@ -108,7 +110,7 @@ TEST_F(PersFormTest, TurnDragFollowsTheMouseAndAnOverflowingStepIsDropped)
     const int32_t d = view0().EyeDistance;
     // A move far beyond what 16 bits hold changes nothing and draws nothing.
     f.Picture2->Image().fill(qRgb(255, 0, 255));
-    send(f.Picture2, QEvent::MouseMove, p + QPoint(0, 200000), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(userinput::move(f.Picture2, p + QPoint(0, 200000)), QString());
     EXPECT_EQ(f.mYaw, 10);
     EXPECT_EQ(TDModule::GetViewDistance(), d);
     EXPECT_EQ(at(f, 1, 1), 0xFF00FFu);
@@ -127,6 +129,30 @@ TEST_F(PersFormTest, SpaceRestoresTheViewOfTheLoad)
     EXPECT_EQ(gTDViewPitch, 0);
     EXPECT_EQ(view0().EyeDistance, f.mInitialView.EyeDistance);
     EXPECT_EQ(view0().CameraX, f.mInitialView.CameraX);
+}
+
+// The walk keys are the window's: the control with the focus (a size ribbon
+// when the window opens) neither clicks on Space nor passes the focus on
+// with an arrow.
+TEST_F(PersFormTest, TheWindowsKeysLeaveTheFocusedControlAlone)
+{
+    buildModel();
+    PersForm& f = open();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const QSize size = f.size();
+    key(f, Qt::Key_Right);
+    keyUp(f, Qt::Key_Right);
+    EXPECT_EQ(f.mYaw, 10);
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    key(f, Qt::Key_Space);
+    keyUp(f, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.mYaw, 0);
+    EXPECT_EQ(f.size(), size) << "a size ribbon was clicked";
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    for (const platform::SSRibbon* r : f.SSRibbon1)
+        EXPECT_FALSE(r->Value());
 }
 
 // Space and a resize draw lines at once and the shaded picture a moment
@@ -187,30 +213,34 @@ TEST_F(PersFormTest, PDarkensThePictureByHalf)
 
 TEST_F(PersFormTest, CtrlClickOnThePlanTurnsTowardsThePoint)
 {
+    FileIOModule::InitDrawingData();
     buildModel();
     PersForm& f = open();
+    // The plan pane of the interior mode, as its 平面 key shows it.
+    clickKey(f.Toolbar7, "naikan");
+    clickKey(f.Toolbar9, "heimen");
+    ASSERT_TRUE(f.Picture4->isVisible());
+    ASSERT_GE(f.Picture4->width(), 100);
+    ASSERT_GE(f.Picture4->height(), 100);
     int32_t cx = 0, ch = 0, cy = 0;
     TDModule::GetCameraPosition(cx, ch, cy);
-    f.Picture3->show();
-    f.Picture4->setGeometry(0, 0, 100, 100);
-    f.Picture4->show();
     // One pixel a millimetre, the camera at (50, 50).
     f.Picture4->setScaleLeft(cx - 50);
     f.Picture4->setScaleTop(cy - 50);
-    f.Picture4->setScaleWidth(100);
-    f.Picture4->setScaleHeight(100);
+    f.Picture4->setScaleWidth(f.Picture4->width());
+    f.Picture4->setScaleHeight(f.Picture4->height());
     // The pane is drawn anew after a turn: black paint is cleared to white.
     f.Picture4->Image().fill(Qt::black);
-    QTest::mouseClick(f.Picture4, Qt::LeftButton, Qt::ControlModifier, QPoint(49, 52));
+    EXPECT_EQ(userinput::click(f.Picture4, Qt::LeftButton, Qt::ControlModifier, QPoint(49, 52)), QString());
     EXPECT_EQ(f.mYaw, 207);
     EXPECT_EQ(f.Picture4->Image().pixel(5, 5) & 0xFFFFFFu, 0xFFFFFFu);
     // On the camera itself nothing happens.
     f.Picture4->Image().fill(Qt::black);
-    QTest::mouseClick(f.Picture4, Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_EQ(userinput::click(f.Picture4, Qt::RightButton, {}, QPoint(50, 50)), QString());
     EXPECT_EQ(f.mYaw, 207);
     EXPECT_EQ(f.Picture4->Image().pixel(5, 5) & 0xFFFFFFu, 0u);
     // A left click moves the camera there.
-    QTest::mouseClick(f.Picture4, Qt::LeftButton, {}, QPoint(60, 30));
+    EXPECT_EQ(userinput::click(f.Picture4, Qt::LeftButton, {}, QPoint(60, 30)), QString());
     EXPECT_EQ(view0().CameraX, cx + 10);
     EXPECT_EQ(view0().CameraY, cy - 20);
 }
@@ -222,13 +252,9 @@ TEST_F(PersFormTest, WheelTowardsTheUserReachesWheelDown)
     const int32_t d = TDModule::GetViewDistance();
     const QPoint p = centre(f);
     // The wheel reaches the window whatever control is under the mouse.
-    QWheelEvent down(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&f, &down);
+    wheel(f, p, -120);
     EXPECT_EQ(view0().EyeDistance, d - 1000);
     EXPECT_EQ(f.mLineDrawn, 0);
-    QWheelEvent up(QPointF(p), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&f, &up);
+    wheel(f, p, 120);
     EXPECT_EQ(view0().EyeDistance, d);
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/clock.h"
 #include "support/box_model.h"
+#include "support/user_input.h"
 #include "views/pers_save_form.h"
 
 namespace {
@@ -275,9 +276,11 @@ TEST_F(PersSaveTest, SavesThatCannotDrawWriteNoFile)
     f.PersMode();
     f.setPic(view);
     f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     platform::FileDialogResult cancelled;
     ui->pushFileAnswer(cancelled);
-    QTest::mouseClick(f.Command1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Command1[0]);
     EXPECT_EQ(ui->msgBoxPrompts().size(), 2);
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.SSPanel5->isVisible());
@@ -288,17 +291,19 @@ TEST_F(PersSaveTest, SavesThatCannotDrawWriteNoFile)
         uint32_t now = 0;
         int ticks = 0;
         vb::SetTickSourceForTests([&] {
+            // The user's Esc, to the control that has the focus.
             if (++ticks == 3)
-                QCoreApplication::postEvent(&f, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                QCoreApplication::postEvent(f.focusWidget() ? f.focusWidget() : &f,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             return now += 1000;
         });
-        choose(f, 1);
+        EXPECT_USER_CLICK(f.Option1[1]);
         platform::FileDialogResult chosen;
         chosen.accepted = true;
         chosen.fileName = file;
         ui->pushFileAnswer(chosen);
         ui->pushMsgBoxAnswer(answer);
-        QTest::mouseClick(f.Command1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(f.Command1[0]);
         vb::SetTickSourceForTests({});
         EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("中止しますか？"));
         if (answer == vb::vbYes) {
@@ -310,6 +315,8 @@ TEST_F(PersSaveTest, SavesThatCannotDrawWriteNoFile)
             EXPECT_FALSE(f.isVisible());
             QFile::remove(file);
             f.show();
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         }
     }
 }

@@ -130,7 +130,7 @@ TEST_F(RitumenTest, PageKeysZoomWithinTheirBounds)
 {
     const float down[] = {45, 67.5f, 101.25f, 101.25f};
     for (const float d : down) {
-        EXPECT_USER_KEY(form, Qt::Key_PageDown);
+        EXPECT_WINDOW_KEY(form, Qt::Key_PageDown);
         EXPECT_FLOAT_EQ(form->divisor(), d);
     }
     EXPECT_NEAR(gTDParallelScale, 1 / 101.25, 1e-9);
@@ -141,7 +141,7 @@ TEST_F(RitumenTest, PageKeysZoomWithinTheirBounds)
     showForm();
     const double up[] = {20, 13.333, 8.889, 5.926, 3.951, 2.634, 1.756, 1.756};
     for (const double d : up) {
-        EXPECT_USER_KEY(form, Qt::Key_PageUp);
+        EXPECT_WINDOW_KEY(form, Qt::Key_PageUp);
         EXPECT_NEAR(form->divisor(), d, 0.001);
     }
 }
@@ -149,14 +149,14 @@ TEST_F(RitumenTest, PageKeysZoomWithinTheirBounds)
 TEST_F(RitumenTest, TurningByKeysAndSnappingBack)
 {
     for (int i = 0; i < 10; ++i)
-        EXPECT_USER_KEY(form, Qt::Key_A);
+        EXPECT_WINDOW_KEY(form, Qt::Key_A);
     EXPECT_EQ(form->viewAngle(), 450);
     EXPECT_NEAR(gTDViewPitch, 3.1415927 / 6, 1e-6);
-    EXPECT_USER_KEY(form, Qt::Key_Space);
+    EXPECT_WINDOW_KEY(form, Qt::Key_Space);
     EXPECT_EQ(form->viewAngle(), 450);
     EXPECT_EQ(gTDViewPitch, 0);
     EXPECT_EQ(form->directionIndex(), -1);
-    EXPECT_USER_KEY(form, Qt::Key_C);
+    EXPECT_WINDOW_KEY(form, Qt::Key_C);
     EXPECT_EQ(gTDEyeDistance, 1);
     EXPECT_NE(gTDTwoSided, 0);
 }
@@ -171,12 +171,12 @@ TEST_F(RitumenTest, TheWindowsKeysLeaveTheFocusedControlAlone)
     EXPECT_USER_CLICK(form->SSRibbon1[1]);
     ASSERT_EQ(gNorthAngle, 90.0f);
     const int16_t cx = gTDScreenCenterX;
-    EXPECT_USER_KEY(form, Qt::Key_Left);
+    EXPECT_WINDOW_KEY(form, Qt::Key_Left);
     EXPECT_EQ(gTDScreenCenterX, cx + 50);
     EXPECT_EQ(QApplication::focusWidget(), focus);
     for (const Qt::Key k : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_A,
                             Qt::Key_C, Qt::Key_Space})
-        EXPECT_USER_KEY(form, k);
+        EXPECT_WINDOW_KEY(form, k);
     EXPECT_EQ(gTDScreenCenterX, cx) << "the arrows panned and came back";
     // 'a' turned the view by 45 degrees and Space levelled it back to 0.
     EXPECT_EQ(form->viewAngle(), 0);
