@@ -110,6 +110,9 @@ protected:
             drive(*dlg);
             if (dlg->isVisible())
                 EXPECT_USER_CLICK(dlg->SSCommand1[1]);
+            // A failed click must fail the test, not leave it waiting.
+            if (dlg->isVisible())
+                dlg->hide();
         });
         poll.start();
         // Start-up shows the item (the fixture's window skips start-up).

@@ -8,6 +8,8 @@
 #include "plan/model/naikan_tables.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "support/key_input.h"
+#include "support/user_input.h"
 #include "views/room_deco_form.h"
 
 namespace {
@@ -32,39 +34,43 @@ protected:
         EditingTest::TearDown();
     }
     NaikanRoomRec* trim() { return gNaikanRooms.find(gDrawNode[r].RecIndex); }
-    // The menu item on the selected room; `drive` acts on the modal dialog.
-    void edit(const std::function<void(RoomDecoForm&)>& drive)
+    // The menu item's handler on the selected room; `drive` acts on the
+    // modal dialog as the user does once it is active.
+    void editByTheHiddenItemsHandler(const std::function<void(RoomDecoForm&)>& drive)
     {
         bool ran = false;
         QTimer::singleShot(0, [&] {
             RoomDecoForm* dlg = RoomDecoForm::existing();
             ASSERT_TRUE(dlg && dlg->isVisible());
+            EXPECT_EQ(userinput::waitForKeys(dlg).toStdString(), "");
             ran = true;
             drive(*dlg);
             if (dlg->isVisible())
-                QTest::mouseClick(dlg->Command1[1], Qt::LeftButton);
+                EXPECT_USER_CLICK(dlg->Command1[1]);
+            // A failed click must fail the test, not leave it waiting.
+            if (dlg->isVisible())
+                dlg->hide();
         });
-        // The item sits hidden in the edit menu until the room menu shows
-        // it; opening the menu enables it for one selected room.
-        platform::MenuItem& item = form->mnu(QStringLiteral("mnuHabakiMawaribuchi"));
-        item.setVisible(true);
-        form->OnMnuEditClick();
-        ASSERT_TRUE(item.Enabled());
-        item.trigger();
+        // The item stays hidden in the edit menu (no user reaches it there,
+        // and a hidden item is never enabled): its handler is run on the
+        // selected room.
+        ASSERT_FALSE(form->mnu(QStringLiteral("mnuHabakiMawaribuchi")).Visible());
+        form->OnMnuHabakiMawaribuchiClick();
         EXPECT_TRUE(ran);
     }
-    static void type(platform::TextBox* box, const QString& text)
+    // The user clicks into the box, selects its text and types over it.
+    static void type(RoomDecoForm& dlg, platform::TextBox* box, const QString& text)
     {
-        box->lineEdit()->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(box->lineEdit(), text);
+        EXPECT_USER_CLICK(box->lineEdit());
+        EXPECT_WINDOW_KEY(&dlg, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_WINDOW_KEY(&dlg, Qt::Key_Delete);
+        EXPECT_EQ(userinput::typeToWindow(&dlg, text), QString());
     }
 
     int16_t r = -1;
 };
 
-TEST_F(RoomDecoTest, OkIsOnlyOfferedWhileBothSizesLieBetweenZeroAnd30000)
+TEST_F(RoomDecoTest, OpenedByTheHiddenMenuItemsHandlerOkIsOnlyOfferedWhileBothSizesLieBetweenZeroAnd30000)
 {
     struct Case {
         const char* text;
@@ -72,48 +78,48 @@ TEST_F(RoomDecoTest, OkIsOnlyOfferedWhileBothSizesLieBetweenZeroAnd30000)
     };
     const Case cases[] = {{"30001", false}, {"-1", false}, {"", false}, {"abc", false},
                           {"0", true},      {"30000", true}, {"120", true}};
-    edit([&](RoomDecoForm& dlg) {
+    editByTheHiddenItemsHandler([&](RoomDecoForm& dlg) {
         EXPECT_EQ(dlg.Text1[0]->Text(), QStringLiteral("60"));
         EXPECT_EQ(dlg.Text1[1]->Text(), QStringLiteral("35"));
         EXPECT_TRUE(dlg.Command1[0]->isEnabled());
         for (int box = 0; box < 2; ++box)
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(c.text) + " in box " + std::to_string(box));
-                type(dlg.Text1[box], QString::fromLatin1(c.text));
+                type(dlg, dlg.Text1[box], QString::fromLatin1(c.text));
                 EXPECT_EQ(dlg.Command1[0]->isEnabled(), c.ok);
-                type(dlg.Text1[box], QStringLiteral("50"));
+                type(dlg, dlg.Text1[box], QStringLiteral("50"));
             }
         // A bad cornice keeps OK off while the skirting is edited to a good
         // value, and mending the cornice turns it on.
-        type(dlg.Text1[1], QStringLiteral("30001"));
-        type(dlg.Text1[0], QStringLiteral("70"));
+        type(dlg, dlg.Text1[1], QStringLiteral("30001"));
+        type(dlg, dlg.Text1[0], QStringLiteral("70"));
         EXPECT_FALSE(dlg.Command1[0]->isEnabled());
-        type(dlg.Text1[1], QStringLiteral("40"));
+        type(dlg, dlg.Text1[1], QStringLiteral("40"));
         EXPECT_TRUE(dlg.Command1[0]->isEnabled());
     });
     EXPECT_EQ(trim()->SkirtingHeight, 60);
     EXPECT_EQ(trim()->MouldingHeight, 35);
 }
 
-TEST_F(RoomDecoTest, OkWritesBothSizesIntoTheRoomAndCancelLeavesThem)
+TEST_F(RoomDecoTest, OpenedByTheHiddenMenuItemsHandlerOkWritesBothSizesIntoTheRoomAndCancelLeavesThem)
 {
     const int32_t stamp = gChangeStamp[StampTag::Room];
-    edit([&](RoomDecoForm& dlg) {
-        type(dlg.Text1[0], QStringLiteral("30000"));
-        type(dlg.Text1[1], QStringLiteral("0"));
-        QTest::keyClick(dlg.Text1[1]->lineEdit(), Qt::Key_Return);   // swallowed
+    editByTheHiddenItemsHandler([&](RoomDecoForm& dlg) {
+        type(dlg, dlg.Text1[0], QStringLiteral("30000"));
+        type(dlg, dlg.Text1[1], QStringLiteral("0"));
+        EXPECT_WINDOW_KEY(&dlg, Qt::Key_Return);   // swallowed
         EXPECT_TRUE(dlg.isVisible());
-        QTest::mouseClick(dlg.Command1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(dlg.Command1[0]);
     });
     EXPECT_EQ(trim()->SkirtingHeight, 30000);
     EXPECT_EQ(trim()->MouldingHeight, 0);
     EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
 
     // OK then Cancel: the second closing answers as cancelled.
-    edit([&](RoomDecoForm& dlg) {
+    editByTheHiddenItemsHandler([&](RoomDecoForm& dlg) {
         EXPECT_EQ(dlg.Text1[0]->Text(), QStringLiteral("30000"));
-        type(dlg.Text1[0], QStringLiteral("90"));
-        QTest::keyClick(&dlg, Qt::Key_Escape);
+        type(dlg, dlg.Text1[0], QStringLiteral("90"));
+        EXPECT_WINDOW_KEY(&dlg, Qt::Key_Escape);
     });
     EXPECT_FALSE(RoomDecoForm::instance().OK());
     EXPECT_EQ(trim()->SkirtingHeight, 30000);

@@ -15,6 +15,8 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "support/item_input.h"
+#include "support/user_input.h"
 #include "views/pers_globals.h"
 #include "views/view_settei_form.h"
 
@@ -70,10 +72,17 @@ protected:
     {
         ViewSetteiForm& f = ViewSetteiForm::instance();
         f.show();
-        QCoreApplication::processEvents();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         return f;
     }
-    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
+    // A click near the control's top-left corner (the box of a check or an
+    // option), by position on the dialog.
+    static void click(QWidget* w) { EXPECT_EQ(userinput::click(w, Qt::LeftButton, {}, QPoint(5, 5)).toStdString(), ""); }
+    static void showPage(ViewSetteiForm& f, const char* key)
+    {
+        EXPECT_EQ(userinput::clickTab(f.TabStrip1, QString::fromLatin1(key)).toStdString(), "") << key;
+    }
 
     std::shared_ptr<platform::RecordingUiHandler> ui;
     std::unique_ptr<platform::ScopedUiHandler> scoped;
@@ -120,7 +129,7 @@ TEST_F(ViewSetteiTest, LightVectorFollowsPositionAndHeight)
     }
     // The user's clicks set them too.
     click(f.Option1[0]);
-    f.SSRibbon1[7]->click();
+    EXPECT_USER_CLICK(f.SSRibbon1[7]);
     EXPECT_EQ(f.SunH(), 0);
     EXPECT_EQ(f.SunPos(), 7);
 }
@@ -151,13 +160,13 @@ TEST_F(ViewSetteiTest, OkWithPictureChosenButNoPictureTurnsTheBackgroundOffAndWr
     TDModule::SetBackgroundPicture(-1, sky);
     gAbMode = 0;
     ViewSetteiForm& f = open();
-    f.SetDefTab(QStringLiteral("op"));
+    showPage(f, "op");
     EXPECT_TRUE(f.Option3[0]->Value());   // the window's drag mode is shown
     click(f.Option3[1]);
-    f.SetDefTab(QStringLiteral("back"));
+    showPage(f, "back");
     click(f.Option2[0]);
     ASSERT_TRUE(f.PictureMode());
-    f.SetDefTab(QStringLiteral("emap"));
+    showPage(f, "emap");
     click(f.Check4);   // environment mapping off
     click(f.SSCommand1);
     EXPECT_TRUE(f.GetOK());
@@ -197,9 +206,9 @@ TEST_F(ViewSetteiTest, TestButtonPreviewsOnTheCallerAndRestoresViewEnvironmentAn
     f.SetShadeMode(0);
     f.setSunPos(5);
     f.setSunH(2);
-    f.SetDefTab(QStringLiteral("back"));
+    showPage(f, "back");
     click(f.Option2[1]);
-    f.SetDefTab(QStringLiteral("emap"));
+    showPage(f, "emap");
     click(f.Check4);
     click(f.SSCommand3);
     ASSERT_EQ(caller.calls.size(), 1u);
@@ -226,7 +235,7 @@ TEST_F(ViewSetteiTest, ChosenEnvironmentMapIsStoredAndWrittenAtOnce)
     const QString file = path("sky.jpg");
     ASSERT_TRUE(map.save(file, "JPG"));
     ViewSetteiForm& f = open();
-    f.SetDefTab(QStringLiteral("emap"));
+    showPage(f, "emap");
     ui->pushFileAnswer({true, file, {file}, 1});
     click(f.Label5[0]);
     EXPECT_EQ(gGaikanEnvMap, file);
@@ -248,7 +257,7 @@ TEST_F(ViewSetteiTest, ChosenEnvironmentMapIsStoredAndWrittenAtOnce)
 TEST_F(ViewSetteiTest, ColourChosenThenCancelKeepsTheGradientAndTheStockButNotTheColours)
 {
     ViewSetteiForm& f = open();
-    f.SetDefTab(QStringLiteral("back"));
+    showPage(f, "back");
     ui->pushColorAnswer({true, 0x00030201});   // R 1, G 2, B 3
     click(f.Label2[0]);
     EXPECT_EQ(gUpColor[0], 1);

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/sys/uihooks.h"
+#include "support/item_input.h"
+#include "support/key_input.h"
+#include "support/user_input.h"
 #include "platform/ui/controls.h"
 #include "views/dialogs/file_select_form.h"
 
@@ -44,6 +47,8 @@ protected:
         f.setFileExt(QStringLiteral("ini"));
         f.GetFiles();
         f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         return f;
     }
     static QStringList items(const FileSelectForm& f)
@@ -53,11 +58,9 @@ protected:
             out << f.List1->List(i);
         return out;
     }
-    static void select(FileSelectForm& f, int row)
-    {
-        const QRect r = f.List1->visualItemRect(f.List1->item(row));
-        QTest::mouseClick(f.List1->viewport(), Qt::LeftButton, {}, r.center());
-    }
+    static void select(FileSelectForm& f, int row) { EXPECT_EQ(userinput::clickRow(f.List1, row), QString()) << row; }
+    // Ctrl and a letter in the name box, as the user presses them there.
+    static void ctrlKey(FileSelectForm& f, Qt::Key k) { EXPECT_WINDOW_KEY(&f, k, Qt::ControlModifier); }
 
     QTemporaryDir dir;
     std::shared_ptr<platform::RecordingUiHandler> ui;
@@ -86,11 +89,11 @@ TEST_F(FileSelectTest, DeleteAsksAndRemovesOnlyTheListedFile)
     select(f, 1);
     ASSERT_TRUE(f.Command2->isEnabled());
     // No, the default, keeps the file.
-    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Command2);
     EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("「b」を削除しますか？"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b.ini"))));
     ui->pushMsgBoxAnswer(vb::vbYes);
-    QTest::mouseClick(f.Command2, Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Command2);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b.ini"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b.dat"))));
     EXPECT_EQ(items(f), QStringList{QStringLiteral("a")});
@@ -101,19 +104,19 @@ TEST_F(FileSelectTest, TypedSpacesAndForbiddenCharactersBeepButPastedSpacesPass)
 {
     FileSelectForm& f = open();
     QLineEdit* edit = f.Text1->lineEdit();
-    edit->setFocus();
+    EXPECT_USER_CLICK(edit);
     EXPECT_FALSE(f.Command1[0]->isEnabled());
-    QTest::keyClicks(edit, QStringLiteral("a b.c"));
+    EXPECT_EQ(userinput::typeToWindow(&f, QStringLiteral("a b.c")), QString());
     EXPECT_EQ(f.Text1->Text(), QStringLiteral("abc"));
     EXPECT_EQ(ui->count(Kind::Beep), 2);
     EXPECT_TRUE(f.Command1[0]->isEnabled());
 
-    edit->selectAll();
+    ctrlKey(f, Qt::Key_A);
     QApplication::clipboard()->setText(QStringLiteral("  my set"));
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    ctrlKey(f, Qt::Key_V);
     EXPECT_EQ(f.Text1->Text(), QStringLiteral("  my set"));
     EXPECT_EQ(ui->count(Kind::Beep), 2);
-    QTest::mouseClick(f.Command1[0], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Command1[0]);
     EXPECT_TRUE(f.OK());
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.FileTitle(), QStringLiteral("  my set"));
@@ -129,12 +132,12 @@ TEST_F(FileSelectTest, BlankOrForbiddenNamesAreRefusedAtOk)
                           {u"..\\x", u"半角の\\/.<>*?|;:\"とスペースは使用できません。"}};
     FileSelectForm& f = open();
     for (const Case& c : cases) {
-        f.Text1->lineEdit()->setFocus();
-        f.Text1->lineEdit()->selectAll();
+        EXPECT_USER_CLICK(f.Text1->lineEdit());
+        ctrlKey(f, Qt::Key_A);
         QApplication::clipboard()->setText(QString::fromUtf16(c.pasted));
-        QTest::keyClick(f.Text1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        ctrlKey(f, Qt::Key_V);
         ASSERT_EQ(f.Text1->Text(), QString::fromUtf16(c.pasted));
-        QTest::mouseClick(f.Command1[0], Qt::LeftButton);
+        EXPECT_USER_CLICK(f.Command1[0]);
         EXPECT_EQ(ui->msgBoxPrompts().last(), QString::fromUtf16(c.message));
         EXPECT_FALSE(f.OK());
         EXPECT_TRUE(f.isVisible());
@@ -145,16 +148,18 @@ TEST_F(FileSelectTest, LeavingAnEmptyNameBoxForTheListAsksForAName)
 {
     touch(QStringLiteral("標準.ini"));
     FileSelectForm& f = open();
-    f.activateWindow();
-    f.Text1->lineEdit()->setFocus();
-    QCoreApplication::processEvents();
+    EXPECT_USER_CLICK(f.Text1->lineEdit());
     select(f, 0);
     ASSERT_FALSE(ui->msgBoxPrompts().isEmpty());
     EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("名前を入力してください"));
     // Leaving the box for the cancel button, which does not validate, puts
     // the check off until the list takes the focus.
+    // The check gave the focus back to the box; Shift+Tab goes on to
+    // キャンセル (OK is off while the box is empty).
     const int asked = int(ui->msgBoxPrompts().size());
-    f.Command1[1]->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f.Text1->lineEdit());
+    EXPECT_WINDOW_KEY(&f, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f.Command1[1]);
     select(f, 0);
     EXPECT_EQ(int(ui->msgBoxPrompts().size()), asked + 1);
 }
@@ -164,15 +169,14 @@ TEST_F(FileSelectTest, DoubleClickTakesTheNameAndCancelLeavesOkClear)
     touch(QStringLiteral("標準.ini"));
     touch(QStringLiteral("和風.ini"));
     FileSelectForm& f = open();
-    f.Text1->lineEdit()->setFocus();
-    QTest::keyClicks(f.Text1->lineEdit(), QStringLiteral("x"));
+    EXPECT_USER_CLICK(f.Text1->lineEdit());
+    EXPECT_EQ(userinput::typeToWindow(&f, QStringLiteral("x")), QString());
     select(f, 1);
     const QString chosen = f.List1->List(1);
-    const QRect r = f.List1->visualItemRect(f.List1->item(1));
-    QTest::mouseDClick(f.List1->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(userinput::clickRow(f.List1, 1, true), QString());
     EXPECT_EQ(f.Text1->Text(), chosen);
     EXPECT_TRUE(f.isVisible());
-    QTest::mouseClick(f.Command1[1], Qt::LeftButton);
+    EXPECT_USER_CLICK(f.Command1[1]);
     EXPECT_FALSE(f.OK());
     EXPECT_FALSE(f.isVisible());
 }
