@@ -145,3 +145,24 @@ TEST_F(UserDataTest, AFolderListJoinsTheInstalledFilesAndTheUsersOwn)
     EXPECT_EQ(userDataFolderEntries(installed, QStringLiteral("無い"), filters), QStringList{});
     EXPECT_EQ(userDataFolderEntries(installed, QStringLiteral("../installed/セット"), filters), QStringList{});
 }
+
+// A data-relative name is found in the user's copy first, else where the
+// installed folder has it (existing or not); a name leaving it finds nothing.
+// The user's copy of a folder is made on demand, never the installed one.
+TEST_F(UserDataTest, AFileIsFoundInTheUsersCopyFirstAndAFolderIsMadeThere)
+{
+    put(own + QStringLiteral("/備品/机.qsp"), "mine");
+    put(installed + QStringLiteral("/備品/机.qsp"), "shipped");
+    EXPECT_EQ(findUserDataFile(installed, QStringLiteral("備品\\机.qsp")), own + QStringLiteral("/備品/机.qsp"));
+    EXPECT_EQ(findUserDataFile(installed, QStringLiteral("bihin.ini")), installed + QStringLiteral("/bihin.ini"));
+    EXPECT_EQ(findUserDataFile(installed, QStringLiteral("無い.qsp")), installed + QStringLiteral("/無い.qsp"));
+    EXPECT_EQ(findUserDataFile(installed, QStringLiteral("../bihin.ini")), std::nullopt);
+
+    const QStringList before = QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(userDataFolderToWrite(QStringLiteral("外構部品/外壁部品")), own + QStringLiteral("/外構部品/外壁部品"));
+    EXPECT_TRUE(QFileInfo(own + QStringLiteral("/外構部品/外壁部品")).isDir());
+    EXPECT_EQ(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_THROW(userDataFolderToWrite(QStringLiteral("../x")), vb::RuntimeError);
+    put(own + QStringLiteral("/部品"), "not a folder");
+    EXPECT_THROW(userDataFolderToWrite(QStringLiteral("部品/sub")), vb::RuntimeError);
+}
