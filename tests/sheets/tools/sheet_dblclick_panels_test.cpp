@@ -6,6 +6,7 @@
 
 #include "sheet_canvas_fixture.h"
 #include "sheets/tools/sensyu_form.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 
 using namespace CADModule;
@@ -35,6 +36,17 @@ protected:
         int kind = -1, width = -1;
         int32_t colour = -1;
     };
+    // Once the pop-up menu is open, clicks its item with that caption where
+    // it stands on the menu (an empty caption closes the menu with Esc).
+    void choosePopupItem(const QString& caption)
+    {
+        whenPopup([caption](QMenu& menu) {
+            if (caption.isEmpty())
+                QTest::keyClick(&menu, Qt::Key_Escape);
+            else
+                EXPECT_EQ(userinput::choosePopupItem(&menu, caption).toStdString(), "");
+        });
+    }
     void answerLineStyle(Shown& seen, int option)
     {
         whenModal<SensyuForm>([&seen, option](SensyuForm& d) {
@@ -135,30 +147,6 @@ TEST_F(SheetDblClick, OneUndoTakesBackATextEdit)
     EXPECT_EQ(gCadText[entry(0).Record].Text, "new");
     undo();
     EXPECT_EQ(gCadText[entry(0).Record].Text, "old");
-}
-
-// Chooses the item with that caption in the pop-up menu once it is open
-// (an empty caption closes it with Esc).
-void choosePopupItem(const QString& caption)
-{
-    QTimer::singleShot(0, [caption] {
-        for (int k = 0; k < 400 && !QApplication::activePopupWidget(); ++k)
-            QTest::qWait(5);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        if (caption.isEmpty()) {
-            QTest::keyClick(menu, Qt::Key_Escape);
-            return;
-        }
-        for (QAction* a : menu->actions())
-            if (a->text() == caption) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
 }
 
 TEST_F(SheetDblClick, LinePanelSetsTheCurrentStyleAndTheSelection)

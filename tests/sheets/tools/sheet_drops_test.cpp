@@ -2,7 +2,6 @@
 // and captions dropped from other programs.
 #include <QBuffer>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -11,6 +10,8 @@
 #include "plan/geometry/plan_geometry.h"
 #include "platform/ui/drag.h"
 #include "sheet_tools_fixture.h"
+#include "support/control_input.h"
+#include "support/drag_input.h"
 
 using namespace CADModule;
 
@@ -43,24 +44,28 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(files.isValid());
+        // The pane's 画像 tab lists the drawings folder, its 部品 tab the data folder's parts.
         gVozurFolder = files.path();
+        ASSERT_TRUE(QDir().mkpath(partsFolder()));
         CADForm& f = form();
         f.resize(1200, 1000);
         QApplication::processEvents();
-        // Ten sheet units a pixel, the picture's top left at (4500, 4500).
-        f.ZoomRate = 2.0f / 3.0f;
+        // Twenty sheet units a pixel, the picture's top left at (4500,
+        // 4500): the drop points lie on the screen, where a drag reaches them.
+        f.ZoomRate = 4.0f / 3.0f;
         f.HScroll1->setValue(300);
         f.VScroll1->setValue(300);
         f.AllDraw();
         ASSERT_NEAR(f.Picture1->ScaleLeft(), 4500, 1e-9);
         ASSERT_NEAR(f.Picture1->ScaleTop(), 4500, 1e-9);
-        ASSERT_NEAR(f.Picture1->ScaleWidth(), 10.0 * f.Picture1->width(), 1e-6);
+        ASSERT_NEAR(f.Picture1->ScaleWidth(), 20.0 * f.Picture1->width(), 1e-6);
         ASSERT_GT(f.Picture1->height(), 560);
         ui->calls.clear();
     }
-    QString write(const QString& name, const QByteArray& bytes)
+    static QString partsFolder() { return gDataFolder + QStringLiteral("/部品"); }
+    QString write(const QString& name, const QByteArray& bytes, const QString& folder = {})
     {
-        QFile out(files.filePath(name));
+        QFile out((folder.isEmpty() ? files.path() : folder) + QLatin1Char('/') + name);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
         return out.fileName();
@@ -71,16 +76,14 @@ protected:
         EXPECT_TRUE(picture254().save(path, "JPEG"));
         return path;
     }
-    // A drop from another program at sheet point (x, y).
-    bool dropFromOutside(QMimeData& data, double x, double y)
+    // A drop from another program at sheet point (x, y), delivered to the
+    // window at that point; true when the sheet took the drop.
+    bool dropFromOutside(const QMimeData& data, double x, double y)
     {
-        const QPointF at = form().Picture1->toPixel(x, y);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form().Picture1, &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form().Picture1, &e);
-        return e.isAccepted();
+        const userinput::OutsideDrop r = userinput::dropFromOutside(form().Picture1, pixel(x, y), data);
+        EXPECT_EQ(r.why.toStdString(), "");
+        EXPECT_TRUE(r.entered) << "the sheet takes every drag in";
+        return r.dropped;
     }
     static QMimeData* filesData(const QStringList& paths)
     {
@@ -91,42 +94,34 @@ protected:
         d->setUrls(urls);
         return d;
     }
-    // The pane showing this folder's files as pictures; the user presses on
-    // the first one and lets go over the sheet at (x, y).
-    void dragFromPane(int16_t fileType, double x, double y, const std::function<void()>& whileOver = {})
+    // The library pane opened by its tool key on the tab of pictures (the
+    // drawings folder) or of parts (the data folder's), showing them as
+    // pictures, as the user sets it.
+    SumbnailControl& openPane(int16_t fileType)
     {
         CADForm& f = form();
         if (!f.SSSplitter1->hasPane(QStringLiteral("Pane ImgList")))
             click(tool("kLib"));
-        auto& t = *dynamic_cast<SumbnailControl*>(f.LibraryThumbs);
-        f.Option1[1]->setValue(true);
-        t.setFileType(fileType);
-        t.setPath(files.path());
+        EXPECT_USER_TAB(f.TabStrip1->tabBar(), fileType == 0 ? 1 : 0);
+        platform::OptionButton* pictures = f.Option1[1];   // イメージ
+        EXPECT_EQ(userinput::click(pictures, Qt::LeftButton, {}, QPoint(5, pictures->height() / 2)).toStdString(), "");
         QApplication::processEvents();
-        QTest::mousePress(t.Picture1, Qt::LeftButton, {}, QPoint(30, 30));
-        ASSERT_EQ(platform::dragSource(), &t);
-        const QPoint sheet = pixel(x, y);
-        if (QApplication::widgetAt(f.Picture1->mapToGlobal(sheet)) != f.Picture1) {
-            // No widgets by position on this platform: the sheet's drag
-            // events as the drag would raise them.
-            f.OnPicture1DragOver(&t, float(x), float(y), platform::vbEnter);
+        auto& t = *dynamic_cast<SumbnailControl*>(f.LibraryThumbs);
+        EXPECT_EQ(t.FileType(), fileType);
+        return t;
+    }
+    // The user presses on the pane's first picture, drags it over the sheet
+    // to (x, y) and lets go there; `whileOver` runs before the release.
+    void dragFromPane(int16_t fileType, double x, double y, const std::function<void()>& whileOver = {})
+    {
+        SumbnailControl& t = openPane(fileType);
+        const QString why = userinput::dragTo(t.Picture1, QPoint(30, 30), form().Picture1, pixel(x, y), [&] {
+            EXPECT_EQ(platform::dragSource(), &t) << "the press on the picture starts the drag";
             if (whileOver)
                 whileOver();
-            platform::Drag(&t, platform::vbDragCancel);
-            f.OnPicture1DragDrop(&t, float(x), float(y));
-            return;
-        }
-        const auto send = [&](QEvent::Type type, QPoint at) {
-            const QPointF global = f.Picture1->mapToGlobal(QPointF(at));
-            QMouseEvent e(type, t.Picture1->mapFromGlobal(global), global, Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(t.Picture1, &e);
-        };
-        send(QEvent::MouseMove, sheet - QPoint(3, 3));
-        send(QEvent::MouseMove, sheet);
-        if (whileOver)
-            whileOver();
-        send(QEvent::MouseButtonRelease, sheet);
+        });
+        EXPECT_EQ(why.toStdString(), "");
+        EXPECT_EQ(platform::dragSource(), nullptr) << "the release ends the drag";
     }
     // Entries of the page of a kind.
     std::vector<int> entriesOf(int16_t type) const
@@ -186,7 +181,7 @@ TEST_F(SheetDropsTest, APictureFromThePaneIsCentredAndSelectedFromOutsideItsCorn
 
 TEST_F(SheetDropsTest, APartLandsCentredFromThePaneAndByItsCornerFromOutside)
 {
-    const QString file = write(QStringLiteral("A.QSP"), partFile());
+    const QString file = write(QStringLiteral("A.QSP"), partFile(), partsFolder());
     dragFromPane(1, 5000, 5000);
     PlanPoint mn, mx;
     pageExtent(mn, mx);
@@ -271,7 +266,7 @@ TEST_F(SheetDropsTest, APartEmptiedSinceTheListWasDrawnAddsNothingAndKeepsTheUnd
     AddLineElement({0, 100}, {100, 200}, 0, 0, 0);
     const int16_t undoBefore = undoCount();
     ASSERT_EQ(undoBefore, 1);
-    const QString file = write(QStringLiteral("p.qsp"), partFile());
+    const QString file = write(QStringLiteral("p.qsp"), partFile(), partsFolder());
     dragFromPane(1, 5000, 5000, [&] {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -296,24 +291,24 @@ TEST_F(SheetDropsTest, DraggingOverTheSheetMovesTheOutlineWithoutRedrawingAndLea
 {
     writePicture(QStringLiteral("p.jpg"));
     CADForm& f = form();
-    click(tool("kLib"));
-    auto* t = dynamic_cast<SumbnailControl*>(f.LibraryThumbs);
-    t->setFileType(0);
-    t->setPath(files.path());
-    QTest::mousePress(t->Picture1, Qt::LeftButton, {}, QPoint(30, 30));
-    ASSERT_EQ(platform::dragSource(), t);
+    SumbnailControl& t = openPane(0);
+    ASSERT_EQ(userinput::beginDrag(t.Picture1, QPoint(30, 30)).toStdString(), "");
+    ASSERT_EQ(platform::dragSource(), &t);
     // A mark no drawing of the page makes: a redraw would wipe it.
     f.Picture1->Image().setPixel(3, 3, qRgb(1, 2, 3));
-    f.OnPicture1DragOver(t, 10000, 10000, platform::vbEnter);
-    f.OnPicture1DragOver(t, 11000, 10000, platform::vbOver);
+    EXPECT_EQ(userinput::dragOver(f.Picture1, pixel(10000, 10000)).toStdString(), "");
+    EXPECT_EQ(userinput::dragOver(f.Picture1, pixel(11000, 10000)).toStdString(), "");
     platform::OverlayShape& outline = f.Picture1->Shape(QStringLiteral("Shape1"));
     EXPECT_TRUE(outline.Visible);
     EXPECT_NEAR(outline.Left, 11000 - 2834.65, 0.01);
     EXPECT_NEAR(outline.Width, 5669.29, 0.01);
     EXPECT_EQ(f.Picture1->Image().pixel(3, 3), qRgb(1, 2, 3)) << "the page is not drawn again";
-    f.OnPicture1DragOver(t, 0, 0, platform::vbLeave);
+    // Back over the pane: the outline goes, and letting go there drops nothing.
+    EXPECT_EQ(userinput::dragOver(t.Picture1, QPoint(30, 30)).toStdString(), "");
     EXPECT_FALSE(outline.Visible);
-    platform::Drag(t, platform::vbDragCancel);
+    EXPECT_EQ(userinput::endDrag().toStdString(), "");
+    EXPECT_EQ(platform::dragSource(), nullptr);
+    EXPECT_EQ(count(), 0);
 }
 
 TEST(SheetLibraryFigures, TheShippedFiguresLoad)
