@@ -1,5 +1,6 @@
 // "内観用ﾃｸｽﾁｬ設定" from the plan window's menu over a fresh estimate
 // database: the room list, saving and choosing sets, Cancel, bad names.
+#include <algorithm>
 #include <functional>
 
 #include <QDir>
@@ -22,6 +23,8 @@
 #include "views/dialogs/file_select_form.h"
 #include "views/in_texture_form.h"
 #include "platform/io/user_data.h"
+#include "support/item_input.h"
+#include "support/key_input.h"
 #include "support/menu_input.h"
 #include "support/user_input.h"
 
@@ -137,6 +140,28 @@ protected:
                           QString())
                     << i;
     }
+    // The set list opened by its arrow and the set's line clicked in it.
+    static void chooseSet(InTextureForm& dlg, const QString& name)
+    {
+        const int row = dlg.Combo1->findText(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        EXPECT_EQ(userinput::chooseComboRow(dlg.Combo1, row), QString()) << name.toStdString();
+        EXPECT_EQ(dlg.Combo1->currentText(), name);
+    }
+    // The user clicks into the set name box, selects its text and types the
+    // name over it (a name in kana or kanji comes whole from the input method).
+    static void typeName(InTextureForm& dlg, const QString& name)
+    {
+        QLineEdit* edit = dlg.Combo1->lineEdit();
+        EXPECT_USER_CLICK(edit);
+        EXPECT_EQ(userinput::waitForKeys(&dlg).toStdString(), "");
+        EXPECT_WINDOW_KEY(&dlg, Qt::Key_A, Qt::ControlModifier);
+        if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 128; }))
+            EXPECT_EQ(userinput::typeToWindow(&dlg, name), QString());
+        else
+            edit->insert(name);
+        EXPECT_EQ(edit->text(), name);
+    }
     // "<< 追加" answered in the file list dialog with `name` pasted in.
     static void addSet(InTextureForm& dlg, const QString& name, bool ok = true)
     {
@@ -246,7 +271,7 @@ TEST_F(InTextureTest, ChoosingASetLoadsItAndRecordsItAsCurrent)
     run([&](InTextureForm& dlg) {
         addSet(dlg, QStringLiteral("別"));
         ASSERT_EQ(dlg.Combo1->ListCount(), 2);
-        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("標準")));
+        chooseSet(dlg, QStringLiteral("標準"));
         EXPECT_EQ(gNaikanTexSetName, QStringLiteral("標準"));
         EXPECT_EQ(gNaikanTexSets[1][1], QStringLiteral("内観\\和室_壁.jpg"));
         EXPECT_EQ(dlg.Label1[1]->Caption(), QStringLiteral("内観\\和室_壁.jpg"));
@@ -279,11 +304,11 @@ TEST_F(InTextureTest, CancelPutsTheTablesBack)
 TEST_F(InTextureTest, ANameThatWouldLeaveTheSetFolderIsRefused)
 {
     run([&](InTextureForm& dlg) {
-        dlg.Combo1->lineEdit()->setText(QStringLiteral("..\\x"));
+        typeName(dlg, QStringLiteral("..\\x"));
         EXPECT_USER_CLICK(dlg.SSCommand3);
         EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("半角の\\/.<>*?|;:\"とスペースは使用できません。"));
         // A good new name typed in and confirmed makes a set of that name.
-        dlg.Combo1->lineEdit()->setText(QStringLiteral("新規"));
+        typeName(dlg, QStringLiteral("新規"));
         ui->pushMsgBoxAnswer(vb::vbYes);
         EXPECT_USER_CLICK(dlg.SSCommand3);
         EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("「新規」に上書き保存します。"));
@@ -303,7 +328,7 @@ TEST_F(InTextureTest, TheShippedSetShowsAPictureForEveryPart)
     const QString savedText = gTextFolder;
     gTextFolder = shipped;
     run([&](InTextureForm& dlg) {
-        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("標準")));
+        chooseSet(dlg, QStringLiteral("標準"));
         ASSERT_EQ(gNaikanTexSetName, QStringLiteral("標準"));
         const QStringList rooms = {QStringLiteral("和室"), QStringLiteral("洋室"), QStringLiteral("浴室"),
                                    QStringLiteral("通路"), QStringLiteral("玄関"), QStringLiteral("その他の部屋")};
@@ -348,9 +373,9 @@ TEST_F(InTextureTest, ASetAddedOnAReadOnlyInstallGoesToTheUsersCopyIsListedAndOp
             EXPECT_USER_CLICK(f->Command1[1]);
         });
         EXPECT_USER_CLICK(dlg.SSCommand2);
-        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("標準")));
+        chooseSet(dlg, QStringLiteral("標準"));
         EXPECT_NE(gNaikanTexSets[1][1], QStringLiteral("mine.jpg"));
-        dlg.Combo1->setListIndex(dlg.Combo1->findText(QStringLiteral("和風")));
+        chooseSet(dlg, QStringLiteral("和風"));
         EXPECT_EQ(gNaikanTexSets[1][1], QStringLiteral("mine.jpg")) << "the user's set opens";
         EXPECT_USER_CLICK(dlg.SSCommand1[1]);
     });

@@ -240,6 +240,7 @@ TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
     // The roof switches stand on the bird's-eye mode's bar.
     clickKey(f.Toolbar7, "choukan");
     ASSERT_TRUE(f.Frame11[2]->isVisible());
+    // The hidden twin that holds the roof choice is set as a recalled view sets it.
     f.SSCheck1->setValue(true);
     ASSERT_TRUE(f.SSCheck2->Value());
     pendingCalls.clear();
