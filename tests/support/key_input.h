@@ -59,9 +59,13 @@ inline QString keyToWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers m
     return why;
 }
 
-// Types `text` there, a key for each character.
+// Types `text` there, a key for each character (keyboard characters only:
+// kana and kanji come whole from the input method, not key by key).
 inline QString typeToWindow(QWidget* window, const QString& text)
 {
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.unicode() > 126)
+            return QStringLiteral("no key types \"") + c + QStringLiteral("\"");
     const QString why = whyNoKeys(window);
     if (why.isEmpty())
         for (const QChar c : text)
