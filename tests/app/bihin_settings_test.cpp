@@ -29,6 +29,7 @@
 #include "model3d/support/box_model.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/kind_records.h"
+#include "support/focus_input.h"
 #include "support/user_input.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/file_io.h"
@@ -95,7 +96,7 @@ void chooseInNextPopup(const QString& caption)
                 return false;
             for (QAction* a : menu->actions())
                 if (a->text() == caption) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    EXPECT_EQ(userinput::click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center()), QString());
                     return true;
                 }
             menu->close();
@@ -181,7 +182,8 @@ protected:
         ASSERT_TRUE(n) << key.toStdString();
         QTreeWidget* tree = f.TreeView1->treeWidget();
         tree->scrollToItem(n->item());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(n->item()).center());
+        EXPECT_EQ(userinput::click(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(n->item()).center()),
+                  QString());
     }
     static QString folderKeyOf(const QString& section)
     {
@@ -195,7 +197,7 @@ protected:
     static void rename(BihinSetteiForm& f, const QString& text)
     {
         QTreeWidget* tree = f.TreeView1->treeWidget();
-        QTest::keyClick(tree, Qt::Key_F2);
+        EXPECT_USER_KEY_TO(tree, Qt::Key_F2);
         QLineEdit* editor = nullptr;
         for (QLineEdit* e : tree->findChildren<QLineEdit*>())
             if (e->isVisible())
@@ -204,10 +206,10 @@ protected:
         // Japanese names come in as an input method commits them.
         editor->selectAll();
         editor->insert(text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_USER_KEY_TO(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    static void press(platform::CommandButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    static void press(platform::CommandButton* b) { EXPECT_USER_CLICK(b); }
 
     QTemporaryDir data;
     QString savedDataFolder;
@@ -339,7 +341,7 @@ TEST_F(FixtureSettings, APatternDrawnInTheSheetWindowBecomesTheFixturesFile)
                     r.fileName = gDataFolder + QStringLiteral("/備品/私の/新しい机.qsp");
                     r.fileNames = {r.fileName};
                     ui->pushFileAnswer(r);
-                    answer<BuhinSetForm>([](BuhinSetForm& d) { QTest::mouseClick(&d.Command1(0), Qt::LeftButton); });
+                    answer<BuhinSetForm>([](BuhinSetForm& d) { EXPECT_USER_CLICK(&d.Command1(0)); });
                 }
                 sheet.unloadForm(platform::vbFormCode);
             });
@@ -462,9 +464,10 @@ TEST_F(FixtureSettings, AModelPickedUnderThreeDBecomesTheFixturesModelAndName)
         answer<BuhinSelectForm>([](BuhinSelectForm& picker) {
             const QList<QListWidgetItem*> items = picker.File1->findItems(QStringLiteral("chair.tdb"), Qt::MatchExactly);
             ASSERT_EQ(items.size(), 1);
-            QTest::mouseClick(picker.File1->viewport(), Qt::LeftButton, {},
-                              picker.File1->visualItemRect(items[0]).center());
-            QTest::mouseClick(picker.Command1[0], Qt::LeftButton);
+            EXPECT_EQ(userinput::click(picker.File1->viewport(), Qt::LeftButton, {},
+                                       picker.File1->visualItemRect(items[0]).center()),
+                      QString());
+            EXPECT_USER_CLICK(picker.Command1[0]);
         });
         chooseInNextPopup(QStringLiteral("3D備品"));
         press(f.Command5);

@@ -4,6 +4,7 @@
 
 #include "app/editing/edit_marks.h"
 #include "plan/model/naikan_tables.h"
+#include "support/focus_input.h"
 
 namespace {
 PointArray square(int32_t x, int32_t size)
@@ -114,8 +115,9 @@ TEST_F(CeilingEditTest, DeleteOnASelectedPieceRunsThePopupsDeleteWhichLeavesCeil
     ASSERT_EQ(form->curCmd, 68);
     click(3640, 910);
     ASSERT_TRUE(isSelected(elementOf(1)));
-    form->mainCanvas->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form->mainCanvas, Qt::Key_Delete);
+    // The canvas takes no focus: the key goes to the plan window in front.
+    EXPECT_USER_FRONT(form);
+    EXPECT_USER_KEY_TO(form, Qt::Key_Delete);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "no message";
     EXPECT_EQ(form->curCmd, 68);
     EXPECT_NE(elementOf(0), -1);

@@ -277,11 +277,11 @@ TEST_F(CommandEngineTest, DebugModeReportsASelectionChainAtOddsWithTheSelectedBi
 TEST_F(CanvasInputTest, SnapRibbonSwitchesAuxiliarySnapping)
 {
     form->CmdInputRoomBox();
-    QTest::mouseClick(form->SSRibbon1, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSRibbon1);
     EXPECT_EQ(form->snapMode, -1);
     move(500, 300);
     EXPECT_NE(form->inputPt1.x % 910, 0);   // free: no auxiliary line to land on
-    QTest::mouseClick(form->SSRibbon1, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSRibbon1);
     EXPECT_EQ(form->snapMode, 0);
     move(500, 300);
     EXPECT_EQ(form->inputPt1, (PlanPoint{910, 0}));

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "plan_window_fixture.h"
+#include "support/user_input.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
 #include "sheets/document/cad_module.h"
@@ -24,10 +25,10 @@ TEST_F(PlanWindowTest, TheDebugSheetViewRedrawsThePlanWhileItsCounterIsPressed)
             d->SSRibbon1->setValue(false);
             d->hide();
         });
-        d->SSRibbon1->click();
+        EXPECT_USER_CLICK(d->SSRibbon1);
     });
     rec.calls.clear();
-    // The item is there in the debug mode only.
+    // The item is there in the debug mode only, which shows it.
     form->mnu(QStringLiteral("mnuDebugCad")).setVisible(true);
     form->mnu(QStringLiteral("mnuDebugCad")).trigger();
     EXPECT_EQ(shownRows, int(CADModule::gCadPartCount));

@@ -75,7 +75,7 @@ TEST_F(EstimateSheetsMenuTest, SheetInitialSettingsOpenOnTheRoomsAndCommitOnOk)
         if (!d || !d->isVisible())
             return;
         shown = d->CurrentKind() == 2 && d->windowTitle() == QStringLiteral("シート初期設定");
-        QTest::mouseClick(&d->Command1(0), Qt::LeftButton);
+        EXPECT_USER_CLICK(&d->Command1(0));
     });
     form->mnu(QStringLiteral("mnuDefaultSheet")).Click();
     EXPECT_TRUE(shown);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "support/data_copy.h"
+#include "support/user_input.h"
 #include "exchange/shape_files.h"
 #include "model3d/store/td_module.h"
 #include "app/app_globals.h"
@@ -413,7 +414,7 @@ TEST_F(FileCommandsTest, NewDrawingForgetsTheOutlineStoreyAndCommandOfThePreviou
     VozurForm* f = start(house);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(gGaiyou.Text[0], QStringLiteral("山田邸"));
-    f->KaisuBtn[1]->click();
+    EXPECT_USER_CLICK(f->KaisuBtn[1]);
     ASSERT_EQ(f->curKai, 2);
     ASSERT_EQ(f->curCmd, 0);
 

@@ -20,6 +20,7 @@
 #include "platform/ui/menu.h"
 #include "platform/vb/cp932.h"
 #include "sample_house.h"
+#include "support/focus_input.h"
 
 namespace {
 
@@ -242,8 +243,8 @@ TEST_F(FinishPreviewTest, ThePlanWindowsMenuKeysDoNotReachItWhileThePreviewIsInF
     const int16_t before = Drawlinks[1].Count;
     ASSERT_GT(before, 0);
     // The plan window's 新規図面 key and its ファイル menu key, typed in the preview.
-    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
-    QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+    EXPECT_USER_KEY_TO(&w, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_USER_KEY_TO(&w, Qt::Key_F, Qt::AltModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(Drawlinks[1].Count, before) << "the drawing was replaced behind the preview";
     QMenu* file = form->mnu(QStringLiteral("mnuFile")).menu();

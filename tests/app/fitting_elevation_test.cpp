@@ -83,11 +83,14 @@ protected:
         EXPECT_NE(ed, nullptr);
         if (!ed)
             return {};
-        const QPoint outside = toPixel(ed->picHeimen, 2000, -500);
-        QMouseEvent m(QEvent::MouseMove, QPointF(outside), QPointF(ed->picHeimen->mapToGlobal(outside)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(ed->picHeimen, &m);
-        QTest::mouseClick(ed->picHeimen, Qt::LeftButton, {}, outside);
+        // In the picture's margin, in front of the wall's outer face (-60).
+        const QPoint outside = toPixel(ed->picHeimen, 2000, -200);
+        EXPECT_TRUE(ed->isVisible());
+        // The pointer comes in from the window's corner: the window system
+        // reports no move to where the pointer already stands.
+        EXPECT_EQ(userinput::move(ed, QPoint(0, 0)), QString());
+        EXPECT_EQ(userinput::move(ed->picHeimen, outside), QString());
+        EXPECT_EQ(userinput::click(ed->picHeimen, Qt::LeftButton, {}, outside), QString());
         EXPECT_TRUE(ed->mKabeChosen);
         std::multiset<std::pair<int16_t, int16_t>> seen;
         for (int32_t i = 0; i < ed->mRitumenLineCount; ++i) {

@@ -9,6 +9,7 @@
 #include "elements/fixtures/bihin_select_form.h"
 #include "plan/model/naikan_tables.h"
 #include "platform/ui/controls.h"
+#include "support/focus_input.h"
 
 namespace {
 constexpr int16_t kSofa = 230;      // catalogue fixture
@@ -68,9 +69,9 @@ protected:
     void typeSize(int box, const QString& value)
     {
         QLineEdit* e = BihinSelectForm::existing()->Text1[std::size_t(box)]->lineEdit();
-        e->selectAll();
-        QTest::keyClicks(e, value);
-        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_USER_CLICK_TO_TYPE(e);
+        EXPECT_USER_TYPE_OVER(e, value);
+        EXPECT_USER_KEY_TO(e, Qt::Key_Return);
     }
     // The reference line as a user gives it: the second point is where the
     // pointer was last moved to.

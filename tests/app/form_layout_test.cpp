@@ -185,7 +185,7 @@ protected:
             if (!b.widget()->isVisible())
                 continue;
             const QString key = b.Key();
-            QTest::mouseClick(b.widget(), Qt::LeftButton);
+            EXPECT_EQ(userinput::click(b.widget()), QString()) << (name + QLatin1Char('-') + key).toStdString();
             check(name + QLatin1Char('-') + key);
         }
     }
@@ -203,7 +203,8 @@ protected:
             for (int i = 1; i < bar->count(); ++i) {
                 if (!bar->isVisible() || !bar->isTabEnabled(i) || !bar->isTabVisible(i))
                     continue;
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                EXPECT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->tabRect(i).center()), QString())
+                    << name.toStdString() << " tab " << i;
                 check(name + QStringLiteral("-tab") + QString::number(i));
             }
     }
@@ -350,7 +351,8 @@ protected:
             for (int i = 0; i < bar->count(); ++i) {
                 if (i == first || !bar->isVisible() || !bar->isTabEnabled(i) || !bar->isTabVisible(i))
                     continue;
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                EXPECT_EQ(userinput::click(bar, Qt::LeftButton, {}, bar->tabRect(i).center()), QString())
+                    << row.toStdString() << " tab " << bar->tabText(i).toStdString();
                 QCoreApplication::processEvents();
                 checkWindow(row + QStringLiteral(" tab ") + bar->tabText(i), w);
             }

@@ -14,6 +14,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/controls.h"
+#include "support/user_input.h"
 
 TEST(VersionForm, VersionInPlainDigits)
 {
@@ -49,10 +50,12 @@ TEST_F(PlanWindowTest, BannerFromTheSettings)
 
     // An empty URL: a click on the banner does nothing; an address that is
     // not http(s) is refused.
-    QTest::mouseClick(form->SSPanel1, Qt::LeftButton);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_USER_CLICK(form->SSPanel1);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
     platform::WritePrivateProfileString(QStringLiteral("ORVA"), QStringLiteral("URL"), QStringLiteral("file:///etc/passwd"), ini);
-    QTest::mouseClick(form->SSPanel1, Qt::LeftButton);
+    EXPECT_USER_CLICK(form->SSPanel1);
     const QStringList prompts = ui->msgBoxPrompts();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0], QStringLiteral("「file:///etc/passwd」は開くことができません。"));

@@ -131,12 +131,12 @@ protected:
         gNaikanExists = 0;
         CanvasInputTest::TearDown();
     }
-    void clickNaikan()
+    // The plan bar keeps its interior key hidden, so no user clicks it: the
+    // tests call the key's handler.
+    void runNaikanHandler()
     {
-        platform::ToolbarButton& b = form->button(QStringLiteral("kNaikan"));
-        b.setVisible(true);
-        ASSERT_NE(b.widget(), nullptr);
-        QTest::mouseClick(b.widget(), Qt::LeftButton);
+        EXPECT_FALSE(form->button(QStringLiteral("kNaikan")).Visible());
+        form->RunButton(QStringLiteral("kNaikan"));
         QCoreApplication::processEvents();
     }
     std::vector<int16_t> countsOf(const char* builder) const
@@ -152,9 +152,9 @@ protected:
     BoxHouse::Nodes nodes;
 };
 
-TEST_F(HouseModelBuildTest, InteriorKeyBuildsTheHouseBehindTheWaitWindow)
+TEST_F(HouseModelBuildTest, HiddenInteriorKeysHandlerBuildsTheHouseBehindTheWaitWindow)
 {
-    clickNaikan();
+    runNaikanHandler();
     ASSERT_FALSE(gSeen.empty());
     int16_t last = 0;
     for (const Seen& s : gSeen) {
@@ -192,15 +192,15 @@ TEST_F(HouseModelBuildTest, InteriorKeyBuildsTheHouseBehindTheWaitWindow)
     // Two builds give the same faces under the same keys, the interior's
     // included.
     const std::vector<ModelCheck::Key> keys = ModelCheck::MarkKeys();
-    clickNaikan();
+    runNaikanHandler();
     EXPECT_EQ(ModelCheck::MarkKeys(), keys);
 }
 
-TEST_F(HouseModelBuildTest, AFailingBuilderIsReportedAndTheModelIsNotReady)
+TEST_F(HouseModelBuildTest, HiddenInteriorKeysHandlerReportsAFailingBuilderAndTheModelIsNotReady)
 {
     gThrowInKabe = true;
     const int pointer = platform::screenMousePointer();
-    clickNaikan();
+    runNaikanHandler();
     EXPECT_EQ(ui->msgBoxPrompts(),
               (QStringList{QStringLiteral("壁を作れません"), QStringLiteral("エラーにより中断しました。")}));
     for (const auto& c : ui->calls)
@@ -214,7 +214,7 @@ TEST_F(HouseModelBuildTest, AFailingBuilderIsReportedAndTheModelIsNotReady)
     // Mended, the next use builds the whole model.
     gThrowInKabe = false;
     ui->calls.clear();
-    clickNaikan();
+    runNaikanHandler();
     EXPECT_TRUE(ui->calls.empty());
     EXPECT_EQ(gHouseModelReady, -1);
 }

@@ -41,7 +41,7 @@ protected:
         QWidget* key = form->button(QStringLiteral("kKanniSekisan")).widget();
         ASSERT_NE(key, nullptr);
         ASSERT_TRUE(key->isVisible());
-        QTest::mouseClick(key, Qt::LeftButton);
+        EXPECT_USER_CLICK(key);
     }
     void drawRoom(const QString& kind, PlanPoint a, PlanPoint b)
     {
@@ -55,7 +55,10 @@ protected:
         move(b.x, b.y);
         click(b.x, b.y);
     }
-    static void clickBox(platform::CheckBox& c) { QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(6, c.height() / 2)); }
+    static void clickBox(platform::CheckBox& c)
+    {
+        EXPECT_EQ(userinput::click(&c, Qt::LeftButton, {}, QPoint(6, c.height() / 2)), QString());
+    }
 };
 
 TEST_F(KanniSekisanTest, CancelInTheAreaBasisKeepsTheFixedFlagsAndShowsNoEstimate)
@@ -70,7 +73,7 @@ TEST_F(KanniSekisanTest, CancelInTheAreaBasisKeepsTheFixedFlagsAndShowsNoEstimat
         EXPECT_EQ(m.GaiyoText(6).Text(), QStringLiteral("125.40"));
         clickBox(m.Check1(4));
         clickBox(m.Check1(0));
-        QTest::mouseClick(&m.Command1(1), Qt::LeftButton);
+        EXPECT_USER_CLICK(&m.Command1(1));
     });
     clickKey();
     EXPECT_TRUE(seen);
@@ -96,9 +99,9 @@ TEST_F(KanniSekisanTest, ContinueFixesTheCheckedAreasComputesTheDrawnRoomsAndSho
             EXPECT_EQ(k.ValuePanel[0]->Caption(), QStringLiteral("0.00坪"));
             EXPECT_EQ(k.ValuePanel[1]->Caption(), QStringLiteral("4.01坪"));
             EXPECT_EQ(k.ValuePanel[2]->Caption(), QStringLiteral("\\1,283,200"));
-            QTest::mouseClick(&k.Command1(1), Qt::LeftButton);
+            EXPECT_USER_CLICK(&k.Command1(1));
         });
-        QTest::mouseClick(&m.Command1(0), Qt::LeftButton);
+        EXPECT_USER_CLICK(&m.Command1(0));
     });
     clickKey();
     EXPECT_TRUE(estimate);
@@ -183,7 +186,7 @@ TEST_F(KanniSekisanTest, TheAreaBasisNoteShowsWholeAndEveryControlLiesInsideTheD
             const QRect r(w->mapTo(&m, QPoint(0, 0)), w->size());
             EXPECT_TRUE(m.rect().contains(r)) << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
-        QTest::mouseClick(&m.Command1(1), Qt::LeftButton);
+        EXPECT_USER_CLICK(&m.Command1(1));
     });
     clickKey();
     EXPECT_TRUE(seen);

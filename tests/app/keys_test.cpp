@@ -28,6 +28,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
+#include "support/focus_input.h"
 
 namespace {
 
@@ -86,8 +87,14 @@ protected:
             form->activateWindow();
             EXPECT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }));
         }
-        w->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w, key, mods);
+        // The focus goes where Tab could put it; a widget that takes none
+        // (the canvas) leaves the keys to the window's focus.
+        if (w->focusPolicy() == Qt::NoFocus) {
+            EXPECT_USER_KEY_TO(form, key, mods);
+            return;
+        }
+        w->setFocus(Qt::TabFocusReason);
+        EXPECT_USER_KEY_TO(w, key, mods);
     }
     // Runs f on the modal dialog once it is up (the dialog's own event loop
     // runs it). A dialog still open after that fails the test and is hidden,
@@ -110,8 +117,9 @@ protected:
     // A key typed in the dialog where its focus is.
     static void keyInDialog(QWidget& dlg, Qt::Key key)
     {
+        EXPECT_USER_FRONT(&dlg);
         QWidget* target = dlg.focusWidget() ? dlg.focusWidget() : &dlg;
-        QTest::keyClick(target, key);
+        EXPECT_USER_KEY_TO(target, key);
     }
 
     RealStoreServices real;
@@ -200,7 +208,9 @@ TEST_F(KeysTest, EscapeTakesBackTheStepsOfTheRunningCommand)
         if (p->isVisible())
             palette = p;
     ASSERT_NE(palette, nullptr);
-    QTest::keyClick(palette, Qt::Key_Escape);
+    // The window system brings the palette the user clicks into to the front.
+    EXPECT_USER_FRONT(palette);
+    EXPECT_USER_KEY_TO(palette, Qt::Key_Escape);
     EXPECT_EQ(form->cmdStep, 0);
     EXPECT_TRUE(palette->isVisible());
 
@@ -245,7 +255,8 @@ TEST_F(KeysTest, EscapeInTheFittingAndFixturePalettesTakesBackTheStep)
     move(1820, 10);
     click(1820, 10);
     ASSERT_NE(form->cmdStep, atRest);
-    QTest::keyClick(TateguSelectForm::existing(), Qt::Key_Escape);
+    EXPECT_USER_FRONT(TateguSelectForm::existing());
+    EXPECT_USER_KEY_TO(TateguSelectForm::existing(), Qt::Key_Escape);
     EXPECT_EQ(form->cmdStep, atRest);
     EXPECT_TRUE(TateguSelectForm::existing()->isVisible());
     EXPECT_TRUE(nodesOf(form->GetTateguType(), ObjKind::Tategu).empty());
@@ -257,7 +268,8 @@ TEST_F(KeysTest, EscapeInTheFittingAndFixturePalettesTakesBackTheStep)
     move(910, 910);
     click(910, 910);
     ASSERT_EQ(form->cmdStep, 1);
-    QTest::keyClick(BihinSelectForm::existing(), Qt::Key_Escape);
+    EXPECT_USER_FRONT(BihinSelectForm::existing());
+    EXPECT_USER_KEY_TO(BihinSelectForm::existing(), Qt::Key_Escape);
     EXPECT_EQ(form->cmdStep, 0);
     EXPECT_TRUE(BihinSelectForm::existing()->isVisible());
     EXPECT_TRUE(nodesOf(form->GetRoomType(), ObjKind::Bihin).empty());
@@ -324,13 +336,20 @@ TEST_F(KeysTest, PlanDialogsTakeEscapeAsCancelAndEnterAsTheirDefault)
     whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
     click(5000, 3000, Qt::RightButton);
     EXPECT_EQ(pointsOf(room), turned);
-    whenModal([](QWidget& d) {
+    whenModal([this](QWidget& d) {
+        // The dialog opens on the press: the user lets the button go first.
+        release(5000, 3000, Qt::RightButton);
         auto& p = static_cast<PointMoveForm&>(d);
-        p.Text1->setText(QStringLiteral("100"));
-        p.Text1->setFocus();
+        // The box opens with the focus elsewhere: clicked into, its text
+        // marked from the start to the end, typed over.
+        EXPECT_USER_CLICK_TO_TYPE(p.Text1);
+        EXPECT_USER_KEY_TO(p.Text1, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_USER_KEY_TO(p.Text1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_USER_TYPE_TO(p.Text1, QStringLiteral("100"));
+        EXPECT_EQ(p.Text1->Text(), QStringLiteral("100"));
         keyInDialog(d, Qt::Key_Return);
     });
-    click(5000, 3000, Qt::RightButton);
+    press(5000, 3000, Qt::RightButton);
     EXPECT_NE(pointsOf(room), turned);
     EXPECT_EQ(PointMoveForm::existing(), nullptr);
 }
@@ -340,7 +359,7 @@ TEST_F(KeysTest, PlanDialogsTakeEscapeAsCancelAndEnterAsTheirDefault)
 TEST_F(KeysTest, GridDialogSitsAboveTheStoreyButtonsAndClosesByButtonOrEscape)
 {
     for (int how = 0; how < 2; ++how) {
-        QTest::mouseClick(form->Label1, Qt::LeftButton);
+        EXPECT_USER_CLICK(form->Label1);
         GridForm* dlg = GridForm::existing();
         ASSERT_NE(dlg, nullptr);
         ASSERT_TRUE(dlg->isVisible());
@@ -355,9 +374,10 @@ TEST_F(KeysTest, GridDialogSitsAboveTheStoreyButtonsAndClosesByButtonOrEscape)
         EXPECT_LT(frame.bottom(), pitch.top());
         if (how == 0) {
             ASSERT_NE(dlg->cmdClose, nullptr);
-            QTest::mouseClick(dlg->cmdClose, Qt::LeftButton);
+            EXPECT_USER_CLICK(dlg->cmdClose);
         } else {
-            QTest::keyClick(dlg->Combo1, Qt::Key_Escape);
+            EXPECT_USER_FRONT(dlg);
+            EXPECT_USER_KEY_TO(dlg->Combo1, Qt::Key_Escape);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(GridForm::isInstanceLoaded()) << how;

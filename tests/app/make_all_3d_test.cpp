@@ -114,7 +114,7 @@ TEST_F(MakeAll3DTest, PerspectiveKeyBuildsTheModelThenShowsThePerspectiveWindowM
     poll.start();
     platform::ToolbarButton& b = form->button(QStringLiteral("kPers"));
     ASSERT_NE(b.widget(), nullptr);
-    QTest::mouseClick(b.widget(), Qt::LeftButton);
+    EXPECT_USER_CLICK(b.widget());
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(progressLoaded) << "the progress window is gone before the perspective window shows";
@@ -152,7 +152,7 @@ TEST_F(MakeAll3DTest, MovingAllStoreysMovesTheSavedCamerasButNotTheCurrentOne)
     QTimer::singleShot(0, [] {
         AllMoveForm* d = AllMoveForm::existing();
         ASSERT_NE(d, nullptr);
-        d->cmdCentre->click();
+        EXPECT_USER_CLICK(d->cmdCentre);
     });
     form->mnu(QStringLiteral("mnuAllMove")).Click();
     const PlanPoint after = gDrawNode[Drawlinks[1].First].Points[0];

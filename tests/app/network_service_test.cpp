@@ -23,6 +23,7 @@
 #include "estimate/finish/client_form.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan_window_fixture.h"
+#include "support/user_input.h"
 #include "platform/io/ini.h"
 #include "platform/io/user_data.h"
 #include "program/settings_files.h"
@@ -224,7 +225,7 @@ protected:
                     before(f);
                 f.Text1->lineEdit()->selectAll();
                 f.Text1->lineEdit()->insert(mail);
-                QTest::mouseClick(f.SSCommand1, Qt::LeftButton);
+                EXPECT_USER_CLICK(f.SSCommand1);
                 for (int k = 0; k < 1000 && f.isVisible() && !(done && done(f)); ++k)
                     QTest::qWait(5);
                 seen.status = f.SSPanel1->Caption();

@@ -16,6 +16,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/cp932.h"
+#include "support/focus_input.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -99,10 +100,10 @@ private:
             first_(*k);
             first_ = {};
         } else if (!step.first.isEmpty()) {
-            k->Text1->lineEdit()->selectAll();
-            QTest::keyClicks(k->Text1->lineEdit(), step.first);
+            EXPECT_USER_CLICK_TO_TYPE(k->Text1);
+            EXPECT_USER_TYPE_OVER(k->Text1, step.first);
         }
-        QTest::mouseClick(&k->SSCommand3(step.second ? 0 : 1), Qt::LeftButton);
+        EXPECT_USER_CLICK(&k->SSCommand3(step.second ? 0 : 1));
     }
     std::vector<std::pair<QString, bool>> steps_;
     std::function<void(KeisanForm&)> first_;
@@ -268,7 +269,7 @@ protected:
                 continue;
             QTreeWidget* tree = k.TreeView1->treeWidget();
             const QPoint at = tree->visualItemRect(n.item()).center();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_EQ(userinput::click(tree->viewport(), Qt::LeftButton, {}, at), QString());
             return;
         }
         ADD_FAILURE() << "no node " << name.toStdString();
@@ -276,7 +277,8 @@ protected:
     static void doubleClickList(KeisanForm& k)
     {
         QTreeWidget* tree = k.TreeView1->treeWidget();
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(2, tree->viewport()->height() - 2));
+        EXPECT_EQ(userinput::doubleClick(tree->viewport(), Qt::LeftButton, {}, QPoint(2, tree->viewport()->height() - 2)),
+                  QString());
     }
 };
 
@@ -288,9 +290,10 @@ TEST_F(FormulaEditorTest, ListsByModeAndCategoryAndInsertsAtTheCaret)
     EditorAnswers editor({{QString(), true}}, [&](KeisanForm& k) {
         // Rooms' mode: "ra" and "ea" only.
         seen << listed(k).join(QLatin1Char(','));
-        k.SSOption1(1).setValue(true);
+        EXPECT_USER_CLICK(&k.SSOption1(1));
         seen << listed(k).join(QLatin1Char(','));
-        // The hidden "全て": every formula not of mode "s".
+        // The hidden "全て" (no user clicks it; set as the program sets it):
+        // every formula not of mode "s".
         k.SSOption1(5).setValue(true);
         seen << listed(k).join(QLatin1Char(','));
         // Nothing clicked yet: a double click inserts nothing.
@@ -299,16 +302,18 @@ TEST_F(FormulaEditorTest, ListsByModeAndCategoryAndInsertsAtTheCaret)
         seen << k.Text1->Text();
         // An operator at the caret, then a call form.
         k.Text1->lineEdit()->setCursorPosition(1);
-        QTest::mouseClick(&k.SSCommand2(0), Qt::LeftButton);
-        k.SSOption1(4).setValue(true);
+        EXPECT_USER_CLICK(&k.SSCommand2(0));
+        EXPECT_USER_CLICK(&k.SSOption1(4));
         clickNode(k, QStringLiteral("最大"));
         seen << k.Label3->Caption();
-        QTest::mouseDClick(k.TreeView1->treeWidget()->viewport(), Qt::LeftButton, {},
-                           k.TreeView1->treeWidget()->visualItemRect(k.TreeView1->Nodes(1).item()).center());
+        EXPECT_EQ(userinput::doubleClick(k.TreeView1->treeWidget()->viewport(), Qt::LeftButton, {},
+                                         k.TreeView1->treeWidget()->visualItemRect(k.TreeView1->Nodes(1).item()).center()),
+                  QString());
         seen << k.Text1->Text();
-        QTest::mouseClick(&k.SSCommand1(0), Qt::LeftButton);
+        EXPECT_USER_CLICK(&k.SSCommand1(0));
         seen << k.Text1->Text();
-        QTest::keyClicks(k.Text1->lineEdit(), QStringLiteral("2*3"));
+        EXPECT_USER_CLICK_TO_TYPE(k.Text1);
+        EXPECT_USER_TYPE_TO(k.Text1, QStringLiteral("2*3"));
     });
     form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("床面積,周長"), QStringLiteral("幅木"),

@@ -17,6 +17,8 @@
 #include "app/dialogs/kai_copy_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "support/menu_input.h"
+#include "support/when_shown.h"
 
 namespace {
 std::vector<int16_t> order(int16_t list)
@@ -39,7 +41,26 @@ void expectLinksConsistent(int16_t list)
 
 class PlanWideTest : public CanvasInputTest {
 protected:
-    void clickMenu(const char* name) { form->mnu(QString::fromLatin1(name)).Click(); }
+    // Chosen through the menu bar of the shown window, as the user does.
+    void clickMenu(const char* name)
+    {
+        shown();
+        EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(name)).action()), QString()) << name;
+    }
+    // Items the menus hide: their handlers.
+    void runHiddenItemsHandler(const char* name)
+    {
+        platform::MenuItem& m = form->mnu(QString::fromLatin1(name));
+        EXPECT_FALSE(m.Visible()) << name;
+        m.Click();
+    }
+    // Items of the canvas's pop-up menu: their handlers.
+    void runPopupItemsHandler(const char* name)
+    {
+        platform::MenuItem& m = form->mnu(QString::fromLatin1(name));
+        EXPECT_TRUE(userinput::menuPath(form, m.action()).isEmpty()) << name << " is in the menu bar";
+        m.Click();
+    }
     void selectOnly(int16_t n)
     {
         form->ClearAllSelect();
@@ -47,26 +68,26 @@ protected:
     }
 };
 
-TEST_F(PlanWideTest, MoveTopAndBottomReorderTheListOfTheSelectedElement)
+TEST_F(PlanWideTest, MoveTopAndBottomHandlersReorderTheListOfTheSelectedElement)
 {
     // Linked at the head: the list runs c, b, a.
     const int16_t a = add(1, ObjKind::Room), b = add(1, ObjKind::Room), c = add(1, ObjKind::Room);
     ASSERT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
     selectOnly(a);
-    clickMenu("mnuMoveTop");
+    runPopupItemsHandler("mnuMoveTop");
     EXPECT_EQ(order(1), (std::vector<int16_t>{a, c, b}));
     expectLinksConsistent(1);
     selectOnly(a);
-    clickMenu("mnuMoveBottom");
+    runPopupItemsHandler("mnuMoveBottom");
     EXPECT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
     expectLinksConsistent(1);
     // Already at the wanted end: nothing changes.
     selectOnly(c);
-    clickMenu("mnuMoveTop");
+    runPopupItemsHandler("mnuMoveTop");
     EXPECT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
     // No selection: nothing happens.
     form->ClearAllSelect();
-    clickMenu("mnuMoveBottom");
+    runPopupItemsHandler("mnuMoveBottom");
     EXPECT_EQ(order(1), (std::vector<int16_t>{c, b, a}));
 
     // A two-node list: the first moved to the end leaves the other first.
@@ -88,14 +109,13 @@ TEST_F(PlanWideTest, ExchangingStoreysOneAndThreeSwapsTheirListsAndRoofCodes)
     const int16_t fixture = add(11, ObjKind::Bihin, 1), kiso = add(14, ObjKind::Kiso, 1);
     CommonModule::MarkSaved();
     form->curKai = 1;
-    QTimer::singleShot(0, [] {
-        KaiCopyForm* d = KaiCopyForm::existing();
-        ASSERT_NE(d, nullptr);
+    whenShown<KaiCopyForm>([](KaiCopyForm& dlg) {
+        KaiCopyForm* d = &dlg;
         EXPECT_EQ(d->Label1->Caption(), QStringLiteral("1階の図面と"));
         EXPECT_EQ(d->Option1[0]->Caption(), QStringLiteral("2階"));
         EXPECT_EQ(d->Option1[1]->Caption(), QStringLiteral("3階"));
-        d->Option1[1]->click();
-        d->cmdRun->click();
+        EXPECT_USER_CLICK(d->Option1[1]);
+        EXPECT_USER_CLICK(d->cmdRun);
     });
     clickMenu("mnuKaiCopy");
     EXPECT_EQ(order(3), (std::vector<int16_t>{room1}));
@@ -116,7 +136,7 @@ TEST_F(PlanWideTest, ExchangingStoreysOneAndThreeSwapsTheirListsAndRoofCodes)
     EXPECT_TRUE(CommonModule::IsModifiedSinceSave());
 
     // キャンセル: nothing moves.
-    QTimer::singleShot(0, [] { KaiCopyForm::existing()->cmdCancel->click(); });
+    whenShown<KaiCopyForm>([](KaiCopyForm& d) { EXPECT_USER_CLICK(d.cmdCancel); });
     clickMenu("mnuKaiCopy");
     EXPECT_EQ(order(3), (std::vector<int16_t>{room1}));
 }
@@ -138,10 +158,9 @@ TEST_F(PlanWideTest, MoveAllToTheCentreOrTheTopLeftSnapsToTheModule)
         const int16_t room = add(1, ObjKind::Room, 0, {{1000, 2000}, {9000, 2000}, {9000, 8000}, {1000, 8000}});
         const int16_t line = HojyoModule::AddHojyoLine({1000, 0}, {1000, 9000}, 1, HojyoModule::kAuxLine);
         ui->calls.clear();
-        QTimer::singleShot(0, [c] {
-            AllMoveForm* d = AllMoveForm::existing();
-            ASSERT_NE(d, nullptr);
-            (c.topLeft ? d->cmdTopLeft : d->cmdCentre)->click();
+        whenShown<AllMoveForm>([c](AllMoveForm& dlg) {
+            AllMoveForm* d = &dlg;
+            EXPECT_USER_CLICK(c.topLeft ? d->cmdTopLeft : d->cmdCentre);
         });
         clickMenu("mnuAllMove");
         EXPECT_EQ(gDrawNode[room].Points[0], (PlanPoint{1000 + c.shift.x, 2000 + c.shift.y})) << c.message;
@@ -156,7 +175,7 @@ TEST_F(PlanWideTest, MoveAllToTheCentreOrTheTopLeftSnapsToTheModule)
     }
 }
 
-TEST_F(PlanWideTest, DimensionValueIsTypedInTheNumberDialog)
+TEST_F(PlanWideTest, DimensionValueHandlerAsksInTheNumberDialog)
 {
     const int16_t room = add(1, ObjKind::Room);
     const int16_t dim = add(1, ObjKind::Sunpou, 0, {{0, 0}, {1820, 0}, {1820, 300}});
@@ -180,12 +199,13 @@ TEST_F(PlanWideTest, DimensionValueIsTypedInTheNumberDialog)
             d->Text1->setText(QStringLiteral("abc"));
             okEnabledForText = d->cmdOK->isEnabled();
             d->Text1->setText(s.typed);
-            if (s.ok)
-                d->cmdOK->click();
-            else
+            if (s.ok) {
+                EXPECT_USER_CLICK(d->cmdOK);
+            } else {
                 d->close();
+            }
         });
-        clickMenu("mnuSunpouValue");
+        runPopupItemsHandler("mnuSunpouValue");
         EXPECT_TRUE(sawDefault);
         EXPECT_FALSE(okEnabledForText) << "OK waits for a number";
         EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, s.expected);
@@ -193,7 +213,7 @@ TEST_F(PlanWideTest, DimensionValueIsTypedInTheNumberDialog)
     }
     // A room first on the chain is not a dimension line: no dialog.
     selectOnly(room);
-    clickMenu("mnuSunpouValue");
+    runPopupItemsHandler("mnuSunpouValue");
     EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, QStringLiteral("2000"));
 }
 
@@ -220,13 +240,13 @@ TEST_F(PlanWideTest, RotatingAllStoreysTurnsEverythingAboutTheMiddleOfTheDrawing
         bool turns;
     };
     for (const Step& s : {Step{QStringLiteral("0.0005"), false}, Step{QStringLiteral("90"), true}}) {
-        QTimer::singleShot(0, [&] {
-            KaitenSetForm* d = KaitenSetForm::existing();
-            ASSERT_NE(d, nullptr);
+        whenShown<KaitenSetForm>([&](KaitenSetForm& dlg) {
+            KaitenSetForm* d = &dlg;
             d->Text1->setText(s.angle);
-            d->OKButton->click();
-            if (d->isVisible())
-                d->CancelButton->click();
+            EXPECT_USER_CLICK(d->OKButton);
+            if (d->isVisible()) {
+                EXPECT_USER_CLICK(d->CancelButton);
+            }
         });
         clickMenu("mnuZenKaiten");
         EXPECT_EQ(KaitenSetForm::existing(), nullptr);
@@ -254,14 +274,14 @@ TEST_F(PlanWideTest, MirroringAllStoreysUpwardsLeavesFixturesInPlace)
         EXPECT_EQ(gSelectChain[list].Count, 0);
 }
 
-TEST_F(PlanWideTest, OptionMenuSwitchesTheOuterWallThicknessAndRebuildsTheFixtureCache)
+TEST_F(PlanWideTest, HiddenOptionItemsHandlersSwitchTheOuterWallThicknessAndRebuildTheFixtureCache)
 {
     const int16_t half = gKabeAtu[1];
     gKabeAtuHalf = half;
-    clickMenu("mnuGaihekiAtumi");
+    runHiddenItemsHandler("mnuGaihekiAtumi");
     EXPECT_EQ(gKabeAtuHalf, 3 * half);
     EXPECT_TRUE(form->mnu(QStringLiteral("mnuGaihekiAtumi")).Checked());
-    clickMenu("mnuGaihekiAtumi");
+    runHiddenItemsHandler("mnuGaihekiAtumi");
     EXPECT_EQ(gKabeAtuHalf, half);
     EXPECT_FALSE(form->mnu(QStringLiteral("mnuGaihekiAtumi")).Checked());
 
@@ -275,14 +295,14 @@ TEST_F(PlanWideTest, OptionMenuSwitchesTheOuterWallThicknessAndRebuildsTheFixtur
     f.write("stale");
     f.close();
     ui->pushMsgBoxAnswer(vb::vbCancel);
-    clickMenu("mnuUpdateBihinList");
+    runHiddenItemsHandler("mnuUpdateBihinList");
     EXPECT_EQ(ui->msgBoxPrompts().back(), QStringLiteral("備品の設定を更新します。"));
     QFile kept(cache);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("stale"));
     kept.close();
     ui->pushMsgBoxAnswer(vb::vbOK);
-    clickMenu("mnuUpdateBihinList");
+    runHiddenItemsHandler("mnuUpdateBihinList");
     QFile fresh(cache);
     if (fresh.open(QIODevice::ReadOnly))
         EXPECT_NE(fresh.readAll(), QByteArray("stale"));

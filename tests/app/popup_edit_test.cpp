@@ -14,6 +14,7 @@
 #include "model3d/store/td_module.h"
 #include "plan/model/copy_buffer.h"
 #include "platform/ui/menu.h"
+#include "support/focus_input.h"
 
 namespace {
 QAction* findAction(QMenu* menu, const QString& caption)
@@ -60,7 +61,7 @@ protected:
                 inside(menu);
             QAction* a = pick.isEmpty() ? nullptr : findAction(menu, pick);
             if (a && a->isEnabled())
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                EXPECT_EQ(userinput::click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center()), QString());
             if (menu->isVisible())
                 menu->close();
         });
@@ -68,8 +69,9 @@ protected:
         // The middle of the canvas: the select command's popup does not
         // depend on where it opens.
         const QPoint at = form->mainCanvas->rect().center();
-        QTest::mousePress(form->mainCanvas, Qt::RightButton, {}, at);
-        QTest::mouseRelease(form->mainCanvas, Qt::RightButton, {}, at);
+        shown();
+        EXPECT_EQ(userinput::press(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
         return opened;
     }
     int16_t room(int16_t list, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -213,7 +215,7 @@ TEST_F(PopupEditTest, SelectAllTakesTheStoreysPlanButNotSymbolsOrGroupMembers)
     const int16_t other = room(2, 0, 0, 910, 910);
     form->show();
     QApplication::setActiveWindow(form);
-    QTest::keyClick(form, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_USER_KEY_TO(form, Qt::Key_A, Qt::ControlModifier);
     auto sel = [](int16_t n) { return bool(gDrawNode[n].Kind & KindFlag::Selected); };
     EXPECT_TRUE(sel(r1));
     EXPECT_TRUE(sel(chair));

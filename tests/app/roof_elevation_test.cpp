@@ -63,10 +63,8 @@ TEST_F(RoofElevationTest, WallPartsShowTheRoofSlabsInTheElevation)
 
     // Choose the front wall of storey 1 from outside, as a user does.
     const QPoint outside = toPixel(ed->picHeimen, 3000, -500);
-    QMouseEvent move(QEvent::MouseMove, QPointF(outside), QPointF(ed->picHeimen->mapToGlobal(outside)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(ed->picHeimen, &move);
-    QTest::mouseClick(ed->picHeimen, Qt::LeftButton, {}, outside);
+    EXPECT_EQ(userinput::move(ed->picHeimen, outside), QString());
+    EXPECT_EQ(userinput::click(ed->picHeimen, Qt::LeftButton, {}, outside), QString());
     ASSERT_TRUE(ed->mKabeChosen);
     std::set<int> seen;
     for (int32_t i = 0; i < ed->mRitumenLineCount; ++i)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/focus_input.h"
 #include "support/user_input.h"
 #include "estimate/modal_answer.h"
 #include "elements/fittings/estimate_db.h"
@@ -69,7 +70,7 @@ protected:
     {
         ModalAnswer<RoomAttrForm> answer({[&](RoomAttrForm& f) {
             step(f);
-            QTest::mouseClick(f.Command3, Qt::LeftButton);
+            EXPECT_USER_CLICK(f.Command3);
         }});
         form->mnu(QStringLiteral("mnuRoomAttrChange")).Click();
         EXPECT_EQ(answer.shown, 1);
@@ -77,9 +78,10 @@ protected:
     // Types into a height box and presses Enter.
     static void typeHeight(RoomAttrForm& f, int box, const QString& text)
     {
-        f.SizeText[size_t(box)]->setText(QString());
-        QTest::keyClicks(f.SizeText[size_t(box)]->lineEdit(), text);
-        QTest::keyClick(f.SizeText[size_t(box)]->lineEdit(), Qt::Key_Return);
+        QWidget* b = f.SizeText[size_t(box)];
+        EXPECT_USER_CLICK_TO_TYPE(b);
+        EXPECT_USER_TYPE_OVER(b, text);
+        EXPECT_USER_KEY_TO(b, Qt::Key_Return);
     }
     static QStringList roomRows(int16_t n)
     {
@@ -156,9 +158,9 @@ TEST_F(RoomAttrFormTest, PatternTypeAndFlagsWriteTheRoomAtOnceKeyboardFlagsDoNot
     edit([&](RoomAttrForm& f) {
         int32_t stamp = gChangeStamp[StampTag::Room];
         // The current square writes nothing.
-        QTest::mouseClick(f.roomStyleSelectLbl[2], Qt::LeftButton);
+        EXPECT_USER_CLICK(f.roomStyleSelectLbl[2]);
         EXPECT_EQ(gChangeStamp[StampTag::Room], stamp);
-        QTest::mouseClick(f.roomStyleSelectLbl[4], Qt::LeftButton);
+        EXPECT_USER_CLICK(f.roomStyleSelectLbl[4]);
         EXPECT_EQ(rec().FillStyle, 4);
         EXPECT_EQ(rec().Flags, 0x70);
         EXPECT_EQ(rec().Color, 0x123456);
@@ -178,21 +180,24 @@ TEST_F(RoomAttrFormTest, PatternTypeAndFlagsWriteTheRoomAtOnceKeyboardFlagsDoNot
         EXPECT_EQ(gDrawNode[node].Code, 0x7E);
 
         // A flag box by mouse: written once the release ticked it.
-        QTest::mouseClick(f.CheckFlag[3], Qt::LeftButton);
+        EXPECT_USER_CLICK(f.CheckFlag[3]);
         QCoreApplication::processEvents();
         EXPECT_EQ(rec().Flags, 0x27E);
         // By keyboard alone: nothing.
-        f.CheckFlag[4]->setFocus();
+        // The focus put there as Tab puts it, the dialog in front.
+        EXPECT_USER_FRONT(&f);
+        ASSERT_TRUE(f.CheckFlag[4]->focusPolicy() & Qt::TabFocus);
+        f.CheckFlag[4]->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         stamp = gChangeStamp[StampTag::Room];
-        QTest::keyClick(f.CheckFlag[4], Qt::Key_Space);
+        EXPECT_USER_KEY_TO(f.CheckFlag[4], Qt::Key_Space);
         QCoreApplication::processEvents();
         EXPECT_EQ(f.CheckFlag[4]->Value(), 1);
         EXPECT_EQ(rec().Flags, 0x27E);
         EXPECT_EQ(gChangeStamp[StampTag::Room], stamp);
 
         // A label mode.
-        QTest::mouseClick(f.roomMeiDsp[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(f.roomMeiDsp[1]);
         QCoreApplication::processEvents();
         EXPECT_EQ(rec().LabelMode, 1);
     });
@@ -203,13 +208,13 @@ TEST_F(RoomAttrFormTest, ColourFromTheDialogCancelWritesNothing)
     edit([&](RoomAttrForm& f) {
         const int32_t stamp = gChangeStamp[StampTag::Room];
         ui->pushColorAnswer({});
-        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        EXPECT_USER_CLICK(f.Command2);
         EXPECT_EQ(gChangeStamp[StampTag::Room], stamp);
         platform::ColorDialogResult chosen;
         chosen.accepted = true;
         chosen.color = 0x00FF00;
         ui->pushColorAnswer(chosen);
-        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        EXPECT_USER_CLICK(f.Command2);
         EXPECT_EQ(rec().Color, 0x00FF00);
         EXPECT_EQ(f.roomImage->FillColor(), 0x00FF00u);
     });
@@ -263,8 +268,8 @@ TEST_F(RoomAttrFormTest, MouldingOutOfRangeDisablesCloseAndOkClearsTheSelection)
 {
     edit([&](RoomAttrForm& f) {
         for (const auto& [text, enabled] : {std::pair{"30001", false}, {"30000", true}, {"0", true}, {"-1", false}}) {
-            f.Text1[0]->setText(QString());
-            QTest::keyClicks(f.Text1[0]->lineEdit(), QString::fromLatin1(text));
+            EXPECT_USER_CLICK_TO_TYPE(f.Text1[0]);
+            EXPECT_USER_TYPE_OVER(f.Text1[0], QString::fromLatin1(text));
             EXPECT_EQ(f.Command1[0]->isEnabled(), enabled) << text;
         }
     });

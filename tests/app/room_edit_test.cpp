@@ -73,6 +73,19 @@ protected:
         gMasterDBPath.clear();
         CanvasInputTest::TearDown();
     }
+    // A row of a list and a check box, clicked as the user clicks them
+    // (a check box by its square).
+    static void clickRow(QListWidget* list, int row)
+    {
+        ASSERT_NE(list->item(row), nullptr) << row;
+        list->scrollToItem(list->item(row));
+        EXPECT_EQ(userinput::click(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center()),
+                  QString());
+    }
+    static void clickBox(QCheckBox* box)
+    {
+        EXPECT_EQ(userinput::click(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)), QString());
+    }
     // A room of the chosen type drawn as a box. The palette goes with the
     // select command, so each new one takes the chosen type.
     int16_t drawBox(PlanPoint a, PlanPoint b)
@@ -247,9 +260,11 @@ protected:
             d->Activate();
             seenSelected = d->List1[0]->ListCount();
             const int shown = d->Option1[1]->Value() ? 1 : 0;
-            d->List1[size_t(shown)]->setListIndex(row);
-            d->Check1->setValue(dropFittings ? 1 : 0);
-            (confirm ? d->cmdOK : d->cmdCancel)->click();
+            clickRow(d->List1[size_t(shown)], row);
+            if ((d->Check1->Value() != 0) != dropFittings)
+                clickBox(d->Check1);
+            EXPECT_EQ(d->Check1->Value() != 0, dropFittings);
+            EXPECT_USER_CLICK(confirm ? d->cmdOK : d->cmdCancel);
         });
         form->mnu(QStringLiteral("mnuRoomConnect")).Click();
     }
@@ -322,10 +337,11 @@ TEST_F(RoomEditTest, MergeTakesTheRoomListRowAndCanDropTheDoorBetween)
         RoomConnectDlgForm* d = RoomConnectDlgForm::existing();
         ASSERT_NE(d, nullptr);
         d->Activate();
-        d->Option1[1]->click();   // all room types
-        d->List1[1]->setListIndex(1);   // 洋室
-        d->Check1->setValue(1);
-        d->cmdOK->click();
+        EXPECT_USER_CLICK(d->Option1[1]);   // all room types
+        clickRow(d->List1[1], 1);   // 洋室
+        clickBox(d->Check1);
+        EXPECT_EQ(d->Check1->Value(), 1);
+        EXPECT_USER_CLICK(d->cmdOK);
     });
     form->mnu(QStringLiteral("mnuRoomConnect")).Click();
     const auto rooms = nodesOf(1, ObjKind::Room);
@@ -361,7 +377,7 @@ TEST_F(RoomEditTest, CancelledMergeChangesNothingAndEmptySelectionOffersAllTypes
         allShown = d->Option1[1]->Value() && d->List1[1]->isVisible() && !d->List1[0]->isVisible();
         selectedDisabled = !d->Option1[0]->isEnabled();
         EXPECT_EQ(d->List1[1]->ListIndex(), 0);
-        d->cmdCancel->click();
+        EXPECT_USER_CLICK(d->cmdCancel);
     });
     const auto before = pointsOf(Drawlinks[1].First);
     form->mnu(QStringLiteral("mnuRoomConnect")).Click();
@@ -379,19 +395,23 @@ TEST_F(RoomEditTest, MergeDialogListsAndDoubleClick)
     d.SetAllList(QStringLiteral("和室"), 2);
     d.SetAllList(QStringLiteral("洋室"), 3);
     d.SetSelectList(QStringLiteral("洋室"), 3);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.Activate();
     EXPECT_TRUE(d.Option1[0]->isEnabled());
     EXPECT_EQ(d.GetListIndex().value_or(-1), 3);
-    d.Option1[1]->click();
+    EXPECT_USER_CLICK(d.Option1[1]);
     EXPECT_EQ(d.GetListIndex().value_or(-1), 2);   // each list keeps its own row
-    d.Option1[0]->click();
+    EXPECT_USER_CLICK(d.Option1[0]);
     EXPECT_EQ(d.GetListIndex().value_or(-1), 3);
     d.DelFromAllRoomList(9);
     EXPECT_EQ(d.List1[1]->ListCount(), 2);
     d.DelFromAllRoomList(2);
     EXPECT_EQ(d.List1[1]->ListCount(), 1);
     EXPECT_FALSE(d.GetOK());
-    d.List1[0]->DblClick();
+    EXPECT_EQ(userinput::doubleClick(d.List1[0]->viewport(), Qt::LeftButton, {},
+                                     d.List1[0]->visualItemRect(d.List1[0]->item(0)).center()),
+              QString());
     EXPECT_TRUE(d.GetOK());
     RoomConnectDlgForm::unload();
 }
@@ -520,6 +540,18 @@ protected:
             out.push_back(form->movePts[i]);
         return out;
     }
+    // The right click that opens the distance dialog on its press: the user
+    // lets the button go, then works the dialog.
+    void rightClickAnswered(double x, double y, std::function<void(PointMoveForm&)> act)
+    {
+        QTimer::singleShot(0, [=, this] {
+            release(x, y, Qt::RightButton);
+            PointMoveForm* d = PointMoveForm::existing();
+            ASSERT_NE(d, nullptr);
+            act(*d);
+        });
+        press(x, y, Qt::RightButton);
+    }
     int16_t left = -1, right = -1;
 };
 
@@ -528,14 +560,11 @@ TEST_F(PointMove, SharedEdgeMovesInBothRoomsAndTheMarksFollow)
     rect(1700, -100, 1900, 2800);
     EXPECT_EQ(marks(), (std::vector<PlanPoint>{{1800, 0}, {1800, 2700}}));
     const double before = gRoomRec[gDrawNode[left].RecIndex].Area;
-    QTimer::singleShot(0, [] {
-        PointMoveForm* d = PointMoveForm::existing();
-        ASSERT_NE(d, nullptr);
-        d->Option1[1]->click();   // right
-        d->Text1->setText(QStringLiteral("100"));
-        d->cmdOK->click();
+    rightClickAnswered(500, 500, [](PointMoveForm& d) {
+        EXPECT_USER_CLICK(d.Option1[1]);   // right
+        d.Text1->setText(QStringLiteral("100"));
+        EXPECT_USER_CLICK(d.cmdOK);
     });
-    click(500, 500, Qt::RightButton);
     EXPECT_EQ(pointsOf(left), (std::vector<PlanPoint>{{0, 0}, {1900, 0}, {1900, 2700}, {0, 2700}}));
     EXPECT_EQ(pointsOf(right), (std::vector<PlanPoint>{{1900, 0}, {3600, 0}, {3600, 2700}, {1900, 2700}}));
     EXPECT_EQ(marks(), (std::vector<PlanPoint>{{1900, 0}, {1900, 2700}}));
@@ -565,15 +594,12 @@ TEST_F(PointMove, RectangleBordersCtrlToggleAndBadDistance)
     // A distance that does not read beeps and keeps the dialog open.
     const int before = beeps();
     bool stillOpen = false;
-    QTimer::singleShot(0, [&] {
-        PointMoveForm* d = PointMoveForm::existing();
-        ASSERT_NE(d, nullptr);
-        d->Text1->setText(QString());
-        d->cmdOK->click();
-        stillOpen = d->isVisible();
-        d->cmdCancel->click();
+    rightClickAnswered(500, 500, [&](PointMoveForm& d) {
+        d.Text1->setText(QString());
+        EXPECT_USER_CLICK(d.cmdOK);
+        stillOpen = d.isVisible();
+        EXPECT_USER_CLICK(d.cmdCancel);
     });
-    click(500, 500, Qt::RightButton);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(beeps(), before + 1);
     EXPECT_EQ(pointsOf(left), (std::vector<PlanPoint>{{0, 0}, {1800, 0}, {1800, 2700}, {0, 2700}}));

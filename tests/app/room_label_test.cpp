@@ -10,6 +10,7 @@
 #include "app/dialogs/room_name_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "support/popup_input.h"
 
 namespace {
 class RoomLabelTest : public CanvasInputTest {
@@ -27,22 +28,22 @@ protected:
     }
     RoomRec& rec(int16_t n) { return gRoomRec[gDrawNode[n].RecIndex]; }
     // Right click, then the popup's 部屋名表示 item of that caption.
-    void chooseSizeDisplay(const QString& caption)
+    // `refused`: why the item cannot be chosen, when it cannot.
+    void chooseSizeDisplay(const QString& caption, const QString& refused = {})
     {
-        QTimer::singleShot(0, [caption] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        bool opened = false;
+        QTimer::singleShot(0, [caption, refused, &opened] {
+            QMenu* menu = userinput::openPopup();
             if (!menu)
                 return;
-            for (QAction* a : menu->actions())
-                if (a->text() == QStringLiteral("部屋名表示") && a->menu() && a->isEnabled())
-                    for (QAction* s : a->menu()->actions())
-                        if (s->text() == caption)
-                            s->trigger();
-            menu->close();
+            opened = true;
+            EXPECT_EQ(userinput::choosePopup(menu, {QStringLiteral("部屋名表示"), caption}), refused);
         });
+        shown();
         const QPoint at = form->mainCanvas->rect().center();
-        QTest::mousePress(form->mainCanvas, Qt::RightButton, {}, at);
-        QTest::mouseRelease(form->mainCanvas, Qt::RightButton, {}, at);
+        EXPECT_EQ(userinput::press(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        EXPECT_TRUE(opened) << "no pop-up menu opened";
     }
     void nameLabelOver(int16_t node)
     {
@@ -60,7 +61,7 @@ TEST_F(RoomLabelTest, SizeDisplayChangesOnlyTheFirstSelectedRoom)
     form->SetSelect(b, 1);   // b is now first on the chain
     const int32_t stamp = gChangeStamp[StampTag::Room];
     // With two rooms the submenu is disabled: nothing changes.
-    chooseSizeDisplay(QStringLiteral("帖数を表示"));
+    chooseSizeDisplay(QStringLiteral("帖数を表示"), QStringLiteral("部屋名表示 is disabled"));
     EXPECT_EQ(rec(a).LabelMode, 0);
     EXPECT_EQ(rec(b).LabelMode, 0);
 
@@ -110,7 +111,7 @@ TEST_F(RoomLabelTest, ACancelledRoomRenameKeepsTheLabelButCountsAsAChange)
     const int16_t r = room(0);
     nameLabelOver(r);
     const int32_t stamp = gChangeStamp[StampTag::Room];
-    QTimer::singleShot(0, [] { QTest::mouseClick(RoomNameForm::instance().cmdCancel, Qt::LeftButton); });
+    QTimer::singleShot(0, [] { EXPECT_USER_CLICK(RoomNameForm::instance().cmdCancel); });
     form->mnu(QStringLiteral("mnuEditRoomName")).Click();
     EXPECT_EQ(rec(r).LabelText, QStringLiteral("洋室"));
     EXPECT_NE(gChangeStamp[StampTag::Room], stamp);

@@ -37,6 +37,7 @@
 #include "sample_house.h"
 #include "estimate/areas/area_table.h"
 #include "plan/derived/rebuild.h"
+#include "support/focus_input.h"
 #include "support/user_input.h"
 #include "start_fixture.h"
 
@@ -91,13 +92,16 @@ TEST_F(OutlineOpenTest, DamagedFileKeepsTheOutlineOfTheDrawingOnTheScreen)
 
 // Key presses of the text, Japanese characters included (as an input
 // method hands them over: one character at a time).
+// The keys go only to a box that holds the focus of the active window.
 inline void keyText(QWidget* w, const QString& text)
 {
     for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, char(c.unicode()));
-        else
+        if (c.unicode() < 0x80) {
+            EXPECT_USER_TYPE_TO(w, QString(c));
+        } else {
+            EXPECT_EQ(userinput::whyNoKeysTo(w).toStdString(), "");
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
 }
 
@@ -127,10 +131,11 @@ protected:
     static void type(platform::TextBox& box, const QString& text)
     {
         QLineEdit* e = box.lineEdit();
-        QTest::mouseClick(e, Qt::LeftButton);
-        e->selectAll();
+        EXPECT_USER_CLICK_TO_TYPE(e);
+        EXPECT_USER_KEY_TO(e, Qt::Key_End);
+        EXPECT_USER_KEY_TO(e, Qt::Key_Home, Qt::ShiftModifier);
         keyText(e, text);
-        QTest::keyClick(e, Qt::Key_Tab);
+        EXPECT_USER_KEY_TO(e, Qt::Key_Tab);
     }
     // Opens the outline with the toolbar key; step answers the window.
     int openWithKey(std::function<void(SekkeiGaiyoForm&)> step)
@@ -142,7 +147,7 @@ protected:
         QWidget* key = form->button(QStringLiteral("kGaiyou")).widget();
         EXPECT_NE(key, nullptr);
         if (key)
-            QTest::mouseClick(key, Qt::LeftButton);
+            EXPECT_USER_CLICK(key);
         return answer.shown;
     }
     QString preference(const QString& key)
@@ -159,7 +164,7 @@ protected:
 
 };
 
-TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
+TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelAndEscFromTheHiddenItemsHandlerLeaveAll)
 {
     ASSERT_EQ(CommonETCModule::GetFloorLevel(1), 3400);
     const int32_t stamp = gChangeStamp[StampTag::Gaiyou];
@@ -170,7 +175,7 @@ TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
                   EXPECT_EQ(f.TextSiyou(2).Text(), QStringLiteral("9000"));
                   type(f.TextSiyou(4), QStringLiteral("3000"));
                   type(f.gaiyoText(0), QStringLiteral("A邸"));
-                  QTest::mouseClick(&f.Command1(0), Qt::LeftButton);
+                  EXPECT_USER_CLICK(&f.Command1(0));
               }),
               1);
     EXPECT_EQ(SekkeiGaiyoForm::existing(), nullptr);
@@ -187,7 +192,7 @@ TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
     EXPECT_EQ(openWithKey([](SekkeiGaiyoForm& f) {
                   type(f.TextSiyou(4), QStringLiteral("3300"));
                   type(f.gaiyoText(0), QStringLiteral("B邸"));
-                  QTest::mouseClick(&f.Command1(1), Qt::LeftButton);
+                  EXPECT_USER_CLICK(&f.Command1(1));
               }),
               1);
     EXPECT_EQ(gGaiyou, before);
@@ -198,7 +203,7 @@ TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelLeavesAll)
     // The (hidden) menu item opens the same window; Esc is ｷｬﾝｾﾙ.
     ModalAnswer<SekkeiGaiyoForm> esc({[](SekkeiGaiyoForm& f) {
         QApplication::setActiveWindow(&f);
-        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_USER_KEY_TO(&f, Qt::Key_Escape);
     }});
     platform::MenuItem& item = form->mnu(QStringLiteral("mnuSekkeiGaiyou"));
     EXPECT_FALSE(item.Visible());
@@ -220,9 +225,9 @@ TEST_F(OutlineKeyTest, AreasFromTheDrawingReachTheOutlineOnOk)
     countRoomsAsFloor(1);
     QString shown;
     openWithKey([&shown](SekkeiGaiyoForm& f) {
-        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        EXPECT_USER_CLICK(f.Command2);
         shown = f.gaiyoText(8).Text();
-        QTest::mouseClick(&f.Command1(0), Qt::LeftButton);
+        EXPECT_USER_CLICK(&f.Command1(0));
     });
     EXPECT_NE(shown, QStringLiteral("0.00"));
     EXPECT_EQ(gGaiyou.Text[8], shown);

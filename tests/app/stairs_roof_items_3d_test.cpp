@@ -89,7 +89,7 @@ TEST_F(StairsRoofItems3DTest, DrawnStairAndRoofItemsAreBuiltUnderTheirElements)
     PatternSelectForm* palette = PatternSelectForm::existing();
     ASSERT_NE(palette, nullptr);
     palette->Text1->setText(QStringLiteral("910"));
-    QTest::mouseClick(palette->Command1, Qt::LeftButton);
+    EXPECT_USER_CLICK(palette->Command1);
     std::vector<int16_t> made;
     for (int16_t n : nodesOf(1, ObjKind::Kaidan))
         if (std::find(before.begin(), before.end(), n) == before.end())

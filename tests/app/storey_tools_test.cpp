@@ -31,7 +31,7 @@ protected:
         gCurLayer = 0;
         CanvasInputTest::TearDown();
     }
-    void clickStorey(int index) { QTest::mouseClick(form->KaisuBtn[size_t(index)], Qt::LeftButton); }
+    void clickStorey(int index) { EXPECT_USER_CLICK(form->KaisuBtn[size_t(index)]); }
     bool checked(const char* item) const { return form->mnu(QString::fromLatin1(item)).Checked(); }
     QString panel(int i) const { return form->StatusBar1->Panels(i).Text(); }
     // The grid arrows: the buttons of the up-down control, down first.
@@ -137,15 +137,15 @@ TEST_F(StoreyToolsTest, GridArrowsStepTheDivisionAndShowThePitch)
     ASSERT_NE(arrow(true), nullptr);
     ASSERT_NE(arrow(false), nullptr);
 
-    QTest::mouseClick(arrow(true), Qt::LeftButton);
+    EXPECT_USER_CLICK(arrow(true));
     EXPECT_EQ(form->Label1->Caption(), QStringLiteral("227.5"));
     EXPECT_EQ(gGridPitch, 227.5);
     EXPECT_FALSE(rec.calls.isEmpty());
-    QTest::mouseClick(arrow(true), Qt::LeftButton);   // wraps round
+    EXPECT_USER_CLICK(arrow(true));   // wraps round
     EXPECT_EQ(form->Label1->Caption(), QStringLiteral("910."));
-    QTest::mouseClick(arrow(false), Qt::LeftButton);
+    EXPECT_USER_CLICK(arrow(false));
     EXPECT_EQ(form->Label1->Caption(), QStringLiteral("227.5"));
-    QTest::mouseClick(arrow(false), Qt::LeftButton);
+    EXPECT_USER_CLICK(arrow(false));
     EXPECT_EQ(form->Label1->Caption(), QStringLiteral("910."));
 }
 

@@ -26,7 +26,7 @@ TEST_F(TextureSettingsMenuTest, OpensTheExteriorTextureSettingsAndCancelKeepsThe
             return;
         caption = d->windowTitle();
         d->Label1[0]->setCaption(QString());
-        QTest::mouseClick(d->SSCommand1[1], Qt::LeftButton);
+        EXPECT_USER_CLICK(d->SSCommand1[1]);
     });
     form->mnu(QStringLiteral("mnuPersSetting")).Click();
     EXPECT_EQ(caption, QStringLiteral("テクスチャ初期設定"));

@@ -5,6 +5,7 @@
 #include "app/toolbar_table.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
+#include "support/user_input.h"
 
 using platform::tbrPressed;
 using platform::tbrUnpressed;
@@ -132,16 +133,21 @@ TEST_F(PlanWindowTest, ADisabledButtonDoesNothing)
     auto& b = form->button(QStringLiteral("kInputRoom"));
     QWidget* w = b.widget();
     ASSERT_NE(w, nullptr);
+    form->show();
+    QCoreApplication::processEvents();
     // Enabled, a click on it starts room input...
-    QTest::mouseClick(w, Qt::LeftButton);
+    EXPECT_USER_CLICK(w);
     EXPECT_EQ(form->curCmd, 1);
     EXPECT_EQ(b.Value(), tbrPressed);
-    QTest::mouseClick(form->button(QStringLiteral("kSelect")).widget(), Qt::LeftButton);
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kSelect")).widget());
     ASSERT_EQ(form->curCmd, 0);
     ASSERT_EQ(b.Value(), tbrUnpressed);
-    // ...disabled, the same click does nothing.
+    // ...disabled, the same click does nothing: the user's click at its
+    // place reaches the window, not the button.
     b.setEnabled(false);
-    QTest::mouseClick(w, Qt::LeftButton);
+    EXPECT_TRUE(userinput::whyNotClickable(w).endsWith(QStringLiteral(" is disabled")))
+        << userinput::whyNotClickable(w).toStdString();
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, w->mapTo(form, w->rect().center()));
     EXPECT_EQ(form->curCmd, 0);
     EXPECT_EQ(b.Value(), tbrUnpressed);
     // Nor does the handler, for the callers that are not the mouse.

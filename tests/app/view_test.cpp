@@ -140,7 +140,7 @@ TEST_F(CanvasInputTest, AreaZoomStatesAndRectangle)
     auto mm = [](double v) { return double(std::lround(v)); };
     const QPointF lowerRight = landed(3000, 2000), upperLeft = landed(-3000, -2000), dragged = landed(1000, 500);
 
-    QTest::mouseClick(form->button(QStringLiteral("kAreaZoom")).widget(), Qt::LeftButton);
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kAreaZoom")).widget());
     EXPECT_EQ(form->areaZoomMode, 1);
     EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), platform::tbrPressed);
     // A rectangle dragged from lower right to upper left: the outline runs

@@ -14,6 +14,7 @@
 #include "model3d/support/test_house.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
+#include "support/menu_input.h"
 #include "print/printer_module.h"
 #include "program/change_stamps.h"
 #include "platform/ui/controls.h"
@@ -44,18 +45,36 @@ protected:
     void clickKey(const char* key)
     {
         platform::ToolbarButton& b = form->button(QString::fromLatin1(key));
-        b.setVisible(true);
         QWidget* w = b.widget();
         ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton);
+        EXPECT_USER_CLICK(w) << key;
         QCoreApplication::processEvents();
     }
+    // The plan bar hides some keys: no user clicks them, so the tests call
+    // their handlers.
+    void runHiddenKeysHandler(const char* key)
+    {
+        EXPECT_FALSE(form->button(QString::fromLatin1(key)).Visible()) << key;
+        form->RunButton(QString::fromLatin1(key));
+        QCoreApplication::processEvents();
+    }
+    // Through the shown window's menu bar, as the user chooses.
     void choose(const char* item)
     {
+        shown();
+        EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(item)).action()), QString()) << item;
+        QCoreApplication::processEvents();
+    }
+    // Items the menus hide: their handlers, where they have one.
+    void runHiddenItemsHandler(const char* item)
+    {
         platform::MenuItem& m = form->mnu(QString::fromLatin1(item));
-        m.setVisible(true);
-        m.setEnabled(true);
-        m.trigger();
+        bool hidden = false;
+        for (const platform::MenuItem* i = &m; i; i = i->Parent())
+            hidden = hidden || !i->Visible();
+        EXPECT_TRUE(hidden) << item << " is in sight";
+        if (m.Click)
+            m.Click();
         QCoreApplication::processEvents();
     }
 
@@ -79,7 +98,7 @@ protected:
     ScopedBuilders builders;
 };
 
-TEST_F(Views3DMenuTest, ItemsWithoutAnActionChangeNothing)
+TEST_F(Views3DMenuTest, HiddenItemsWithoutAnActionChangeNothingWhenTheirHandlersRun)
 {
     TestHouse::Build();
     QCoreApplication::processEvents();   // the window's first paint
@@ -88,7 +107,7 @@ TEST_F(Views3DMenuTest, ItemsWithoutAnActionChangeNothing)
                              "mnuKanniSekisanOut"}) {
         SCOPED_TRACE(item);
         rec.calls.clear();
-        choose(item);
+        runHiddenItemsHandler(item);
         EXPECT_TRUE(ui->calls.empty());
         EXPECT_TRUE(rec.calls.isEmpty());
         EXPECT_TRUE(Recorders::log.isEmpty());
@@ -96,12 +115,16 @@ TEST_F(Views3DMenuTest, ItemsWithoutAnActionChangeNothing)
     }
 }
 
-TEST_F(Views3DMenuTest, ThreeDItemsWithoutRoomsOnlyRedrawAndClearTheSelection)
+TEST_F(Views3DMenuTest, ThreeDItemsAndTheHiddenKeysAndItemsHandlersWithoutRoomsOnlyRedrawAndClearTheSelection)
 {
     const int16_t fixture = add(11, ObjKind::Bihin, 1, {{0, 0}, {910, 0}, {910, 910}, {0, 910}});
     auto open = [this](const char* what) {
-        if (QByteArray(what).startsWith("mnu"))
+        if (QByteArray(what) == "mnuPrintRitumen")
             choose(what);
+        else if (QByteArray(what) == "kNaikan")
+            runHiddenKeysHandler(what);
+        else if (QByteArray(what) == "mnuPicSaveRitumen")   // in the hidden 画像保存
+            runHiddenItemsHandler(what);
         else
             clickKey(what);
     };
@@ -152,9 +175,10 @@ TEST_F(Views3DMenuTest, ElevationAndPlanImageItemsOpenTheirWindows)
             EXPECT_EQ(d.windowTitle(), QStringLiteral("平面図画像保存"));
             EXPECT_EQ(d.defaultName(), QStringLiteral("1階平面"));
             EXPECT_EQ(d.Check1[0]->Value(), 1);
-            QTest::mouseClick(d.Command1[1], Qt::LeftButton);
+            EXPECT_USER_CLICK(d.Command1[1]);
         }});
-        choose("mnuPicSaveHeimen");
+        // The hidden 画像保存's 平面図 is the same command as 画像に書き出し.
+        choose("mnuBMPWrite");
         EXPECT_EQ(plan.shown, 1);
     }
 }
