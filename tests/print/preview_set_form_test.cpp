@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "print/preview/preview_set_form.h"
+#include "support/item_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(PreviewSetFormTest, LettersInTheSizeBoxDisableSetAndANumberEnablesIt)
         f.Combo2->lineEdit()->selectAll();
         QTest::keyClicks(f.Combo2->lineEdit(), QStringLiteral("abc"));
         EXPECT_FALSE(f.SSCommand1(0).isEnabled());
-        f.Combo2->setListIndex(5);
+        EXPECT_EQ(userinput::chooseComboRow(f.Combo2, 5).toStdString(), "");
         EXPECT_TRUE(f.SSCommand1(0).isEnabled());
         EXPECT_EQ(f.GetUserFontSize(), QStringLiteral("14"));
     });

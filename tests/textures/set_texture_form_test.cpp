@@ -13,12 +13,11 @@
 #include <QTemporaryDir>
 
 #include "support/control_input.h"
+#include "support/item_input.h"
 #include "support/user_input.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QTabBar>
 
 #include "model3d/store/face_marks.h"
@@ -140,16 +139,8 @@ protected:
     {
         const int i = f.Combo1->findText(name);
         ASSERT_GE(i, 0);
-        QComboBox* box = f.Combo1;
-        ASSERT_EQ(userinput::click(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2)).toStdString(), "");
-        QAbstractItemView* list = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000)) << "the set list did not open";
-        // A release soon after the list opened is taken as the end of the opening click.
-        QTest::qWait(QApplication::doubleClickInterval());
-        const QRect r = list->visualRect(list->model()->index(i, 0));
-        EXPECT_EQ(userinput::move(list->viewport(), r.center()).toStdString(), "");
-        EXPECT_EQ(userinput::click(list->viewport(), Qt::LeftButton, {}, r.center()).toStdString(), "");
-        EXPECT_EQ(box->currentIndex(), i);
+        EXPECT_EQ(userinput::chooseComboRow(f.Combo1, i).toStdString(), "");
+        EXPECT_EQ(f.Combo1->currentIndex(), i);
     }
 
     QTemporaryDir dir;
