@@ -73,6 +73,7 @@ public:
     struct Face {
         int32_t id, first, count;
         int16_t NormalFlag, Texture, Shade;
+        int32_t terms; // its span terms in terms_
     };
     struct List {
         std::vector<Face> faces;
@@ -115,11 +116,18 @@ private:
     };
 
     void takeActivations(bool smooth, int32_t from, List& into);
+    // A cell of terms_ for a face joining a list, and back when it leaves.
+    int32_t holdTerms(int32_t face);
+    void dropTerms(int32_t cell) { freeTerms_.push_back(cell); }
 
     List lists_[kLists], next_[kLists];
     std::vector<Face> fresh_;
     std::vector<Activation> activations_;
     std::vector<FaceMark> marks_;
+    // The span terms of the faces on the lists, a cell each: no more cells
+    // than faces on the lists at once, so they stay in the nearest caches.
+    std::vector<SpanTerms> terms_;
+    std::vector<int32_t> freeTerms_;
     uint32_t pass_ = 0;
 };
 

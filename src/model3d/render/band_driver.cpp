@@ -122,15 +122,15 @@ void shadeRamp(BandRows& R, int16_t xa, int16_t xb, int16_t sa, int16_t sb, int3
                                   rowCells({int64_t(R.faceRow->size()), int64_t(R.shadeRow->size())}));
 }
 
-// What drawing a span reads of its face beyond the walk's fields: the
-// texture terms and scales, two lines or three of a large record.
-inline void fetchFaceAhead(int32_t f)
+// What a face joining its list is read for: its walk fields, and the
+// texture terms and scales its span terms are copied from (three lines of
+// a large record); a parallel span reads the same on every row.
+inline void fetchFaceAhead(const TDFace& F)
 {
-    if (const TDFace* F = gTDFace.find(f)) {
-        __builtin_prefetch(&F->TexTerms);
-        __builtin_prefetch(reinterpret_cast<const char*>(&F->TexTerms) + sizeof(TDTexTerms) - 1);
-        __builtin_prefetch(&F->TextureScaleU);
-    }
+    __builtin_prefetch(&F.FirstEdge);
+    __builtin_prefetch(&F.TexTerms);
+    __builtin_prefetch(reinterpret_cast<const char*>(&F.TexTerms) + sizeof(TDTexTerms) - 1);
+    __builtin_prefetch(&F.TextureScaleU);
 }
 
 // The next row's activations read each new edge (two cache lines), its
@@ -155,7 +155,7 @@ struct BucketFetch {
         if (next >= kLag && next - kLag < count)
             if (const TDEdge* E = gTDEdge.find(edges[next - kLag])) {
                 if (const TDFace* F = gTDFace.find(E->Face))
-                    __builtin_prefetch(&F->FirstEdge);
+                    fetchFaceAhead(*F);
                 lists->prefetchFace(E->Face);
             }
         ++next;
@@ -169,17 +169,24 @@ struct BucketFetch {
 
 void spanWalk(BandRows& R, std::vector<RowSpan>& spans, int16_t j, BucketFetch& coming)
 {
+    // A perspective span reads its face's span terms, kept with the lists.
     constexpr std::size_t kAhead = 3;
+    const bool parallel = gTDPerspective == 0;
+    auto fetch = [&](std::size_t k) {
+        if (parallel)
+            if (const TDFace* F = gTDFace.find(spans[k].face))
+                fetchFaceAhead(*F);
+    };
     for (std::size_t k = 0; k < spans.size() && k < kAhead; ++k)
-        fetchFaceAhead(spans[k].face);
+        fetch(k);
     for (std::size_t k = 0; k < spans.size(); ++k) {
         if (k + kAhead < spans.size())
-            fetchFaceAhead(spans[k + kAhead].face);
+            fetch(k + kAhead);
         coming.step();
         RowSpan& s = spans[k];
         guardedStep([&] {
             if (gTDPerspective != 0)
-                s.behind = !SpanPerspective(R, s.face, s.texture, j, s.leftX, s.rightX);
+                s.behind = !SpanPerspective(R, *s.terms, s.face, s.texture, j, s.leftX, s.rightX);
             else
                 SpanParallel(R, s.face, s.texture, j, s.leftX, s.rightX);
         });

@@ -158,12 +158,35 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
 // list rather than along the active lists (nothing between the two changes
 // the lists, the edges or the faces, and by the time a span is drawn the
 // drawing of the ones before it has pushed the records out).
+// What drawing a perspective span reads of its face's plane and texture
+// terms, in one cache line: copied once as the face joins its list rather
+// than read from three lines of the face's large record on every row.
+struct SpanTerms {
+    float depthZ, depthX, depthY;
+    int32_t depthNum, depthXStep;
+    float uGrad1, uGrad2, vGrad1, vGrad2;
+    int32_t uStepFixed, uConstFixed, vStepFixed, vConstFixed;
+    int32_t scaleU, scaleV;
+    bool backSeen; // the plane faces away (the back-face picture's test)
+
+    static SpanTerms of(const TDFace& F)
+    {
+        const TDTexTerms& T = F.TexTerms;
+        return {T.depthZ,      T.depthX,      T.depthY,      T.depthNum,    T.depthXStep,
+                T.uGrad[1],    T.uGrad[2],    T.vGrad[1],    T.vGrad[2],    T.uStepFixed,
+                T.uConstFixed, T.vStepFixed,  T.vConstFixed, F.TextureScaleU, F.TextureScaleV,
+                F.ViewPlane[3] < 0};
+    }
+};
+static_assert(sizeof(SpanTerms) <= 64, "one cache line");
+
 struct RowSpan {
     int32_t face, left, right;
     float leftX, rightX;            // the edges' CurX
     int16_t texture, normalFlag, shade;
     int16_t leftShade, rightShade;  // the edges' shade, smooth faces only
     bool behind = false;            // drawn: wholly behind the depth row
+    const SpanTerms* terms = nullptr;  // the face's, valid until the lists step
 };
 
 // Steps the active faces and edges to the row. With `ahead`, the spans of
@@ -203,7 +226,8 @@ struct BandRows {
 void PrepareSpanRows(BandRows& R);
 // `texture` is the face's map as the span walk found it. False when the
 // span lay wholly behind the depth row and drew nothing.
-bool SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
+bool SpanPerspective(BandRows& R, const SpanTerms& terms, int32_t face, int16_t texture, int16_t row, float leftX,
+                     float rightX);
 void SpanGround(BandRows& R, int32_t face, int16_t row);
 void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
 void RenderBands(int16_t& first, int16_t& end);

@@ -302,12 +302,27 @@ void sortEdges(ActiveLists::Edge* e, int32_t n)
 
 } // namespace
 
+int32_t ActiveLists::holdTerms(int32_t face)
+{
+    const SpanTerms T = SpanTerms::of(gTDFace[face]);
+    if (!freeTerms_.empty()) {
+        const int32_t cell = freeTerms_.back();
+        freeTerms_.pop_back();
+        terms_[std::size_t(cell)] = T;
+        return cell;
+    }
+    terms_.push_back(T);
+    return int32_t(terms_.size()) - 1;
+}
+
 void ActiveLists::reset()
 {
     for (List& l : lists_) {
         l.faces.clear();
         l.edges.clear();
     }
+    terms_.clear();
+    freeTerms_.clear();
     marks_.assign(gTDFace.size(), FaceMark{});
     pass_ = 0;
 }
@@ -323,9 +338,11 @@ void ActiveLists::restore(const Snapshot& from)
     reset();
     for (int32_t k = 0; k < kLists; ++k) {
         lists_[k] = from.lists[k];
-        for (const Face& F : lists_[k].faces)
+        for (Face& F : lists_[k].faces) {
             if (F.id >= 0 && std::size_t(F.id) < marks_.size())
                 marks_[std::size_t(F.id)].listed = true;
+            F.terms = holdTerms(F.id);
+        }
     }
 }
 
@@ -410,6 +427,7 @@ void ActiveLists::nextRow(int16_t y)
                 // Off the list; an edge activated on this row puts it back
                 // at the front.
                 marks_[std::size_t(F.id)].listed = false;
+                dropTerms(F.terms);
                 continue;
             }
             if (activating) {
@@ -432,7 +450,7 @@ void ActiveLists::nextRow(int16_t y)
                     continue;
                 FaceMark& m = marks_[std::size_t(A.face)];
                 const TDFace& P = gTDFace[A.face];
-                Face G{A.face, int32_t(to.edges.size()), 0, P.NormalFlag, P.Texture, P.Shade};
+                Face G{A.face, int32_t(to.edges.size()), 0, P.NormalFlag, P.Texture, P.Shade, holdTerms(A.face)};
                 takeActivations(P.NormalFlag != 0, m.first, to);
                 G.count = int32_t(to.edges.size()) - G.first;
                 if (G.count >= 2)
@@ -461,9 +479,10 @@ void ActiveLists::spans(int32_t list, std::vector<RowSpan>& out) const
         const bool smooth = F.NormalFlag != 0;
         // Pairs left to right; an odd last edge pairs with the first, as
         // the ring walk pairs it.
+        const SpanTerms* terms = &terms_[std::size_t(F.terms)];
         auto add = [&](const Edge& a, const Edge& b) {
             out.push_back({F.id, a.id, b.id, a.CurX, b.CurX, F.Texture, F.NormalFlag, F.Shade,
-                           smooth ? a.Shade : int16_t(0), smooth ? b.Shade : int16_t(0)});
+                           smooth ? a.Shade : int16_t(0), smooth ? b.Shade : int16_t(0), false, terms});
         };
         int32_t k = 0;
         for (; k + 1 < n; k += 2)

@@ -102,19 +102,18 @@ int32_t wrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)
 
 // Everything the perspective and the ground spans share once the map is
 // chosen. False when the span lay behind the depth row (nothing drawn).
-bool fillAndDraw(BandRows& R, const TDFace& F, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
+bool fillAndDraw(BandRows& R, const SpanTerms& T, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
                  int32_t keyColor, bool alwaysAcc, int32_t alpha)
 {
     const TextureMapRec& map = gTDTextureMap[m];
     MapLineRec& r = R.mapLine;
-    const TDTexTerms& T = F.TexTerms;
     const float sx = float(first) + 0.5f - float(gTDRenderView.cx);
     const float sy = float(gTDRenderView.cy) - (float(row) + 0.5f);
     r.xFirst = first;
     r.xLast = last;
     r.keyColor = keyColor;
-    r.uDiv = F.TextureScaleU;
-    r.vDiv = F.TextureScaleV;
+    r.uDiv = T.scaleU;
+    r.vDiv = T.scaleV;
     r.uMask = int32_t(map.width) - 1;
     r.vMask = int32_t(map.height) - 1;
     r.uStep = T.uStepFixed;
@@ -128,8 +127,8 @@ bool fillAndDraw(BandRows& R, const TDFace& F, int32_t face, int16_t row, int16_
     else
         setLong(r.wAcc, double(sx) * T.depthX + (double(sy) * T.depthY + T.depthZ));
     if (alwaysAcc || r.flatMode != -1) {
-        setLong(r.uAcc, double(sx) * r.uStep + double(sy) * T.uGrad[1] + T.uGrad[2]);
-        setLong(r.vAcc, double(sx) * r.vStep + double(sy) * T.vGrad[1] + T.vGrad[2]);
+        setLong(r.uAcc, double(sx) * r.uStep + double(sy) * T.uGrad1 + T.uGrad2);
+        setLong(r.vAcc, double(sx) * r.vStep + double(sy) * T.vGrad1 + T.vGrad2);
     }
     const MapLineRec& rows = R.spanRows;
     if (map.loaded == 0)
@@ -178,9 +177,9 @@ void PrepareSpanRows(BandRows& R)
     r.mapCount = R.mapCount;
 }
 
-bool SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX)
+bool SpanPerspective(BandRows& R, const SpanTerms& terms, int32_t face, int16_t texture, int16_t row, float leftX,
+                     float rightX)
 {
-    const TDFace& F = gTDFace[face];
     const TDRenderViewRec& rv = gTDRenderView;
     int32_t first = truncLong(double(leftX) + 0.5);
     int32_t last = truncLong(double(rightX) + 0.5) - 1;
@@ -191,13 +190,11 @@ bool SpanPerspective(BandRows& R, int32_t face, int16_t texture, int16_t row, fl
         return true;
     int16_t m = texture;
     int32_t key = gTDColorKeyOff != 0 ? -1 : gTDTextureMap[m].transe;
-    // Without a back-face picture (the usual case) the face's view plane,
-    // in another cache line, is not read.
-    if (gTDBackFaceMap != -1 && key == -1 && F.ViewPlane[3] < 0 && !translucent(m))
+    if (gTDBackFaceMap != -1 && key == -1 && terms.backSeen && !translucent(m))
         m = gTDBackFaceMap;
     const MapAttrRec* a = gTDMapAttr.find(m);
     const int32_t alpha = !a || (a->flags & MAT_TRANSLUCENT) ? 128 : 255;
-    return fillAndDraw(R, F, face, row, int16_t(first), int16_t(last), m, key, false, alpha);
+    return fillAndDraw(R, terms, face, row, int16_t(first), int16_t(last), m, key, false, alpha);
 }
 
 void SpanGround(BandRows& R, int32_t face, int16_t row)
@@ -208,7 +205,7 @@ void SpanGround(BandRows& R, int32_t face, int16_t row)
     if (last < first)
         return;
     const int16_t m = F.Texture;
-    fillAndDraw(R, F, face, row, int16_t(first), int16_t(last), m, gTDTextureMap[m].transe, true,
+    fillAndDraw(R, SpanTerms::of(F), face, row, int16_t(first), int16_t(last), m, gTDTextureMap[m].transe, true,
                 (F.Flags & 0x40) ? 128 : 255);
 }
 

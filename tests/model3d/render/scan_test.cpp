@@ -229,8 +229,8 @@ std::string describe(const std::vector<TDModule::RowSpan>& spans)
 
 // The band driver's lists are arrays; the pickers walk the linked lists on
 // the shared tables. Both must give the same spans in the same order (the
-// order decides which of two faces at one depth is drawn), also for lists
-// started from a copy part-way down.
+// order decides which of two faces at one depth is drawn), each with its
+// face's span terms, also for lists started from a copy part-way down.
 TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
 {
     std::vector<int32_t> faces;
@@ -275,6 +275,9 @@ TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
         gTDEdgeShade[e].Shade = int16_t(gTDEdgeShade[e].ShadeFixed / 32768);
         gTDEdgeShade[e].ShadeStep = (e % 5 - 2) * 40000;
     }
+    // A face starting below where the first one ends: it takes the place
+    // that one's terms had.
+    add({{20, 60}, {45, 62}, {30, 95}});
     // A two-sided face (list 3, never drawn) among the others.
     const int32_t twoSided = add({{20, 22}, {80, 28}, {50, 70}});
     for (int32_t e : edgesOf(twoSided))
@@ -285,7 +288,22 @@ TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
     for (int32_t f : faces) {
         gTDFace[f].FirstEdge = -1;
         gTDFace[f].EdgeCount = 0;
+        // Terms told apart by face, for the spans' copies of them.
+        gTDFace[f].TexTerms.depthNum = 1000 + f;
+        gTDFace[f].TexTerms.uGrad[2] = 0.5f * float(f);
+        gTDFace[f].TextureScaleV = 7 * f;
+        gTDFace[f].ViewPlane[3] = f % 2 ? -1 : 1;
     }
+    auto termsOf = [](const TDModule::RowSpan& s) {
+        return s.terms ? std::to_string(s.terms->depthNum) + "/" + std::to_string(s.terms->uGrad2) + "/" +
+                             std::to_string(s.terms->scaleV) + "/" + std::to_string(s.terms->backSeen)
+                       : std::string("none");
+    };
+    auto termsWanted = [](int32_t f) {
+        const TDModule::SpanTerms T = TDModule::SpanTerms::of(gTDFace[f]);
+        return std::to_string(T.depthNum) + "/" + std::to_string(T.uGrad2) + "/" + std::to_string(T.scaleV) + "/" +
+               std::to_string(T.backSeen);
+    };
     TDModule::ActiveLists lists, resumed;
     TDModule::ActiveLists::Snapshot copy;
     lists.reset();
@@ -308,9 +326,13 @@ TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
             const std::vector<TDModule::RowSpan> want = sharedSpans(list);
             lists.spans(list, got);
             ASSERT_EQ(describe(got), describe(want)) << "row " << y << " list " << list;
+            for (const TDModule::RowSpan& s : got)
+                ASSERT_EQ(termsOf(s), termsWanted(s.face)) << "row " << y;
             if (y >= 46) {
                 resumed.spans(list, got);
                 ASSERT_EQ(describe(got), describe(want)) << "resumed, row " << y << " list " << list;
+                for (const TDModule::RowSpan& s : got)
+                    ASSERT_EQ(termsOf(s), termsWanted(s.face)) << "resumed, row " << y;
             }
             spans += int32_t(want.size());
         }
