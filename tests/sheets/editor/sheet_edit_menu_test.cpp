@@ -54,7 +54,7 @@ TEST_F(SheetWindowTest, MakeFaceAddsOneClosedPolygonFromTheSelectedSquareAndUndo
 
 TEST_F(SheetWindowTest, MakeFaceWithoutAnOutlineOnlyRedraws)
 {
-    CADForm& f = open(0);
+    open(0);
     const int16_t page = GetCurrentPart();
     SetElementSelected(AddLineElement({0, 0}, {1000, 0}, 1, 0, 0), 1);
     const int16_t before = GetPartElementCount(page);

@@ -344,7 +344,7 @@ TEST_F(SheetPlaceTest, PageScaleOutsideTheViewScalesCodesAndSizesAtOneHundredth)
 TEST_F(SheetPlaceTest, ScaleItemRecodesTheViewAndScalesItsGroupAboutTheFrameCentre)
 {
     house();
-    CADForm& f = openWindow(0);
+    openWindow(0);
     const int16_t n = count();
     click(bar("k1F"));
     clickOn(2580, 2064);
@@ -364,7 +364,7 @@ TEST_F(SheetPlaceTest, ScaleItemRecodesTheViewAndScalesItsGroupAboutTheFrameCent
 
 TEST_F(SheetPlaceTest, FittingElevationPictureTakesTheNewScaleInItsText)
 {
-    CADForm& f = openWindow(0);
+    openWindow(0);
     PushElementGroup();
     const int16_t pic = AddImageElement({1000, 1000}, 2000, 1000, QString(QChar(1)) + QStringLiteral("見附,0.01"), nullptr);
     AddLineElement({1000, 1000}, {3000, 1000}, 1, 0, 0);
@@ -597,7 +597,7 @@ TEST_F(SheetExpandTest, FixtureTextsAreCopiedOverTheViewWithTheirLeaderEachTime)
     house();
     catalogue();
     const int16_t node = symbol({{1000, 1000}, {1910, 1000}, {3000, 3000}});
-    CADForm& f = openWindow(0);
+    openWindow(0);
     const int16_t n = placeAndPick();
     const int16_t before = count();
     menu(QStringLiteral("編集(&E)"), QStringLiteral("文字を展開"));
