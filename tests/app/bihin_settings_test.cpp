@@ -172,7 +172,7 @@ protected:
             if (f.isVisible())
                 f.hide();
         });
-        form->mnu(QStringLiteral("mnuUserBihinSet")).trigger();
+        chooseItem("mnuUserBihinSet");
         EXPECT_TRUE(ran);
     }
 

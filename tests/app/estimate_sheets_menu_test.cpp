@@ -8,6 +8,7 @@
 
 #include "elements/fittings/estimate_db.h"
 #include "canvas_input_fixture.h"
+#include "support/when_shown.h"
 #include "plan/model/file_io.h"
 
 #include "estimate/sheets/konkyo_form.h"
@@ -42,6 +43,7 @@ protected:
 TEST_F(EstimateSheetsMenuTest, EstimateBasisIsSavedAsCsvInCp932)
 {
     ASSERT_TRUE(gSheetDB.execute(QStringLiteral("UPDATE \"面積表\" SET \"項目\" = '  面積 ', \"面積\" = '12.5' WHERE ID = 1")));
+    // A debug item, hidden from users: its handler.
     form->mnu(QStringLiteral("mnuDispKonkyo")).Click();
     KonkyoForm* k = KonkyoForm::existing();
     ASSERT_NE(k, nullptr);
@@ -70,14 +72,12 @@ TEST_F(EstimateSheetsMenuTest, EstimateBasisIsSavedAsCsvInCp932)
 TEST_F(EstimateSheetsMenuTest, SheetInitialSettingsOpenOnTheRoomsAndCommitOnOk)
 {
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        SheetSetDlg* d = SheetSetDlg::existing();
-        if (!d || !d->isVisible())
-            return;
+    whenShown<SheetSetDlg>([&](SheetSetDlg& dlg) {
+        SheetSetDlg* d = &dlg;
         shown = d->CurrentKind() == 2 && d->windowTitle() == QStringLiteral("シート初期設定");
         EXPECT_USER_CLICK(&d->Command1(0));
     });
-    form->mnu(QStringLiteral("mnuDefaultSheet")).Click();
+    chooseItem("mnuDefaultSheet");
     EXPECT_TRUE(shown);
     // The commit copied the table into the drawing's record.
     EXPECT_GT(gInitSettingRec.Values[9], 0);

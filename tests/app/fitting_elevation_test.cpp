@@ -77,7 +77,7 @@ protected:
     // shows, by owner and mark type.
     std::multiset<std::pair<int16_t, int16_t>> elevation()
     {
-        form->mnu(QStringLiteral("mnuInputKabeBuhin")).trigger();
+        chooseItem("mnuInputKabeBuhin");
         QCoreApplication::processEvents();
         frmKabeBuhin* ed = frmKabeBuhin::existing();
         EXPECT_NE(ed, nullptr);

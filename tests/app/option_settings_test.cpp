@@ -125,7 +125,7 @@ TEST_F(OptionSettingsTest, ANewRoomFontIsStoredAndAppliedToEveryRoomOnYes)
     ui->pushFontAnswer(chosen);
     ui->pushMsgBoxAnswer(vb::vbYes);
     const int32_t stamp = gChangeStamp[StampTag::Room];
-    form->mnu(QStringLiteral("mnuRoomFont")).Click();
+    chooseItem("mnuRoomFont");
 
     ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::FontDialog), 1);
     // The dialog opened on the default: "ＭＳ Ｐゴシック", colour 0.
@@ -153,7 +153,7 @@ TEST_F(OptionSettingsTest, AnUnchangedFontWritesNothingButStillAsks)
     same.color = 255;
     ui->pushFontAnswer(same);
     ui->pushMsgBoxAnswer(vb::vbNo);
-    form->mnu(QStringLiteral("mnuRoomFont")).Click();
+    chooseItem("mnuRoomFont");
     EXPECT_EQ(ini("Default", "RoomFont"), QStringLiteral("<none>"));
     EXPECT_EQ(ui->msgBoxPrompts().size(), 1);
     EXPECT_EQ(label(plain), QStringLiteral("洋室"));
@@ -161,7 +161,7 @@ TEST_F(OptionSettingsTest, AnUnchangedFontWritesNothingButStillAsks)
     // Yes applies the current default even though nothing changed.
     ui->pushFontAnswer(same);
     ui->pushMsgBoxAnswer(vb::vbYes);
-    form->mnu(QStringLiteral("mnuRoomFont")).Click();
+    chooseItem("mnuRoomFont");
     EXPECT_EQ(ini("Default", "RoomFont"), QStringLiteral("<none>"));
     EXPECT_TRUE(label(plain).endsWith(QChar(1) + gRoomFont));
 }
@@ -170,7 +170,7 @@ TEST_F(OptionSettingsTest, ACancelledFontDialogEndsQuietly)
 {
     room(QStringLiteral("洋室"));
     ui->pushFontAnswer(platform::FontDialogResult{});
-    form->mnu(QStringLiteral("mnuRoomFont")).Click();
+    chooseItem("mnuRoomFont");
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
     EXPECT_TRUE(gRoomFont.isEmpty());
 }
@@ -180,7 +180,7 @@ TEST_F(OptionSettingsTest, TheTatamiFormulaIsStoredOnlyWhenItReads)
     // Cancelled at once: nothing written.
     {
         EditorAnswers editor({{QString(), false}});
-        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+        chooseItem("mnuJyousuSettei");
     }
     EXPECT_EQ(ini("PROGRAM", "jyousuu"), QStringLiteral("<none>"));
 
@@ -188,7 +188,7 @@ TEST_F(OptionSettingsTest, TheTatamiFormulaIsStoredOnlyWhenItReads)
     ui->pushMsgBoxAnswer(vb::vbOK);
     {
         EditorAnswers editor({{QStringLiteral("-"), true}, {QStringLiteral("1+2"), true}});
-        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+        chooseItem("mnuJyousuSettei");
         // The second showing opened with the faulty text.
         ASSERT_EQ(editor.shown.size(), 2);
         EXPECT_EQ(editor.shown[1], QStringLiteral("-"));
@@ -203,7 +203,7 @@ TEST_F(OptionSettingsTest, TheTatamiFormulaIsStoredOnlyWhenItReads)
     QStringList shown;
     {
         EditorAnswers editor({{QStringLiteral("-"), true}});
-        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+        chooseItem("mnuJyousuSettei");
         shown = editor.shown;
     }
     EXPECT_EQ(ui->msgBoxPrompts(), (QStringList{QStringLiteral("式に誤りがあります。修正しますか？"),
@@ -224,7 +224,7 @@ TEST_F(OptionSettingsTest, TheUsersValueIsReadBeforeTheDataFolders)
     // The editor opens on the installed formula; the user's one then wins.
     {
         EditorAnswers editor({{QStringLiteral("1+2"), true}});
-        form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+        chooseItem("mnuJyousuSettei");
         ASSERT_FALSE(editor.shown.isEmpty());
         EXPECT_EQ(editor.shown[0], QStringLiteral("A/1.62"));
     }
@@ -315,7 +315,7 @@ TEST_F(FormulaEditorTest, ListsByModeAndCategoryAndInsertsAtTheCaret)
         EXPECT_USER_CLICK_TO_TYPE(k.Text1);
         EXPECT_USER_TYPE_TO(k.Text1, QStringLiteral("2*3"));
     });
-    form->mnu(QStringLiteral("mnuJyousuSettei")).Click();
+    chooseItem("mnuJyousuSettei");
     EXPECT_EQ(seen, (QStringList{QStringLiteral("床面積,周長"), QStringLiteral("幅木"),
                                  QStringLiteral("床面積,周長,延床,幅木,最大"), QStringLiteral("x"),
                                  QStringLiteral("最大(a, b)"), QStringLiteral("x + 最大(a, b)"), QString()}));

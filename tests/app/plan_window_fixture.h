@@ -16,6 +16,8 @@
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
+#include "platform/ui/menu.h"
+#include "support/menu_input.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -113,6 +115,16 @@ protected:
         VozurForm::unload();
         QCoreApplication::processEvents();
         setPlanServices(nullptr);
+    }
+    // Chooses the menu item through the menu bar of the shown window, as the
+    // user does; fails with what stood in the way.
+    void chooseItem(const char* name)
+    {
+        if (!form->isVisible()) {
+            form->show();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(name)).action()), QString()) << name;
     }
     // Adds an element of a kind to a list with one or more points.
     int16_t add(int16_t list, int16_t kind, int16_t code = 0, std::initializer_list<PlanPoint> pts = {{0, 0}})

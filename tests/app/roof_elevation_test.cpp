@@ -42,7 +42,7 @@ protected:
 
 TEST_F(RoofElevationTest, WallPartsShowTheRoofSlabsInTheElevation)
 {
-    form->mnu(QStringLiteral("mnuInputKabeBuhin")).trigger();
+    chooseItem("mnuInputKabeBuhin");
     QCoreApplication::processEvents();
     frmKabeBuhin* ed = frmKabeBuhin::existing();
     ASSERT_NE(ed, nullptr);

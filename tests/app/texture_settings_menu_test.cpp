@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "canvas_input_fixture.h"
+#include "support/when_shown.h"
 #include "model3d/store/material_categories.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -20,15 +21,13 @@ TEST_F(TextureSettingsMenuTest, OpensTheExteriorTextureSettingsAndCancelKeepsThe
         gTextureTable.redimPreserve(30);
     gTextureTable[0] = QStringLiteral("外観\\屋根.jpg");
     QString caption;
-    QTimer::singleShot(0, [&] {
-        SetTextureForm* d = SetTextureForm::existing();
-        if (!d || !d->isVisible())
-            return;
+    whenShown<SetTextureForm>([&](SetTextureForm& dlg) {
+        SetTextureForm* d = &dlg;
         caption = d->windowTitle();
         d->Label1[0]->setCaption(QString());
         EXPECT_USER_CLICK(d->SSCommand1[1]);
     });
-    form->mnu(QStringLiteral("mnuPersSetting")).Click();
+    chooseItem("mnuPersSetting");
     EXPECT_EQ(caption, QStringLiteral("テクスチャ初期設定"));
     EXPECT_EQ(gTextureTable[0], QStringLiteral("外観\\屋根.jpg"));
     EXPECT_EQ(SetTextureForm::existing(), nullptr);
