@@ -134,7 +134,23 @@ bool mipBlend(const MapLineRec& r, const RastelTextureMap* base, int32_t z, int3
 // up once, when a pixel first needs them, with each level's blend divisor.
 class MipWalk {
 public:
-    MipWalk(const MapLineRec& r, const RastelTextureMap* base, int32_t t0) : r_(r), base_(base), t0_(t0) {}
+    MipWalk(const MapLineRec& r, const RastelTextureMap* base, int32_t t0)
+        : r_(r), base_(base), t0_(t0), walked_(walkedFor(r, t0)), known_(walked_.known), levels_(walked_.levels)
+    {
+        // The levels an earlier span of this map and threshold walked hold
+        // while the ring's links do: each link is read again (the reads do
+        // not wait on one another), and the walk goes on from the first
+        // that changed. What a pixel needs of a level is set anew.
+        int32_t n = 1;
+        for (; n <= known_; ++n) {
+            Level& L = levels_[n];
+            const RastelTextureMap* before = n == 1 ? base_ : levels_[n - 1].here.map;
+            if ((before ? before->nextLevel : 0) != L.index)
+                break;
+            L.ready = false;
+        }
+        known_ = n - 1;
+    }
 
     // The level a pixel at depth z ends on: 0 when the ring never comes back
     // to its base, -1 past the table (mipBlend works such a pixel out).
@@ -277,6 +293,30 @@ private:
         return &levels_[a];
     }
 
+    // The levels walked for one map (by table, count and index) and
+    // threshold; what fill sets depends on these and the ring's links only.
+    struct Walked {
+        const RastelTextureMap* table = nullptr;
+        int32_t count = 0, base = -1, t0 = 0, known = 0;
+        Level levels[kLevels + 1];
+    };
+    static Walked& walkedFor(const MapLineRec& r, int32_t t0)
+    {
+        constexpr uint32_t kKept = 8;
+        thread_local Walked kept[kKept];
+        thread_local uint32_t next = 0;
+        for (Walked& w : kept)
+            if (w.table == r.mapTable && w.count == r.mapCount && w.base == r.mapIndex && w.t0 == t0)
+                return w;
+        Walked& w = kept[next++ % kKept];
+        w.table = r.mapTable;
+        w.count = r.mapCount;
+        w.base = r.mapIndex;
+        w.t0 = t0;
+        w.known = 0;
+        return w;
+    }
+
     // What the walk past a level needs.
     void fill(int32_t a)
     {
@@ -308,9 +348,10 @@ private:
     const MapLineRec& r_;
     const RastelTextureMap* base_;
     int32_t t0_;
-    int32_t known_ = 0;
+    Walked& walked_;
+    int32_t& known_;
+    Level* levels_;
     int32_t hint_ = 1;
-    Level levels_[kLevels + 1];
 };
 
 inline uint32_t halfMix(uint32_t c, uint32_t t) { return ((c >> 1) & 0x7F7F7Fu) + ((t >> 1) & 0x7F7F7Fu); }
@@ -336,8 +377,14 @@ inline void toRowUnits(int32_t uMask, int32_t& vDiv, int32_t& vMask)
 {
     const int32_t width = add32(uMask, 1);
     int32_t q;
-    if (div32(vDiv, width, q))
+    if (width > 0 && (width & (width - 1)) == 0) {
+        // A map's width is a power of two: the same quotient, truncated
+        // towards zero, by a shift instead of a divide on every span.
+        const int k = __builtin_ctz(uint32_t(width));
+        vDiv = vDiv >= 0 ? vDiv >> k : int32_t(-((-int64_t(vDiv)) >> k));
+    } else if (div32(vDiv, width, q)) {
         vDiv = q;
+    }
     vMask = mul32(vMask, width);
 }
 

@@ -278,6 +278,30 @@ TEST_F(RastelMipLevels, EveryWeightBlendsEachChannel)
     }
 }
 
+// Spans remember the levels they walked for a map; a ring relinked in the
+// same table between two spans is walked anew.
+TEST_F(RastelMipLevels, RingRelinkedBetweenSpansIsWalkedAnew)
+{
+    EXPECT_EQ(draw(3000), 0xFF00003Au); // base, level 1 (4x4), level 2 (2x2)
+    maps.ring({0, 2, 1});
+    // Level 2 is now the 4x4 map (texel 1, blue 10), blended at weight 64
+    // with the 2x2 one above it (blue 7): 7 + ((10 - 7) * 64 >> 7) = 8.
+    EXPECT_EQ(draw(3000), 0xFF000008u);
+    // A shorter ring: level 2 comes back to the base (blue 200), blended
+    // with level 1 (texel 11, blue 110) at weight 64: 110 + 45 = 155.
+    maps.ring({0, 1});
+    EXPECT_EQ(draw(1500), 0xFF000000u | (200 - 45)); // level 1 as before
+    EXPECT_EQ(draw(3000), 0xFF00009Bu);
+    // The same as from a table no span has walked.
+    Maps fresh;
+    fresh.add(8, 8, [](uint32_t) { return 200u; });
+    fresh.add(4, 4, [](uint32_t i) { return 10u * i; });
+    fresh.add(2, 2, [](uint32_t) { return 7u; });
+    fresh.ring({0, 1});
+    table = fresh.finish();
+    EXPECT_EQ(draw(3000), 0xFF00009Bu);
+}
+
 TEST_F(RastelMipLevels, MapWithoutLevelsNeverBlends)
 {
     maps.table[0].nextLevel = maps.table[0].prevLevel = 0;
