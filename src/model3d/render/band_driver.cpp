@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "model3d/render/active_lists.h"
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_pool.h"
+#include "model3d/render/run_start.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
@@ -452,11 +451,11 @@ struct RunState {
 
 // One run: rows [first, end) of the picture, drawn a slice at a time by
 // whichever thread takes it.
-// The lists a run starts from, stepped by the walker to the run's first row.
+// The lists a run starts from, worked out for the run's first row.
 struct RunStart {
     int32_t row = 0;                 // the first row the run steps itself
+    ListsAtRow at;
     ActiveLists::Snapshot lists;
-    bool ready = false, failed = false;
 };
 
 struct alignas(64) Run {   // a line of its own: its thread writes it every row
@@ -496,39 +495,26 @@ struct RunShared {
     int32_t top = 0;                 // the render's first drawn row
     BandRows rows;                   // offsets and tables as the render starts
     RowBounds face, depth, shade, parallelFace, aboveFace, aboveColour, antiAlias;
-    // The walker hands each run its lists when it reaches the run's row.
-    mutable std::mutex mutex;
-    mutable std::condition_variable handed;
+    RowStartIndex index;             // the filed edges by row, for the runs' starts
 };
 
-// The walker: steps one set of lists down the picture (drawing nothing) and
-// hands each run a copy as it reaches the run's first row, so that no run
-// steps the rows above it itself.
-void walkToRuns(ActiveLists& walker, std::vector<Run>& runs, const RunShared& S)
+// The lists at a row in the form the run's lists restore: each drawn
+// list's faces front to back, each with its edges left to right.
+void toSnapshot(const ListsAtRow& at, ActiveLists::Snapshot& out)
 {
-    const TDRenderViewRec& rv = gTDRenderView;
-    std::size_t k = 0;
-    auto hand = [&](Run& r, bool failed) {
-        std::lock_guard<std::mutex> lock(S.mutex);
-        r.start->ready = true;
-        r.start->failed = failed;
-        S.handed.notify_all();
-    };
-    try {
-        walker.reset();
-        for (int32_t j = rv.y1; k < runs.size(); ++j) {
-            while (k < runs.size() && runs[k].start->row <= j) {
-                walker.snapshot(runs[k].start->lists);
-                hand(runs[k], false);
-                ++k;
-            }
-            if (k < runs.size())
-                walker.nextRow(int16_t(j));
+    for (ActiveLists::List& list : out.lists) {
+        list.faces.clear();
+        list.edges.clear();
+    }
+    for (const ListsAtRow::Face& F : at.faces) {
+        if (F.list < 0 || F.list >= ActiveLists::kLists)
+            continue;   // two-sided faces: a list the band driver does not draw
+        ActiveLists::List& list = out.lists[F.list];
+        list.faces.push_back({F.id, int32_t(list.edges.size()), F.count, F.NormalFlag, F.Texture, F.Shade});
+        for (int32_t e = 0; e < F.count; ++e) {
+            const ListsAtRow::Edge& E = at.edges[std::size_t(F.first + e)];
+            list.edges.push_back({E.id, E.CurX, E.CurXFixed, E.XStep, E.RowsLeft, E.Shade, E.ShadeFixed, E.ShadeStep});
         }
-    } catch (...) {
-        // The runs left step their rows themselves.
-        for (; k < runs.size(); ++k)
-            hand(runs[k], true);
     }
 }
 
@@ -575,16 +561,20 @@ void startRun(Run& run, const RunShared& S)
     // first, into rows the run then draws over.
     const int32_t warm = run.start->row < run.first ? 1 : 0;
     int32_t j = rv.y1;
+    bool started = false;
     if (run.start->row > rv.y1) {
-        std::unique_lock<std::mutex> lock(S.mutex);
-        S.handed.wait(lock, [&] { return run.start->ready; });
+        try {
+            ComputeListsAtRow(S.index, rv.y1, run.start->row, run.start->at);
+            toSnapshot(run.start->at, run.start->lists);
+            lists.restore(run.start->lists);
+            j = run.start->row;
+            started = true;
+        } catch (const vb::RuntimeError&) {
+            // the run steps the rows above it itself
+        }
     }
-    if (run.start->row > rv.y1 && !run.start->failed) {
-        lists.restore(run.start->lists);
-        j = run.start->row;
-    } else {
+    if (!started)
         lists.reset();
-    }
     for (; j < run.first - warm; ++j)
         lists.nextRow(int16_t(j));
     if (warm) {
@@ -685,15 +675,6 @@ std::vector<RunStart>& runStarts(int32_t nesting, std::size_t count)
     return *levels[k];
 }
 
-ActiveLists& walkerLists(int32_t nesting)
-{
-    static std::vector<std::unique_ptr<ActiveLists>> levels;
-    const std::size_t k = std::size_t(std::max(0, nesting));
-    while (levels.size() <= k)
-        levels.push_back(std::make_unique<ActiveLists>());
-    return *levels[k];
-}
-
 // Draws rows [first, end) on the band pool, slice by slice: between slices
 // the bands drawn go to the target and, as on one thread, the message loop
 // runs and an abort stops the render. False when the pool could not take
@@ -709,10 +690,8 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
         return false;
     if (!platform::ResolveRastelEntries())
         return false;   // the one-thread render reports the missing library
-    int32_t probe = 0;
-    RowBucketEdges(first, probe);   // sorted here, read by every run
-
     RunShared S;
+    BuildRowStartIndex(S.index);   // the row buckets sorted here, read by every run
     S.top = first;
     S.rows.rowOffset = gTDRowOffset;
     S.rows.mapLine = gTDMapLine;
@@ -726,11 +705,9 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
     S.antiAlias = RowBounds::of(gTDAntiAliasRows);
 
     // A row costs about kRow plus its edges (kRow the edges of an average
-    // row): its fill and effects, and its spans. The walker steps the
-    // lists for about kStep of what drawing costs, so run k, starting when
-    // the walker has come down c_k of the picture's cost, gets T - kStep c_k
-    // (T such that the runs end together).
-    constexpr double kStep = 0.3, kRow = 0.25;
+    // row): its fill and effects, and its spans. Each run starts at its own
+    // row, so the runs share the picture's cost evenly.
+    constexpr double kRow = 0.25;
     std::vector<Run> runs(static_cast<std::size_t>(count));
     std::vector<std::unique_ptr<RunState>>& states = runStates(gTDRenderNesting, runs.size());
     {
@@ -743,13 +720,11 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
         std::vector<double> cost(std::size_t(rows) + 1, 0.0);   // before each row, from the first
         for (int32_t j = first; j < end; ++j)
             cost[std::size_t(j - first + 1)] = cost[std::size_t(j - first)] + base + active[std::size_t(j)];
-        const double T = cost.back() * kStep / (1 - std::pow(1 - kStep, count));
-        double at = 0;
         int32_t row = 0;
         for (int32_t k = 0; k < count; ++k) {
             Run& r = runs[std::size_t(k)];
             r.first = k == 0 ? first : runs[std::size_t(k - 1)].end;
-            at += T - kStep * at;
+            const double at = cost.back() * (k + 1) / count;
             while (row < rows && cost[std::size_t(row + 1)] <= at)
                 ++row;
             int32_t e = k + 1 == count ? end : first + row;
@@ -765,20 +740,11 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
     for (std::size_t k = 0; k < runs.size(); ++k) {
         Run& r = runs[k];
         r.start = &starts[k];
-        r.start->ready = r.start->failed = false;
         const bool warm = gTDOutlineMode == -1 && banded && r.first > first;
         r.start->row = r.first - (warm ? 1 : 0);
     }
-    ActiveLists& walker = walkerLists(gTDRenderNesting);
-    bool walked = false;
-    // Job 0 walks (in the first slice only); job k + 1 draws run k.
-    const std::function<void(int32_t)> job = [&](int32_t index) {
-        if (index == 0) {
-            if (!walked)
-                walkToRuns(walker, runs, S);
-            return;
-        }
-        const int32_t k = index - 1;
+    // Job k draws run k's rows of the slice.
+    const std::function<void(int32_t)> job = [&](int32_t k) {
         Run& r = runs[std::size_t(k)];
         try {
             if (r.end > r.first && r.next < r.sliceEnd)
@@ -799,13 +765,12 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
         }
         if (!more)
             break;
-        if (!RunOnRenderPool(count + 1, std::min(count + 1, threads), job)) {
+        if (!RunOnRenderPool(count, std::min(count, threads), job)) {
             if (from == 0)
                 return false;
-            for (int32_t k = 1; k <= count; ++k)   // threads gone: this slice on the calling thread
+            for (int32_t k = 0; k < count; ++k)   // threads gone: this slice on the calling thread
                 job(k);
         }
-        walked = true;
         for (const Run& r : runs)
             if (r.failure)
                 std::rethrow_exception(r.failure);

@@ -89,7 +89,11 @@ const int32_t* RowBucketEdges(int32_t row, int32_t& count)
     BucketNotes& n = bucketNotes();
     count = 0;
     if (!n.sorted) {
-        const int32_t rows = std::max<int32_t>(0, gTDEdgeCount > 0 ? gTDViewport.y2 : 0);
+        // Every row an edge was filed in (the view may have been doubled for
+        // anti-aliasing and set back since).
+        int32_t rows = 0;
+        for (const auto& [r, e] : n.noted)
+            rows = std::max(rows, r + 1);
         n.start.assign(std::size_t(rows) + 1, 0);
         for (const auto& [r, e] : n.noted)
             if (r >= 0 && r < rows)
@@ -107,6 +111,13 @@ const int32_t* RowBucketEdges(int32_t row, int32_t& count)
         return nullptr;
     count = n.start[std::size_t(row) + 1] - n.start[std::size_t(row)];
     return n.edges.data() + n.start[std::size_t(row)];
+}
+
+int32_t RowBucketRows()
+{
+    int32_t count = 0;
+    RowBucketEdges(0, count);
+    return int32_t(bucketNotes().start.size()) - 1;
 }
 
 void RowActiveEdges(int32_t rows, std::vector<int32_t>& out)
@@ -228,6 +239,7 @@ struct RangeSink {
     std::vector<TDEdgeShade> shades;
     std::vector<std::pair<int32_t, int32_t>> filed;   // edge, row
     std::vector<TopRowOf> others;                 // a hole's top row of its parent
+    std::vector<int32_t> firsts, lasts;           // per row: its first and last filed edge, numbered in the table
 
     int32_t append(const TDEdge& e, const TDEdgeShade& s)
     {
@@ -424,8 +436,22 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
         }
     });
 
-    // The edges of each range into the range's own lists.
-    std::vector<RangeSink> sinks(static_cast<std::size_t>(parts));
+    // The edges of each range into the range's own lists, kept from picture
+    // to picture (only the calling thread prepares faces).
+    static std::vector<RangeSink> kept;
+    std::vector<RangeSink> sinks;
+    sinks.swap(kept);
+    struct GiveBack {
+        std::vector<RangeSink>& from;
+        ~GiveBack() { kept.swap(from); }
+    } giveBack{sinks};
+    sinks.resize(static_cast<std::size_t>(parts));
+    for (RangeSink& sink : sinks) {
+        sink.edges.clear();
+        sink.shades.clear();
+        sink.filed.clear();
+        sink.others.clear();
+    }
     std::vector<uint8_t> ownTop(std::size_t(n), 0);
     ForEachRange(n, kFaceGrain, [&](int32_t part, int64_t from, int64_t to) {
         RangeSink& sink = sinks[std::size_t(part)];
@@ -475,16 +501,14 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     // Each range's edges into the table, and its filed edges chained row by
     // row among themselves; the rows then join the ranges' chains in order.
     const int32_t rows = std::max<int32_t>(0, gTDViewport.y2);
-    std::vector<std::vector<int32_t>> firstOf(static_cast<std::size_t>(parts)),
-        lastOf(static_cast<std::size_t>(parts));
     ForEachRange(parts, 1, [&](int32_t, int64_t from, int64_t to) {
         for (int64_t k = from; k < to; ++k) {
-            const RangeSink& sink = sinks[std::size_t(k)];
+            RangeSink& sink = sinks[std::size_t(k)];
             const int64_t at = base + edgeAt[std::size_t(k)];
             std::copy(sink.edges.begin(), sink.edges.end(), gTDEdge.data() + at);
             std::copy(sink.shades.begin(), sink.shades.end(), gTDEdgeShade.data() + at);
-            std::vector<int32_t>& firsts = firstOf[std::size_t(k)];
-            std::vector<int32_t>& lasts = lastOf[std::size_t(k)];
+            std::vector<int32_t>& firsts = sink.firsts;
+            std::vector<int32_t>& lasts = sink.lasts;
             firsts.assign(std::size_t(rows), -1);
             lasts.assign(std::size_t(rows), -1);
             std::size_t note = notesBefore + std::size_t(noteAt[std::size_t(k)]);
@@ -511,12 +535,12 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
         for (int64_t y = from; y < to; ++y) {
             int32_t tail = gTDEdge[y].BucketPrev;
             for (int32_t k = 0; k < parts; ++k) {
-                const int32_t head = firstOf[std::size_t(k)][std::size_t(y)];
+                const int32_t head = sinks[std::size_t(k)].firsts[std::size_t(y)];
                 if (head < 0)
                     continue;
                 gTDEdge[tail].BucketNext = head;
                 gTDEdge[head].BucketPrev = tail;
-                tail = lastOf[std::size_t(k)][std::size_t(y)];
+                tail = sinks[std::size_t(k)].lasts[std::size_t(y)];
             }
             gTDEdge[tail].BucketNext = int32_t(y);
             gTDEdge[y].BucketPrev = tail;

@@ -142,6 +142,8 @@ void ResetEdgeTable();
 // The edges the faces put in a row's bucket since the table was reset, in
 // no set order (count of them in `count`); null for a row out of the table.
 const int32_t* RowBucketEdges(int32_t row, int32_t& count);
+// The rows RowBucketEdges knows: 0 .. RowBucketRows() - 1.
+int32_t RowBucketRows();
 // How many edges each of rows 0 .. rows - 1 crosses, from the same notes.
 void RowActiveEdges(int32_t rows, std::vector<int32_t>& out);
 void SetupLightVector();

@@ -5,6 +5,8 @@
 #include "model3d/render/drop_shadows.h"
 #include "model3d/render/point_lights.h"
 #include "model3d/render/render_pool.h"
+#include "model3d/render/run_start.h"
+#include "model3d/render/active_lists.h"
 #include "model3d/store/env_map.h"
 
 namespace {
@@ -281,3 +283,75 @@ TEST_P(PooledPreparationTest, ThreadsPrepareTheOneThreadTables)
 
 INSTANTIATE_TEST_SUITE_P(Views, PooledPreparationTest, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Perspective" : "Parallel"); });
+
+// A run's lists worked out for its first row are the lists stepped down to
+// that row from the top, on every row: the same faces in the same order on
+// each list, the same edges in each ring with the same positions, rows left
+// and (smooth faces) shades.
+// (On the tables the last render prepared; busiest: the most faces the
+// lists held on one row.)
+void expectListsAtEveryRow(int32_t& busiest)
+{
+    TDModule::RowStartIndex index;
+    TDModule::BuildRowStartIndex(index);
+    TDModule::ActiveLists walked;
+    walked.reset();
+    TDModule::ActiveLists::Snapshot snap;
+    TDModule::ListsAtRow at;
+    // Every row of the picture, past the last row an edge starts on too.
+    const int32_t top = 0, rows = gTDRenderView.y2;
+    ASSERT_GE(rows, int32_t(index.rowStart.size()) - 1);
+    busiest = 0;
+    for (int32_t j = top; j < rows; ++j) {
+        walked.snapshot(snap);
+        ASSERT_NO_THROW(TDModule::ComputeListsAtRow(index, top, j, at)) << "row " << j;
+        using FaceKey = std::tuple<int32_t, int32_t, int32_t, int16_t, int16_t, int16_t>;
+        using EdgeKey = std::tuple<int32_t, int32_t, int32_t, float, int32_t, int32_t, int16_t>;
+        std::vector<FaceKey> want, got;   // face, list, edges, its values
+        std::vector<EdgeKey> wantEdges, gotEdges;
+        for (int32_t list = 0; list < TDModule::ActiveLists::kLists; ++list) {
+            const TDModule::ActiveLists::List& L = snap.lists[list];
+            for (const TDModule::ActiveLists::Face& F : L.faces) {
+                want.emplace_back(F.id, list, F.count, F.NormalFlag, F.Texture, F.Shade);
+                const bool smooth = F.NormalFlag != 0;
+                for (int32_t i = 0; i < F.count; ++i) {
+                    const TDModule::ActiveLists::Edge& E = L.edges[std::size_t(F.first + i)];
+                    wantEdges.emplace_back(E.id, E.CurXFixed, E.RowsLeft, E.CurX, E.XStep, smooth ? E.ShadeFixed : 0,
+                                           smooth ? E.Shade : int16_t(0));
+                }
+            }
+        }
+        // The lists drawn: two-sided faces are on none of them.
+        for (const TDModule::ListsAtRow::Face& F : at.faces) {
+            if (F.list >= TDModule::ActiveLists::kLists)
+                continue;
+            got.emplace_back(F.id, F.list, F.count, F.NormalFlag, F.Texture, F.Shade);
+            for (int32_t i = 0; i < F.count; ++i) {
+                const TDModule::ListsAtRow::Edge& E = at.edges[std::size_t(F.first + i)];
+                gotEdges.emplace_back(E.id, E.CurXFixed, E.RowsLeft, E.CurX, E.XStep, E.ShadeFixed, E.Shade);
+            }
+        }
+        ASSERT_EQ(want, got) << "row " << j;
+        ASSERT_EQ(wantEdges, gotEdges) << "row " << j;
+        busiest = std::max(busiest, int32_t(got.size()));
+        walked.nextRow(int16_t(j));
+    }
+}
+
+TEST_P(PooledPreparationTest, ListsAtARowAreTheSteppedLists)
+{
+    buildField();
+    render(1);
+    int32_t busiest = 0;
+    expectListsAtEveryRow(busiest);
+    EXPECT_GT(busiest, 30);
+}
+
+TEST_P(BandPoolTest, ListsAtARowAreTheSteppedLists)
+{
+    buildYard();
+    render(GetParam(), 1);
+    int32_t busiest = 0;
+    expectListsAtEveryRow(busiest);
+    EXPECT_GT(busiest, 5);
+}
