@@ -8,6 +8,7 @@
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
 #include "support/golden.h"
+#include "support/user_input.h"
 
 namespace {
 
@@ -137,15 +138,15 @@ TEST_F(LineViewTest, MouseMovesDrawLineViewsAndAClickPicks)
     box->onMouseDown = [&](int, int, double x, double y) {
         picked = TDModule::PickFaceAt(int16_t(std::floor(x)), int16_t(std::floor(y)));
     };
-    QTest::mouseMove(box, QPoint(10, 10));
+    ASSERT_EQ(userinput::move(box, QPoint(10, 10)).toStdString(), "");
     ASSERT_EQ(draws, 1);
     const QImage first = box->Image().convertToFormat(QImage::Format_RGB32);
-    QTest::mouseMove(box, QPoint(20, 12));
+    ASSERT_EQ(userinput::move(box, QPoint(20, 12)).toStdString(), "");
     EXPECT_EQ(draws, 2);
     EXPECT_EQ(box->Image().convertToFormat(QImage::Format_RGB32), first);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(32, 24));
+    ASSERT_EQ(userinput::click(box, Qt::LeftButton, {}, QPoint(32, 24)).toStdString(), "");
     EXPECT_EQ(picked, faces[2]);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(1, 1));
+    ASSERT_EQ(userinput::click(box, Qt::LeftButton, {}, QPoint(1, 1)).toStdString(), "");
     EXPECT_EQ(picked, -1);
     gTDTarget = nullptr;
 }

@@ -1,24 +1,31 @@
 // Rotating the selection through the rotation-angle dialog.
 #include "editing_fixture.h"
 
+#include <QLineEdit>
 #include <QTimer>
 
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/editing/edit_kaiten_form.h"
 #include "platform/ui/controls.h"
+#include "support/control_input.h"
+#include "support/when_shown.h"
 
 class EditRotateTest : public EditingTest {
 protected:
-    // Runs the rotate command, typing the angle into the dialog and pressing
-    // ＯＫ (or ｷｬﾝｾﾙ) while it is shown.
+    // Runs the rotate command, types the angle into the dialog and clicks
+    // ＯＫ (or ｷｬﾝｾﾙ) once it shows.
     void rotate(const QString& typed, bool ok = true)
     {
-        QTimer::singleShot(0, [typed, ok] {
-            KaitenSetForm& f = KaitenSetForm::instance();
-            f.Text1->setText(typed);
-            (ok ? f.OKButton : f.CancelButton)->click();
+        int answered = 0;
+        whenShown<KaitenSetForm>([typed, ok, &answered](KaitenSetForm& f) {
+            ++answered;
+            ASSERT_USER_CLICK(f.Text1->lineEdit());
+            ASSERT_EQ(userinput::selectText(f.Text1->lineEdit()).toStdString(), "");
+            QTest::keyClicks(f.Text1->lineEdit(), typed);
+            EXPECT_USER_CLICK(ok ? f.OKButton : f.CancelButton);
         });
         form->CmdKaiten();
+        EXPECT_EQ(answered, 1);
     }
 };
 

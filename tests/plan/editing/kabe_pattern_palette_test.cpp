@@ -8,6 +8,7 @@
 #include "app/palettes/kabe_palette.h"
 #include "app/palettes/pattern_palette.h"
 #include "platform/ui/controls.h"
+#include "support/control_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -17,6 +18,13 @@ void type(QWidget* box, const QString& keys)
         QTest::keyClick(box, c.toLatin1());
 }
 QWidget* editOf(platform::TextBox* t) { return static_cast<QWidget*>(t->lineEdit()); }
+// Clicks into the box and deletes what it holds, as the user does.
+void clearBox(QWidget* box)
+{
+    EXPECT_USER_CLICK(box);
+    EXPECT_EQ(userinput::selectText(box).toStdString(), "");
+    EXPECT_USER_KEY(box, Qt::Key_Backspace);
+}
 } // namespace
 
 // ---- what the banded palettes share ----------------------------------------
@@ -145,8 +153,7 @@ TEST_F(KabePaletteTest, HeightBoxTakesOnlyDigitsAndBeepsAtTheRest)
 {
     KabeSelectForm& p = open();
     QWidget* box = editOf(p.Text1);
-    box->setFocus();
-    p.Text1->setText(QString());
+    clearBox(box);
     EXPECT_EQ(form->KabeSelectForm.get().GetKabeHeight(), 0);
     type(box, QStringLiteral("2-4.a5"));
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("245"));
@@ -160,10 +167,11 @@ TEST_F(KabePaletteTest, EachWallOptionRemembersItsHeight)
 {
     KabeSelectForm& p = open();
     QApplication::setActiveWindow(&p);
-    p.Option1[0]->setFocus();
+    EXPECT_USER_CLICK(p.Option1[0]);
+    ASSERT_TRUE(p.Option1[0]->hasFocus());
     p.Text1->setText(QStringLiteral("900"));
     EXPECT_USER_CLICK(p.Option1[1]);   // 腰壁 loses the focus
-    p.Option1[1]->setFocus();
+    EXPECT_TRUE(p.Option1[1]->hasFocus());
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("1000"));
     p.Text1->setText(QStringLiteral("600"));
     EXPECT_USER_CLICK(p.Option1[0]);
@@ -260,8 +268,7 @@ TEST_F(PatternPaletteTest, WidthBoxRefusesSecondPointAndLettersAndEmptiesAtSixCh
 {
     PatternSelectForm& p = open();
     QWidget* box = editOf(p.Text1);
-    box->setFocus();
-    p.Text1->setText(QString());
+    clearBox(box);
     type(box, QStringLiteral("9a1.0.5"));
     EXPECT_EQ(p.Text1->Text(), QStringLiteral("91.05"));
     EXPECT_EQ(beeps(), 2);
@@ -273,19 +280,33 @@ TEST_F(PatternPaletteTest, WidthBoxRefusesSecondPointAndLettersAndEmptiesAtSixCh
 
 // ---- wall-type change dialog ------------------------------------------------
 
-TEST_F(KabePaletteTest, WallTypeChangeBoxesDropSignsQuietlyAndBeepAtLetters)
+// The third box lies below the frame's visible area, as designed: no user
+// reaches it, so its key handler is called.
+TEST_F(KabePaletteTest, WallTypeChangeBoxesDropSignsQuietlyAndBeepAtLettersAndSoDoesTheHiddenBoxsHandler)
 {
     KabeChangeForm& d = KabeChangeForm::instance();
     d.show();
     EXPECT_EQ(d.Caption(), QStringLiteral("壁仕様変更"));
     EXPECT_TRUE(d.Option1[0]->Value());
-    for (platform::TextBox* t : d.Text1) {
+    for (platform::TextBox* t : {d.Text1[0], d.Text1[1]}) {
         ui->calls.clear();
         QWidget* box = editOf(t);
+        EXPECT_USER_CLICK(box);
         type(box, QStringLiteral("1-2.3a 4"));
         EXPECT_EQ(t->Text(), QStringLiteral("123 4"));
         EXPECT_EQ(beeps(), 1);
     }
+    EXPECT_FALSE(userinput::clickable(editOf(d.Text1[2])));
+    ui->calls.clear();
+    QString taken;
+    for (QChar c : QStringLiteral("1-2.3a 4")) {
+        int k = c.unicode();
+        d.Text1[2]->KeyPress(k);
+        if (k != 0)
+            taken += QChar(k);
+    }
+    EXPECT_EQ(taken, QStringLiteral("123 4"));
+    EXPECT_EQ(beeps(), 1);
     KabeChangeForm::unload();
 }
 
@@ -297,7 +318,9 @@ TEST_F(KabePaletteTest, AutomaticLayoutPutsColumnsAtTheRoomCorners)
     click(3640, 2730);
     KabeSelectForm& p = open();
     ASSERT_TRUE(nodesOf(7, ObjKind::Kabe).empty());
-    p.Command1->click();   // "配置実行"
+    // The column tool shows the columns' panel with the button.
+    clickTool(*p.Toolbar1, QStringLiteral("kHasira"));
+    EXPECT_USER_CLICK(p.Command1);   // "配置実行"
     // The layout also rebuilds the room's walls; the columns are the 10 mm
     // stubs of the storey-column line type, one at each corner.
     std::vector<PlanPoint> at;

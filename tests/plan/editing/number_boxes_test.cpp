@@ -3,6 +3,8 @@
 // value it had.
 #include "palette_fixture.h"
 
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "plan/editing/edit_kaiten_form.h"
@@ -16,7 +18,9 @@
 #include "plan/model/grid_table.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/number_input.h"
+#include "support/control_input.h"
 #include "support/user_input.h"
+#include "support/when_shown.h"
 
 namespace {
 const QString kNoNumber = QStringLiteral("数値を入力してください");
@@ -66,14 +70,30 @@ protected:
     void typeAndLeave(QWidget* window, QWidget* edit, const QString& text)
     {
         QApplication::setActiveWindow(window);
-        edit->setFocus();
-        if (auto* line = qobject_cast<QLineEdit*>(edit))
-            line->selectAll();
+        ASSERT_USER_CLICK(edit);
+        ASSERT_EQ(userinput::selectText(edit).toStdString(), "");
         QTest::keyClicks(edit, text);
         QApplication::setActiveWindow(form);
         form->mainCanvas->setFocus();
     }
     static QWidget* editOf(platform::TextBox* t) { return t->lineEdit(); }
+    // Clicks into a box of a shown dialog and types over what it holds.
+    static void typeInto(QWidget* edit, const QString& text)
+    {
+        ASSERT_USER_CLICK(edit);
+        if (qobject_cast<QPlainTextEdit*>(edit)) {
+            ASSERT_EQ(userinput::key(edit, Qt::Key_Home, Qt::ControlModifier).toStdString(), "");
+            ASSERT_EQ(userinput::key(edit, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier).toStdString(), "");
+        } else {
+            ASSERT_EQ(userinput::selectText(edit).toStdString(), "");
+        }
+        QTest::keyClicks(edit, text);
+    }
+    // The box's own editing widget: a line, or the text of a box of lines.
+    static QWidget* textOf(platform::TextBox* t)
+    {
+        return t->lineEdit() ? static_cast<QWidget*>(t->lineEdit()) : t->findChild<QPlainTextEdit*>();
+    }
 };
 
 // ---- grid dialog ---------------------------------------------------------------------------
@@ -105,8 +125,7 @@ TEST_F(NumberBoxesTest, TheGridRefusesAModuleLengthItCannotUseAndKeepsItsGrid)
         EXPECT_USER_CLICK(form->Label1);
         GridForm* dlg = GridForm::existing();
         ASSERT_TRUE(dlg && dlg->isVisible());
-        dlg->Combo1->lineEdit()->selectAll();
-        QTest::keyClicks(dlg->Combo1->lineEdit(), QString::fromLatin1(c.typed));
+        typeInto(dlg->Combo1->lineEdit(), QString::fromLatin1(c.typed));
         dlg->close();
         QCoreApplication::processEvents();
         EXPECT_EQ(ui->msgBoxPrompts(), QStringList{c.message});
@@ -122,8 +141,8 @@ TEST_F(NumberBoxesTest, TheGridRefusesAModuleLengthItCannotUseAndKeepsItsGrid)
     QCoreApplication::processEvents();
     EXPECT_USER_CLICK(form->Label1);
     GridForm* dlg = GridForm::existing();
-    dlg->Combo1->lineEdit()->selectAll();
-    QTest::keyClicks(dlg->Combo1->lineEdit(), QStringLiteral("1000"));
+    ASSERT_NE(dlg, nullptr);
+    typeInto(dlg->Combo1->lineEdit(), QStringLiteral("1000"));
     dlg->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
@@ -143,13 +162,12 @@ TEST_F(NumberBoxesTest, ARotationBeyondAFullTurnIsRefusedAndNothingTurns)
     const auto before = pointsOf(r);
     bool stayed = false;
     QString shown;
-    QTimer::singleShot(0, [&] {
-        KaitenSetForm& f = KaitenSetForm::instance();
-        f.Text1->setText(QStringLiteral("9999999999"));
-        f.OKButton->click();
+    whenShown<KaitenSetForm>([&](KaitenSetForm& f) {
+        typeInto(f.Text1->lineEdit(), QStringLiteral("9999999999"));
+        EXPECT_USER_CLICK(f.OKButton);
         stayed = f.isVisible();
         shown = f.Text1->Text();
-        f.CancelButton->click();
+        EXPECT_USER_CLICK(f.CancelButton);
     });
     form->CmdKaiten();
     EXPECT_TRUE(stayed);
@@ -159,10 +177,9 @@ TEST_F(NumberBoxesTest, ARotationBeyondAFullTurnIsRefusedAndNothingTurns)
 
     // A full turn back is still an angle the dialog takes.
     ui->calls.clear();
-    QTimer::singleShot(0, [] {
-        KaitenSetForm& f = KaitenSetForm::instance();
-        f.Text1->setText(QStringLiteral("-360"));
-        f.OKButton->click();
+    whenShown<KaitenSetForm>([](KaitenSetForm& f) {
+        typeInto(f.Text1->lineEdit(), QStringLiteral("-360"));
+        EXPECT_USER_CLICK(f.OKButton);
     });
     form->CmdKaiten();
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
@@ -182,16 +199,24 @@ TEST_F(NumberBoxesTest, APointMoveFarOffTheDrawingIsRefusedWithAWord)
     for (const char* typed : {"2147483647", "abc"}) {
         ui->calls.clear();
         bool stayed = false;
-        QTimer::singleShot(0, [&] {
-            PointMoveForm* d = PointMoveForm::existing();
-            ASSERT_NE(d, nullptr);
-            d->Option1[1]->click();
-            d->Text1->setText(QString::fromLatin1(typed));
-            d->cmdOK->click();
-            stayed = d->isVisible();
-            d->cmdCancel->click();
+        // The right press opens the dialog; the user lets the button go
+        // before clicking in it.
+        whenShown<PointMoveForm>([&](PointMoveForm& d) {
+            release(500, 500, Qt::RightButton);
+            EXPECT_USER_CLICK(d.Option1[1]);
+            const QString text = QString::fromLatin1(typed);
+            if (text.contains(QRegularExpression(QStringLiteral("[^0-9]")))) {
+                // Pasted: the key filter lets no letter be typed.
+                EXPECT_USER_CLICK(textOf(d.Text1));
+                d.Text1->setText(text);
+            } else {
+                typeInto(textOf(d.Text1), text);
+            }
+            EXPECT_USER_CLICK(d.cmdOK);
+            stayed = d.isVisible();
+            EXPECT_USER_CLICK(d.cmdCancel);
         });
-        click(500, 500, Qt::RightButton);
+        press(500, 500, Qt::RightButton);
         EXPECT_TRUE(stayed) << typed;
         EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QString::fromLatin1(typed) == QLatin1String("abc")
                                                          ? kNoNumber
@@ -292,7 +317,7 @@ TEST_F(NumberBoxesTest, OtherPaletteBoxesKeepWhatTheirFieldsHold)
         const QString before = box->Text();
         ui->calls.clear();
         QApplication::setActiveWindow(window);
-        editOf(box)->setFocus();
+        EXPECT_USER_CLICK(editOf(box));
         box->setText(QString::fromLatin1(c.pasted));   // pasted: the key filters let no such text be typed
         QApplication::setActiveWindow(form);
         form->mainCanvas->setFocus();
