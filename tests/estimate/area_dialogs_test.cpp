@@ -321,7 +321,9 @@ TEST_F(AreaDialogsTest, SettingsStoreTheBoxesAsTypedAndTheTaxBoxTakesDigitsOnly)
     EXPECT_EQ(s.Text2(1).Text(), QStringLiteral("32."));
     EXPECT_EQ(beeps(), 2);
     // The factor box has no filter, and what it holds is stored as typed.
-    s.Text1->setText(QStringLiteral("abc"));
+    clear(*s.Text1);
+    type(*s.Text1, QStringLiteral("abc"));
+    EXPECT_EQ(s.Text1->Text(), QStringLiteral("abc"));
     EXPECT_EQ(userinput::click(s.Check1, Qt::LeftButton, {}, QPoint(6, s.Check1->height() / 2)).toStdString(), "");
     clickOption(s.Option1(0));
     EXPECT_USER_CLICK(&s.SSCommand1(0));
