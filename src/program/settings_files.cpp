@@ -32,6 +32,8 @@ QStringList DataFolderEntries(const QString& folder, const QStringList& nameFilt
     return platform::userDataFolderEntries(gDataFolder, folder, nameFilters);
 }
 
+QStringList DataFolders(const QString& folder) { return platform::userDataFolders(gDataFolder, folder); }
+
 QString UserDataWriteFailure(const QString& what, const QString& name, const QString& cause)
 {
     return what + QStringLiteral("を保存できませんでした。\n") + platform::userDataFolderPath() + QLatin1Char('/')

@@ -63,3 +63,6 @@ QString UserDataWriteFailure(const QString& what, const QString& name, const QSt
 // The files matching nameFilters in a data-relative folder: the installed
 // ones and the user's own, each name once.
 QStringList DataFolderEntries(const QString& folder, const QStringList& nameFilters);
+// The existing folders of a data-relative folder, the user's copy first and
+// then the installed one: a walk of a tree the user may add to covers both.
+QStringList DataFolders(const QString& folder);

@@ -28,7 +28,8 @@ QString attributeFile(int16_t code)
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > slash)
         name.truncate(dot);
-    const auto path = platform::resolveInFolder(gDataFolder, name + QStringLiteral(".ini"));
+    // A fixture the user added lives in the user's copy of the data folder.
+    const auto path = FindDataFile(name + QStringLiteral(".ini"));
     return path ? *path : QString();
 }
 

@@ -144,19 +144,10 @@ namespace platform {
 QStringList userDataFolderEntries(const QString& installedFolder, const QString& folder,
                                   const QStringList& nameFilters)
 {
-    if (!staysInFolder(folder))
-        return {};
-    const QString relative = QDir::cleanPath(toSlashes(folder));
-    QStringList dirs;
-    // The user's copy first, so that its spelling of a shared name is kept.
-    const QString own = userDataFolderPath() + u'/' + relative;
-    dirs << (QFileInfo(own).isDir() ? own : findIgnoringCase(own).value_or(QString()));
-    dirs << resolveInFolder(installedFolder, relative).value_or(QString());
     QStringList names;
     QSet<QString> seen;
-    for (const QString& dir : dirs) {
-        if (dir.isEmpty())
-            continue;
+    // The user's copy first, so that its spelling of a shared name is kept.
+    for (const QString& dir : userDataFolders(installedFolder, folder)) {
         const QStringList found =
             QDir(dir).entryList(nameFilters, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString& name : found)
@@ -167,6 +158,22 @@ QStringList userDataFolderEntries(const QString& installedFolder, const QString&
     }
     names.sort();
     return names;
+}
+
+QStringList userDataFolders(const QString& installedFolder, const QString& folder)
+{
+    if (!staysInFolder(folder))
+        return {};
+    const QString relative = QDir::cleanPath(toSlashes(folder));
+    QStringList dirs;
+    const QString own = userDataFolderPath() + u'/' + relative;
+    if (QFileInfo(own).isDir())
+        dirs << own;
+    else if (const auto found = findIgnoringCase(own); found && QFileInfo(*found).isDir())
+        dirs << *found;
+    if (const auto installed = resolveInFolder(installedFolder, relative); installed && QFileInfo(*installed).isDir())
+        dirs << *installed;
+    return dirs;
 }
 
 } // namespace platform

@@ -49,4 +49,9 @@ namespace platform {
 QStringList userDataFolderEntries(const QString& installedFolder, const QString& folder,
                                   const QStringList& nameFilters);
 
+// The existing folders a data-relative folder stands for: the user's copy
+// (found without regard to letter case) first, then the installed one; none
+// when the name leaves the folder. A walk of the folder's tree lists both.
+QStringList userDataFolders(const QString& installedFolder, const QString& folder);
+
 } // namespace platform
