@@ -37,11 +37,11 @@ TEST_F(DisplaySwitchesTest, DimensionSwitchIsRememberedAcrossARestartAndCallName
     EXPECT_EQ(form->gDispSunpouFlag, -1);   // no key: on
     EXPECT_EQ(form->gDispTateguKosyouFlag, 0);
 
-    form->mnu(QStringLiteral("mnuDispSunpou")).trigger();
+    chooseItem("mnuDispSunpou");
     EXPECT_EQ(form->gDispSunpouFlag, 0);
     EXPECT_FALSE(form->mnu(QStringLiteral("mnuDispSunpou")).Checked());
     EXPECT_EQ(stored("DispHeimenSunpou"), QStringLiteral("0"));
-    form->mnu(QStringLiteral("mnuTateguKosyou")).trigger();
+    chooseItem("mnuTateguKosyou");
     EXPECT_EQ(form->gDispTateguKosyouFlag, -1);
     EXPECT_TRUE(form->mnu(QStringLiteral("mnuTateguKosyou")).Checked());
     EXPECT_EQ(stored("DispTateguKosyou"), QStringLiteral("-1"));
@@ -49,7 +49,7 @@ TEST_F(DisplaySwitchesTest, DimensionSwitchIsRememberedAcrossARestartAndCallName
     reload();
     EXPECT_EQ(form->gDispSunpouFlag, 0);
     EXPECT_EQ(form->gDispTateguKosyouFlag, 0);
-    form->mnu(QStringLiteral("mnuDispSunpou")).trigger();
+    chooseItem("mnuDispSunpou");
     EXPECT_EQ(stored("DispHeimenSunpou"), QStringLiteral("-1"));
     reload();
     EXPECT_EQ(form->gDispSunpouFlag, -1);
@@ -59,10 +59,10 @@ TEST_F(DisplaySwitchesTest, DimensionSwitchDecidesWhetherTheRedrawDrawsRoomDimen
 {
     form->gDispSunpouFlag = 0;
     form->curCmd = 0;
-    form->mnu(QStringLiteral("mnuDispSunpou")).trigger();
+    chooseItem("mnuDispSunpou");
     EXPECT_TRUE(rec.calls.filter(QStringLiteral("roomdims")).size() > 0);
     rec.calls.clear();
-    form->mnu(QStringLiteral("mnuDispSunpou")).trigger();
+    chooseItem("mnuDispSunpou");
     EXPECT_TRUE(rec.calls.filter(QStringLiteral("roomdims")).isEmpty());
     EXPECT_FALSE(rec.calls.isEmpty());   // redrawn all the same
 }
@@ -71,13 +71,13 @@ TEST_F(DisplaySwitchesTest, LowerStoreyItemTogglesEvenOutsideTheRemodelMode)
 {
     form->gDispUnderFloorFlag = 0;
     form->mnu(QStringLiteral("mnuDispUnderFloor")).setVisible(true);
-    form->mnu(QStringLiteral("mnuDispUnderFloor")).trigger();
+    chooseItem("mnuDispUnderFloor");
     EXPECT_EQ(form->gDispUnderFloorFlag, -1);
-    form->mnu(QStringLiteral("mnuDispUnderFloor")).trigger();
+    chooseItem("mnuDispUnderFloor");
     EXPECT_EQ(form->gDispUnderFloorFlag, 0);
 }
 
-TEST_F(DisplaySwitchesTest, GreyDisplayMarksOnlySelectedLiveFixturesOfTheCurrentStorey)
+TEST_F(DisplaySwitchesTest, GreyDisplayHandlerMarksOnlySelectedLiveFixturesOfTheCurrentStorey)
 {
     const int16_t fixture = add(1, ObjKind::Bihin);
     const int16_t unselected = add(1, ObjKind::Bihin);
@@ -89,8 +89,8 @@ TEST_F(DisplaySwitchesTest, GreyDisplayMarksOnlySelectedLiveFixturesOfTheCurrent
     gDrawNode[deleted].Kind |= KindFlag::Hidden;
     const int32_t stamp = gChangeStamp[29];
 
-    form->mnu(QStringLiteral("mnuGrayColor")).setVisible(true);
-    form->mnu(QStringLiteral("mnuGrayColor")).trigger();
+    // An item of the canvas's pop-up in remodel mode: its handler.
+    form->mnu(QStringLiteral("mnuGrayColor")).Click();
     EXPECT_TRUE(form->mnu(QStringLiteral("mnuGrayColor")).Checked());
     EXPECT_EQ(gDrawNode[fixture].Generated, -1);
     EXPECT_EQ(gDrawNode[unselected].Generated, 0);
@@ -102,7 +102,7 @@ TEST_F(DisplaySwitchesTest, GreyDisplayMarksOnlySelectedLiveFixturesOfTheCurrent
 
     // One switch for all fixtures: the next use sets them back.
     gDrawNode[upstairs].Generated = -1;
-    form->mnu(QStringLiteral("mnuGrayColor")).trigger();
+    form->mnu(QStringLiteral("mnuGrayColor")).Click();
     EXPECT_FALSE(form->mnu(QStringLiteral("mnuGrayColor")).Checked());
     EXPECT_EQ(gDrawNode[fixture].Generated, 0);
     EXPECT_EQ(gDrawNode[upstairs].Generated, -1);

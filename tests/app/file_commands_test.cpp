@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "support/data_copy.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 #include "exchange/shape_files.h"
 #include "model3d/store/td_module.h"
@@ -170,6 +171,12 @@ protected:
         return f;
     }
 
+    // Chosen through the shown window's menu bar, as the user chooses.
+    static void choose(VozurForm* f, const char* item)
+    {
+        EXPECT_EQ(userinput::chooseMenuItem(f, f->mnu(QString::fromLatin1(item)).action()), QString()) << item;
+    }
+
     void close()
     {
         if (VozurForm* f = VozurForm::existing())
@@ -213,7 +220,7 @@ TEST_F(FileCommandsTest, FileThatIsNotADrawingOpensUnnamedAndSaveAsksForAName)
         ASSERT_EQ(prompts().size(), 1);
         EXPECT_TRUE(isFailedRead(prompts()[0], p)) << qPrintable(prompts()[0]);
         EXPECT_EQ(f->windowTitle(), kNewCaption);
-        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        choose(f, "mnuFileSave");
         ASSERT_EQ(fileDialogs().size(), 1);   // cancelled
         EXPECT_TRUE(fileDialogs()[0].save);
         EXPECT_EQ(slurp(p), c.bytes);
@@ -236,7 +243,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsTheDrawingItsNameAndItsChangedState)
     ASSERT_EQ(Drawlinks[1].Count, 3);
 
     // Cancelling the dialog changes nothing.
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    choose(f, "mnuOpenFile");
     ASSERT_EQ(fileDialogs().size(), 1);
     EXPECT_FALSE(fileDialogs()[0].save);
     EXPECT_EQ(fileDialogs()[0].filter, QStringLiteral("図面データ (*.qsz)|*.qsz"));
@@ -268,7 +275,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsTheDrawingItsNameAndItsChangedState)
             const QString bad = put(QStringLiteral("bad.qsz"), c.bytes);
             f->curCmd = 1;
             ui->pushFileAnswer({true, bad, {}, 1});
-            f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+            choose(f, "mnuOpenFile");
             const QStringList shown = prompts();
             ASSERT_EQ(shown.size(), changed ? 2 : 1);
             EXPECT_EQ(shown.last(), failedRead(bad, c.reason));
@@ -282,7 +289,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsTheDrawingItsNameAndItsChangedState)
     // The drawing kept is whole: saved, it is the house again, and the bad
     // files stay untouched.
     ui->calls.clear();
-    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    choose(f, "mnuFileSave");
     EXPECT_TRUE(fileDialogs().isEmpty());
     EXPECT_TRUE(prompts().isEmpty());
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
@@ -294,7 +301,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsTheDrawingItsNameAndItsChangedState)
     ui->calls.clear();
     const QString missing = path(QStringLiteral("gone.qsz"));
     ui->pushFileAnswer({true, missing, {}, 1});
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    choose(f, "mnuOpenFile");
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("「") + missing + QStringLiteral("」を開くことができません\n")
                                      + vb::errorDescription(vb::ErrFileNotFound)});
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
@@ -302,7 +309,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsTheDrawingItsNameAndItsChangedState)
     // The drawing opens again under its name.
     ui->calls.clear();
     ui->pushFileAnswer({true, other, {}, 1});
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    choose(f, "mnuOpenFile");
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - other.qsz"));
     EXPECT_EQ(Drawlinks[1].Count, 5);
     EXPECT_TRUE(prompts().isEmpty());
@@ -321,11 +328,11 @@ TEST_F(FileCommandsTest, FileDialogsStartInTheDrawingsFolderNotTheStartFolder)
     ASSERT_NE(f, nullptr);
     const QString documentsDrawings = dir.path() + QStringLiteral("/Documents/ドミラ2010/図面");
 
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
-    f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
-    f->mnu(QStringLiteral("mnuNewFile")).trigger();
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
-    f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+    choose(f, "mnuOpenFile");
+    choose(f, "mnuFileSaveAs");
+    choose(f, "mnuNewFile");
+    choose(f, "mnuOpenFile");
+    choose(f, "mnuFileSaveAs");
     const auto d = fileDialogs();
     ASSERT_EQ(d.size(), 4);
     const struct {
@@ -383,7 +390,7 @@ TEST_F(FileCommandsTest, NewerVersionIsOfferedAsANewDrawing)
         EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(Drawlinks[1].Count, 2);   // the drawing is there either way
 
-        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        choose(f, "mnuFileSave");
         EXPECT_EQ(fileDialogs().size(), c.saveAsksForName ? 1 : 0);
         if (c.saveAsksForName)
             EXPECT_EQ(slurp(p), bytes);   // the newer file is left alone
@@ -399,10 +406,10 @@ TEST_F(FileCommandsTest, NewerVersionIsOfferedAsANewDrawing)
     const QString p = put(QStringLiteral("v.qsz"), withVersion(base, 37));
     ui->pushFileAnswer({true, p, {}, 1});
     ui->pushMsgBoxAnswer(vb::vbYes);
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    choose(f, "mnuOpenFile");
     EXPECT_EQ(prompts(), QStringList{kNewerVersion});
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - 新規（v.qsz）"));
-    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    choose(f, "mnuFileSave");
     EXPECT_EQ(fileDialogs().size(), 2);
     EXPECT_EQ(versionOf(slurp(p)), 37);
 }
@@ -418,7 +425,7 @@ TEST_F(FileCommandsTest, NewDrawingForgetsTheOutlineStoreyAndCommandOfThePreviou
     ASSERT_EQ(f->curKai, 2);
     ASSERT_EQ(f->curCmd, 0);
 
-    f->mnu(QStringLiteral("mnuNewFile")).trigger();
+    choose(f, "mnuNewFile");
     EXPECT_TRUE(prompts().isEmpty());   // the drawing was not changed
     EXPECT_EQ(f->windowTitle(), kNewCaption);
     EXPECT_EQ(Drawlinks[1].Count, 0);
@@ -433,7 +440,7 @@ TEST_F(FileCommandsTest, NewDrawingForgetsTheOutlineStoreyAndCommandOfThePreviou
     // Save asks for a name, and what it writes has none of the old outline.
     const QString fresh = path(QStringLiteral("fresh.qsz"));
     ui->pushFileAnswer({true, fresh, {}, 1});
-    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    choose(f, "mnuFileSave");
     ASSERT_EQ(fileDialogs().size(), 1);
     EXPECT_TRUE(fileDialogs()[0].save);
     EXPECT_EQ(slurp(house), houseBytes);
@@ -507,7 +514,7 @@ TEST_F(FileCommandsTest, CompressedFileThatIsNotADrawingWritesNothing)
         EXPECT_EQ(f->windowTitle(), kNewCaption);
         EXPECT_EQ(folderEntries(), before);
         EXPECT_EQ(slurp(existing), existingBytes);
-        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        choose(f, "mnuFileSave");
         EXPECT_EQ(fileDialogs().size(), 1);   // a name is asked for
         close();
         QFile::remove(p);
@@ -529,7 +536,7 @@ TEST_F(FileCommandsTest, SaveDialogsSuggestTheNameWithoutItsDrawingExtension)
         SCOPED_TRACE(c.current);
         ui->calls.clear();
         f->fileName = QString::fromUtf8(c.current);
-        f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+        choose(f, "mnuFileSaveAs");
         ASSERT_EQ(fileDialogs().size(), 1);
         const platform::FileDialogRequest d = fileDialogs()[0];
         EXPECT_TRUE(d.save);
@@ -563,7 +570,7 @@ TEST_F(FileCommandsTest, SaveAsWritesTheTypedNameAsTypedAndShowsIt)
     f->curCmd = 1;
     f->cmdStep = 1;
     ui->pushFileAnswer({true, path(QStringLiteral("plan")), {}, 1});
-    f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+    choose(f, "mnuFileSaveAs");
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("plan")});
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan"));
     EXPECT_EQ(f->fileName, path(QStringLiteral("plan")));
@@ -573,7 +580,7 @@ TEST_F(FileCommandsTest, SaveAsWritesTheTypedNameAsTypedAndShowsIt)
     // Save goes to that name without a dialog; the brand-marked save writes
     // a copy and the drawing keeps its name.
     ui->calls.clear();
-    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    choose(f, "mnuFileSave");
     EXPECT_TRUE(fileDialogs().isEmpty());
     ui->pushFileAnswer({true, path(QStringLiteral("plan.orva.qsz")), {}, 1});
     f->SaveAsOrvaFile();
@@ -604,7 +611,7 @@ TEST_F(FileCommandsTest, FailedWriteInSaveAsReportsAndKeepsTheName)
         ui->calls.clear();
         CommonModule::BumpChangeStamp(StampTag::Room);
         ui->pushFileAnswer({true, c.target, {}, 1});
-        f->mnu(QStringLiteral("mnuFileSaveAs")).trigger();
+        choose(f, "mnuFileSaveAs");
         EXPECT_EQ(prompts(), QStringList{QStringLiteral("書き込みに失敗しました。\n") + vb::errorDescription(c.error)
                                          + QStringLiteral("\n「") + c.target + QStringLiteral("」")});
         EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - house.qsz"));
@@ -613,7 +620,7 @@ TEST_F(FileCommandsTest, FailedWriteInSaveAsReportsAndKeepsTheName)
         EXPECT_FALSE(QFileInfo::exists(c.target));
         // Save (Ctrl+S) saves the drawing where it is.
         ui->calls.clear();
-        f->mnu(QStringLiteral("mnuFileSave")).trigger();
+        choose(f, "mnuFileSave");
         EXPECT_TRUE(prompts().isEmpty());
         EXPECT_TRUE(fileDialogs().isEmpty());
         EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
@@ -649,7 +656,7 @@ TEST_F(FileCommandsTest, SaveOnAFullDiskShowsDiskFullAndTheDrawingStaysChanged)
         ui->calls.clear();
         {
             platform::SafeFileFault full(cut);
-            f->mnu(QStringLiteral("mnuFileSave")).trigger();
+            choose(f, "mnuFileSave");
         }
         EXPECT_EQ(prompts(), (QStringList{backupFull, diskFull}));   // the backup, then the save
         EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
@@ -662,14 +669,14 @@ TEST_F(FileCommandsTest, SaveOnAFullDiskShowsDiskFullAndTheDrawingStaysChanged)
     ui->pushMsgBoxAnswer(vb::vbYes);
     {
         platform::SafeFileFault full(0);
-        f->mnu(QStringLiteral("mnuExit")).trigger();
+        choose(f, "mnuExit");
     }
     EXPECT_TRUE(f->isLoaded());
     EXPECT_EQ(prompts(), (QStringList{QStringLiteral("現在の図面を保存しますか"), backupFull, diskFull}));
     EXPECT_EQ(slurp(house), houseBytes);
     // With room again the save goes through.
     ui->calls.clear();
-    f->mnu(QStringLiteral("mnuFileSave")).trigger();
+    choose(f, "mnuFileSave");
     EXPECT_TRUE(prompts().isEmpty());
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
     EXPECT_NE(slurp(house), houseBytes);
@@ -725,7 +732,7 @@ TEST_F(FileCommandsTest, OpeningADrawingWritesItsDefaultSheetsAndRoomExtents)
     gMasterDBPath = db;
     gStoreyRoomMask = 0;
     ui->pushFileAnswer({true, house, {}, 1});
-    f->mnu(QStringLiteral("mnuOpenFile")).trigger();
+    choose(f, "mnuOpenFile");
     EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - sheets.qsz"));
     EXPECT_EQ(gStoreyRoomMask, 1);
     EXPECT_EQ(gStoreyExtents[0].MaxX - gStoreyExtents[0].MinX, 2 * 1820);
@@ -752,7 +759,7 @@ TEST_F(FileCommandsTest, LumberTakeOffSavesTheDrawingAndHandsItOnQuoted)
 
     // Cancel: nothing is saved or handed on.
     ui->pushMsgBoxAnswer(vb::vbCancel);
-    f->RunButton(QStringLiteral("kKibiroi"));
+    EXPECT_USER_CLICK(f->button(QStringLiteral("kKibiroi")).widget());
     EXPECT_EQ(prompts(), QStringList{kKibiroiQuestion});
     EXPECT_EQ(ui->calls[0].msgBox.buttons, vb::vbQuestion | vb::vbOKCancel);
     EXPECT_FALSE(QFileInfo::exists(gTempFolder + QStringLiteral("/chain.dat")));
@@ -760,7 +767,7 @@ TEST_F(FileCommandsTest, LumberTakeOffSavesTheDrawingAndHandsItOnQuoted)
 
     f->curCmd = 1;
     ui->pushMsgBoxAnswer(vb::vbOK);
-    f->RunButton(QStringLiteral("kKibiroi"));
+    EXPECT_USER_CLICK(f->button(QStringLiteral("kKibiroi")).widget());
     const QString line = QStringLiteral("\\Fenlox.exe \"") + path(QStringLiteral("my house.qsx")) + QStringLiteral("\"\r\n");
     EXPECT_EQ(chainFile(), vb::toCp932(line));
     EXPECT_FALSE(f->isLoaded());   // the window is unloaded: the program ends
@@ -772,7 +779,7 @@ TEST_F(FileCommandsTest, LumberTakeOffWithoutRoomsDoesNothingNotEvenAsk)
     VozurForm* f = start(QString());
     ASSERT_NE(f, nullptr);
     QFile::remove(gTempFolder + QStringLiteral("/chain.dat"));
-    f->RunButton(QStringLiteral("kKibiroi"));
+    EXPECT_USER_CLICK(f->button(QStringLiteral("kKibiroi")).widget());
     EXPECT_TRUE(prompts().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(gTempFolder + QStringLiteral("/chain.dat")));
     EXPECT_NE(VozurForm::existing(), nullptr);

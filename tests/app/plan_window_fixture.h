@@ -16,6 +16,7 @@
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
 #include "support/menu_input.h"
 
@@ -125,6 +126,15 @@ protected:
             QCoreApplication::processEvents();
         }
         EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(name)).action()), QString()) << name;
+    }
+    // Clicks the plan bar's key by position on the shown window.
+    void clickToolKey(const char* key)
+    {
+        if (!form->isVisible()) {
+            form->show();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(userinput::click(form->button(QString::fromLatin1(key)).widget()), QString()) << key;
     }
     // Adds an element of a kind to a list with one or more points.
     int16_t add(int16_t list, int16_t kind, int16_t code = 0, std::initializer_list<PlanPoint> pts = {{0, 0}})

@@ -60,11 +60,9 @@ protected:
     // The Edit menu opened and "直前の入力を取り消す" chosen.
     void undoFromMenu()
     {
-        form->OnMnuEditClick();
-        ASSERT_TRUE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
-        form->mnu(QStringLiteral("mnuUndo1")).trigger();
+        chooseItem("mnuUndo1");
     }
-    void startCommand() { form->PressButton(QStringLiteral("kInputRoom")); }
+    void startCommand() { clickToolKey("kInputRoom"); }
     bool present(int16_t n, int16_t list)
     {
         for (int32_t m = Drawlinks[list].First; m != -1; m = gDrawNode[m].Next)
@@ -111,7 +109,7 @@ TEST_F(UndoWindowTest, UndoneRoomIsFreedWhenACommandStarts)
 {
     const int16_t room = inputRoom(0);
     const int16_t rec = gDrawNode[room].RecIndex;
-    form->RunButton(QStringLiteral("kUndo"));
+    clickToolKey("kUndo");
     startCommand();
     EXPECT_FALSE(linked(room, 1));
     EXPECT_TRUE(IsOnFreeChain(room));
@@ -125,7 +123,7 @@ TEST_F(UndoWindowTest, DeletedRoomAndWallComeBackUnselectedThenGoForGood)
     const int16_t room = inputRoom(0);
     const int16_t wall = add(7, ObjKind::Kabe, 0, {{0, 0}, {910, 0}});
     startCommand();
-    form->PressButton(QStringLiteral("kSelect"));
+    clickToolKey("kSelect");
     for (int16_t n : {room, wall}) {
         gDrawNode[n].Kind = int16_t(gDrawNode[n].Kind | KindFlag::Selected);
         CommonETCModule::AddToSelection(n);
@@ -204,7 +202,7 @@ TEST_F(UndoWindowTest, NormalExitRemovesTheBackup)
     startCommand();
     ASSERT_TRUE(QFile::exists(backup()));
     CommonModule::MarkSaved();
-    form->mnu(QStringLiteral("mnuExit")).trigger();
+    chooseItem("mnuExit");
     EXPECT_FALSE(QFile::exists(backup()));
     EXPECT_EQ(ui->count(Kind::MsgBox), 0);
 }
@@ -220,7 +218,7 @@ TEST_F(UndoWindowTest, SavePromptAsksOnlyForAChangedDrawing)
     // Closing the window asks the same question; Cancel keeps the program.
     form->show();
     ui->pushMsgBoxAnswer(vb::vbCancel);
-    form->mnu(QStringLiteral("mnuExit")).trigger();
+    chooseItem("mnuExit");
     EXPECT_TRUE(form->isLoaded());
     EXPECT_EQ(ui->msgBoxPrompts().last(), QStringLiteral("現在の図面を保存しますか"));
 }
@@ -232,20 +230,20 @@ TEST_F(UndoWindowTest, SecondPasteIsUndoneAlone)
     EXPECT_FALSE(form->mnu(QStringLiteral("mnuPaste")).Enabled());
     const int16_t room = inputRoom(0);
     startCommand();
-    form->PressButton(QStringLiteral("kSelect"));
+    clickToolKey("kSelect");
     gDrawNode[room].Kind = int16_t(gDrawNode[room].Kind | KindFlag::Selected);
     CommonETCModule::AddToSelection(room);
     form->OnMnuEditClick();
     ASSERT_TRUE(form->mnu(QStringLiteral("mnuCopy2")).Enabled());
-    form->mnu(QStringLiteral("mnuCopy2")).trigger();
+    chooseItem("mnuCopy2");
     form->OnMnuEditClick();
     ASSERT_TRUE(form->mnu(QStringLiteral("mnuPaste")).Enabled());
 
-    form->mnu(QStringLiteral("mnuPaste")).trigger();
+    chooseItem("mnuPaste");
     const int16_t first = Drawlinks[1].First;
     EXPECT_EQ(gSelectChain[1].First, first);   // the paste is selected, the source not
     EXPECT_EQ(gDrawNode[room].Kind, ObjKind::Room);
-    form->mnu(QStringLiteral("mnuPaste")).trigger();
+    chooseItem("mnuPaste");
     const int16_t second = Drawlinks[1].First;
     ASSERT_NE(first, second);
     EXPECT_EQ(Drawlinks[1].Count, 3);
