@@ -232,6 +232,10 @@ bool SpanPerspective(BandRows& R, const SpanTerms& terms, int32_t face, int16_t 
                      float rightX);
 void SpanGround(BandRows& R, int32_t face, int16_t row);
 void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float leftX, float rightX);
+// Tests: parallel spans four pixels at a time where they can (the default)
+// or pixel by pixel only; returns the groups of four drawn since the last
+// call (counted only while groups are off or after a call with true).
+int64_t SetParallelGroupsForTests(bool on);
 void RenderBands(int16_t& first, int16_t& end);
 // Threads the band driver draws on: 0 (the default) as many as the machine
 // has cores, unless the environment's VOZUR_RENDER_THREADS names a count; 1

@@ -1,7 +1,9 @@
 // One span of a face on a scan line: the span block for the Rastel library in
 // perspective and for the ground, the pixels themselves in parallel
 // projection.
+#include <atomic>
 #include <cmath>
+#include <immintrin.h>
 #include <limits>
 
 #include "model3d/render/render_math.h"
@@ -162,7 +164,140 @@ bool fillAndDraw(BandRows& R, const SpanTerms& T, int32_t face, int16_t row, int
     return true;
 }
 
+// The cells the pixels of a parallel span go to, looked up once: a cell
+// outside its row ends the span where it is reached, as each look-up did.
+struct Cells {
+    uint32_t* data = nullptr;   // cell lo
+    int64_t lo = 0, hi = -1;
+    uint32_t* at(int64_t x) const { return x >= lo && x <= hi ? data + (x - lo) : nullptr; }
+    bool holds(int64_t from, int64_t to) const { return from >= lo && to <= hi; }
+};
+
+// What the pixel loop of a parallel span reads.
+struct ParallelSpan {
+    int32_t first;
+    float a, b;                 // depth a (x - first) + b
+    double cx, k;
+    double ug0, uRow, uConst, ug2, vg0, vRow, vConst, vg2;
+    double duInv, dvInv;
+    int32_t uMask, vMask, w;
+    const uint32_t* texels;
+    int64_t texelCount;
+    int32_t key, face;
+    Cells depths, colours, parallelFaces, faceCells;
+};
+
+// Four doubles to the nearest whole number, halves to even, as
+// TDRender::nearestWhole does each.
+__attribute__((target("avx2"), always_inline)) inline __m256d nearestWhole4(__m256d v)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0), two52 = _mm256_set1_pd(4503599627370496.0);
+    const __m256d big = _mm256_or_pd(_mm256_and_pd(v, sign), two52);
+    const __m256d rounded = _mm256_sub_pd(_mm256_add_pd(v, big), big);
+    const __m256d small = _mm256_cmp_pd(_mm256_andnot_pd(sign, v), two52, _CMP_LT_OQ);
+    return _mm256_blendv_pd(v, rounded, small);
+}
+
+// TDRender::roundQuotient by the reciprocal for four products: the whole
+// numbers, and a mask of the lanes clear of a half (the rest divide).
+__attribute__((target("avx2"), always_inline)) inline __m128i roundQuotient4(__m256d n, __m256d r, __m256d& clear)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d q = _mm256_mul_pd(n, r);
+    const __m256d w = nearestWhole4(q);
+    clear = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, q), _mm256_set1_pd(2147483647.0), _CMP_LT_OQ),
+                          _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(q, w)), _mm256_set1_pd(0.499999),
+                                        _CMP_LT_OQ));
+    return _mm256_cvttpd_epi32(w);
+}
+
+std::atomic<bool> gParallelGroups{true}, gCountGroups{false};
+std::atomic<int64_t> gGroupsDrawn{0};
+
+// The pixels of an unscaled parallel span four at a time, from x on: the
+// same sums in the same order as the pixel-by-pixel loop, so the same
+// numbers. Returns the column it stopped at: the span's last few pixels, or
+// a group with a pixel that loop must see (a depth or coordinate out of
+// range, a quotient near a half, a cell or texel outside its row or map).
+__attribute__((target("avx2"))) int32_t parallelGroups(const ParallelSpan& P, int32_t x, int32_t last)
+{
+    const __m128 a = _mm_set1_ps(P.a), b = _mm_set1_ps(P.b);
+    const __m256d cx = _mm256_set1_pd(P.cx), k = _mm256_set1_pd(P.k), half = _mm256_set1_pd(0.5);
+    const __m256d scale = _mm256_set1_pd(32768);
+    const __m256d lowest = _mm256_set1_pd(double(std::numeric_limits<int32_t>::min()));
+    const __m256d highest = _mm256_set1_pd(double(std::numeric_limits<int32_t>::max()));
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    for (; x + 3 <= last; x += 4) {
+        if (!P.depths.holds(x, x + 3) || !P.colours.holds(x, x + 3) || !P.parallelFaces.holds(x, x + 3) ||
+            !P.faceCells.holds(x, x + 3))
+            return x;
+        const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), steps);
+        const __m128 zf = _mm_add_ps(_mm_mul_ps(a, _mm_cvtepi32_ps(_mm_sub_epi32(xs, _mm_set1_epi32(P.first)))), b);
+        const __m256d zr = nearestWhole4(_mm256_cvtps_pd(zf));
+        const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(zr, lowest, _CMP_GE_OQ), _mm256_cmp_pd(zr, highest, _CMP_LE_OQ));
+        if (_mm256_movemask_pd(inRange) != 15)
+            return x;
+        const __m128i z = _mm256_cvttpd_epi32(zr);
+        int32_t* depth = reinterpret_cast<int32_t*>(P.depths.at(x));
+        const int front = _mm_movemask_ps(
+            _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(depth)), z)));
+        if (front == 0)
+            continue;
+        const __m256d X = _mm256_mul_pd(_mm256_add_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(xs), cx), half), k);
+        const __m256d zd = _mm256_cvtepi32_pd(z);
+        const __m256d nu = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(X, _mm256_set1_pd(P.ug0)), _mm256_set1_pd(P.uRow)),
+                                        _mm256_set1_pd(P.uConst)),
+                          _mm256_mul_pd(_mm256_set1_pd(P.ug2), zd)),
+            scale);
+        const __m256d nv = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(X, _mm256_set1_pd(P.vg0)), _mm256_set1_pd(P.vRow)),
+                                        _mm256_set1_pd(P.vConst)),
+                          _mm256_mul_pd(_mm256_set1_pd(P.vg2), zd)),
+            scale);
+        __m256d uClear, vClear;
+        const __m128i u = roundQuotient4(nu, _mm256_set1_pd(P.duInv), uClear);
+        const __m128i v = roundQuotient4(nv, _mm256_set1_pd(P.dvInv), vClear);
+        if ((_mm256_movemask_pd(_mm256_and_pd(uClear, vClear)) & front) != front)
+            return x;
+        alignas(16) int32_t zs[4], us[4], vs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(zs), z);
+        _mm_store_si128(reinterpret_cast<__m128i*>(us), u);
+        _mm_store_si128(reinterpret_cast<__m128i*>(vs), v);
+        int64_t at[4];
+        for (int j = 0; j < 4; ++j) {
+            at[j] = int64_t(us[j] & P.uMask) + int64_t(vs[j] & P.vMask) * P.w;
+            if ((front >> j & 1) && (at[j] < 0 || at[j] >= P.texelCount))
+                return x;
+        }
+        uint32_t* colour = P.colours.at(x);
+        int32_t* parallelFace = reinterpret_cast<int32_t*>(P.parallelFaces.at(x));
+        int32_t* faceCell = reinterpret_cast<int32_t*>(P.faceCells.at(x));
+        for (int j = 0; j < 4; ++j) {
+            if (!(front >> j & 1))
+                continue;
+            const uint32_t t = P.texels[at[j]] & 0xFFFFFFu;
+            if (P.key != -1 && t == uint32_t(P.key))
+                continue;
+            colour[j] = t;
+            parallelFace[j] = P.face;
+            faceCell[j] = P.face;
+            depth[j] = zs[j];
+        }
+        if (gCountGroups.load(std::memory_order_relaxed))
+            gGroupsDrawn.fetch_add(1, std::memory_order_relaxed);
+    }
+    return x;
+}
+
 } // namespace
+
+int64_t SetParallelGroupsForTests(bool on)
+{
+    gParallelGroups.store(on);
+    gCountGroups.store(true);
+    return gGroupsDrawn.exchange(0);
+}
 
 void PrepareSpanRows(BandRows& R)
 {
@@ -272,13 +407,6 @@ void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float
     const double numFirst = -((first - cx + 0.5) * nx + sy * ny + s * pd);
     const float a = float(-nx / denom);
     const float b = float(numFirst / denom);
-    // The cells the pixels go to, looked up once: a cell outside its row
-    // ends the span where it is reached, as each look-up did.
-    struct Cells {
-        uint32_t* data = nullptr;   // cell lo
-        int64_t lo = 0, hi = -1;
-        uint32_t* at(int64_t x) const { return x >= lo && x <= hi ? data + (x - lo) : nullptr; }
-    };
     auto cellsOf = [](auto& row, int64_t shift) {
         return row.empty() ? Cells{}
                            : Cells{reinterpret_cast<uint32_t*>(row.data()), row.lbound() - shift, row.ubound() - shift};
@@ -329,9 +457,18 @@ void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float
     const uint32_t* const texels = pixels.data();
     const int64_t texelCount = int64_t(pixels.size());
     const int32_t uMask = w - 1, vMask = h - 1;
+    int32_t from = first;
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && incremental && reciprocals && !std::isnan(duInv) && !std::isnan(dvInv) && last - first >= 3 &&
+        gParallelGroups.load(std::memory_order_relaxed)) {
+        const ParallelSpan P{first, a,      b,      cx,     k,     ug0,   uRow,   uConst,   ug2,
+                             vg0,   vRow,   vConst, vg2,    duInv, dvInv, uMask,  vMask,    w,
+                             texels, texelCount, key, face, depths, colours, parallelFaces, faceCells};
+        from = parallelGroups(P, first, last);
+    }
     // Any failure in the pixel loop ends the span; pixels drawn stay.
     try {
-        for (int32_t x = first; x <= last; ++x) {
+        for (int32_t x = from; x <= last; ++x) {
             const double cxh = x - cx + 0.5;
             const int32_t z = incremental ? TDRender::roundLong(double(a * float(x - first) + b))
                                           : TDRender::roundQuotient(-(cxh * nx + zRow + zConst), denom, denomInv);

@@ -142,6 +142,52 @@ TEST_P(BandPoolTest, PoolDrawsTheOneThreadPictureByteForByte)
     }
 }
 
+// Parallel spans drawn four pixels at a time where the sums allow give the
+// picture drawn pixel by pixel: a colour elevation of textured, keyed,
+// glass and mirror faces, fogged and shaded.
+using ParallelGroupsTest = BandPoolTest;
+
+TEST_F(ParallelGroupsTest, FourAtATimeDrawTheOneByOnePicture)
+{
+    buildYard();
+    auto draw = [&](bool groups) {
+        TDModule::SetRenderThreads(1);
+        TDModule::SetParallelGroupsForTests(groups);
+        auto target = picture(240, 360);
+        aim(target.get());
+        gTDCameraHeight = 3500;
+        gTDEyeDistance = 22000;
+        gTDViewPitch = 0.15;
+        TDModule::SetLightingEnabled(-1);
+        TDModule::SetFogParams(-1, 15000, 30000);
+        TDModule::SetPerspectiveMode(0);
+        TDModule::SetParallelScale(0.02);
+        gRitumenBW = 0;
+        TDModule::RenderView(25, -1);
+        EXPECT_EQ(gTDRenderAborted, 0);
+        const int64_t drawn = TDModule::SetParallelGroupsForTests(true);
+        const QImage img = pixelsOf(*target);
+        TDModule::SetViewTarget(nullptr);
+        return std::make_pair(img, drawn);
+    };
+    const auto [one, none] = draw(false);
+    const auto [four, groups] = draw(true);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(groups, 1000);
+    QSet<QRgb> colours;
+    int differ = 0;
+    ASSERT_EQ(one.size(), four.size());
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            colours.insert(one.pixel(x, y));
+            if (one.pixel(x, y) != four.pixel(x, y) && differ++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << one.pixel(x, y) << " "
+                              << four.pixel(x, y) << std::dec;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(colours.size(), 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, BandPoolTest,
                          ::testing::Values(PoolCase{"Bands", false, false, false}, PoolCase{"Dib", true, false, false},
                                            PoolCase{"BandsAntiAliased", false, true, false},
