@@ -510,7 +510,8 @@ void toSnapshot(const ListsAtRow& at, ActiveLists::Snapshot& out)
         if (F.list < 0 || F.list >= ActiveLists::kLists)
             continue;   // two-sided faces: a list the band driver does not draw
         ActiveLists::List& list = out.lists[F.list];
-        list.faces.push_back({F.id, int32_t(list.edges.size()), F.count, F.NormalFlag, F.Texture, F.Shade});
+        // Its span terms: a cell the restore gives it.
+        list.faces.push_back({F.id, int32_t(list.edges.size()), F.count, F.NormalFlag, F.Texture, F.Shade, -1});
         for (int32_t e = 0; e < F.count; ++e) {
             const ListsAtRow::Edge& E = at.edges[std::size_t(F.first + e)];
             list.edges.push_back({E.id, E.CurX, E.CurXFixed, E.XStep, E.RowsLeft, E.Shade, E.ShadeFixed, E.ShadeStep});
