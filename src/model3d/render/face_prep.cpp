@@ -8,6 +8,7 @@
 
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_pool.h"
+#include "model3d/render/run_start.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
@@ -72,6 +73,7 @@ namespace {
 struct BucketNotes {
     std::vector<std::pair<int32_t, int32_t>> noted; // row, edge
     std::vector<int32_t> lastRows;                  // each noted edge's last row
+    std::vector<int32_t> faces;                     // each noted edge's face
     std::vector<int32_t> start, edges;              // rows' ranges in edges
     bool sorted = false;
 };
@@ -113,6 +115,30 @@ const int32_t* RowBucketEdges(int32_t row, int32_t& count)
     return n.edges.data() + n.start[std::size_t(row)];
 }
 
+void BuildRowStartIndex(RowStartIndex& index)
+{
+    const int32_t rows = RowBucketRows();
+    const BucketNotes& n = bucketNotes();
+    index.rowStart.assign(n.start.begin(), n.start.end());
+    index.entries.resize(std::size_t(index.rowStart.back()));
+    index.faceTop.assign(gTDFace.size(), std::numeric_limits<int32_t>::max());
+    index.longest = 0;
+    // The notes in filing order into their rows (each row's in bucket order),
+    // as RowBucketEdges sorts them, with what the runs' starts read.
+    std::vector<int32_t> at(index.rowStart.begin(), index.rowStart.end() - 1);
+    const std::size_t count = std::min({n.noted.size(), n.lastRows.size(), n.faces.size()});
+    for (std::size_t k = 0; k < count; ++k) {
+        const int32_t r = n.noted[k].first;
+        if (r < 0 || r >= rows)
+            continue;
+        const int32_t last = std::max(n.lastRows[k], r), face = n.faces[k];
+        index.entries[std::size_t(at[std::size_t(r)]++)] = {n.noted[k].second, r, last, face};
+        index.longest = std::max(index.longest, last - r + 1);
+        if (face >= 0 && std::size_t(face) < index.faceTop.size())
+            index.faceTop[std::size_t(face)] = std::min(index.faceTop[std::size_t(face)], r);
+    }
+}
+
 int32_t RowBucketRows()
 {
     int32_t count = 0;
@@ -140,6 +166,7 @@ void ResetEdgeTable()
 {
     bucketNotes().noted.clear();
     bucketNotes().lastRows.clear();
+    bucketNotes().faces.clear();
     bucketNotes().sorted = false;
     const int32_t h = std::max<int32_t>(0, gTDViewport.y2);
     if (gTDEdge.ubound() < h) {
@@ -219,6 +246,7 @@ struct TableSink {
         e.ActivePrev = e.ActiveNext = i;
         bucketNotes().noted.emplace_back(y, i);
         bucketNotes().lastRows.push_back(y + e.RowCount - 1);
+        bucketNotes().faces.push_back(e.Face);
         bucketNotes().sorted = false;
     }
 };
@@ -495,6 +523,7 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     const std::size_t notesBefore = notes.noted.size();
     notes.noted.resize(notesBefore + std::size_t(noteAt.back()));
     notes.lastRows.resize(notesBefore + std::size_t(noteAt.back()));
+    notes.faces.resize(notesBefore + std::size_t(noteAt.back()));
     if (noteAt.back() > 0)
         notes.sorted = false;
 
@@ -527,6 +556,7 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
                 last = i;
                 notes.noted[note] = {y, i};
                 notes.lastRows[note] = y + e.RowCount - 1;
+                notes.faces[note] = e.Face;
                 ++note;
             }
         }

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "model3d/render/render_pool.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/render_values.h"
@@ -175,29 +174,6 @@ struct Marks {
 
 } // namespace
 
-void BuildRowStartIndex(RowStartIndex& index)
-{
-    const int32_t rows = std::max<int32_t>(0, RowBucketRows());
-    index.rowStart.assign(std::size_t(rows) + 1, 0);
-    for (int32_t r = 0; r < rows; ++r) {
-        int32_t count = 0;
-        RowBucketEdges(r, count);
-        index.rowStart[std::size_t(r) + 1] = index.rowStart[std::size_t(r)] + count;
-    }
-    index.entries.resize(std::size_t(index.rowStart.back()));
-    ForEachRange(rows, 64, [&](int32_t, int64_t from, int64_t to) {
-        for (int64_t r = from; r < to; ++r) {
-            int32_t count = 0;
-            const int32_t* edges = RowBucketEdges(int32_t(r), count);
-            RowStartIndex::Entry* out = index.entries.data() + index.rowStart[std::size_t(r)];
-            for (int32_t k = 0; k < count; ++k) {
-                const TDEdge& E = gTDEdge[edges[k]];
-                out[k] = {edges[k], int32_t(r) + std::max<int32_t>(E.RowCount, 1) - 1, E.Face};
-            }
-        }
-    });
-}
-
 void ComputeListsAtRow(const RowStartIndex& index, int32_t firstRow, int32_t row, ListsAtRow& out)
 {
     out.faces.clear();
@@ -208,17 +184,28 @@ void ComputeListsAtRow(const RowStartIndex& index, int32_t firstRow, int32_t row
     if (to <= from)
         return;
     const int32_t last = to - 1;   // the last row stepped
-    const std::size_t lo = std::size_t(index.rowStart[std::size_t(std::min(from, rows))]);
-    const std::size_t hi = std::size_t(index.rowStart[std::size_t(std::min(to, rows))]);
+    // An edge active on the last row starts no further up than the longest
+    // edge is long; the edges of the faces found start no further up than
+    // the first row of the highest of them.
+    auto entryAt = [&](int64_t r) {
+        return std::size_t(index.rowStart[std::size_t(std::clamp<int64_t>(r, 0, rows))]);
+    };
+    const std::size_t hi = entryAt(to);
+    std::size_t lo = entryAt(std::max<int64_t>(from, int64_t(last) - index.longest + 1));
 
     // The faces on the lists: those with an edge still active on the last row.
     thread_local Marks marks;
     marks.next();
     std::vector<std::pair<int32_t, int32_t>> taken;   // face, entry
+    int64_t top = to;
     for (std::size_t k = lo; k < hi; ++k)
-        if (index.entries[k].lastRow >= last)
-            marks.take(index.entries[k].face);
+        if (index.entries[k].lastRow >= last) {
+            const int32_t f = index.entries[k].face;
+            if (marks.take(f) && std::size_t(f) < index.faceTop.size())
+                top = std::min<int64_t>(top, index.faceTop[std::size_t(f)]);
+        }
     const uint32_t on = marks.pass;
+    lo = entryAt(std::max<int64_t>(from, top));
     for (std::size_t k = lo; k < hi; ++k) {
         const int32_t f = index.entries[k].face;
         if (f >= 0 && std::size_t(f) < marks.stamp.size() && marks.stamp[std::size_t(f)] == on)
@@ -229,10 +216,6 @@ void ComputeListsAtRow(const RowStartIndex& index, int32_t firstRow, int32_t row
                std::tie(b.first, index.entries[std::size_t(b.second)].edge);
     });
 
-    auto rowOf = [&](int32_t entry) {
-        return int32_t(std::upper_bound(index.rowStart.begin(), index.rowStart.end(), entry) - index.rowStart.begin()) -
-               1;
-    };
     std::vector<Placed> placed;
     Replay replay;
     for (std::size_t g = 0; g < taken.size();) {
@@ -245,7 +228,7 @@ void ComputeListsAtRow(const RowStartIndex& index, int32_t firstRow, int32_t row
         replay.edges.clear();
         for (std::size_t k = g; k < end; ++k) {
             const RowStartIndex::Entry& e = index.entries[std::size_t(taken[k].second)];
-            replay.edges.push_back(Local{e.edge, rowOf(taken[k].second), e.lastRow});
+            replay.edges.push_back(Local{e.edge, e.row, e.lastRow});
         }
         g = end;
         // The row it last joined its list: one where it gets edges and none

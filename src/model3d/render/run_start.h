@@ -10,13 +10,16 @@
 namespace TDModule {
 
 // The filed edges of the prepared table by their first row, made once per
-// picture after the faces are prepared (read by every run).
+// picture after the faces are prepared (read by every run; face_prep.cpp,
+// from the notes the filing keeps).
 struct RowStartIndex {
     struct Entry {
-        int32_t edge, lastRow, face;
+        int32_t edge, row, lastRow, face;
     };
     std::vector<int32_t> rowStart;   // per row: its first entry; one more at the end
     std::vector<Entry> entries;      // rows in order, each row's edges in bucket order
+    int32_t longest = 0;             // the most rows an edge is active on
+    std::vector<int32_t> faceTop;    // per face: the first row of its edges
 };
 void BuildRowStartIndex(RowStartIndex& index);
 
