@@ -4,9 +4,11 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QFileInfo>
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -921,6 +923,7 @@ TEST(DrawDc, PlainCopyMatchesTheRasterOpPath)
         {"clipped", 0, 0, 24, 24, 0, 0, 0, 0, true, false},
         {"onto itself", 4, 3, 16, 16, 0, 0, 0, 0, false, true},
     };
+    int splitCases = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Dc mem = Dc::createDibSection(24, 24);
@@ -929,14 +932,27 @@ TEST(DrawDc, PlainCopyMatchesTheRasterOpPath)
         for (int i = 0; i < 24 * 24; ++i)
             mem.bits()[i] = static_cast<std::uint32_t>(i * 0x01F3A7) & 0xFFFFFFu;
         mem.SetViewportOrgEx(c.srcOrg, c.srcOrg);
-        QImage fast = gradient(40, 32), slow = fast;
-        Dc a(&fast), b(&slow);
-        for (Dc* dc : {&a, &b}) {
+        QImage fast = gradient(40, 32), slow = fast, split = fast;
+        Dc a(&fast), b(&slow), r(&split);
+        for (Dc* dc : {&a, &b, &r}) {
             dc->SetViewportOrgEx(c.dstOrg, c.dstOrg);
             if (c.clip)
                 dc->IntersectClipRect(5, 6, 17, 30);
         }
         EXPECT_TRUE(a.BitBlt(c.x, c.y, c.w, c.h, c.self ? a : mem, c.sx, c.sy, SRCCOPY));
+        // The same copy with its rows in ranges of three, last first, each
+        // on a thread of its own.
+        int ranges = 0;
+        EXPECT_TRUE(r.BitBltRows(c.x, c.y, c.w, c.h, c.self ? r : mem, c.sx, c.sy,
+                                 [&](int rows, const std::function<void(int, int)>& copy) {
+                                     std::vector<std::thread> threads;
+                                     for (int from = (rows - 1) / 3 * 3; from >= 0; from -= 3, ++ranges)
+                                         threads.emplace_back([&copy, from, rows] { copy(from, std::min(rows, from + 3)); });
+                                     for (std::thread& t : threads)
+                                         t.join();
+                                 }));
+        EXPECT_EQ(split, fast);
+        splitCases += ranges > 1 ? 1 : 0;   // a copy that is not a plain one goes the other way
         if (c.self) {
             // Overlapping rows read the source as it was before the copy.
             for (int yy = 0; yy < c.h; ++yy)
@@ -955,6 +971,7 @@ TEST(DrawDc, PlainCopyMatchesTheRasterOpPath)
                 clear += qAlpha(reinterpret_cast<const QRgb*>(fast.constScanLine(yy))[xx]) != 255;
         EXPECT_EQ(clear, 0);
     }
+    EXPECT_GE(splitCases, 4);
 }
 
 TEST(DrawDc, StretchDibitsReadsTopDownAndBottomUpRows)

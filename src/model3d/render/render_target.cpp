@@ -2,12 +2,15 @@
 // paths (one 32-bit picture copied at the end, or bands written as they are
 // finished) and the marks of the selected faces.
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cmath>
 #include <utility>
 
 #include <QPainter>
 
 #include "model3d/render/render_math.h"
+#include "model3d/render/render_pool.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
 #include "platform/draw/dc.h"
@@ -267,7 +270,13 @@ void PresentImage(int32_t height)
         kept().picture = takeDib(h);
         return;
     }
-    gTDTarget->hDC().BitBlt(0, 0, int(gTDTarget->ScaleWidth()), h, *gTDDibDC, 0, 0, platform::SRCCOPY);
+    // The rows copied in bands on the render threads.
+    gTDTarget->hDC().BitBltRows(0, 0, int(gTDTarget->ScaleWidth()), h, *gTDDibDC, 0, 0,
+                                [](int rows, const std::function<void(int, int)>& copy) {
+                                    ForEachRange(rows, 64, [&](int32_t, int64_t from, int64_t to) {
+                                        copy(int(from), int(to));
+                                    });
+                                });
     gTDTarget->Refresh();
 }
 
@@ -281,11 +290,14 @@ void DrawSelectedFaces()
     // its record's first cache line) spares both outline passes. A face is
     // selected only among the model's faces, so a face whose parent lies
     // outside them has no selected parent to show.
-    bool anySelected = false;
-    for (int32_t i = gTDRenderFirst; i < gTDFaceCount && !anySelected; ++i) {
-        const TDFace* f = gTDFace.find(i);
-        anySelected = f && (f->Flags & kFaceSelected);
-    }
+    std::atomic<bool> anySelected{false};
+    const int32_t end = std::min<int32_t>(gTDFaceCount, gTDFace.ubound() + 1);
+    ForEachRange(end - gTDRenderFirst, 2048, [&](int32_t, int64_t from, int64_t to) {
+        for (int64_t i = gTDRenderFirst + from; i < gTDRenderFirst + to && !anySelected.load(std::memory_order_relaxed);
+             ++i)
+            if (gTDFace[i].Flags & kFaceSelected)
+                anySelected.store(true, std::memory_order_relaxed);
+    });
     if (!anySelected) {
         if (gTDDibMode == 0)
             gTDTarget->Refresh();

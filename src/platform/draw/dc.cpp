@@ -2899,7 +2899,8 @@ QImage sourceRect(const QImage& img, int sx, int sy, int sw, int sh)
 // its image: rows are copied straight across instead of through a copy of
 // the source and a raster operation a pixel. Same pixels as putImage with
 // SRCCOPY; false leaves the blit to the general path.
-bool copyDirect(Dc::Impl& d, int x, int y, int w, int h, Dc::Impl* s, int sx, int sy)
+bool copyDirect(Dc::Impl& d, int x, int y, int w, int h, Dc::Impl* s, int sx, int sy,
+                const Dc::RowSplit* split = nullptr)
 {
     if (!s || !s->img || s->img == d.img || s->img->isNull() || s->img->format() != QImage::Format_RGB32)
         return false;
@@ -2916,14 +2917,26 @@ bool copyDirect(Dc::Impl& d, int x, int y, int w, int h, Dc::Impl* s, int sx, in
     if (r.isEmpty())
         return true;
     const QImage& si = *s->img;
+    // The pixels' addresses taken here: the rows may be copied on other
+    // threads, which must not touch the pictures themselves.
+    uchar* const dst = d.img->bits();
+    const qsizetype dpl = d.img->bytesPerLine();
+    const uchar* const src = si.constBits();
+    const qsizetype spl = si.bytesPerLine();
     for (const QRect& rc : r) {
         const int n = rc.width();
-        for (int yy = rc.top(); yy <= rc.bottom(); ++yy) {
-            auto* dl = reinterpret_cast<QRgb*>(d.img->scanLine(yy)) + rc.left();
-            const auto* sl = reinterpret_cast<const QRgb*>(si.constScanLine(yy - y + sy)) + (rc.left() - x + sx);
-            for (int i = 0; i < n; ++i)
-                dl[i] = 0xFF000000u | sl[i];
-        }
+        auto rows = [&](int from, int to) {
+            for (int yy = rc.top() + from; yy < rc.top() + to; ++yy) {
+                auto* dl = reinterpret_cast<QRgb*>(dst + yy * dpl) + rc.left();
+                const auto* sl = reinterpret_cast<const QRgb*>(src + (yy - y + sy) * spl) + (rc.left() - x + sx);
+                for (int i = 0; i < n; ++i)
+                    dl[i] = 0xFF000000u | sl[i];
+            }
+        };
+        if (split && *split)
+            (*split)(rc.height(), rows);
+        else
+            rows(0, rc.height());
     }
     d.touched();
     return true;
@@ -3019,6 +3032,19 @@ bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32
         s.fill(0u);
     }
     return putImage(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, s, rop);
+}
+
+bool Dc::BitBltRows(int x, int y, int w, int h, Dc& src, int sx, int sy, const RowSplit& split)
+{
+    if (isNull() || w <= 0 || h <= 0 || w > kMaxBlit || h > kMaxBlit)
+        return false;
+    x = clampCoord(x);
+    y = clampCoord(y);
+    sx = clampCoord(sx);
+    sy = clampCoord(sy);
+    if (copyDirect(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, w, h, src.d.get(), sx, sy, &split))
+        return true;
+    return BitBlt(x, y, w, h, src, sx, sy, SRCCOPY);
 }
 
 bool Dc::StretchBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, int sw, int sh, std::uint32_t rop)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QRegion>
@@ -424,6 +425,11 @@ public:
 
     // Blits. The source may be this DC. Sizes in the source's pixels.
     bool BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32_t rop);
+    // BitBlt with SRCCOPY whose rows, where they are copied as they are,
+    // go in ranges through split(rows, copy): copy(from, to) copies rows
+    // [from, to) of each rectangle and may run on other threads side by side.
+    using RowSplit = std::function<void(int rows, const std::function<void(int from, int to)>& copy)>;
+    bool BitBltRows(int x, int y, int w, int h, Dc& src, int sx, int sy, const RowSplit& split);
     bool StretchBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, int sw, int sh,
                     std::uint32_t rop);
     // From a pixel buffer of `bufferBytes` bytes: returns the number of scan
