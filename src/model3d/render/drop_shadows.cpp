@@ -4,11 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "model3d/render/render_math.h"
+#include "model3d/render/render_pool.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
@@ -297,7 +296,7 @@ void MakeShadowMap()
         set.casters.push_back(c);
     }
 
-    // The map's rows in bands, one a thread: each band takes every caster
+    // The map's rows in bands side by side: each band takes every caster
     // in order, so the map is the same whatever the threads.
     auto fillBand = [&](int32_t jLo, int32_t jHi) {
         std::fill(m.top.begin() + std::ptrdiff_t(jLo) * m.w, m.top.begin() + std::ptrdiff_t(jHi + 1) * m.w,
@@ -316,19 +315,8 @@ void MakeShadowMap()
             failed = true;   // out of memory: this picture goes without shadows
         }
     };
-    const int32_t threads = std::clamp(TDModule::RenderThreads(), 1, std::max(1, m.h / 32));
-    std::vector<std::thread> pool;
-    for (int32_t t = 1; t < threads; ++t) {
-        const int32_t jLo = int32_t(int64_t(m.h) * t / threads), jHi = int32_t(int64_t(m.h) * (t + 1) / threads) - 1;
-        try {
-            pool.emplace_back(band, jLo, jHi);
-        } catch (const std::system_error&) {
-            band(jLo, jHi);   // no thread to be had: this one does the band
-        }
-    }
-    band(0, int32_t(int64_t(m.h) / threads) - 1);
-    for (std::thread& t : pool)
-        t.join();
+    // On the render threads (none started for this).
+    TDModule::ForEachRange(m.h, 32, [&](int32_t, int64_t from, int64_t to) { band(int32_t(from), int32_t(to) - 1); });
     if (failed)
         return;
 
