@@ -29,7 +29,7 @@ protected:
     QString saved;
 };
 
-TEST_F(DataExportMenuTest, TheItemWritesTheFilesWithoutPlanImages)
+TEST_F(DataExportMenuTest, TheHiddenItemsHandlerWritesTheFilesWithoutPlanImages)
 {
     SampleHouse::Build(2, 2, 2);
     form->mnu(QStringLiteral("mnuDataout")).Click();
@@ -40,7 +40,7 @@ TEST_F(DataExportMenuTest, TheItemWritesTheFilesWithoutPlanImages)
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
 }
 
-TEST_F(DataExportMenuTest, AFolderThatTakesNoFilesIsReported)
+TEST_F(DataExportMenuTest, TheHiddenItemsHandlerReportsAFolderThatTakesNoFiles)
 {
     gVozurFolder = dir.filePath(QStringLiteral("missing/folder"));
     form->mnu(QStringLiteral("mnuDataout")).Click();

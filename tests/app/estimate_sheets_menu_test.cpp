@@ -123,7 +123,7 @@ protected:
 
 TEST_F(RoomRowsInputTest, DrawnRoomGetsItsSheetLinesThatComeBackWithTheDrawing)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     click(0, 0);
     move(3640, 2730);
     click(3640, 2730);

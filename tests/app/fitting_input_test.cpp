@@ -373,7 +373,7 @@ TEST_F(FittingInputTest, APlacedFittingShowsItsCallNameWhichFollowsAMove)
     EXPECT_EQ(r.NamePos, (PlanPoint{before.x + moved, before.y}));
 
     // Call names shown: the pointer over the mark lays the name label there.
-    form->mnu(QStringLiteral("mnuTateguKosyou")).trigger();
+    chooseItem("mnuTateguKosyou");
     ASSERT_NE(form->gDispTateguKosyouFlag, 0);
     const std::array<PlanPoint, 4> q = TateguModule::GetTateguCallNameMarkRect(*form->mainCanvas, n);
     move((q[0].x + q[2].x) / 2.0, (q[0].y + q[2].y) / 2.0);

@@ -45,11 +45,15 @@ protected:
     }
     void drawRoom(const QString& kind, PlanPoint a, PlanPoint b)
     {
-        form->PressButton(QStringLiteral("kInputRoom"));
+        clickToolKey("kInputRoom");
         RoomSelectForm& p = *RoomSelectForm::existing();
         for (int i = 0; i < p.List1->ListCount(); ++i)
-            if (p.List1->List(i) == kind)
-                p.List1->setListIndex(i);
+            if (p.List1->List(i) == kind) {
+                p.List1->scrollToItem(p.List1->item(i));
+                EXPECT_EQ(userinput::click(p.List1->viewport(), Qt::LeftButton, {},
+                                           p.List1->visualItemRect(p.List1->item(i)).center()),
+                          QString());
+            }
         ASSERT_EQ(p.List1->Text(), kind);
         click(a.x, a.y);
         move(b.x, b.y);
@@ -87,7 +91,7 @@ TEST_F(KanniSekisanTest, ContinueFixesTheCheckedAreasComputesTheDrawnRoomsAndSho
 {
     drawRoom(QStringLiteral("洋室"), {0, 0}, {3640, 3640});
     drawRoom(QStringLiteral("ポーチ"), {3640, 0}, {4550, 1820});
-    form->PressButton(QStringLiteral("kSelect"));
+    clickToolKey("kSelect");
     gGaiyou.Text[6] = QStringLiteral("125.40");
     bool estimate = false;
     whenShown<MensekiForm>([&](MensekiForm& m) {
@@ -129,7 +133,7 @@ TEST_F(KanniSekisanTest, DetachedTatamiRoomCountsOnceAndTheRewrittenAreasMarkThe
 {
     drawRoom(QStringLiteral("洋室"), {0, 0}, {3640, 3640});
     drawRoom(QStringLiteral("和室"), {5460, 0}, {7280, 1820});
-    form->PressButton(QStringLiteral("kSelect"));
+    clickToolKey("kSelect");
     // 13.2496 + 3.3124 m², in 坪 of 3.306 m²: 4.0077 and 1.0019.
     struct Unit {
         const char* setting;

@@ -248,7 +248,7 @@ TEST_F(KeysTest, EscapeInTheFittingAndFixturePalettesTakesBackTheStep)
 
     // A fitting on the room's upper edge by two points: the first on the
     // edge, then Escape instead of the second.
-    form->PressButton(QStringLiteral("kInputTategu"));
+    clickToolKey("kInputTategu");
     ASSERT_EQ(form->curCmd, 5);
     expectOwnedAtCorner(TateguSelectForm::existing());
     const int16_t atRest = form->cmdStep;
@@ -262,7 +262,7 @@ TEST_F(KeysTest, EscapeInTheFittingAndFixturePalettesTakesBackTheStep)
     EXPECT_TRUE(nodesOf(form->GetTateguType(), ObjKind::Tategu).empty());
 
     // A fixture: its first point, then Escape instead of the second.
-    form->PressButton(QStringLiteral("kInputBihin"));
+    clickToolKey("kInputBihin");
     ASSERT_EQ(form->curCmd, 17);
     expectOwnedAtCorner(BihinSelectForm::existing());
     move(910, 910);
@@ -328,7 +328,7 @@ TEST_F(KeysTest, PlanDialogsTakeEscapeAsCancelAndEnterAsTheirDefault)
 
     // ポイント移動: the marked corner stays on Escape, moves on Enter.
     form->ClearAllSelect();
-    form->PressButton(QStringLiteral("kPointMove"));
+    form->PressButton(QStringLiteral("kPointMove"));   // the bar hides the key: its handler
     ASSERT_EQ(form->curCmd, 34);
     const PlanPoint corner = turned[0];
     form->MarkMovePoints({corner.x - 10, corner.y - 10}, {corner.x + 10, corner.y + 10}, false);

@@ -36,10 +36,10 @@ TEST_F(PlanWindowTest, ClosingAChangedVisibleWindowAsks)
     form->show();
     CommonModule::BumpChangeStamp(StampTag::Room);
     ui->pushMsgBoxAnswer(vb::vbCancel);
-    form->mnu(QStringLiteral("mnuExit")).trigger();
+    chooseItem("mnuExit");
     EXPECT_TRUE(form->isLoaded());   // Cancel keeps the program running
     ui->pushMsgBoxAnswer(vb::vbNo);
-    form->mnu(QStringLiteral("mnuExit")).trigger();
+    chooseItem("mnuExit");
     EXPECT_FALSE(form->isLoaded());
 }
 
@@ -81,7 +81,7 @@ TEST_F(PlanWindowTest, StoreyButtonsSwitchTheStorey)
 {
     form->KaisuBtn[1]->setValue(true);
     EXPECT_EQ(form->curKai, 2);
-    form->mnu(QStringLiteral("mnuInput3Kai")).trigger();
+    chooseItem("mnuInput3Kai");
     EXPECT_EQ(form->curKai, 3);
     EXPECT_TRUE(form->KaisuBtn[2]->Value());
     EXPECT_FALSE(form->KaisuBtn[1]->Value());

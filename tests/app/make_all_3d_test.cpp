@@ -51,7 +51,7 @@ protected:
     void openWallParts()
     {
         Recorders::log.clear();
-        form->mnu(QStringLiteral("mnuInputKabeBuhin")).trigger();
+        chooseItem("mnuInputKabeBuhin");
         QCoreApplication::processEvents();
         editorShown = frmKabeBuhin::existing() && frmKabeBuhin::existing()->isVisible();
         frmKabeBuhin::unload();

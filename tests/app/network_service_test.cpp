@@ -238,7 +238,7 @@ protected:
             });
         });
         poll->start(5);
-        form->RunButton(QStringLiteral("kMitumori"));
+        clickToolKey("kMitumori");
         EXPECT_TRUE(ran);
         return seen;
     }

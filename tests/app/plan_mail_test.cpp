@@ -61,7 +61,7 @@ protected:
     void send()
     {
         QDir().mkpath(logPath());
-        form->mnu(QStringLiteral("mnuNetwork")).trigger();
+        chooseItem("mnuNetwork");
         QCoreApplication::processEvents();
     }
 

@@ -47,7 +47,7 @@ protected:
 TEST_P(RoomBoxInput, TwoCornersMakeOneRoomWithRecordAndDefaults)
 {
     const bool fromLowerRight = GetParam();
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     ASSERT_EQ(form->curCmd, 1);
     EXPECT_EQ(form->StatusBar1->Panels(2).Text(), QStringLiteral("部屋入力：部屋名を選択して、対角の２点を指定してください"));
 
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(BothDirections, RoomBoxInput, ::testing::Values(false, 
 TEST_F(CanvasInputTest, RedrawShowsTheDrawnRoomsWallBand)
 {
     setPlanServices(nullptr);   // the real plan drawing
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     click(0, 0);
     move(3640, 2730);
     click(3640, 2730);
@@ -146,7 +146,7 @@ TEST_F(CanvasInputTest, RedrawShowsTheDrawnRoomsWallBand)
 
 TEST_F(CanvasInputTest, RightClickDropsTheRubberBandAndZeroSizeMakesNothing)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     click(0, 0);
     move(1820, 910);
     click(1820, 910, Qt::RightButton);
@@ -169,7 +169,7 @@ TEST_F(CanvasInputTest, RightClickDropsTheRubberBandAndZeroSizeMakesNothing)
 
 TEST_F(CanvasInputTest, PressWithAnotherButtonHeldIsNoLeftClick)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     // Right held, then left pressed: the press reports 3 and is refused.
     press(0, 0, Qt::RightButton);
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(pixel(0, 0)), QPointF(form->mainCanvas->mapToGlobal(pixel(0, 0))),
@@ -324,13 +324,13 @@ TEST_F(RoomPolygonInput, ElevenPointsGrowTheListToTwenty)
 
 TEST_F(CanvasInputTest, SheetDisplayDerivesThePerimeterOfADrawnRoom)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     click(0, 0);
     move(3640, 2730);
     click(3640, 2730);
     ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 1u);
     EXPECT_TRUE(nodesOf(7, ObjKind::Gaisyu).empty());
-    form->PressButton(QStringLiteral("kDispRoomInfo"));
+    clickToolKey("kDispRoomInfo");
     EXPECT_EQ(form->curCmd, 22);
     const auto per = nodesOf(7, ObjKind::Gaisyu);
     ASSERT_EQ(per.size(), 1u);

@@ -213,7 +213,7 @@ TEST_F(OutlineKeyTest, OkSetsTheStoreyLevelsAndMarksTheDrawingCancelAndEscFromTh
     EXPECT_EQ(gGaiyou, before);
 
     // A new drawing starts from the heights last accepted, without rows.
-    form->PressButton(QStringLiteral("kNewFile"));
+    clickToolKey("kNewFile");
     EXPECT_EQ(CommonETCModule::GetFloorLevel(1), 3000);
     EXPECT_EQ(gGaiyou.Text[0], QString());
     EXPECT_EQ(rows(), 0);

@@ -53,7 +53,7 @@ protected:
     // 外壁部品 from the menu, then back to the plan window.
     void wallParts()
     {
-        form->mnu(QStringLiteral("mnuInputKabeBuhin")).trigger();
+        chooseItem("mnuInputKabeBuhin");
         QCoreApplication::processEvents();
         frmKabeBuhin::unload();
         form->show();

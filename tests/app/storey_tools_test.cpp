@@ -82,7 +82,7 @@ TEST_F(StoreyToolsTest, StoreyMenuItemsPressTheirButton)
     } cases[] = {{"mnuInput3Kai", 3}, {"mnuInput1Kai", 1}, {"mnuInput2Kai", 2}, {"mnuInput2Kai", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        form->mnu(QString::fromLatin1(c.item)).trigger();
+        chooseItem(c.item);
         EXPECT_EQ(form->curKai, c.storey);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(form->KaisuBtn[size_t(i)]->Value(), i == c.storey - 1) << i;
