@@ -292,11 +292,18 @@ void DrawSelectedFaces()
     // outside them has no selected parent to show.
     std::atomic<bool> anySelected{false};
     const int32_t end = std::min<int32_t>(gTDFaceCount, gTDFace.ubound() + 1);
-    ForEachRange(end - gTDRenderFirst, 2048, [&](int32_t, int64_t from, int64_t to) {
-        for (int64_t i = gTDRenderFirst + from; i < gTDRenderFirst + to && !anySelected.load(std::memory_order_relaxed);
-             ++i)
-            if (gTDFace[i].Flags & kFaceSelected)
+    const TDFace* const faces = gTDFace.data();
+    ForEachRange(end - gTDRenderFirst, 2048, [&, faces, first = int64_t(gTDRenderFirst)](int32_t, int64_t from, int64_t to) {
+        for (int64_t i = first + from; i < first + to; i += 256) {
+            if (anySelected.load(std::memory_order_relaxed))
+                return;
+            const int64_t stop = std::min(first + to, i + 256);
+            int16_t flags = 0;
+            for (int64_t k = i; k < stop; ++k)
+                flags = int16_t(flags | faces[k].Flags);
+            if (flags & kFaceSelected)
                 anySelected.store(true, std::memory_order_relaxed);
+        }
     });
     if (!anySelected) {
         if (gTDDibMode == 0)

@@ -2924,11 +2924,12 @@ bool copyDirect(Dc::Impl& d, int x, int y, int w, int h, Dc::Impl* s, int sx, in
     const uchar* const src = si.constBits();
     const qsizetype spl = si.bytesPerLine();
     for (const QRect& rc : r) {
-        const int n = rc.width();
-        auto rows = [&](int from, int to) {
-            for (int yy = rc.top() + from; yy < rc.top() + to; ++yy) {
-                auto* dl = reinterpret_cast<QRgb*>(dst + yy * dpl) + rc.left();
-                const auto* sl = reinterpret_cast<const QRgb*>(src + (yy - y + sy) * spl) + (rc.left() - x + sx);
+        // By value: the pixel stores must not make the loop read them again.
+        auto rows = [dst, dpl, src, spl, n = rc.width(), top = rc.top(), left = rc.left(), dy = sy - y,
+                     dx = sx - x](int from, int to) {
+            for (int yy = top + from; yy < top + to; ++yy) {
+                auto* dl = reinterpret_cast<QRgb*>(dst + yy * dpl) + left;
+                const auto* sl = reinterpret_cast<const QRgb*>(src + (yy + dy) * spl) + (left + dx);
                 for (int i = 0; i < n; ++i)
                     dl[i] = 0xFF000000u | sl[i];
             }
