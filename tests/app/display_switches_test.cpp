@@ -67,13 +67,14 @@ TEST_F(DisplaySwitchesTest, DimensionSwitchDecidesWhetherTheRedrawDrawsRoomDimen
     EXPECT_FALSE(rec.calls.isEmpty());   // redrawn all the same
 }
 
-TEST_F(DisplaySwitchesTest, LowerStoreyItemTogglesEvenOutsideTheRemodelMode)
+// The View menu keeps 下の階を表示 hidden: its handler.
+TEST_F(DisplaySwitchesTest, HiddenLowerStoreyItemsHandlerTogglesEvenOutsideTheRemodelMode)
 {
     form->gDispUnderFloorFlag = 0;
-    form->mnu(QStringLiteral("mnuDispUnderFloor")).setVisible(true);
-    chooseItem("mnuDispUnderFloor");
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuDispUnderFloor")).Visible());
+    form->mnu(QStringLiteral("mnuDispUnderFloor")).Click();
     EXPECT_EQ(form->gDispUnderFloorFlag, -1);
-    chooseItem("mnuDispUnderFloor");
+    form->mnu(QStringLiteral("mnuDispUnderFloor")).Click();
     EXPECT_EQ(form->gDispUnderFloorFlag, 0);
 }
 
