@@ -44,7 +44,7 @@ inline QString whyNoKeys(QWidget* window)
 // they still would not after `ms`.
 inline QString waitForKeys(QWidget* window, int ms = 2000)
 {
-    QTest::qWaitFor([window] { return whyNoKeys(window).isEmpty(); }, ms);
+    (void)QTest::qWaitFor([window] { return whyNoKeys(window).isEmpty(); }, ms);
     return whyNoKeys(window);
 }
 

@@ -36,7 +36,7 @@ public:
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             FaceEditForm* d = FaceEditForm::existing();
-            if (!d || !d->inModalLoop()) {
+            if (!d || !d->inModalLoop() || !d->isVisible()) {
                 handled = -2;
                 return;
             }
@@ -44,8 +44,15 @@ public:
                 return;
             handled = d->PlaneIndex();
             setup.push_back(d->PlaneIndex());
+            // The next dialog may open for the same face before another tick:
+            // once this one is gone it must not count as handled.
+            const auto done = [this, d] {
+                if (!d->isVisible())
+                    handled = -2;
+            };
             if (!ok) {
                 d->close();
+                done();
                 return;
             }
             QTabBar* tabs = d->TabStrip1;
@@ -57,6 +64,7 @@ public:
                     EXPECT_EQ(d->EditPlane().Texture, map);
                 }
             EXPECT_USER_CLICK(d->SSCommand1);
+            done();
         });
         timer.start();
     }
