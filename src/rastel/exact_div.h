@@ -16,6 +16,21 @@ inline bool div32(int32_t a, int32_t b, int32_t& q)
     return true;
 }
 
+// Whether the quotients div32 gives of zNum by d0 and by d1 are both at
+// least `cell`; for positive divisors and cells by a product (a division
+// would hold the span up).
+inline bool depthsAtLeast(int32_t zNum, int32_t d0, int32_t d1, int32_t cell)
+{
+    // A quotient of at least cell > 0 is zNum / d >= cell: zNum >= cell d
+    // for d > 0, zNum <= cell d for d < 0 (the divisors share their sign).
+    if (cell > 0 && d0 > 0 && d1 > 0)
+        return int64_t(zNum) >= int64_t(cell) * d0 && int64_t(zNum) >= int64_t(cell) * d1;
+    if (cell > 0 && d0 < 0 && d1 < 0)
+        return int64_t(zNum) <= int64_t(cell) * d0 && int64_t(zNum) <= int64_t(cell) * d1;
+    const double a = double(zNum);
+    return int32_t(a / double(d0)) >= cell && int32_t(a / double(d1)) >= cell;
+}
+
 // One divisor for a whole span: a multiply by its reciprocal lands within
 // 2^-21 of the quotient, so when it lies clearly between two whole numbers
 // its whole part is the quotient; near a whole number (rare) the divide is

@@ -32,6 +32,7 @@ inline int32_t sar32(int32_t a, int32_t n) { return a >> (n < 0 ? 0 : (n > 31 ? 
 inline int32_t abs32(int32_t a) { return a < 0 ? int32_t(0u - uint32_t(a)) : a; }
 
 using rastel::div32;
+using rastel::depthsAtLeast;
 
 template <typename T>
 T* advance(T* p, int32_t cells)
@@ -866,21 +867,6 @@ __attribute__((target("avx2"))) static int32_t deepestWide(const int32_t* cells,
     m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
     m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(m);
-}
-
-// Whether the quotients div32 gives of zNum by d0 and by d1 are both at
-// least `cell`; for positive divisors and cells by a product (a division
-// would hold the span up).
-static inline bool depthsAtLeast(int32_t zNum, int32_t d0, int32_t d1, int32_t cell)
-{
-    // A quotient of at least cell > 0 is zNum / d >= cell: zNum >= cell d
-    // for d > 0, zNum <= cell d for d < 0 (the divisors share their sign).
-    if (cell > 0 && d0 > 0 && d1 > 0)
-        return int64_t(zNum) >= int64_t(cell) * d0 && int64_t(zNum) >= int64_t(cell) * d1;
-    if (cell > 0 && d0 < 0 && d1 < 0)
-        return int64_t(zNum) <= int64_t(cell) * d0 && int64_t(zNum) <= int64_t(cell) * d1;
-    const double a = double(zNum);
-    return int32_t(a / double(d0)) >= cell && int32_t(a / double(d1)) >= cell;
 }
 
 // Whether no pixel of columns lo..hi can pass its depth test, w being the

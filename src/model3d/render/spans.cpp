@@ -11,6 +11,7 @@
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_mark_module.h"
 #include "model3d/store/texture_maps.h"
+#include "rastel/exact_div.h"
 #include "platform/sys/rastel_loader.h"
 #include "textures/ritumen_module.h"
 
@@ -58,21 +59,6 @@ void pointColourRow(const BandRows& R, MapLineRec& r)
     }
 }
 
-// Whether the depths zNum / d0 and zNum / d1, truncated as the library
-// divides, are both at least `cell`: for positive divisors and cells by a
-// product, without the divisions a span would wait for.
-inline bool depthAtLeast(int32_t zNum, int32_t d0, int32_t d1, int32_t cell)
-{
-    // A quotient of at least cell > 0 is zNum / d >= cell: zNum >= cell d
-    // for d > 0, zNum <= cell d for d < 0 (the divisors share their sign).
-    if (cell > 0 && d0 > 0 && d1 > 0)
-        return int64_t(zNum) >= int64_t(cell) * d0 && int64_t(zNum) >= int64_t(cell) * d1;
-    if (cell > 0 && d0 < 0 && d1 < 0)
-        return int64_t(zNum) <= int64_t(cell) * d0 && int64_t(zNum) <= int64_t(cell) * d1;
-    const double a = double(zNum);
-    return int32_t(a / double(d0)) >= cell && int32_t(a / double(d1)) >= cell;
-}
-
 // Whether no pixel of columns first..last can pass the depth test, w being
 // the first one's depth divisor accumulator (each pixel's depth is zNum over
 // its accumulator's whole part, the accumulator stepping by `step`). While
@@ -91,12 +77,12 @@ bool behindRow(int32_t zNum, int32_t w, int32_t step, int32_t first, int32_t las
         (zNum == std::numeric_limits<int32_t>::min() && (d0 == -1 || d1 == -1)))
         return false;
     // The cells at the ends first: they settle most drawn spans at once.
-    if (!depthAtLeast(zNum, d0, d1, depth[first]) || !depthAtLeast(zNum, d0, d1, depth[last]))
+    if (!rastel::depthsAtLeast(zNum, d0, d1, depth[first]) || !rastel::depthsAtLeast(zNum, d0, d1, depth[last]))
         return false;
     int32_t deepest = std::numeric_limits<int32_t>::min();
     for (int32_t x = first + 1; x < last; ++x)
         deepest = std::max(deepest, depth[x]);
-    return first + 1 >= last || depthAtLeast(zNum, d0, d1, deepest);
+    return first + 1 >= last || rastel::depthsAtLeast(zNum, d0, d1, deepest);
 }
 
 int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
