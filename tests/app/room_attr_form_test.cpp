@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "support/focus_input.h"
+#include "support/popup_input.h"
 #include "support/user_input.h"
 #include "estimate/modal_answer.h"
 #include "elements/fittings/estimate_db.h"
@@ -65,14 +66,34 @@ protected:
         PlanWindowTest::TearDown();
     }
     RoomRec& rec() { return gRoomRec[gDrawNode[node].RecIndex]; }
-    // Opens the dialog through the menu item; `step` acts in it, then OK.
+    // Opens the dialog through the canvas's pop-up menu, as the user opens
+    // it with a right click; `step` acts in it, then OK.
     void edit(const std::function<void(RoomAttrForm&)>& step)
     {
         ModalAnswer<RoomAttrForm> answer({[&](RoomAttrForm& f) {
             step(f);
             EXPECT_USER_CLICK(f.Command3);
         }});
-        form->mnu(QStringLiteral("mnuRoomAttrChange")).Click();
+        if (!form->isVisible()) {
+            form->show();
+            QCoreApplication::processEvents();
+        }
+        bool opened = false, released = false;
+        const QPoint at = form->mainCanvas->rect().center();
+        QTimer::singleShot(0, [&, this] {
+            // The pop-up opens on the press: the user lets the button go,
+            // then clicks the item.
+            released = true;
+            EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
+            if (QMenu* menu = userinput::openPopup()) {
+                opened = true;
+                EXPECT_EQ(userinput::choosePopup(menu, {QStringLiteral("部屋属性変更...")}), QString());
+            }
+        });
+        EXPECT_EQ(userinput::press(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        if (!released)
+            EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        EXPECT_TRUE(opened) << "no pop-up menu opened";
         EXPECT_EQ(answer.shown, 1);
     }
     // Types into a height box and presses Enter.
