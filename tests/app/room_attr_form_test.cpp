@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "support/focus_input.h"
-#include "support/popup_input.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 #include "estimate/modal_answer.h"
 #include "elements/fittings/estimate_db.h"

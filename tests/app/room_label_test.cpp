@@ -10,7 +10,7 @@
 #include "app/dialogs/room_name_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
-#include "support/popup_input.h"
+#include "support/menu_input.h"
 
 namespace {
 class RoomLabelTest : public CanvasInputTest {

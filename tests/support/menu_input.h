@@ -1,6 +1,7 @@
 #pragma once
 // Chooses an item of a window's menu bar as a user does: clicks the menu's
 // title in the bar, then the item in the menu that opens, both by position.
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
@@ -16,6 +17,43 @@ inline QAction* actionNamed(const QWidget* w, const QString& text)
         if (a->text() == text && a->isVisible())
             return a;
     return nullptr;
+}
+
+// Walks the open `menu` along `items` as a user does: the pointer onto each
+// submenu's item until it opens, then a click on the last item, all by
+// position. Empty when clicked, else what stood in the way (the menu is then
+// closed).
+inline QString chooseInMenu(QMenu* menu, const QStringList& items)
+{
+    QMenu* const top = menu;
+    auto fail = [top](const QString& why) {
+        if (top->isVisible())
+            top->close();
+        return why;
+    };
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* item = actionNamed(menu, items[i]);
+        if (!item)
+            return fail(QStringLiteral("no item ") + items[i]);
+        if (!item->isEnabled())
+            return fail(items[i] + QStringLiteral(" is disabled"));
+        const QPoint at = menu->actionGeometry(item).center();
+        if (!menu->rect().contains(at))
+            return fail(items[i] + QStringLiteral(" lies outside the shown menu"));
+        // Through the menu's window, so the move arrives even when the
+        // pointer already stood there at an earlier opening.
+        if (QWindow* w = menu->windowHandle())
+            QTest::mouseMove(w, at);
+        else
+            QTest::mouseMove(menu, at);
+        if (i + 1 == items.size())
+            return click(menu, Qt::LeftButton, Qt::NoModifier, at);
+        QMenu* sub = item->menu();
+        if (!sub || !QTest::qWaitFor([&] { return sub->isVisible(); }, 2000))
+            return fail(QStringLiteral("the submenu ") + items[i] + QStringLiteral(" did not open"));
+        menu = sub;
+    }
+    return fail(QStringLiteral("no item given"));
 }
 
 // path: the bar's title, then the item (and items of submenus). Empty when
@@ -36,63 +74,27 @@ inline QString chooseMenu(QWidget* window, const QStringList& path)
     QMenu* menu = title->menu();
     if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000))
         return QStringLiteral("the menu ") + path.value(0) + QStringLiteral(" did not open");
-    for (int i = 1; i < path.size(); ++i) {
-        QAction* item = actionNamed(menu, path[i]);
-        if (!item) {
-            menu->close();
-            return QStringLiteral("no item ") + path[i];
-        }
-        if (!item->isEnabled()) {
-            menu->close();
-            return path[i] + QStringLiteral(" is disabled");
-        }
-        const QPoint at = menu->actionGeometry(item).center();
-        if (i + 1 < path.size()) {
-            // Through the menu's window, so the move arrives even when the
-            // pointer already stood there at an earlier opening.
-            if (QWindow* w = menu->windowHandle())
-                QTest::mouseMove(w, at);
-            else
-                QTest::mouseMove(menu, at);
-            QMenu* sub = item->menu();
-            if (!sub || !QTest::qWaitFor([&] { return sub->isVisible(); }, 2000))
-                return QStringLiteral("the submenu ") + path[i] + QStringLiteral(" did not open");
-            menu = sub;
-            continue;
-        }
-        return click(menu, Qt::LeftButton, Qt::NoModifier, at);
-    }
-    return {};
+    if (path.size() == 1)
+        return {};   // the menu is left open
+    return chooseInMenu(menu, path.mid(1));
 }
 
-// Chooses the item `text` of the open pop-up `menu` as a user does: the
-// pointer onto the item, then a click there, by position on the menu. Empty
-// when clicked, else what stood in the way (the menu is then closed).
-inline QString choosePopupItem(QMenu* menu, const QString& text)
+// Chooses an item of the open pop-up `menu` as a user does. path: the
+// item's text, after the texts of the submenus leading to it. Empty when
+// clicked, else what stood in the way (the menu is then closed).
+inline QString choosePopup(QMenu* menu, const QStringList& path)
 {
     if (!menu)
         return QStringLiteral("no pop-up menu");
     if (!menu->isVisible())
         return QStringLiteral("the pop-up menu is not open");
-    QAction* item = actionNamed(menu, text);
-    QString why;
-    if (!item)
-        why = QStringLiteral("no item ") + text;
-    else if (!item->isEnabled())
-        why = text + QStringLiteral(" is disabled");
-    else if (!menu->rect().contains(menu->actionGeometry(item).center()))
-        why = text + QStringLiteral(" lies outside the shown menu");
-    if (!why.isEmpty()) {
-        menu->close();
-        return why;
-    }
-    const QPoint at = menu->actionGeometry(item).center();
-    if (QWindow* w = menu->windowHandle())
-        QTest::mouseMove(w, at);
-    else
-        QTest::mouseMove(menu, at);
-    return click(menu, Qt::LeftButton, Qt::NoModifier, at);
+    return chooseInMenu(menu, path);
 }
+
+inline QString choosePopupItem(QMenu* menu, const QString& text) { return choosePopup(menu, {text}); }
+
+// The pop-up menu open now, if any.
+inline QMenu* openPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 // The texts leading from the window's menu bar to `item`; empty when no
 // menu of the bar holds it.
