@@ -83,7 +83,7 @@ protected:
     static void focusEnd(platform::TextBox& box)
     {
         ASSERT_USER_CLICK(box.lineEdit());
-        ASSERT_EQ(userinput::key(box.lineEdit(), Qt::Key_End).toStdString(), "");
+        ASSERT_EQ(userinput::keyTo(box.lineEdit(), Qt::Key_End).toStdString(), "");
     }
     static void type(platform::TextBox& box, const QString& keys)
     {
@@ -95,7 +95,7 @@ protected:
     {
         ASSERT_USER_CLICK(box.lineEdit());
         ASSERT_EQ(userinput::selectText(box.lineEdit()).toStdString(), "");
-        ASSERT_EQ(userinput::key(box.lineEdit(), Qt::Key_Backspace).toStdString(), "");
+        ASSERT_EQ(userinput::keyTo(box.lineEdit(), Qt::Key_Backspace).toStdString(), "");
     }
     static void clickOption(platform::SSOption& o)
     {
@@ -130,7 +130,7 @@ TEST_F(AreaDialogsTest, AreaBasisShowsTheOutlineTextsAndChecksTheNonzeroOnes)
     // Enter types nothing into a number box.
     QLineEdit* edit = f.GaiyoText(8).lineEdit();
     EXPECT_USER_CLICK(edit);
-    EXPECT_USER_KEY(edit, Qt::Key_Return);
+    EXPECT_USER_KEY_TO(edit, Qt::Key_Return);
     EXPECT_EQ(f.GaiyoText(8).Text(), QStringLiteral("3.5"));
 }
 
@@ -206,7 +206,7 @@ TEST_F(AreaDialogsTest, PriceKeysTakeDigitsAndOnePointAndBeepAtLetters)
     EXPECT_EQ(box.Text(), QStringLiteral("32."));
     EXPECT_EQ(beeps(), 1);
     // Focus selects the whole price, so typing replaces it.
-    EXPECT_USER_KEY(box.lineEdit(), Qt::Key_Tab);
+    EXPECT_USER_KEY_TO(box.lineEdit(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     ASSERT_TRUE(f.Text1(1).lineEdit()->hasFocus());
     EXPECT_EQ(f.Text1(1).SelLength(), 2);

@@ -203,8 +203,9 @@ TEST_F(POVRayOptionTest, CancelLeavesTheFileAsItWas)
     POVRayOptionForm& f = show([](POVRayOptionForm& d) {
         // The slider is reached with Tab (a click on it would move it too).
         EXPECT_TRUE(userinput::clickable(d.Slider1[0]));
+        EXPECT_USER_FRONT(d.Slider1[0]);
         d.Slider1[0]->setFocus(Qt::TabFocusReason);
-        EXPECT_USER_KEY(d.Slider1[0], Qt::Key_PageUp);
+        EXPECT_USER_KEY_TO(d.Slider1[0], Qt::Key_PageUp);
         EXPECT_USER_CLICK(d.Check1);
         EXPECT_USER_CLICK(d.Option1[0]);
         cancel(d);

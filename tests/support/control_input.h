@@ -1,8 +1,6 @@
 #pragma once
-// Keys as a user types them: through the top-level window to the widget that
-// holds its focus, which the user gave it by clicking it or tabbing to it. A
-// key meant for a widget that does not hold the focus is refused with the name
-// of the one that does. And a page of a tab widget chosen by clicking its tab.
+// A box's text selected with the keys as a user does, and a page of a tab
+// widget chosen by clicking its tab. Keys go through focus_input.h.
 #include <QString>
 #include <QTabBar>
 #include <QTabWidget>
@@ -10,52 +8,18 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "support/focus_input.h"
 #include "support/user_input.h"
 
 namespace userinput {
-
-// Why a key typed now would not reach `control`; empty when it would.
-inline QString whyNotFocused(QWidget* control)
-{
-    if (!control)
-        return QStringLiteral("no control");
-    const QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
-                                                         : control->objectName();
-    if (!control->isVisible())
-        return name + QStringLiteral(" is hidden");
-    if (!control->isEnabled())
-        return name + QStringLiteral(" is disabled");
-    QWidget* focus = control->window()->focusWidget();
-    if (focus != control && !(focus && focus->focusProxy() == control) && control->focusProxy() != focus) {
-        const QString by = !focus                         ? QStringLiteral("no widget")
-                           : focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
-                                                           : focus->objectName();
-        return name + QStringLiteral(" does not hold the focus (") + by + QStringLiteral(" does)");
-    }
-    return {};
-}
-
-// Types `key` into `control` through its window; empty when sent, else why not
-// (and sends nothing).
-inline QString key(QWidget* control, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    const QString why = whyNotFocused(control);
-    if (!why.isEmpty())
-        return why;
-    if (QWindow* w = control->window()->windowHandle())
-        QTest::keyClick(w, k, mods);
-    else
-        QTest::keyClick(control, k, mods);
-    return {};
-}
 
 // Selects the whole text of the focused box as a user does, with Home and
 // Shift+End, so that what is typed next replaces it.
 inline QString selectText(QWidget* box)
 {
-    QString why = key(box, Qt::Key_Home);
+    QString why = keyTo(box, Qt::Key_Home);
     if (why.isEmpty())
-        why = key(box, Qt::Key_End, Qt::ShiftModifier);
+        why = keyTo(box, Qt::Key_End, Qt::ShiftModifier);
     return why;
 }
 
@@ -80,6 +44,5 @@ inline QString chooseTab(QTabWidget* tabs, int index)
 
 } // namespace userinput
 
-#define EXPECT_USER_KEY(control, ...) EXPECT_EQ(userinput::key(control, __VA_ARGS__).toStdString(), "")
 #define EXPECT_USER_TAB(tabs, index) EXPECT_EQ(userinput::chooseTab(tabs, index).toStdString(), "")
 #define ASSERT_USER_TAB(tabs, index) ASSERT_EQ(userinput::chooseTab(tabs, index).toStdString(), "")

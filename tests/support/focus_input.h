@@ -3,9 +3,9 @@
 // through that window after checking that it is the active window, that no
 // pop-up takes the keys, and that the control holds the focus, so a key never
 // reaches a box the user did not click or tab into, nor a window behind
-// another (control_input.h checks the focus within a window only). A window
-// itself takes keys while its focus is anywhere inside. Also: typing over a
-// box's text, a click into a box to type there, a window brought to front.
+// another. A window itself takes keys while its focus is anywhere inside.
+// Also: typing over a box's text, a click into a box to type there, a window
+// brought to front.
 #include <QApplication>
 #include <QString>
 #include <QTest>

@@ -175,7 +175,7 @@ protected:
         ASSERT_USER_CLICK(e);
         ASSERT_EQ(userinput::selectText(e).toStdString(), "");
         QTest::keyClicks(e, text);
-        ASSERT_EQ(userinput::key(e, Qt::Key_Return).toStdString(), "");
+        ASSERT_EQ(userinput::keyTo(e, Qt::Key_Return).toStdString(), "");
     }
     bool pixelNear(const QImage& img, QPoint p, QRgb colour)
     {
@@ -437,9 +437,9 @@ TEST_F(KabeBuhinEditor, PutSizeResizeMoveAndDeleteAPartOnTheFacade)
     // Arrow keys move by the step box (50 mm).
     EXPECT_EQ(ed->txtSpan->Text(), QStringLiteral("50"));
     // The clicks on the elevation gave it the focus.
-    EXPECT_USER_KEY(ed->picRitumen, Qt::Key_Right);
+    EXPECT_USER_KEY_TO(ed->picRitumen, Qt::Key_Right);
     EXPECT_EQ(d.Points[0].x, before0.x - 350);
-    EXPECT_USER_KEY(ed->picRitumen, Qt::Key_Up);
+    EXPECT_USER_KEY_TO(ed->picRitumen, Qt::Key_Up);
     EXPECT_EQ(MountHeight(r), 850);
 
     // The pop-up delete removes the selected part.

@@ -204,7 +204,7 @@ TEST_F(TateguPalette, ChoosingAWidthMeansFixedWidthAndTheMountHeightOfTheKind)
         calls.clear();
         focusBox(f.Combo2);
         while (f.Combo2->ListIndex() > 0 && f.Combo2->ItemData(f.Combo2->ListIndex()) != c.width)
-            ASSERT_EQ(userinput::key(f.Combo2, Qt::Key_Up).toStdString(), "");
+            ASSERT_EQ(userinput::keyTo(f.Combo2, Qt::Key_Up).toStdString(), "");
         ASSERT_EQ(f.Combo2->ItemData(f.Combo2->ListIndex()), c.width) << c.key;
         EXPECT_EQ(lastMode(), 0) << c.key;
         EXPECT_EQ(gCurTategu.Width, c.width) << c.key;

@@ -136,7 +136,7 @@ protected:
         EXPECT_EQ(userinput::selectText(e).toStdString(), "");
         QTest::keyClicks(e, text);
         // Leaving the box checks what was typed.
-        EXPECT_USER_KEY(e, Qt::Key_Tab);
+        EXPECT_USER_KEY_TO(e, Qt::Key_Tab);
         QApplication::processEvents();
     }
     QString savedKosyou()

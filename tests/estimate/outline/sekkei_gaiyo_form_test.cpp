@@ -79,10 +79,10 @@ protected:
         QLineEdit* e = box.lineEdit();
         ASSERT_USER_CLICK(e);
         ASSERT_EQ(userinput::selectText(e).toStdString(), "");
-        ASSERT_EQ(userinput::key(e, Qt::Key_Delete).toStdString(), "");
+        ASSERT_EQ(userinput::keyTo(e, Qt::Key_Delete).toStdString(), "");
         keyText(e, text);
         if (leave)
-            ASSERT_EQ(userinput::key(e, Qt::Key_Tab).toStdString(), "");
+            ASSERT_EQ(userinput::keyTo(e, Qt::Key_Tab).toStdString(), "");
     }
     QStringList messages() const { return ui->msgBoxPrompts(); }
     QString lastTitle() const
@@ -163,14 +163,14 @@ TEST_F(OutlineFormTest, TwoBadFieldsGiveOneMessageAtATime)
 TEST_F(OutlineFormTest, EnterInABadFieldShowsTheMessageAndKeepsTheWindow)
 {
     type(form->TextSiyou(1), QStringLiteral("0"), false);
-    EXPECT_USER_KEY(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
+    EXPECT_USER_KEY_TO(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("範囲外の値が入力されました。")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->OK());
     EXPECT_EQ(form->TextSiyou(1).Text(), QStringLiteral("600"));
     // Enter once the field is good: OK.
     type(form->TextSiyou(1), QStringLiteral("750"), false);
-    EXPECT_USER_KEY(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
+    EXPECT_USER_KEY_TO(form->TextSiyou(1).lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->OK());
     EXPECT_FLOAT_EQ(gGaiyou.Siyou[1], 750.0f);

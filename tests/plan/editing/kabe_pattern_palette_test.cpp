@@ -23,7 +23,7 @@ void clearBox(QWidget* box)
 {
     EXPECT_USER_CLICK(box);
     EXPECT_EQ(userinput::selectText(box).toStdString(), "");
-    EXPECT_USER_KEY(box, Qt::Key_Backspace);
+    EXPECT_USER_KEY_TO(box, Qt::Key_Backspace);
 }
 } // namespace
 

@@ -82,8 +82,8 @@ protected:
     {
         ASSERT_USER_CLICK(edit);
         if (qobject_cast<QPlainTextEdit*>(edit)) {
-            ASSERT_EQ(userinput::key(edit, Qt::Key_Home, Qt::ControlModifier).toStdString(), "");
-            ASSERT_EQ(userinput::key(edit, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier).toStdString(), "");
+            ASSERT_EQ(userinput::keyTo(edit, Qt::Key_Home, Qt::ControlModifier).toStdString(), "");
+            ASSERT_EQ(userinput::keyTo(edit, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier).toStdString(), "");
         } else {
             ASSERT_EQ(userinput::selectText(edit).toStdString(), "");
         }
