@@ -10,14 +10,9 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace userinput {
+#include "support/focus_input.h"
 
-inline QString nameOfWindow(const QWidget* w)
-{
-    if (!w)
-        return QStringLiteral("none");
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-}
+namespace userinput {
 
 // Why a user's keys would not reach `window` (any widget of it); empty when
 // they would.
@@ -27,15 +22,15 @@ inline QString whyNoKeys(QWidget* window)
         return QStringLiteral("no window");
     QWidget* top = window->window();
     if (!top->isVisible())
-        return nameOfWindow(top) + QStringLiteral(" is hidden");
+        return focusName(top) + QStringLiteral(" is hidden");
     if (!top->windowHandle())
-        return nameOfWindow(top) + QStringLiteral(" has no window-system window");
+        return focusName(top) + QStringLiteral(" has no window-system window");
     // The window system's word on it: a dialog shown again after a hide can
     // be the window that has the keyboard before the application's own
     // record of its active window catches up.
     if (QApplication::activeWindow() != top && QGuiApplication::focusWindow() != top->windowHandle())
-        return nameOfWindow(top) + QStringLiteral(" is not the active window (")
-               + nameOfWindow(QApplication::activeWindow()) + QStringLiteral(" is)");
+        return focusName(top) + QStringLiteral(" is not the active window (")
+               + focusName(QApplication::activeWindow()) + QStringLiteral(" is)");
     return {};
 }
 
@@ -49,7 +44,7 @@ inline QString waitForKeys(QWidget* window, int ms = 2000)
 }
 
 // Presses and lets go `key` in `window`'s top-level window, for whatever
-// control holds its focus (control_input.h's key() is for one control);
+// control holds its focus (focus_input.h's keyTo() is for one control);
 // empty when sent, else why not (and nothing is sent).
 inline QString keyToWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
