@@ -22,6 +22,7 @@ using TDRender::truncLong;
 
 // The least a thread takes of the faces.
 constexpr int64_t kFaceGrain = 256;
+constexpr int64_t kFacePrefetch = 12;
 
 const TDViewVertexRec& projected(int32_t i)
 {
@@ -450,7 +451,16 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     std::vector<uint8_t> planed(std::size_t(n), 0);
     std::vector<int16_t> shadeBefore(std::size_t(n), 0);
     ForEachRange(n, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
+        const TDFace* const base = gTDFace.data() + first;
         for (int64_t i = from; i < to; ++i) {
+            // The records lie several cache lines apart: ask for a later
+            // one's lines while this one is worked on.
+            if (i + kFacePrefetch < to) {
+                __builtin_prefetch(&base[i + kFacePrefetch].Flags, 1);
+                __builtin_prefetch(&base[i + kFacePrefetch].ViewPlane, 1);
+                __builtin_prefetch(&base[i + kFacePrefetch].TexTerms, 1);
+                __builtin_prefetch(&base[i + kFacePrefetch].Shade, 1);
+            }
             const TDFace& f = gTDFace[first + i];
             shadeBefore[std::size_t(i)] = f.Shade;
             if (!wanted(f))

@@ -18,6 +18,7 @@ using TDRender::checkedWhole;
 
 // The least a thread takes of the vertices and of the faces.
 constexpr int64_t kVertexGrain = 4096, kFaceGrain = 512;
+constexpr int64_t kFacePrefetch = 12;
 
 struct ClipPoint {
     int32_t index;
@@ -329,7 +330,12 @@ void TransformVertices(int32_t limit)
     auto onNear = [](TDViewVertexRec& v) { v.Z = 1; };
     ForEachRange(faces, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
         std::vector<ClipPoint> pts, out;
+        const TDFace* const base = gTDFace.data() + first;
         for (int64_t i = from; i < to; ++i) {
+            if (i + kFacePrefetch < to) {
+                __builtin_prefetch(&base[i + kFacePrefetch].Flags, 1);
+                __builtin_prefetch(&base[i + kFacePrefetch].ViewPlane, 1);
+            }
             TDFace& f = gTDFace[first + i];
             f.ClipCount = 0;
             if (f.VertexMax < 1 || (f.Flags & kFaceHidden))
