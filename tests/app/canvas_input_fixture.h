@@ -3,9 +3,13 @@
 // moves at plan points (millimetres), turned into the canvas's pixels and sent
 // by position through the shown window, so a press lands on the canvas only
 // where nothing covers it.
+#include <functional>
+
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "plan/model/grid_table.h"
 #include "plan/model/kind_records.h"
@@ -14,6 +18,7 @@
 #include "plan/geometry/layer_codes.h"
 #include "plan/draw/plan_draw.h"
 #include "plan_window_fixture.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 
 class CanvasInputTest : public PlanWindowTest {
@@ -99,6 +104,27 @@ protected:
         ASSERT_NE(form->childAt(0, 0), form->mainCanvas);
         ASSERT_EQ(userinput::move(form, QPoint(0, 0)), QString());
         lastAt = QPoint(-1, -1);
+    }
+    // A right click in the middle of the canvas, the button released, then
+    // the pop-up's item along `path` chosen by position. `then` is queued
+    // just before the choice, for a window the item opens. Empty when
+    // chosen, else what stood in the way.
+    QString choosePopupItem(const QStringList& path, std::function<void()> then = nullptr)
+    {
+        QString why = QStringLiteral("no pop-up menu opened");
+        QTimer::singleShot(0, [&] {
+            QMenu* menu = userinput::openPopup();
+            if (!menu)
+                return;
+            if (then)
+                QTimer::singleShot(0, then);
+            why = userinput::choosePopup(menu, path);
+        });
+        shown();
+        const QPoint at = form->mainCanvas->rect().center();
+        EXPECT_EQ(userinput::press(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        return why;
     }
     QPoint lastAt{-1, -1};
     bool pointerPlaced = false;

@@ -244,20 +244,28 @@ TEST_F(PopupEditTest, SelectAllTakesTheStoreysPlanButNotSymbolsOrGroupMembers)
     EXPECT_FALSE(sel(line1));
 }
 
-TEST_F(PopupEditTest, FixtureOrderingPrefersTheRoomListAndWallOrderingIsReversed)
+TEST_F(PopupEditTest, FixtureOrderingThroughThePopupPrefersTheRoomList)
 {
     const int16_t a = add(11, ObjKind::Bihin, 10), b = add(11, ObjKind::Bihin, 10);
     // List 11 runs b, a: 最前面へ puts a at the head.
     select({a});
-    form->mnu(QStringLiteral("mnuMoveTop")).Click();
+    EXPECT_EQ(choosePopupItem({QStringLiteral("最前面へ")}), QString());
     EXPECT_EQ(Drawlinks[11].First, a);
     const int16_t chair = add(1, ObjKind::Bihin, 10), c2 = add(1, ObjKind::Bihin, 10);
     (void)c2;
+    // Two fixtures leave the item disabled in the pop-up: its handler.
     select({b, chair});
     form->mnu(QStringLiteral("mnuMoveTop")).Click();
     EXPECT_EQ(Drawlinks[1].First, chair);
     EXPECT_EQ(Drawlinks[11].First, a);
+    select({chair});
+    EXPECT_EQ(choosePopupItem({QStringLiteral("最背面へ")}), QString());
+    EXPECT_NE(Drawlinks[1].First, chair);
+}
 
+// The wall command's pop-up never shows its ordering items.
+TEST_F(PopupEditTest, WallOrderingIsReversedByTheHiddenItemsHandler)
+{
     const int16_t w1 = add(7, ObjKind::Kabe), w2 = add(7, ObjKind::Kabe);
     (void)w1;
     // The wall popup's 最前面へ sends the wall to the list's tail.
@@ -271,7 +279,8 @@ TEST_F(PopupEditTest, FixtureOrderingPrefersTheRoomListAndWallOrderingIsReversed
     EXPECT_EQ(Drawlinks[7].First, w2);
 }
 
-TEST_F(PopupEditTest, RoofPopupEnablesEavesChangeOnlyForOneEavesOutline)
+// 軒設定変更... is never shown in the roof pop-up: its enabling handler.
+TEST_F(PopupEditTest, RoofPopupEnablesEavesChangeOnlyForOneEavesOutlineByTheHiddenItemsHandler)
 {
     const int16_t plane = add(10, ObjKind::YanePlane, 1);
     const int16_t noki = add(10, ObjKind::Noki, 1);
