@@ -24,8 +24,7 @@ protected:
         form->cmdSelect();
         click(5460 + 1820, 1820);
         ASSERT_EQ(form->FirstSelectedRoom(), right);
-        form->mnu(QStringLiteral("mnuEditTenjyou")).setVisible(true);
-        form->mnu(QStringLiteral("mnuEditTenjyou")).Click();   // an item of the canvas's pop-up: its handler
+        form->mnu(QStringLiteral("mnuEditTenjyou")).Click();   // the hidden 天井編集 item of the canvas's pop-up: its handler
         ASSERT_EQ(form->editNode, right);
     }
     int16_t room(int32_t x, int16_t wallHeight)

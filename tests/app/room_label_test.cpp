@@ -117,10 +117,10 @@ TEST_F(RoomLabelTest, ACancelledRoomRenameKeepsTheLabelButCountsAsAChange)
     EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
 }
 
-TEST_F(RoomLabelTest, CeilingEditMakesTheFirstSelectedRoomTheCeilingRoom)
+// 天井編集 is never shown in the pop-up: its handler.
+TEST_F(RoomLabelTest, CeilingEditsHiddenItemsHandlerMakesTheFirstSelectedRoomTheCeilingRoom)
 {
     const int16_t r = room(0);
-    form->mnu(QStringLiteral("mnuEditTenjyou")).setVisible(true);
     form->mnu(QStringLiteral("mnuEditTenjyou")).Click();
     EXPECT_EQ(form->editNode, -1);
     form->ClearAllSelect();
