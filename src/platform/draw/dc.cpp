@@ -3009,14 +3009,26 @@ QImage dibView(const void* bits, const DibInfo& info, int rows)
 
 } // namespace
 
-bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32_t rop)
+namespace {
+
+// A blit's corners as every blit takes them; false for a size none takes.
+bool clampBlit(int& x, int& y, int w, int h, int& sx, int& sy)
 {
-    if (isNull() || w <= 0 || h <= 0 || w > kMaxBlit || h > kMaxBlit)
+    if (w <= 0 || h <= 0 || w > kMaxBlit || h > kMaxBlit)
         return false;
     x = clampCoord(x);
     y = clampCoord(y);
     sx = clampCoord(sx);
     sy = clampCoord(sy);
+    return true;
+}
+
+} // namespace
+
+bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32_t rop)
+{
+    if (isNull() || !clampBlit(x, y, w, h, sx, sy))
+        return false;
     if (rop == SRCCOPY && copyDirect(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, w, h, src.d.get(), sx, sy))
         return true;
     QImage s;
@@ -3037,12 +3049,8 @@ bool Dc::BitBlt(int x, int y, int w, int h, Dc& src, int sx, int sy, std::uint32
 
 bool Dc::BitBltRows(int x, int y, int w, int h, Dc& src, int sx, int sy, const RowSplit& split)
 {
-    if (isNull() || w <= 0 || h <= 0 || w > kMaxBlit || h > kMaxBlit)
+    if (isNull() || !clampBlit(x, y, w, h, sx, sy))
         return false;
-    x = clampCoord(x);
-    y = clampCoord(y);
-    sx = clampCoord(sx);
-    sy = clampCoord(sy);
     if (copyDirect(*d, x + d->st.vpOrg.x, y + d->st.vpOrg.y, w, h, src.d.get(), sx, sy, &split))
         return true;
     return BitBlt(x, y, w, h, src, sx, sy, SRCCOPY);
