@@ -49,13 +49,13 @@ protected:
         EXPECT_NE(p, nullptr);
         return *p;
     }
-    // The hidden part tool, offered for the test as a configuration would.
+    // The part tool stays hidden in this palette: its handler is run
+    // without showing the key, and the part is picked in the file list.
     void choosePart(GaikouSelectForm& p, const QString& name)
     {
         platform::ToolbarButton& input = p.Toolbar1->Buttons(QStringLiteral("kInput"));
-        input.setVisible(true);
-        input.setEnabled(true);
-        clickTool(*p.Toolbar1, QStringLiteral("kInput"));
+        input.setValue(platform::tbrPressed);
+        p.Toolbar1->ButtonClick(input);
         for (int i = 0; i < p.File1->ListCount(); ++i)
             if (p.File1->List(i) == name)
                 p.File1->setListIndex(i);
