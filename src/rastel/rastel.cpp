@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <immintrin.h>
 #include <sys/stat.h>
 #include <vector>
@@ -301,15 +302,25 @@ private:
         int32_t count = 0, base = -1, t0 = 0, known = 0;
         Level levels[kLevels + 1];
     };
+    static constexpr uint32_t kKept = 8;
+    struct Kept {
+        Walked walks[kKept];
+        uint32_t next = 0;
+    };
+    // The thread's walks, looked up once a span (in a loaded library each
+    // look-up of a thread's variable is a call).
+    [[gnu::noinline]] static Kept& keptWalks()
+    {
+        thread_local Kept kept;
+        return kept;
+    }
     static Walked& walkedFor(const MapLineRec& r, int32_t t0)
     {
-        constexpr uint32_t kKept = 8;
-        thread_local Walked kept[kKept];
-        thread_local uint32_t next = 0;
-        for (Walked& w : kept)
+        Kept& kept = keptWalks();
+        for (Walked& w : kept.walks)
             if (w.table == r.mapTable && w.count == r.mapCount && w.base == r.mapIndex && w.t0 == t0)
                 return w;
-        Walked& w = kept[next++ % kKept];
+        Walked& w = kept.walks[kept.next++ % kKept];
         w.table = r.mapTable;
         w.count = r.mapCount;
         w.base = r.mapIndex;
@@ -389,301 +400,26 @@ inline void toRowUnits(int32_t uMask, int32_t& vDiv, int32_t& vMask)
     vMask = mul32(vMask, width);
 }
 
-constexpr int32_t kDepthChunk = 256;
-constexpr int32_t kNoDepth = INT32_MAX;
-static_assert(RASTEL_DEPTH_EMPTY < kNoDepth, "a refused pixel must fail every depth test");
-
-// A chunk's pixels in front of the depth row, and their texture coordinates
-// worked out side by side. exact == 0: a quotient near a whole number, left
-// to the exact divide, or coordinates refused.
-struct FrontChunk {
-    int32_t k[kDepthChunk], z[kDepthChunk], u[kDepthChunk], v[kDepthChunk], exact[kDepthChunk];
-};
-
-// The pixels of up to kDepthChunk from w on (w advancing by step) in front
-// of depthRow: their offsets into c.k and their depths into c.z, the count
-// returned. A depth is the quotient div32 gives; a pixel div32 would refuse
-// gets kNoDepth, which no depth cell is above.
-int32_t pickFrontPlain(int32_t zNum, int32_t w, int32_t step, int32_t n, const int32_t* depthRow, FrontChunk& c)
-{
-    const double a = double(zNum);
-    int32_t m = 0;
-    for (int32_t k = 0; k < n; ++k) {
-        const int32_t d = int32_t(uint32_t(w) + uint32_t(step) * uint32_t(k)) >> 15;
-        const bool ok = d != 0 && !(zNum == INT32_MIN && d == -1);
-        const int32_t q = int32_t(a / double(ok ? d : 1));
-        c.k[m] = k;
-        c.z[m] = ok ? q : kNoDepth;
-        m += c.z[m] < depthRow[k];
-    }
-    return m;
-}
-
-// The lanes of a group of four that lie before the end, left cells away.
-__attribute__((target("avx2"), always_inline)) inline __m128i lanesBefore(int32_t left)
-{
-    return _mm_cmpgt_epi32(_mm_set1_epi32(left), _mm_setr_epi32(0, 1, 2, 3));
-}
-
-// The byte shuffles that move the lanes a 4-bit mask picks to the front.
-struct PickTable {
-    alignas(16) uint8_t shuffle[16][16];
-    uint8_t count[16];
-    constexpr PickTable() : shuffle{}, count{}
-    {
-        for (int mask = 0; mask < 16; ++mask) {
-            int n = 0;
-            for (int lane = 0; lane < 4; ++lane)
-                if (mask & (1 << lane)) {
-                    for (int b = 0; b < 4; ++b)
-                        shuffle[mask][4 * n + b] = uint8_t(4 * lane + b);
-                    ++n;
-                }
-            for (int b = 4 * n; b < 16; ++b)
-                shuffle[mask][b] = 0x80;
-            count[mask] = uint8_t(n);
-        }
-    }
-};
-constexpr PickTable kPick;
-
-// Four pixels at a time: the same IEEE quotients and tests. The picked lanes
-// are stored at the front of four cells from c.k[m] on (m never passes the
-// group's offset, a multiple of four below the chunk size, so the cells lie
-// inside the chunk); the rest is overwritten or lies past the count.
-__attribute__((target("avx2"))) int32_t pickFrontWide(int32_t zNum, int32_t w, int32_t step, int32_t n,
-                                                      const int32_t* depthRow, FrontChunk& c)
-{
-    const __m256d a = _mm256_set1_pd(double(zNum));
-    const __m128i wV = _mm_set1_epi32(w), stepV = _mm_set1_epi32(step);
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), minusOne = _mm_set1_epi32(-1);
-    const __m128i noDepth = _mm_set1_epi32(kNoDepth);
-    const bool lowest = zNum == INT32_MIN;
-    const __m128i four = _mm_set1_epi32(4);
-    __m128i k = _mm_setr_epi32(0, 1, 2, 3);
-    int32_t m = 0;
-    // The last group reads only the cells left (a masked load) and picks
-    // none past them.
-    for (int32_t at = 0; at < n; at += 4, k = _mm_add_epi32(k, four)) {
-        const __m128i d = _mm_srai_epi32(_mm_add_epi32(wV, _mm_mullo_epi32(stepV, k)), 15);
-        __m128i refused = _mm_cmpeq_epi32(d, zero);
-        if (lowest)
-            refused = _mm_or_si128(refused, _mm_cmpeq_epi32(d, minusOne));
-        const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(a, _mm256_cvtepi32_pd(_mm_blendv_epi8(d, one, refused))));
-        const __m128i z = _mm_blendv_epi8(q, noDepth, refused);
-        const __m128i inside = lanesBefore(n - at);
-        const __m128i row = _mm_maskload_epi32(depthRow + at, inside);
-        const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(inside, _mm_cmpgt_epi32(row, z))));
-        const __m128i pick = _mm_load_si128(reinterpret_cast<const __m128i*>(kPick.shuffle[mask]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.k + m), _mm_shuffle_epi8(k, pick));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.z + m), _mm_shuffle_epi8(z, pick));
-        m += kPick.count[mask];
-    }
-    return m;
-}
-
-inline void frontUvTail(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t from, int32_t m,
-                        FrontChunk& c)
-{
-    for (int32_t i = from; i < m; ++i) {
-        const int32_t k = c.k[i];
-        c.exact[i] = uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), c.u[i], c.v[i]);
-    }
-}
-
-// Four quotients n * r truncated; good where each lies clear of a whole number.
-__attribute__((target("avx2"), always_inline)) inline __m128i wideQuotient(__m128i n, __m256d r, __m256d& good)
-{
-    __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(n), r);
-    x = _mm256_min_pd(_mm256_max_pd(x, _mm256_set1_pd(-2147483648.0)), _mm256_set1_pd(2147483647.0));
-    const __m128i whole = _mm256_cvttpd_epi32(x);
-    const __m256d part = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(x, _mm256_cvtepi32_pd(whole)));
-    good = _mm256_and_pd(_mm256_cmp_pd(part, _mm256_set1_pd(1e-6), _CMP_GT_OQ),
-                         _mm256_cmp_pd(part, _mm256_set1_pd(1 - 1e-6), _CMP_LT_OQ));
-    return whole;
-}
-
-// Eight quotients n * r truncated, as wideQuotient: the two halves' whole
-// parts, and their lanes clear of a whole number as 64-bit masks. The
-// divisor is neither 0 nor -1 (a plain one), so a product stays within 32
-// bits: with 1 it is n itself, a whole number, never good; otherwise it is
-// at most half of n.
+// Eight quotients n * r truncated, as Divisor::div takes them, and the
+// lanes where that is the quotient. A product lies within 2^-21 of the
+// quotient (|n| < 2^31), so where the product plus and minus 10^-6 (each
+// rounded within 2^-22) truncate alike it lies clear of a whole number and
+// its whole part is the quotient's. For a plain divisor (neither 0 nor -1)
+// the products stay within 32 bits: with 1 a product is n itself, a whole
+// number, never clear; otherwise it is at most half of n.
 struct Quotients8 {
-    __m128i whole[2];
-    __m256d good[2];
+    __m256i whole, good;
 };
 __attribute__((target("avx2"), always_inline)) inline Quotients8 wideQuotient8(__m256i n, __m256d r)
 {
-    const __m256d sign = _mm256_set1_pd(-0.0), low = _mm256_set1_pd(1e-6), high = _mm256_set1_pd(1 - 1e-6);
-    Quotients8 q;
-    for (int h = 0; h < 2; ++h) {
-        const __m128i half = h ? _mm256_extracti128_si256(n, 1) : _mm256_castsi256_si128(n);
-        const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(half), r);
-        q.whole[h] = _mm256_cvttpd_epi32(x);
-        const __m256d part =
-            _mm256_andnot_pd(sign, _mm256_sub_pd(x, _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)));
-        q.good[h] = _mm256_and_pd(_mm256_cmp_pd(part, low, _CMP_GT_OQ), _mm256_cmp_pd(part, high, _CMP_LT_OQ));
-    }
-    return q;
-}
-
-// Two halves' 64-bit lane masks as eight 32-bit ones, in order.
-__attribute__((target("avx2"), always_inline)) inline __m256i narrowMasks(__m256d lo, __m256d hi)
-{
-    const __m256 pairs = _mm256_shuffle_ps(_mm256_castpd_ps(lo), _mm256_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
-    return _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_castps_pd(pairs), _MM_SHUFFLE(3, 1, 2, 0)));
-}
-
-// Eight pixels at a time; the tail as above.
-__attribute__((target("avx2"))) void frontUvWide(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep,
-                                                 int32_t m, FrontChunk& c)
-{
-    const __m256d ru = _mm256_set1_pd(uv.uDiv.reciprocal()), rv = _mm256_set1_pd(uv.vDiv.reciprocal());
-    const __m256i uaV = _mm256_set1_epi32(ua), uStepV = _mm256_set1_epi32(uStep);
-    const __m256i vaV = _mm256_set1_epi32(va), vStepV = _mm256_set1_epi32(vStep);
-    const __m256i uOff = _mm256_set1_epi32(uv.uOffset), vOff = _mm256_set1_epi32(uv.vOffset);
-    const __m256i uMask = _mm256_set1_epi32(uv.uMask), vMask = _mm256_set1_epi32(uv.vMask);
-    const __m256i one = _mm256_set1_epi32(1);
-    int32_t i = 0;
-    if (uv.uDiv.plain() && uv.vDiv.plain()) {
-        // Whole groups of eight; the rest goes to the tail.
-        for (; i + 8 <= m; i += 8) {
-            const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.k + i));
-            const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.z + i));
-            const __m256i au = _mm256_srai_epi32(_mm256_add_epi32(uaV, _mm256_mullo_epi32(uStepV, k)), 10);
-            const __m256i av = _mm256_srai_epi32(_mm256_add_epi32(vaV, _mm256_mullo_epi32(vStepV, k)), 10);
-            const Quotients8 qu = wideQuotient8(_mm256_add_epi32(uOff, _mm256_mullo_epi32(z, au)), ru);
-            const Quotients8 qv = wideQuotient8(_mm256_add_epi32(vOff, _mm256_mullo_epi32(z, av)), rv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.u + i),
-                                _mm256_and_si256(_mm256_set_m128i(qu.whole[1], qu.whole[0]), uMask));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.v + i),
-                                _mm256_and_si256(_mm256_set_m128i(qv.whole[1], qv.whole[0]), vMask));
-            const __m256i good = narrowMasks(_mm256_and_pd(qu.good[0], qv.good[0]), _mm256_and_pd(qu.good[1], qv.good[1]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(c.exact + i), _mm256_and_si256(good, one));
-        }
-    }
-    frontUvTail(uv, ua, uStep, va, vStep, i, m, c);
-}
-
-void frontUvPlain(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t m, FrontChunk& c)
-{
-    frontUvTail(uv, ua, uStep, va, vStep, 0, m, c);
-}
-
-// The pixels whose coordinates were left to the exact divide, worked out.
-inline void exactAt(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t i, FrontChunk& c)
-{
-    const int32_t k = c.k[i];
-    c.exact[i] = uv.at(c.z[i], add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), c.u[i], c.v[i]);
-}
-
-void exactRestPlain(const Uv& uv, int32_t ua, int32_t uStep, int32_t va, int32_t vStep, int32_t m, FrontChunk& c)
-{
-    for (int32_t i = 0; i < m; ++i)
-        if (!c.exact[i])
-            exactAt(uv, ua, uStep, va, vStep, i, c);
-}
-
-// The same, eight flags looked at together (most are set).
-__attribute__((target("avx2"))) void exactRestWide(const Uv& uv, int32_t ua, int32_t uStep, int32_t va,
-                                                   int32_t vStep, int32_t m, FrontChunk& c)
-{
-    int32_t i = 0;
-    for (; i + 8 <= m; i += 8) {
-        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.exact + i));
-        unsigned left = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(e, _mm256_setzero_si256()))));
-        while (left) {
-            exactAt(uv, ua, uStep, va, vStep, i + __builtin_ctz(left), c);
-            left &= left - 1;
-        }
-    }
-    for (; i < m; ++i)
-        if (!c.exact[i])
-            exactAt(uv, ua, uStep, va, vStep, i, c);
-}
-
-// The pixels of a span in front of what its depth row holds, chunk by chunk:
-// chunk(c, x0, m) with c.k (column - x0), c.z, c.u, c.v of the m pixels in
-// front and c.exact cleared where the texture coordinates were refused. The
-// accumulators end past the span. A chunk's pixels in front are picked out
-// first and their coordinates worked out side by side (each column comes
-// once in a span: the depth cells read first are the ones a pixel-by-pixel
-// walk would read).
-template <typename Chunk>
-inline void frontChunks(Range range, int32_t zNum, int32_t& w, int32_t wStep, const int32_t* depthRow, const Uv& uv,
-                        int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Chunk&& chunk)
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    FrontChunk c;
-    for (int32_t x0 = range.lo; x0 <= range.hi; x0 += kDepthChunk) {
-        const int32_t n = mini(kDepthChunk, range.hi - x0 + 1);
-        const int32_t m = (wide ? pickFrontWide : pickFrontPlain)(zNum, w, wStep, n, depthRow + x0, c);
-        (wide ? frontUvWide : frontUvPlain)(uv, ua, uStep, va, vStep, m, c);
-        (wide ? exactRestWide : exactRestPlain)(uv, ua, uStep, va, vStep, m, c);
-        chunk(c, x0, m);
-        w = add32(w, mul32(wStep, n));
-        ua = add32(ua, mul32(uStep, n));
-        va = add32(va, mul32(vStep, n));
-    }
-}
-
-// The same pixel by pixel: fn(x, z, u, v).
-template <typename Fn>
-inline void frontPixels(Range range, int32_t zNum, int32_t& w, int32_t wStep, const int32_t* depthRow, const Uv& uv,
-                        int32_t& ua, int32_t uStep, int32_t& va, int32_t vStep, Fn&& fn)
-{
-    frontChunks(range, zNum, w, wStep, depthRow, uv, ua, uStep, va, vStep,
-                [&](const FrontChunk& c, int32_t x0, int32_t m) {
-                    for (int32_t i = 0; i < m; ++i)
-                        if (c.exact[i])
-                            fn(x0 + c.k[i], c.z[i], c.u[i], c.v[i]);
-                });
-}
-
-// The opaque unblended draw of a chunk's pixels in front, eight at a time:
-// the texel at u + v when it lies inside the texels and is not the key
-// colour. The caller sees that u and v are not negative (masks) and that the
-// texel count fits 31 bits, so the 32-bit sum tests as the 64-bit one does.
-__attribute__((target("avx2"))) int32_t drawFrontWide(const FrontChunk& c, int32_t x0, int32_t m,
-                                                      const uint32_t* pixels, uint32_t count, bool keyed,
-                                                      uint32_t key, int32_t* depth, uint32_t* colour, int32_t* face,
-                                                      int32_t faceId)
-{
-    const __m256i counted = _mm256_set1_epi32(int32_t(count)), none = _mm256_setzero_si256();
-    const __m256i keyV = _mm256_set1_epi32(int32_t(key)), faceV = _mm256_set1_epi32(faceId);
-    int32_t i = 0;
-    for (; i + 8 <= m; i += 8) {
-        const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.z + i));
-        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.u + i));
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.v + i));
-        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.exact + i));
-        const __m256i index = _mm256_add_epi32(u, v);
-        __m256i ok = _mm256_andnot_si256(_mm256_cmpeq_epi32(e, none),
-                                         _mm256_andnot_si256(_mm256_cmpgt_epi32(none, index),
-                                                             _mm256_cmpgt_epi32(counted, index)));
-        const __m256i t = _mm256_mask_i32gather_epi32(none, reinterpret_cast<const int*>(pixels), index, ok, 4);
-        if (keyed)
-            ok = _mm256_andnot_si256(_mm256_cmpeq_epi32(t, keyV), ok);
-        const int32_t k0 = c.k[i];
-        if (c.k[i + 7] - k0 == 7) {
-            const int32_t x = x0 + k0;
-            _mm256_maskstore_epi32(depth + x, ok, z);
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x), ok, t);
-            _mm256_maskstore_epi32(face + x, ok, faceV);
-        } else {
-            alignas(32) uint32_t texels[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(texels), t);
-            const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(ok));
-            for (int l = 0; l < 8; ++l)
-                if (bits & (1 << l)) {
-                    const int32_t x = x0 + c.k[i + l];
-                    depth[x] = c.z[i + l];
-                    colour[x] = texels[l];
-                    face[x] = faceId;
-                }
-        }
-    }
-    return i;
+    const __m256d margin = _mm256_set1_pd(1e-6);
+    const __m256d lo = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)), r);
+    const __m256d hi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)), r);
+    const __m256i up = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_add_pd(hi, margin)),
+                                        _mm256_cvttpd_epi32(_mm256_add_pd(lo, margin)));
+    const __m256i down = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_sub_pd(hi, margin)),
+                                          _mm256_cvttpd_epi32(_mm256_sub_pd(lo, margin)));
+    return {up, _mm256_cmpeq_epi32(up, down)};
 }
 
 // The by-value spans: full width (MapLineC) or accumulated into half-width
@@ -742,105 +478,6 @@ void mapLineByValue(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDi
 
 } // namespace
 
-// The four states of a group by its drawn (low four bits) and settled lanes:
-// 0 not drawn, 1 drawn from the group, 2 left to the pixel-by-pixel blend.
-struct LaneStates {
-    uint8_t bytes[256][4];
-    constexpr LaneStates() : bytes{}
-    {
-        for (int k = 0; k < 256; ++k)
-            for (int l = 0; l < 4; ++l)
-                bytes[k][l] = !(k & (1 << l)) ? 0 : (k & (16 << l)) ? 1 : 2;
-    }
-};
-constexpr LaneStates kLaneStates;
-
-// MipWalk::blend for four pixels of one level at a time: the same texels,
-// weights and channel sums. A pixel whose weight needs the exact divide or
-// falls outside 0..128 is left to blend (state 2); state 0: not drawn. True
-// when every pixel is drawn from here (state 1).
-__attribute__((target("avx2"))) bool blendOneLevel(const MipWalk::View& L, int32_t m, const int32_t* zs,
-                                                   const int32_t* us, const int32_t* vs, uint32_t* out,
-                                                   uint8_t* state)
-{
-    const __m128i gRows = _mm_set1_epi32(L.gRows), gCols = _mm_set1_epi32(L.gCols);
-    const __m128i kRows = _mm_set1_epi32(L.kRows), kCols = _mm_set1_epi32(L.kCols);
-    const __m128i gU = _mm_cvtsi32_si128(L.gU), gV = _mm_cvtsi32_si128(L.gV);
-    const __m128i kU = _mm_cvtsi32_si128(L.kU), kV = _mm_cvtsi32_si128(L.kV);
-    // Texel counts fit 32 bits here (checked by the caller).
-    const __m128i gLast = _mm_set1_epi32(int32_t(L.gCount - 1)), kLast = _mm_set1_epi32(int32_t(L.kCount - 1));
-    const __m128i lower = _mm_set1_epi32(L.lower), bytes = _mm_set1_epi32(0xFF), full = _mm_set1_epi32(128);
-    const __m256d reciprocal = _mm256_set1_pd(L.reciprocal);
-    bool all = true;
-    // The last group reads only the pixels left; its other lanes are not
-    // drawn (out and state have room for whole groups).
-    for (int32_t i = 0; i < m; i += 4) {
-        const __m128i inside = lanesBefore(m - i);
-        const __m128i z = _mm_maskload_epi32(zs + i, inside);
-        const __m128i u = _mm_maskload_epi32(us + i, inside);
-        const __m128i v = _mm_maskload_epi32(vs + i, inside);
-        const __m128i gi = _mm_add_epi32(_mm_and_si128(_mm_sra_epi32(v, gV), gRows), _mm_and_si128(_mm_sra_epi32(u, gU), gCols));
-        const __m128i ki = _mm_add_epi32(_mm_and_si128(_mm_sra_epi32(v, kV), kRows), _mm_and_si128(_mm_sra_epi32(u, kU), kCols));
-        // Unsigned index <= last: inside the texels (a negative sum is outside).
-        const __m128i gIn = _mm_cmpeq_epi32(_mm_max_epu32(gi, gLast), gLast);
-        const __m128i kIn = _mm_cmpeq_epi32(_mm_max_epu32(ki, kLast), kLast);
-        const __m128i in = _mm_and_si128(_mm_and_si128(gIn, kIn), inside);
-        const __m128i g = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.g), gi, in, 4);
-        const __m128i k = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(L.k), ki, in, 4);
-        // The weight: (z - lower) << 7 over the level's span, as Divisor::div.
-        __m256d good;
-        const __m128i whole = wideQuotient(_mm_slli_epi32(_mm_sub_epi32(z, lower), 7), reciprocal, good);
-        const int clear = _mm256_movemask_pd(good);
-        // int16_t(q), then 0..128 for the one-multiply blend.
-        const __m128i j = _mm_srai_epi32(_mm_slli_epi32(whole, 16), 16);
-        const __m128i inRange = _mm_cmpeq_epi32(_mm_max_epu32(j, full), full);
-        const int settled = L.plain ? clear & _mm_movemask_ps(_mm_castsi128_ps(inRange)) : 0;
-        const __m128i rest = _mm_sub_epi32(full, j);
-        __m128i c = _mm_set1_epi32(int32_t(0xFF000000u));
-        for (int sh = 0; sh <= 16; sh += 8) {
-            const __m128i count = _mm_cvtsi32_si128(sh);
-            const __m128i gc = _mm_and_si128(_mm_srl_epi32(g, count), bytes);
-            const __m128i kc = _mm_and_si128(_mm_srl_epi32(k, count), bytes);
-            const __m128i sum = _mm_add_epi32(_mm_mullo_epi32(kc, rest), _mm_mullo_epi32(gc, j));
-            c = _mm_or_si128(c, _mm_sll_epi32(_mm_srli_epi32(sum, 7), count));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), c);
-        const int drawn = _mm_movemask_ps(_mm_castsi128_ps(in));
-        std::memcpy(state + i, kLaneStates.bytes[drawn | (settled & 15) << 4], 4);
-        all = all && (drawn & settled) == _mm_movemask_ps(_mm_castsi128_ps(inside));
-    }
-    return all;
-}
-
-// Whether each of the m pixels has its texture coordinates and lies past
-// the threshold, with their least and greatest depths then.
-__attribute__((target("avx2"))) bool pastThreshold(const int32_t* zs, const int32_t* exact, int32_t m,
-                                                   int32_t threshold, int32_t& zLo, int32_t& zHi)
-{
-    const __m128i t = _mm_set1_epi32(threshold);
-    const __m128i most = _mm_set1_epi32(INT32_MAX), least = _mm_set1_epi32(INT32_MIN);
-    __m128i lo = most, hi = least, refused = _mm_setzero_si128();
-    for (int32_t i = 0; i < m; i += 4) {
-        const __m128i inside = lanesBefore(m - i);
-        const __m128i z = _mm_maskload_epi32(zs + i, inside);
-        const __m128i e = _mm_maskload_epi32(exact + i, inside);
-        const __m128i fails = _mm_or_si128(_mm_cmpeq_epi32(e, _mm_setzero_si128()),
-                                           _mm_xor_si128(_mm_cmpgt_epi32(z, t), _mm_set1_epi32(-1)));
-        refused = _mm_or_si128(refused, _mm_and_si128(fails, inside));
-        lo = _mm_min_epi32(lo, _mm_blendv_epi8(most, z, inside));
-        hi = _mm_max_epi32(hi, _mm_blendv_epi8(least, z, inside));
-    }
-    if (!_mm_testz_si128(refused, refused))
-        return false;
-    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
-    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-    zLo = _mm_cvtsi128_si32(lo);
-    zHi = _mm_cvtsi128_si32(hi);
-    return true;
-}
-
 // The deepest of n cells.
 static int32_t deepestPlain(const int32_t* cells, int32_t n)
 {
@@ -892,7 +529,7 @@ static inline bool hiddenSpan(int32_t zNum, int32_t w, int32_t step, Range range
     return depthsAtLeast(zNum, d0, d1, (wide ? deepestWide : deepestPlain)(depthRow + range.lo, n));
 }
 
-// What blendOneLevel's 32-bit lanes need of a level: texels on both sides
+// What blendLevel8's 32-bit lanes need of a level: texels on both sides
 // and masks whose sums stay within 32 bits.
 inline bool fitsTogether(const MipWalk::View& L)
 {
@@ -900,6 +537,253 @@ inline bool fitsTogether(const MipWalk::View& L)
            L.gRows >= 0 && L.gCols >= 0 && L.kRows >= 0 && L.kCols >= 0 && int64_t(L.gRows) + L.gCols <= INT32_MAX &&
            int64_t(L.kRows) + L.kCols <= INT32_MAX;
 }
+
+namespace {
+
+constexpr int32_t kNoDepth = INT32_MAX;
+static_assert(RASTEL_DEPTH_EMPTY < kNoDepth, "a refused pixel must fail every depth test");
+
+// The opaque textured pixels of one span: columns lo..hi, the accumulators
+// as at lo. Each pixel reads and writes its own column only, so the order
+// in which they are drawn does not matter.
+struct OpaqueSpan {
+    const MapLineRec& r;
+    const RastelTextureMap* base;
+    Uv uv;
+    int32_t lo, hi;
+    int32_t zNum, w, wStep, ua, uStep, va, vStep;
+    const uint32_t* pixels;
+    int64_t count;
+    bool keyed;
+    uint32_t key;
+    bool levels; // blends past the threshold (an unkeyed map with levels)
+    int32_t threshold;
+    int32_t* depth;
+    uint32_t* colour; // cell of column x: colour[x]
+    int32_t* face;
+    int32_t faceId;
+
+    // The span's levels are looked up when a pixel first lies past the threshold.
+    MipWalk& walk()
+    {
+        if (!walk_) [[unlikely]]
+            startWalk();
+        return *walk_;
+    }
+    [[gnu::noinline]] void startWalk() { walk_.emplace(r, base, threshold); }
+
+    // A pixel in front of its depth cell, with its texture coordinates.
+    inline void draw(int32_t x, int32_t z, int32_t u, int32_t v)
+    {
+        uint32_t t = 0;
+        bool ok;
+        if (!levels || z <= threshold) {
+            const int64_t n = int64_t(u) + v;
+            ok = n >= 0 && n < count && (!keyed || pixels[n] != key);
+            if (ok)
+                t = pixels[n];
+        } else {
+            ok = walk().blend(z, u, v, t);
+        }
+        if (ok) {
+            depth[x] = z;
+            colour[x] = t;
+            face[x] = faceId;
+        }
+    }
+
+    // A pixel in front of its depth cell: its coordinates divided exactly.
+    inline void drawExact(int32_t x, int32_t z)
+    {
+        const int32_t k = x - lo;
+        int32_t u, v;
+        if (uv.at(z, add32(ua, mul32(uStep, k)), add32(va, mul32(vStep, k)), u, v))
+            draw(x, z, u, v);
+    }
+
+    // Pixel by pixel.
+    void drawPlain()
+    {
+        int32_t wx = w;
+        for (int32_t x = lo; x <= hi; ++x) {
+            int32_t z;
+            if (div32(zNum, wx >> 15, z) && z < depth[x])
+                drawExact(x, z);
+            wx = add32(wx, wStep);
+        }
+    }
+
+    void drawWide();
+
+    std::optional<MipWalk> walk_ = {}; // see walk()
+};
+
+// Eight lanes' texels of a level blended with the level above it, as
+// MipWalk::blend does one: drawn where both texels lie inside their maps,
+// settled where the weight needed no exact divide and lies in 0..128 (the
+// rest blend one by one).
+struct Blend8 {
+    __m256i colour, drawn, settled;
+};
+
+// A level's texel indexes of eight lanes' base coordinates, as Texels::at.
+__attribute__((target("avx2"), always_inline)) inline __m256i levelIndex8(__m256i u, __m256i v, int32_t uShift,
+                                                                          int32_t vShift, int32_t cols, int32_t rows)
+{
+    return _mm256_add_epi32(_mm256_and_si256(_mm256_sra_epi32(v, _mm_cvtsi32_si128(vShift)), _mm256_set1_epi32(rows)),
+                            _mm256_and_si256(_mm256_sra_epi32(u, _mm_cvtsi32_si128(uShift)), _mm256_set1_epi32(cols)));
+}
+
+// Lanes whose index lies inside count texels: unsigned index <= last (a
+// negative index is outside). The count fits 32 bits.
+__attribute__((target("avx2"), always_inline)) inline __m256i indexInside8(__m256i index, int64_t count)
+{
+    const __m256i last = _mm256_set1_epi32(int32_t(count - 1));
+    return _mm256_cmpeq_epi32(_mm256_max_epu32(index, last), last);
+}
+
+// k (128 - j) + g j >> 7 for two channels in 16-bit lanes: weights 0..128
+// keep each sum within 16 bits.
+__attribute__((target("avx2"), always_inline)) inline __m256i mixPairs(__m256i g, __m256i k, __m256i j, __m256i rest)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(k, rest), _mm256_mullo_epi16(g, j)), 7);
+}
+
+__attribute__((target("avx2"), always_inline)) inline Blend8 blendLevel8(const MipWalk::View& L, __m256i z, __m256i u,
+                                                                         __m256i v, __m256i lanes)
+{
+    const __m256i gi = levelIndex8(u, v, L.gU, L.gV, L.gCols, L.gRows);
+    const __m256i ki = levelIndex8(u, v, L.kU, L.kV, L.kCols, L.kRows);
+    const __m256i in = _mm256_and_si256(lanes, _mm256_and_si256(indexInside8(gi, L.gCount), indexInside8(ki, L.kCount)));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i g = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(L.g), gi, in, 4);
+    const __m256i k = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(L.k), ki, in, 4);
+    // The weight: (z - lower) << 7 over the level's span, as Divisor::div,
+    // then int16_t of it.
+    const Quotients8 q =
+        wideQuotient8(_mm256_slli_epi32(_mm256_sub_epi32(z, _mm256_set1_epi32(L.lower)), 7), _mm256_set1_pd(L.reciprocal));
+    const __m256i j = _mm256_srai_epi32(_mm256_slli_epi32(q.whole, 16), 16);
+    const __m256i full = _mm256_set1_epi32(128);
+    const __m256i settled = L.plain ? _mm256_and_si256(q.good,
+                                                       _mm256_cmpeq_epi32(_mm256_max_epu32(j, full), full))
+                                    : zero;
+    // Blue with red and green with the top byte, j and 128 - j in both
+    // halves of each 32-bit lane.
+    const __m256i jj = _mm256_or_si256(j, _mm256_slli_epi32(j, 16));
+    const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(128), jj);
+    const __m256i bytes = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i even = mixPairs(_mm256_and_si256(g, bytes), _mm256_and_si256(k, bytes), jj, rest);
+    const __m256i odd = mixPairs(_mm256_and_si256(_mm256_srli_epi32(g, 8), bytes),
+                                 _mm256_and_si256(_mm256_srli_epi32(k, 8), bytes), jj, rest);
+    const __m256i colour = _mm256_or_si256(
+        _mm256_or_si256(even, _mm256_slli_epi32(_mm256_and_si256(odd, _mm256_set1_epi32(0xFF)), 8)),
+        _mm256_set1_epi32(int32_t(0xFF000000u)));
+    return {colour, in, settled};
+}
+
+// Eight columns at a time: the depths, coordinates, texels and blends of a
+// group side by side, with the same IEEE quotients and integer sums as the
+// pixel-by-pixel path. A pixel whose coordinate quotient lies near a whole
+// number, or whose blend weight does, or whose blend is not on one level
+// with the group's other blends, is drawn by that path.
+__attribute__((target("avx2"))) void OpaqueSpan::drawWide()
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+    const __m256d numerator = _mm256_set1_pd(double(zNum));
+    const bool lowest = zNum == INT32_MIN;
+    const bool exactUv = uv.uDiv.plain() && uv.vDiv.plain();
+    const __m256d ru = _mm256_set1_pd(uv.uDiv.reciprocal()), rv = _mm256_set1_pd(uv.vDiv.reciprocal());
+    const __m256i uOff = _mm256_set1_epi32(uv.uOffset), vOff = _mm256_set1_epi32(uv.vOffset);
+    const __m256i uMask = _mm256_set1_epi32(uv.uMask), vMask = _mm256_set1_epi32(uv.vMask);
+    const __m256i counted = _mm256_set1_epi32(int32_t(count)), keyV = _mm256_set1_epi32(int32_t(key));
+    const __m256i thresholdV = _mm256_set1_epi32(threshold), faceV = _mm256_set1_epi32(faceId);
+    const uint32_t* const texels = pixels ? pixels : &key; // no lane reads it without texels
+    __m256i wV = _mm256_add_epi32(_mm256_set1_epi32(w), _mm256_mullo_epi32(_mm256_set1_epi32(wStep), lanes));
+    __m256i uaV = _mm256_add_epi32(_mm256_set1_epi32(ua), _mm256_mullo_epi32(_mm256_set1_epi32(uStep), lanes));
+    __m256i vaV = _mm256_add_epi32(_mm256_set1_epi32(va), _mm256_mullo_epi32(_mm256_set1_epi32(vStep), lanes));
+    const __m256i wBy8 = _mm256_set1_epi32(mul32(wStep, 8)), uBy8 = _mm256_set1_epi32(mul32(uStep, 8)),
+                  vBy8 = _mm256_set1_epi32(mul32(vStep, 8));
+    for (int32_t x0 = lo; x0 <= hi; x0 += 8, wV = _mm256_add_epi32(wV, wBy8), uaV = _mm256_add_epi32(uaV, uBy8),
+                 vaV = _mm256_add_epi32(vaV, vBy8)) {
+        // The last group reads only the cells left.
+        const __m256i inside = hi - x0 >= 7 ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(hi - x0 + 1), lanes);
+        const __m256i d = _mm256_srai_epi32(wV, 15);
+        __m256i refused = _mm256_cmpeq_epi32(d, zero);
+        if (lowest)
+            refused = _mm256_or_si256(refused, _mm256_cmpeq_epi32(d, all));
+        const __m256i divisor = _mm256_blendv_epi8(d, _mm256_set1_epi32(1), refused);
+        const __m128i qLo = _mm256_cvttpd_epi32(_mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_castsi256_si128(divisor))));
+        const __m128i qHi = _mm256_cvttpd_epi32(_mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_extracti128_si256(divisor, 1))));
+        const __m256i z = _mm256_blendv_epi8(_mm256_set_m128i(qHi, qLo), _mm256_set1_epi32(kNoDepth), refused);
+        int32_t* const depthAt = depth + x0;
+        const __m256i front = _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_maskload_epi32(depthAt, inside), z));
+        if (_mm256_testz_si256(front, front))
+            continue;
+        __m256i u = zero, v = zero, exact = zero;
+        if (exactUv) {
+            const Quotients8 qu = wideQuotient8(_mm256_add_epi32(uOff, _mm256_mullo_epi32(z, _mm256_srai_epi32(uaV, 10))), ru);
+            const Quotients8 qv = wideQuotient8(_mm256_add_epi32(vOff, _mm256_mullo_epi32(z, _mm256_srai_epi32(vaV, 10))), rv);
+            u = _mm256_and_si256(qu.whole, uMask);
+            v = _mm256_and_si256(qv.whole, vMask);
+            exact = _mm256_and_si256(front, _mm256_and_si256(qu.good, qv.good));
+        }
+        // Past the threshold: blended.
+        const __m256i far = levels ? _mm256_and_si256(exact, _mm256_cmpgt_epi32(z, thresholdV)) : zero;
+        // The masks keep u and v from 0 to a sum within 31 bits (the caller
+        // sees to it), so the 32-bit sum tests as the 64-bit one does.
+        const __m256i index = _mm256_add_epi32(u, v);
+        __m256i drawn = _mm256_andnot_si256(far, _mm256_and_si256(exact, _mm256_cmpgt_epi32(counted, index)));
+        __m256i texel = zero;
+        // Mostly a group blends every pixel or none.
+        if (!_mm256_testz_si256(drawn, drawn)) {
+            texel = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(texels), index, drawn, 4);
+            if (keyed)
+                drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(texel, keyV), drawn);
+        }
+        __m256i slow = _mm256_andnot_si256(exact, front);
+        if (!_mm256_testz_si256(far, far)) {
+            const __m256i most = _mm256_set1_epi32(INT32_MAX), least = _mm256_set1_epi32(INT32_MIN);
+            __m256i zLo = _mm256_blendv_epi8(most, z, far), zHi = _mm256_blendv_epi8(least, z, far);
+            __m128i lo4 = _mm_min_epi32(_mm256_castsi256_si128(zLo), _mm256_extracti128_si256(zLo, 1));
+            __m128i hi4 = _mm_max_epi32(_mm256_castsi256_si128(zHi), _mm256_extracti128_si256(zHi, 1));
+            lo4 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(1, 0, 3, 2)));
+            lo4 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(2, 3, 0, 1)));
+            hi4 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(1, 0, 3, 2)));
+            hi4 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(2, 3, 0, 1)));
+            MipWalk::View view;
+            if (walk().oneLevel(_mm_cvtsi128_si32(lo4), _mm_cvtsi128_si32(hi4), view) && fitsTogether(view)) {
+                const Blend8 b = blendLevel8(view, z, u, v, far);
+                const __m256i done = _mm256_and_si256(b.drawn, b.settled);
+                texel = _mm256_blendv_epi8(texel, b.colour, done);
+                drawn = _mm256_or_si256(drawn, done);
+                slow = _mm256_or_si256(slow, _mm256_andnot_si256(b.settled, b.drawn));
+            } else {
+                slow = _mm256_or_si256(slow, far);
+            }
+        }
+        _mm256_maskstore_epi32(depthAt, drawn, z);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x0), drawn, texel);
+        _mm256_maskstore_epi32(face + x0, drawn, faceV);
+        if (unsigned left = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(slow)))) {
+            alignas(32) int32_t zs[8], us[8], vs[8], exacts[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(zs), z);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(us), u);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(vs), v);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(exacts), exact);
+            do {
+                const int l = __builtin_ctz(left);
+                if (exacts[l])
+                    draw(x0 + l, zs[l], us[l], vs[l]);
+                else
+                    drawExact(x0 + l, zs[l]);
+                left &= left - 1;
+            } while (left);
+        }
+    }
+}
+
+} // namespace
 
 extern "C" {
 
@@ -1000,81 +884,18 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
             ua = add32(ua, uStep);
             va = add32(va, vStep);
         }
-    } else if (r.keyColor != -1 || !levels) {
-        const bool keyed = r.keyColor != -1;
-        static const bool wide = __builtin_cpu_supports("avx2");
-        const bool together = wide && pixels && uv.uMask >= 0 && uv.vMask >= 0 && count <= INT32_MAX;
-        frontChunks(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
-                    [&](const FrontChunk& c, int32_t x0, int32_t m) {
-                        const int32_t from = together ? drawFrontWide(c, x0, m, pixels, uint32_t(count), keyed, key,
-                                                                      depthEntry, colour + rowOffset, face, faceId)
-                                                      : 0;
-                        for (int32_t j = from; j < m; ++j) {
-                            if (!c.exact[j])
-                                continue;
-                            const int32_t x = x0 + c.k[j];
-                            const int64_t i = int64_t(c.u[j]) + c.v[j];
-                            if (i >= 0 && i < count && (!keyed || pixels[i] != key)) {
-                                colour[rowOffset + x] = pixels[i];
-                                face[x] = faceId;
-                                depthEntry[x] = c.z[j];
-                            }
-                        }
-                    });
     } else {
-        MipWalk walk(r, base, threshold);
+        const bool keyed = r.keyColor != -1;
+        OpaqueSpan s{r,      base,   uv,  range.lo, range.hi, zNum,   w,      wStep,          ua,
+                     uStep,  va,     vStep, pixels, count,    keyed,  key,    levels && !keyed, threshold,
+                     depthEntry, colour + rowOffset, face, faceId};
         static const bool wide = __builtin_cpu_supports("avx2");
-        uint32_t blended[kDepthChunk];
-        uint8_t state[kDepthChunk];
-        frontChunks(range, zNum, w, wStep, depthEntry, uv, ua, uStep, va, vStep,
-                    [&](const FrontChunk& c, int32_t x0, int32_t m) {
-                        // Mostly a chunk lies on one level past the threshold:
-                        // its blends are worked out four at a time.
-                        int32_t zLo, zHi;
-                        MipWalk::View view;
-                        const bool together = wide && m >= 4 && pastThreshold(c.z, c.exact, m, threshold, zLo, zHi) &&
-                                              walk.oneLevel(zLo, zHi, view) && fitsTogether(view);
-                        if (together && blendOneLevel(view, m, c.z, c.u, c.v, blended, state)) {
-                            // The offsets rise from 0: the last one tells
-                            // whether the pixels lie side by side.
-                            if (c.k[m - 1] == m - 1) {
-                                std::memcpy(depthEntry + x0, c.z, sizeof(int32_t) * std::size_t(m));
-                                std::memcpy(colour + rowOffset + x0, blended, sizeof(uint32_t) * std::size_t(m));
-                                std::fill_n(face + x0, m, faceId);
-                                return;
-                            }
-                            for (int32_t i = 0; i < m; ++i) {
-                                const int32_t x = x0 + c.k[i];
-                                depthEntry[x] = c.z[i];
-                                colour[rowOffset + x] = blended[i];
-                                face[x] = faceId;
-                            }
-                            return;
-                        }
-                        for (int32_t i = 0; i < m; ++i) {
-                            const int32_t z = c.z[i];
-                            uint32_t t;
-                            bool ok;
-                            if (together && state[i] != 2) {
-                                ok = state[i] == 1;
-                                t = blended[i];
-                            } else if (!c.exact[i]) {
-                                continue;
-                            } else if (z <= threshold) {
-                                const int64_t n = int64_t(c.u[i]) + c.v[i];
-                                ok = n >= 0 && n < count;
-                                t = ok ? pixels[n] : 0;
-                            } else {
-                                ok = walk.blend(z, c.u[i], c.v[i], t);
-                            }
-                            if (ok) {
-                                const int32_t x = x0 + c.k[i];
-                                depthEntry[x] = z;
-                                colour[rowOffset + x] = t;
-                                face[x] = faceId;
-                            }
-                        }
-                    });
+        // The lanes' sums of u and v, and their texel indexes, fit 31 bits.
+        if (wide && uv.uMask >= 0 && uv.vMask >= 0 && int64_t(uv.uMask) + uv.vMask <= INT32_MAX &&
+            count <= INT32_MAX)
+            s.drawWide();
+        else
+            s.drawPlain();
     }
     advanceAccumulators();
 }

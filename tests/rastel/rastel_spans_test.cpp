@@ -1,7 +1,9 @@
 // Textured spans through the library's C ABI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <tuple>
@@ -615,6 +617,132 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
             wantColour[x] = maps.pixels[0][size_t(i)];
             wantFace[x] = 5;
             wantDepth[x] = z;
+        }
+        MapLineEx(&r);
+        ASSERT_EQ(colour, wantColour) << "round " << round;
+        ASSERT_EQ(face, wantFace) << "round " << round;
+        ASSERT_EQ(depth, wantDepth) << "round " << round;
+    }
+}
+
+// Short and long mipmapped spans against the plain per-pixel formula, in
+// 64-bit integers: a pixel up to the threshold takes its base texel; past it
+// the ring is walked while the depth reaches each level's start (threshold
+// times 2^level), and the level's texel is blended with the one above it by
+// the depth's share of the way between the two starts. The span works
+// groups of pixels side by side and blends them a level at a time, which
+// must not change a pixel: levels cut short, rings shorter than the table
+// says and depths on both sides of the threshold within a group.
+TEST(RastelMapLineEx, RandomMipSpansMatchThePlainFormula)
+{
+    std::mt19937 random(29);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    constexpr int kRow = 300;
+    for (int round = 0; round < 4000; ++round) {
+        // A ring of halving levels from a power-of-two base, texels random.
+        Maps maps;
+        std::vector<int16_t> order;
+        for (int16_t w = int16_t(1 << pick(2, 6)), h = int16_t(1 << pick(0, 5));; w = std::max<int16_t>(1, w / 2),
+                     h = std::max<int16_t>(1, h / 2)) {
+            order.push_back(maps.add(w, h, [&](uint32_t) { return uint32_t(pick(0, 0xFFFFFF)); }));
+            if (w == 1 && h == 1)
+                break;
+        }
+        maps.ring(order);
+        if (round % 5 == 1)
+            maps.pixels[size_t(pick(1, int32_t(order.size()) - 1))].resize(size_t(pick(0, 3)));
+        const RastelTextureMap* table = maps.finish();
+        const RastelTextureMap& base = table[0];
+        const int32_t width = base.width;
+        MapLineRec r{};
+        const int16_t first = int16_t(pick(-3, 40));
+        const int16_t last = int16_t(first + (round % 4 == 0 ? pick(0, 260) : pick(0, 20)));
+        r.xFirst = first;
+        r.xLast = last;
+        r.keyColor = -1;
+        r.uDiv = pick(2, 1 << 18) * (pick(0, 5) ? 1 : -1);
+        r.vDiv = r.uDiv * width * (pick(0, 3) ? 1 : -1);
+        r.uMask = width - 1;
+        r.vMask = base.height - 1;
+        r.zNum = pick(100000, 3000000);
+        r.wAcc = pick(1 << 15, 300 << 15);
+        r.wStep = pick(-(1 << 15), 1 << 15);
+        r.uAcc = pick(0, 1 << 24);
+        r.uStep = pick(-(1 << 14), 1 << 14);
+        r.vAcc = pick(0, 1 << 24);
+        r.vStep = pick(-(1 << 14), 1 << 14);
+        r.uOffset = pick(INT32_MIN / 2, INT32_MAX / 2);
+        r.vOffset = pick(INT32_MIN / 2, INT32_MAX / 2);
+        // Thresholds within 32 bits (wrapping ones have their own test).
+        const int32_t larger = std::max(std::abs(r.uDiv), std::abs(r.vDiv));
+        r.mipFactor = int16_t(pick(1, std::min(3000, INT32_MAX / larger)));
+        r.mipShift = int16_t(pick(0, 3) ? 16 : 14);
+        r.faceId = 8;
+        r.alpha = 255;
+        r.mapTable = table;
+        r.mapCount = round % 7 == 3 ? pick(1, int32_t(order.size())) : int32_t(order.size());
+        std::vector<uint32_t> colour(kRow, 0x00101010);
+        std::vector<int32_t> face(kRow, -7), depth(kRow);
+        for (int32_t& d : depth)
+            d = pick(0, 2) ? kEmpty : pick(0, 3000000);
+        r.colorRow = colour.data();
+        r.faceRow = face.data();
+        r.depthRow = depth.data();
+        r.colorCells = r.faceCells = r.depthCells = kRow;
+        std::vector<uint32_t> wantColour = colour;
+        std::vector<int32_t> wantFace = face, wantDepth = depth;
+        const int64_t d = std::abs(r.uDiv) > std::abs(r.vDiv) ? r.uDiv : r.vDiv;
+        const int64_t t0 = (std::abs(int64_t(r.mipFactor) * d) & 0xFFFFFFFF) >> r.mipShift;
+        const int64_t vDiv = r.vDiv / width, vMask = int64_t(r.vMask) * width;
+        auto texelAt = [&](int32_t level, int halvings, int64_t u, int64_t v, uint32_t& t) {
+            const RastelTextureMap& m = table[level];
+            const int64_t i = ((v >> (2 * halvings)) & ((m.height - 1) * m.width)) + ((u >> halvings) & (m.width - 1));
+            const std::vector<uint32_t>& p = maps.pixels[size_t(level)];
+            if (i >= int64_t(p.size()))
+                return false;
+            t = p[size_t(i)];
+            return true;
+        };
+        for (int32_t x = std::max<int32_t>(first, 0); x <= last && x < kRow; ++x) {
+            const int64_t k = x - first;
+            const int64_t w = (r.wAcc + r.wStep * k) >> 15;
+            if (w == 0)
+                continue;
+            const int64_t z = r.zNum / w;
+            if (!(z < wantDepth[size_t(x)]))
+                continue;
+            // The numerators wrap at 32 bits, as the fixed-point set-up does.
+            auto wrapped = [](int64_t n) { return int64_t(int32_t(uint32_t(uint64_t(n)))); };
+            const int64_t u = (wrapped(r.uOffset + z * ((r.uAcc + r.uStep * k) >> 10)) / r.uDiv) & r.uMask;
+            const int64_t v = (wrapped(r.vOffset + z * ((r.vAcc + r.vStep * k) >> 10)) / vDiv) & vMask;
+            uint32_t t;
+            if (z <= t0) {
+                if (!texelAt(0, 0, u, v, t))
+                    continue;
+            } else {
+                int32_t level = base.nextLevel, a = 1;
+                while (level != 0 && level < r.mapCount && z >= t0 << a) {
+                    level = table[level].nextLevel;
+                    ++a;
+                }
+                if (level >= r.mapCount)
+                    continue;
+                uint32_t g, up;
+                if (!texelAt(level, a, u, v, g) || !texelAt(table[level].prevLevel, a - 1, u, v, up))
+                    continue;
+                // Past the last level's start (a ring that ends) the weight
+                // passes 128; each channel is cut to 16 bits, then to 0..255.
+                const int64_t lower = t0 << (a - 1);
+                const int64_t j = int16_t(((z - lower) << 7) / ((t0 << a) - lower));
+                t = 0xFF000000u;
+                for (int sh = 0; sh <= 16; sh += 8) {
+                    const int64_t gc = (g >> sh) & 0xFF, kc = (up >> sh) & 0xFF;
+                    t |= uint32_t(std::clamp<int64_t>(int16_t(kc + (((gc - kc) * j) >> 7)), 0, 255)) << sh;
+                }
+            }
+            wantColour[size_t(x)] = t;
+            wantFace[size_t(x)] = 8;
+            wantDepth[size_t(x)] = int32_t(z);
         }
         MapLineEx(&r);
         ASSERT_EQ(colour, wantColour) << "round " << round;
