@@ -186,24 +186,22 @@ public:
         int32_t lower;
         double reciprocal;
         bool plain;
+        bool together; // texels on both sides, masks whose sums stay within 32 bits
     };
 
     // The level every depth from zLo to zHi ends on, when it is one level
     // the walk reaches the same way for each (starts rising up to it).
-    inline bool oneLevel(int32_t zLo, int32_t zHi, View& view)
+    inline const View* oneLevel(int32_t zLo, int32_t zHi)
     {
         const int32_t a = walkTo(zLo);
         if (a <= 0 || walkTo(zHi) != a || !levels_[a].rising)
-            return false;
+            return nullptr;
         Level& L = levels_[a];
         if (!L.here.map)
-            return false;
+            return nullptr;
         if (!L.ready)
             prepare(a);
-        view = {L.here.data, L.upper.data, L.here.count, L.upper.count, L.here.rowMask, L.here.colMask,
-                L.here.uShift, L.here.vShift, L.upper.rowMask, L.upper.colMask, L.upper.uShift, L.upper.vShift,
-                L.lower, L.span.reciprocal(), L.span.plain()};
-        return true;
+        return &L.view;
     }
 
     inline bool blend(int32_t z, int32_t u, int32_t v, uint32_t& out)
@@ -283,9 +281,10 @@ private:
         int16_t index;
         bool stop;
         bool rising; // start depths rise from the first level to this one
-        bool ready;  // texels and blend divisor set: some pixel ended here
+        bool ready;  // texels and view set: some pixel of the span ended here
         int32_t start, lower;
-        rastel::Divisor span;
+        rastel::Divisor span; // from the start of the level above to this one's
+        View view;
     };
 
     inline const Level* level(int32_t a)
@@ -342,6 +341,8 @@ private:
             L.start = shl32(t0_, n);
             L.rising = n == 1 || (levels_[n - 1].rising && levels_[n - 1].start < L.start);
             L.ready = false;
+            L.lower = shl32(t0_, n - 1);
+            L.span = rastel::Divisor(sub32(L.start, L.lower));
         }
     }
 
@@ -352,8 +353,15 @@ private:
         const RastelTextureMap* m = L.here.map;
         L.here.set(m, a);
         L.upper.set(m ? mapAt(r_, m->prevLevel) : nullptr, a - 1);
-        L.lower = shl32(t0_, a - 1);
-        L.span = rastel::Divisor(sub32(L.start, L.lower));
+        const Texels &g = L.here, &k = L.upper;
+        // What blendLevel8's 32-bit lanes need.
+        const bool together = g.data && k.data && g.count >= 1 && k.count >= 1 && g.count <= INT32_MAX &&
+                              k.count <= INT32_MAX && g.rowMask >= 0 && g.colMask >= 0 && k.rowMask >= 0 &&
+                              k.colMask >= 0 && int64_t(g.rowMask) + g.colMask <= INT32_MAX &&
+                              int64_t(k.rowMask) + k.colMask <= INT32_MAX;
+        L.view = {g.data,    k.data,    g.count,   k.count,   g.rowMask, g.colMask, g.uShift,       g.vShift,
+                  k.rowMask, k.colMask, k.uShift,  k.vShift,  L.lower,   L.span.reciprocal(), L.span.plain(),
+                  together};
         L.ready = true;
     }
 
@@ -529,14 +537,6 @@ static inline bool hiddenSpan(int32_t zNum, int32_t w, int32_t step, Range range
     return depthsAtLeast(zNum, d0, d1, (wide ? deepestWide : deepestPlain)(depthRow + range.lo, n));
 }
 
-// What blendLevel8's 32-bit lanes need of a level: texels on both sides
-// and masks whose sums stay within 32 bits.
-inline bool fitsTogether(const MipWalk::View& L)
-{
-    return L.g && L.k && L.gCount >= 1 && L.kCount >= 1 && L.gCount <= INT32_MAX && L.kCount <= INT32_MAX &&
-           L.gRows >= 0 && L.gCols >= 0 && L.kRows >= 0 && L.kCols >= 0 && int64_t(L.gRows) + L.gCols <= INT32_MAX &&
-           int64_t(L.kRows) + L.kCols <= INT32_MAX;
-}
 
 namespace {
 
@@ -684,8 +684,8 @@ __attribute__((target("avx2"), always_inline)) inline Blend8 blendLevel8(const M
 // Eight columns at a time: the depths, coordinates, texels and blends of a
 // group side by side, with the same IEEE quotients and integer sums as the
 // pixel-by-pixel path. A pixel whose coordinate quotient lies near a whole
-// number, or whose blend weight does, or whose blend is not on one level
-// with the group's other blends, is drawn by that path.
+// number, or whose blend weight does, or whose level is not that of every
+// pixel of the group in front past the threshold, is drawn by that path.
 __attribute__((target("avx2"))) void OpaqueSpan::drawWide()
 {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -720,6 +720,21 @@ __attribute__((target("avx2"))) void OpaqueSpan::drawWide()
         const __m256i front = _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_maskload_epi32(depthAt, inside), z));
         if (_mm256_testz_si256(front, front))
             continue;
+        // The level of the pixels in front past the threshold, looked up
+        // from their depths alone while their coordinates are worked out.
+        const __m256i past = levels ? _mm256_and_si256(front, _mm256_cmpgt_epi32(z, thresholdV)) : zero;
+        const MipWalk::View* view = nullptr;
+        if (!_mm256_testz_si256(past, past)) {
+            const __m256i most = _mm256_set1_epi32(INT32_MAX), least = _mm256_set1_epi32(INT32_MIN);
+            const __m256i zLo = _mm256_blendv_epi8(most, z, past), zHi = _mm256_blendv_epi8(least, z, past);
+            __m128i lo4 = _mm_min_epi32(_mm256_castsi256_si128(zLo), _mm256_extracti128_si256(zLo, 1));
+            __m128i hi4 = _mm_max_epi32(_mm256_castsi256_si128(zHi), _mm256_extracti128_si256(zHi, 1));
+            lo4 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(1, 0, 3, 2)));
+            lo4 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(2, 3, 0, 1)));
+            hi4 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(1, 0, 3, 2)));
+            hi4 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(2, 3, 0, 1)));
+            view = walk().oneLevel(_mm_cvtsi128_si32(lo4), _mm_cvtsi128_si32(hi4));
+        }
         __m256i u = zero, v = zero, exact = zero;
         if (exactUv) {
             const Quotients8 qu = wideQuotient8(_mm256_add_epi32(uOff, _mm256_mullo_epi32(z, _mm256_srai_epi32(uaV, 10))), ru);
@@ -729,7 +744,7 @@ __attribute__((target("avx2"))) void OpaqueSpan::drawWide()
             exact = _mm256_and_si256(front, _mm256_and_si256(qu.good, qv.good));
         }
         // Past the threshold: blended.
-        const __m256i far = levels ? _mm256_and_si256(exact, _mm256_cmpgt_epi32(z, thresholdV)) : zero;
+        const __m256i far = _mm256_and_si256(exact, past);
         // The masks keep u and v from 0 to a sum within 31 bits (the caller
         // sees to it), so the 32-bit sum tests as the 64-bit one does.
         const __m256i index = _mm256_add_epi32(u, v);
@@ -743,17 +758,8 @@ __attribute__((target("avx2"))) void OpaqueSpan::drawWide()
         }
         __m256i slow = _mm256_andnot_si256(exact, front);
         if (!_mm256_testz_si256(far, far)) {
-            const __m256i most = _mm256_set1_epi32(INT32_MAX), least = _mm256_set1_epi32(INT32_MIN);
-            __m256i zLo = _mm256_blendv_epi8(most, z, far), zHi = _mm256_blendv_epi8(least, z, far);
-            __m128i lo4 = _mm_min_epi32(_mm256_castsi256_si128(zLo), _mm256_extracti128_si256(zLo, 1));
-            __m128i hi4 = _mm_max_epi32(_mm256_castsi256_si128(zHi), _mm256_extracti128_si256(zHi, 1));
-            lo4 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(1, 0, 3, 2)));
-            lo4 = _mm_min_epi32(lo4, _mm_shuffle_epi32(lo4, _MM_SHUFFLE(2, 3, 0, 1)));
-            hi4 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(1, 0, 3, 2)));
-            hi4 = _mm_max_epi32(hi4, _mm_shuffle_epi32(hi4, _MM_SHUFFLE(2, 3, 0, 1)));
-            MipWalk::View view;
-            if (walk().oneLevel(_mm_cvtsi128_si32(lo4), _mm_cvtsi128_si32(hi4), view) && fitsTogether(view)) {
-                const Blend8 b = blendLevel8(view, z, u, v, far);
+            if (view && view->together) {
+                const Blend8 b = blendLevel8(*view, z, u, v, far);
                 const __m256i done = _mm256_and_si256(b.drawn, b.settled);
                 texel = _mm256_blendv_epi8(texel, b.colour, done);
                 drawn = _mm256_or_si256(drawn, done);
