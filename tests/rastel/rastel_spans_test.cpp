@@ -563,6 +563,10 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
         r.vDiv = int32_t(uint32_t(divisor()) * uint32_t(pick(0, 1) ? width : 1));
         r.uMask = width - 1;
         r.vMask = round % 7 == 5 ? 2 * kH - 1 : kH - 1;
+        // A mask of every bit lets the row reach below the map's first
+        // texel (texel indexes that a 32-bit sum cannot hold).
+        if (round % 11 == 4)
+            r.vMask = -1;
         r.zNum = pick(-3000000, 3000000);
         r.wAcc = pick(-(50 << 15), 50 << 15);
         r.wStep = pick(-(1 << 14), 1 << 14);

@@ -27,13 +27,13 @@ bool translucent(int16_t map)
     return a && (a->flags & MAT_TRANSLUCENT);
 }
 
-// Sets `field` unless the value leaves 32 bits: that step is passed over.
-void setLong(int32_t& field, double value)
+// Sets `field` to the value truncated (as truncLong) unless it leaves 32
+// bits: that step is passed over. Tested in line, not thrown: three of
+// these come with every span.
+inline void setLong(int32_t& field, double value)
 {
-    try {
-        field = truncLong(value);
-    } catch (const vb::RuntimeError&) {
-    }
+    if (value > -2147483649.0 && value < 2147483648.0)
+        field = int32_t(value);
 }
 
 // The colour row of the current row, as the span block takes it.
@@ -95,8 +95,11 @@ bool fillAndDraw(BandRows& R, const SpanTerms& T, int32_t face, int16_t row, int
 {
     const TextureMapRec& map = gTDTextureMap[m];
     MapLineRec& r = R.mapLine;
-    const float sx = float(first) + 0.5f - float(gTDRenderView.cx);
-    const float sy = float(gTDRenderView.cy) - (float(row) + 0.5f);
+    // The pixel's centre from the view's: whole 16-bit numbers and a half,
+    // exact in float as in double, so worked out in double directly (the
+    // depth test waits on these).
+    const double sx = double(int32_t(first) - gTDRenderView.cx) + 0.5;
+    const double sy = double(int32_t(gTDRenderView.cy) - row) - 0.5;
     r.xFirst = first;
     r.xLast = last;
     r.keyColor = keyColor;
@@ -111,12 +114,12 @@ bool fillAndDraw(BandRows& R, const SpanTerms& T, int32_t face, int16_t row, int
     r.zNum = T.depthNum;
     r.wStep = T.depthXStep;
     if (r.wStep == 0)
-        setLong(r.wAcc, double(sy) * T.depthY + T.depthZ);
+        setLong(r.wAcc, sy * T.depthY + T.depthZ);
     else
-        setLong(r.wAcc, double(sx) * T.depthX + (double(sy) * T.depthY + T.depthZ));
+        setLong(r.wAcc, sx * T.depthX + (sy * T.depthY + T.depthZ));
     if (alwaysAcc || r.flatMode != -1) {
-        setLong(r.uAcc, double(sx) * r.uStep + double(sy) * T.uGrad1 + T.uGrad2);
-        setLong(r.vAcc, double(sx) * r.vStep + double(sy) * T.vGrad1 + T.vGrad2);
+        setLong(r.uAcc, sx * r.uStep + sy * T.uGrad1 + T.uGrad2);
+        setLong(r.vAcc, sx * r.vStep + sy * T.vGrad1 + T.vGrad2);
     }
     const MapLineRec& rows = R.spanRows;
     if (map.loaded == 0)
