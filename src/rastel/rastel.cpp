@@ -1216,15 +1216,15 @@ __attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_
         const __m128i b = scaledWide(colour, _mm256_mul_pd(f, _mm256_set1_pd(1 + 2 * kMargin)), capV);
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
         const int done = _mm256_movemask_pd(_mm256_and_pd(inSeries, settled)) & same & ~empty;
-        alignas(16) uint32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), a);
-        for (int k = 0; k < 4; ++k) {
-            if (empty & (1 << k))
-                continue;
-            colorRow[x + k] = (done & (1 << k)) ? out[k]
-                                                : fogged<false>(power, colorRow[x + k], depthRow[x + k], base, range,
-                                                                perRange, shadeFlag ? double(shadeRow[x + k]) : 1024.0,
-                                                                cap);
+        // The settled pixels at once; empty cells keep their colour.
+        const __m128i doneLanes = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(done), _mm_setr_epi32(1, 2, 4, 8)),
+                                                  _mm_setr_epi32(1, 2, 4, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colorRow + x), _mm_blendv_epi8(colour, a, doneLanes));
+        // The rest (seldom any) one by one.
+        for (int left = ~done & ~empty & 15; left; left &= left - 1) {
+            const int k = __builtin_ctz(unsigned(left));
+            colorRow[x + k] = fogged<false>(power, colorRow[x + k], depthRow[x + k], base, range, perRange,
+                                            shadeFlag ? double(shadeRow[x + k]) : 1024.0, cap);
         }
     }
     return x;
