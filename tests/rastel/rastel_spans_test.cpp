@@ -521,6 +521,42 @@ TEST(RastelMapLineEx, ZeroDivisorSkipsOnlyThatPixel)
     EXPECT_EQ(rows.colour[2], texelValue(2));
 }
 
+// The rows a random span draws on, and what the plain formula leaves in them.
+struct RandomRows {
+    static constexpr int kRow = 300;
+    std::vector<uint32_t> colour = std::vector<uint32_t>(kRow, 0x00101010);
+    std::vector<int32_t> face = std::vector<int32_t>(kRow, -7), depth = std::vector<int32_t>(kRow);
+    std::vector<uint32_t> wantColour;
+    std::vector<int32_t> wantFace, wantDepth;
+
+    // Depth cells from cell(), the span pointed at the rows.
+    template <typename Cell>
+    RandomRows(MapLineRec& r, Cell cell)
+    {
+        for (int32_t& d : depth)
+            d = cell();
+        r.colorRow = colour.data();
+        r.faceRow = face.data();
+        r.depthRow = depth.data();
+        r.colorCells = r.faceCells = r.depthCells = kRow;
+        wantColour = colour;
+        wantFace = face;
+        wantDepth = depth;
+    }
+    void want(int32_t x, uint32_t t, int32_t f, int32_t z)
+    {
+        wantColour[size_t(x)] = t;
+        wantFace[size_t(x)] = f;
+        wantDepth[size_t(x)] = z;
+    }
+    void check(int round) const
+    {
+        ASSERT_EQ(colour, wantColour) << "round " << round;
+        ASSERT_EQ(face, wantFace) << "round " << round;
+        ASSERT_EQ(depth, wantDepth) << "round " << round;
+    }
+};
+
 // Long spans with many pixels in front, against the plain per-pixel integer
 // formula: the span works a chunk's coordinates out side by side and divides
 // only near whole quotients, which must not change a pixel. Small divisors
@@ -549,7 +585,7 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
         q = int32_t(a / b);
         return true;
     };
-    constexpr int kRow = 300;
+    constexpr int kRow = RandomRows::kRow;
     for (int round = 0; round < 3000; ++round) {
         MapLineRec r{};
         const int16_t first = int16_t(pick(-5, 40)), last = int16_t(first + pick(0, 260));
@@ -589,18 +625,9 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
         r.alpha = 255;
         r.mapTable = table;
         r.mapCount = 1;
-        std::vector<uint32_t> colour(kRow, 0x00101010);
-        std::vector<int32_t> face(kRow, -7), depth(kRow);
         // Every third row full, so that whole spans lie behind it.
         const bool full = round % 3 == 1;
-        for (int32_t& d : depth)
-            d = !full && pick(0, 2) ? kEmpty : pick(-3000000, 3000000);
-        r.colorRow = colour.data();
-        r.faceRow = face.data();
-        r.depthRow = depth.data();
-        r.colorCells = r.faceCells = r.depthCells = kRow;
-        std::vector<uint32_t> wantColour = colour;
-        std::vector<int32_t> wantFace = face, wantDepth = depth;
+        RandomRows rows(r, [&] { return !full && pick(0, 2) ? kEmpty : pick(-3000000, 3000000); });
         int32_t vDiv = r.vDiv, rowDiv;
         if (divide(vDiv, width, rowDiv))
             vDiv = rowDiv;
@@ -610,7 +637,7 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
             const int32_t ua = int32_t(uint32_t(r.uAcc) + uint32_t(r.uStep) * k) >> 10;
             const int32_t va = int32_t(uint32_t(r.vAcc) + uint32_t(r.vStep) * k) >> 10;
             int32_t z, u, v;
-            if (!divide(r.zNum, w, z) || !(z < wantDepth[x]))
+            if (!divide(r.zNum, w, z) || !(z < rows.wantDepth[size_t(x)]))
                 continue;
             if (!divide(int32_t(uint32_t(r.uOffset) + uint32_t(z) * uint32_t(ua)), r.uDiv, u) ||
                 !divide(int32_t(uint32_t(r.vOffset) + uint32_t(z) * uint32_t(va)), vDiv, v))
@@ -618,14 +645,10 @@ TEST(RastelMapLineEx, RandomSpansMatchThePlainFormula)
             const int64_t i = int64_t(u & r.uMask) + (v & (r.vMask * width));
             if (i < 0 || i >= count || (r.keyColor != -1 && maps.pixels[0][size_t(i)] == uint32_t(r.keyColor)))
                 continue;
-            wantColour[x] = maps.pixels[0][size_t(i)];
-            wantFace[x] = 5;
-            wantDepth[x] = z;
+            rows.want(x, maps.pixels[0][size_t(i)], 5, z);
         }
         MapLineEx(&r);
-        ASSERT_EQ(colour, wantColour) << "round " << round;
-        ASSERT_EQ(face, wantFace) << "round " << round;
-        ASSERT_EQ(depth, wantDepth) << "round " << round;
+        ASSERT_NO_FATAL_FAILURE(rows.check(round));
     }
 }
 
@@ -641,7 +664,7 @@ TEST(RastelMapLineEx, RandomMipSpansMatchThePlainFormula)
 {
     std::mt19937 random(29);
     auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
-    constexpr int kRow = 300;
+    constexpr int kRow = RandomRows::kRow;
     for (int round = 0; round < 4000; ++round) {
         // A ring of halving levels from a power-of-two base, texels random.
         Maps maps;
@@ -685,16 +708,7 @@ TEST(RastelMapLineEx, RandomMipSpansMatchThePlainFormula)
         r.alpha = 255;
         r.mapTable = table;
         r.mapCount = round % 7 == 3 ? pick(1, int32_t(order.size())) : int32_t(order.size());
-        std::vector<uint32_t> colour(kRow, 0x00101010);
-        std::vector<int32_t> face(kRow, -7), depth(kRow);
-        for (int32_t& d : depth)
-            d = pick(0, 2) ? kEmpty : pick(0, 3000000);
-        r.colorRow = colour.data();
-        r.faceRow = face.data();
-        r.depthRow = depth.data();
-        r.colorCells = r.faceCells = r.depthCells = kRow;
-        std::vector<uint32_t> wantColour = colour;
-        std::vector<int32_t> wantFace = face, wantDepth = depth;
+        RandomRows rows(r, [&] { return pick(0, 2) ? kEmpty : pick(0, 3000000); });
         const int64_t d = std::abs(r.uDiv) > std::abs(r.vDiv) ? r.uDiv : r.vDiv;
         const int64_t t0 = (std::abs(int64_t(r.mipFactor) * d) & 0xFFFFFFFF) >> r.mipShift;
         const int64_t vDiv = r.vDiv / width, vMask = int64_t(r.vMask) * width;
@@ -713,7 +727,7 @@ TEST(RastelMapLineEx, RandomMipSpansMatchThePlainFormula)
             if (w == 0)
                 continue;
             const int64_t z = r.zNum / w;
-            if (!(z < wantDepth[size_t(x)]))
+            if (!(z < rows.wantDepth[size_t(x)]))
                 continue;
             // The numerators wrap at 32 bits, as the fixed-point set-up does.
             auto wrapped = [](int64_t n) { return int64_t(int32_t(uint32_t(uint64_t(n)))); };
@@ -744,14 +758,10 @@ TEST(RastelMapLineEx, RandomMipSpansMatchThePlainFormula)
                     t |= uint32_t(std::clamp<int64_t>(int16_t(kc + (((gc - kc) * j) >> 7)), 0, 255)) << sh;
                 }
             }
-            wantColour[size_t(x)] = t;
-            wantFace[size_t(x)] = 8;
-            wantDepth[size_t(x)] = int32_t(z);
+            rows.want(x, t, 8, int32_t(z));
         }
         MapLineEx(&r);
-        ASSERT_EQ(colour, wantColour) << "round " << round;
-        ASSERT_EQ(face, wantFace) << "round " << round;
-        ASSERT_EQ(depth, wantDepth) << "round " << round;
+        ASSERT_NO_FATAL_FAILURE(rows.check(round));
     }
 }
 
