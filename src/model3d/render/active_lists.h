@@ -104,15 +104,17 @@ public:
 
 private:
     struct Activation {
-        int32_t edge, face, next;
+        const RowActivation* edge;
+        int32_t face, next;
         int16_t list;
         bool taken;
     };
-    // Per face: whether it is on a list, and the row's activations of it.
+    // Per face: the row's activations of it (the row step that marked it).
+    // Kept from picture to picture: the step count goes on, so no old mark
+    // matches.
     struct FaceMark {
         uint32_t pass = 0;
         int32_t first = -1, last = -1;
-        bool listed = false;
     };
 
     void takeActivations(bool smooth, int32_t from, List& into);
@@ -128,6 +130,7 @@ private:
     // than faces on the lists at once, so they stay in the nearest caches.
     std::vector<SpanTerms> terms_;
     std::vector<int32_t> freeTerms_;
+    std::size_t faces_ = 0; // the faces as the lists were reset
     uint32_t pass_ = 0;
 };
 

@@ -132,36 +132,29 @@ inline void fetchFaceAhead(const TDFace& F)
     __builtin_prefetch(&F.TextureScaleU);
 }
 
-// The next row's activations read each new edge (two cache lines), its
-// face's place on the lists and the face's walk fields; fetched a little at
-// a time between this row's spans. A face is fetched a few steps after its
-// edge, when the edge's face number has arrived.
+// The next row's activations read each new edge's face: its place on the
+// lists and, for a face joining its list, its walk fields; fetched a little
+// at a time between this row's spans (the edges themselves are read in
+// row order from one array).
 struct BucketFetch {
-    static constexpr int32_t kLag = 4;
     const ActiveLists* lists = nullptr;
-    const int32_t* edges = nullptr;
+    const RowActivation* edges = nullptr;
     int32_t count = 0, next = 0;
 
-    void start(const ActiveLists& l, int32_t row) { lists = &l, next = 0, edges = RowBucketEdges(row, count); }
+    void start(const ActiveLists& l, int32_t row) { lists = &l, next = 0, edges = RowActivations(row, count); }
     void step()
     {
         if (next < count) {
-            if (const TDEdge* E = gTDEdge.find(edges[next])) {
-                __builtin_prefetch(E);
-                __builtin_prefetch(reinterpret_cast<const char*>(E) + sizeof(TDEdge) - 1);
-            }
+            const int32_t f = edges[next].face;
+            if (const TDFace* F = gTDFace.find(f))
+                fetchFaceAhead(*F);
+            lists->prefetchFace(f);
         }
-        if (next >= kLag && next - kLag < count)
-            if (const TDEdge* E = gTDEdge.find(edges[next - kLag])) {
-                if (const TDFace* F = gTDFace.find(E->Face))
-                    fetchFaceAhead(*F);
-                lists->prefetchFace(E->Face);
-            }
         ++next;
     }
     void finish()
     {
-        while (next < count + kLag)
+        while (next < count)
             step();
     }
 };

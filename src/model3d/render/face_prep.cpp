@@ -31,7 +31,8 @@ const TDViewVertexRec& projected(int32_t i)
     return gTDViewVertex[std::size_t(i)];
 }
 
-int32_t appendEdge(const TDEdge& e, const TDEdgeShade& s)
+// The next entry of the table, for the caller to fill in place.
+int32_t appendEdge(TDEdge*& e, TDEdgeShade*& s)
 {
     if (gTDEdgeCount >= gTDEdge.ubound()) {
         const int32_t grown = std::max(gTDEdge.ubound(), gTDEdgeCount) + 100;
@@ -39,8 +40,8 @@ int32_t appendEdge(const TDEdge& e, const TDEdgeShade& s)
         gTDEdgeShade.redimPreserve(grown);
     }
     const int32_t i = gTDEdgeCount;
-    gTDEdge[i] = e;
-    gTDEdgeShade[i] = s;
+    e = &gTDEdge[i];
+    s = &gTDEdgeShade[i];
     ++gTDEdgeCount;
     return i;
 }
@@ -72,10 +73,19 @@ namespace {
 // row's activations ahead (its bucket is a list through records spread over
 // the whole table).
 struct BucketNotes {
-    std::vector<std::pair<int32_t, int32_t>> noted; // row, edge
-    std::vector<int32_t> lastRows;                  // each noted edge's last row
-    std::vector<int32_t> faces;                     // each noted edge's face
+    // A filed edge: its row, its last row and what activating it reads,
+    // taken as it is filed (the record is at hand then).
+    struct Note {
+        int32_t row, lastRow;
+        RowActivation act;
+        static Note of(int32_t i, int32_t y, const TDEdge& e)
+        {
+            return {y, y + e.RowCount - 1, {i, e.Face, e.CurXFixed, e.XStep, e.CurX, e.RowCount, e.List}};
+        }
+    };
+    std::vector<Note> noted;
     std::vector<int32_t> start, edges;              // rows' ranges in edges
+    std::vector<RowActivation> acts;                // the same ranges, each row's from its back
     bool sorted = false;
 };
 
@@ -95,25 +105,40 @@ const int32_t* RowBucketEdges(int32_t row, int32_t& count)
         // Every row an edge was filed in (the view may have been doubled for
         // anti-aliasing and set back since).
         int32_t rows = 0;
-        for (const auto& [r, e] : n.noted)
-            rows = std::max(rows, r + 1);
+        for (const BucketNotes::Note& note : n.noted)
+            rows = std::max(rows, note.row + 1);
         n.start.assign(std::size_t(rows) + 1, 0);
-        for (const auto& [r, e] : n.noted)
-            if (r >= 0 && r < rows)
-                ++n.start[std::size_t(r) + 1];
+        for (const BucketNotes::Note& note : n.noted)
+            if (note.row >= 0 && note.row < rows)
+                ++n.start[std::size_t(note.row) + 1];
         for (int32_t r = 0; r < rows; ++r)
             n.start[std::size_t(r) + 1] += n.start[std::size_t(r)];
         n.edges.resize(std::size_t(n.start.back()));
+        n.acts.resize(n.edges.size());
         std::vector<int32_t> at(n.start.begin(), n.start.end() - 1);
-        for (const auto& [r, e] : n.noted)
-            if (r >= 0 && r < rows)
-                n.edges[std::size_t(at[std::size_t(r)]++)] = e;
+        for (const BucketNotes::Note& note : n.noted) {
+            const int32_t r = note.row;
+            if (r >= 0 && r < rows) {
+                const int32_t k = at[std::size_t(r)]++;
+                n.edges[std::size_t(k)] = note.act.edge;
+                n.acts[std::size_t(n.start[std::size_t(r) + 1] - 1 - (k - n.start[std::size_t(r)]))] = note.act;
+            }
+        }
         n.sorted = true;
     }
     if (row < 0 || std::size_t(row) + 1 >= n.start.size())
         return nullptr;
     count = n.start[std::size_t(row) + 1] - n.start[std::size_t(row)];
     return n.edges.data() + n.start[std::size_t(row)];
+}
+
+const RowActivation* RowActivations(int32_t row, int32_t& count)
+{
+    RowBucketEdges(row, count);
+    if (count == 0)
+        return nullptr;
+    const BucketNotes& n = bucketNotes();
+    return n.acts.data() + n.start[std::size_t(row)];
 }
 
 void BuildRowStartIndex(RowStartIndex& index)
@@ -127,13 +152,12 @@ void BuildRowStartIndex(RowStartIndex& index)
     // The notes in filing order into their rows (each row's in bucket order),
     // as RowBucketEdges sorts them, with what the runs' starts read.
     std::vector<int32_t> at(index.rowStart.begin(), index.rowStart.end() - 1);
-    const std::size_t count = std::min({n.noted.size(), n.lastRows.size(), n.faces.size()});
-    for (std::size_t k = 0; k < count; ++k) {
-        const int32_t r = n.noted[k].first;
+    for (const BucketNotes::Note& note : n.noted) {
+        const int32_t r = note.row;
         if (r < 0 || r >= rows)
             continue;
-        const int32_t last = std::max(n.lastRows[k], r), face = n.faces[k];
-        index.entries[std::size_t(at[std::size_t(r)]++)] = {n.noted[k].second, r, last, face};
+        const int32_t last = std::max(note.lastRow, r), face = note.act.face;
+        index.entries[std::size_t(at[std::size_t(r)]++)] = {note.act.edge, r, last, face};
         index.longest = std::max(index.longest, last - r + 1);
         if (face >= 0 && std::size_t(face) < index.faceTop.size())
             index.faceTop[std::size_t(face)] = std::min(index.faceTop[std::size_t(face)], r);
@@ -151,8 +175,8 @@ void RowActiveEdges(int32_t rows, std::vector<int32_t>& out)
 {
     const BucketNotes& n = bucketNotes();
     out.assign(std::size_t(std::max(0, rows)) + 1, 0);
-    for (std::size_t k = 0; k < n.noted.size() && k < n.lastRows.size(); ++k) {
-        const int32_t a = std::clamp(n.noted[k].first, 0, rows), b = std::clamp(n.lastRows[k] + 1, 0, rows);
+    for (const BucketNotes::Note& note : n.noted) {
+        const int32_t a = std::clamp(note.row, 0, rows), b = std::clamp(note.lastRow + 1, 0, rows);
         if (a < b) {
             ++out[std::size_t(a)];
             --out[std::size_t(b)];
@@ -166,8 +190,6 @@ void RowActiveEdges(int32_t rows, std::vector<int32_t>& out)
 void ResetEdgeTable()
 {
     bucketNotes().noted.clear();
-    bucketNotes().lastRows.clear();
-    bucketNotes().faces.clear();
     bucketNotes().sorted = false;
     const int32_t h = std::max<int32_t>(0, gTDViewport.y2);
     if (gTDEdge.ubound() < h) {
@@ -231,7 +253,7 @@ namespace {
 // A face's edges straight into the shared tables, filed in their rows'
 // buckets as they come.
 struct TableSink {
-    int32_t append(const TDEdge& e, const TDEdgeShade& s) { return appendEdge(e, s); }
+    int32_t append(TDEdge*& e, TDEdgeShade*& s) { return appendEdge(e, s); }
     const TDEdge& edge(int32_t i) { return gTDEdge[i]; }
     void topRow(int32_t face, int16_t row) { gTDFace[face].TopRow = row; }
     int16_t shade(int32_t, const TDFace& F) const { return F.Shade; }
@@ -245,9 +267,7 @@ struct TableSink {
         gTDEdge[tail].BucketNext = i;
         gTDEdge[y].BucketPrev = i;
         e.ActivePrev = e.ActiveNext = i;
-        bucketNotes().noted.emplace_back(y, i);
-        bucketNotes().lastRows.push_back(y + e.RowCount - 1);
-        bucketNotes().faces.push_back(e.Face);
+        bucketNotes().noted.push_back(BucketNotes::Note::of(i, y, e));
         bucketNotes().sorted = false;
     }
 };
@@ -270,10 +290,10 @@ struct RangeSink {
     std::vector<TopRowOf> others;                 // a hole's top row of its parent
     std::vector<int32_t> firsts, lasts;           // per row: its first and last filed edge, numbered in the table
 
-    int32_t append(const TDEdge& e, const TDEdgeShade& s)
+    int32_t append(TDEdge*& e, TDEdgeShade*& s)
     {
-        edges.push_back(e);
-        shades.push_back(s);
+        e = &edges.emplace_back();
+        s = &shades.emplace_back();
         return int32_t(edges.size() - 1);
     }
     const TDEdge& edge(int32_t i) { return edges.at(std::size_t(i)); }
@@ -314,9 +334,17 @@ void buildEdges(Sink& sink, const vb::Array<int32_t>& vertices, int32_t n, int32
     const int16_t list = listOf(face, parent);
     const TDViewport vp = gTDViewport;
 
-    auto endOf = [&](int32_t k) {
-        EdgeEnd e;
-        e.p = projected(vertices[k]);
+    // Each corner's end into its own slot, read back field by field: ends
+    // copied whole were reloaded in wide loads right after narrow stores.
+    thread_local std::vector<EdgeEnd> ends;
+    if (ends.size() < std::size_t(n))
+        ends.resize(std::size_t(n));
+    auto endOf = [&](int32_t k) -> const EdgeEnd& {
+        EdgeEnd& e = ends[std::size_t(k)];
+        const TDViewVertexRec& v = projected(vertices[k]);
+        e.p.X = v.X;
+        e.p.Y = v.Y;
+        e.p.Z = v.Z;
         if (smooth) {
             const TDNormal& nn = normals[k];
             e.normal[0] = nn.x, e.normal[1] = nn.h, e.normal[2] = nn.y;
@@ -338,64 +366,83 @@ void buildEdges(Sink& sink, const vb::Array<int32_t>& vertices, int32_t n, int32
         std::vector<int32_t>& from;
         ~GiveBack() { kept.swap(from); }
     } giveBack{made};
-    EdgeEnd P = endOf(n - 1);
-    int32_t minY = roundLong(P.p.Y);
-    int32_t minX = roundLong(P.p.X), maxX = minX;
+    const EdgeEnd* P = &endOf(n - 1);
+    int32_t minY = roundLong(P->p.Y);
+    int32_t minX = roundLong(P->p.X), maxX = minX;
     for (int32_t i = 0; i < n; ++i) {
-        const EdgeEnd Q = endOf(i);
-        const EdgeEnd prev = P;
+        const EdgeEnd* Q = &endOf(i);
+        const EdgeEnd* prev = P;
         P = Q;
-        if (truncLong(prev.p.Y + 0.5) == truncLong(Q.p.Y + 0.5))
+        if (truncLong(prev->p.Y + 0.5) == truncLong(Q->p.Y + 0.5))
             continue;   // horizontal
-        EdgeEnd U = prev, D = Q;
-        if (prev.p.Y >= Q.p.Y)
-            std::swap(U, D);
-        if (!(truncLong(D.p.Y + 0.5) > vp.y1 && truncLong(U.p.Y) < vp.y2))
+        const EdgeEnd* up = prev;
+        const EdgeEnd* D = Q;
+        if (prev->p.Y >= Q->p.Y)
+            std::swap(up, D);
+        if (!(truncLong(D->p.Y + 0.5) > vp.y1 && truncLong(up->p.Y) < vp.y2))
             continue;
-        int32_t rows = truncLong(D.p.Y + 0.5) - truncLong(U.p.Y + 0.5);
-        const float slope = (D.p.X - U.p.X) / (D.p.Y - U.p.Y);
-        TDEdgeShade s;
+        float uX = up->p.X, uY = up->p.Y;
+        double uShade = up->shade;
+        int32_t rows = truncLong(D->p.Y + 0.5) - truncLong(uY + 0.5);
+        const float slope = (D->p.X - uX) / (D->p.Y - uY);
+        int32_t upNormal[3] = {0, 0, 0}, dnNormal[3] = {0, 0, 0};
         if (smooth)
             for (int k = 0; k < 3; ++k)
-                s.UpNormal[k] = U.normal[k], s.DnNormal[k] = D.normal[k];
-        if (U.p.Y < vp.y1) {
-            const double d = vp.y1 - U.p.Y;
-            U.p.X = float(U.p.X + d * slope);
-            U.p.Y = vp.y1;
-            U.shade = TDRender::roundLong(U.shade + (D.shade - U.shade) * d / rows);
+                upNormal[k] = up->normal[k], dnNormal[k] = D->normal[k];
+        if (uY < vp.y1) {
+            const double d = vp.y1 - uY;
+            uX = float(uX + d * slope);
+            uY = vp.y1;
+            uShade = TDRender::roundLong(uShade + (D->shade - uShade) * d / rows);
             if (smooth)
-                TDX3Module::LerpPoint3(s.UpNormal, s.DnNormal, float(d / rows), s.UpNormal);
-            rows = truncLong(D.p.Y + 0.5) - vp.y1;
+                TDX3Module::LerpPoint3(upNormal, dnNormal, float(d / rows), upNormal);
+            rows = truncLong(D->p.Y + 0.5) - vp.y1;
         }
-        const double c = truncLong(U.p.Y + 0.5) + 1 - (double(U.p.Y) + 0.5);
-        TDEdge e;
-        e.XStep = truncLong(double(slope) * 32768);
-        e.CurXFixed = truncLong((c * slope + U.p.X) * 32768);
-        const double ss = (D.shade - U.shade) / (double(D.p.Y) - U.p.Y);
-        s.ShadeFixed = truncLong((c * ss + U.shade) * 32768);
-        s.Shade = int16_t(s.ShadeFixed / 32768);
-        s.ShadeStep = truncLong(ss * 32768);
-        s.ShadeLast = TDRender::roundInt(D.shade);
+        const double c = truncLong(uY + 0.5) + 1 - (double(uY) + 0.5);
+        const int32_t xStep = truncLong(double(slope) * 32768);
+        const int32_t curXFixed = truncLong((c * slope + uX) * 32768);
+        const double ss = (D->shade - uShade) / (double(D->p.Y) - uY);
+        const int32_t shadeFixed = truncLong((c * ss + uShade) * 32768);
+        const int32_t shadeStep = truncLong(ss * 32768);
+        const int16_t shadeLast = TDRender::roundInt(D->shade);
         if (smooth)
-            TDX3Module::LerpPoint3(s.UpNormal, s.DnNormal,
-                                   float((truncLong(U.p.Y + 0.5) - double(U.p.Y)) / (double(D.p.Y) - U.p.Y)),
-                                   s.UpNormal);
-        e.CurX = float(e.CurXFixed) / 32768.0f;
-        e.UpX = U.p.X;
-        e.UpY = float(truncLong(U.p.Y + 0.5));
-        e.UpZ = U.p.Z;
-        e.DnX = D.p.X;
-        e.DnY = D.p.Y;
-        e.DnZ = D.p.Z;
-        e.RowsLeft = 0;
-        e.RowCount = TDRender::checkedWhole<int16_t>(rows);
-        e.Face = face;
-        e.List = list;
-        e.DnXRound = roundLong(D.p.X);
-        e.Reserved = 0;
+            TDX3Module::LerpPoint3(upNormal, dnNormal,
+                                   float((truncLong(uY + 0.5) - double(uY)) / (double(D->p.Y) - uY)),
+                                   upNormal);
+        const float upY = float(truncLong(uY + 0.5));
+        const int16_t rowCount = TDRender::checkedWhole<int16_t>(rows);
+        const int32_t dnXRound = roundLong(D->p.X);
+        const int32_t upXRound = roundLong(uX);
+        // Filled in place: a record built aside and copied in was read
+        // back in wide loads right after its narrow stores.
+        TDEdge* e = nullptr;
+        TDEdgeShade* s = nullptr;
         made.push_back(sink.append(e, s));
-        minY = std::min(minY, int32_t(e.UpY));
-        for (int32_t x : {roundLong(U.p.X), e.DnXRound}) {
+        e->ActivePrev = e->ActiveNext = 0;
+        e->CurX = float(curXFixed) / 32768.0f;
+        e->CurXFixed = curXFixed;
+        e->XStep = xStep;
+        e->RowsLeft = 0;
+        e->RowCount = rowCount;
+        e->Face = face;
+        e->List = list;
+        e->UpX = uX;
+        e->UpY = upY;
+        e->UpZ = up->p.Z;
+        e->DnX = D->p.X;
+        e->DnY = D->p.Y;
+        e->DnZ = D->p.Z;
+        e->DnXRound = dnXRound;
+        e->BucketNext = e->BucketPrev = 0;
+        e->Reserved = 0;
+        s->Shade = int16_t(shadeFixed / 32768);
+        s->ShadeLast = shadeLast;
+        s->ShadeFixed = shadeFixed;
+        s->ShadeStep = shadeStep;
+        for (int k = 0; k < 3; ++k)
+            s->UpNormal[k] = upNormal[k], s->DnNormal[k] = dnNormal[k];
+        minY = std::min(minY, int32_t(upY));
+        for (int32_t x : {upXRound, dnXRound}) {
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
         }
@@ -532,8 +579,6 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     BucketNotes& notes = bucketNotes();
     const std::size_t notesBefore = notes.noted.size();
     notes.noted.resize(notesBefore + std::size_t(noteAt.back()));
-    notes.lastRows.resize(notesBefore + std::size_t(noteAt.back()));
-    notes.faces.resize(notesBefore + std::size_t(noteAt.back()));
     if (noteAt.back() > 0)
         notes.sorted = false;
 
@@ -564,9 +609,7 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
                     firsts[std::size_t(y)] = i;
                 }
                 last = i;
-                notes.noted[note] = {y, i};
-                notes.lastRows[note] = y + e.RowCount - 1;
-                notes.faces[note] = e.Face;
+                notes.noted[note] = BucketNotes::Note::of(i, y, e);
                 ++note;
             }
         }

@@ -144,6 +144,18 @@ void ResetEdgeTable();
 const int32_t* RowBucketEdges(int32_t row, int32_t& count);
 // The rows RowBucketEdges knows: 0 .. RowBucketRows() - 1.
 int32_t RowBucketRows();
+// A row's edge as its activation reads it: the prepared fields, copied from
+// the edge table once per picture into one array in row order.
+struct RowActivation {
+    int32_t edge, face;
+    int32_t CurXFixed, XStep;
+    float CurX;
+    int16_t RowCount, List;
+};
+// The edges of a row's bucket in the order its walk from the head takes
+// them (the latest filed first), as they were filed (count in `count`);
+// null for a row out of the table.
+const RowActivation* RowActivations(int32_t row, int32_t& count);
 // How many edges each of rows 0 .. rows - 1 crosses, from the same notes.
 void RowActiveEdges(int32_t rows, std::vector<int32_t>& out);
 void SetupLightVector();

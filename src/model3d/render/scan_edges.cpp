@@ -323,8 +323,9 @@ void ActiveLists::reset()
     }
     terms_.clear();
     freeTerms_.clear();
-    marks_.assign(gTDFace.size(), FaceMark{});
-    pass_ = 0;
+    if (marks_.size() < gTDFace.size())
+        marks_.resize(gTDFace.size());
+    faces_ = gTDFace.size();
 }
 
 void ActiveLists::snapshot(Snapshot& out) const
@@ -338,11 +339,8 @@ void ActiveLists::restore(const Snapshot& from)
     reset();
     for (int32_t k = 0; k < kLists; ++k) {
         lists_[k] = from.lists[k];
-        for (Face& F : lists_[k].faces) {
-            if (F.id >= 0 && std::size_t(F.id) < marks_.size())
-                marks_[std::size_t(F.id)].listed = true;
+        for (Face& F : lists_[k].faces)
             F.terms = holdTerms(F.id);
-        }
     }
 }
 
@@ -353,10 +351,10 @@ void ActiveLists::takeActivations(bool smooth, int32_t from, List& into)
     for (int32_t k = from; k >= 0; k = activations_[std::size_t(k)].next) {
         Activation& A = activations_[std::size_t(k)];
         A.taken = true;
-        const TDEdge& P = gTDEdge[A.edge];
-        Edge E{A.edge, P.CurX, P.CurXFixed, P.XStep, P.RowCount, 0, 0, 0};
+        const RowActivation& P = *A.edge;
+        Edge E{P.edge, P.CurX, P.CurXFixed, P.XStep, P.RowCount, 0, 0, 0};
         if (smooth) {
-            const TDEdgeShade& S = gTDEdgeShade[A.edge];
+            const TDEdgeShade& S = gTDEdgeShade[P.edge];
             E.Shade = S.Shade;
             E.ShadeFixed = S.ShadeFixed;
             E.ShadeStep = S.ShadeStep;
@@ -374,17 +372,14 @@ void ActiveLists::nextRow(int16_t y)
             m.pass = 0;
         pass_ = 1;
     }
-    if (const TDEdge* head = gTDEdge.find(y)) {
-        int32_t e = head->BucketPrev;
-        for (int64_t guard = int64_t(gTDEdgeCount) + 1; e != y && guard > 0; --guard) {
-            const TDEdge* E = gTDEdge.find(e);
-            if (!E || E->UpY != float(y))
-                break;
-            const int32_t f = E->Face;
-            if (e < gTDEdgeCount && E->List >= 0 && E->List < kLists && f >= 0 && std::size_t(f) < marks_.size() &&
+    int32_t bucket = 0;
+    if (const RowActivation* row = RowActivations(y, bucket)) {
+        for (const RowActivation* E = row; E != row + bucket; ++E) {
+            const int32_t f = E->face;
+            if (E->edge < gTDEdgeCount && E->List >= 0 && E->List < kLists && f >= 0 && std::size_t(f) < faces_ &&
                 gTDFace.find(f)) {
                 const int32_t k = int32_t(activations_.size());
-                activations_.push_back({e, f, -1, E->List, false});
+                activations_.push_back({E, f, -1, E->List, false});
                 FaceMark& m = marks_[std::size_t(f)];
                 if (m.pass != pass_) {
                     m.pass = pass_;
@@ -394,7 +389,6 @@ void ActiveLists::nextRow(int16_t y)
                 }
                 m.last = k;
             }
-            e = E->BucketPrev;
         }
     }
     const bool activating = !activations_.empty();
@@ -426,7 +420,6 @@ void ActiveLists::nextRow(int16_t y)
             if (G.count == 0) {
                 // Off the list; an edge activated on this row puts it back
                 // at the front.
-                marks_[std::size_t(F.id)].listed = false;
                 dropTerms(F.terms);
                 continue;
             }
@@ -455,7 +448,6 @@ void ActiveLists::nextRow(int16_t y)
                 G.count = int32_t(to.edges.size()) - G.first;
                 if (G.count >= 2)
                     sortEdges(to.edges.data() + G.first, G.count);
-                m.listed = true;
                 fresh_.push_back(G);
             }
             if (!fresh_.empty())

@@ -234,10 +234,12 @@ std::string describe(const std::vector<TDModule::RowSpan>& spans)
 TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
 {
     std::vector<int32_t> faces;
-    auto add = [&](std::vector<std::pair<float, float>> pts, int32_t parent = -1, bool hole = false) {
+    auto add = [&](std::vector<std::pair<float, float>> pts, int32_t parent = -1, bool hole = false,
+                   int16_t flags = 0) {
         const int32_t f = newFace();
         if (parent >= 0)
             gTDFace[f].ParentIndex = parent;
+        gTDFace[f].Flags = int16_t(gTDFace[f].Flags | flags);
         vb::Array<int32_t> ring(int32_t(pts.size()));
         for (std::size_t i = 0; i < pts.size(); ++i) {
             gTDViewVertex.push_back(TDViewVertexRec{pts[i].first, pts[i].second, 10});
@@ -279,9 +281,9 @@ TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
     // that one's terms had.
     add({{20, 60}, {45, 62}, {30, 95}});
     // A two-sided face (list 3, never drawn) among the others.
-    const int32_t twoSided = add({{20, 22}, {80, 28}, {50, 70}});
+    const int32_t twoSided = add({{20, 22}, {80, 28}, {50, 70}}, -1, false, kFaceTwoSided);
     for (int32_t e : edgesOf(twoSided))
-        gTDEdge[e].List = 3;
+        ASSERT_EQ(gTDEdge[e].List, 3);
 
     for (int32_t i = 0; i < gTDRenderFirst; ++i)
         gTDFace[i].ActiveNext = gTDFace[i].ActivePrev = i;
