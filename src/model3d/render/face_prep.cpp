@@ -69,9 +69,10 @@ struct EdgeEnd {
 
 namespace {
 
-// The edges put in each row's bucket, row by row: read to fetch a coming
-// row's activations ahead (its bucket is a list through records spread over
-// the whole table).
+// The edges put in each row's bucket, row by row, with what their
+// activation reads: the band driver's lists take a row's new edges from one
+// array instead of walking its bucket through records spread over the whole
+// table.
 struct BucketNotes {
     // A filed edge: its row, its last row and what activating it reads,
     // taken as it is filed (the record is at hand then).
@@ -84,9 +85,38 @@ struct BucketNotes {
         }
     };
     std::vector<Note> noted;
-    std::vector<int32_t> start, edges;              // rows' ranges in edges
-    std::vector<RowActivation> acts;                // the same ranges, each row's from its back
+    std::vector<int32_t> start;          // per row: its first activation; one more at the end
+    std::vector<RowActivation> acts;     // rows in order, each row's from its bucket's back
     bool sorted = false;
+
+    // The notes into their rows, once after a filing.
+    void sort()
+    {
+        if (sorted)
+            return;
+        // Every row an edge was filed in (the view may have been doubled for
+        // anti-aliasing and set back since).
+        start.clear();
+        for (const Note& note : noted)
+            if (note.row >= 0) {
+                if (std::size_t(note.row) + 2 > start.size())
+                    start.resize(std::size_t(note.row) + 2, 0);
+                ++start[std::size_t(note.row) + 1];
+            }
+        if (start.empty())
+            start.push_back(0);
+        const std::size_t rows = start.size() - 1;
+        for (std::size_t r = 0; r < rows; ++r)
+            start[r + 1] += start[r];
+        acts.resize(std::size_t(start.back()));
+        // Filled from each row's end: the bucket's walk takes the latest
+        // filed first.
+        std::vector<int32_t> at(start.begin() + 1, start.end());
+        for (const Note& note : noted)
+            if (note.row >= 0)
+                acts[std::size_t(--at[std::size_t(note.row)])] = note.act;
+        sorted = true;
+    }
 };
 
 BucketNotes& bucketNotes()
@@ -97,48 +127,15 @@ BucketNotes& bucketNotes()
 
 } // namespace
 
-const int32_t* RowBucketEdges(int32_t row, int32_t& count)
+const RowActivation* RowActivations(int32_t row, int32_t& count)
 {
     BucketNotes& n = bucketNotes();
+    n.sort();
     count = 0;
-    if (!n.sorted) {
-        // Every row an edge was filed in (the view may have been doubled for
-        // anti-aliasing and set back since).
-        int32_t rows = 0;
-        for (const BucketNotes::Note& note : n.noted)
-            rows = std::max(rows, note.row + 1);
-        n.start.assign(std::size_t(rows) + 1, 0);
-        for (const BucketNotes::Note& note : n.noted)
-            if (note.row >= 0 && note.row < rows)
-                ++n.start[std::size_t(note.row) + 1];
-        for (int32_t r = 0; r < rows; ++r)
-            n.start[std::size_t(r) + 1] += n.start[std::size_t(r)];
-        n.edges.resize(std::size_t(n.start.back()));
-        n.acts.resize(n.edges.size());
-        std::vector<int32_t> at(n.start.begin(), n.start.end() - 1);
-        for (const BucketNotes::Note& note : n.noted) {
-            const int32_t r = note.row;
-            if (r >= 0 && r < rows) {
-                const int32_t k = at[std::size_t(r)]++;
-                n.edges[std::size_t(k)] = note.act.edge;
-                n.acts[std::size_t(n.start[std::size_t(r) + 1] - 1 - (k - n.start[std::size_t(r)]))] = note.act;
-            }
-        }
-        n.sorted = true;
-    }
     if (row < 0 || std::size_t(row) + 1 >= n.start.size())
         return nullptr;
     count = n.start[std::size_t(row) + 1] - n.start[std::size_t(row)];
-    return n.edges.data() + n.start[std::size_t(row)];
-}
-
-const RowActivation* RowActivations(int32_t row, int32_t& count)
-{
-    RowBucketEdges(row, count);
-    if (count == 0)
-        return nullptr;
-    const BucketNotes& n = bucketNotes();
-    return n.acts.data() + n.start[std::size_t(row)];
+    return count > 0 ? n.acts.data() + n.start[std::size_t(row)] : nullptr;
 }
 
 void BuildRowStartIndex(RowStartIndex& index)
@@ -166,8 +163,7 @@ void BuildRowStartIndex(RowStartIndex& index)
 
 int32_t RowBucketRows()
 {
-    int32_t count = 0;
-    RowBucketEdges(0, count);
+    bucketNotes().sort();
     return int32_t(bucketNotes().start.size()) - 1;
 }
 

@@ -139,10 +139,8 @@ float DepthScaleFactor();
 void CenterViewOnModel();
 void SetupFacePlane(int32_t face);
 void ResetEdgeTable();
-// The edges the faces put in a row's bucket since the table was reset, in
-// no set order (count of them in `count`); null for a row out of the table.
-const int32_t* RowBucketEdges(int32_t row, int32_t& count);
-// The rows RowBucketEdges knows: 0 .. RowBucketRows() - 1.
+// The rows the faces filed edges in since the table was reset:
+// 0 .. RowBucketRows() - 1.
 int32_t RowBucketRows();
 // A row's edge as its activation reads it: the prepared fields, copied from
 // the edge table once per picture into one array in row order.

@@ -328,6 +328,22 @@ void TransformVertices(int32_t limit)
     };
     auto pastNear = [](const TDViewVertexRec& v) { return 1.0 - v.Z; };
     auto onNear = [](TDViewVertexRec& v) { v.Z = 1; };
+    // In perspective the faces wholly inside the four sides are told here,
+    // while their corners are at hand: the sides are tested on the corners
+    // as the pass below scales them (the same products, rounded the same).
+    const bool framed = perspective && vp.x2 != vp.x1 && gTDViewScale != 0;
+    const float frameC = framed ? float(gTDScreenCenterY - vp.y2 / 2) / float(gTDViewScale) : 0;
+    const float frameW = framed ? float(gTDViewScale) / float(vp.x2 - vp.x1) : 0;
+    auto framedInside = [&](const std::vector<ClipPoint>& pts) {
+        for (const ClipPoint& p : pts) {
+            TDViewVertexRec v = viewVertex(p.index);
+            v.X = frameW * v.X;
+            v.Y = (v.Y - frameC * v.Z) * frameW;
+            if (!(kPastSide1(v) <= 0) || !(kPastSide2(v) <= 0) || !(kPastSide3(v) <= 0) || !(kPastSide4(v) <= 0))
+                return false;
+        }
+        return true;
+    };
     ForEachRange(faces, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
         std::vector<ClipPoint> pts, out;
         const TDFace* const base = gTDFace.data() + first;
@@ -347,6 +363,14 @@ void TransformVertices(int32_t limit)
                 facePoints(f, pts);
                 if (perspective) {
                     storeClip(f, pts);
+                    if (framed && f.ClipCount > 0) {
+                        bool inside = false;
+                        try {
+                            inside = framedInside(pts);
+                        } catch (const vb::RuntimeError&) {
+                        }
+                        later[std::size_t(i)] = inside ? 0 : 1;
+                    }
                 } else {
                     clipPass(pts, out, pastNear, onNear,
                              [](const TDViewVertexRec&) -> int32_t { throw AddsVertices{}; });
@@ -392,25 +416,10 @@ void TransformVertices(int32_t limit)
                 v.Y = (v.Y - c * v.Z) * w;
             }
         });
-        // Wholly inside the four sides (most faces of a framed view): every
-        // pass would give the same corners back. The others are clipped on
-        // this thread in face order (their cuts add vertices).
-        std::fill(later.begin(), later.end(), uint8_t(0));
-        ForEachRange(faces, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
-            std::vector<ClipPoint> a;
-            for (int64_t i = from; i < to; ++i) {
-                const TDFace& f = gTDFace[first + i];
-                if (f.ClipCount <= 0)
-                    continue;
-                clipInput(f, a);
-                try {
-                    if (insideFrustum(a))
-                        continue;
-                } catch (const vb::RuntimeError&) {
-                }
-                later[std::size_t(i)] = 1;
-            }
-        });
+        // Wholly inside the four sides (most faces of a framed view, told
+        // in the culling pass): every pass would give the same corners back.
+        // The others are clipped on this thread in face order (their cuts
+        // add vertices).
         std::vector<ClipPoint> a, b;
         for (int32_t i = 0; i < faces; ++i) {
             if (!later[std::size_t(i)])
