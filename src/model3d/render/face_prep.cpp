@@ -43,6 +43,14 @@ int32_t appendEdge(TDEdge*& e, TDEdgeShade*& s)
     e = &gTDEdge[i];
     s = &gTDEdgeShade[i];
     ++gTDEdgeCount;
+    // The table is far larger than the caches: the lines a few edges on are
+    // asked for now, so that filling them does not wait.
+    constexpr int32_t kAhead = 8;
+    if (i + kAhead <= gTDEdge.ubound()) {
+        __builtin_prefetch(e + kAhead, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(e + kAhead) + sizeof(TDEdge) - 1, 1);
+        __builtin_prefetch(s + kAhead, 1);
+    }
     return i;
 }
 
