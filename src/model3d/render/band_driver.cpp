@@ -488,7 +488,7 @@ struct RunShared {
     int32_t top = 0;                 // the render's first drawn row
     BandRows rows;                   // offsets and tables as the render starts
     RowBounds face, depth, shade, parallelFace, aboveFace, aboveColour, antiAlias;
-    RowStartIndex index;             // the filed edges by row, for the runs' starts
+    RowStartIndex* index = nullptr;  // the filed edges by row, for the runs' starts
 };
 
 // The lists at a row in the form the run's lists restore: each drawn
@@ -558,7 +558,7 @@ void startRun(Run& run, const RunShared& S)
     bool started = false;
     if (run.start->row > rv.y1) {
         try {
-            ComputeListsAtRow(S.index, rv.y1, run.start->row, run.start->at);
+            ComputeListsAtRow(*S.index, rv.y1, run.start->row, run.start->at);
             toSnapshot(run.start->at, run.start->lists);
             lists.restore(run.start->lists);
             j = run.start->row;
@@ -669,6 +669,18 @@ std::vector<RunStart>& runStarts(int32_t nesting, std::size_t count)
     return *levels[k];
 }
 
+// The runs' start index of the renders on the pool, one a nesting level:
+// kept from picture to picture, so that filling it does not fault its
+// pages in anew on every thread.
+RowStartIndex& rowStartIndex(int32_t nesting)
+{
+    static std::vector<std::unique_ptr<RowStartIndex>> levels;
+    const std::size_t k = std::size_t(std::max(0, nesting));
+    while (levels.size() <= k)
+        levels.push_back(std::make_unique<RowStartIndex>());
+    return *levels[k];
+}
+
 // Draws rows [first, end) on the band pool, slice by slice: between slices
 // the bands drawn go to the target and, as on one thread, the message loop
 // runs and an abort stops the render. False when the pool could not take
@@ -685,7 +697,8 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
     if (!platform::ResolveRastelEntries())
         return false;   // the one-thread render reports the missing library
     RunShared S;
-    BuildRowStartIndex(S.index);   // the row buckets sorted here, read by every run
+    S.index = &rowStartIndex(gTDRenderNesting);
+    BuildRowStartIndex(*S.index);   // the row buckets sorted here, read by every run
     S.top = first;
     S.rows.rowOffset = gTDRowOffset;
     S.rows.mapLine = gTDMapLine;

@@ -1,6 +1,7 @@
 // Faces into edge records for the scan conversion: the edge table with its
 // row buckets, the vertex shades, the cut at the top row and the hole rule.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <cmath>
 #include <limits>
@@ -96,33 +97,85 @@ struct BucketNotes {
     std::vector<int32_t> start;          // per row: its first activation; one more at the end
     std::vector<RowActivation> acts;     // rows in order, each row's from its bucket's back
     bool sorted = false;
+    // The sort's ranges of the notes (side by side on the render threads)
+    // and each range's count of notes per row, range after range.
+    int32_t parts = 1;
+    std::vector<int32_t> counts;
 
+    static constexpr int64_t kGrain = 1024;
+
+    // fn(part, from, to) for each of the sort's ranges, side by side.
+    template <typename F>
+    void forParts(F&& fn) const
+    {
+        const int64_t n = int64_t(noted.size());
+        ForEachRange(parts, 1, [&](int32_t, int64_t first, int64_t end) {
+            for (int64_t part = first; part < end; ++part)
+                fn(int32_t(part), n * part / parts, n * (part + 1) / parts);
+        });
+    }
+    // The notes of each range with their rows: fn(part, note, k) with k the
+    // note's place among the range's notes of its row.
+    template <typename F>
+    void eachRange(F&& fn) const
+    {
+        const int32_t rows = int32_t(start.size()) - 1;
+        forParts([&](int32_t part, int64_t from, int64_t to) {
+            thread_local std::vector<int32_t> seen;
+            seen.assign(std::size_t(rows), 0);
+            for (int64_t k = from; k < to; ++k) {
+                const Note& note = noted[std::size_t(k)];
+                if (note.row >= 0 && note.row < rows)
+                    fn(part, note, seen[std::size_t(note.row)]++);
+            }
+        });
+    }
     // The notes into their rows, once after a filing.
     void sort()
     {
         if (sorted)
             return;
+        parts = RangeCount(int64_t(noted.size()), kGrain);
         // Every row an edge was filed in (the view may have been doubled for
         // anti-aliasing and set back since).
-        start.clear();
-        for (const Note& note : noted)
-            if (note.row >= 0) {
-                if (std::size_t(note.row) + 2 > start.size())
-                    start.resize(std::size_t(note.row) + 2, 0);
-                ++start[std::size_t(note.row) + 1];
+        std::vector<int32_t> partRows(std::size_t(parts), 0);
+        forParts([&](int32_t part, int64_t from, int64_t to) {
+            int32_t m = 0;
+            for (int64_t k = from; k < to; ++k)
+                m = std::max(m, noted[std::size_t(k)].row + 1);
+            partRows[std::size_t(part)] = m;
+        });
+        const int32_t rows = *std::max_element(partRows.begin(), partRows.end());
+        counts.assign(std::size_t(parts) * std::size_t(rows), 0);
+        forParts([&](int32_t part, int64_t from, int64_t to) {
+            int32_t* c = counts.data() + std::size_t(part) * std::size_t(rows);
+            for (int64_t k = from; k < to; ++k) {
+                const int32_t r = noted[std::size_t(k)].row;
+                if (r >= 0 && r < rows)
+                    ++c[r];
             }
-        if (start.empty())
-            start.push_back(0);
-        const std::size_t rows = start.size() - 1;
-        for (std::size_t r = 0; r < rows; ++r)
-            start[r + 1] += start[r];
+        });
+        start.assign(std::size_t(rows) + 1, 0);
+        for (int32_t p = 0; p < parts; ++p)
+            for (int32_t r = 0; r < rows; ++r)
+                start[std::size_t(r) + 1] += counts[std::size_t(p) * std::size_t(rows) + std::size_t(r)];
+        for (int32_t r = 0; r < rows; ++r)
+            start[std::size_t(r) + 1] += start[std::size_t(r)];
         acts.resize(std::size_t(start.back()));
-        // Filled from each row's end: the bucket's walk takes the latest
-        // filed first.
-        std::vector<int32_t> at(start.begin() + 1, start.end());
-        for (const Note& note : noted)
-            if (note.row >= 0)
-                acts[std::size_t(--at[std::size_t(note.row)])] = note.act;
+        // Each row's from its end: the bucket's walk takes the latest filed
+        // first.
+        std::vector<int32_t> ends(std::size_t(parts) * std::size_t(rows));
+        for (int32_t r = 0; r < rows; ++r) {
+            int32_t end = start[std::size_t(r) + 1];
+            for (int32_t p = 0; p < parts; ++p) {
+                ends[std::size_t(p) * std::size_t(rows) + std::size_t(r)] = end;
+                end -= counts[std::size_t(p) * std::size_t(rows) + std::size_t(r)];
+            }
+        }
+        eachRange([&](int32_t part, const Note& note, int32_t k) {
+            const int32_t end = ends[std::size_t(part) * std::size_t(rows) + std::size_t(note.row)];
+            acts[std::size_t(end - 1 - k)] = note.act;
+        });
         sorted = true;
     }
 };
@@ -153,20 +206,39 @@ void BuildRowStartIndex(RowStartIndex& index)
     index.rowStart.assign(n.start.begin(), n.start.end());
     index.entries.resize(std::size_t(index.rowStart.back()));
     index.faceTop.assign(gTDFace.size(), std::numeric_limits<int32_t>::max());
-    index.longest = 0;
     // The notes in filing order into their rows (each row's in bucket order),
-    // as RowBucketEdges sorts them, with what the runs' starts read.
-    std::vector<int32_t> at(index.rowStart.begin(), index.rowStart.end() - 1);
-    for (const BucketNotes::Note& note : n.noted) {
-        const int32_t r = note.row;
-        if (r < 0 || r >= rows)
-            continue;
-        const int32_t last = std::max(note.lastRow, r), face = note.act.face;
-        index.entries[std::size_t(at[std::size_t(r)]++)] = {note.act.edge, r, last, face};
-        index.longest = std::max(index.longest, last - r + 1);
-        if (face >= 0 && std::size_t(face) < index.faceTop.size())
-            index.faceTop[std::size_t(face)] = std::min(index.faceTop[std::size_t(face)], r);
+    // as the sort's ranges found them, with what the runs' starts read.
+    std::vector<int32_t> starts(std::size_t(n.parts) * std::size_t(rows));
+    for (int32_t r = 0; r < rows; ++r) {
+        int32_t at = index.rowStart[std::size_t(r)];
+        for (int32_t p = 0; p < n.parts; ++p) {
+            starts[std::size_t(p) * std::size_t(rows) + std::size_t(r)] = at;
+            at += n.counts[std::size_t(p) * std::size_t(rows) + std::size_t(r)];
+        }
     }
+    std::vector<int32_t> longest(std::size_t(n.parts), 0);
+    n.forParts([&](int32_t part, int64_t from, int64_t to) {
+        int32_t* at = starts.data() + std::size_t(part) * std::size_t(rows);
+        int32_t most = 0;
+        for (int64_t k = from; k < to; ++k) {
+            const BucketNotes::Note& note = n.noted[std::size_t(k)];
+            const int32_t r = note.row;
+            if (r < 0 || r >= rows)
+                continue;
+            const int32_t last = std::max(note.lastRow, r), face = note.act.face;
+            index.entries[std::size_t(at[r]++)] = {note.act.edge, r, last, face};
+            most = std::max(most, last - r + 1);
+            if (face >= 0 && std::size_t(face) < index.faceTop.size()) {
+                // Ranges may share a face (a hole files its parent's outline).
+                std::atomic_ref<int32_t> top(index.faceTop[std::size_t(face)]);
+                for (int32_t t = top.load(std::memory_order_relaxed);
+                     r < t && !top.compare_exchange_weak(t, r, std::memory_order_relaxed);)
+                    ;
+            }
+        }
+        longest[std::size_t(part)] = most;
+    });
+    index.longest = *std::max_element(longest.begin(), longest.end());
 }
 
 int32_t RowBucketRows()

@@ -255,6 +255,7 @@ protected:
         QImage picture;
         std::vector<float> vertices;
         std::vector<int64_t> faces, edges;
+        std::vector<int64_t> rows;   // each row's activations, then the runs' start index
         int32_t viewVertices = 0, edgeCount = 0;
     };
 
@@ -296,6 +297,22 @@ protected:
                             int64_t(e.UpY), int64_t(e.UpX * 64), int64_t(e.DnY * 64), e.DnXRound, e.BucketNext,
                             e.BucketPrev, s.Shade, s.ShadeFixed, s.ShadeStep, s.UpNormal[0], s.UpNormal[2]});
         }
+        // The filed edges sorted into their rows (on as many threads as
+        // the render).
+        for (int32_t r = 0; r < TDModule::RowBucketRows(); ++r) {
+            int32_t count = 0;
+            const TDModule::RowActivation* a = TDModule::RowActivations(r, count);
+            t.rows.push_back(count);
+            for (int32_t k = 0; k < count; ++k)
+                t.rows.insert(t.rows.end(), {a[k].edge, a[k].face, a[k].CurXFixed, a[k].XStep, a[k].RowCount, a[k].List});
+        }
+        TDModule::RowStartIndex index;
+        TDModule::BuildRowStartIndex(index);
+        t.rows.insert(t.rows.end(), index.rowStart.begin(), index.rowStart.end());
+        for (const TDModule::RowStartIndex::Entry& e : index.entries)
+            t.rows.insert(t.rows.end(), {e.edge, e.row, e.lastRow, e.face});
+        t.rows.push_back(index.longest);
+        t.rows.insert(t.rows.end(), index.faceTop.begin(), index.faceTop.end());
         TDModule::SetViewTarget(nullptr);
         return t;
     }
@@ -322,6 +339,7 @@ TEST_P(PooledPreparationTest, ThreadsPrepareTheOneThreadTables)
         EXPECT_EQ(one.edgeCount, many.edgeCount) << threads;
         EXPECT_TRUE(one.faces == many.faces) << threads << " threads: faces differ";
         EXPECT_TRUE(one.edges == many.edges) << threads << " threads: edges differ";
+        EXPECT_TRUE(one.rows == many.rows) << threads << " threads: the row activations or start index differ";
 
         EXPECT_TRUE(one.picture == many.picture) << threads << " threads: pictures differ";
     }
