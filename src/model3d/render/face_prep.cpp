@@ -93,7 +93,27 @@ struct BucketNotes {
             return {y, y + e.RowCount - 1, {i, e.Face, e.CurXFixed, e.XStep, e.CurX, e.RowCount, e.List}};
         }
     };
-    std::vector<Note> noted;
+    // The pooled preparation sizes the notes and then writes each on its
+    // thread: growing leaves them unset rather than clearing megabytes
+    // first on the calling thread.
+    template <typename T>
+    struct Unset : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = Unset<U>;
+        };
+        template <typename U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... A>
+        void construct(U* p, A&&... a)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+    };
+    std::vector<Note, Unset<Note>> noted;
     std::vector<int32_t> start;          // per row: its first activation; one more at the end
     std::vector<RowActivation> acts;     // rows in order, each row's from its bucket's back
     bool sorted = false;
