@@ -380,6 +380,7 @@ struct RangeSink {
     int32_t firstFace = 0;
     std::vector<uint8_t>* ownTop = nullptr;       // per face from firstFace: its own top row set
     const std::vector<int16_t>* shadeBefore = nullptr;   // per face from firstFace: before its plane
+    const std::vector<uint8_t>* planed = nullptr;         // per face from firstFace: its plane set
     std::vector<TDEdge> edges;
     std::vector<TDEdgeShade> shades;
     std::vector<std::pair<int32_t, int32_t>> filed;   // edge, row
@@ -404,11 +405,13 @@ struct RangeSink {
     }
     // A hole listed before its parent files the parent's outline with the
     // shade the parent had before its plane was set (one face at a time,
-    // the parent comes later).
+    // the parent comes later); a parent without a plane has it still.
     int16_t shade(int32_t face, const TDFace& F) const
     {
         const int64_t k = int64_t(face) - firstFace;
-        return face > source && k < int64_t(shadeBefore->size()) ? (*shadeBefore)[std::size_t(k)] : F.Shade;
+        return face > source && k < int64_t(shadeBefore->size()) && (*planed)[std::size_t(k)]
+                   ? (*shadeBefore)[std::size_t(k)]
+                   : F.Shade;
     }
     void file(int32_t i, int32_t y)
     {
@@ -582,9 +585,35 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     const int32_t n = end - first;
     if (n <= 0 || first < 0)
         return;
-    const int32_t parts = RangeCount(n, kFaceGrain);
+    // The faces to ask about, in order: the ones the transform did not cull
+    // where it covered the range, else all.
+    thread_local std::vector<int32_t> range;
+    const std::vector<int32_t>* candidates = nullptr;
+    {
+        int32_t from = 0, to = 0;
+        const std::vector<int32_t>* unculled = UnculledFaces(from, to);
+        if (unculled && from <= first && end <= to) {
+            if (first == from && end == to) {
+                candidates = unculled;
+            } else {
+                range.clear();
+                for (const int32_t f : *unculled)
+                    if (first <= f && f < end)
+                        range.push_back(f);
+                candidates = &range;
+            }
+        } else {
+            range.resize(std::size_t(n));
+            for (int32_t i = 0; i < n; ++i)
+                range[std::size_t(i)] = first + i;
+            candidates = &range;
+        }
+    }
+    const std::vector<int32_t>& faces = *candidates;
+    const int64_t m = int64_t(faces.size());
+    const int32_t parts = RangeCount(m, kFaceGrain);
     if (parts <= 1) {
-        for (int32_t i = first; i < end; ++i)
+        for (const int32_t i : faces)
             if (wanted(gTDFace[i]))
                 PrepareFace(i);
         return;
@@ -593,24 +622,27 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     // The planes first, every face on its own.
     std::vector<uint8_t> planed(std::size_t(n), 0);
     std::vector<int16_t> shadeBefore(std::size_t(n), 0);
-    ForEachRange(n, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
-        const TDFace* const base = gTDFace.data() + first;
-        for (int64_t i = from; i < to; ++i) {
+    ForEachRange(m, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
+        const TDFace* const base = gTDFace.data();
+        for (int64_t k = from; k < to; ++k) {
             // The records lie several cache lines apart: ask for a later
             // one's lines while this one is worked on.
-            if (i + kFacePrefetch < to) {
-                __builtin_prefetch(&base[i + kFacePrefetch].Flags, 1);
-                __builtin_prefetch(&base[i + kFacePrefetch].ViewPlane, 1);
-                __builtin_prefetch(&base[i + kFacePrefetch].TexTerms, 1);
-                __builtin_prefetch(&base[i + kFacePrefetch].Shade, 1);
+            if (k + kFacePrefetch < to) {
+                const TDFace& ahead = base[faces[std::size_t(k + kFacePrefetch)]];
+                __builtin_prefetch(&ahead.Flags, 1);
+                __builtin_prefetch(&ahead.ViewPlane, 1);
+                __builtin_prefetch(&ahead.TexTerms, 1);
+                __builtin_prefetch(&ahead.Shade, 1);
             }
-            const TDFace& f = gTDFace[first + i];
-            shadeBefore[std::size_t(i)] = f.Shade;
+            const int32_t face = faces[std::size_t(k)];
+            const std::size_t i = std::size_t(face - first);
+            const TDFace& f = gTDFace[face];
+            shadeBefore[i] = f.Shade;
             if (!wanted(f))
                 continue;
             try {
-                SetupFacePlane(int32_t(first + i));
-                planed[std::size_t(i)] = 1;
+                SetupFacePlane(face);
+                planed[i] = 1;
             } catch (const vb::RuntimeError&) {
                 // the face is not drawn; the render goes on
             }
@@ -634,15 +666,16 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
         sink.others.clear();
     }
     std::vector<uint8_t> ownTop(std::size_t(n), 0);
-    ForEachRange(n, kFaceGrain, [&](int32_t part, int64_t from, int64_t to) {
+    ForEachRange(m, kFaceGrain, [&](int32_t part, int64_t from, int64_t to) {
         RangeSink& sink = sinks[std::size_t(part)];
         sink.firstFace = first;
         sink.ownTop = &ownTop;
         sink.shadeBefore = &shadeBefore;
-        for (int64_t i = from; i < to; ++i) {
-            if (!planed[std::size_t(i)])
+        sink.planed = &planed;
+        for (int64_t k = from; k < to; ++k) {
+            const int32_t face = faces[std::size_t(k)];
+            if (!planed[std::size_t(face - first)])
                 continue;
-            const int32_t face = int32_t(first + i);
             sink.source = face;
             try {
                 const TDFace& f = gTDFace[face];

@@ -163,7 +163,13 @@ void BuildFaceEdges(const vb::Array<int32_t>& vertices, int32_t count, int32_t f
 void PrepareFace(int32_t face);
 // PrepareFace for each face of first .. end - 1 that is `wanted`, in order,
 // or with the faces split over the render threads: the same tables either way.
+// Of the faces the last TransformVertices covered, only those it did not
+// cull are asked about (the others have no clipped ring: ClipCount 0).
 void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDFace&)>& wanted);
+// The faces the last TransformVertices did not cull, in order, and the range
+// of faces it covered (every other face of it was left no clipped ring);
+// null while no transform got that far.
+const std::vector<int32_t>* UnculledFaces(int32_t& first, int32_t& end);
 // A span of a row, with what the span and shade walks read of its
 // face and edges. The spans are gathered right after the row's step, while
 // the records are still in the nearest cache; the walks then go over this

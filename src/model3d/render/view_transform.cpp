@@ -229,7 +229,28 @@ void setupGround(int32_t axis0, int32_t axis1)
     }
 }
 
+// The faces the last transform did not cull (see UnculledFaces).
+struct Unculled {
+    std::vector<int32_t> faces;
+    int32_t first = 0, end = 0;
+    bool valid = false;
+};
+
+Unculled& unculled()
+{
+    static Unculled u;
+    return u;
+}
+
 } // namespace
+
+const std::vector<int32_t>* UnculledFaces(int32_t& first, int32_t& end)
+{
+    const Unculled& u = unculled();
+    first = u.first;
+    end = u.end;
+    return u.valid ? &u.faces : nullptr;
+}
 
 float DepthScaleFactor()
 {
@@ -253,6 +274,7 @@ float DepthScaleFactor()
 
 void TransformVertices(int32_t limit)
 {
+    unculled().valid = false;
     int32_t axis0 = -1, axis1 = -1;
     if (gTDGroundOn != 0) {
         axis0 = AddVertexXYZ(0, 0, 0);
@@ -312,7 +334,7 @@ void TransformVertices(int32_t limit)
     // this thread, in face order, as if alone.
     const int32_t first = gTDRenderFirst;
     const int32_t faces = std::max<int32_t>(0, std::min<int32_t>(gTDFaceCount, gTDFace.ubound() + 1) - first);
-    std::vector<uint8_t> later(std::size_t(faces), 0);
+    std::vector<uint8_t> later(std::size_t(faces), 0), kept(std::size_t(faces), 0);
     const bool perspective = gTDPerspective != 0;
     auto facePoints = [](const TDFace& f, std::vector<ClipPoint>& pts) {
         const int32_t n = f.VertexMax;
@@ -359,6 +381,7 @@ void TransformVertices(int32_t limit)
             viewPlane(f);
             if (!survivesCulling(f))
                 continue;
+            kept[std::size_t(i)] = 1;
             try {
                 facePoints(f, pts);
                 if (perspective) {
@@ -386,6 +409,18 @@ void TransformVertices(int32_t limit)
             }
         }
     });
+    // Every face left out here keeps no clipped ring: face preparation
+    // need not read their records again.
+    {
+        Unculled& u = unculled();
+        u.faces.clear();
+        for (int32_t i = 0; i < faces; ++i)
+            if (kept[std::size_t(i)])
+                u.faces.push_back(first + i);
+        u.first = first;
+        u.end = first + faces;
+        u.valid = true;
+    }
     if (!perspective) {
         std::vector<ClipPoint> pts, out;
         for (int32_t i = 0; i < faces; ++i) {

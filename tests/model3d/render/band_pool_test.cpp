@@ -345,6 +345,40 @@ TEST_P(PooledPreparationTest, ThreadsPrepareTheOneThreadTables)
     }
 }
 
+// Face preparation asks only about the faces the transform did not cull:
+// every face it left out has no clipped ring, on one thread and on several.
+TEST_P(PooledPreparationTest, FacesTheTransformCulledHaveNoRing)
+{
+    buildField();
+    // Tiles turned away from the eye among them, listed between the others.
+    for (int32_t row = 0; row < 10; ++row)
+        for (int32_t col = 0; col < 60; ++col) {
+            const int32_t x = -45000 + 1500 * col, h = 300 * row;
+            quad({{x, h, 2000}, {x, h + 280, 2000}, {x + 1400, h + 280, 2000}, {x + 1400, h, 2000}});
+        }
+    for (const int32_t threads : {1, 8}) {
+        render(threads);
+        int32_t first = 0, end = 0;
+        const std::vector<int32_t>* kept = TDModule::UnculledFaces(first, end);
+        ASSERT_NE(kept, nullptr) << threads;
+        EXPECT_EQ(first, gTDRenderFirst) << threads;
+        EXPECT_EQ(end, gTDFaceCount) << threads;
+        EXPECT_TRUE(std::is_sorted(kept->begin(), kept->end())) << threads;
+        int32_t ringed = 0, left = 0;
+        for (int32_t f = first; f < end; ++f) {
+            const bool listed = std::binary_search(kept->begin(), kept->end(), f);
+            if (gTDFace[f].ClipCount > 0) {
+                ++ringed;
+                EXPECT_TRUE(listed) << threads << " threads, face " << f;
+            }
+            left += !listed;
+        }
+        // Both kinds are there: faces drawn and faces turned away.
+        EXPECT_GT(ringed, 500) << threads;
+        EXPECT_GE(left, 600) << threads;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, PooledPreparationTest, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Perspective" : "Parallel"); });
 
