@@ -114,6 +114,9 @@ struct BucketNotes {
         }
     };
     std::vector<Note, Unset<Note>> noted;
+    // Every row an edge was filed in, as the notes are taken (the view may
+    // have been doubled for anti-aliasing and set back since).
+    int32_t rowsFiled = 0;
     std::vector<int32_t> start;          // per row: its first activation; one more at the end
     std::vector<RowActivation> acts;     // rows in order, each row's from its bucket's back
     bool sorted = false;
@@ -156,16 +159,7 @@ struct BucketNotes {
         if (sorted)
             return;
         parts = RangeCount(int64_t(noted.size()), kGrain);
-        // Every row an edge was filed in (the view may have been doubled for
-        // anti-aliasing and set back since).
-        std::vector<int32_t> partRows(std::size_t(parts), 0);
-        forParts([&](int32_t part, int64_t from, int64_t to) {
-            int32_t m = 0;
-            for (int64_t k = from; k < to; ++k)
-                m = std::max(m, noted[std::size_t(k)].row + 1);
-            partRows[std::size_t(part)] = m;
-        });
-        const int32_t rows = *std::max_element(partRows.begin(), partRows.end());
+        const int32_t rows = rowsFiled;
         counts.assign(std::size_t(parts) * std::size_t(rows), 0);
         forParts([&](int32_t part, int64_t from, int64_t to) {
             int32_t* c = counts.data() + std::size_t(part) * std::size_t(rows);
@@ -286,6 +280,7 @@ void RowActiveEdges(int32_t rows, std::vector<int32_t>& out)
 void ResetEdgeTable()
 {
     bucketNotes().noted.clear();
+    bucketNotes().rowsFiled = 0;
     bucketNotes().sorted = false;
     const int32_t h = std::max<int32_t>(0, gTDViewport.y2);
     if (gTDEdge.ubound() < h) {
@@ -364,6 +359,7 @@ struct TableSink {
         gTDEdge[y].BucketPrev = i;
         e.ActivePrev = e.ActiveNext = i;
         bucketNotes().noted.push_back(BucketNotes::Note::of(i, y, e));
+        bucketNotes().rowsFiled = std::max(bucketNotes().rowsFiled, y + 1);
         bucketNotes().sorted = false;
     }
 };
@@ -386,6 +382,7 @@ struct RangeSink {
     std::vector<std::pair<int32_t, int32_t>> filed;   // edge, row
     std::vector<TopRowOf> others;                 // a hole's top row of its parent
     std::vector<int32_t> firsts, lasts;           // per row: its first and last filed edge, numbered in the table
+    int32_t rowsFiled = 0;                        // every row it filed an edge in
 
     int32_t append(TDEdge*& e, TDEdgeShade*& s)
     {
@@ -418,6 +415,7 @@ struct RangeSink {
         if (y < 0 || y > gTDEdge.ubound())
             throw vb::RuntimeError(vb::ErrSubscript);
         filed.emplace_back(i, y);
+        rowsFiled = std::max(rowsFiled, y + 1);
     }
 };
 
@@ -664,6 +662,7 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
         sink.shades.clear();
         sink.filed.clear();
         sink.others.clear();
+        sink.rowsFiled = 0;
     }
     std::vector<uint8_t> ownTop(std::size_t(n), 0);
     ForEachRange(m, kFaceGrain, [&](int32_t part, int64_t from, int64_t to) {
@@ -710,6 +709,8 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     notes.noted.resize(notesBefore + std::size_t(noteAt.back()));
     if (noteAt.back() > 0)
         notes.sorted = false;
+    for (const RangeSink& sink : sinks)
+        notes.rowsFiled = std::max(notes.rowsFiled, sink.rowsFiled);
 
     // Each range's edges into the table, and its filed edges chained row by
     // row among themselves; the rows then join the ranges' chains in order.
