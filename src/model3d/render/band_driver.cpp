@@ -404,25 +404,17 @@ BandRows sharedRows()
     return R;
 }
 
-// The lists of a render on the calling thread, one set a nesting level (a
-// render started from the message loop between bands must not step the
-// lists of the render it interrupted).
-ActiveLists& callerLists(int32_t nesting)
+// What a render keeps from picture to picture, one a nesting level (a
+// render started from the message loop between bands must not use what the
+// render it interrupted is using).
+template <typename T>
+T& perNesting(int32_t nesting)
 {
-    static std::vector<std::unique_ptr<ActiveLists>> sets;
+    static std::vector<std::unique_ptr<T>> levels;
     const std::size_t k = std::size_t(std::max(0, nesting));
-    while (sets.size() <= k)
-        sets.push_back(std::make_unique<ActiveLists>());
-    return *sets[k];
-}
-
-RowSpans& callerSpans(int32_t nesting)
-{
-    static std::vector<std::unique_ptr<RowSpans>> sets;
-    const std::size_t k = std::size_t(std::max(0, nesting));
-    while (sets.size() <= k)
-        sets.push_back(std::make_unique<RowSpans>());
-    return *sets[k];
+    while (levels.size() <= k)
+        levels.push_back(std::make_unique<T>());
+    return *levels[k];
 }
 
 // ---- the band pool ----------------------------------------------------------
@@ -669,18 +661,6 @@ std::vector<RunStart>& runStarts(int32_t nesting, std::size_t count)
     return *levels[k];
 }
 
-// The runs' start index of the renders on the pool, one a nesting level:
-// kept from picture to picture, so that filling it does not fault its
-// pages in anew on every thread.
-RowStartIndex& rowStartIndex(int32_t nesting)
-{
-    static std::vector<std::unique_ptr<RowStartIndex>> levels;
-    const std::size_t k = std::size_t(std::max(0, nesting));
-    while (levels.size() <= k)
-        levels.push_back(std::make_unique<RowStartIndex>());
-    return *levels[k];
-}
-
 // Draws rows [first, end) on the band pool, slice by slice: between slices
 // the bands drawn go to the target and, as on one thread, the message loop
 // runs and an abort stops the render. False when the pool could not take
@@ -697,7 +677,9 @@ bool drawOnPool(int32_t first, int32_t end, int32_t threads)
     if (!platform::ResolveRastelEntries())
         return false;   // the one-thread render reports the missing library
     RunShared S;
-    S.index = &rowStartIndex(gTDRenderNesting);
+    // Kept, so that filling it does not fault its pages in anew on every
+    // thread.
+    S.index = &perNesting<RowStartIndex>(gTDRenderNesting);
     BuildRowStartIndex(*S.index);   // the row buckets sorted here, read by every run
     S.top = first;
     S.rows.rowOffset = gTDRowOffset;
@@ -878,8 +860,9 @@ void RenderBands(int16_t& first, int16_t& end)
     fetchShared(R);
     if (gTDOutlineMode != 0 && banded)
         guardedStep([&] { ClearOutlineRows(R); });
-    RowSpans& spans = callerSpans(gTDRenderNesting);
-    ActiveLists& lists = callerLists(gTDRenderNesting);
+    // The lists and spans of a render on the calling thread.
+    RowSpans& spans = perNesting<RowSpans>(gTDRenderNesting);
+    ActiveLists& lists = perNesting<ActiveLists>(gTDRenderNesting);
     lists.reset();
 
     int32_t rowsInBand = 0;
