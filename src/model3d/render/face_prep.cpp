@@ -367,7 +367,9 @@ struct TableSink {
 // The edges of a range of faces prepared beside other ranges, numbered from
 // 0 in the range; PrepareFaces puts the ranges into the tables in order,
 // as they would have come one face at a time.
-struct RangeSink {
+// A line of its own for each: the ranges' threads write their sinks on
+// every edge.
+struct alignas(64) RangeSink {
     struct TopRowOf {
         int32_t source, face;
         int16_t row;
@@ -377,8 +379,9 @@ struct RangeSink {
     std::vector<uint8_t>* ownTop = nullptr;       // per face from firstFace: its own top row set
     const std::vector<int16_t>* shadeBefore = nullptr;   // per face from firstFace: before its plane
     const std::vector<uint8_t>* planed = nullptr;         // per face from firstFace: its plane set
-    std::vector<TDEdge> edges;
+    std::vector<TDEdge> edges;                    // this picture's: the first `used`
     std::vector<TDEdgeShade> shades;
+    std::size_t used = 0;
     std::vector<std::pair<int32_t, int32_t>> filed;   // edge, row
     std::vector<TopRowOf> others;                 // a hole's top row of its parent
     std::vector<int32_t> firsts, lasts;           // per row: its first and last filed edge, numbered in the table
@@ -386,11 +389,22 @@ struct RangeSink {
 
     int32_t append(TDEdge*& e, TDEdgeShade*& s)
     {
-        e = &edges.emplace_back();
-        s = &shades.emplace_back();
-        return int32_t(edges.size() - 1);
+        // The records of earlier pictures are written over in place, not
+        // cleared first.
+        if (used == edges.size()) {
+            edges.emplace_back();
+            shades.emplace_back();
+        }
+        e = &edges[used];
+        s = &shades[used];
+        return int32_t(used++);
     }
-    const TDEdge& edge(int32_t i) { return edges.at(std::size_t(i)); }
+    const TDEdge& edge(int32_t i)
+    {
+        if (i < 0 || std::size_t(i) >= used)
+            throw vb::RuntimeError(vb::ErrSubscript);
+        return edges[std::size_t(i)];
+    }
     void topRow(int32_t face, int16_t row)
     {
         if (face == source) {
@@ -658,8 +672,7 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     } giveBack{sinks};
     sinks.resize(static_cast<std::size_t>(parts));
     for (RangeSink& sink : sinks) {
-        sink.edges.clear();
-        sink.shades.clear();
+        sink.used = 0;
         sink.filed.clear();
         sink.others.clear();
         sink.rowsFiled = 0;
@@ -689,7 +702,7 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     // table grows as it would have edge by edge.
     std::vector<int64_t> edgeAt(std::size_t(parts) + 1, 0), noteAt(std::size_t(parts) + 1, 0);
     for (int32_t k = 0; k < parts; ++k) {
-        edgeAt[std::size_t(k) + 1] = edgeAt[std::size_t(k)] + int64_t(sinks[std::size_t(k)].edges.size());
+        edgeAt[std::size_t(k) + 1] = edgeAt[std::size_t(k)] + int64_t(sinks[std::size_t(k)].used);
         noteAt[std::size_t(k) + 1] = noteAt[std::size_t(k)] + int64_t(sinks[std::size_t(k)].filed.size());
     }
     const int64_t base = gTDEdgeCount, total = base + edgeAt.back();
@@ -719,8 +732,8 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
         for (int64_t k = from; k < to; ++k) {
             RangeSink& sink = sinks[std::size_t(k)];
             const int64_t at = base + edgeAt[std::size_t(k)];
-            std::copy(sink.edges.begin(), sink.edges.end(), gTDEdge.data() + at);
-            std::copy(sink.shades.begin(), sink.shades.end(), gTDEdgeShade.data() + at);
+            std::copy(sink.edges.begin(), sink.edges.begin() + std::ptrdiff_t(sink.used), gTDEdge.data() + at);
+            std::copy(sink.shades.begin(), sink.shades.begin() + std::ptrdiff_t(sink.used), gTDEdgeShade.data() + at);
             std::vector<int32_t>& firsts = sink.firsts;
             std::vector<int32_t>& lasts = sink.lasts;
             firsts.assign(std::size_t(rows), -1);
