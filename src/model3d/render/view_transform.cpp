@@ -316,6 +316,14 @@ void TransformVertices(int32_t limit)
     gTDPlaneScale = float(m) * 32768.0f;
 
     const double k = DepthScaleFactor();
+    // A framed perspective view clips its faces against the four sides with
+    // x and y scaled so that the sides are the planes x = ±z and y = ±z (less
+    // the centre's offset): the vertices are scaled so as they are made,
+    // and back in the projection pass.
+    const bool perspective = gTDPerspective != 0;
+    const bool framed = perspective && vp.x2 != vp.x1 && gTDViewScale != 0;
+    const float frameC = framed ? float(gTDScreenCenterY - vp.y2 / 2) / float(gTDViewScale) : 0;
+    const float frameW = framed ? float(gTDViewScale) / float(vp.x2 - vp.x1) : 0;
     ForEachRange(gTDVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
             const TDVertex& w = gTDVertex[i];
@@ -323,9 +331,17 @@ void TransformVertices(int32_t limit)
             const float dh = float(w.Height) - float(gTDCameraHeight);
             const float dy = float(w.Y) - float(gTDCameraY);
             TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
-            v.X = float((dx * cy + dy * sy) * k);
-            v.Y = float((dx * gTDViewProducts[0] + dh * cp - gTDViewProducts[2] * dy) * k);
-            v.Z = float((dx * gTDViewProducts[1] - dh * sp - gTDViewProducts[3] * dy + gTDEyeDistance) * k);
+            const float x = float((dx * cy + dy * sy) * k);
+            const float y = float((dx * gTDViewProducts[0] + dh * cp - gTDViewProducts[2] * dy) * k);
+            const float z = float((dx * gTDViewProducts[1] - dh * sp - gTDViewProducts[3] * dy + gTDEyeDistance) * k);
+            if (framed) {
+                v.X = frameW * x;
+                v.Y = (y - frameC * z) * frameW;
+            } else {
+                v.X = x;
+                v.Y = y;
+            }
+            v.Z = z;
         }
     });
 
@@ -335,7 +351,6 @@ void TransformVertices(int32_t limit)
     const int32_t first = gTDRenderFirst;
     const int32_t faces = std::max<int32_t>(0, std::min<int32_t>(gTDFaceCount, gTDFace.ubound() + 1) - first);
     std::vector<uint8_t> later(std::size_t(faces), 0), kept(std::size_t(faces), 0);
-    const bool perspective = gTDPerspective != 0;
     auto facePoints = [](const TDFace& f, std::vector<ClipPoint>& pts) {
         const int32_t n = f.VertexMax;
         pts.clear();
@@ -350,22 +365,8 @@ void TransformVertices(int32_t limit)
     };
     auto pastNear = [](const TDViewVertexRec& v) { return 1.0 - v.Z; };
     auto onNear = [](TDViewVertexRec& v) { v.Z = 1; };
-    // In perspective the faces wholly inside the four sides are told here,
-    // while their corners are at hand: the sides are tested on the corners
-    // as the pass below scales them (the same products, rounded the same).
-    const bool framed = perspective && vp.x2 != vp.x1 && gTDViewScale != 0;
-    const float frameC = framed ? float(gTDScreenCenterY - vp.y2 / 2) / float(gTDViewScale) : 0;
-    const float frameW = framed ? float(gTDViewScale) / float(vp.x2 - vp.x1) : 0;
-    auto framedInside = [&](const std::vector<ClipPoint>& pts) {
-        for (const ClipPoint& p : pts) {
-            TDViewVertexRec v = viewVertex(p.index);
-            v.X = frameW * v.X;
-            v.Y = (v.Y - frameC * v.Z) * frameW;
-            if (!(kPastSide1(v) <= 0) || !(kPastSide2(v) <= 0) || !(kPastSide3(v) <= 0) || !(kPastSide4(v) <= 0))
-                return false;
-        }
-        return true;
-    };
+    // In a framed view the faces wholly inside the four sides are told
+    // here, while their corners are at hand.
     ForEachRange(faces, kFaceGrain, [&](int32_t, int64_t from, int64_t to) {
         std::vector<ClipPoint> pts, out;
         const TDFace* const base = gTDFace.data() + first;
@@ -389,7 +390,7 @@ void TransformVertices(int32_t limit)
                     if (framed && f.ClipCount > 0) {
                         bool inside = false;
                         try {
-                            inside = framedInside(pts);
+                            inside = insideFrustum(pts);
                         } catch (const vb::RuntimeError&) {
                         }
                         later[std::size_t(i)] = inside ? 0 : 1;
@@ -442,15 +443,6 @@ void TransformVertices(int32_t limit)
         return;
 
     if (perspective) {
-        const float c = float(gTDScreenCenterY - vp.y2 / 2) / float(gTDViewScale);
-        const float w = float(gTDViewScale) / float(vp.x2 - vp.x1);
-        ForEachRange(gTDViewVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
-            for (int64_t i = from; i < to; ++i) {
-                TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
-                v.X = w * v.X;
-                v.Y = (v.Y - c * v.Z) * w;
-            }
-        });
         // Wholly inside the four sides (most faces of a framed view, told
         // in the culling pass): every pass would give the same corners back.
         // The others are clipped on this thread in face order (their cuts
@@ -493,13 +485,6 @@ void TransformVertices(int32_t limit)
                 f.ClipCount = 0;
             }
         }
-        ForEachRange(gTDViewVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
-            for (int64_t i = from; i < to; ++i) {
-                TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
-                v.X = v.X / w;
-                v.Y = c * v.Z + v.Y / w;
-            }
-        });
     }
 
     const float scale = gTDViewScale, cx = gTDScreenCenterX, cyScreen = gTDScreenCenterY;
@@ -507,6 +492,10 @@ void TransformVertices(int32_t limit)
     ForEachRange(gTDViewVertexCount, kVertexGrain, [&](int32_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
             TDViewVertexRec& v = gTDViewVertex[std::size_t(i)];
+            if (framed) {
+                v.X = v.X / frameW;
+                v.Y = frameC * v.Z + v.Y / frameW;
+            }
             if (!(v.Z >= 1))
                 continue;
             if (perspective) {
