@@ -240,7 +240,8 @@ void BuildRowStartIndex(RowStartIndex& index)
             if (r < 0 || r >= rows)
                 continue;
             const int32_t last = std::max(note.lastRow, r), face = note.act.face;
-            index.entries[std::size_t(at[r]++)] = {note.act.edge, r, last, face};
+            index.entries[std::size_t(at[r]++)] = {note.act.edge, r,         last, face, note.act.CurXFixed,
+                                                   note.act.XStep, note.act.RowCount, note.act.List};
             most = std::max(most, last - r + 1);
             if (face >= 0 && std::size_t(face) < index.faceTop.size()) {
                 // Ranges may share a face (a hole files its parent's outline).

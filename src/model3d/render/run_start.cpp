@@ -24,6 +24,8 @@ namespace {
 // One edge of a face being replayed; the ring links are local indices.
 struct Local {
     int32_t id, up, last;
+    int32_t fixed0, step0;   // as filed: CurXFixed, XStep, RowCount and List
+    int16_t rows0, list0;
     int32_t prev = 0, next = 0;
     float CurX = 0;
     int32_t CurXFixed = 0, XStep = 0;
@@ -116,12 +118,11 @@ struct Replay {
     void activate(int32_t c, bool smooth)
     {
         Local& C = edges[std::size_t(c)];
-        const TDEdge& P = gTDEdge[C.id];
         C.prev = C.next = c;
-        C.CurX = P.CurX;
-        C.CurXFixed = P.CurXFixed;
-        C.XStep = P.XStep;
-        C.RowsLeft = P.RowCount;
+        C.CurXFixed = C.fixed0;
+        C.CurX = float(C.fixed0) / 32768.0f;
+        C.XStep = C.step0;
+        C.RowsLeft = C.rows0;
         if (first == -1) {
             first = c;
             count = 1;
@@ -223,12 +224,15 @@ void ComputeListsAtRow(const RowStartIndex& index, int32_t firstRow, int32_t row
         std::size_t end = g;
         while (end < taken.size() && taken[end].first == f)
             ++end;
+        // The record of a face a few on, for its walk fields.
+        if (const TDFace* ahead = gTDFace.find(taken[std::min(taken.size() - 1, end + 8)].first))
+            __builtin_prefetch(&ahead->NormalFlag);
         const TDFace& F = gTDFace[f];
         const bool smooth = F.NormalFlag != 0;
         replay.edges.clear();
         for (std::size_t k = g; k < end; ++k) {
             const RowStartIndex::Entry& e = index.entries[std::size_t(taken[k].second)];
-            replay.edges.push_back(Local{e.edge, e.row, e.lastRow});
+            replay.edges.push_back(Local{e.edge, e.row, e.lastRow, e.CurXFixed, e.XStep, e.RowCount, e.List});
         }
         g = end;
         // The row it last joined its list: one where it gets edges and none
@@ -275,7 +279,7 @@ void ComputeListsAtRow(const RowStartIndex& index, int32_t firstRow, int32_t row
 
         Placed p;
         const int32_t byEdge = replay.edges[std::size_t(by)].id;
-        p.list = gTDEdge[byEdge].List;
+        p.list = replay.edges[std::size_t(by)].list0;
         p.joined = joined;
         p.by = byEdge;
         p.face.id = f;

@@ -13,8 +13,12 @@ namespace TDModule {
 // picture after the faces are prepared (read by every run; face_prep.cpp,
 // from the notes the filing keeps).
 struct RowStartIndex {
+    // An edge with what its activation reads (as it was filed): a run's
+    // start replays it without reading the edge table.
     struct Entry {
         int32_t edge, row, lastRow, face;
+        int32_t CurXFixed, XStep;
+        int16_t RowCount, List;
     };
     std::vector<int32_t> rowStart;   // per row: its first entry; one more at the end
     std::vector<Entry> entries;      // rows in order, each row's edges in bucket order
