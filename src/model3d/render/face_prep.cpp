@@ -349,6 +349,14 @@ struct TableSink {
     const TDEdge& edge(int32_t i) { return gTDEdge[i]; }
     void topRow(int32_t face, int16_t row) { gTDFace[face].TopRow = row; }
     int16_t shade(int32_t, const TDFace& F) const { return F.Shade; }
+    // The last edge filed in row y, which filing links to (far back in
+    // the table): asked for before the face's edges are filed one by one.
+    void fetchTail(int32_t y) const
+    {
+        if (const TDEdge* head = gTDEdge.find(y))
+            if (const TDEdge* tail = gTDEdge.find(head->BucketPrev))
+                __builtin_prefetch(&tail->BucketNext, 1);
+    }
     void file(int32_t i, int32_t y)
     {
         TDEdge& e = gTDEdge[i];
@@ -425,6 +433,7 @@ struct alignas(64) RangeSink {
                    ? (*shadeBefore)[std::size_t(k)]
                    : F.Shade;
     }
+    void fetchTail(int32_t) const {}
     void file(int32_t i, int32_t y)
     {
         if (y < 0 || y > gTDEdge.ubound())
@@ -562,6 +571,11 @@ void buildEdges(Sink& sink, const vb::Array<int32_t>& vertices, int32_t n, int32
     sink.topRow(face, TDRender::checkedWhole<int16_t>(minY));
     if (made.empty() || minX >= vp.x2 || vp.x1 >= maxX)
         return;
+    for (int32_t i : made) {
+        const int32_t y = int32_t(sink.edge(i).UpY);
+        if (y < vp.y2)
+            sink.fetchTail(y);
+    }
     for (int32_t i : made) {
         const int32_t y = int32_t(sink.edge(i).UpY);
         if (y >= vp.y2)
