@@ -1146,14 +1146,15 @@ __attribute__((target("avx2"), always_inline)) inline __m128i narrowMask(__m256d
 // clamped and cut.
 __attribute__((target("avx2"), always_inline)) inline __m128i scaledWide(__m128i colour, __m256d factor, __m256d cap)
 {
+    // min(a, b) is a < b ? a : b, max(a, b) a > b ? a : b: with the bound
+    // first each is one clamp of scaled, a NaN kept as it is.
     const __m256d zero = _mm256_setzero_pd(), limit = _mm256_set1_pd(255.0);
-    factor = _mm256_blendv_pd(factor, cap, _mm256_cmp_pd(factor, cap, _CMP_GT_OQ));
+    factor = _mm256_min_pd(cap, factor);
     __m128i c = _mm_and_si128(colour, _mm_set1_epi32(int32_t(0xFF000000u)));
     for (int s = 0; s <= 16; s += 8) {
         const __m128i ch = _mm_and_si128(_mm_srl_epi32(colour, _mm_cvtsi32_si128(s)), _mm_set1_epi32(0xFF));
         __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(ch), factor);
-        v = _mm256_blendv_pd(v, limit, _mm256_cmp_pd(v, limit, _CMP_GT_OQ));
-        v = _mm256_blendv_pd(v, zero, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
+        v = _mm256_max_pd(zero, _mm256_min_pd(limit, v));
         c = _mm_or_si128(c, _mm_sll_epi32(_mm256_cvttpd_epi32(v), _mm_cvtsi32_si128(s)));
     }
     return c;
