@@ -540,9 +540,6 @@ static inline bool hiddenSpan(int32_t zNum, int32_t w, int32_t step, Range range
 
 namespace {
 
-constexpr int32_t kNoDepth = INT32_MAX;
-static_assert(RASTEL_DEPTH_EMPTY < kNoDepth, "a refused pixel must fail every depth test");
-
 // The opaque textured pixels of one span: columns lo..hi, the accumulators
 // as at lo. Each pixel reads and writes its own column only, so the order
 // in which they are drawn does not matter.
@@ -712,12 +709,14 @@ __attribute__((target("avx2"))) void OpaqueSpan::drawWide()
         __m256i refused = _mm256_cmpeq_epi32(d, zero);
         if (lowest)
             refused = _mm256_or_si256(refused, _mm256_cmpeq_epi32(d, all));
-        const __m256i divisor = _mm256_blendv_epi8(d, _mm256_set1_epi32(1), refused);
-        const __m128i qLo = _mm256_cvttpd_epi32(_mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_castsi256_si128(divisor))));
-        const __m128i qHi = _mm256_cvttpd_epi32(_mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_extracti128_si256(divisor, 1))));
-        const __m256i z = _mm256_blendv_epi8(_mm256_set_m128i(qHi, qLo), _mm256_set1_epi32(kNoDepth), refused);
+        // A refused lane's quotient (of a zero divisor: no trap, the
+        // exceptions are masked) is never used: the lane is not in front.
+        const __m128i qLo = _mm256_cvttpd_epi32(_mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_castsi256_si128(d))));
+        const __m128i qHi = _mm256_cvttpd_epi32(_mm256_div_pd(numerator, _mm256_cvtepi32_pd(_mm256_extracti128_si256(d, 1))));
+        const __m256i z = _mm256_set_m128i(qHi, qLo);
         int32_t* const depthAt = depth + x0;
-        const __m256i front = _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_maskload_epi32(depthAt, inside), z));
+        const __m256i front = _mm256_andnot_si256(
+            refused, _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_maskload_epi32(depthAt, inside), z)));
         if (_mm256_testz_si256(front, front))
             continue;
         // The level of the pixels in front past the threshold, looked up
