@@ -1159,10 +1159,14 @@ __attribute__((target("avx2"), always_inline)) inline __m128i scaledWide(__m128i
     return c;
 }
 
-// fogged for four pixels side by side: the same operations in the same
-// order, so the same pixels. A pixel the vector steps cannot settle (outside
-// the series, margin ends that disagree) is left to fogged. Returns the first
-// column not done.
+// fogged for four pixels side by side, the factor o / (1024 1.5^u) worked
+// out as o / 1024 times 1.5^-u, no divide on the way: 1.5^-u by the table
+// and series of FogPower::approx (x >= 0, every term positive, so a sum in
+// any order stays within a few ulps of the series), to well inside the
+// margin of the pixel's ends. Only where u lies between -20 and 39: the
+// divisor is then far above the least that fogs. A pixel the vector steps
+// cannot settle (outside that range, margin ends that disagree) is left to
+// fogged. Returns the first column not done.
 __attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_t lo, int32_t hi, double base,
                                                    double range, double perRange, bool shadeFlag, int16_t cap,
                                                    const int32_t* depthRow, const int16_t* shadeRow,
@@ -1171,7 +1175,6 @@ __attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_
     constexpr double kMargin = FogPower::kMargin;
     const __m256d baseV = _mm256_set1_pd(base), perRangeV = _mm256_set1_pd(perRange);
     const __m256d capV = _mm256_set1_pd(double(cap));
-    const __m256d tiny = _mm256_set1_pd(0.00001), zero = _mm256_setzero_pd();
     int32_t x = lo;
     for (; x + 3 <= hi; x += 4) {
         const __m128i depth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
@@ -1184,38 +1187,36 @@ __attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_
             shadeFlag ? _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shadeRow + x))))
                       : _mm256_set1_pd(1024.0);
         const __m256d nearU = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(depth), baseV), perRangeV);
-        // FogPower::approx
-        const __m256d t = _mm256_mul_pd(nearU, _mm256_set1_pd(0.58496250072115619));
-        const __m256d inSeries =
-            _mm256_and_pd(_mm256_cmp_pd(nearU, _mm256_set1_pd(39.0), _CMP_LT_OQ),
-                          _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(-60.0), _CMP_GT_OQ),
-                                        _mm256_cmp_pd(t, _mm256_set1_pd(60.0), _CMP_LT_OQ)));
+        const __m256d inSeries = _mm256_and_pd(_mm256_cmp_pd(nearU, _mm256_set1_pd(39.0), _CMP_LT_OQ),
+                                               _mm256_cmp_pd(nearU, _mm256_set1_pd(-20.0), _CMP_GT_OQ));
+        // -u log2 1.5, then 2^t as FogPower::approx.
+        const __m256d t = _mm256_mul_pd(nearU, _mm256_set1_pd(-0.58496250072115619));
         const __m256d scaledT = _mm256_mul_pd(t, _mm256_set1_pd(64.0));
         __m128i n = _mm256_cvttpd_epi32(scaledT);
         n = _mm_add_epi32(n, narrowMask(_mm256_cmp_pd(_mm256_cvtepi32_pd(n), scaledT, _CMP_GT_OQ)));
         const __m256d xs = _mm256_mul_pd(
             _mm256_sub_pd(t, _mm256_mul_pd(_mm256_cvtepi32_pd(n), _mm256_set1_pd(1.0 / 64))),
             _mm256_set1_pd(0.69314718055994531));
-        __m256d e = _mm256_add_pd(_mm256_set1_pd(1.0 / 120), _mm256_mul_pd(xs, _mm256_set1_pd(1.0 / 720)));
-        e = _mm256_add_pd(_mm256_set1_pd(1.0 / 24), _mm256_mul_pd(xs, e));
-        e = _mm256_add_pd(_mm256_set1_pd(1.0 / 6), _mm256_mul_pd(xs, e));
-        e = _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(xs, e));
-        e = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(xs, e));
-        e = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(xs, e));
+        // 1 + x + x^2 (1/2 + x/6) + x^4 (1/24 + x/120 + x^2/720), in pairs.
+        const __m256d x2 = _mm256_mul_pd(xs, xs);
+        const __m256d x4 = _mm256_mul_pd(x2, x2);
+        const __m256d low = _mm256_add_pd(_mm256_set1_pd(1.0), xs);
+        const __m256d mid = _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(xs, _mm256_set1_pd(1.0 / 6)));
+        const __m256d high = _mm256_add_pd(
+            _mm256_add_pd(_mm256_set1_pd(1.0 / 24), _mm256_mul_pd(xs, _mm256_set1_pd(1.0 / 120))),
+            _mm256_mul_pd(x2, _mm256_set1_pd(1.0 / 720)));
+        const __m256d e = _mm256_add_pd(_mm256_add_pd(low, _mm256_mul_pd(x2, mid)), _mm256_mul_pd(x4, high));
         const __m256i whole = _mm256_cvtepi32_epi64(_mm_srai_epi32(n, 6));
         const __m256d scale =
             _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(whole, _mm256_set1_epi64x(1023)), 52));
         const __m256d table = _mm256_i32gather_pd(power.table(), _mm_and_si128(n, _mm_set1_epi32(63)), 8);
-        const __m256d m = _mm256_mul_pd(_mm256_set1_pd(1024.0), _mm256_mul_pd(_mm256_mul_pd(table, e), scale));
-        // The non-AT branch of fogged.
-        const __m256d settled =
-            _mm256_or_pd(_mm256_cmp_pd(_mm256_mul_pd(m, _mm256_set1_pd(1 - kMargin)), tiny, _CMP_GE_OQ),
-                         _mm256_cmp_pd(_mm256_mul_pd(m, _mm256_set1_pd(1 + kMargin)), tiny, _CMP_LT_OQ));
-        const __m256d f = _mm256_blendv_pd(zero, _mm256_div_pd(o, m), _mm256_cmp_pd(m, tiny, _CMP_GE_OQ));
+        // o / 1024 is exact.
+        const __m256d f = _mm256_mul_pd(_mm256_mul_pd(o, _mm256_set1_pd(1.0 / 1024)),
+                                        _mm256_mul_pd(_mm256_mul_pd(table, e), scale));
         const __m128i a = scaledWide(colour, _mm256_mul_pd(f, _mm256_set1_pd(1 - 2 * kMargin)), capV);
         const __m128i b = scaledWide(colour, _mm256_mul_pd(f, _mm256_set1_pd(1 + 2 * kMargin)), capV);
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
-        const int done = _mm256_movemask_pd(_mm256_and_pd(inSeries, settled)) & same & ~empty;
+        const int done = _mm256_movemask_pd(inSeries) & same & ~empty;
         // The settled pixels at once; empty cells keep their colour.
         const __m128i doneLanes = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(done), _mm_setr_epi32(1, 2, 4, 8)),
                                                   _mm_setr_epi32(1, 2, 4, 8));
