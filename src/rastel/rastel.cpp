@@ -1318,13 +1318,15 @@ __attribute__((target("avx2"), always_inline)) inline void rampGroup(int32_t x, 
 // The ramp's cells from x on, eight at a time; a last group shorter than
 // eight goes the same way when both rows have eight cells from it on. The
 // first cell left and its acc are returned through x and acc.
-__attribute__((target("avx2"))) void rampWide(int32_t& x, int32_t hi, int32_t cells, int32_t& acc, int32_t step,
+__attribute__((target("avx2"))) void rampWide(int32_t& xAt, int32_t hi, int32_t cells, int32_t& accAt, int32_t step,
                                               int32_t face, const int32_t* faceRow, int16_t* shadeRow)
 {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(step), lanes);
     const __m256i faces = _mm256_set1_epi32(face);
     const __m256i all = _mm256_set1_epi32(-1);
+    // Kept in registers: the shade stores might alias the references.
+    int32_t x = xAt, acc = accAt;
     for (; x + 7 <= hi; x += 8) {
         rampGroup(x, acc, steps, faces, all, faceRow, shadeRow);
         acc = add32(acc, mul32(step, 8));
@@ -1335,6 +1337,8 @@ __attribute__((target("avx2"))) void rampWide(int32_t& x, int32_t hi, int32_t ce
         acc = add32(acc, mul32(step, n));
         x = hi + 1;
     }
+    xAt = x;
+    accAt = acc;
 }
 
 template <typename Face, typename FaceArg>
