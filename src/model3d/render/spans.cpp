@@ -89,9 +89,12 @@ int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)
 int32_t wrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
 // Everything the perspective and the ground spans share once the map is
-// chosen. False when the span lay behind the depth row (nothing drawn).
-bool fillAndDraw(BandRows& R, const SpanTerms& T, int32_t face, int16_t row, int16_t first, int16_t last, int16_t m,
-                 int32_t keyColor, bool alwaysAcc, int32_t alpha)
+// chosen. False when the span lay behind the depth row (nothing drawn). In
+// line: half the spans stop here, and a call with ten arguments cost them
+// more than the test.
+[[gnu::always_inline]] inline bool fillAndDraw(BandRows& R, const SpanTerms& T, int32_t face, int16_t row,
+                                               int16_t first, int16_t last, int16_t m, int32_t keyColor,
+                                               bool alwaysAcc, int32_t alpha)
 {
     const TextureMapRec& map = gTDTextureMap[m];
     MapLineRec& r = R.mapLine;
