@@ -1,6 +1,8 @@
 #pragma once
 // Integer division for the span loops.
 #include <cstdint>
+#include <emmintrin.h>
+#include <utility>
 
 namespace rastel {
 
@@ -55,10 +57,21 @@ public:
         return div32(a, b_, q);
     }
 
+    // Two divisors with their reciprocals from one packed divide: the same
+    // quotients as two, a span's two coordinates waiting on one.
+    static std::pair<Divisor, Divisor> both(int32_t a, int32_t b)
+    {
+        alignas(16) double r[2];
+        _mm_store_pd(r, _mm_div_pd(_mm_set1_pd(1.0), _mm_setr_pd(double(a), double(b))));
+        return {Divisor(a, a != 0 ? r[0] : 0.0), Divisor(b, b != 0 ? r[1] : 0.0)};
+    }
+
     double reciprocal() const { return reciprocal_; }
     bool plain() const { return plain_; }
 
 private:
+    Divisor(int32_t b, double reciprocal) : b_(b), reciprocal_(reciprocal), plain_(b != 0 && b != -1) {}
+
     int32_t b_;
     double reciprocal_;
     bool plain_; // neither 0 nor -1, which div32 refuses or may refuse

@@ -442,7 +442,8 @@ void mapLineByValue(int16_t xLast, int16_t xFirst, int32_t keyColor, int32_t uDi
     if (!colorRow || !pixels || !faceRow || !depthRow)
         return;
     toRowUnits(uMask, vDiv, vMask);
-    const Uv uv{rastel::Divisor(uDiv), rastel::Divisor(vDiv), uMask, vMask, uOffset, vOffset};
+    const auto [uDivisor, vDivisor] = rastel::Divisor::both(uDiv, vDiv);
+    const Uv uv{uDivisor, vDivisor, uMask, vMask, uOffset, vOffset};
     Range range = clip(xFirst, xLast, depthCells);
     if (Half) {
         // Column x lands in cell x >> 1 of both half rows (the colour row after rowOffset).
@@ -858,7 +859,8 @@ RASTEL_API void MapLineEx(MapLineRec* rec)
         advanceAccumulators();
         return;
     }
-    const Uv uv{rastel::Divisor(r.uDiv), rastel::Divisor(r.vDiv), r.uMask, r.vMask, r.uOffset, r.vOffset};
+    const auto [uDivisor, vDivisor] = rastel::Divisor::both(r.uDiv, r.vDiv);
+    const Uv uv{uDivisor, vDivisor, r.uMask, r.vMask, r.uOffset, r.vOffset};
 
     int32_t w = add32(r.wAcc, mul32(r.wStep, skip));
     int32_t ua = add32(r.uAcc, mul32(r.uStep, skip));
