@@ -1143,20 +1143,20 @@ __attribute__((target("avx2"), always_inline)) inline __m128i narrowMask(__m256d
         _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
 }
 
-// scaled<false> for four pixels: the channels times the factor, capped,
-// clamped and cut.
-__attribute__((target("avx2"), always_inline)) inline __m128i scaledWide(__m128i colour, __m256d factor, __m256d cap)
+// scaled<false> for four pixels at two factors each, in float: the low
+// half of `factors` for the pixels' lower ends, the high half for their
+// upper ends. A float rounds within 2^-24 of its double; ends a millionth
+// apart (fogRowWide) keep the double's product between them.
+__attribute__((target("avx2"), always_inline)) inline __m256i scaledEnds(__m128i colour, __m256 factors, __m256 cap)
 {
-    // min(a, b) is a < b ? a : b, max(a, b) a > b ? a : b: with the bound
-    // first each is one clamp of scaled, a NaN kept as it is.
-    const __m256d zero = _mm256_setzero_pd(), limit = _mm256_set1_pd(255.0);
-    factor = _mm256_min_pd(cap, factor);
-    __m128i c = _mm_and_si128(colour, _mm_set1_epi32(int32_t(0xFF000000u)));
+    const __m256i both = _mm256_broadcastsi128_si256(colour);
+    const __m256 zero = _mm256_setzero_ps(), limit = _mm256_set1_ps(255.0f);
+    factors = _mm256_min_ps(cap, factors);
+    __m256i c = _mm256_and_si256(both, _mm256_set1_epi32(int32_t(0xFF000000u)));
     for (int s = 0; s <= 16; s += 8) {
-        const __m128i ch = _mm_and_si128(_mm_srl_epi32(colour, _mm_cvtsi32_si128(s)), _mm_set1_epi32(0xFF));
-        __m256d v = _mm256_mul_pd(_mm256_cvtepi32_pd(ch), factor);
-        v = _mm256_max_pd(zero, _mm256_min_pd(limit, v));
-        c = _mm_or_si128(c, _mm_sll_epi32(_mm256_cvttpd_epi32(v), _mm_cvtsi32_si128(s)));
+        const __m256i ch = _mm256_and_si256(_mm256_srl_epi32(both, _mm_cvtsi32_si128(s)), _mm256_set1_epi32(0xFF));
+        const __m256 v = _mm256_max_ps(zero, _mm256_min_ps(limit, _mm256_mul_ps(_mm256_cvtepi32_ps(ch), factors)));
+        c = _mm256_or_si256(c, _mm256_sll_epi32(_mm256_cvttps_epi32(v), _mm_cvtsi32_si128(s)));
     }
     return c;
 }
@@ -1165,18 +1165,19 @@ __attribute__((target("avx2"), always_inline)) inline __m128i scaledWide(__m128i
 // out as o / 1024 times 1.5^-u, no divide on the way: 1.5^-u by the table
 // and series of FogPower::approx (x >= 0, every term positive, so a sum in
 // any order stays within a few ulps of the series), to well inside the
-// margin of the pixel's ends. Only where u lies between -20 and 39: the
-// divisor is then far above the least that fogs. A pixel the vector steps
-// cannot settle (outside that range, margin ends that disagree) is left to
-// fogged. Returns the first column not done.
+// margin of the pixel's ends, here a millionth either way, worked in float
+// (scaledEnds): a pixel whose ends straddle a whole value is seldom, and
+// goes to fogged. Only where u lies between -20 and 39: the divisor is then
+// far above the least that fogs. A pixel the vector steps cannot settle
+// (outside that range, ends that disagree) is left to fogged. Returns the
+// first column not done.
 __attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_t lo, int32_t hi, double base,
                                                    double range, double perRange, bool shadeFlag, int16_t cap,
                                                    const int32_t* depthRow, const int16_t* shadeRow,
                                                    uint32_t* colorRow)
 {
-    constexpr double kMargin = FogPower::kMargin;
     const __m256d baseV = _mm256_set1_pd(base), perRangeV = _mm256_set1_pd(perRange);
-    const __m256d capV = _mm256_set1_pd(double(cap));
+    const __m256 capV = _mm256_set1_ps(float(cap));
     int32_t x = lo;
     for (; x + 3 <= hi; x += 4) {
         const __m128i depth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depthRow + x));
@@ -1215,8 +1216,11 @@ __attribute__((target("avx2"))) int32_t fogRowWide(const FogPower& power, int32_
         // o / 1024 is exact.
         const __m256d f = _mm256_mul_pd(_mm256_mul_pd(o, _mm256_set1_pd(1.0 / 1024)),
                                         _mm256_mul_pd(_mm256_mul_pd(table, e), scale));
-        const __m128i a = scaledWide(colour, _mm256_mul_pd(f, _mm256_set1_pd(1 - 2 * kMargin)), capV);
-        const __m128i b = scaledWide(colour, _mm256_mul_pd(f, _mm256_set1_pd(1 + 2 * kMargin)), capV);
+        const __m256i ends = scaledEnds(colour,
+                                        _mm256_set_m128(_mm256_cvtpd_ps(_mm256_mul_pd(f, _mm256_set1_pd(1 + 1e-6))),
+                                                        _mm256_cvtpd_ps(_mm256_mul_pd(f, _mm256_set1_pd(1 - 1e-6)))),
+                                        capV);
+        const __m128i a = _mm256_castsi256_si128(ends), b = _mm256_extracti128_si256(ends, 1);
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)));
         const int done = _mm256_movemask_pd(inSeries) & same & ~empty;
         // The settled pixels at once; empty cells keep their colour.
