@@ -200,47 +200,53 @@ TEST(RastelVEffect, EveryPixelAsPowGivesIt)
     };
     const Fog fogs[] = {{20000, 0, 60000}, {8000, 0, 5000}, {8000, 300, 7}, {-5000, 120, 1}, {0, 0, 1000000}};
     std::mt19937 random(7);
+    // Caps below, at and far above the factors' usual range.
+    const int16_t caps[] = {1, 2, 40};
     for (const Fog& fog : fogs)
         for (const bool at : {false, true})
-            for (const int flags : {1, 2, 3, 0}) {
-                const bool distance = flags & 1, shadeFlag = flags & 2;
-                SCOPED_TRACE(testing::Message() << fog.start << " " << fog.offset << " " << fog.range << " at "
-                                                << at << " distance " << distance << " shade " << shadeFlag);
-                std::vector<int32_t> depth;
-                // Whole powers, both sides of u = 40, then a spread.
-                for (int k = -45; k <= 45; ++k)
-                    for (int d = -1; d <= 1; ++d)
-                        depth.push_back(int32_t(int64_t(fog.start) - fog.offset + int64_t(k) * fog.range + d));
-                std::uniform_int_distribution<int32_t> near(fog.start - 2 * fog.range, fog.start + 45 * fog.range);
-                while (depth.size() < 20003)
-                    depth.push_back(near(random));
-                // Empty cells among the others (rows are worked four at a
-                // time), and a row length that leaves a tail.
-                for (size_t i = 5; i < depth.size(); i += 11)
-                    depth[i] = kEmpty + int32_t(i % 3);
-                std::vector<int16_t> shade(depth.size());
-                std::vector<uint32_t> colour(depth.size());
-                for (size_t i = 0; i < depth.size(); ++i) {
-                    shade[i] = int16_t(random() % 2600) - 100;
-                    colour[i] = uint32_t(random());
-                }
-                std::vector<uint32_t> out = colour;
-                (at ? VEffectAT : VEffect)(distance, shadeFlag, 2, 0, int16_t(depth.size() - 1), fog.start, fog.offset,
-                                           fog.range, depth.data(), shade.data(), out.data(),
-                                           int32_t(depth.size()));
-                int wrong = 0;
-                for (size_t i = 0; i < depth.size() && wrong < 5; ++i) {
-                    const uint32_t want = depth[i] >= kEmpty
-                        ? colour[i]
-                        : reference(at, distance, depth[i], fog.start, fog.offset, fog.range, shade[i], shadeFlag, 2,
-                                    colour[i]);
-                    if (out[i] != want) {
-                        ++wrong;
-                        ADD_FAILURE() << "depth " << depth[i] << " colour " << std::hex << colour[i] << ": "
-                                      << out[i] << " not " << want;
+            for (const int flags : {1, 2, 3, 0})
+                for (const int16_t cap : caps) {
+                    const bool distance = flags & 1, shadeFlag = flags & 2;
+                    SCOPED_TRACE(testing::Message() << fog.start << " " << fog.offset << " " << fog.range << " at "
+                                                    << at << " distance " << distance << " shade " << shadeFlag
+                                                    << " cap " << cap);
+                    std::vector<int32_t> depth;
+                    // Whole powers, both sides of u = 40, then a spread.
+                    for (int k = -45; k <= 45; ++k)
+                        for (int d = -1; d <= 1; ++d)
+                            depth.push_back(
+                                int32_t(int64_t(fog.start) - fog.offset + int64_t(k) * fog.range + d));
+                    std::uniform_int_distribution<int32_t> near(fog.start - 2 * fog.range,
+                                                                fog.start + 45 * fog.range);
+                    while (depth.size() < 20003)
+                        depth.push_back(near(random));
+                    // Empty cells among the others (rows are worked four at a
+                    // time), and a row length that leaves a tail.
+                    for (size_t i = 5; i < depth.size(); i += 11)
+                        depth[i] = kEmpty + int32_t(i % 3);
+                    std::vector<int16_t> shade(depth.size());
+                    std::vector<uint32_t> colour(depth.size());
+                    for (size_t i = 0; i < depth.size(); ++i) {
+                        shade[i] = int16_t(random() % 2600) - 100;
+                        colour[i] = uint32_t(random());
+                    }
+                    std::vector<uint32_t> out = colour;
+                    (at ? VEffectAT : VEffect)(distance, shadeFlag, cap, 0, int16_t(depth.size() - 1), fog.start,
+                                               fog.offset, fog.range, depth.data(), shade.data(), out.data(),
+                                               int32_t(depth.size()));
+                    int wrong = 0;
+                    for (size_t i = 0; i < depth.size() && wrong < 5; ++i) {
+                        const uint32_t want = depth[i] >= kEmpty
+                            ? colour[i]
+                            : reference(at, distance, depth[i], fog.start, fog.offset, fog.range, shade[i],
+                                        shadeFlag, cap, colour[i]);
+                        if (out[i] != want) {
+                            ++wrong;
+                            ADD_FAILURE() << "depth " << depth[i] << " colour " << std::hex << colour[i] << ": "
+                                          << out[i] << " not " << want;
+                        }
                     }
                 }
-            }
 }
 
 TEST(RastelVAntiA2, ExactMeanOfTwoByTwo)
