@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model3d/render/render_state.h"
+#include "model3d/render/unset_allocator.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/render_values.h"
 #include "platform/vb/error.h"
@@ -77,7 +78,8 @@ public:
     };
     struct List {
         std::vector<Face> faces;
-        std::vector<Edge> edges;
+        // Sized for a row's step before it writes them.
+        std::vector<Edge, UnsetAllocator<Edge>> edges;
     };
     // The lists as they stand, to start other lists from.
     struct Snapshot {
@@ -117,7 +119,7 @@ private:
         int32_t first = -1, last = -1;
     };
 
-    void takeActivations(bool smooth, int32_t from, List& into);
+    Edge* takeActivations(bool smooth, int32_t from, Edge* at);
     // A cell of terms_ for a face joining a list, and back when it leaves.
     int32_t holdTerms(int32_t face);
     void dropTerms(int32_t cell) { freeTerms_.push_back(cell); }
@@ -126,6 +128,12 @@ private:
     std::vector<Face> fresh_;
     std::vector<Activation> activations_;
     std::vector<FaceMark> marks_;
+    // A bit a face, set while the row's activations name it: a face on a
+    // list asks this (a few kilobytes, in the nearest cache) rather than
+    // its mark (far larger) whether it takes edges on the row.
+    std::vector<uint64_t> joining_;
+    bool joins(int32_t face) const { return joining_[std::size_t(face) / 64] >> (face % 64) & 1; }
+    void clearJoining();
     // The span terms of the faces on the lists, a cell each: no more cells
     // than faces on the lists at once, so they stay in the nearest caches.
     std::vector<SpanTerms> terms_;

@@ -10,6 +10,7 @@
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_pool.h"
 #include "model3d/render/run_start.h"
+#include "model3d/render/unset_allocator.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
@@ -96,24 +97,7 @@ struct BucketNotes {
     // The pooled preparation sizes the notes and then writes each on its
     // thread: growing leaves them unset rather than clearing megabytes
     // first on the calling thread.
-    template <typename T>
-    struct Unset : std::allocator<T> {
-        template <typename U>
-        struct rebind {
-            using other = Unset<U>;
-        };
-        template <typename U>
-        void construct(U* p) noexcept
-        {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <typename U, typename... A>
-        void construct(U* p, A&&... a)
-        {
-            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-        }
-    };
-    std::vector<Note, Unset<Note>> noted;
+    std::vector<Note, UnsetAllocator<Note>> noted;
     // Every row an edge was filed in, as the notes are taken (the view may
     // have been doubled for anti-aliasing and set back since).
     int32_t rowsFiled = 0;

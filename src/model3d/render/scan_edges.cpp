@@ -326,6 +326,16 @@ void ActiveLists::reset()
     if (marks_.size() < gTDFace.size())
         marks_.resize(gTDFace.size());
     faces_ = gTDFace.size();
+    clearJoining();
+    if (joining_.size() < (faces_ + 63) / 64)
+        joining_.resize((faces_ + 63) / 64, 0);
+}
+
+void ActiveLists::clearJoining()
+{
+    for (const Activation& A : activations_)
+        joining_[std::size_t(A.face) / 64] &= ~(uint64_t(1) << (A.face % 64));
+    activations_.clear();
 }
 
 void ActiveLists::snapshot(Snapshot& out) const
@@ -344,29 +354,30 @@ void ActiveLists::restore(const Snapshot& from)
     }
 }
 
-// The face's activations of this row from `from` on, as new edges at the
-// end of the edges it has.
-void ActiveLists::takeActivations(bool smooth, int32_t from, List& into)
+// The face's activations of this row from `from` on, as new edges from
+// `at` on; the end of them.
+ActiveLists::Edge* ActiveLists::takeActivations(bool smooth, int32_t from, Edge* at)
 {
     for (int32_t k = from; k >= 0; k = activations_[std::size_t(k)].next) {
         Activation& A = activations_[std::size_t(k)];
         A.taken = true;
         const RowActivation& P = *A.edge;
-        Edge E{P.edge, P.CurX, P.CurXFixed, P.XStep, P.RowCount, 0, 0, 0};
+        Edge& E = *at++;
+        E = {P.edge, P.CurX, P.CurXFixed, P.XStep, P.RowCount, 0, 0, 0};
         if (smooth) {
             const TDEdgeShade& S = gTDEdgeShade[P.edge];
             E.Shade = S.Shade;
             E.ShadeFixed = S.ShadeFixed;
             E.ShadeStep = S.ShadeStep;
         }
-        into.edges.push_back(E);
     }
+    return at;
 }
 
 void ActiveLists::nextRow(int16_t y)
 {
     // The row's new edges in the order the shared walk activates them.
-    activations_.clear();
+    clearJoining();
     if (++pass_ == 0) { // wrapped: old marks could match again
         for (FaceMark& m : marks_)
             m.pass = 0;
@@ -380,6 +391,7 @@ void ActiveLists::nextRow(int16_t y)
                 gTDFace.find(f)) {
                 const int32_t k = int32_t(activations_.size());
                 activations_.push_back({E, f, -1, E->List, false});
+                joining_[std::size_t(f) / 64] |= uint64_t(1) << (f % 64);
                 FaceMark& m = marks_[std::size_t(f)];
                 if (m.pass != pass_) {
                     m.pass = pass_;
@@ -397,41 +409,76 @@ void ActiveLists::nextRow(int16_t y)
         const List& from = lists_[l];
         List& to = next_[l];
         to.faces.clear();
-        to.edges.clear();
+        // Room for every edge the list keeps and every one it takes: the
+        // edges are written through a pointer, the list cut back after.
+        to.edges.resize(from.edges.size() + activations_.size());
+        Edge* const edges = to.edges.data();
+        Edge* at = edges;
         for (const Face& F : from.faces) {
             Face G = F;
-            G.first = int32_t(to.edges.size());
+            G.first = int32_t(at - edges);
             const bool smooth = F.NormalFlag != 0;
             const Edge* e = from.edges.data() + F.first;
-            for (int32_t k = 0; k < F.count; ++k) {
-                Edge E = e[k];
+            // False when the edge retires.
+            auto step = [smooth](Edge& E) {
                 E.RowsLeft = int16_t(E.RowsLeft - 1);
                 if (E.RowsLeft <= 0)
-                    continue; // retired
+                    return false;
                 E.CurXFixed = int32_t(uint32_t(E.CurXFixed) + uint32_t(E.XStep));
                 E.CurX = float(E.CurXFixed) / 32768.0f;
                 if (smooth) {
                     E.ShadeFixed = int32_t(uint32_t(E.ShadeFixed) + uint32_t(E.ShadeStep));
                     E.Shade = int16_t(E.ShadeFixed / 32768);
                 }
-                to.edges.push_back(E);
+                return true;
+            };
+            const bool joining = activating && joins(F.id);
+            if (F.count == 2 && !joining) {
+                // The usual face: two edges, none joining. They are put in
+                // order as they are written (sortEdges on two edges):
+                // swapped after, they were read back in wide loads right
+                // after narrow stores.
+                Edge a = e[0], b = e[1];
+                const bool keepA = step(a), keepB = step(b);
+                if (keepA && keepB && a.CurX > b.CurX) {
+                    at[0] = b;
+                    at[1] = a;
+                    at += 2;
+                } else {
+                    if (keepA)
+                        *at++ = a;
+                    if (keepB)
+                        *at++ = b;
+                }
+                G.count = int32_t(at - edges) - G.first;
+                if (G.count == 0) {
+                    dropTerms(F.terms);
+                    continue;
+                }
+                to.faces.push_back(G);
+                continue;
             }
-            G.count = int32_t(to.edges.size()) - G.first;
+            for (int32_t k = 0; k < F.count; ++k) {
+                Edge E = e[k];
+                if (step(E))
+                    *at++ = E;
+            }
+            G.count = int32_t(at - edges) - G.first;
             if (G.count == 0) {
                 // Off the list; an edge activated on this row puts it back
                 // at the front.
                 dropTerms(F.terms);
                 continue;
             }
-            if (activating) {
+            if (joining) {
                 const FaceMark& m = marks_[std::size_t(F.id)];
                 if (m.pass == pass_ && !activations_[std::size_t(m.first)].taken) {
-                    takeActivations(F.NormalFlag != 0, m.first, to);
-                    G.count = int32_t(to.edges.size()) - G.first;
+                    at = takeActivations(F.NormalFlag != 0, m.first, at);
+                    G.count = int32_t(at - edges) - G.first;
                 }
             }
             if (G.count >= 2)
-                sortEdges(to.edges.data() + G.first, G.count);
+                sortEdges(edges + G.first, G.count);
             to.faces.push_back(G);
         }
         if (activating) {
@@ -441,18 +488,26 @@ void ActiveLists::nextRow(int16_t y)
             for (const Activation& A : activations_) {
                 if (A.list != l || A.taken)
                     continue;
-                FaceMark& m = marks_[std::size_t(A.face)];
+                const FaceMark& m = marks_[std::size_t(A.face)];
                 const TDFace& P = gTDFace[A.face];
-                Face G{A.face, int32_t(to.edges.size()), 0, P.NormalFlag, P.Texture, P.Shade, holdTerms(A.face)};
-                takeActivations(P.NormalFlag != 0, m.first, to);
-                G.count = int32_t(to.edges.size()) - G.first;
+                // Filled in place: a record built aside was read back in
+                // wide loads right after its narrow stores.
+                Face& G = fresh_.emplace_back();
+                G.id = A.face;
+                G.first = int32_t(at - edges);
+                G.NormalFlag = P.NormalFlag;
+                G.Texture = P.Texture;
+                G.Shade = P.Shade;
+                G.terms = holdTerms(A.face);
+                at = takeActivations(P.NormalFlag != 0, m.first, at);
+                G.count = int32_t(at - edges) - G.first;
                 if (G.count >= 2)
-                    sortEdges(to.edges.data() + G.first, G.count);
-                fresh_.push_back(G);
+                    sortEdges(edges + G.first, G.count);
             }
             if (!fresh_.empty())
                 to.faces.insert(to.faces.begin(), fresh_.rbegin(), fresh_.rend());
         }
+        to.edges.resize(std::size_t(at - edges));
         std::swap(lists_[l], next_[l]);
     }
 }
