@@ -280,6 +280,9 @@ TEST_F(ScanTest, ArrayListsGiveTheSpansOfTheSharedWalkRowByRow)
     // A face starting below where the first one ends: it takes the place
     // that one's terms had.
     add({{20, 60}, {45, 62}, {30, 95}});
+    // A twisted face of two edges that cross half-way down: their order
+    // changes between two rows with no edge joining or leaving.
+    add({{40, 30}, {80, 30}, {40, 70}, {80, 70}});
     // A two-sided face (list 3, never drawn) among the others.
     const int32_t twoSided = add({{20, 22}, {80, 28}, {50, 70}}, -1, false, kFaceTwoSided);
     for (int32_t e : edgesOf(twoSided))
