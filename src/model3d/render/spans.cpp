@@ -59,32 +59,6 @@ void pointColourRow(const BandRows& R, MapLineRec& r)
     }
 }
 
-// Whether no pixel of columns first..last can pass the depth test, w being
-// the first one's depth divisor accumulator (each pixel's depth is zNum over
-// its accumulator's whole part, the accumulator stepping by `step`). While
-// the divisor neither wraps nor meets zero the depth rises or falls along
-// the span, so its least value lies at an end. About half the spans of a
-// busy scene lie wholly behind what is drawn: they are not handed to the
-// library at all.
-bool behindRow(int32_t zNum, int32_t w, int32_t step, int32_t first, int32_t last, const int32_t* depth)
-{
-    const int64_t wLast = int64_t(w) + int64_t(step) * (last - first);
-    if (wLast < std::numeric_limits<int32_t>::min() || wLast > std::numeric_limits<int32_t>::max())
-        return false;
-    const int32_t d0 = w >> 15, d1 = int32_t(wLast) >> 15;
-    // The library refuses a zero divisor and, for the lowest numerator, -1.
-    if (d0 == 0 || d1 == 0 || (d0 < 0) != (d1 < 0) ||
-        (zNum == std::numeric_limits<int32_t>::min() && (d0 == -1 || d1 == -1)))
-        return false;
-    // The cells at the ends first: they settle most drawn spans at once.
-    if (!rastel::depthsAtLeast(zNum, d0, d1, depth[first]) || !rastel::depthsAtLeast(zNum, d0, d1, depth[last]))
-        return false;
-    int32_t deepest = std::numeric_limits<int32_t>::min();
-    for (int32_t x = first + 1; x < last; ++x)
-        deepest = std::max(deepest, depth[x]);
-    return first + 1 >= last || rastel::depthsAtLeast(zNum, d0, d1, deepest);
-}
-
 int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 int32_t wrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
@@ -128,7 +102,7 @@ int32_t wrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)
     if (map.loaded == 0)
         return true;
     if (alpha == 255 && first <= last && first >= 0 && rows.depthRow && last < rows.depthCells &&
-        behindRow(r.zNum, r.wAcc, r.wStep, first, last, rows.depthRow)) {
+        rastel::spanBehind(r.zNum, r.wAcc, r.wStep, first, last, rows.depthRow)) {
         // The accumulators end past the span, as the library leaves them
         // (a flat span steps the depth only).
         const int32_t span = last - first + 1;
