@@ -104,6 +104,8 @@ struct BucketNotes {
     std::vector<int32_t> start;          // per row: its first activation; one more at the end
     std::vector<RowActivation> acts;     // rows in order, each row's from its bucket's back
     bool sorted = false;
+    // How many of the notes are linked into their rows' buckets.
+    std::size_t linked = 0;
     // The sort's ranges of the notes (side by side on the render threads)
     // and each range's count of notes per row, range after range.
     int32_t parts = 1;
@@ -197,6 +199,21 @@ const RowActivation* RowActivations(int32_t row, int32_t& count)
     return count > 0 ? n.acts.data() + n.start[std::size_t(row)] : nullptr;
 }
 
+void LinkRowBuckets()
+{
+    BucketNotes& n = bucketNotes();
+    for (; n.linked < n.noted.size(); ++n.linked) {
+        const BucketNotes::Note& note = n.noted[n.linked];
+        const int32_t i = note.act.edge, y = note.row;
+        TDEdge& e = gTDEdge[i];
+        const int32_t tail = gTDEdge[y].BucketPrev;
+        e.BucketNext = y;
+        e.BucketPrev = tail;
+        gTDEdge[tail].BucketNext = i;
+        gTDEdge[y].BucketPrev = i;
+    }
+}
+
 void BuildRowStartIndex(RowStartIndex& index)
 {
     const int32_t rows = RowBucketRows();
@@ -267,6 +284,7 @@ void ResetEdgeTable()
     bucketNotes().noted.clear();
     bucketNotes().rowsFiled = 0;
     bucketNotes().sorted = false;
+    bucketNotes().linked = 0;
     const int32_t h = std::max<int32_t>(0, gTDViewport.y2);
     if (gTDEdge.ubound() < h) {
         gTDEdge.redim(h);
@@ -333,23 +351,11 @@ struct TableSink {
     const TDEdge& edge(int32_t i) { return gTDEdge[i]; }
     void topRow(int32_t face, int16_t row) { gTDFace[face].TopRow = row; }
     int16_t shade(int32_t, const TDFace& F) const { return F.Shade; }
-    // The last edge filed in row y, which filing links to (far back in
-    // the table): asked for before the face's edges are filed one by one.
-    void fetchTail(int32_t y) const
-    {
-        if (const TDEdge* head = gTDEdge.find(y))
-            if (const TDEdge* tail = gTDEdge.find(head->BucketPrev))
-                __builtin_prefetch(&tail->BucketNext, 1);
-    }
     void file(int32_t i, int32_t y)
     {
+        if (y < 0 || y > gTDEdge.ubound())
+            throw vb::RuntimeError(vb::ErrSubscript);
         TDEdge& e = gTDEdge[i];
-        TDEdge& head = gTDEdge[y];
-        const int32_t tail = head.BucketPrev;
-        e.BucketNext = y;
-        e.BucketPrev = tail;
-        gTDEdge[tail].BucketNext = i;
-        gTDEdge[y].BucketPrev = i;
         e.ActivePrev = e.ActiveNext = i;
         bucketNotes().noted.push_back(BucketNotes::Note::of(i, y, e));
         bucketNotes().rowsFiled = std::max(bucketNotes().rowsFiled, y + 1);
@@ -377,7 +383,6 @@ struct alignas(64) RangeSink {
     std::size_t used = 0;
     std::vector<std::pair<int32_t, int32_t>> filed;   // edge, row
     std::vector<TopRowOf> others;                 // a hole's top row of its parent
-    std::vector<int32_t> firsts, lasts;           // per row: its first and last filed edge, numbered in the table
     int32_t rowsFiled = 0;                        // every row it filed an edge in
 
     int32_t append(TDEdge*& e, TDEdgeShade*& s)
@@ -417,7 +422,6 @@ struct alignas(64) RangeSink {
                    ? (*shadeBefore)[std::size_t(k)]
                    : F.Shade;
     }
-    void fetchTail(int32_t) const {}
     void file(int32_t i, int32_t y)
     {
         if (y < 0 || y > gTDEdge.ubound())
@@ -555,11 +559,6 @@ void buildEdges(Sink& sink, const vb::Array<int32_t>& vertices, int32_t n, int32
     sink.topRow(face, TDRender::checkedWhole<int16_t>(minY));
     if (made.empty() || minX >= vp.x2 || vp.x1 >= maxX)
         return;
-    for (int32_t i : made) {
-        const int32_t y = int32_t(sink.edge(i).UpY);
-        if (y < vp.y2)
-            sink.fetchTail(y);
-    }
     for (int32_t i : made) {
         const int32_t y = int32_t(sink.edge(i).UpY);
         if (y >= vp.y2)
@@ -724,51 +723,21 @@ void PrepareFaces(int32_t first, int32_t end, const std::function<bool(const TDF
     for (const RangeSink& sink : sinks)
         notes.rowsFiled = std::max(notes.rowsFiled, sink.rowsFiled);
 
-    // Each range's edges into the table, and its filed edges chained row by
-    // row among themselves; the rows then join the ranges' chains in order.
-    const int32_t rows = std::max<int32_t>(0, gTDViewport.y2);
+    // Each range's edges into the table, with the notes of its filed edges.
     ForEachRange(parts, 1, [&](int32_t, int64_t from, int64_t to) {
         for (int64_t k = from; k < to; ++k) {
             RangeSink& sink = sinks[std::size_t(k)];
             const int64_t at = base + edgeAt[std::size_t(k)];
             std::copy(sink.edges.begin(), sink.edges.begin() + std::ptrdiff_t(sink.used), gTDEdge.data() + at);
             std::copy(sink.shades.begin(), sink.shades.begin() + std::ptrdiff_t(sink.used), gTDEdgeShade.data() + at);
-            std::vector<int32_t>& firsts = sink.firsts;
-            std::vector<int32_t>& lasts = sink.lasts;
-            firsts.assign(std::size_t(rows), -1);
-            lasts.assign(std::size_t(rows), -1);
             std::size_t note = notesBefore + std::size_t(noteAt[std::size_t(k)]);
             for (const auto& [local, y] : sink.filed) {
                 const int32_t i = int32_t(at + local);
                 TDEdge& e = gTDEdge[i];
                 e.ActivePrev = e.ActiveNext = i;
-                e.BucketNext = y;
-                int32_t& last = lasts[std::size_t(y)];
-                if (last >= 0) {
-                    gTDEdge[last].BucketNext = i;
-                    e.BucketPrev = last;
-                } else {
-                    firsts[std::size_t(y)] = i;
-                }
-                last = i;
                 notes.noted[note] = BucketNotes::Note::of(i, y, e);
                 ++note;
             }
-        }
-    });
-    ForEachRange(rows, 64, [&](int32_t, int64_t from, int64_t to) {
-        for (int64_t y = from; y < to; ++y) {
-            int32_t tail = gTDEdge[y].BucketPrev;
-            for (int32_t k = 0; k < parts; ++k) {
-                const int32_t head = sinks[std::size_t(k)].firsts[std::size_t(y)];
-                if (head < 0)
-                    continue;
-                gTDEdge[tail].BucketNext = head;
-                gTDEdge[head].BucketPrev = tail;
-                tail = sinks[std::size_t(k)].lasts[std::size_t(y)];
-            }
-            gTDEdge[tail].BucketNext = int32_t(y);
-            gTDEdge[y].BucketPrev = tail;
         }
     });
 

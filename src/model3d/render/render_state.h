@@ -154,6 +154,10 @@ struct RowActivation {
 // them (the latest filed first), as they were filed (count in `count`);
 // null for a row out of the table.
 const RowActivation* RowActivations(int32_t row, int32_t& count);
+// The edges filed since the last call chained into their rows' buckets, in
+// the order they were filed: only the scan-line walk reads these links (the
+// picture's own rows read the notes), so filing leaves them to this.
+void LinkRowBuckets();
 // How many edges each of rows 0 .. rows - 1 crosses, from the same notes.
 void RowActiveEdges(int32_t rows, std::vector<int32_t>& out);
 void SetupLightVector();

@@ -557,6 +557,7 @@ void UnlinkBucketEdge(int32_t edge)
 
 void NextScanLine(int16_t row, const std::vector<RowSpan>* ahead)
 {
+    LinkRowBuckets();
     SharedLists w = sharedLists();
     walkRow(w, row, ahead);
 }

@@ -289,6 +289,7 @@ protected:
                 t.faces.push_back(f.ClipVertex[k]);
         }
         t.edgeCount = gTDEdgeCount;
+        TDModule::LinkRowBuckets();
         for (int32_t i = 0; i < gTDEdgeCount; ++i) {
             const TDEdge& e = gTDEdge[i];
             const TDEdgeShade& s = gTDEdgeShade[i];

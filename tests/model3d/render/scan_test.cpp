@@ -42,6 +42,7 @@ std::vector<int32_t> edgesOf(int32_t face)
 
 bool linked(int32_t edge)
 {
+    TDModule::LinkRowBuckets();
     const int32_t y = int32_t(gTDEdge[edge].UpY);
     for (int32_t e = gTDEdge[y].BucketNext, n = 0; e != y && n < 1000; e = gTDEdge[e].BucketNext, ++n)
         if (e == edge)
