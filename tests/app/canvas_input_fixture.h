@@ -106,13 +106,19 @@ protected:
         lastAt = QPoint(-1, -1);
     }
     // A right click in the middle of the canvas, the button released, then
-    // the pop-up's item along `path` chosen by position. `then` is queued
-    // just before the choice, for a window the item opens. Empty when
-    // chosen, else what stood in the way.
+    // the pop-up's item along `path` chosen by position. The pop-up opens on
+    // the press, so the button is let go before the choice: a window the
+    // item opens sees no button held. `then` is queued just before the
+    // choice. Empty when chosen, else what stood in the way.
     QString choosePopupItem(const QStringList& path, std::function<void()> then = nullptr)
     {
         QString why = QStringLiteral("no pop-up menu opened");
+        shown();
+        const QPoint at = form->mainCanvas->rect().center();
+        bool released = false;
         QTimer::singleShot(0, [&] {
+            released = true;
+            EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
             QMenu* menu = userinput::openPopup();
             if (!menu)
                 return;
@@ -120,10 +126,9 @@ protected:
                 QTimer::singleShot(0, then);
             why = userinput::choosePopup(menu, path);
         });
-        shown();
-        const QPoint at = form->mainCanvas->rect().center();
         EXPECT_EQ(userinput::press(form->mainCanvas, Qt::RightButton, {}, at), QString());
-        EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
+        if (!released)
+            EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
         return why;
     }
     QPoint lastAt{-1, -1};

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "canvas_input_fixture.h"
+#include "estimate/modal_answer.h"
 
 #include "plan/model/design_outline.h"
 #include "estimate/rooms/room_module.h"
@@ -240,6 +242,10 @@ TEST_F(RoomEditTest, ArcJoinsTheNeighbourOfTheSameNameOnly)
 // ---- room merge -------------------------------------------------------------------------
 
 namespace {
+// The dialog fills its lists when the window system activates it; a user
+// clicks only after that.
+void activated(RoomConnectDlgForm& d) { ASSERT_TRUE(QTest::qWaitForWindowActive(&d)); }
+
 struct MergeCase {
     const char* name;
     std::vector<std::pair<PlanPoint, PlanPoint>> boxes;
@@ -250,23 +256,22 @@ struct MergeCase {
 
 class RoomMerge : public RoomEditTest, public ::testing::WithParamInterface<MergeCase> {
 protected:
-    // The menu item with the dialog answered: the type in the list shown
-    // (row), the fitting check box, 合成 or キャンセル.
+    // The pop-up's 部屋合成 with the dialog answered: the type in the list
+    // shown (row), the fitting check box, 合成 or キャンセル.
     void merge(int row, bool dropFittings, bool confirm = true)
     {
-        QTimer::singleShot(0, [=, this] {
-            RoomConnectDlgForm* d = RoomConnectDlgForm::existing();
-            ASSERT_NE(d, nullptr);
-            d->Activate();
-            seenSelected = d->List1[0]->ListCount();
-            const int shown = d->Option1[1]->Value() ? 1 : 0;
-            clickRow(d->List1[size_t(shown)], row);
-            if ((d->Check1->Value() != 0) != dropFittings)
-                clickBox(d->Check1);
-            EXPECT_EQ(d->Check1->Value() != 0, dropFittings);
-            EXPECT_USER_CLICK(confirm ? d->cmdOK : d->cmdCancel);
-        });
-        form->mnu(QStringLiteral("mnuRoomConnect")).Click();
+        ModalAnswer<RoomConnectDlgForm> answer({[=, this](RoomConnectDlgForm& d) {
+            activated(d);
+            seenSelected = d.List1[0]->ListCount();
+            const int shown = d.Option1[1]->Value() ? 1 : 0;
+            clickRow(d.List1[size_t(shown)], row);
+            if ((d.Check1->Value() != 0) != dropFittings)
+                clickBox(d.Check1);
+            EXPECT_EQ(d.Check1->Value() != 0, dropFittings);
+            EXPECT_USER_CLICK(confirm ? d.cmdOK : d.cmdCancel);
+        }});
+        EXPECT_EQ(choosePopupItem({QStringLiteral("部屋合成")}), QString());
+        EXPECT_EQ(answer.shown, 1);
     }
     void selectAllRooms()
     {
@@ -333,17 +338,16 @@ TEST_F(RoomEditTest, MergeTakesTheRoomListRowAndCanDropTheDoorBetween)
     form->cmdSelect();
     for (int16_t n : nodesOf(1, ObjKind::Room))
         form->SetSelect(n, 0);
-    QTimer::singleShot(0, [] {
-        RoomConnectDlgForm* d = RoomConnectDlgForm::existing();
-        ASSERT_NE(d, nullptr);
-        d->Activate();
-        EXPECT_USER_CLICK(d->Option1[1]);   // all room types
-        clickRow(d->List1[1], 1);   // 洋室
-        clickBox(d->Check1);
-        EXPECT_EQ(d->Check1->Value(), 1);
-        EXPECT_USER_CLICK(d->cmdOK);
-    });
-    form->mnu(QStringLiteral("mnuRoomConnect")).Click();
+    ModalAnswer<RoomConnectDlgForm> answer({[](RoomConnectDlgForm& d) {
+        activated(d);
+        EXPECT_USER_CLICK(d.Option1[1]);   // all room types
+        clickRow(d.List1[1], 1);   // 洋室
+        clickBox(d.Check1);
+        EXPECT_EQ(d.Check1->Value(), 1);
+        EXPECT_USER_CLICK(d.cmdOK);
+    }});
+    EXPECT_EQ(choosePopupItem({QStringLiteral("部屋合成")}), QString());
+    EXPECT_EQ(answer.shown, 1);
     const auto rooms = nodesOf(1, ObjKind::Room);
     ASSERT_EQ(rooms.size(), 1u);
     const RoomRec& rec = gRoomRec[gDrawNode[rooms[0]].RecIndex];
@@ -365,28 +369,52 @@ TEST_F(RoomEditTest, MergeTakesTheRoomListRowAndCanDropTheDoorBetween)
     EXPECT_NE(std::find(doors.begin(), doors.end(), keep), doors.end()) << "the outer one stays";
 }
 
-TEST_F(RoomEditTest, CancelledMergeChangesNothingAndEmptySelectionOffersAllTypes)
+TEST_F(RoomEditTest, CancelledMergeChangesNothing)
+{
+    drawBox({0, 0}, {1000, 1000});
+    drawBox({1000, 0}, {2000, 1000});
+    form->cmdSelect();
+    for (int16_t n : nodesOf(1, ObjKind::Room))
+        form->SetSelect(n, 0);
+    const auto before = nodesOf(1, ObjKind::Room);
+    std::vector<std::vector<PlanPoint>> shapes;
+    for (int16_t n : before)
+        shapes.push_back(pointsOf(n));
+    ModalAnswer<RoomConnectDlgForm> answer({[](RoomConnectDlgForm& d) {
+        activated(d);
+        EXPECT_USER_CLICK(d.cmdCancel);
+    }});
+    EXPECT_EQ(choosePopupItem({QStringLiteral("部屋合成")}), QString());
+    EXPECT_EQ(answer.shown, 1);
+    const auto rooms = nodesOf(1, ObjKind::Room);
+    ASSERT_EQ(rooms, before);
+    for (size_t i = 0; i < rooms.size(); ++i)
+        EXPECT_EQ(pointsOf(rooms[i]), shapes[i]);
+    EXPECT_EQ(RoomConnectDlgForm::existing(), nullptr);
+}
+
+// The pop-up offers 部屋合成 only with a room selected (see the pop-up
+// tests); its handler on its own, with none, lists every type.
+TEST_F(RoomEditTest, MergeHandlerWithNoRoomSelectedOffersAllTypes)
 {
     drawBox({0, 0}, {1000, 1000});
     form->cmdSelect();
     bool allShown = false, selectedDisabled = false;
-    QTimer::singleShot(0, [&] {
-        RoomConnectDlgForm* d = RoomConnectDlgForm::existing();
-        ASSERT_NE(d, nullptr);
-        d->Activate();
-        allShown = d->Option1[1]->Value() && d->List1[1]->isVisible() && !d->List1[0]->isVisible();
-        selectedDisabled = !d->Option1[0]->isEnabled();
-        EXPECT_EQ(d->List1[1]->ListIndex(), 0);
-        EXPECT_USER_CLICK(d->cmdCancel);
-    });
+    ModalAnswer<RoomConnectDlgForm> answer({[&](RoomConnectDlgForm& d) {
+        activated(d);
+        allShown = d.Option1[1]->Value() && d.List1[1]->isVisible() && !d.List1[0]->isVisible();
+        selectedDisabled = !d.Option1[0]->isEnabled();
+        EXPECT_EQ(d.List1[1]->ListIndex(), 0);
+        EXPECT_USER_CLICK(d.cmdCancel);
+    }});
     const auto before = pointsOf(Drawlinks[1].First);
     form->mnu(QStringLiteral("mnuRoomConnect")).Click();
+    EXPECT_EQ(answer.shown, 1);
     EXPECT_TRUE(allShown);
     EXPECT_TRUE(selectedDisabled);
     const auto rooms = nodesOf(1, ObjKind::Room);
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(pointsOf(rooms[0]), before);
-    EXPECT_EQ(RoomConnectDlgForm::existing(), nullptr);
 }
 
 TEST_F(RoomEditTest, MergeDialogListsAndDoubleClick)
