@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <ctime>
+#include <cstring>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +36,48 @@ inline double median(std::vector<double> v)
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+// The core both sides of a one-thread comparison draw on: the last one this
+// process may use (-1: none known). On a shared machine a core's memory
+// speed changes from minute to minute (the same frame took 19 or 27 ms by
+// the core it ran on), so a pair of sides on different cores compares cores.
+inline int SharedCore()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return -1;
+    for (int c = CPU_SETSIZE - 1; c >= 0; --c)
+        if (CPU_ISSET(c, &set))
+            return c;
+    return -1;
+}
+
+// Keeps the calling thread on one core while it lives (a negative core: no
+// change), then gives back the cores it had.
+class OnCore {
+public:
+    explicit OnCore(int core)
+    {
+        if (core < 0 || sched_getaffinity(0, sizeof old_, &old_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OnCore()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof old_, &old_);
+    }
+    OnCore(const OnCore&) = delete;
+    OnCore& operator=(const OnCore&) = delete;
+
+private:
+    cpu_set_t old_{};
+    bool pinned_ = false;
+};
 
 struct GlScene {
     std::vector<float> xyz, uv, normal;   // per texture: consecutive triangles
@@ -281,8 +325,8 @@ private:
 } // namespace detail
 
 // llvmpipe in a child process with LP_NUM_THREADS set (null: Mesa's
-// default, every core), forked when made: before either side warms up, so
-// no figure counts the fork. Each draw() times one picture in the child; the
+// default, every core; "1": on SharedCore()), forked when made: before
+// either side warms up, so no figure counts the fork. Each draw() times one picture in the child; the
 // first one warms it up.
 class Llvmpipe {
 public:
@@ -302,6 +346,9 @@ public:
                 setenv("LP_NUM_THREADS", threads, 1);
             else
                 unsetenv("LP_NUM_THREADS");
+            // One thread draws on the core our one-thread side uses; the
+            // threads Mesa starts later keep the mask.
+            const OnCore pin(threads && std::strcmp(threads, "1") == 0 ? SharedCore() : -1);
             detail::Drawer drawer(scene, pictures);
             detail::ViewCommand v{};
             while (read(down[0], &v, sizeof v) == sizeof v) {

@@ -4,6 +4,7 @@
 // culled, the same texture filter, a depth test and fog (osmesa_reference.h):
 // one thread and all cores, each round timing all three. "ratio" is the
 // median of ours over llvmpipe with one thread, "ratio_allcores" over all.
+// With VOZUR_RENDER_THREADS=1 both one-thread sides draw on the same core.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,6 +77,8 @@ void BM_RenderHouseAgainstLlvmpipe(benchmark::State& state)
     mesa.one.draw(view);
     mesa.all.draw(view);
     HouseRounds rounds;
+    // Drawing on one thread, ours shares llvmpipe's one core.
+    const OsMesaReference::OnCore pin(TDModule::RenderThreads() == 1 ? OsMesaReference::SharedCore() : -1);
     for (auto _ : state) {
         const OsMesaReference::Frame one = mesa.one.draw(view);
         const auto t0 = Clock::now();

@@ -208,6 +208,8 @@ void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
     mesa.draw(view);
     OsMesaReference::Rounds ours, one, ratio;
     OsMesaReference::Frame last;
+    // Drawing on one thread, ours shares llvmpipe's one core.
+    const OsMesaReference::OnCore pin(TDModule::RenderThreads() == 1 ? OsMesaReference::SharedCore() : -1);
     for (auto _ : state) {
         last = mesa.draw(view);
         const double ms = draw();
