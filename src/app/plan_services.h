@@ -12,7 +12,6 @@
 #include <QString>
 
 #include "plan/geometry/plan_types.h"
-#include "program/pending.h"
 
 namespace platform {
 class PictureBox;

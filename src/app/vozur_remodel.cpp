@@ -10,7 +10,6 @@
 #include "platform/ui/menu.h"
 #include "platform/vb/error.h"
 #include "program/change_stamps.h"
-#include "program/pending.h"
 #include "elements/fixtures/shitazu_module.h"
 #include "platform/io/ini.h"
 #include "platform/ui/comctl.h"

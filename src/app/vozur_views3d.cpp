@@ -12,7 +12,6 @@
 #include "model3d/store/td_class.h"
 #include "plan/derived/rebuild.h"
 #include "plan/model/storey_extents.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 #include "platform/sys/uihooks.h"
 #include "sheets/document/printer_access.h"

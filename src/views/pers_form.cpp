@@ -48,13 +48,11 @@
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/numeric.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 #include "program/settings_files.h"
 #include "textures/face_edit_form.h"
 #include "views/view_settei_form.h"
 
-std::function<void(const QString& name)> PersForm::onPendingCall;
 
 namespace {
 
@@ -404,12 +402,6 @@ PersForm::PersForm()
     });
     connect(mnuEdit, &QAction::triggered, this, [this] { mMenuChoice = mnuEdit; });
     connect(mnuCancel, &QAction::triggered, this, [this] { mMenuChoice = mnuCancel; });
-}
-
-void PersForm::pending(const char* name)
-{
-    if (onPendingCall)
-        onPendingCall(QString::fromLatin1(name));
 }
 
 // ---- bar pictures -------------------------------------------------------------

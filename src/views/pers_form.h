@@ -96,10 +96,6 @@ public:
     void SetPovRayMode();
     void SetLastEnv();
 
-    // Every call of a service of the window that is not built yet reaches
-    // this observer (tests) with the service's name.
-    static std::function<void(const QString& name)> onPendingCall;
-
     // ---- window state ----
     int16_t mYaw = 0;
     int16_t mTool = 0;
@@ -268,7 +264,6 @@ private:
     void OpenBackSettings();
     void PressToolbar7Mode(const QString& key);
     void LoadBarPictures();
-    void pending(const char* name);
     void LeaveMode();
     void BuildInterior();
     void ShowSubBar(int index, int width = -1);

@@ -33,7 +33,6 @@
 #include "platform/vb/numeric.h"
 #include "print/plan_views.h"
 #include "print/view_pictures.h"
-#include "program/pending.h"
 #include "sheets/document/sheet_settings.h"
 #include "views/view_settei_form.h"
 

@@ -13,7 +13,6 @@
 #include "plan/polygons/polygon_debug.h"
 #include "platform/io/folders.h"
 #include "platform/vb/numeric.h"
-#include "program/pending.h"
 #include "program/program_globals.h"
 
 namespace KaidanModule {
