@@ -562,6 +562,22 @@ bool Form::previewKey(QKeyEvent* e, bool press, QWidget* target)
     return true;
 }
 
+bool Form::focusNextPrevChild(bool next)
+{
+    QWidget* const start = QApplication::focusWidget();
+    // Bounded: a chain of parked controls only ends where it started.
+    for (int step = 0; step < 1024; ++step) {
+        if (!QWidget::focusNextPrevChild(next))
+            return false;
+        QWidget* f = QApplication::focusWidget();
+        if (!f || f == start || f->window() != this)
+            return true;
+        if (QRect(f->mapTo(this, QPoint(0, 0)), f->size()).intersects(rect()))
+            return true;
+    }
+    return true;
+}
+
 void Form::keyPressEvent(QKeyEvent* e)
 {
     if (firstSight(e, this) && previewKey(e, true, nullptr))

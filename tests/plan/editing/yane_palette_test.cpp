@@ -429,6 +429,35 @@ TEST_F(YanePaletteTest, EnterMovesTheFocusAlongTheDormerAndChimneyBoxesOnly)
     }
 }
 
+// Tab walks the boxes the user sees: the default pitch is kept in a box
+// outside the palette, and typing there unseen would change the pitch of
+// the next eaves.
+TEST_F(YanePaletteTest, TabNeverStopsInTheBoxKeptOutsideThePalette)
+{
+    YaneSelectForm& p = open();
+    QApplication::setActiveWindow(&p);
+    for (const char* tool : {"nokiBox", "yaneOne", "douma"}) {
+        clickTool(*p.Toolbar1, QString::fromLatin1(tool));
+        QWidget* first = p.focusWidget();
+        if (!first || !first->isVisible()) {
+            first = p.nextInFocusChain();
+            first->setFocus();
+        }
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 40; ++i) {
+                QWidget* f = QApplication::focusWidget();
+                ASSERT_NE(f, nullptr) << tool;
+                QTest::keyClick(f, key);
+                f = QApplication::focusWidget();
+                ASSERT_NE(f, nullptr) << tool;
+                EXPECT_NE(f, editOf(p.DefaultKoubai)) << tool << " after " << i + 1 << " keys";
+                EXPECT_TRUE(QRect(f->mapTo(&p, QPoint(0, 0)), f->size()).intersects(p.rect()))
+                    << tool << ": " << f->metaObject()->className() << " lies outside the palette";
+            }
+        }
+    }
+}
+
 TEST_F(YanePaletteTest, DormerBoxDropsItsTrailingLineBreakAndSelectsAllOnFocus)
 {
     YaneSelectForm& p = open();
