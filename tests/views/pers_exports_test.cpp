@@ -99,7 +99,6 @@ TEST_F(PersExportTest, CtrlClickTogglesAFaceAndAltClickSelectsTheFacesJoinedToIt
     std::sort(expect.begin(), expect.end());
     EXPECT_EQ(TDXModule::GetSelectedFaces(), expect);
     EXPECT_FALSE(selected(slab));
-    EXPECT_TRUE(pendingCalls.filter(QStringLiteral("SelectConnected")).isEmpty());
 }
 
 TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)

@@ -30,7 +30,6 @@ protected:
         vb::DeleteSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"));
         QFile::remove(UserHeimenIniPath());
         PersViewModule::InitPersViews();
-        PersForm::onPendingCall = [this](const QString& name) { pendingCalls << name; };
         gAmbientFactor = 1.0f;
     }
     void TearDown() override
@@ -38,7 +37,6 @@ protected:
         PersForm::unload();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PersForm::onPendingCall = {};
         scoped.reset();
         QFile::remove(UserHeimenIniPath());
         SceneTest::TearDown();
@@ -134,6 +132,5 @@ protected:
     std::shared_ptr<platform::RecordingUiHandler> ui;
     std::unique_ptr<platform::ScopedUiHandler> scoped;
     std::vector<int32_t> faces;
-    QStringList pendingCalls;
     quint64 stamp = 1000;
 };

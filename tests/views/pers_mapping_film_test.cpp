@@ -179,7 +179,6 @@ TEST_F(PersFormTest, FilmRecallOfABirdsEyeViewSetsStoreysRoofsAndMode)
     rec.ViewAngle = 30 * 3.1415927 / 180;
     ASSERT_NE(PersViewModule::AddPersView(rec), 0);
     f.DrawFilm();
-    pendingCalls.clear();
     ASSERT_EQ(userinput::doubleClick(f.Picture6, Qt::LeftButton, {}, QPoint(50, 50)), QString());
     auto pressed = [](platform::Toolbar* bar, const char* k) {
         return bar->Buttons(QString::fromLatin1(k)).Value() == platform::tbrPressed;
@@ -251,7 +250,6 @@ TEST_F(PersFormTest, RoofCheckOffDisablesTheRoofsAndRebuildsOnce)
     // The hidden twin that holds the roof choice is set as a recalled view sets it.
     f.SSCheck1->setValue(true);
     ASSERT_TRUE(f.SSCheck2->Value());
-    pendingCalls.clear();
     EXPECT_EQ(userinput::click(f.SSCheck2, Qt::LeftButton, {}, QPoint(5, 5)), QString());
     EXPECT_FALSE(f.SSCheck2->Value());
     EXPECT_FALSE(f.SSCheck1->Value());
@@ -272,7 +270,6 @@ TEST_F(PersMappingTest, ClickOnTheBackgroundOpensTheSettingsOnTheBackgroundPage)
         page = d->TabStrip1->SelectedItem()->Key();
         EXPECT_USER_CLICK(d->SSCommand2);
     });
-    pendingCalls.clear();
     EXPECT_EQ(userinput::click(f.Picture2, Qt::LeftButton, {}, QPoint(2, 2)), QString());
     EXPECT_TRUE(modal);
     EXPECT_EQ(page, QStringLiteral("back"));
