@@ -201,7 +201,11 @@ protected:
     int16_t pick(int answer, QStringList* captions = nullptr)
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        // Owned here: when no menu opens the answer must not fire later,
+        // into a later pick, with this frame gone.
+        QTimer answerer;
+        answerer.setSingleShot(true);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
             auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!m)
                 return;
@@ -217,6 +221,7 @@ protected:
                 acts[answer]->trigger();
             m->close();
         });
+        answerer.start(0);
         const int16_t r = form->OneSelectForYane();
         menuShown = shown;
         return r;
