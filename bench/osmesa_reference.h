@@ -326,8 +326,8 @@ private:
 
 // llvmpipe in a child process with LP_NUM_THREADS set (null: Mesa's
 // default, every core; "1": on SharedCore()), forked when made: before
-// either side warms up, so no figure counts the fork. Each draw() times one picture in the child; the
-// first one warms it up.
+// either side warms up, so no figure counts the fork. Each draw() times one
+// picture in the child; the first one warms it up.
 class Llvmpipe {
 public:
     Llvmpipe(const char* threads, const GlScene& scene, const std::vector<QImage>& pictures)

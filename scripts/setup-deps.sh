@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcurl4-openssl-dev sqlite3 mscompress
   fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
-  xvfb xauth x11-utils xdg-utils
+  xvfb xauth x11-utils xdg-utils xdotool
   libpolyclipping-dev
   python3
   python3-pyftpdlib
