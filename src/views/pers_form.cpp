@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include <QAction>
@@ -35,6 +36,7 @@
 #include "model3d/store/td_class.h"
 #include "model3d/store/texture_maps.h"
 #include "model3d/store/texture_mipmaps.h"
+#include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
@@ -110,6 +112,95 @@ Kept& kept()
 }
 
 bool g3DBusy = false;   // the wheel's re-entry guard
+
+// Where the first walk starts: in the ground-storey room under the model's
+// middle (else the largest one), looking along the room's longest free line
+// from 600 mm before the wall behind, midway between the sides, so the room
+// is seen and not the wall nearest the middle. Nothing when the storey has
+// no room.
+struct WalkStart {
+    int32_t x = 0, y = 0;
+    int16_t yaw = 0;
+};
+
+// How far a ray from p runs inside the outline before it meets a side.
+double freeRun(const DrawNode& room, double px, double py, double dx, double dy)
+{
+    double best = std::numeric_limits<double>::infinity();
+    const int16_t n = room.PointCount;
+    for (int16_t i = 0; i < n; ++i) {
+        const PlanPoint& a = room.Points[i];
+        const PlanPoint& b = room.Points[(i + 1) % n];
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+        const double den = dx * ey - dy * ex;
+        if (den == 0)
+            continue;
+        const double qx = double(a.x) - px, qy = double(a.y) - py;
+        const double t = (qx * ey - qy * ex) / den;   // along the ray
+        const double s = (qx * dy - qy * dx) / den;   // along the side
+        if (t > 0 && s >= 0 && s <= 1)
+            best = std::min(best, t);
+    }
+    return std::isfinite(best) ? best : 0;
+}
+
+double outlineArea(const DrawNode& room)
+{
+    double twice = 0;
+    for (int16_t i = 0; i < room.PointCount; ++i) {
+        const PlanPoint& a = room.Points[i];
+        const PlanPoint& b = room.Points[(i + 1) % room.PointCount];
+        twice += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+std::optional<WalkStart> firstWalkStart(int32_t cx, int32_t cy)
+{
+    PlanPoint from{cx, cy};
+    int16_t room = KaidanModule::FindRoomAt(from, 1, -1, 0);
+    if (room < 0) {
+        double largest = 0;
+        for (int16_t i = Drawlinks[1].First; i != -1; i = gDrawNode[i].Next) {
+            const DrawNode& d = gDrawNode[i];
+            if (!IsKindOf(d, ObjKind::Room) || d.PointCount < 3)
+                continue;
+            const PlanPoint label = gRoomRec[d.RecIndex].LabelPos;
+            const double area = outlineArea(d);
+            if (area > largest && KaidanModule::FindRoomAt(label, 1, -1, 0) == i) {
+                largest = area;
+                room = i;
+                from = label;
+            }
+        }
+        if (room < 0)
+            return std::nullopt;
+    }
+    const DrawNode& d = gDrawNode[room];
+    if (d.PointCount < 3)
+        return std::nullopt;
+    // Yaw 0 looks along -y, 90 along +x, 180 along +y, 270 along -x.
+    static const int dirs[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    double run[4];
+    for (int k = 0; k < 4; ++k)
+        run[k] = freeRun(d, from.x, from.y, dirs[k][0], dirs[k][1]);
+    int best = 0;
+    for (int k = 1; k < 4; ++k)
+        if (run[k] > run[best])
+            best = k;
+    const double back = std::max(0.0, run[(best + 2) % 4] - 600);
+    double x = from.x - dirs[best][0] * back, y = from.y - dirs[best][1] * back;
+    // Then midway between the sides.
+    const int left = (best + 3) % 4, right = (best + 1) % 4;
+    const double side = (freeRun(d, x, y, dirs[right][0], dirs[right][1]) - freeRun(d, x, y, dirs[left][0], dirs[left][1])) / 2;
+    x += dirs[right][0] * side;
+    y += dirs[right][1] * side;
+    WalkStart w;
+    w.x = int32_t(std::lround(x));
+    w.y = int32_t(std::lround(y));
+    w.yaw = int16_t(best * 90);
+    return w;
+}
 
 } // namespace
 
@@ -1781,17 +1872,23 @@ void PersForm::NaikanMode()
     if (mNaikanValid) {
         TDModule::ApplyViewSettings(Picture2, mNaikanView);
     } else {
-        // First visit: eye height on the ground storey, eye at the camera,
-        // a 90 degree view.
+        // First visit: eye height on the ground storey, in the room at the
+        // middle of the model, eye at the camera, a 90 degree view.
         int32_t x = 0, h = 0, y = 0;
         TDModule::GetModelCenter(x, h, y);
         h = CommonETCModule::GetStoreyBaseLevel(0) + 105 + 1500;
+        int16_t yaw = 0;
+        if (const std::optional<WalkStart> start = firstWalkStart(x, y)) {
+            x = start->x;
+            y = start->y;
+            yaw = start->yaw;
+        }
         TDModule::SetCameraPosition(x, h, y);
         TDModule::ChangeViewDistance(1 - TDModule::GetViewDistance());
         const int32_t scale = int32_t(std::nearbyint(TDModule::GetViewportWidth() / 2.0));
         TDModule::ChangeViewScale(int16_t(scale - TDModule::GetViewScale()));
         TDModule::CenterViewport();
-        mYaw = 0;
+        mYaw = yaw;
         gTDViewPitch = 0;
         TDModule::SetLightingEnabled(-1);
     }
