@@ -31,6 +31,7 @@
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/regions.h"
 #include "platform/ui/form.h"
+#include "program/change_stamps.h"
 #include "program/program_globals.h"
 
 vb::Array<int16_t> gTateguMarkSerial;
@@ -387,7 +388,15 @@ void BeginHouseBuild()
 {
     gNaikanExists = 0;
     TDModule::InitModel();
+    // The generated roofs and walls are made again from the plan: a drawing
+    // that was saved or backed up stays so, as looking at it changes nothing.
+    const bool saved = CommonModule::IsModifiedSinceSave() == 0;
+    const bool backedUp = CommonModule::IsModifiedSinceBackup() == 0;
     CommonVozurModule::RebuildDerivedObjects();
+    if (saved)
+        CommonModule::MarkSaved();
+    if (backedUp)
+        CommonModule::MarkBackedUp();
     CADSubModule::AddParapetWalls();
     BeginTateguBuild();
     TDMarkModule::CompactMarks();
