@@ -22,6 +22,7 @@
 #include "print/preview/preview_vozur_form.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/pers_view_module.h"
 #include "elements/fixtures/bihin_module.h"
 #include "plan/derived/perimeter.h"
 #include "plan/model/bihin_catalog.h"
@@ -32,6 +33,7 @@
 #include "plan/model/object_store.h"
 #include "plan/model/sheet_rows.h"
 #include "platform/draw/printer.h"
+#include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
@@ -319,4 +321,67 @@ TEST_F(SamplePlanTest, ThePlanPageShowsBothStoreysWithTheirAreas)
     // 8.19 x 6.37 m on each storey.
     EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("52.17"));
     EXPECT_EQ(gGaiyou.Text[9], QStringLiteral("52.17"));
+}
+
+// Looking at the house changes nothing in it: the build's generated roofs
+// and walls are made again, and quitting afterwards asks nothing.
+TEST_F(SamplePlanTest, LookingAtThePerspectiveLeavesTheDrawingUnchanged)
+{
+    bool shown = false;
+    whenShown<PersForm>([&](PersForm& p) {
+        shown = true;
+        p.close();
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QStringLiteral("mnuExit")).action()).toStdString(), "");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->isLoaded());
+}
+
+namespace {
+
+// The mean brightness of a band of the picture's middle third.
+double bandBrightness(const QImage& img, double top, double bottom)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = int(img.height() * top); y < int(img.height() * bottom); ++y)
+        for (int x = img.width() / 3; x < img.width() * 2 / 3; ++x) {
+            const QRgb c = img.pixel(x, y);
+            sum += qRed(c) + qGreen(c) + qBlue(c);
+            ++n;
+        }
+    return n ? sum / n / 3 : 0;
+}
+
+} // namespace
+
+// The first interior view stands in the room at the middle of the house and
+// looks across it: the ceiling above and the floor below, not one wall.
+TEST_F(SamplePlanTest, TheFirstInteriorViewLooksAcrossTheRoom)
+{
+    QImage picture;
+    TDViewSettings camera;
+    whenShown<PersForm>([&](PersForm& p) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
+        QCoreApplication::processEvents();
+        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("naikan")).widget());
+        QCoreApplication::processEvents();
+        picture = p.Picture2->Image().copy();
+        camera = PersViewModule::GetPersViewCamera(0);
+        p.close();
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
+    ASSERT_FALSE(picture.isNull());
+    // At eye height inside the ＬＤＫ, off its walls.
+    int16_t room = KaidanModule::FindRoomAt({camera.CameraX, camera.CameraY}, 1, -1, 0);
+    ASSERT_GE(room, 0) << camera.CameraX << "," << camera.CameraY;
+    EXPECT_EQ(gRoomRec[gDrawNode[room].RecIndex].RoomName, QStringLiteral("ＬＤＫ"));
+    EXPECT_EQ(camera.CameraHeight, 1605);
+    // The pale ceiling over the top of the picture, the darker floor under it.
+    const double ceiling = bandBrightness(picture, 0.0, 0.15);
+    const double floor = bandBrightness(picture, 0.85, 1.0);
+    EXPECT_GT(ceiling, floor + 60) << ceiling << " " << floor;
 }
