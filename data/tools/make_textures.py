@@ -8,6 +8,7 @@ Attribute files are CP932 INI files with CR LF line ends.
 Run from the repository root: python3 data/tools/make_textures.py [group ...]
 with the groups exterior, interior, backgrounds, wallpapers, elevation (all
 when none is named). Needs ImageMagick's convert."""
+import random
 import subprocess
 import sys
 from pathlib import Path
@@ -21,13 +22,13 @@ EXTERIOR = [
     ("鼻隠し", "鼻隠し", "", "#e8e4da", 500, 500),
     ("軒裏", "軒裏", "pattern:vertical3", "#d8d0c0", 900, 900),
     ("外壁１", "サイディング１", "pattern:bricks", "#c9b79c", 1800, 1800),
-    ("地面", "地面", "pattern:gray40", "#8a7d62", 3000, 3000),
+    ("地面", "地面", "soil", "#8a7d62", 3000, 3000),
     ("樹木", "樹木", "pattern:leftshingle", "#3f7a3a", 2000, 2000),
     ("ポーチ", "タイル", "pattern:hs_cross", "#b9a48a", 600, 600),
     ("天窓", "天窓", "", "#8fb6d8", 1000, 1000),
-    ("基礎", "基礎", "pattern:gray20", "#a7a59f", 1000, 1000),
+    ("基礎", "基礎", "concrete", "#a7a59f", 1000, 1000),
     ("手摺", "手摺", "pattern:vertical2", "#6d6a66", 600, 600),
-    ("外壁２", "サイディング２", "pattern:horizontal2", "#e3dccb", 1800, 1800),
+    ("外壁２", "サイディング２", "siding", "#e3dccb", 1800, 1800),
     ("ボーダー", "ボーダー", "", "#7b6a58", 500, 500),
     ("ヤギリ", "換気口", "pattern:horizontal", "#6f6a60", 400, 400),
     ("庇屋根", "庇屋根", "pattern:horizontal3", "#4f555c", 800, 800),
@@ -109,7 +110,76 @@ def picture(path: Path, args: list) -> None:
     subprocess.run(["convert", *args, "-quality", "90", str(path)], check=True)
 
 
+def rgb(colour: str) -> tuple:
+    return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def shaded(path: Path, colour: str, factor) -> None:
+    """A picture of the colour times factor(x, y) per pixel, written through
+    a PPM so that no ImageMagick pattern decides its look."""
+    base = rgb(colour)
+    data = bytearray()
+    for y in range(SIZE):
+        for x in range(SIZE):
+            f = factor(x, y)
+            data += bytes(max(0, min(255, round(c * f))) for c in base)
+    subprocess.run(["convert", "ppm:-", "-quality", "90", str(path)],
+                   input=f"P6 {SIZE} {SIZE} 255\n".encode() + bytes(data), check=True)
+
+
+# Lap siding: boards of 8 rows (225 mm at the mapped 1800 mm), each a little
+# darker towards its lower edge, with a soft shadow under the board above.
+# Steps between rows stay small so that no row pattern beats with the screen.
+SIDING_BOARD = [0.85, 0.95, 1.0, 0.99, 0.98, 0.97, 0.955, 0.94]
+
+
+def siding(x: int, y: int) -> float:
+    return SIDING_BOARD[y % len(SIDING_BOARD)]
+
+
+def smooth_noise(seed: int, cells: int):
+    """Tileable value noise: random values on a cells x cells lattice,
+    interpolated smoothly between lattice points, in -1..1."""
+    rnd = random.Random(seed)
+    lattice = [[rnd.uniform(-1, 1) for _ in range(cells)] for _ in range(cells)]
+    step = SIZE / cells
+
+    def ease(t: float) -> float:
+        return t * t * (3 - 2 * t)
+
+    def value(x: int, y: int) -> float:
+        gx, gy = x / step, y / step
+        i, j = int(gx), int(gy)
+        tx, ty = ease(gx - i), ease(gy - j)
+        a, b = lattice[j % cells][i % cells], lattice[j % cells][(i + 1) % cells]
+        c, d = lattice[(j + 1) % cells][i % cells], lattice[(j + 1) % cells][(i + 1) % cells]
+        return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty
+    return value
+
+
+# Soil: two octaves of smooth noise, a few per cent either way.
+_soil_coarse = smooth_noise(4, 4)
+_soil_fine = smooth_noise(5, 16)
+
+
+def soil(x: int, y: int) -> float:
+    return 1 + 0.07 * _soil_coarse(x, y) + 0.04 * _soil_fine(x, y)
+
+
+# Concrete: finer and fainter than the soil.
+_concrete = smooth_noise(6, 16)
+
+
+def concrete(x: int, y: int) -> float:
+    return 1 + 0.04 * _concrete(x, y)
+
+
+SHADED = {"siding": siding, "soil": soil, "concrete": concrete}
+
+
 def tile(path: Path, pattern: str, colour: str) -> None:
+    if pattern in SHADED:
+        return shaded(path, colour, SHADED[pattern])
     if pattern:
         args = ["-size", f"{SIZE}x{SIZE}", pattern, "-fill", colour, "-tint", "100",
                 "(", "-size", f"{SIZE}x{SIZE}", f"xc:{colour}", ")", "-compose", "multiply", "-composite"]
