@@ -146,11 +146,18 @@ def models(data: Path):
     tdd(data / "FD2_4.tdp", gable)
 
 
+def attributes(folder: Path):
+    """The folder's material defaults: the daylight share kept while the
+    renderer's lights are used, as the room pictures have it."""
+    (folder / "default.atd").write_bytes("[Attribute]\r\nambient=0.85\r\n".encode("cp932"))
+
+
 def main():
     data = Path(sys.argv[1]) if len(sys.argv) > 1 else Path("data")
     folder = data / "建具"
     folder.mkdir(parents=True, exist_ok=True)
     pictures(folder)
+    attributes(folder)
     opening(folder / "開口.bmp")
     convert(folder / "枠.bmp", (32, 32), FRAME, [])
     opening(data / "開口.bmp")

@@ -156,9 +156,12 @@ bool writeLights(const QString& data)
             bytes += vb::toCp932(line) + "\r\n";
         ok &= writeBytes(path, bytes);
     };
+    // The lamp keeps its full colour at night, when the renderer takes every
+    // material's own light ("ambient") to 30 %; the body keeps the rooms'
+    // daylight share.
     ini(folder + QStringLiteral("/発光.atd"),
-        QStringLiteral("[Attribute]\nname=照明 発光面\narealight=1\nfade_distance=2500\nfade_power=2\ncolor=1,1,1\nambient=1.0"));
-    ini(folder + QStringLiteral("/器具.atd"), QStringLiteral("[Attribute]\nname=照明 器具"));
+        QStringLiteral("[Attribute]\nname=照明 発光面\narealight=1\nfade_distance=2500\nfade_power=2\ncolor=1,1,1\nambient=3.5"));
+    ini(folder + QStringLiteral("/器具.atd"), QStringLiteral("[Attribute]\nname=照明 器具\nambient=0.85"));
 
     const QString lampName = QStringLiteral("テクスチャ\\照明\\発光.bmp");
     const QString bodyName = QStringLiteral("テクスチャ\\照明\\器具.bmp");
@@ -423,7 +426,7 @@ bool writeFixtures(const QString& data)
         const QString name = QString::fromUtf8(p.name);
         ok &= img.save(folder + QLatin1Char('/') + name + QStringLiteral(".bmp"), "BMP");
         QByteArray ini = vb::toCp932(QStringLiteral("[Attribute]")) + "\r\n"
-                         + vb::toCp932(QStringLiteral("name=設備 ") + name) + "\r\n";
+                         + vb::toCp932(QStringLiteral("name=設備 ") + name) + "\r\n" + "ambient=0.85\r\n";
         ok &= writeBytes(folder + QLatin1Char('/') + name + QStringLiteral(".atd"), ini);
     }
     const auto model = [&](const QString& file, const std::function<void()>& make) {

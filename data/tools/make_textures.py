@@ -101,6 +101,14 @@ ELEVATION_OF = {"屋根": "屋根\\瓦.bmp", "庇屋根": "屋根\\瓦.bmp", "�
                 "外壁２": "外壁\\タイル.bmp"}
 
 
+# The share of daylight a material keeps while the lights are used: the
+# renderer adds the lamps to it, and the night switch takes it to 30 %. The
+# exterior keeps full daylight (its pictures are unshaded); rooms keep the
+# soft shading's lowest level, so a lamp still brightens what it faces.
+EXTERIOR_DAYLIGHT = "1.0"
+INTERIOR_DAYLIGHT = "0.85"
+
+
 def ini(path: Path, values: dict) -> None:
     lines = ["[Attribute]"] + [f"{k}={v}" for k, v in values.items()]
     path.write_bytes(("\r\n".join(lines) + "\r\n").encode("cp932"))
@@ -191,7 +199,7 @@ def tile(path: Path, pattern: str, colour: str) -> None:
 def exterior() -> None:
     out = DATA / "外観"
     out.mkdir(exist_ok=True)
-    ini(out / "default.atd", {"ambient": "", "diffuse": ""})
+    ini(out / "default.atd", {"ambient": EXTERIOR_DAYLIGHT, "diffuse": ""})
     for name, title, pattern, colour, sx, sy in EXTERIOR:
         tile(out / f"{name}.jpg", pattern, colour)
         values = {"name": title, "sizex": sx, "sizey": sy}
@@ -212,7 +220,7 @@ def soft_tile(path: Path, pattern: str, colour: str) -> None:
 def interior() -> None:
     out = DATA / "内観"
     out.mkdir(exist_ok=True)
-    ini(out / "default.atd", {"sizex": 900, "sizey": 900})
+    ini(out / "default.atd", {"sizex": 900, "sizey": 900, "ambient": INTERIOR_DAYLIGHT})
     for name, title, pattern, colour, sx, sy in interior_pictures():
         soft_tile(out / f"{name}.jpg", pattern, colour)
         ini(out / f"{name}.atd", {"name": title, "sizex": sx, "sizey": sy})
@@ -230,7 +238,7 @@ def backgrounds() -> None:
 def wallpapers() -> None:
     walls = DATA / "テクスチャ" / "壁紙"
     walls.mkdir(parents=True, exist_ok=True)
-    ini(walls / "default.atd", {"sizex": 900, "sizey": 900})
+    ini(walls / "default.atd", {"sizex": 900, "sizey": 900, "ambient": INTERIOR_DAYLIGHT})
     for name, colour in WALLPAPERS:
         tile(walls / f"{name}.jpg", "pattern:gray10", colour)
         ini(walls / f"{name}.atd", {"name": f"壁紙 {name}"})
