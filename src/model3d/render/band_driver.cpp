@@ -106,9 +106,12 @@ uint32_t gradientColour(int32_t j)
 {
     const TDRenderViewRec& rv = gTDRenderView;
     const float t = rv.y2 != rv.y1 ? float(j - rv.y1) / float(rv.y2 - rv.y1) : 0.0f;
+    // The night switch darkens the sky as it darkens the daylight on the
+    // house (the factor is 1 by day).
+    const double night = std::clamp(double(gAmbientFactor), 0.0, 1.0);
     uint32_t c[3];
     for (int k = 0; k < 3; ++k) {
-        const double v = std::nearbyint(double(t) * (double(gDnColor[k]) - gUpColor[k]) + gUpColor[k]);
+        const double v = std::nearbyint((double(t) * (double(gDnColor[k]) - gUpColor[k]) + gUpColor[k]) * night);
         // A component past 255 would bleed into the next channel.
         c[k] = uint32_t(std::clamp(v, 0.0, 255.0));
     }
