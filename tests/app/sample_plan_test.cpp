@@ -20,6 +20,8 @@
 #include "estimate/finish/preview_heya_dat.h"
 #include "estimate/modal_answer.h"
 #include "print/preview/preview_vozur_form.h"
+#include "model3d/render/point_lights.h"
+#include "model3d/render/render_state.h"
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/pers_view_module.h"
@@ -384,4 +386,115 @@ TEST_F(SamplePlanTest, TheFirstInteriorViewLooksAcrossTheRoom)
     const double ceiling = bandBrightness(picture, 0.0, 0.15);
     const double floor = bandBrightness(picture, 0.85, 1.0);
     EXPECT_GT(ceiling, floor + 60) << ceiling << " " << floor;
+}
+
+namespace {
+
+double boxBrightness(const QImage& img, double left, double top, double right, double bottom)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = int(img.height() * top); y < int(img.height() * bottom); ++y)
+        for (int x = int(img.width() * left); x < int(img.width() * right); ++x) {
+            const QRgb c = img.pixel(x, y);
+            sum += qRed(c) + qGreen(c) + qBlue(c);
+            ++n;
+        }
+    return n ? sum / n / 3 : 0;
+}
+
+// Where the centres of the lights fall in the picture just drawn (level
+// views: the camera's yaw only), with the mean brightness of a 3 x 3 square
+// there.
+std::vector<double> lampBrightness(const QImage& img)
+{
+    std::vector<double> out;
+    for (int32_t k = 0; k < gLightCount; ++k) {
+        const LightRec& L = gLightTbl[k];
+        const double dx = double(L.x) - gTDCameraX, dy = double(L.y) - gTDCameraY;
+        const double X = dx * gTDCosYaw + dy * gTDSinYaw;
+        const double Z = dx * gTDSinYaw - dy * gTDCosYaw;
+        const double Y = double(L.height) - gTDCameraHeight;
+        const double d = Z + gTDEyeDistance;
+        if (d < 500)
+            continue;
+        const int x = int(std::lround(gTDScreenCenterX + X * gTDViewScale / d - 0.5));
+        const int y = int(std::lround(gTDScreenCenterY - Y * gTDViewScale / d - 0.5));
+        if (x < 1 || y < 1 || x >= img.width() - 1 || y >= img.height() - 1)
+            continue;
+        double sum = 0;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const QRgb c = img.pixel(x + i, y + j);
+                sum += qRed(c) + qGreen(c) + qBlue(c);
+            }
+        out.push_back(sum / 27);
+    }
+    return out;
+}
+
+} // namespace
+
+// Night darkens the sky and takes the daylight on the house down, not to
+// black; inside, the lamps keep their colour and light the room.
+TEST_F(SamplePlanTest, AtNightTheSkyDarkensTheHouseDimsAndTheLampsGlow)
+{
+    QImage day, night, inside;
+    std::vector<double> lamps;
+    whenShown<PersForm>([&](PersForm& p) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
+        QCoreApplication::processEvents();
+        day = p.Picture2->Image().copy();
+        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("night")).widget());
+        QCoreApplication::processEvents();
+        night = p.Picture2->Image().copy();
+        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("naikan")).widget());
+        QCoreApplication::processEvents();
+        inside = p.Picture2->Image().copy();
+        lamps = lampBrightness(inside);
+        p.close();
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
+    ASSERT_FALSE(night.isNull());
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+    // The sky over the roof.
+    const double skyDay = boxBrightness(day, 0.0, 0.0, 1.0, 0.05);
+    const double skyNight = boxBrightness(night, 0.0, 0.0, 1.0, 0.05);
+    EXPECT_LT(skyNight, skyDay * 0.5) << skyNight << " " << skyDay;
+    // The siding between the storeys: dimmer, still seen.
+    const double wallDay = boxBrightness(day, 0.4, 0.45, 0.6, 0.52);
+    const double wallNight = boxBrightness(night, 0.4, 0.45, 0.6, 0.52);
+    EXPECT_LT(wallNight, wallDay * 0.6) << wallNight << " " << wallDay;
+    EXPECT_GT(wallNight, wallDay * 0.2) << wallNight << " " << wallDay;
+    // The ＬＤＫ's ceiling light is in the first interior view.
+    ASSERT_FALSE(lamps.empty());
+    for (double b : lamps)
+        EXPECT_GT(b, 200) << "a lamp gone dark";
+}
+
+// Switching the lights on by day adds the lamps to the daylight: the room
+// keeps its ceiling.
+TEST_F(SamplePlanTest, LightsOnByDayAddToTheDaylight)
+{
+    QImage day, lit;
+    whenShown<PersForm>([&](PersForm& p) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
+        QCoreApplication::processEvents();
+        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("naikan")).widget());
+        QCoreApplication::processEvents();
+        day = p.Picture2->Image().copy();
+        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("light")).widget());
+        QCoreApplication::processEvents();
+        lit = p.Picture2->Image().copy();
+        p.close();
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
+    ASSERT_FALSE(lit.isNull());
+    EXPECT_NE(lit, day);
+    const double ceilingDay = boxBrightness(day, 0.0, 0.0, 1.0, 0.12);
+    const double ceilingLit = boxBrightness(lit, 0.0, 0.0, 1.0, 0.12);
+    EXPECT_GT(ceilingLit, ceilingDay * 0.95) << ceilingLit << " " << ceilingDay;
+    const double roomDay = boxBrightness(day, 0.0, 0.0, 1.0, 1.0);
+    const double roomLit = boxBrightness(lit, 0.0, 0.0, 1.0, 1.0);
+    EXPECT_GT(roomLit, roomDay * 0.95) << roomLit << " " << roomDay;
 }
