@@ -3,6 +3,7 @@
 // estimate and the finish schedule from the shipped estimate master, the
 // simple estimate, and the 3D model. The checked-in file is the output of
 // the tool that makes it.
+#include <array>
 #include <functional>
 
 #include <QFile>
@@ -94,6 +95,27 @@ protected:
     void choosePrintItem(const char* item)
     {
         ASSERT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(item)).action()), QString());
+        QCoreApplication::processEvents();
+    }
+    // The perspective window as the plan window's パース key opens it, shown
+    // to `look` and closed after it.
+    void inPerspective(const std::function<void(PersForm&)>& look)
+    {
+        bool shown = false;
+        whenShown<PersForm>([&](PersForm& p) {
+            shown = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
+            QCoreApplication::processEvents();
+            look(p);
+            p.close();
+        });
+        EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
+        EXPECT_TRUE(shown);
+    }
+    // A key of the perspective window's top bar, clicked where it shows.
+    static void clickTopKey(PersForm& p, const char* key)
+    {
+        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QString::fromLatin1(key)).widget()) << key;
         QCoreApplication::processEvents();
     }
     PreviewHeyaDat& preview(const char* item)
@@ -329,13 +351,7 @@ TEST_F(SamplePlanTest, ThePlanPageShowsBothStoreysWithTheirAreas)
 // and walls are made again, and quitting afterwards asks nothing.
 TEST_F(SamplePlanTest, LookingAtThePerspectiveLeavesTheDrawingUnchanged)
 {
-    bool shown = false;
-    whenShown<PersForm>([&](PersForm& p) {
-        shown = true;
-        p.close();
-    });
-    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
-    ASSERT_TRUE(shown);
+    inPerspective([](PersForm&) {});
     EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QStringLiteral("mnuExit")).action()).toStdString(), "");
     QCoreApplication::processEvents();
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
@@ -344,52 +360,8 @@ TEST_F(SamplePlanTest, LookingAtThePerspectiveLeavesTheDrawingUnchanged)
 
 namespace {
 
-// The mean brightness of a band of the picture's middle third.
-double bandBrightness(const QImage& img, double top, double bottom)
-{
-    double sum = 0;
-    int n = 0;
-    for (int y = int(img.height() * top); y < int(img.height() * bottom); ++y)
-        for (int x = img.width() / 3; x < img.width() * 2 / 3; ++x) {
-            const QRgb c = img.pixel(x, y);
-            sum += qRed(c) + qGreen(c) + qBlue(c);
-            ++n;
-        }
-    return n ? sum / n / 3 : 0;
-}
-
-} // namespace
-
-// The first interior view stands in the room at the middle of the house and
-// looks across it: the ceiling above and the floor below, not one wall.
-TEST_F(SamplePlanTest, TheFirstInteriorViewLooksAcrossTheRoom)
-{
-    QImage picture;
-    TDViewSettings camera;
-    whenShown<PersForm>([&](PersForm& p) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
-        QCoreApplication::processEvents();
-        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("naikan")).widget());
-        QCoreApplication::processEvents();
-        picture = p.Picture2->Image().copy();
-        camera = PersViewModule::GetPersViewCamera(0);
-        p.close();
-    });
-    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
-    ASSERT_FALSE(picture.isNull());
-    // At eye height inside the ＬＤＫ, off its walls.
-    int16_t room = KaidanModule::FindRoomAt({camera.CameraX, camera.CameraY}, 1, -1, 0);
-    ASSERT_GE(room, 0) << camera.CameraX << "," << camera.CameraY;
-    EXPECT_EQ(gRoomRec[gDrawNode[room].RecIndex].RoomName, QStringLiteral("ＬＤＫ"));
-    EXPECT_EQ(camera.CameraHeight, 1605);
-    // The pale ceiling over the top of the picture, the darker floor under it.
-    const double ceiling = bandBrightness(picture, 0.0, 0.15);
-    const double floor = bandBrightness(picture, 0.85, 1.0);
-    EXPECT_GT(ceiling, floor + 60) << ceiling << " " << floor;
-}
-
-namespace {
-
+// The mean brightness of a box of the picture, its sides as shares of the
+// picture's width and height.
 double boxBrightness(const QImage& img, double left, double top, double right, double bottom)
 {
     double sum = 0;
@@ -402,6 +374,41 @@ double boxBrightness(const QImage& img, double left, double top, double right, d
         }
     return n ? sum / n / 3 : 0;
 }
+
+// How bright a box (left, top, right, bottom as shares) of one picture is
+// against the same box of another.
+double brightnessRatio(const QImage& img, const QImage& against, std::array<double, 4> box)
+{
+    const double b = boxBrightness(against, box[0], box[1], box[2], box[3]);
+    return b > 0 ? boxBrightness(img, box[0], box[1], box[2], box[3]) / b : 0;
+}
+
+} // namespace
+
+// The first interior view stands in the room at the middle of the house and
+// looks across it: the ceiling above and the floor below, not one wall.
+TEST_F(SamplePlanTest, TheFirstInteriorViewLooksAcrossTheRoom)
+{
+    QImage picture;
+    TDViewSettings camera;
+    inPerspective([&](PersForm& p) {
+        clickTopKey(p, "naikan");
+        picture = p.Picture2->Image().copy();
+        camera = PersViewModule::GetPersViewCamera(0);
+    });
+    ASSERT_FALSE(picture.isNull());
+    // At eye height inside the ＬＤＫ, off its walls.
+    int16_t room = KaidanModule::FindRoomAt({camera.CameraX, camera.CameraY}, 1, -1, 0);
+    ASSERT_GE(room, 0) << camera.CameraX << "," << camera.CameraY;
+    EXPECT_EQ(gRoomRec[gDrawNode[room].RecIndex].RoomName, QStringLiteral("ＬＤＫ"));
+    EXPECT_EQ(camera.CameraHeight, 1605);
+    // The pale ceiling over the top of the picture, the darker floor under it.
+    const double ceiling = boxBrightness(picture, 1.0 / 3, 0.0, 2.0 / 3, 0.15);
+    const double floor = boxBrightness(picture, 1.0 / 3, 0.85, 2.0 / 3, 1.0);
+    EXPECT_GT(ceiling, floor + 60) << ceiling << " " << floor;
+}
+
+namespace {
 
 // Where the centres of the lights fall in the picture just drawn (level
 // views: the camera's yaw only), with the mean brightness of a 3 x 3 square
@@ -441,31 +448,22 @@ TEST_F(SamplePlanTest, AtNightTheSkyDarkensTheHouseDimsAndTheLampsGlow)
 {
     QImage day, night, inside;
     std::vector<double> lamps;
-    whenShown<PersForm>([&](PersForm& p) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
-        QCoreApplication::processEvents();
+    inPerspective([&](PersForm& p) {
         day = p.Picture2->Image().copy();
-        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("night")).widget());
-        QCoreApplication::processEvents();
+        clickTopKey(p, "night");
         night = p.Picture2->Image().copy();
-        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("naikan")).widget());
-        QCoreApplication::processEvents();
+        clickTopKey(p, "naikan");
         inside = p.Picture2->Image().copy();
         lamps = lampBrightness(inside);
-        p.close();
     });
-    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
     ASSERT_FALSE(night.isNull());
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
     // The sky over the roof.
-    const double skyDay = boxBrightness(day, 0.0, 0.0, 1.0, 0.05);
-    const double skyNight = boxBrightness(night, 0.0, 0.0, 1.0, 0.05);
-    EXPECT_LT(skyNight, skyDay * 0.5) << skyNight << " " << skyDay;
+    EXPECT_LT(brightnessRatio(night, day, {0.0, 0.0, 1.0, 0.05}), 0.5);
     // The siding between the storeys: dimmer, still seen.
-    const double wallDay = boxBrightness(day, 0.4, 0.45, 0.6, 0.52);
-    const double wallNight = boxBrightness(night, 0.4, 0.45, 0.6, 0.52);
-    EXPECT_LT(wallNight, wallDay * 0.6) << wallNight << " " << wallDay;
-    EXPECT_GT(wallNight, wallDay * 0.2) << wallNight << " " << wallDay;
+    const double wall = brightnessRatio(night, day, {0.4, 0.45, 0.6, 0.52});
+    EXPECT_LT(wall, 0.6);
+    EXPECT_GT(wall, 0.2);
     // The ＬＤＫ's ceiling light is in the first interior view.
     ASSERT_FALSE(lamps.empty());
     for (double b : lamps)
@@ -477,24 +475,14 @@ TEST_F(SamplePlanTest, AtNightTheSkyDarkensTheHouseDimsAndTheLampsGlow)
 TEST_F(SamplePlanTest, LightsOnByDayAddToTheDaylight)
 {
     QImage day, lit;
-    whenShown<PersForm>([&](PersForm& p) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
-        QCoreApplication::processEvents();
-        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("naikan")).widget());
-        QCoreApplication::processEvents();
+    inPerspective([&](PersForm& p) {
+        clickTopKey(p, "naikan");
         day = p.Picture2->Image().copy();
-        EXPECT_USER_CLICK(p.Toolbar7->Buttons(QStringLiteral("light")).widget());
-        QCoreApplication::processEvents();
+        clickTopKey(p, "light");
         lit = p.Picture2->Image().copy();
-        p.close();
     });
-    EXPECT_USER_CLICK(form->button(QStringLiteral("kPers")).widget());
     ASSERT_FALSE(lit.isNull());
     EXPECT_NE(lit, day);
-    const double ceilingDay = boxBrightness(day, 0.0, 0.0, 1.0, 0.12);
-    const double ceilingLit = boxBrightness(lit, 0.0, 0.0, 1.0, 0.12);
-    EXPECT_GT(ceilingLit, ceilingDay * 0.95) << ceilingLit << " " << ceilingDay;
-    const double roomDay = boxBrightness(day, 0.0, 0.0, 1.0, 1.0);
-    const double roomLit = boxBrightness(lit, 0.0, 0.0, 1.0, 1.0);
-    EXPECT_GT(roomLit, roomDay * 0.95) << roomLit << " " << roomDay;
+    EXPECT_GT(brightnessRatio(lit, day, {0.0, 0.0, 1.0, 0.12}), 0.95) << "the ceiling";
+    EXPECT_GT(brightnessRatio(lit, day, {0.0, 0.0, 1.0, 1.0}), 0.95) << "the room";
 }
