@@ -16,6 +16,7 @@ struct PoolCase {
     bool dib;
     bool antiAlias;
     bool parallel;       // parallel projection, black-and-white outlines
+    bool night = false;  // the night switch: a darker sky and daylight
 };
 
 void PrintTo(const PoolCase& c, std::ostream* os) { *os << c.name; }
@@ -28,6 +29,7 @@ protected:
     {
         TDModule::SetRenderThreads(0);
         gAllFacesCastShadows = 0;
+        gAmbientFactor = 1.0f;
         gLightTbl.erase();
         TDX3Module::ClearEnvMap();
         SceneTest::TearDown();
@@ -99,6 +101,7 @@ protected:
         gAllFacesCastShadows = -1;
         TDModule::SetOutlineMode(-1);
         gTDAntiAlias = c.antiAlias ? -1 : 0;
+        gAmbientFactor = c.night ? 0.3f : 1.0f;
         if (c.parallel) {
             TDModule::SetPerspectiveMode(0);
             TDModule::SetParallelScale(0.008);
@@ -192,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, BandPoolTest,
                          ::testing::Values(PoolCase{"Bands", false, false, false}, PoolCase{"Dib", true, false, false},
                                            PoolCase{"BandsAntiAliased", false, true, false},
                                            PoolCase{"DibAntiAliased", true, true, false},
-                                           PoolCase{"ParallelBlackAndWhite", false, false, true}),
+                                           PoolCase{"ParallelBlackAndWhite", false, false, true},
+                                           PoolCase{"Night", false, true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The transform and the face preparation split over the render threads:
