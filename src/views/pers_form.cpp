@@ -36,6 +36,7 @@
 #include "model3d/store/td_class.h"
 #include "model3d/store/texture_maps.h"
 #include "model3d/store/texture_mipmaps.h"
+#include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/storey_levels.h"
@@ -144,17 +145,6 @@ double freeRun(const DrawNode& room, double px, double py, double dx, double dy)
     return std::isfinite(best) ? best : 0;
 }
 
-double outlineArea(const DrawNode& room)
-{
-    double twice = 0;
-    for (int16_t i = 0; i < room.PointCount; ++i) {
-        const PlanPoint& a = room.Points[i];
-        const PlanPoint& b = room.Points[(i + 1) % room.PointCount];
-        twice += double(a.x) * b.y - double(b.x) * a.y;
-    }
-    return std::fabs(twice) / 2;
-}
-
 std::optional<WalkStart> firstWalkStart(int32_t cx, int32_t cy)
 {
     PlanPoint from{cx, cy};
@@ -166,7 +156,7 @@ std::optional<WalkStart> firstWalkStart(int32_t cx, int32_t cy)
             if (!IsKindOf(d, ObjKind::Room) || d.PointCount < 3)
                 continue;
             const PlanPoint label = gRoomRec[d.RecIndex].LabelPos;
-            const double area = outlineArea(d);
+            const double area = std::fabs(CommonETCModule::PolygonArea2(d.Points, d.PointCount));
             if (area > largest && KaidanModule::FindRoomAt(label, 1, -1, 0) == i) {
                 largest = area;
                 room = i;
