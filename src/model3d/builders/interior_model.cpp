@@ -1,6 +1,9 @@
 #include "model3d/builders/interior_model.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <vector>
 
 #include "model3d/builders/coplanar_cut.h"
 #include "model3d/builders/mark_owner.h"
@@ -48,46 +51,173 @@ int32_t at(const vb::Array<int32_t>& a, int i)
 
 } // namespace
 
+namespace {
+
+// A face on vertices already in the table, in the given order.
+int32_t addIndexFace(const int32_t* ring, int16_t n, int16_t map)
+{
+    TDModule::ReserveFaces(1);
+    const int32_t f = gTDFaceCount;
+    TDFace& face = gTDFace[f];
+    face.ParentIndex = f;
+    face.NextSub = -1;
+    face.Flags = 0;
+    face.Vertex.redim(n);
+    for (int16_t k = 0; k < n; ++k)
+        face.Vertex[k] = ring[k];
+    face.TextureSp = ring[0];
+    face.TextureEp = ring[1];
+    int16_t m = n;
+    TDModule::CalcFacePlane(face.Vertex, m, face.Plane);
+    face.VertexMax = n;
+    face.Texture = map;
+    TDModule::SetFaceTextureScaleRaw(f, 32768, 32768);
+    ++gTDFaceCount;
+    return f;
+}
+
+// Twice the signed plan area of the triangle a, b, c of vertex indexes.
+double planArea2(int32_t a, int32_t b, int32_t c)
+{
+    const TDVertex &p = gTDVertex[a], &q = gTDVertex[b], &r = gTDVertex[c];
+    return double(q.X - p.X) * double(r.Y - p.Y) - double(q.Y - p.Y) * double(r.X - p.X);
+}
+
+// Whether the plan points of `ring` all lie on one line.
+bool collinear(const std::vector<int32_t>& ring)
+{
+    for (std::size_t i = 2; i < ring.size(); ++i)
+        if (planArea2(ring[0], ring[1], ring[i]) != 0)
+            return false;
+    return true;
+}
+
+// Triangles over a ring of top vertices whose plan is convex (a wall's
+// outline with the points where roofs cut its sides): each clipped corner
+// has area, and no run of points is left stranded on a line, so every side
+// edge of the ring is an edge of the cap.
+std::vector<std::array<int32_t, 3>> triangulateTop(std::vector<int32_t> ring, double sense)
+{
+    std::vector<std::array<int32_t, 3>> out;
+    while (ring.size() > 3) {
+        std::size_t best = ring.size();
+        double bestArea = 0;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const int32_t p = ring[(i + ring.size() - 1) % ring.size()], v = ring[i], n = ring[(i + 1) % ring.size()];
+            const double a = planArea2(p, v, n) * sense;
+            if (a <= bestArea)
+                continue;
+            std::vector<int32_t> rest = ring;
+            rest.erase(rest.begin() + std::ptrdiff_t(i));
+            if (collinear(rest))
+                continue;
+            best = i;
+            bestArea = a;
+        }
+        if (best == ring.size())
+            return out;   // nothing left with area
+        const std::size_t i = best;
+        out.push_back({ring[(i + ring.size() - 1) % ring.size()], ring[i], ring[(i + 1) % ring.size()]});
+        ring.erase(ring.begin() + std::ptrdiff_t(i));
+    }
+    if (ring.size() == 3 && planArea2(ring[0], ring[1], ring[2]) * sense > 0)
+        out.push_back({ring[0], ring[1], ring[2]});
+    return out;
+}
+
+// The cap over the side tops `ring`. Where a roof's edge crosses the wall
+// the tops step at the same plan point on both long sides: a vertical face
+// across the wall closes the step and the two parts are capped apart.
+// False when the tops step more often than that.
+bool addTopCap(const std::vector<int32_t>& ring, double sense, const std::function<void(int32_t)>& cap, int16_t map)
+{
+    const auto samePlace = [](int32_t a, int32_t b) {
+        return gTDVertex[a].X == gTDVertex[b].X && gTDVertex[a].Y == gTDVertex[b].Y;
+    };
+    const std::size_t n = ring.size();
+    std::vector<std::size_t> steps;
+    for (std::size_t i = 0; i < n; ++i)
+        if (samePlace(ring[i], ring[(i + 1) % n]))
+            steps.push_back(i);
+    const auto capPart = [&](std::vector<int32_t> part) {
+        for (const auto& t : triangulateTop(std::move(part), sense))
+            cap(addIndexFace(t.data(), 3, map));
+    };
+    if (steps.empty()) {
+        capPart(ring);
+        return true;
+    }
+    if (steps.size() != 2)
+        return false;
+    const std::size_t i = steps[0], j = steps[1];
+    const int32_t a = ring[i], b = ring[(i + 1) % n], c = ring[j], d = ring[(j + 1) % n];
+    if (samePlace(a, c))
+        return false;
+    const int32_t step[4] = {a, b, c, d};
+    cap(addIndexFace(step, 4, map));
+    std::vector<int32_t> upper, lower;
+    for (std::size_t k = (i + 1) % n;; k = (k + 1) % n) {
+        upper.push_back(ring[k]);
+        if (k == j)
+            break;
+    }
+    for (std::size_t k = (j + 1) % n;; k = (k + 1) % n) {
+        lower.push_back(ring[k]);
+        if (k == i)
+            break;
+    }
+    capPart(std::move(upper));
+    capPart(std::move(lower));
+    return true;
+}
+
+} // namespace
+
 void MakeNaikanKabeSolid3D(int16_t storey, int32_t bottom, int32_t top, int16_t map, bool bottomCap)
 {
     const int16_t owner = Make3DModule::GetMarkOwner();
     PointArray O;
     if (!Make3D4Module::CalcWallOutline(storey, owner, O, 0) || O.size() < 4)
         return;
+    // The tops of the sides round the outline, in its order: where a roof
+    // cuts the wall the cap follows them, or the solid would stay open.
+    std::vector<int32_t> tops;
+    bool cut = false;
     for (int16_t i = 0; i < 4; ++i) {
         int32_t b0 = 0, t0 = 0;
         const vb::Array<int32_t> ring = SplitKabeSegment(storey, O[i], O[(i + 1) & 3], bottom, top, b0, t0);
         const int16_t n = int16_t(std::max<int32_t>(ring.ubound(), 0));
         if (n < 3)
             continue;   // a zero-length side gives no face
-        TDModule::ReserveFaces(1);
-        const int32_t f = gTDFaceCount;
-        TDFace& face = gTDFace[f];
-        face.ParentIndex = f;
-        face.NextSub = -1;
-        face.Flags = 0;
-        face.Vertex.redim(n);
-        for (int16_t k = 0; k < n; ++k)
-            face.Vertex[k] = ring[k];
-        face.TextureSp = ring[0];
-        face.TextureEp = ring[1];
-        int16_t m = n;
-        TDModule::CalcFacePlane(face.Vertex, m, face.Plane);
-        face.VertexMax = n;
-        face.Texture = map;
-        TDModule::SetFaceTextureScaleRaw(f, 32768, 32768);
+        // The ring runs along the foot from O[i] to O[i + 1], then back
+        // along the top.
+        for (int16_t k = int16_t(n - 1); k >= 2; --k)
+            if (tops.empty() || tops.back() != ring[k])
+                tops.push_back(ring[k]);
+        for (int16_t k = 2; k < n; ++k)
+            cut = cut || gTDVertex[ring[k]].Height != top;
+        const int32_t f = addIndexFace(&ring[0], n, map);
         TDMarkModule::ApplyFaceMark(owner, 52, Make3DModule::NextMarkSerial(), f);
-        ++gTDFaceCount;
     }
+    while (tops.size() > 1 && tops.front() == tops.back())
+        tops.pop_back();
     vb::Array<TDVertex> cap(3);
     const int32_t h = bottomCap ? bottom : top;
     for (int i = 0; i < 4; ++i)
         cap[i] = {O[i].x, h, O[i].y};
-    const int32_t c = bottomCap ? TDModule::AddQuadFace(cap, 3, 2, 1, 0, map, 0)
-                                : TDModule::AddQuadFace(cap, 0, 1, 2, 3, map, 0);
-    if (c >= 0 && c < gTDFaceCount) {
-        TDModule::SetFaceTextureScaleRaw(c, 32768, 32768);
-        TDMarkModule::ApplyFaceMark(owner, 7, Make3DModule::NextMarkSerial(), c);
+    const auto capFace = [&](int32_t c) {
+        if (c >= 0 && c < gTDFaceCount) {
+            TDModule::SetFaceTextureScaleRaw(c, 32768, 32768);
+            TDMarkModule::ApplyFaceMark(owner, 7, Make3DModule::NextMarkSerial(), c);
+        }
+    };
+    if (bottomCap) {
+        capFace(TDModule::AddQuadFace(cap, 3, 2, 1, 0, map, 0));
+    } else if (!cut) {
+        capFace(TDModule::AddQuadFace(cap, 0, 1, 2, 3, map, 0));
+    } else {
+        const double sense = CommonETCModule::PolygonArea2(O, 4) >= 0 ? 1.0 : -1.0;
+        addTopCap(tops, sense, capFace, map);
     }
     const PlanPoint m12 = CommonModule::Midpoint(O[1], O[2]), m30 = CommonModule::Midpoint(O[3], O[0]);
     const PlanPoint pieces[6][2] = {{O[0], O[1]}, {O[2], O[3]}, {O[1], m12}, {m12, O[2]}, {O[3], m30}, {m30, O[0]}};
@@ -179,8 +309,10 @@ void MakeNaikan3D(TDClass* driver)
             MakeRoomShell3D(n, s, region);
         });
         // A wall whose middle lies on the perimeter line is an outer wall:
-        // the exterior build made it, so its middle must lie inside.
-        A = GaisyuModule::CreateStoreyPerimeterRgn(s, -1);
+        // the exterior build made it, so its middle must lie inside the
+        // perimeter drawn 1 mm in (a negative distance draws it out, as the
+        // room shells' region above is).
+        A = GaisyuModule::CreateStoreyPerimeterRgn(s, 1);
         B = GaisyuModule::CreateStoreyRoomsRgn(s, int16_t(-half));
         ForEachOnList(int16_t(s + 6), [&](int16_t n) {
             Make3DModule::SetMarkOwner(n, 0);

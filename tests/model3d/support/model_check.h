@@ -133,7 +133,8 @@ inline std::vector<Problem> CheckFaces(int32_t first, int32_t end)
 // lying on it, each directed edge is met by an opposite one, except (with
 // allowOpenLoop) the edges of one closed loop (a top left out); the volume,
 // the open loop closed by a fan, is positive (outward windings).
-inline std::vector<Problem> CheckClosedSolid(const std::vector<int32_t>& faces, bool allowOpenLoop)
+inline std::vector<Problem> CheckClosedSolid(const std::vector<int32_t>& faces, bool allowOpenLoop,
+                                             std::vector<detail::P>* openLoop = nullptr)
 {
     using namespace detail;
     std::vector<Problem> out;
@@ -225,6 +226,8 @@ inline std::vector<Problem> CheckClosedSolid(const std::vector<int32_t>& faces, 
     // positive volume in this (x, height, y) frame.
     if (!(volume6 > 0))
         out.push_back({tag, "volume not positive: the faces wind inwards"});
+    if (openLoop)
+        *openLoop = loop;
     return out;
 }
 
