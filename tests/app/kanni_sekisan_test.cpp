@@ -69,6 +69,7 @@ TEST_F(KanniSekisanTest, CancelInTheAreaBasisKeepsTheFixedFlagsAndShowsNoEstimat
 {
     gGaiyou.Text[6] = QStringLiteral("125.40");
     gGaiyou.Text[10] = QStringLiteral("0.00");
+    gAreaFixed[0] = -1;   // fixed in an earlier area basis
     bool seen = false;
     whenShown<MensekiForm>([&](MensekiForm& m) {
         seen = true;
@@ -81,7 +82,7 @@ TEST_F(KanniSekisanTest, CancelInTheAreaBasisKeepsTheFixedFlagsAndShowsNoEstimat
     });
     clickKey();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(gAreaFixed, (std::array<int16_t, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(gAreaFixed, (std::array<int16_t, 5>{-1, 0, 0, 0, 0}));
     EXPECT_EQ(KanniForm::existing(), nullptr);
     EXPECT_EQ(MensekiForm::existing(), nullptr);
     EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("0.00"));
@@ -95,6 +96,7 @@ TEST_F(KanniSekisanTest, ContinueFixesTheCheckedAreasComputesTheDrawnRoomsAndSho
     gGaiyou.Text[6] = QStringLiteral("125.40");
     bool estimate = false;
     whenShown<MensekiForm>([&](MensekiForm& m) {
+        clickBox(m.Check1(0));   // the typed 建築面積 fixed
         clickBox(m.Check1(3));   // 床面積2F fixed as "0.00"
         whenShown<KanniForm>([&](KanniForm& k) {
             estimate = true;
@@ -123,6 +125,58 @@ TEST_F(KanniSekisanTest, ContinueFixesTheCheckedAreasComputesTheDrawnRoomsAndSho
     EXPECT_EQ(KanniForm::existing(), nullptr);
     EXPECT_EQ(MensekiForm::existing(), nullptr);
     EXPECT_TRUE(form->SSPanelTop->isEnabled());
+}
+
+// The areas an estimate wrote are not fixed in the next one: the area basis
+// opens with the boxes as the user left them, so the next estimate follows
+// the drawing as it is then; a box the user ticks stays ticked.
+TEST_F(KanniSekisanTest, TheNextEstimateFollowsTheChangedDrawingAndKeepsOnlyWhatTheUserFixed)
+{
+    drawRoom(QStringLiteral("洋室"), {0, 0}, {3640, 3640});
+    clickToolKey("kSelect");
+    // Each run: the boxes as the area basis opens, then the other floor
+    // area the estimate shows.
+    const auto estimate = [&](std::array<int, 5>& boxes, QString& other, int tick) {
+        whenShown<MensekiForm>([&](MensekiForm& m) {
+            for (int r = 0; r < 5; ++r)
+                boxes[std::size_t(r)] = m.Check1(r).Value();
+            if (tick >= 0)
+                clickBox(m.Check1(tick));
+            whenShown<KanniForm>([&](KanniForm& k) {
+                other = k.ValuePanel[1]->Caption();
+                EXPECT_USER_CLICK(&k.Command1(1));
+            });
+            EXPECT_USER_CLICK(&m.Command1(0));
+        });
+        clickKey();
+    };
+    std::array<int, 5> boxes{};
+    QString other;
+    estimate(boxes, other, -1);
+    EXPECT_EQ(boxes, (std::array<int, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(other, QStringLiteral("4.01坪"));   // 13.2496 m²
+    EXPECT_EQ(gGaiyou.Text[7], QStringLiteral("13.24"));
+
+    // A second room: 19.8744 m², 6.01 坪. 建築面積 is fixed this time, at
+    // what the outline holds.
+    drawRoom(QStringLiteral("洋室"), {3640, 0}, {5460, 3640});
+    clickToolKey("kSelect");
+    estimate(boxes, other, 0);
+    EXPECT_EQ(boxes, (std::array<int, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(other, QStringLiteral("6.01坪"));
+    EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("19.87"));
+    EXPECT_EQ(gGaiyou.Text[7], QStringLiteral("19.87"));
+    EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("13.24"));
+    EXPECT_EQ(gAreaFixed, (std::array<int16_t, 5>{-1, 0, 0, 0, 0}));
+
+    // A third room: the floor areas follow, the fixed building area stays.
+    drawRoom(QStringLiteral("洋室"), {0, 3640}, {1820, 5460});
+    clickToolKey("kSelect");
+    estimate(boxes, other, -1);
+    EXPECT_EQ(boxes, (std::array<int, 5>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(other, QStringLiteral("7.01坪"));   // 23.1868 m²
+    EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("23.18"));
+    EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("13.24"));
 }
 
 // A storey in two buildings: a 洋室 house and a detached 2-mat 和室. Both

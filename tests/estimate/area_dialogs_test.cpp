@@ -107,16 +107,19 @@ protected:
     std::unique_ptr<platform::ScopedUiHandler> scoped;
 };
 
-TEST_F(AreaDialogsTest, AreaBasisShowsTheOutlineTextsAndChecksTheNonzeroOnes)
+// The boxes show the fixed flags, not whether an area has a value: a
+// nonzero area the last computation wrote is not fixed by opening the dialog.
+TEST_F(AreaDialogsTest, AreaBasisShowsTheOutlineTextsAndChecksTheFixedOnes)
 {
     const char* texts[5] = {"125.40", "abc", "3.5", "", "0.00"};
     for (int r = 0; r < 5; ++r)
         gGaiyou.Text[std::size_t(6 + r)] = QString::fromUtf8(texts[r]);
+    gAreaFixed = {0, -1, 0, 0, -1};
     MensekiForm& f = MensekiForm::instance();
     f.show();
     EXPECT_EQ(f.Caption(), QStringLiteral("面積根拠確認"));
     EXPECT_FALSE(f.OK());
-    const int checked[5] = {1, 0, 1, 0, 0};
+    const int checked[5] = {0, 1, 0, 0, 1};
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(f.GaiyoText(6 + r).Text(), QString::fromUtf8(texts[r])) << r;
         EXPECT_EQ(f.Check1(r).Value(), checked[r]) << r;

@@ -77,10 +77,13 @@ MensekiForm::MensekiForm()
 void MensekiForm::OnFormLoad()
 {
     ok_ = false;
+    // A box shows whether the user has fixed its area, not whether the area
+    // has a value: the areas the last computation wrote are not zero either,
+    // and ticking them would keep them through every later change of the
+    // drawing.
     for (int r = 0; r < 5; ++r) {
-        const QString& text = gGaiyou.Text[std::size_t(kFirstText + r)];
-        GaiyoText(kFirstText + r).setText(text);
-        Check1(r).setValue(RoomModule::ToSingleOrZero(text) != 0 ? platform::vbChecked : platform::vbUnchecked);
+        GaiyoText(kFirstText + r).setText(gGaiyou.Text[std::size_t(kFirstText + r)]);
+        Check1(r).setValue(gAreaFixed[std::size_t(r)] != 0 ? platform::vbChecked : platform::vbUnchecked);
     }
     centerOnScreen();
 }

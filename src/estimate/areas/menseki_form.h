@@ -1,8 +1,9 @@
 #pragma once
 // The area basis "面積根拠確認": the building, total and storey floor areas
-// as the design outline holds them, each with a 固定 check box. 続ける stores
-// the boxes as the fixed flags the area table honours; the numbers are only
-// shown (a typed number would be stored nowhere).
+// as the design outline holds them, each with a 固定 check box that shows
+// the fixed flag as the user last left it. 続ける stores the boxes as the
+// fixed flags the area table honours; the numbers are only shown (a typed
+// number would be stored nowhere).
 #include <array>
 
 #include "platform/ui/control_array.h"
