@@ -3,12 +3,15 @@
 // room palette.
 #include <functional>
 
+#include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 #include "app/palettes/room_palette.h"
 #include "estimate/areas/area_table.h"
 #include "estimate/areas/kanni_form.h"
 #include "estimate/areas/menseki_form.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
 #include "plan/derived/rebuild.h"
 #include "plan/editing/palette_fixture.h"
 #include "program/change_stamps.h"
@@ -225,6 +228,91 @@ TEST_F(KanniSekisanTest, DetachedTatamiRoomCountsOnceAndTheRewrittenAreasMarkThe
         EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("16.56"));
         EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
     }
+}
+
+// A storey of four loops and a courtyard: a house of four rooms round a
+// 1.82 m square courtyard in a 5.46 m square (29.8116 - 3.3124 = 26.4992 m²)
+// and three separate buildings of 2.73 x 2.73, 1.82 x 1.82 and 2.73 x 1.82 m
+// (7.4529 + 3.3124 + 4.9686 m²): 42.2331 m² in all, drawn with the room
+// palette. The simple estimate and the design outline's 図面参照 show it,
+// and so does the drawing saved and opened again.
+TEST_F(KanniSekisanTest, SeparateBuildingsAndACourtyardHouseShowTheirAreasBeforeAndAfterSaveAndOpen)
+{
+    setPlanServices(nullptr);   // the real drawing file
+    vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("KanniTanni"),
+                    QStringLiteral("1"));   // the estimate in ㎡
+    const struct {
+        PlanPoint a, b;
+    } rooms[] = {
+        {{0, 0}, {5460, 1820}},    {{0, 3640}, {5460, 5460}},   {{0, 1820}, {1820, 3640}},
+        {{3640, 1820}, {5460, 3640}}, {{6370, 0}, {9100, 2730}}, {{6370, 3640}, {8190, 5460}},
+        {{910, 6370}, {3640, 8190}},
+    };
+    for (const auto& r : rooms)
+        drawRoom(QStringLiteral("洋室"), r.a, r.b);
+    clickToolKey("kSelect");
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), std::size(rooms));
+
+    const auto estimate = [&] {
+        QString other;
+        whenShown<MensekiForm>([&](MensekiForm& m) {
+            whenShown<KanniForm>([&](KanniForm& k) {
+                other = k.ValuePanel[1]->Caption();
+                EXPECT_USER_CLICK(&k.Command1(1));
+            });
+            EXPECT_USER_CLICK(&m.Command1(0));
+        });
+        clickKey();
+        return other;
+    };
+    // The design outline's building, total and storey-1 areas, as it opens
+    // and after 図面参照; OK keeps them.
+    const auto outline = [&](QStringList& before, QStringList& after) {
+        whenShown<SekkeiGaiyoForm>([&](SekkeiGaiyoForm& g) {
+            QApplication::setActiveWindow(&g);
+            for (int i : {6, 7, 8})
+                before << g.gaiyoText(i).Text();
+            EXPECT_USER_CLICK(g.Command2);
+            for (int i : {6, 7, 8})
+                after << g.gaiyoText(i).Text();
+            EXPECT_USER_CLICK(&g.Command1(0));
+        });
+        clickToolKey("kGaiyou");
+        EXPECT_EQ(SekkeiGaiyoForm::existing(), nullptr);
+    };
+    const QStringList areas{QStringLiteral("42.23"), QStringLiteral("42.23"), QStringLiteral("42.23")};
+
+    EXPECT_EQ(estimate(), QStringLiteral("42.23㎡"));
+    QStringList before, after;
+    outline(before, after);
+    EXPECT_EQ(before, areas);
+    EXPECT_EQ(after, areas);
+
+    const QString file = dir.filePath(QStringLiteral("中庭の家.qsz"));
+    ui->pushFileAnswer({true, file, {}, 1});
+    chooseItem("mnuFileSaveAs");
+    ASSERT_TRUE(QFile::exists(file));
+    // Another room, then the saved drawing opened again without saving it.
+    drawRoom(QStringLiteral("洋室"), {4550, 6370}, {5460, 7280});
+    clickToolKey("kSelect");
+    EXPECT_EQ(estimate(), QStringLiteral("43.06㎡"));
+    ui->pushMsgBoxAnswer(vb::vbNo);
+    ui->pushFileAnswer({true, file, {}, 1});
+    chooseItem("mnuOpenFile");
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1) << "the save question";
+    ASSERT_EQ(form->fileName, file);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), std::size(rooms));
+
+    before.clear();
+    after.clear();
+    outline(before, after);
+    EXPECT_EQ(before, areas) << "as saved";
+    EXPECT_EQ(after, areas) << "from the opened drawing";
+    EXPECT_EQ(estimate(), QStringLiteral("42.23㎡"));
+    EXPECT_EQ(gGaiyou.Text[7], QStringLiteral("42.23"));
+    EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("42.23"));
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1)
+        << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

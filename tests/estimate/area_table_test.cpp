@@ -66,6 +66,13 @@ struct AreaCase {
 TEST_F(AreaTableTest, EntriesAndTextsOfSmallDrawings)
 {
     const auto walledRoom = [] { room(1, 0, 0, 3640, 3640, kRoom); };
+    // Four rooms round a 1.82 m square courtyard in a 5.46 m square.
+    const auto courtyardHouse = [] {
+        room(1, 0, 0, 5460, 1820, kRoom);
+        room(1, 0, 3640, 5460, 5460, kRoom);
+        room(1, 0, 1820, 1820, 3640, kRoom);
+        room(1, 3640, 1820, 5460, 3640, kRoom);
+    };
     const std::vector<AreaCase> cases = {
         {"empty drawing",
          [] {
@@ -208,15 +215,9 @@ TEST_F(AreaTableTest, EntriesAndTextsOfSmallDrawings)
          false,
          {{6, "43.06"}, {7, "43.06"}, {8, "43.06"}},
          {{0, "43.06"}}},
-        // Four rooms round a 1.82 m square courtyard in a 5.46 m square: the
-        // courtyard is no floor (29.8116 - 3.3124 m²).
+        // The courtyard is no floor (29.8116 - 3.3124 m²).
         {"rooms round a courtyard",
-         [] {
-             room(1, 0, 0, 5460, 1820, kRoom);
-             room(1, 0, 3640, 5460, 5460, kRoom);
-             room(1, 0, 1820, 1820, 3640, kRoom);
-             room(1, 3640, 1820, 5460, 3640, kRoom);
-         },
+         courtyardHouse,
          {{0, 26.4992},
           {42, 26.4992},
           {43, 26.4992},
@@ -228,6 +229,31 @@ TEST_F(AreaTableTest, EntriesAndTextsOfSmallDrawings)
          false,
          {{6, "26.49"}, {7, "26.49"}, {8, "26.49"}},
          {{0, "26.49"}}},
+        // Three separate buildings on storey 2, none in line with another:
+        // 3.64 x 2.73, 1.82 x 1.82 and 2.73 x 1.82 m (9.9372 + 3.3124 +
+        // 4.9686 m²).
+        {"three separate buildings",
+         [] {
+             room(2, 0, 0, 3640, 2730, kRoom);
+             room(2, 5460, 910, 7280, 2730, kRoom);
+             room(2, 910, 4550, 3640, 6370, kRoom);
+         },
+         {{1, 18.2182}, {42, 18.2182}, {43, 0}, {117, 18.2182}},
+         true,
+         {{9, "18.21"}, {7, "18.21"}, {8, "0.00"}, {6, "0.00"}},
+         {{0, "18.21"}}},
+        // Two buildings and the courtyard house above, four loops: 9.9372 +
+        // 7.4529 + 26.4992 m².
+        {"two buildings and a courtyard house",
+         [&] {
+             courtyardHouse();
+             room(1, 7280, 910, 10920, 3640, kRoom);
+             room(1, 1820, 7280, 4550, 10010, kRoom);
+         },
+         {{0, 43.8893}, {42, 43.8893}, {43, 43.8893}, {116, 43.8893}},
+         true,
+         {{8, "43.88"}, {7, "43.88"}, {6, "43.88"}},
+         {{0, "43.88"}}},
         {"tatami room without a module",
          [] { rec(room(1, 0, 0, 3640, 2730, kTatami)).Module = 0; },
          {{137, 9.9372}, {155, 0}, {172, 1}},

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "plan/derived/rebuild.h"
-#include "plan/geometry/plan_geometry.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
@@ -44,11 +44,16 @@ constexpr uint32_t kPerimeterColour = 0xFF00FF;
 QString areaText(double v) { return vb::Format(v, QStringLiteral("0.00")); }
 QString areaText(float v) { return vb::Format(v, QStringLiteral("0.00")); }
 
+std::span<const PlanPoint> pointsOf(const DrawNode& d)
+{
+    return {d.Points.data(), std::size_t(std::clamp<int32_t>(d.PointCount, 0, int32_t(d.Points.size())))};
+}
+
 void debugDraw(const DrawNode& d, uint32_t colour)
 {
-    const std::size_t n = std::size_t(std::clamp<int32_t>(d.PointCount, 0, int32_t(d.Points.size())));
+    const std::span<const PlanPoint> pts = pointsOf(d);
     platform::PictureBox* canvas = nullptr;
-    GaisyuModule::DebugDrawPolygon(std::span<const PlanPoint>(d.Points.data(), n), int16_t(n), colour, canvas, -1);
+    GaisyuModule::DebugDrawPolygon(pts, int16_t(pts.size()), colour, canvas, -1);
 }
 
 // The room nodes of a storey's list (1-3) with their records.
@@ -188,13 +193,14 @@ void FillAreaTable()
         });
     }
 
-    // F2: the storey perimeters.
+    // F2: the storey perimeters, loop by loop (separate buildings add up, a
+    // courtyard is taken off).
     for (int s = 0; s < 3; ++s) {
         ForEachOnList(int16_t(s + 7), [&](int16_t n) {
             const DrawNode& d = gDrawNode[n];
             if (!IsKindOf(d, ObjKind::Gaisyu))
                 return;
-            t[std::size_t(s)] += std::fabs(CommonETCModule::PolygonArea2(d.Points, d.PointCount)) / 2;
+            t[std::size_t(s)] += std::fabs(OutlineLoops::LoopsArea2(pointsOf(d))) / 2;
             debugDraw(d, kPerimeterColour);
         });
     }

@@ -1,5 +1,6 @@
 #include "plan/dispatch/paste_refit.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "estimate/rooms/room_module.h"
 #include "plan/commands/plan_host.h"
 #include "plan/draw/plan_draw_points.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/duplicate.h"
 #include "plan/model/edge_finders.h"
@@ -194,7 +196,10 @@ double GetObjectArea(int16_t node)
         swap01(d);
         return 0;
     }
-    const double a = CommonETCModule::PolygonArea2(d.Points, d.PointCount);
+    // A storey perimeter holds several loops in one list: their own areas
+    // decide, not the steps between them.
+    const double a = OutlineLoops::LoopsArea2(
+        {d.Points.data(), std::size_t(std::clamp<int32_t>(d.PointCount, 0, int32_t(d.Points.size())))});
     if (a < 0)
         ReversePoints(d.Points, d.PointCount);
     return a;

@@ -81,4 +81,12 @@ double Area2(std::span<const PlanPoint> loop)
     return s;
 }
 
+double LoopsArea2(std::span<const PlanPoint> pts)
+{
+    double s = 0;
+    for (const auto& loop : Split(pts))
+        s += Area2(loop);
+    return s;
+}
+
 } // namespace OutlineLoops

@@ -3,8 +3,9 @@
 // perimeter of a storey with separate buildings or a courtyard). Each loop of
 // such a list ends by repeating its first point; a list holding one loop keeps
 // it bare. The steps from one loop's start to the next and back to the first
-// then run both ways, so shoelace sums and polygon fills of the whole list
-// already give the loops' union less the holes.
+// are no sides: with three loops or more they close a polygon of their own
+// through the loops' first points, so a shoelace sum or a fill of the whole
+// list is wrong. Areas go through LoopsArea2, sides through ForEachSide.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -32,6 +33,11 @@ std::vector<PlanPoint> Join(const std::vector<std::vector<PlanPoint>>& loops);
 // Twice the signed area of one closed loop (positive in the plan's standard
 // orientation, y down: clockwise on the screen).
 double Area2(std::span<const PlanPoint> loop);
+
+// Twice the signed area of every loop of a list, summed (a bare list is one
+// loop): separate buildings add up and a courtyard, running the other way,
+// is taken off. Its magnitude over 2 is the area the outline encloses.
+double LoopsArea2(std::span<const PlanPoint> pts);
 
 // Calls fn(a, b) for every side of every loop (no step between loops).
 template <typename Fn>

@@ -6,7 +6,7 @@
 
 #include "plan/polygons/edge_list.h"
 #include "plan/polygons/polygon_debug_switch.h"
-#include "plan/geometry/polygon_math.h"
+#include "plan/geometry/outline_loops.h"
 #include "program/program_globals.h"
 #include "platform/draw/picturebox.h"
 
@@ -42,7 +42,8 @@ void DebugDrawPolygon(std::span<const PlanPoint> P, int16_t n16, uint32_t& colou
     const int n = int(std::min<std::size_t>(std::size_t(n16), P.size()));
     if (n == 0)
         return;
-    if (GaisyuMath::PolygonArea2(P.data(), n) < 0)
+    // A storey perimeter holds its loops in one list: its orientation is theirs.
+    if (OutlineLoops::LoopsArea2(P.first(std::size_t(n))) < 0)
         colour ^= 0xFFFFFFu;
     if (!defaultCanvas(canvas))
         return;

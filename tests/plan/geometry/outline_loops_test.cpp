@@ -58,3 +58,30 @@ TEST(OutlineLoops, ABareLoopTouchingItsFirstPointIsOneLoop)
         EXPECT_FALSE(b);
     EXPECT_TRUE(split({}).empty());
 }
+
+// The area of a list of loops is the loops' own, summed: the steps between
+// the loops' first points are no sides. From three loops on they close a
+// polygon of their own, here the triangle (0,0) (20,5) (3,30) of twice the
+// area 585, which a shoelace over the whole list adds.
+TEST(OutlineLoops, LoopsAreaAddsBuildingsAndTakesCourtyardsOff)
+{
+    const Poly a = rect(0, 0, 10, 10), b = rect(20, 5, 26, 9), c = rect(3, 30, 8, 32);
+    const Poly hole{{2, 2}, {2, 4}, {4, 4}, {4, 2}};
+    const struct {
+        const char* what;
+        std::vector<Poly> loops;
+        double area2;
+    } cases[] = {
+        {"one bare loop", {a}, 200},
+        {"a courtyard", {a, hole}, 192},
+        {"two buildings", {a, b}, 248},
+        {"three buildings", {a, b, c}, 268},
+        {"three buildings, one round a courtyard", {a, hole, b, c}, 260},
+        {"the courtyard last", {b, c, a, hole}, 260},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(OutlineLoops::LoopsArea2(OutlineLoops::Join(k.loops)), k.area2);
+    }
+    EXPECT_EQ(OutlineLoops::LoopsArea2({}), 0);
+}

@@ -7,6 +7,7 @@
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/dispatch/paste_refit.h"
+#include "plan/geometry/outline_loops.h"
 #include "model3d/store/face_marks.h"
 #include "platform/draw/picturebox.h"
 
@@ -84,6 +85,26 @@ TEST_F(PasteRefitTest, DuplicatePointOrderByKind)
         EXPECT_EQ(points(copy), want) << "kind " << k.kind << " code " << k.code;
         EXPECT_EQ(points(src), k.in);
     }
+}
+
+// Three buildings of a storey in one perimeter, joined in an order whose
+// steps between the loops' first points run round a triangle against the
+// loops' own way, and far larger: a mirror turns every loop, and every loop
+// is put back the standard way round.
+TEST_F(PasteRefitTest, AMirroredStoreyPerimeterKeepsEachOfItsLoopsTheStandardWayRound)
+{
+    const auto box = [](int32_t x, int32_t y) {
+        return std::vector<PlanPoint>{{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x, y + 1000}};
+    };
+    const std::vector<PlanPoint> joined =
+        OutlineLoops::Join({box(0, 0), box(3000, 30000), box(20000, 5000)});
+    const int16_t perimeter = shape(7, ObjKind::Gaisyu, 0, joined);
+    FitObjectAfterPaste(perimeter, mirrorX());
+    const std::vector<PlanPoint> mirrored = points(perimeter);
+    const auto loops = OutlineLoops::Split(mirrored);
+    ASSERT_EQ(loops.size(), 3u);
+    for (const auto& loop : loops)
+        EXPECT_EQ(OutlineLoops::Area2(loop), 2'000'000);
 }
 
 TEST_F(PasteRefitTest, MirrorTurnsFittingsAndStairs)
