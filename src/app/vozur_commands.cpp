@@ -207,7 +207,9 @@ int32_t VozurForm::CmdFileSaveAs()
     dlg.Filter = kDrawingFilter;
     dlg.InitDir = FileDialogFolder();
     dlg.FileName = fileName.isEmpty() ? QString() : SuggestedSaveName(fileName);
-    // No default extension: a name typed without one is used as typed.
+    // A name typed without the drawing extension gets it: 開く lists only
+    // ".qsz" files, and a drawing saved under another name would be lost to it.
+    dlg.DefaultExt = QStringLiteral("qsz");
     dlg.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY | platform::OFN_PATHMUSTEXIST;
     if (!dlg.ShowSave() || dlg.FileName.isEmpty())
         return vb::ErrCancel;

@@ -3,13 +3,20 @@
 // by the recording handler; what counts is the file left on disk.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "support/data_copy.h"
@@ -543,7 +550,7 @@ TEST_F(FileCommandsTest, SaveDialogsSuggestTheNameWithoutItsDrawingExtension)
         EXPECT_EQ(d.fileName, QString::fromUtf8(c.suggested));
         EXPECT_EQ(d.filter, QStringLiteral("図面データ (*.qsz)|*.qsz"));
         EXPECT_EQ(d.flags, 0x806u);
-        EXPECT_TRUE(d.defaultExt.isEmpty());
+        EXPECT_EQ(d.defaultExt, QStringLiteral("qsz"));
         // Cancelled: the drawing keeps its name.
         EXPECT_EQ(f->fileName, QString::fromUtf8(c.current));
     }
@@ -563,19 +570,19 @@ TEST_F(FileCommandsTest, SaveDialogsSuggestTheNameWithoutItsDrawingExtension)
     }
 }
 
-TEST_F(FileCommandsTest, SaveAsWritesTheTypedNameAsTypedAndShowsIt)
+TEST_F(FileCommandsTest, SaveAsWritesTheChosenNameAndShowsIt)
 {
     VozurForm* f = start(QString());
     ASSERT_NE(f, nullptr);
     f->curCmd = 1;
     f->cmdStep = 1;
-    ui->pushFileAnswer({true, path(QStringLiteral("plan")), {}, 1});
+    ui->pushFileAnswer({true, path(QStringLiteral("plan.qsz")), {}, 1});
     choose(f, "mnuFileSaveAs");
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("plan")});
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan"));
-    EXPECT_EQ(f->fileName, path(QStringLiteral("plan")));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("plan.qsz")});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan.qsz"));
+    EXPECT_EQ(f->fileName, path(QStringLiteral("plan.qsz")));
     EXPECT_EQ(f->cmdStep, 0);   // the running command ended
-    EXPECT_EQ(versionOf(slurp(path(QStringLiteral("plan")))), 36);
+    EXPECT_EQ(versionOf(slurp(path(QStringLiteral("plan.qsz")))), 36);
 
     // Save goes to that name without a dialog; the brand-marked save writes
     // a copy and the drawing keeps its name.
@@ -585,8 +592,116 @@ TEST_F(FileCommandsTest, SaveAsWritesTheTypedNameAsTypedAndShowsIt)
     ui->pushFileAnswer({true, path(QStringLiteral("plan.orva.qsz")), {}, 1});
     f->SaveAsOrvaFile();
     EXPECT_EQ(slurp(path(QStringLiteral("plan.orva.qsz"))).isEmpty(), false);
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan"));
-    EXPECT_EQ(f->fileName, path(QStringLiteral("plan")));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - plan.qsz"));
+    EXPECT_EQ(f->fileName, path(QStringLiteral("plan.qsz")));
+}
+
+namespace {
+
+// The file dialogs shown for real, typed into by the test as a user types;
+// every call recorded as before.
+class RealFileDialogs : public platform::RecordingUiHandler {
+public:
+    RealFileDialogs() { gui.showHeadless = true; }
+    platform::FileDialogResult fileDialog(const platform::FileDialogRequest& req) override
+    {
+        RecordingUiHandler::fileDialog(req);
+        return gui.fileDialog(req);
+    }
+    platform::GuiUiHandler gui;
+};
+
+// Acts on the next modal file dialog once it shows.
+void inFileDialog(std::function<void(QFileDialog&)> act, int tries = 500)
+{
+    QTimer::singleShot(10, [act, tries] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            return act(*d);
+        if (tries > 0)
+            return inFileDialog(act, tries - 1);
+        ADD_FAILURE() << "no file dialog";
+    });
+}
+
+// Types a name into the dialog's name box, key by key, and presses Return.
+void typeName(QFileDialog& d, const QString& name)
+{
+    auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_USER_CLICK(edit);
+    edit->selectAll();
+    for (const QChar c : name)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(edit->text(), name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The names the dialog's list shows, once its folder has been read.
+QStringList listed(QFileDialog& d, const QStringList& awaited)
+{
+    auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
+    EXPECT_NE(view, nullptr);
+    QStringList names;
+    if (!view)
+        return names;
+    QTest::qWaitFor([&] {
+        names.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            names << view->model()->index(r, 0, root).data().toString();
+        for (const QString& a : awaited)
+            if (!names.contains(a))
+                return false;
+        return true;
+    });
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// 名前を付けて保存 as the user meets it: a name typed without the drawing
+// extension is saved with it, so that 開く lists the drawing and opens it.
+TEST_F(FileCommandsTest, SaveAsGivesATypedNameTheDrawingExtensionAndOpenListsIt)
+{
+    // A plan window of an earlier test still waiting to be deleted goes now,
+    // not in the file dialog's own event loop with the dialog as its child.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString house = writeHouse(QStringLiteral("house.qsz"), 2);
+    VozurForm* f = start(house);
+    ASSERT_NE(f, nullptr);
+    QApplication::setActiveWindow(f);
+    scoped.reset();
+    ui = std::make_shared<RealFileDialogs>();
+    scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {{"新しい案", "新しい案.qsz"}, {"第2案.v2", "第2案.v2.qsz"}, {"第3案.qsz", "第3案.qsz"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        inFileDialog([&](QFileDialog& d) { typeName(d, QString::fromUtf8(c.typed)); });
+        choose(f, "mnuFileSaveAs");
+        EXPECT_EQ(f->fileName, path(QString::fromUtf8(c.saved)));
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("ドミラ2010 - ") + QString::fromUtf8(c.saved));
+        EXPECT_EQ(versionOf(slurp(path(QString::fromUtf8(c.saved)))), 36);
+    }
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("house.qsz"), QStringLiteral("新しい案.qsz"),
+                                            QStringLiteral("第2案.v2.qsz"), QStringLiteral("第3案.qsz")}));
+
+    // 開く lists every one of them; the typed name opens it.
+    QStringList shown;
+    inFileDialog([&](QFileDialog& d) {
+        shown = listed(d, {QStringLiteral("第2案.v2.qsz")});
+        typeName(d, QStringLiteral("第2案.v2.qsz"));
+    });
+    choose(f, "mnuOpenFile");
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("house.qsz"), QStringLiteral("新しい案.qsz"),
+                                  QStringLiteral("第2案.v2.qsz"), QStringLiteral("第3案.qsz")}));
+    EXPECT_EQ(f->fileName, path(QStringLiteral("第2案.v2.qsz")));
+    EXPECT_EQ(gGaiyou.Text[0], QStringLiteral("山田邸"));
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char('|')).toStdString();
 }
 
 // The drawing takes the new name only once the file is written: a save as

@@ -251,6 +251,19 @@ void saveLater(int typeSteps, const QString& name, QString* question)
         QTest::keyClick(edit, Qt::Key_Return);
     });
 }
+
+// A save dialog into a folder, asking before it overwrites.
+FileDialogRequest saveInto(const QString& folder, const QString& filter, int filterIndex, const QString& defaultExt)
+{
+    FileDialogRequest req;
+    req.save = true;
+    req.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    req.filter = filter;
+    req.filterIndex = filterIndex;
+    req.initDir = folder;
+    req.defaultExt = defaultExt;
+    return req;
+}
 } // namespace
 
 TEST(SysUiHooks, SaveDialogGivesABareNameTheChosenTypesExtension)
@@ -259,13 +272,9 @@ TEST(SysUiHooks, SaveDialogGivesABareNameTheChosenTypesExtension)
     ASSERT_TRUE(dir.isValid());
     GuiUiHandler gui;
     gui.showHeadless = true;
-    FileDialogRequest req;
-    req.save = true;
-    req.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
-    req.filter = QStringLiteral("ビットマップ (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|すべて|*.*");
-    req.filterIndex = 2;
-    req.initDir = dir.path();
-    req.defaultExt = QStringLiteral("jpg");
+    FileDialogRequest req = saveInto(
+        dir.path(), QStringLiteral("ビットマップ (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|すべて|*.*"), 2,
+        QStringLiteral("jpg"));
     struct Case { int typeSteps; const char* typed; const char* saved; int filterIndex; };
     const Case cases[] = {
         {0, "パース", "パース.jpg", 2},
@@ -299,4 +308,42 @@ TEST(SysUiHooks, SaveDialogGivesABareNameTheChosenTypesExtension)
     const FileDialogResult bare = gui.fileDialog(req);
     ASSERT_TRUE(bare.accepted);
     EXPECT_EQ(bare.fileName, dir.filePath(QStringLiteral("そのまま")));
+}
+
+// A dialog of one type only: a name whose extension is not that type's gets
+// it after the name as typed, or the file would never be listed by an open
+// dialog of the type; the overwrite question asks about that name.
+TEST(SysUiHooks, SaveDialogOfOneTypeGivesEveryOtherNameThatTypesExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    GuiUiHandler gui;
+    gui.showHeadless = true;
+    const FileDialogRequest req =
+        saveInto(dir.path(), QStringLiteral("図面データ (*.qsz)|*.qsz"), 1, QStringLiteral("qsz"));
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"新しい案", "新しい案.qsz"},
+        {"第2案.v2", "第2案.v2.qsz"},
+        {"山田邸.", "山田邸.qsz"},
+        {"大文字.QSZ", "大文字.QSZ"},
+        {"案.qsz", "案.qsz"},
+    };
+    for (const auto& c : cases) {
+        QString question;
+        saveLater(0, QString::fromUtf8(c.typed), &question);
+        const FileDialogResult r = gui.fileDialog(req);
+        ASSERT_TRUE(r.accepted) << c.typed;
+        EXPECT_EQ(r.fileName, dir.filePath(QString::fromUtf8(c.saved))) << c.typed;
+        EXPECT_TRUE(question.isEmpty()) << c.typed;
+    }
+    QFile existing(dir.filePath(QStringLiteral("第3案.v3.qsz")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QString question;
+    saveLater(0, QStringLiteral("第3案.v3"), &question);
+    EXPECT_FALSE(gui.fileDialog(req).accepted);
+    EXPECT_TRUE(question.contains(QStringLiteral("第3案.v3.qsz"))) << question.toStdString();
 }

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -186,11 +188,21 @@ QString firstExtension(const QString& nameFilter)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// The patterns of a Qt name filter: "JPEG (*.jpg *.jpeg)" gives both.
+QStringList filterPatterns(const QString& nameFilter)
+{
+    static const QRegularExpression inBrackets(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    const QRegularExpressionMatch m = inBrackets.match(nameFilter);
+    return (m.hasMatch() ? m.captured(1) : nameFilter).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 // With a default extension, a name typed without one takes the extension of
 // the file type chosen at the moment of saving (the default only where that
-// type has none), so the name says what the file holds. The suffix is set
-// before the dialog checks for an existing file: the overwrite question asks
-// about the name that is really written.
+// type has none), so the name says what the file holds; so does a name whose
+// extension is none of the dialog's types (a dot inside a name, "第2案.v2"),
+// which the dialog's own types would never list. The suffix is set before the
+// dialog checks for an existing file: the overwrite question asks about the
+// name that is really written.
 class FileDialog : public QFileDialog {
 public:
     FileDialog(QWidget* parent, const QString& title, QString defaultExt)
@@ -201,6 +213,7 @@ public:
     void accept() override
     {
         followFilter();
+        keepToTheTypes();
         QFileDialog::accept();
     }
 
@@ -213,6 +226,26 @@ public:
     }
 
 private:
+    void keepToTheTypes()
+    {
+        if (defaultExt_.isEmpty() || acceptMode() != AcceptSave)
+            return;
+        const QStringList typed = selectedFiles();
+        if (typed.size() != 1)
+            return;
+        const QFileInfo file(typed.front());
+        if (file.fileName().isEmpty() || file.isDir())
+            return;
+        for (const QString& type : nameFilters())
+            if (QDir::match(filterPatterns(type), file.fileName()))
+                return;
+        // The name box, as typed: selectFile leaves a box that has the focus.
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString name = edit ? edit->text().trimmed() : QString();
+        if (edit && name.endsWith(file.fileName()))
+            edit->setText(name + (name.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + defaultSuffix());
+    }
+
     QString defaultExt_;
 };
 
