@@ -3,8 +3,9 @@
 // through the plan window as a user draws it (room palette kinds, fittings
 // from the fitting palette, the stair pattern, fixtures from the fixture
 // palette, roof items from the roof palette, site boxes from the exterior
-// palette) on a private copy of the data folder, then saved. It is furnished
-// (kitchen, table, sofas, beds, fridge, ceiling lights) and its site fenced.
+// palette) on a private copy of the data folder, its areas taken into the
+// design outline, then saved. It is furnished (kitchen, table, sofas, beds,
+// fridge, ceiling lights) and its site fenced.
 //
 // The estimate rows of the rooms get their quantities from their formulas,
 // evaluated on the rooms, so the per-room estimate of the sample is filled.
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/app_globals.h"
 #include "app/palettes/gaikou_palette.h"
@@ -39,6 +41,7 @@
 #include "elements/fittings/tategu_select_form.h"
 #include "elements/fixtures/bihin_select_form.h"
 #include "estimate/formula/sekisan_module.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/file_io.h"
 #include "plan/model/grid_table.h"
@@ -451,6 +454,30 @@ void draw(VozurForm& f)
     f.CancelCommand(-1);
 }
 
+// The design outline's areas, taken as a user takes them: 概要, 図面参照,
+// OK. Saved without them, the sample would show 0.00 for every area.
+void takeOutlineAreas(VozurForm& f)
+{
+    bool answered = false;
+    std::function<void(int)> answer = [&](int tries) {
+        QTimer::singleShot(10, [&, tries] {
+            SekkeiGaiyoForm* g = SekkeiGaiyoForm::existing();
+            if (!g || !g->isVisible()) {
+                check(tries > 0, QStringLiteral("no design outline"));
+                answer(tries - 1);
+                return;
+            }
+            g->Command2->click();
+            g->Command1(0).click();
+            answered = true;
+        });
+    };
+    answer(500);
+    f.PressButton(QStringLiteral("kGaiyou"));
+    check(answered && SekkeiGaiyoForm::existing() == nullptr, QStringLiteral("the design outline stayed open"));
+    check(gGaiyou.Text[8] != QStringLiteral("0.00"), QStringLiteral("no floor area"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -494,6 +521,7 @@ int main(int argc, char** argv)
     f.TateguPosBase(1);
     draw(f);
     fillRoomQuantities();
+    takeOutlineAreas(f);
 
     const QString tmp = out + QStringLiteral(".tmp");
     QFile::remove(tmp);

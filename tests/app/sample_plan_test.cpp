@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 
 #include "estimate/areas/kanni_form.h"
 #include "estimate/areas/menseki_form.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
 #include "support/user_input.h"
 #include "views/pers_form.h"
 #include "estimate/finish/preview_heya_dat.h"
@@ -246,6 +248,24 @@ TEST_F(SamplePlanTest, TheSimpleEstimatePricesTheDrawnFloorAreas)
     EXPECT_USER_CLICK(form->button(QStringLiteral("kKanniSekisan")).widget());
     EXPECT_TRUE(shown);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+}
+
+// The areas are the sample's own, as stored: the design outline shows them
+// as it opens, before anything is computed. 9 x 7 modules of 910 mm on each
+// storey are 8.19 x 6.37 m, 52.17 m², and the two storeys 104.34 m².
+TEST_F(SamplePlanTest, TheDesignOutlineShowsTheStoredAreasOfTheHouse)
+{
+    QStringList shown;
+    whenShown<SekkeiGaiyoForm>([&](SekkeiGaiyoForm& g) {
+        QApplication::setActiveWindow(&g);
+        for (int i = 6; i <= 10; ++i)
+            shown << g.gaiyoText(i).Text();
+        EXPECT_USER_CLICK(&g.Command1(1));
+    });
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kGaiyou")).widget());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("52.17"), QStringLiteral("104.34"), QStringLiteral("52.17"),
+                                  QStringLiteral("52.17"), QStringLiteral("0.00")}));
+    EXPECT_EQ(SekkeiGaiyoForm::existing(), nullptr);
 }
 
 TEST_F(SamplePlanTest, ThePerspectiveKeyBuildsTheHouseWithItsRoofs)
