@@ -1,0 +1,76 @@
+// What the estimate windows show of the shipped sample house, opened from
+// the plan window as a user opens them: the sheet display's labels.
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "app/palettes/siyou_palette.h"
+#include "platform/draw/picturebox.h"
+#include "platform/io/safe_file.h"
+#include "platform/ui/comctl.h"
+#include "platform/ui/threed.h"
+#include "platform/vb/cp932.h"
+#include "sample_plan_fixture.h"
+#include "support/file_dialog_input.h"
+#include "support/outside_tool.h"
+#include "support/pdf_answer.h"
+
+namespace {
+
+constexpr int32_t kBlue = 0xFF0000;   // COLORREF of RGB(0, 0, 255)
+
+class SampleEstimateWindowsTest : public SamplePlanWindowTest {
+protected:
+    platform::ToolbarButton& sheetTool(const char* key)
+    {
+        SiyouSetForm* p = SiyouSetForm::existing();
+        EXPECT_NE(p, nullptr);
+        return p->Toolbar1->Buttons(QString::fromLatin1(key));
+    }
+    QStringList labels(QList<int32_t>* colours = nullptr)
+    {
+        QStringList out;
+        platform::PictureBox& c = *form->mainCanvas;
+        for (int i = 0; c.hasOverlay(QStringLiteral("SheetLabel"), i); ++i) {
+            const platform::OverlayLabel& l = c.Label(QStringLiteral("SheetLabel"), i);
+            EXPECT_TRUE(l.Visible) << i;
+            out << l.Caption;
+            if (colours)
+                *colours << int32_t(l.ForeColor);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SampleEstimateWindowsTest, TheSheetDisplayNamesTheRoofItemsAndCallsNoColumnAnUnknownSheet)
+{
+    EXPECT_USER_CLICK(form->KaisuBtn[1]);
+    EXPECT_USER_CLICK(form->button(QStringLiteral("kDispRoomInfo")).widget());
+    ASSERT_NE(SiyouSetForm::existing(), nullptr);
+
+    // 屋: the dormer and the roof window of the 2階 roof, by their sheets.
+    EXPECT_USER_CLICK(sheetTool("kYaneFuzoku").widget());
+    QList<int32_t> colours;
+    QStringList shown = labels(&colours);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("ドーマー 木造"), QStringLiteral("天窓 FIX")}));
+    EXPECT_EQ(colours, (QList<int32_t>{kBlue, kBlue}));
+
+    // 壁: the columns laid out at the room corners carry no sheet of their
+    // own (the exterior estimate prices them): not set, never unknown.
+    EXPECT_USER_CLICK(sheetTool("kKabe").widget());
+    shown = labels();
+    EXPECT_EQ(shown.size(), SamplePlan::count(8, 8, ObjKind::Kabe));
+    EXPECT_GE(shown.size(), 20);
+    EXPECT_EQ(shown.count(QStringLiteral("未設定")), shown.size()) << shown.join(QLatin1Char('|')).toStdString();
+
+    // The 1階's: the same.
+    EXPECT_USER_CLICK(form->KaisuBtn[0]);
+    shown = labels();
+    EXPECT_EQ(shown.size(), SamplePlan::count(7, 7, ObjKind::Kabe));
+    EXPECT_FALSE(shown.contains(QStringLiteral("未知のシート")));
+}
