@@ -1,5 +1,6 @@
 // What the estimate windows show of the shipped sample house, opened from
-// the plan window as a user opens them: the sheet display's labels.
+// the plan window as a user opens them: the sheet display's labels and the
+// per-room estimate.
 #include <optional>
 
 #include <QDir>
@@ -23,6 +24,24 @@ constexpr int32_t kBlue = 0xFF0000;   // COLORREF of RGB(0, 0, 255)
 
 class SampleEstimateWindowsTest : public SamplePlanWindowTest {
 protected:
+    PreviewHeyaDat& open(const char* item)
+    {
+        choosePrintItem(item);
+        PreviewHeyaDat* w = PreviewHeyaDat::existing();
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+    // The room's block of the per-room estimate, by storey and name.
+    static const EstimateRoom* estimateRoom(const PreviewHeyaDat& w, int16_t storey, const QString& name)
+    {
+        for (int16_t p = 0; p < w.PageCount; ++p)
+            for (int16_t k = 0; k < w.EstimatePages[p].RoomCount; ++k) {
+                const EstimateRoom& r = w.EstimatePages[p].Rooms[k];
+                if (r.Storey == storey && r.RoomName.startsWith(name))
+                    return &r;
+            }
+        return nullptr;
+    }
     platform::ToolbarButton& sheetTool(const char* key)
     {
         SiyouSetForm* p = SiyouSetForm::existing();
@@ -73,4 +92,19 @@ TEST_F(SampleEstimateWindowsTest, TheSheetDisplayNamesTheRoofItemsAndCallsNoColu
     shown = labels();
     EXPECT_EQ(shown.size(), SamplePlan::count(7, 7, ObjKind::Kabe));
     EXPECT_FALSE(shown.contains(QStringLiteral("未知のシート")));
+}
+
+TEST_F(SampleEstimateWindowsTest, TheStairwellUpstairsIsPricedWithoutAFloor)
+{
+    PreviewHeyaDat& w = open("mnuPrintHeyabetuMitumori");
+    // The model opens the 2階's floor over the stair, which its own sheet
+    // prices: no floor finish or base there. Downstairs the stair stands on one.
+    const EstimateRoom* up = estimateRoom(w, 2, QStringLiteral("階段"));
+    const EstimateRoom* down = estimateRoom(w, 1, QStringLiteral("階段"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(up->PartCounts[4], 0) << up->Rows[4][0].Cells[0].toStdString();
+    EXPECT_EQ(up->PartCounts[5], 0);
+    EXPECT_GT(up->PartCounts[2], 0) << "its walls are still finished";
+    EXPECT_GT(down->PartCounts[4], 0);
 }
