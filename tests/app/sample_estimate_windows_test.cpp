@@ -1,6 +1,6 @@
 // What the estimate windows show of the shipped sample house, opened from
 // the plan window as a user opens them: the sheet display's labels and the
-// per-room estimate.
+// per-room estimate, on paper too.
 #include <optional>
 
 #include <QDir>
@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int32_t kBlue = 0xFF0000;   // COLORREF of RGB(0, 0, 255)
+constexpr int kDpi = 100;
 
 class SampleEstimateWindowsTest : public SamplePlanWindowTest {
 protected:
@@ -30,6 +31,24 @@ protected:
         PreviewHeyaDat* w = PreviewHeyaDat::existing();
         EXPECT_NE(w, nullptr);
         return *w;
+    }
+    // Every page of the document printed through the window's print key on
+    // the PDF printer, as grey pictures at kDpi.
+    std::vector<QImage> printAllPages(PreviewHeyaDat& w)
+    {
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        answerPrintAllTo(*ui, pdf);
+        EXPECT_EQ(userinput::click(w.BtnMenu->Buttons(2).widget()), QString());
+        QCoreApplication::processEvents();
+        std::vector<QImage> pages;
+        const QString prefix = dir.filePath(QStringLiteral("page"));
+        if (!outsidetool::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi),
+                                                              QStringLiteral("-gray"), QStringLiteral("-png"), pdf,
+                                                              prefix}))
+            return pages;
+        for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
+            pages.emplace_back(dir.filePath(f));
+        return pages;
     }
     // The room's block of the per-room estimate, by storey and name.
     static const EstimateRoom* estimateRoom(const PreviewHeyaDat& w, int16_t storey, const QString& name)
@@ -62,6 +81,23 @@ protected:
         return out;
     }
 };
+
+// Dark pixels of a page inside a rectangle given in twips of the paper;
+// with `textOnly` a line dark from end to end (a rule across) is left out.
+int ink(const QImage& page, double left, double top, double right, double bottom, bool textOnly = false)
+{
+    const auto px = [](double twips) { return int(twips * kDpi / 1440.0); };
+    const int x0 = std::max(0, px(left)), x1 = std::min(page.width() - 1, px(right));
+    int n = 0;
+    for (int y = std::max(0, px(top)); y <= std::min(page.height() - 1, px(bottom)); ++y) {
+        int line = 0;
+        for (int x = x0; x <= x1; ++x)
+            line += qGray(page.pixel(x, y)) < 128;
+        if (!textOnly || line < x1 - x0 + 1)
+            n += line;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -107,4 +143,25 @@ TEST_F(SampleEstimateWindowsTest, TheStairwellUpstairsIsPricedWithoutAFloor)
     EXPECT_EQ(up->PartCounts[5], 0);
     EXPECT_GT(up->PartCounts[2], 0) << "its walls are still finished";
     EXPECT_GT(down->PartCounts[4], 0);
+}
+
+TEST_F(SampleEstimateWindowsTest, ThePerRoomEstimateKeepsLongItemNamesOffTheQuantities)
+{
+    PreviewHeyaDat& w = open("mnuPrintHeyabetuMitumori");
+    const auto grid = w.ColumnX;
+    const std::vector<QImage> pages = printAllPages(w);
+    ASSERT_EQ(int(pages.size()), w.PageCount);
+    // The quantities stand right-aligned in their column: its left part, past
+    // the rule, stays blank on every line of every page.
+    const double x4 = grid[4];
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(ink(pages[p], x4 + 60, w.TableTop + w.HeadLineHeight + 20, x4 + 200,
+                      w.TableBottom - w.LineHeight - 20, true),
+                  0)
+            << "page " << p + 1;
+        // The names are there.
+        EXPECT_GT(ink(pages[p], grid[3], w.TableTop + w.HeadLineHeight, grid[4] - 30, w.TableTop + 6 * w.LineHeight),
+                  50)
+            << "page " << p + 1;
+    }
 }

@@ -128,7 +128,8 @@ void PreviewHeyaData::DrawEstimateRow(platform::Canvas& c, float y, const Estima
 {
     const auto X = [&](int i) { return double(ColumnX[size_t(i)]); };
     const double q = vb::RoundEven(c.TextWidth(kRef) / 4);
-    printAt(c, row.Cells[0], X(3) + q, y);
+    // A long item name keeps to its column, clear of the quantity.
+    printFitted(c, row.Cells[0], X(3) + q, X(4) - q, y);
     printRight(c, row.Cells[1], X(5) - q, y);
     printCentred(c, row.Cells[2], X(5), X(6), y);
     printRight(c, row.Cells[3], X(7) - q, y);
