@@ -1,6 +1,6 @@
 // What the estimate windows show of the shipped sample house, opened from
-// the plan window as a user opens them: the sheet display's labels and the
-// per-room estimate, on paper too.
+// the plan window as a user opens them: the sheet display's labels, and the
+// per-room estimate and the finish schedule on paper.
 #include <optional>
 
 #include <QDir>
@@ -164,4 +164,24 @@ TEST_F(SampleEstimateWindowsTest, ThePerRoomEstimateKeepsLongItemNamesOffTheQuan
                   50)
             << "page " << p + 1;
     }
+}
+
+TEST_F(SampleEstimateWindowsTest, TheFinishScheduleFitsTheDefaultA4Paper)
+{
+    ASSERT_EQ(platform::CurrentPrinter().PaperSize(), 9);
+    ASSERT_EQ(platform::CurrentPrinter().Orientation(), 1);
+    PreviewHeyaDat& w = open("mnuPrintSiagehyou");
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+    const std::vector<QImage> pages = printAllPages(w);
+    ASSERT_EQ(int(pages.size()), w.PageCount);
+    const QImage& page = pages[0];
+    const double width = page.width() * 1440.0 / kDpi, height = page.height() * 1440.0 / kDpi;
+    const double mm = 1440 / 25.4;
+    // The whole table on the paper, from the storey column to the last
+    // accessory column: clear of the paper's edges, its frame near both.
+    EXPECT_EQ(ink(page, 0, 0, 3 * mm, height), 0) << "cut on the left";
+    EXPECT_EQ(ink(page, width - 3 * mm, 0, width, height), 0) << "cut on the right";
+    EXPECT_EQ(ink(page, 0, height - 3 * mm, width, height), 0) << "cut at the bottom";
+    EXPECT_GT(ink(page, 0, 0, 10 * mm, height), 100) << "no frame on the left";
+    EXPECT_GT(ink(page, width - 10 * mm, 0, width, height), 100) << "no frame on the right";
 }

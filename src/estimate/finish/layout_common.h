@@ -11,6 +11,11 @@
 
 namespace FinishDraw {
 
+// Column widths in full-width characters of the base font.
+inline constexpr double kFinishColumnWidths[18] = {2.25,  8.25, 13.25, 13.25, 13.25, 13.25, 2.25,  2.25,  2.25,
+                                                   2.25,  2.25, 2.25,  2.25,  2.25,  2.25,  13.25, 13.25, 13.25};
+inline constexpr double kEstimateColumnWidths[9] = {7.5, 2, 2.5, 13.5, 4, 2.5, 5.5, 6.5, 2.5};
+
 inline const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 inline const QString kMincho = QStringLiteral("ＭＳ 明朝");
 inline const QString kRef = QStringLiteral("あ");

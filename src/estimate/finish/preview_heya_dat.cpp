@@ -368,7 +368,8 @@ void PreviewHeyaDat::SizeCanvas()
         return;
     }
     Canvas->resize(px(ZoomFactor * PageWidth), px(ZoomFactor * PageHeight));
-    Canvas->Scale(0, 0, PageWidth, PageHeight);
+    // A paper smaller than the document's takes the whole page scaled down.
+    ScaleToPaper(*Canvas, PageWidth, PageHeight);
     SetupScrollBars();
 }
 
@@ -405,7 +406,7 @@ void PreviewHeyaDat::OnMnuDispMagsClick(int index)
     mnuDisp_Mags[size_t(index)]->setChecked(true);
     ZoomFactor = float(index) / 10.0f;
     Canvas->resize(px(PageWidth * ZoomFactor), px(PageHeight * ZoomFactor));
-    Canvas->Scale(0, 0, PageWidth, PageHeight);
+    ScaleToPaper(*Canvas, PageWidth, PageHeight);
     SetupScrollBars();
     redraw();
     const QString n = QString::number(index);
@@ -481,7 +482,7 @@ void PreviewHeyaDat::OnMnuFilePrintClick()
 
 void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
 {
-    const float zoom = ZoomFactor;
+    const float zoom = ZoomFactor, fit = PaperFit;
     // The canvas gets its own grid back as it was (measured again at another
     // zoom it would move by the rounding of the font's pixels).
     const auto canvasGrid = ColumnX;
@@ -494,6 +495,8 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
     try {
         platform::Canvas& c = printer.canvas();
         c.Scale();
+        // The whole page on the printable area, scaled down when it is smaller.
+        ScaleToPaper(c, c.ScaleWidth(), c.ScaleHeight());
         c.setFillStyle(platform::vbFSTransparent);
         if (PreviewMode == 1)
             SetupFinishColumns(c);
@@ -509,6 +512,7 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
         printer.EndDoc();
     } catch (const vb::RuntimeError&) {
         ZoomFactor = zoom;
+        PaperFit = fit;
         ShowPrinterError();
         try {
             printer.EndDoc();
@@ -516,6 +520,7 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
         }
     }
     ZoomFactor = zoom;
+    PaperFit = fit;
     ColumnX = canvasGrid;
 }
 
