@@ -1,6 +1,7 @@
 // What the estimate windows show of the shipped sample house, opened from
-// the plan window as a user opens them: the sheet display's labels, and the
-// per-room estimate and the finish schedule on paper.
+// the plan window as a user opens them: the sheet display's labels, the
+// per-room estimate and the finish schedule on paper, and the schedule's
+// text output.
 #include <optional>
 
 #include <QDir>
@@ -184,4 +185,61 @@ TEST_F(SampleEstimateWindowsTest, TheFinishScheduleFitsTheDefaultA4Paper)
     EXPECT_EQ(ink(page, 0, height - 3 * mm, width, height), 0) << "cut at the bottom";
     EXPECT_GT(ink(page, 0, 0, 10 * mm, height), 100) << "no frame on the left";
     EXPECT_GT(ink(page, width - 10 * mm, 0, width, height), 100) << "no frame on the right";
+}
+
+TEST_F(SampleEstimateWindowsTest, TheTextOutputStartsBesideTheDrawingAndGivesABareNameItsExtension)
+{
+    PreviewHeyaDat& w = open("mnuPrintSiagehyou");
+    auto gui = std::make_shared<platform::GuiUiHandler>();
+    gui->showHeadless = true;
+    platform::ScopedUiHandler real(gui);
+    QString question, folder;
+    userinput::saveLater(0, QStringLiteral("仕上表"), &question, &folder);
+    ASSERT_EQ(userinput::chooseMenu(&w, {QStringLiteral("ファイル(&F)"), QStringLiteral("テキスト出力(&T)")}), QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folder, QFileInfo(path).absolutePath());
+    EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+    QFile f(dir.filePath(QStringLiteral("仕上表.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "not written as a text file";
+    EXPECT_TRUE(f.readAll().startsWith(vb::toCp932(QStringLiteral("設計概要書\r\n"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("仕上表"))));
+}
+
+TEST_F(SampleEstimateWindowsTest, EveryFailedTextOutputNamesTheFile)
+{
+    PreviewHeyaDat& w = open("mnuPrintSiagehyou");
+    struct Case {
+        const char* what;
+        const char* folder;   // under the test's folder
+        bool fault;
+        platform::SafeFileFault::Stage stage;
+    };
+    const Case cases[] = {
+        {"a folder that is not there", "gone", false, platform::SafeFileFault::Stage::Write},
+        {"a disk that fills up", "", true, platform::SafeFileFault::Stage::Write},
+        {"a rename that is refused", "", true, platform::SafeFileFault::Stage::Rename},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target =
+            QDir(dir.filePath(QString::fromLatin1(c.folder))).filePath(QStringLiteral("仕上表テキスト.txt"));
+        platform::FileDialogResult chosen;
+        chosen.accepted = true;
+        chosen.fileName = target;
+        ui->pushFileAnswer(chosen);
+        ui->calls.clear();
+        {
+            std::optional<platform::SafeFileFault> fault;
+            if (c.fault)
+                fault.emplace(0, c.stage == platform::SafeFileFault::Stage::Write ? ENOSPC : EACCES, c.stage);
+            ASSERT_EQ(userinput::chooseMenu(&w, {QStringLiteral("ファイル(&F)"), QStringLiteral("テキスト出力(&T)")}),
+                      QString());
+            QCoreApplication::processEvents();
+        }
+        const QStringList prompts = ui->msgBoxPrompts();
+        ASSERT_EQ(prompts.size(), 1) << prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompts[0].contains(QStringLiteral("「") + QDir::toNativeSeparators(target) + QStringLiteral("」")))
+            << prompts[0].toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }

@@ -38,7 +38,7 @@ const int kZoomSteps[6] = {4, 5, 6, 7, 8, 10};
 
 } // namespace
 
-PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner)
+PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner, const QString& outputFolder)
 {
     // The document always matches the item chosen: an open one goes first.
     if (PreviewHeyaDat* old = existing()) {
@@ -47,6 +47,7 @@ PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner)
     }
     auto* w = new PreviewHeyaDat();
     slot() = w;
+    w->OutputFolder = outputFolder;
     w->setPreviewMode(mode);
     w->load();
     // A window of its own over the plan window, not a palette: the plan
@@ -547,13 +548,16 @@ void PreviewHeyaDat::OnMnuFileCloseClick() { unloadForm(); }
 
 void PreviewHeyaDat::OnMnuFileTextClick()
 {
-    // The dialog starts in the data folder; the process's current folder stays as it is.
+    // The dialog starts beside the drawing (the data folder may be read-only);
+    // the process's current folder stays as it is.
     for (;;) {
         platform::CommonDialog dlg;
         dlg.FileName = QStringLiteral("仕上表テキスト");
         dlg.Filter = QStringLiteral("テキストファイル (*.txt)|*.txt");
+        // A name typed bare is written as a text file, and asked about as one.
+        dlg.DefaultExt = QStringLiteral("txt");
         dlg.Flags = 4;
-        dlg.InitDir = gDataFolder;
+        dlg.InitDir = OutputFolder.isEmpty() ? gVozurFolder : OutputFolder;
         if (!dlg.ShowSave())
             return;
         const QString target = dlg.FileName;
