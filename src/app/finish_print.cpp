@@ -3,12 +3,12 @@
 #include "estimate/finish/preview_heya_dat.h"
 #include "plan/model/storey_extents.h"
 
-void VozurForm::OnMnuPrintSiagehyouClick() { PreviewHeyaDat::Open(1, this); }
+void VozurForm::OnMnuPrintSiagehyouClick() { PreviewHeyaDat::Open(1, this, FileDialogFolder()); }
 
 void VozurForm::OnMnuPrintHeyabetuMitumoriClick()
 {
     // Nothing to estimate without a room on any storey.
     PrinterModule::CalcStoreyExtents();
     if (gStoreyRoomMask != 0)
-        PreviewHeyaDat::Open(2, this);
+        PreviewHeyaDat::Open(2, this, FileDialogFolder());
 }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int32_t kFound = 0xFF0000;     // RGB(0, 0, 255)
 constexpr int32_t kMissing = 0xFF00FF;   // RGB(255, 0, 255)
+constexpr int32_t kUnset = 0x808080;     // RGB(128, 128, 128)
 const QString kLabels = QStringLiteral("SheetLabel");
 const QString kLines = QStringLiteral("LineShape");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -43,14 +44,19 @@ QString VozurForm::KabeSheetName(int16_t sheetId)
 
 namespace {
 
-// Found or missing: the text and both colours.
-void showSheet(platform::PictureBox& c, int16_t cnt, const QString& name)
+// An element without a sheet of its own (id 0 or -1, as the columns laid
+// out at the room corners) is not priced by one: that is no unknown sheet.
+bool hasSheet(int16_t sheetId) { return sheetId > 0; }
+
+// Found, missing or not set: the text and both colours.
+void showSheet(platform::PictureBox& c, int16_t cnt, int16_t sheetId, const QString& name)
 {
     const bool found = !name.isEmpty();
+    const int32_t colour = !hasSheet(sheetId) ? kUnset : found ? kFound : kMissing;
     platform::OverlayLabel& l = c.Label(kLabels, cnt);
-    l.ForeColor = found ? kFound : kMissing;
-    l.Caption = found ? name : QStringLiteral("未知のシート");
-    c.OverlayLineItem(kLines, cnt).BorderColor = found ? kFound : kMissing;
+    l.ForeColor = colour;
+    l.Caption = !hasSheet(sheetId) ? QStringLiteral("未設定") : found ? name : QStringLiteral("未知のシート");
+    c.OverlayLineItem(kLines, cnt).BorderColor = colour;
 }
 
 } // namespace
@@ -67,15 +73,15 @@ void VozurForm::SheetNameStr(int16_t node, int16_t cnt)
     switch (kind) {
     case ObjKind::Room:
         if (const RoomRec* r = gRoomRec.find(d->RecIndex))
-            showSheet(c, cnt, RoomSheetName(r->SheetId));
+            showSheet(c, cnt, r->SheetId, RoomSheetName(r->SheetId));
         break;
     case ObjKind::Bihin:
         if (const BihinRec* r = gBihinRec.find(d->RecIndex))
-            showSheet(c, cnt, BihinSheetName(r->SheetId));
+            showSheet(c, cnt, r->SheetId, BihinSheetName(r->SheetId));
         break;
     case ObjKind::Kaidan:
         if (const KaidanRec* r = gKaidanRec.find(d->RecIndex))
-            showSheet(c, cnt, BihinSheetName(r->SheetId));
+            showSheet(c, cnt, r->SheetId, BihinSheetName(r->SheetId));
         break;
     case ObjKind::Tategu: {
         const TateguRec* r = gTateguRec.find(d->RecIndex);
@@ -83,9 +89,9 @@ void VozurForm::SheetNameStr(int16_t node, int16_t cnt)
             break;
         int16_t w = 0, h = 0;
         QString name = TateguSheetName(r->SheetId, w, h);
-        showSheet(c, cnt, name);
+        showSheet(c, cnt, r->SheetId, name);
         if (name.isEmpty()) {
-            name = QStringLiteral("未知のシート");
+            name = c.Label(kLabels, cnt).Caption;
             w = r->Width;
         }
         QString text = name + kCrLf;
@@ -117,7 +123,7 @@ void VozurForm::SheetNameStr(int16_t node, int16_t cnt)
             l.Caption = (name.isEmpty() ? QStringLiteral("なし") : name) + kCrLf + QStringLiteral("仕上：")
                         + (finish.isEmpty() ? QStringLiteral("なし") : finish);
         } else {
-            showSheet(c, cnt, KabeSheetName(r->SheetId));
+            showSheet(c, cnt, r->SheetId, KabeSheetName(r->SheetId));
         }
         break;
     }
@@ -148,7 +154,7 @@ void VozurForm::SheetNameStrForYane(int16_t node, int16_t cnt)
     default:
         return;
     }
-    showSheet(*mainCanvas, cnt, BihinSheetName(sheet));
+    showSheet(*mainCanvas, cnt, sheet, BihinSheetName(sheet));
 }
 
 bool VozurForm::IsFlowsForYane(int16_t node, int16_t kai)
@@ -258,9 +264,9 @@ void VozurForm::SetupFlowsForYane(int16_t kai, int16_t type, int16_t drawType)
     UnloadSheetLabels();
     if (!mainCanvas)
         return;
-    // Dormers, chimneys and roof windows of the storey, on list 10.
+    // Dormers, chimneys and roof windows of the storey: their own list.
     labelList(
-        *mainCanvas, 10,
+        *mainCanvas, 12,
         [&](int16_t n, const DrawNode& d) {
             return IsFlowsForYane(n, kai) || (shownKind(d) == ObjKind::Entotu && d.Code == kai);
         },

@@ -43,23 +43,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/menu.h"
+#include "sample_plan_fixture.h"
 #include "start_fixture.h"
 #include "support/when_shown.h"
 #include "support/menu_input.h"
 
+using SamplePlan::count;
+
 namespace {
-
-const QString kSample = QStringLiteral(VOZUR_SOURCE_DIR "/data/program/物件/図面/サンプルプラン.qsz");
-
-int count(int16_t first, int16_t last, int16_t kind)
-{
-    int n = 0;
-    for (int16_t list = first; list <= last; ++list)
-        for (int16_t i = Drawlinks[list].First; i != -1; i = gDrawNode[i].Next)
-            if (IsKindOf(gDrawNode[i], kind))
-                ++n;
-    return n;
-}
 
 double number(QString text)
 {
@@ -67,38 +58,8 @@ double number(QString text)
     return text.toDouble();
 }
 
-class SamplePlanTest : public ProgramStartTest {
+class SamplePlanTest : public SamplePlanWindowTest {
 protected:
-    void SetUp() override
-    {
-        ProgramStartTest::SetUp();
-        // A copy: the program may write beside the drawing it opened.
-        path = dir.filePath(QStringLiteral("サンプルプラン.qsz"));
-        ASSERT_TRUE(QFile::copy(kSample, path));
-        StartModule::StartOptions opt;
-        opt.programFolder = makeProgramFolder(dir);
-        opt.singleInstance = false;
-        opt.show = false;
-        ASSERT_EQ(StartModule::Main(path, opt), -1);
-        form = &VozurForm::instance();
-        form->show();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(platform::SelectCurrentPrinter(platform::kPdfPrinterName));
-        platform::CurrentPrinter().setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
-    }
-    void TearDown() override
-    {
-        if (PreviewHeyaDat* w = PreviewHeyaDat::existing())
-            w->unloadForm();
-        QCoreApplication::processEvents();
-        ProgramStartTest::TearDown();
-    }
-    // File > 印刷 > item, clicked through the menu bar and its menus.
-    void choosePrintItem(const char* item)
-    {
-        ASSERT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(item)).action()), QString());
-        QCoreApplication::processEvents();
-    }
     // The perspective window as the plan window's パース key opens it, shown
     // to `look` and closed after it.
     void inPerspective(const std::function<void(PersForm&)>& look)
@@ -120,15 +81,6 @@ protected:
         EXPECT_USER_CLICK(p.Toolbar7->Buttons(QString::fromLatin1(key)).widget()) << key;
         QCoreApplication::processEvents();
     }
-    PreviewHeyaDat& preview(const char* item)
-    {
-        form->mnu(QString::fromLatin1(item)).Click();
-        PreviewHeyaDat* w = PreviewHeyaDat::existing();
-        EXPECT_NE(w, nullptr);
-        return *w;
-    }
-    QString path;
-    VozurForm* form = nullptr;
 };
 
 } // namespace
@@ -145,7 +97,7 @@ TEST(SamplePlanFileTest, TheCheckedInSampleIsTheToolsOutput)
                {QCoreApplication::applicationDirPath() + QStringLiteral("/../data"), out});
     ASSERT_TRUE(tool.waitForFinished(300000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    QFile made(out), shipped(kSample);
+    QFile made(out), shipped(SamplePlan::kFile);
     ASSERT_TRUE(made.open(QIODevice::ReadOnly));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     EXPECT_TRUE(made.readAll() == shipped.readAll())

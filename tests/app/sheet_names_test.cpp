@@ -15,6 +15,7 @@
 namespace {
 constexpr int32_t kBlue = 0xFF0000;
 constexpr int32_t kMagenta = 0xFF00FF;
+constexpr int32_t kGrey = 0x808080;
 } // namespace
 
 class SheetNamesTest : public CanvasInputTest {
@@ -101,10 +102,18 @@ TEST_F(SheetNamesTest, FittingTextsGiveNameWidthAndHeight)
 
     // A corner pair: both widths.
     const int16_t partner = fitting(3, 780, 1170, -1);
-    const int16_t corner = fitting(3, 1690, 1170, -1);
+    const int16_t corner = fitting(3, 1690, 1170, 999);
     gDrawNode[corner].Source = partner;
     form->SheetNameStr(corner, 1);
     EXPECT_EQ(label(1).Caption, QStringLiteral("未知のシート\r\n(780 + 1690) x 1170"));
+
+    // No sheet of its own (0 or -1) is no unknown sheet: not set, in grey.
+    for (int16_t none : {int16_t(0), int16_t(-1)}) {
+        form->SheetNameStr(fitting(1, 600, 570, none), 3);
+        EXPECT_EQ(label(3).Caption, QStringLiteral("未設定\r\n600 x 570")) << none;
+        EXPECT_EQ(int32_t(label(3).ForeColor), kGrey) << none;
+        EXPECT_EQ(int32_t(line(3).BorderColor), kGrey) << none;
+    }
 
     // A sheet whose width is 0: the opening's length less the wall.
     const int16_t found = fitting(1, 600, 570, 1001);
@@ -157,7 +166,7 @@ TEST_F(SheetNamesTest, WallRoomAndFixtureTexts)
 TEST_F(SheetNamesTest, RoofItemsOfTheStoreyAreLabelled)
 {
     auto roofItem = [&](int16_t kind, int16_t kai, int16_t sheet) {
-        const int16_t n = node(10, kind, [&] {
+        const int16_t n = node(12, kind, [&] {
             const int16_t r = kind == ObjKind::Douma ? FileIOModule::AllocDoumaRec() : FileIOModule::AllocRoofWindRec();
             if (kind == ObjKind::Douma)
                 gDoumaRec[r].SheetId = sheet;

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "platform/sys/uihooks.h"
+#include "support/file_dialog_input.h"
 #include "platform/vb/error.h"
 
 using namespace platform;
@@ -216,42 +217,9 @@ TEST(SysUiHooks, GuiMessageBoxButtonsAndAnswers)
     }
 }
 
-namespace {
-// Types into the next modal file dialog as a user does: picks the file type
-// by keys in its combo, types the name and presses Return. An overwrite
-// question, if one comes, is answered No and its text kept; the dialog is
-// then closed.
-void saveLater(int typeSteps, const QString& name, QString* question)
-{
-    QTimer::singleShot(0, [=] {
-        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return saveLater(typeSteps, name, question);
-        auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(combo && edit);
-        for (int i = 0; i < std::abs(typeSteps); ++i)
-            QTest::keyClick(combo, typeSteps < 0 ? Qt::Key_Up : Qt::Key_Down);
-        edit->clear();
-        // Character by character, as an input method hands them over.
-        for (const QChar ch : name) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(edit, &press);
-        }
-        // Runs only if Return left the dialog open (an overwrite question).
-        QTimer::singleShot(0, [=, alive = QPointer<QFileDialog>(dlg)] {
-            if (!alive)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                *question = box->text();
-                box->button(QMessageBox::No)->click();
-            }
-            alive->reject();
-        });
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
+using userinput::saveLater;
 
+namespace {
 // A save dialog into a folder, asking before it overwrites.
 FileDialogRequest saveInto(const QString& folder, const QString& filter, int filterIndex, const QString& defaultExt)
 {

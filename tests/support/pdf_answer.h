@@ -34,3 +34,16 @@ public:
 private:
     QString file_;
 };
+
+// Queues the answers of a user who prints every page to `pdf`: OK in the
+// print dialog, then the file in the PDF printer's save dialog.
+inline void answerPrintAllTo(platform::RecordingUiHandler& ui, const QString& pdf)
+{
+    platform::PrintDialogResult all;
+    all.accepted = true;
+    ui.pushPrintAnswer(all);
+    platform::FileDialogResult file;
+    file.accepted = true;
+    file.fileName = pdf;
+    ui.pushFileAnswer(file);
+}

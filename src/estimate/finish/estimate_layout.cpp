@@ -14,6 +14,7 @@ const char* const kLayerLabel[8] = {"仕上", "下地", "仕上", "下地", "仕
 void PreviewHeyaData::InitEstimateLayout()
 {
     ZoomFactor = 1.0f;
+    PaperFit = 1.0f;
     TwipsPerCm = 567;
     LineHeight = float(vb::RoundEven(567 * 0.58));
     LinesPerPage = 42;
@@ -26,11 +27,10 @@ void PreviewHeyaData::InitEstimateLayout()
 void PreviewHeyaData::SetupEstimateColumns(platform::Canvas& c)
 {
     setFont(c, kGothic, 11, false);
-    const double w = ZoomFactor * c.TextWidth(kRef);
-    static const double widths[9] = {7.5, 2, 2.5, 13.5, 4, 2.5, 5.5, 6.5, 2.5};
+    const double w = DrawZoom() * c.TextWidth(kRef);
     ColumnX[0] = 0;
     for (size_t i = 1; i <= 9; ++i)
-        ColumnX[i] = float(ColumnX[i - 1] + widths[i - 1] * w);
+        ColumnX[i] = float(ColumnX[i - 1] + kEstimateColumnWidths[i - 1] * w);
     const double shift = vb::RoundEven((c.ScaleWidth() - ColumnX[9]) / 2);
     for (size_t i = 0; i <= 9; ++i)
         ColumnX[i] = float(ColumnX[i] + shift);
@@ -50,7 +50,7 @@ void PreviewHeyaData::DrawEstimateFrame(platform::Canvas& c)
     for (int i : {1, 4, 5, 6, 7, 8, 9})
         c.Line(X(i), TableTop, X(i), TableBottom - LH);
 
-    setFont(c, kGothic, 20 * ZoomFactor, true);
+    setFont(c, kGothic, 20 * DrawZoom(), true);
     const double tw = c.TextWidth(EstimateTitle), th = c.TextHeight(EstimateTitle);
     const double left = (X(0) + X(9) - tw) / 2, top = (TableTop - th) / 2;
     printAt(c, EstimateTitle, left, top);
@@ -58,7 +58,7 @@ void PreviewHeyaData::DrawEstimateFrame(platform::Canvas& c)
     const double under = top + 1.2 * c.TextHeight(kRef);
     c.Line(left, under, left + tw, under);
 
-    setFont(c, kGothic, 11 * ZoomFactor, true);
+    setFont(c, kGothic, 11 * DrawZoom(), true);
     const double y = TableTop + (HH - c.TextHeight(kRef)) / 2;
     for (int i : {0, 4, 5, 6, 7, 8})
         printCentred(c, EstimateHeadings[size_t(i)], X(i), X(i + 1), y);
@@ -84,21 +84,21 @@ void PreviewHeyaData::DrawEstimateRooms(platform::Canvas& c, int16_t pageIndex)
             // The offset is that of the 9-point font whatever the zoom.
             setFont(c, kGothic, 9, false);
             const double offset = c.TextHeight(storey) / 4;
-            setFont(c, kGothic, 9 * ZoomFactor, false);
+            setFont(c, kGothic, 9 * DrawZoom(), false);
             printAt(c, storey, X(0) + c.TextWidth(kRef) / 4, y + offset);
         }
-        setFont(c, kMincho, 11 * ZoomFactor, false);
+        setFont(c, kMincho, 11 * DrawZoom(), false);
         printAt(c, room->RoomName, X(0) + c.TextWidth(kRef) / 4, y + (LH * room->RowCount - c.TextHeight(room->RoomName)) / 2);
-        setFont(c, kGothic, 10 * ZoomFactor, false);
+        setFont(c, kGothic, 10 * DrawZoom(), false);
         double r = y + (LH - c.TextHeight(kRef)) / 2;
         for (int cat = 0; cat < 8; ++cat) {
             const int16_t n = room->PartCounts[size_t(cat)];
             if (n == 0)
                 continue;
-            setFont(c, kGothic, 10 * ZoomFactor, false);
+            setFont(c, kGothic, 10 * DrawZoom(), false);
             printCentred(c, QString::fromUtf8(kPartLabel[cat]), X(1), X(2), r);
             printCentred(c, QString::fromUtf8(kLayerLabel[cat]), X(2), X(3), r);
-            setFont(c, kMincho, 11 * ZoomFactor, false);
+            setFont(c, kMincho, 11 * DrawZoom(), false);
             const vb::Array<EstimateRow>& rows = room->Rows[size_t(cat)];
             for (int16_t i = 0; i < n; ++i) {
                 const EstimateRow* row = rows.find(i);
@@ -128,7 +128,8 @@ void PreviewHeyaData::DrawEstimateRow(platform::Canvas& c, float y, const Estima
 {
     const auto X = [&](int i) { return double(ColumnX[size_t(i)]); };
     const double q = vb::RoundEven(c.TextWidth(kRef) / 4);
-    printAt(c, row.Cells[0], X(3) + q, y);
+    // A long item name keeps to its column, clear of the quantity.
+    printFitted(c, row.Cells[0], X(3) + q, X(4) - q, y);
     printRight(c, row.Cells[1], X(5) - q, y);
     printCentred(c, row.Cells[2], X(5), X(6), y);
     printRight(c, row.Cells[3], X(7) - q, y);

@@ -14,6 +14,7 @@ using namespace FinishDraw;
 void PreviewHeyaData::InitFinishLayout()
 {
     ZoomFactor = 1.0f;
+    PaperFit = 1.0f;
     TableTop = 750;
     TableBottom = 15750;
     LineHeight = 250;
@@ -37,15 +38,36 @@ int32_t PreviewHeyaData::CharCount(const QString& text, const QString& what)
 void PreviewHeyaData::SetupFinishColumns(platform::Canvas& c)
 {
     setFont(c, kGothic, BaseFontSize, false);
-    const double w = ZoomFactor * c.TextWidth(kRef);
-    static const double widths[18] = {2.25, 8.25, 13.25, 13.25, 13.25, 13.25, 2.25, 2.25, 2.25,
-                                      2.25, 2.25, 2.25, 2.25, 2.25, 2.25, 13.25, 13.25, 13.25};
+    const double w = DrawZoom() * c.TextWidth(kRef);
     ColumnX[0] = 0;
     for (size_t i = 1; i <= 18; ++i)
-        ColumnX[i] = float(ColumnX[i - 1] + widths[i - 1] * w);
+        ColumnX[i] = float(ColumnX[i - 1] + kFinishColumnWidths[i - 1] * w);
     const float shift = float((c.ScaleWidth() - ColumnX[18]) / 2);
     for (size_t i = 0; i <= 18; ++i)
         ColumnX[i] += shift;
+}
+
+float PreviewHeyaData::FitFactor(double paperWidth, double paperHeight) const
+{
+    if (paperWidth <= 0 || paperHeight <= 0)
+        return 1.0f;
+    // A full-width character is as wide as its size: 20 twips a point.
+    double units = 0;
+    if (PreviewMode == 1)
+        for (double w : kFinishColumnWidths)
+            units += w;
+    else
+        for (double w : kEstimateColumnWidths)
+            units += w;
+    const double width = units * BaseFontSize * 20 + 2 * TwipsPerCm;
+    const double height = TableBottom + TwipsPerCm;
+    return float(std::min({1.0, paperWidth / width, paperHeight / height}));
+}
+
+void PreviewHeyaData::ScaleToPaper(platform::Canvas& c, double paperWidth, double paperHeight)
+{
+    PaperFit = FitFactor(paperWidth, paperHeight);
+    c.Scale(0, 0, paperWidth / PaperFit, paperHeight / PaperFit);
 }
 
 void PreviewHeyaData::DrawPage(platform::Canvas& c, int16_t page)
@@ -83,10 +105,10 @@ void PreviewHeyaData::DrawFinishTable(platform::Canvas& c, int16_t page)
     for (int i = 6; i <= 15; ++i)
         c.Line(X(i), y0, X(i), y1);
 
-    setFont(c, kGothic, 12 * ZoomFactor, true);
+    setFont(c, kGothic, 12 * DrawZoom(), true);
     printAt(c, DocumentTitles[2], X(0) + c.TextWidth(kRef) / 4, y0 - 1.5 * c.TextHeight(kRef));
 
-    setFont(c, kGothic, BaseFontSize * ZoomFactor, true);
+    setFont(c, kGothic, BaseFontSize * DrawZoom(), true);
     const double band = y0 + (2 * LH - c.TextHeight(kRef)) / 2;
     printAt(c, ScheduleHeadings[0][0], X(1) + c.TextWidth(kRef), band);
     printCentred(c, ScheduleHeadings[14][0], X(15), X(18), band);
@@ -114,12 +136,12 @@ void PreviewHeyaData::DrawOutlineFrame(platform::Canvas& c)
     c.Line(X(0) + 6 * LH, TableTop, X(0) + 6 * LH, bottom);
     c.Line(mx + 6 * LH, TableTop, mx + 6 * LH, bottom);
 
-    setFont(c, kGothic, 12 * ZoomFactor, true);
+    setFont(c, kGothic, 12 * DrawZoom(), true);
     const double capY = TableTop - 1.5 * c.TextHeight(kRef);
     printAt(c, DocumentTitles[0], X(0) + c.TextWidth(kRef) / 4, capY);
     printAt(c, DocumentTitles[1], mx + c.TextWidth(kRef) / 4, capY);
 
-    setFont(c, kGothic, BaseFontSize * ZoomFactor, true);
+    setFont(c, kGothic, BaseFontSize * DrawZoom(), true);
     for (int r = 0; r < 8; ++r) {
         const double y = TableTop + (LH - c.TextWidth(kRef)) / 2 + LH / 4 + r * LH;
         printCentred(c, OutlineLabels[size_t(r)], X(0), X(0) + 6 * LH, y);
@@ -129,7 +151,7 @@ void PreviewHeyaData::DrawOutlineFrame(platform::Canvas& c)
     const double y1 = TableTop + 12 * LH + (LinesPerPage - 16) * LH;
     c.setDrawWidth(thickPen(c));
     c.Line(X(0), y1 + LH, X(18), y1 + 4 * LH, 0, platform::Canvas::LineBox::B);
-    setFont(c, kGothic, BaseFontSize * ZoomFactor, true);
+    setFont(c, kGothic, BaseFontSize * DrawZoom(), true);
     printAt(c, QStringLiteral("備　　考"), X(0) + c.TextWidth(kRef) / 4, y1 + LH + c.TextHeight(kRef) / 4);
 }
 
@@ -138,7 +160,7 @@ void PreviewHeyaData::DrawOutlineValues(platform::Canvas& c)
     const auto X = [&](int i) { return double(ColumnX[size_t(i)]); };
     const double LH = LineHeight;
     const double mx = (X(0) + X(18)) / 2;
-    setFont(c, kMincho, BaseFontSize * ZoomFactor, false);
+    setFont(c, kMincho, BaseFontSize * DrawZoom(), false);
     const double th = c.TextHeight(kRef), tw = c.TextWidth(kRef);
     for (int r = 0; r < 8; ++r) {
         const double y = TableTop + (LH - th) / 2 + LH / 4 + r * LH;
@@ -152,9 +174,9 @@ void PreviewHeyaData::DrawOutlineValues(platform::Canvas& c)
         const double y = TableTop + (LH - th) / 2 + 5.25 * LH + i * LH;
         for (int j = 0; j < 4; ++j) {
             const double ax = X(0) + 6 * LH + th + j * 9.5 * LH;
-            setFont(c, kGothic, BaseFontSize * ZoomFactor, false);
+            setFont(c, kGothic, BaseFontSize * DrawZoom(), false);
             printAt(c, AreaLabels[size_t(4 * i + j)], ax, y);
-            setFont(c, kMincho, BaseFontSize * ZoomFactor, false);
+            setFont(c, kMincho, BaseFontSize * DrawZoom(), false);
             const QString& v = AreaValues[size_t(4 * i + j)];
             printAt(c, v, ax + 8 * LH - c.TextWidth(QStringLiteral("aa")) - c.TextWidth(v), y);
         }
@@ -162,7 +184,7 @@ void PreviewHeyaData::DrawOutlineValues(platform::Canvas& c)
 
     if (Remarks.isEmpty())
         return;
-    setFont(c, kMincho, BaseFontSize * ZoomFactor, false);
+    setFont(c, kMincho, BaseFontSize * DrawZoom(), false);
     const double nx0 = X(0) + c.TextWidth(QStringLiteral("備　　考  　　")) + c.TextWidth(kRef) / 4;
     const double ny = TableBottom - 3 * LH + c.TextHeight(kRef) / 4;
     int32_t lines = CharCount(Remarks, QStringLiteral("\r"));
@@ -197,19 +219,19 @@ void PreviewHeyaData::DrawFinishRows(platform::Canvas& c, int16_t pageIndex)
     const auto X = [&](int i) { return double(ColumnX[size_t(i)]); };
     const double LH = LineHeight, HH = HeadLineHeight;
     const double b = pageIndex == 0 ? TableTop + 12 * LH + HH : TableTop + HH;
-    setFont(c, kMincho, BaseFontSize * ZoomFactor, false);
+    setFont(c, kMincho, BaseFontSize * DrawZoom(), false);
     std::array<double, 19> tx{};
     for (size_t i = 0; i <= 18; ++i)
         tx[i] = X(int(i)) + c.TextWidth(kRef) / 4;
     double l1 = b + (LH - c.TextHeight(kRef)) / 2;
-    setFont(c, kMincho, 10 * ZoomFactor, false);
+    setFont(c, kMincho, 10 * DrawZoom(), false);
     double centre = b + (HH - c.TextHeight(kRef)) / 2;
     int16_t previous = -1;
     for (int16_t k = 0; k < page->RoomCount; ++k) {
         const ScheduleRoom* room = page->Rooms.find(k);
         if (!room)
             break;
-        setFont(c, kMincho, 10 * ZoomFactor, false);
+        setFont(c, kMincho, 10 * DrawZoom(), false);
         if (room->Storey != previous) {
             printCentred(c, QString::number(room->Storey) + QStringLiteral("階"), X(0), X(1), centre);
             previous = room->Storey;
@@ -218,7 +240,7 @@ void PreviewHeyaData::DrawFinishRows(platform::Canvas& c, int16_t pageIndex)
         for (int f = 0; f < 9; ++f)
             if (!room->FittingCounts[size_t(f)].isEmpty())
                 printCentred(c, room->FittingCounts[size_t(f)], X(6 + f), X(7 + f), centre);
-        setFont(c, kMincho, BaseFontSize * ZoomFactor, false);
+        setFont(c, kMincho, BaseFontSize * DrawZoom(), false);
         for (int line = 0; line < 2; ++line) {
             const double y = l1 + line * LH;
             for (int col = 0; col < 4; ++col)

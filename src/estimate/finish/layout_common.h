@@ -1,6 +1,8 @@
 #pragma once
 // What the two page layouts share: fonts, pens and text placement on a
 // canvas in its current scale.
+#include <algorithm>
+
 #include <QString>
 
 #include "platform/draw/canvas.h"
@@ -8,6 +10,11 @@
 #include "platform/vb/numeric.h"
 
 namespace FinishDraw {
+
+// Column widths in full-width characters of the base font.
+inline constexpr double kFinishColumnWidths[18] = {2.25,  8.25, 13.25, 13.25, 13.25, 13.25, 2.25,  2.25,  2.25,
+                                                   2.25,  2.25, 2.25,  2.25,  2.25,  2.25,  13.25, 13.25, 13.25};
+inline constexpr double kEstimateColumnWidths[9] = {7.5, 2, 2.5, 13.5, 4, 2.5, 5.5, 6.5, 2.5};
 
 inline const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 inline const QString kMincho = QStringLiteral("ＭＳ 明朝");
@@ -39,6 +46,34 @@ inline void printCentred(platform::Canvas& c, const QString& text, double left, 
 inline void printRight(platform::Canvas& c, const QString& text, double right, double y)
 {
     printAt(c, text, right - c.TextWidth(text), y);
+}
+
+// Prints `text` from x so that it ends before `right`: a text too long for
+// its column is drawn in a smaller font (down to half its size, centred on
+// the line) and, when even that is too long, cut short with "…".
+inline void printFitted(platform::Canvas& c, const QString& text, double x, double right, double y)
+{
+    const double room = right - x;
+    const double wide = c.TextWidth(text);
+    if (text.isEmpty() || wide <= room || room <= 0) {
+        printAt(c, text, x, y);
+        return;
+    }
+    const platform::StdFont font = c.Font();
+    const double height = c.TextHeight(text);
+    platform::StdFont small = font;
+    small.Size = std::max(font.Size * room / wide, font.Size / 2);
+    c.setFont(small);
+    // Sizes go in whole pixels on screen: measured again until it fits.
+    while (c.TextWidth(text) > room && small.Size - 0.25 >= font.Size / 2) {
+        small.Size -= 0.25;
+        c.setFont(small);
+    }
+    QString shown = text;
+    while (shown.size() > 1 && c.TextWidth(shown) > room)
+        shown = shown.left(shown.size() - 2) + QStringLiteral("…");
+    printAt(c, shown, x, y + (height - c.TextHeight(shown)) / 2);
+    c.setFont(font);
 }
 
 // Pen widths: 2 and 1 pixels on screen; 0.1 and 0.05 mm on a printer, odd.

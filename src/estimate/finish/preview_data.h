@@ -138,8 +138,19 @@ public:
     QString EstimateTitle;
     std::array<QString, 2> TotalTexts;
 
+    // The page of the document on a paper of that size (twips): 1 when the
+    // table fits with a centimetre to spare, else the factor that shrinks the
+    // whole page, in both directions, until it fits. The layout keeps its own
+    // twips; the target's scale and the fonts take the factor.
+    float FitFactor(double paperWidth, double paperHeight) const;
+    // Sets the target's scale for a paper of that size (twips) and PaperFit.
+    void ScaleToPaper(platform::Canvas& c, double paperWidth, double paperHeight);
+    // Font sizes relative to their points: the display zoom on the paper's fit.
+    float DrawZoom() const { return ZoomFactor * PaperFit; }
+
     // Layout (twips of the page unless said).
     float ZoomFactor = 1.0f;
+    float PaperFit = 1.0f;
     float TableTop = 0;
     float TableBottom = 0;
     float LineHeight = 0;

@@ -38,7 +38,7 @@ const int kZoomSteps[6] = {4, 5, 6, 7, 8, 10};
 
 } // namespace
 
-PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner)
+PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner, const QString& outputFolder)
 {
     // The document always matches the item chosen: an open one goes first.
     if (PreviewHeyaDat* old = existing()) {
@@ -47,6 +47,7 @@ PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner)
     }
     auto* w = new PreviewHeyaDat();
     slot() = w;
+    w->OutputFolder = outputFolder;
     w->setPreviewMode(mode);
     w->load();
     // A window of its own over the plan window, not a palette: the plan
@@ -368,7 +369,8 @@ void PreviewHeyaDat::SizeCanvas()
         return;
     }
     Canvas->resize(px(ZoomFactor * PageWidth), px(ZoomFactor * PageHeight));
-    Canvas->Scale(0, 0, PageWidth, PageHeight);
+    // A paper smaller than the document's takes the whole page scaled down.
+    ScaleToPaper(*Canvas, PageWidth, PageHeight);
     SetupScrollBars();
 }
 
@@ -405,7 +407,7 @@ void PreviewHeyaDat::OnMnuDispMagsClick(int index)
     mnuDisp_Mags[size_t(index)]->setChecked(true);
     ZoomFactor = float(index) / 10.0f;
     Canvas->resize(px(PageWidth * ZoomFactor), px(PageHeight * ZoomFactor));
-    Canvas->Scale(0, 0, PageWidth, PageHeight);
+    ScaleToPaper(*Canvas, PageWidth, PageHeight);
     SetupScrollBars();
     redraw();
     const QString n = QString::number(index);
@@ -481,7 +483,7 @@ void PreviewHeyaDat::OnMnuFilePrintClick()
 
 void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
 {
-    const float zoom = ZoomFactor;
+    const float zoom = ZoomFactor, fit = PaperFit;
     // The canvas gets its own grid back as it was (measured again at another
     // zoom it would move by the rounding of the font's pixels).
     const auto canvasGrid = ColumnX;
@@ -494,6 +496,8 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
     try {
         platform::Canvas& c = printer.canvas();
         c.Scale();
+        // The whole page on the printable area, scaled down when it is smaller.
+        ScaleToPaper(c, c.ScaleWidth(), c.ScaleHeight());
         c.setFillStyle(platform::vbFSTransparent);
         if (PreviewMode == 1)
             SetupFinishColumns(c);
@@ -509,6 +513,7 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
         printer.EndDoc();
     } catch (const vb::RuntimeError&) {
         ZoomFactor = zoom;
+        PaperFit = fit;
         ShowPrinterError();
         try {
             printer.EndDoc();
@@ -516,6 +521,7 @@ void PreviewHeyaDat::PrintPages(int16_t& first, int16_t& last)
         }
     }
     ZoomFactor = zoom;
+    PaperFit = fit;
     ColumnX = canvasGrid;
 }
 
@@ -542,13 +548,16 @@ void PreviewHeyaDat::OnMnuFileCloseClick() { unloadForm(); }
 
 void PreviewHeyaDat::OnMnuFileTextClick()
 {
-    // The dialog starts in the data folder; the process's current folder stays as it is.
+    // The dialog starts beside the drawing (the data folder may be read-only);
+    // the process's current folder stays as it is.
     for (;;) {
         platform::CommonDialog dlg;
         dlg.FileName = QStringLiteral("仕上表テキスト");
         dlg.Filter = QStringLiteral("テキストファイル (*.txt)|*.txt");
+        // A name typed bare is written as a text file, and asked about as one.
+        dlg.DefaultExt = QStringLiteral("txt");
         dlg.Flags = 4;
-        dlg.InitDir = gDataFolder;
+        dlg.InitDir = OutputFolder.isEmpty() ? gVozurFolder : OutputFolder;
         if (!dlg.ShowSave())
             return;
         const QString target = dlg.FileName;

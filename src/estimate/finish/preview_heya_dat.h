@@ -26,8 +26,9 @@ class VScrollBar;
 
 class PreviewHeyaDat : public platform::Form, public PreviewHeyaData {
 public:
-    // Closes an open one, then opens the document of `mode` over `owner`.
-    static PreviewHeyaDat* Open(int16_t mode, QWidget* owner);
+    // Closes an open one, then opens the document of `mode` over `owner`;
+    // the text output is offered in `outputFolder` (the drawing's).
+    static PreviewHeyaDat* Open(int16_t mode, QWidget* owner, const QString& outputFolder);
     static PreviewHeyaDat* existing();
 
     PreviewHeyaDat();
@@ -58,6 +59,7 @@ public:
     void OnMnuFileTextClick();
     void OnMnuFileShiageDatClick();
 
+    QString OutputFolder;   // where the text output starts
     int16_t CurrentPage = 1;
     int16_t PaperKind = -1;
     float PageWidth = 0, PageHeight = 0;

@@ -1,6 +1,7 @@
 // The finish schedule as a tagged binary data file (.sgh) and as
 // tab-separated text, both in CP932, both written beside the target and
 // renamed over it only when complete.
+#include <QDir>
 #include <QtEndian>
 
 #include "estimate/finish/preview_data.h"
@@ -263,10 +264,14 @@ bool PreviewHeyaData::SaveSiageData(const QString& path)
 
 bool PreviewHeyaData::SaveSiageText(const QString& path)
 {
-    return writeStaged(path, SiageTextBytes(), [](Stage stage, const vb::RuntimeError& e) {
+    // Whatever the stage, the message names the file the user chose.
+    return writeStaged(path, SiageTextBytes(), [&path](Stage stage, const vb::RuntimeError& e) {
+        const QString why = e.description().isEmpty() ? vb::errorDescription(e.number()) : e.description();
+        const QString text = QStringLiteral("「") + QDir::toNativeSeparators(path) +
+                             QStringLiteral("」を保存できませんでした。\r") + why;
         if (stage == Stage::Write)
-            vb::MsgBox(QStringLiteral("SaveSiageText\r") + e.description(), vb::vbExclamation, gAppTitle);
+            vb::MsgBox(QStringLiteral("SaveSiageText\r") + text, vb::vbExclamation, gAppTitle);
         else
-            vb::MsgBox(e.description(), vb::vbCritical, gAppTitle);
+            vb::MsgBox(text, vb::vbCritical, gAppTitle);
     });
 }

@@ -363,9 +363,7 @@ void MakeRoomShell3D(int16_t node, int16_t storey, const PlanRegion* region)
             Make3D4Module::MakeRoomKabeFaces(storey, node, face, P[i], P[j], floor, ceiling);
     }
 
-    const int16_t type = rec->Flags & 0xF;
-    const bool hasFloor = type != 2 && type != 3 ? true : (type == 2 && storey == 1 && layer == 0);
-    if (hasFloor)
+    if (CommonVozurModule::RoomHasFloor(rec->Flags, storey, layer))
         commit(pointsFace(floorPts, setMap(ts, 2)), kFloorMark, Make3DModule::NextMarkSerial());
 
     const int32_t C = (rec->Flags & 0x100) ? -1 : MakeTenjyou3D(storey, node, d->PointCount, ceiling, ts);

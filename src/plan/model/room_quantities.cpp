@@ -13,6 +13,7 @@
 #include "plan/model/storey_levels.h"
 #include "plan/model/storeys.h"
 #include "plan/polygons/edge_list.h"
+#include "plan/polygons/floorless.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/polygons/polygon_ops.h"
 #include "platform/io/registry.h"
@@ -202,7 +203,12 @@ void UpdateRoomSheetData(int16_t node)
     rec->AreaUnderUpper =
         ceiling > 0 ? float(GetCeilingAreaUnderUpperRooms(int16_t(s + 1), ceiling, d.Points, d.PointCount)) : 0.0f;
     rec = gRoomRec.find(d.RecIndex);
-    rec->FloorArea = ((rec->Flags & 0x200) && s > 1) ? 0.0f : float(rec->Area);
+    // No floor where the model opens it (a stairwell above the ground
+    // storey): the stair is priced by its own sheet.
+    const int16_t* layer = gNodeLayer.find(node);
+    const bool floorless = ((rec->Flags & 0x200) && s > 1) ||
+                           !CommonVozurModule::RoomHasFloor(rec->Flags, s, layer ? *layer : int16_t(0));
+    rec->FloorArea = floorless ? 0.0f : float(rec->Area);
     if (rec->Flags & 0x80) {
         rec->WallArea = 0;
         return;

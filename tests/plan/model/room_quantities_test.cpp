@@ -114,7 +114,10 @@ TEST_F(RoomQuantitiesTest, RoomFlagsDecideTheAreas)
         float floor, ceiling;
     };
     const float area = 3640.0f * 3640.0f;
-    const Case cases[] = {{1, 0, area, area}, {1, 0x100, area, 0}, {1, 0x200, area, area}, {2, 0x200, 0, area}};
+    // A stairwell (type 2, as 階段's flags 114) has a floor only downstairs,
+    // where the stair stands on it; a void (type 3 without its 0x200) none.
+    const Case cases[] = {{1, 0, area, area},   {1, 0x100, area, 0}, {1, 0x200, area, area}, {2, 0x200, 0, area},
+                          {1, 114, area, area}, {2, 114, 0, area},   {1, 0x3, 0, area}};
     for (const Case& c : cases) {
         const int16_t r = room(c.list, 0, 0, 3640, 3640);
         RoomRec& rec = gRoomRec[gDrawNode[r].RecIndex];
