@@ -24,14 +24,22 @@ void RoomStyleSample::setBackColor(uint32_t colour)
     update();
 }
 
+void RoomStyleSample::setOpen(bool open)
+{
+    open_ = open;
+    update();
+}
+
 void RoomStyleSample::paintEvent(QPaintEvent*)
 {
     static const Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern, Qt::BDiagPattern,
                                             Qt::CrossPattern, Qt::DiagCrossPattern, Qt::SolidPattern};
     QPainter p(this);
-    p.fillRect(rect(), vb::toQColor(back_ & 0xFFFFFF));
-    const int s = style_ >= 0 && style_ <= 6 ? style_ : 6;
-    p.fillRect(rect(), QBrush(vb::toQColor(colour_ & 0xFFFFFF), kHatch[s]));
+    if (!open_) {
+        p.fillRect(rect(), vb::toQColor(back_ & 0xFFFFFF));
+        const int s = style_ >= 0 && style_ <= 6 ? style_ : 6;
+        p.fillRect(rect(), QBrush(vb::toQColor(colour_ & 0xFFFFFF), kHatch[s]));
+    }
     if (border_ > 0) {
         QPen pen(Qt::black, border_);
         pen.setJoinStyle(Qt::MiterJoin);
