@@ -45,7 +45,9 @@ void RoomStyleSample::paintEvent(QPaintEvent*)
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
+        // A stroked rectangle reaches one pixel past its right and bottom
+        // edges: inset those by one more, so every side lies inside.
         const int h = border_ / 2;
-        p.drawRect(rect().adjusted(h, h, -h - (border_ % 2 ? 0 : 1), -h - (border_ % 2 ? 0 : 1)));
+        p.drawRect(rect().adjusted(h, h, -h - 1, -h - 1));
     }
 }

@@ -115,6 +115,20 @@ protected:
         return QColor(img.pixel(img.width() / 2, img.height() / 2));
     }
     static QColor panelColour(QWidget* panel) { return QColor(panel->grab().toImage().pixel(3, 3)); }
+    // Whether a dark border closes the colour panel's box on all four sides:
+    // from the middle outwards, a dark pixel before the panel's own edge.
+    static bool boxClosed(QWidget* panel)
+    {
+        const QImage img = panel->grab().toImage();
+        const int cx = img.width() / 2, cy = img.height() / 2;
+        auto darkOn = [&](int dx, int dy) {
+            for (int x = cx, y = cy; x >= 2 && y >= 2 && x < img.width() - 2 && y < img.height() - 2; x += dx, y += dy)
+                if (qGray(img.pixel(x, y)) < 60)
+                    return true;
+            return false;
+        };
+        return darkOn(1, 0) && darkOn(-1, 0) && darkOn(0, 1) && darkOn(0, -1);
+    }
     static bool reddish(const QColor& c) { return c.red() > 150 && c.green() < 60 && c.blue() < 60; }
     static bool bluish(const QColor& c) { return c.blue() > 150 && c.red() < 60 && c.green() < 60; }
 };
@@ -279,7 +293,7 @@ TEST_F(SheetDblClick, ThePanelsDrawTheCurrentLineStyleAndFill)
     EXPECT_TRUE(line.solid);
     EXPECT_LT(line.colour.lightness(), 60);
     EXPECT_EQ(boxColour(f.SSPanel15), panelColour(f.SSPanel15)) << "no fill at first: the box is open";
-    EXPECT_NE(panelDrawing(f.SSPanel15).rows, 0) << "the box's border shows";
+    EXPECT_TRUE(boxClosed(f.SSPanel15)) << "the box's border shows on every side";
 
     answerLineStyle(1, 7);   // red, "3pt"
     EXPECT_EQ(userinput::click(f.SSPanel2).toStdString(), "");
@@ -297,6 +311,7 @@ TEST_F(SheetDblClick, ThePanelsDrawTheCurrentLineStyleAndFill)
     ui->pushColorAnswer({true, 0xFF0000});   // blue
     EXPECT_EQ(userinput::click(f.SSPanel15).toStdString(), "");
     EXPECT_TRUE(bluish(boxColour(f.SSPanel15))) << boxColour(f.SSPanel15).name().toStdString();
+    EXPECT_TRUE(boxClosed(f.SSPanel15));
 
     choosePopupItem(QStringLiteral("透明"));
     EXPECT_EQ(userinput::click(f.SSPanel15, Qt::RightButton).toStdString(), "");
