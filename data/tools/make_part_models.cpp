@@ -6,7 +6,10 @@
 // With --lights it writes the catalogue's light fixtures into the source data
 // folder instead (they are checked in: the catalogue block is made from there),
 // and with --fixtures the models of its kitchens, tables, toilet, baths, beds,
-// sofas, shoe cupboard, vanity unit, washing machine and refrigerator.
+// sofas, shoe cupboard, vanity unit, washing machine and refrigerator. With
+// --fitting-figures it draws beside every door and window model of the
+// source data folder's "建具" the sheet figure ("<name>.qsp") that the
+// fitting attribute dialog shows for it: the model seen from the front.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -452,19 +455,40 @@ bool writeFixtures(const QString& data)
     return ok;
 }
 
+// The figure of each door and window model in "建具", beside it.
+bool writeFittingFigures(const QString& data)
+{
+    const QDir folder(data + QStringLiteral("/建具"));
+    const QStringList models = folder.entryList({QStringLiteral("*.tdd")}, QDir::Files, QDir::Name);
+    bool ok = !models.isEmpty();
+    for (const QString& name : models)
+        ok &= TDXModule::WriteFrontViewPartFile(
+            folder.filePath(name), folder.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".qsp")));
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     const bool lights = argc == 3 && QByteArray(argv[1]) == "--lights";
     const bool fixtureModels = argc == 3 && QByteArray(argv[1]) == "--fixtures";
-    if (argc != 2 && !lights && !fixtureModels) {
+    const bool fittingFigures = argc == 3 && QByteArray(argv[1]) == "--fitting-figures";
+    if (argc != 2 && !lights && !fixtureModels && !fittingFigures) {
         std::fprintf(stderr, "usage: make_part_models DATA_FOLDER\n"
                              "       make_part_models --lights SOURCE_DATA_FOLDER\n"
-                             "       make_part_models --fixtures SOURCE_DATA_FOLDER\n");
+                             "       make_part_models --fixtures SOURCE_DATA_FOLDER\n"
+                             "       make_part_models --fitting-figures SOURCE_DATA_FOLDER\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
-    const QString data = QString::fromLocal8Bit(argv[lights || fixtureModels ? 2 : 1]);
+    const QString data = QString::fromLocal8Bit(argv[lights || fixtureModels || fittingFigures ? 2 : 1]);
     gDataFolder = gTextFolder = data;
+    if (fittingFigures) {
+        if (!writeFittingFigures(data)) {
+            std::fprintf(stderr, "make_part_models: could not write the fitting figures under %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (lights) {
         if (!writeLights(data)) {
             std::fprintf(stderr, "make_part_models: could not write the light fixtures under %s\n", argv[2]);

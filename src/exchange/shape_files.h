@@ -112,6 +112,14 @@ bool SaveShapeFile(const QString& path);
 // Grey lines of the upward faces' outlines, seen from above, into a sheet
 // part set to 1:20; edges two faces share are drawn once.
 void DrawTopViewOnSheet(int16_t part);
+// Black lines of the outlines of the faces turned to the front (towards the
+// least depth), seen from there, height upwards, into a sheet part set to
+// 1:20; edges two faces share are drawn once. A door's or window's figure.
+void DrawFrontViewOnSheet(int16_t part);
+// The figure of a door or window model (a text shape file): its front view
+// saved as the sheet part file partPath, named "建具:" and the model's name.
+// The model store is emptied before and after; false when either file fails.
+bool WriteFrontViewPartFile(const QString& modelPath, const QString& partPath);
 
 // Hands the readers to the builders (start-up; tests).
 void InstallShapeReaders();

@@ -1,6 +1,13 @@
 // The part picker shows a 3D part's top view: the upward faces' outlines as
-// grey lines of the temporary part at 1:20, shared edges once.
+// grey lines of the temporary part at 1:20, shared edges once. A door's or
+// window's figure is its model's front view.
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "elements/fixtures/buhin_select_form.h"
@@ -115,4 +122,62 @@ TEST_F(TopView, SharedEdgesOnceAndNoUpwardFacesNoLines)
     TDXModule::DrawTopViewOnSheet(other);
     EXPECT_TRUE(partLines(other).empty());
     EXPECT_FLOAT_EQ(CADModule::gCadPart[other].Scale, 0.05f);
+}
+
+// A door's or window's figure: the faces turned to the front, seen from
+// there, height upwards, black; shared edges once.
+TEST(FrontView, ABoxShowsTheOutlineOfItsFrontFace)
+{
+    CADModule::ResetSheetDocumentGlobals();
+    TDModule::InitModel();
+    // A box 200 wide, 100 high and 50 deep.
+    TDXModule::ReadTddFile("Face{\r\nVertexMax= 4 \r\nVertex=0,0,0\r\nVertex=200,0,0\r\nVertex=200,100,0\r\n"
+                           "Vertex=0,100,0\r\nColorType=0\r\n}\r\n"
+                           "Face{\r\nVertexMax= 4 \r\nVertex=200,0,50\r\nVertex=0,0,50\r\nVertex=0,100,50\r\n"
+                           "Vertex=200,100,50\r\nColorType=0\r\n}\r\n"
+                           "Face{\r\nVertexMax= 4 \r\nVertex=0,100,0\r\nVertex=200,100,0\r\nVertex=200,100,50\r\n"
+                           "Vertex=0,100,50\r\nColorType=0\r\n}\r\n",
+                           0, TDVertex{}, 0.0f, 0, 0, 1, 1, 1);
+    const int16_t part = CADModule::FindOrAddPart(QStringLiteral("front"), 1.0f);
+    TDXModule::DrawFrontViewOnSheet(part);
+    EXPECT_FLOAT_EQ(CADModule::gCadPart[part].Scale, 0.05f);
+    const std::vector<Line> lines = partLines(part);
+    ASSERT_EQ(lines.size(), 4u) << "one of the two upright faces, the top seen edge-on adds nothing";
+    int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    for (const Line& l : lines) {
+        EXPECT_EQ(l.colour, 0);
+        EXPECT_EQ(l.style, 0);
+        minX = std::min({minX, l.x1, l.x2});
+        maxX = std::max({maxX, l.x1, l.x2});
+        minY = std::min({minY, l.y1, l.y2});
+        maxY = std::max({maxY, l.y1, l.y2});
+    }
+    EXPECT_EQ(minX, 0);
+    EXPECT_EQ(maxX, 567);    // 200 mm at 1:20
+    EXPECT_EQ(minY, -284);   // 100 mm up
+    EXPECT_EQ(maxY, 0);
+    TDModule::InitModel();
+    CADModule::ResetSheetDocumentGlobals();
+}
+
+// The figures that ship beside the door and window models are those models
+// seen from the front: made again, they come out the same.
+TEST(FrontView, TheShippedFittingFiguresAreTheirModelsSeenFromTheFront)
+{
+    CADModule::ResetSheetDocumentGlobals();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QDir shipped(QStringLiteral(VOZUR_SOURCE_DIR "/data/建具"));
+    const QStringList models = shipped.entryList({QStringLiteral("*.tdd")}, QDir::Files);
+    ASSERT_FALSE(models.isEmpty());
+    for (const QString& model : models) {
+        const QString name = QFileInfo(model).completeBaseName() + QStringLiteral(".qsp");
+        ASSERT_TRUE(TDXModule::WriteFrontViewPartFile(shipped.filePath(model), out.filePath(name)));
+        QFile made(out.filePath(name)), checkedIn(shipped.filePath(name));
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(checkedIn.open(QIODevice::ReadOnly)) << name.toStdString() << " does not ship";
+        EXPECT_EQ(made.readAll(), checkedIn.readAll())
+            << name.toStdString() << ": make it again with make_part_models --fitting-figures data";
+    }
+    CADModule::ResetSheetDocumentGlobals();
 }

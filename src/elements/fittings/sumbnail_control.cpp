@@ -94,6 +94,19 @@ SumbnailControl::SumbnailControl(QWidget* parent) : QWidget(parent)
         if (dispStyle_ != 0)
             setListIndex(File1->ListIndex());
     };
+    // In the file-name list a press chooses the file and a move with the
+    // button held drags it, as a press on its picture does.
+    File1->MouseDown = [this](int button, int, float, float) {
+        if (button & 1)
+            mDragIndex = -1;
+    };
+    File1->MouseMove = [this](int button, int, float, float) {
+        if (!(button & 1) || dispStyle_ == 0 || !dragEnabled_)
+            return;
+        listIndex_ = File1->ListIndex();
+        if (listIndex_ != -1 && mDragIndex == -1)
+            startDrag(File1->List(listIndex_));
+    };
     ImageList1 = new platform::ImageList(this);
     ImageList1->Add(dragIcon());
     mItems.redimPreserve(10);

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "program/program_globals.h"
+#include "program/settings_files.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/gaiyo.h"
 #include "platform/draw/picturebox.h"
@@ -54,6 +55,18 @@ int px(int twips) { return platform::twipsToPixels(twips); }
 void placePx(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+// A picture's file by its name in the data folder (the user's copy first,
+// then the installed one), or by its full path; none when it is not there.
+std::optional<QString> dataFile(const QString& name)
+{
+    if (std::optional<QString> found = FindDataFile(name); found && QFileInfo::exists(*found))
+        return found;
+    const QString asGiven = platform::toSlashes(name);
+    if (QFileInfo(asGiven).isAbsolute() && QFileInfo::exists(asGiven))
+        return asGiven;
+    return std::nullopt;
 }
 
 } // namespace
@@ -237,9 +250,9 @@ void TateguSetDlg::ShowTateguPicture(const QString& picture)
         return;
     }
     if (picture.right(3).toLower() == QStringLiteral("tdd")) {
-        const QString qsp = picture.left(picture.size() - 3) + QStringLiteral("qsp");
-        const std::optional<QString> path = platform::resolveInFolder(gDataFolder, qsp);
-        if (!path || !QFileInfo::exists(*path)) {
+        // A 3D part shows the sheet figure beside it.
+        const std::optional<QString> path = dataFile(picture.left(picture.size() - 3) + QStringLiteral("qsp"));
+        if (!path) {
             centred(QStringLiteral("行方不明"));
             return;
         }
@@ -251,8 +264,7 @@ void TateguSetDlg::ShowTateguPicture(const QString& picture)
     const QString asGiven = platform::toSlashes(picture);
     if (QFileInfo::exists(asGiven)) {
         loaded = platform::LoadImage(asGiven, image);
-    } else if (std::optional<QString> inData = platform::resolveInFolder(gDataFolder, picture);
-               inData && QFileInfo::exists(*inData)) {
+    } else if (std::optional<QString> inData = dataFile(picture)) {
         loaded = platform::LoadImage(*inData, image);
     } else {
         centred(QStringLiteral("行方不明"));

@@ -1,6 +1,7 @@
 #pragma once
 // A sample of a room fill: hatch style 0-5 or solid 6 in a Windows colour,
-// on a back colour, inside a border.
+// on a back colour, inside a border. An open sample shows its border alone,
+// over whatever lies behind it (a fill switched off).
 #include <cstdint>
 
 #include <QWidget>
@@ -14,6 +15,8 @@ public:
     void setFillColor(uint32_t colour);
     uint32_t BackColor() const { return back_; }
     void setBackColor(uint32_t colour);
+    bool Open() const { return open_; }
+    void setOpen(bool open);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -23,4 +26,5 @@ private:
     uint32_t colour_ = 0xFFFFFF;
     uint32_t back_ = 0xFFFFFF;
     int border_;
+    bool open_ = false;
 };

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QRegularExpression>
+#include <QKeyEvent>
 #include <QStorageInfo>
+#include <QStyle>
 
 #include "platform/ui/event_wiring.h"
 #include "platform/vb/error.h"
@@ -129,10 +131,7 @@ void FileListBox::setListIndex(int index)
 DirListBox::DirListBox(QWidget* parent) : QListWidget(parent), Control(this)
 {
     hookEvents(viewport());
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
-        if (it)
-            setPath(it->data(Qt::UserRole).toString());
-    });
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) { open(it); });
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
         if (Click)
             Click();
@@ -154,31 +153,75 @@ void DirListBox::setPath(const QString& path)
         Change();
 }
 
+void DirListBox::open(QListWidgetItem* row)
+{
+    if (!row)
+        return;
+    try {
+        setPath(row->data(Qt::UserRole).toString());
+    } catch (const vb::RuntimeError&) {
+        // A folder gone since the list was filled: the list shows what is there.
+        fill();
+    }
+}
+
+void DirListBox::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        open(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(e);
+}
+
 void DirListBox::Refresh() { fill(); }
 
 void DirListBox::fill()
 {
     clear();
+    // The open folders, root first.
+    QStringList chain;
+    for (QDir d(path_);;) {
+        chain.prepend(d.absolutePath());
+        if (d.isRoot() || !d.cdUp())
+            break;
+    }
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QString indent = QStringLiteral("  ");
+    for (int depth = 0; depth < chain.size(); ++depth) {
+        const QString& folder = chain[depth];
+        const QString name = depth == 0 ? folder : QFileInfo(folder).fileName();
+        auto* it = new QListWidgetItem(openIcon, indent.repeated(depth) + name, this);
+        it->setData(Qt::UserRole, folder);
+    }
+    openRows_ = int(chain.size());
     QDir dir(path_);
+    const QString subIndent = indent.repeated(int(chain.size()));
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        auto* it = new QListWidgetItem(name, this);
+        auto* it = new QListWidgetItem(closedIcon, subIndent + name, this);
         it->setData(Qt::UserRole, dir.filePath(name));
     }
-    setCurrentRow(-1);
+    setCurrentRow(openRows_ - 1);
 }
 
 QString DirListBox::List(int index) const
 {
-    if (index == -1)
-        return path_;
-    return index >= 0 && index < count() ? item(index)->data(Qt::UserRole).toString() : QString();
+    const int row = index + openRows_;
+    return row >= 0 && row < count() ? item(row)->data(Qt::UserRole).toString() : QString();
+}
+
+int DirListBox::ListIndex() const
+{
+    const int row = currentRow();
+    return row < 0 ? -1 : row - openRows_;
 }
 
 void DirListBox::setListIndex(int index)
 {
-    if (index < -1 || index >= count())
+    if (index < -openRows_ || index >= ListCount())
         throw vb::RuntimeError(kErrInvalidProperty);
-    setCurrentRow(index);
+    setCurrentRow(index + openRows_);
 }
 
 // ---- DriveListBox -------------------------------------------------------------------------

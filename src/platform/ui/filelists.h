@@ -42,25 +42,36 @@ private:
     bool quiet_ = false;
 };
 
-// Sub-folders of Path. Changing Path raises Change; a double click on a
-// sub-folder enters it.
+// The folders from the root down to Path, each open under the one before,
+// then the sub-folders of Path. Changing Path raises Change; a double click
+// (or Enter) on a row opens that folder, so the user goes up by a folder
+// above Path and down by a sub-folder.
 class DirListBox : public QListWidget, public Control {
 public:
     explicit DirListBox(QWidget* parent = nullptr);
     QString Path() const { return path_; }
     // A folder that does not exist raises run-time error 76.
     void setPath(const QString& path);
-    int ListCount() const { return count(); }
-    // Full path of sub-folder i (0-based); -1 is Path itself.
+    // The sub-folders of Path.
+    int ListCount() const { return count() - openRows_; }
+    // Full path of sub-folder i (0-based); -1 is Path itself, -2 the folder
+    // holding it and so on up to the root.
     QString List(int index) const;
-    int ListIndex() const { return currentRow(); }
+    // As List counts: -1 while Path's own row is chosen.
+    int ListIndex() const;
+    // -(open folders) .. ListCount() - 1; other values raise 380.
     void setListIndex(int index);
     void Refresh();
     std::function<void()> Change, Click;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void fill();
+    void open(QListWidgetItem* row);
     QString path_;
+    int openRows_ = 0;   // rows of Path and the folders above it
 };
 
 // The "drives" are the mounted file systems; Drive is the root of one.

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QKeyEvent>
@@ -428,16 +427,7 @@ void CADForm::buildControls()
 
     // The line-style and colour panels share the toolbar's gap for them, so
     // they move with it when buttons before it are hidden.
-    QWidget* lineGap = Toolbar1->Buttons(QStringLiteral("kLineType")).widget();
-    SSPanel2 = new platform::SSPanel(lineGap);
-    SSPanel2->setToolTipText(QStringLiteral("線種設定"));
-    SSPanel15 = new platform::SSPanel(lineGap);
-    SSPanel15->setToolTipText(QStringLiteral("色設定"));
-    auto* gapLayout = new QHBoxLayout(lineGap);
-    gapLayout->setContentsMargins(1, 1, 1, 1);
-    gapLayout->setSpacing(2);
-    gapLayout->addWidget(SSPanel2);
-    gapLayout->addWidget(SSPanel15);
+    buildStylePanels(Toolbar1->Buttons(QStringLiteral("kLineType")).widget());
     SSPanel4 = new platform::SSPanel(SSPanel1);
     Label1[0] = new platform::Label(SSPanel4, QStringLiteral("縮尺"));
     Combo2 = new platform::ComboBox(SSPanel4, platform::vbComboDropdownList);
@@ -564,7 +554,6 @@ void CADForm::buildControls()
 
     buildStrips();
     buildWaitPanel();
-    buildFillMenu();
     resize(1024, 720);
 }
 

@@ -54,6 +54,10 @@ class Toolbar;
 class ToolbarButton;
 class VScrollBar;
 } // namespace platform
+class RoomStyleSample;
+namespace SheetDialogs {
+class LineSample;
+} // namespace SheetDialogs
 
 class CADForm : public platform::DefaultForm<CADForm> {
 public:
@@ -342,6 +346,8 @@ public:
     void ModifySelectTextAlign(int16_t align);
     void ModifySelectTextFont();
     void ModifyLineStyle();
+    // The colour panel's box open or filled as curFillOn says (every redraw).
+    void ShowFillSwitch();
     void ModifySelectLine();
     void ModifySelectPoly();
     static void EdgeCopy(const std::array<int32_t, 5>& source, std::array<int32_t, 5>& destination);
@@ -505,17 +511,10 @@ public:
     platform::ImageList* ImageList3 = nullptr;
     platform::CommonDialog CommonDialog1;
 
-    // The sample line and the fill swatch of the main toolbar.
-    struct SampleLine {
-        int32_t BorderColor = 0;
-        int16_t BorderStyle = 1;
-        int16_t BorderWidth = 1;
-        bool Visible = true;
-    } Line2;
-    struct SampleShape {
-        int16_t FillStyle = 1;
-        int32_t FillColor = 0xFFFFFF;
-    } Shape3;
+    // The sample line in the line-style panel and the fill box in the
+    // colour panel of the main toolbar.
+    SheetDialogs::LineSample* Line2 = nullptr;
+    RoomStyleSample* Shape3 = nullptr;
 
     // Menus by name ("mnuCADFile", "mnuPageList", ...).
     platform::MenuItem& mnu(const QString& name) const;
@@ -560,7 +559,8 @@ private:
     // Flips the item and stamps it into the selected views that qualify.
     void toggleViewSwitch(platform::MenuItem& item, uint16_t bit, uint16_t setMask, bool (*qualifies)(int16_t));
     void buildWaitPanel();
-    void buildFillMenu();
+    // The line-style and colour panels with their samples, and the fill menu.
+    void buildStylePanels(QWidget* gap);
     void buildEditMenu(platform::MenuItem& edit);
     // Vertical position of the first selected text: bits cleared, then set.
     void setFirstTextVertical(int16_t clear, int16_t set);

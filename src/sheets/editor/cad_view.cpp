@@ -215,7 +215,7 @@ void CADForm::AllDraw()
     }
     pic.setDrawMode(savedMode);
 
-    Shape3.FillStyle = CurFillOn ? 0 : 1;
+    ShowFillSwitch();
     Toolbar1->Buttons(QStringLiteral("kUndo")).setEnabled(CADModule::HasUndoPart());
     if (SSPanel7->isVisible()) {
         for (int k = 0; k < 3; ++k) {

@@ -1,6 +1,7 @@
 // A double click on the single selected element restyles it: a line or an
 // unfilled polyline in the line-style dialog, a text in the text dialog, a
 // filled polygon's colour in the colour dialog.
+#include "plan/draw/room_style_sample.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"
@@ -60,7 +61,7 @@ void CADForm::OnPicture1DblClick()
         CurFillOn = (p->Flags & 2) ? -1 : 0;
         if (CurFillOn && p->PointCount > 2) {
             CurFillColor = p->FillColor;
-            Shape3.FillColor = CurFillColor;
+            Shape3->setFillColor(uint32_t(CurFillColor));
             CommonDialog1.CancelError = true;
             CommonDialog1.Flags = 1;
             CommonDialog1.Color = uint32_t(CurFillColor);
@@ -69,10 +70,10 @@ void CADForm::OnPicture1DblClick()
             } catch (const vb::RuntimeError&) {
                 return;   // cancelled: the polygon stays as it is
             }
-            Shape3.FillStyle = 0;
+            Shape3->setOpen(false);
             CurFillOn = -1;
             CurFillColor = int32_t(CommonDialog1.Color & 0xFFFFFF);
-            Shape3.FillColor = CurFillColor;
+            Shape3->setFillColor(uint32_t(CurFillColor));
             SaveUndo();
             ModifySelectPoly();
             return;
@@ -86,7 +87,7 @@ void CADForm::OnPicture1DblClick()
         }
         if (p->PointCount > 2) {
             CurFillColor = p->FillColor;
-            Shape3.FillColor = CurFillColor;
+            Shape3->setFillColor(uint32_t(CurFillColor));
         }
         applyLineDialog(*this);
     }

@@ -8,6 +8,7 @@
 #include "platform/ui/comctl.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "sheets/tools/line_sample.h"
 
 using namespace CADModule;
 
@@ -240,7 +241,8 @@ int16_t CADForm::MakePickHandle()
             ModifyLineStyle();
         }
     } else {
-        Line2.Visible = SelLineCount < 2;
+        if (Line2)
+            Line2->setVisible(SelLineCount < 2);
     }
     Picture1->Refresh();
     return int16_t(std::min<int32_t>(made, INT16_MAX));
@@ -258,7 +260,8 @@ void CADForm::AllHandleClear()
     HandlePointers.clear();
     if (pic.hasOverlay(kHandle, 0))
         pic.Label(kHandle, 0).Visible = false;
-    Line2.Visible = true;
+    if (Line2)
+        Line2->setVisible(true);
     DragHandle = -1;
 }
 
@@ -269,7 +272,8 @@ void CADForm::AllHandleClear1()
         if (pic.hasOverlay(kHandle, n))
             pic.Label(kHandle, n).Visible = false;
     HandleCount = 0;
-    Line2.Visible = true;
+    if (Line2)
+        Line2->setVisible(true);
 }
 
 void CADForm::RemakeSelectMark()

@@ -245,6 +245,12 @@ void CADForm::OnDrive1Validate(int& cancel)
 
 void CADForm::OnDir1Change()
 {
-    if (SumbnailControl* thumbs = thumbsOf(LibraryThumbs))
+    SumbnailControl* thumbs = thumbsOf(LibraryThumbs);
+    if (!thumbs)
+        return;
+    // Back in the parts folder from elsewhere: the user's parts join it again.
+    if (QDir(Dir1->Path()) == QDir(partsFolder()))
+        thumbs->setPath(partsFolder(), ownPartsFolder());
+    else
         thumbs->setPath(Dir1->Path());
 }

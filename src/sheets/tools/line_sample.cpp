@@ -27,6 +27,12 @@ void LineSample::setBorderColor(uint32_t colorref)
     update();
 }
 
+void LineSample::setDrawMode(int mode)
+{
+    drawMode_ = mode;
+    update();
+}
+
 void LineSample::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -40,6 +46,8 @@ void LineSample::paintEvent(QPaintEvent*)
         default: break;
         }
     }
+    if (drawMode_ == 9)
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     QPen pen(vb::toQColor(colour_), width_, style, Qt::FlatCap);
     p.setPen(pen);
     // The pen's middle on a pixel row: odd widths cover whole rows.

@@ -20,6 +20,10 @@ public:
     void setBorderWidth(int pixels);
     uint32_t BorderColor() const { return colour_; }
     void setBorderColor(uint32_t colorref);
+    // 13 copies the pen; 9 (mask pen) keeps only what the pen and the
+    // background under it have in common, so a pale pen fades on a grey bar.
+    int DrawMode() const { return drawMode_; }
+    void setDrawMode(int mode);
     // Forwards clicks on the sample (the design's caption-less options sit
     // beside theirs).
     std::function<void()> Click;
@@ -32,6 +36,7 @@ private:
     int style_ = 1;
     int width_ = 1;
     uint32_t colour_ = 0;
+    int drawMode_ = 13;
 };
 
 } // namespace SheetDialogs

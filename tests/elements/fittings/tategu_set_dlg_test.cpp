@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/registry.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/database.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/menu.h"
@@ -300,6 +302,64 @@ TEST_F(TateguSetDialog, APictureThatIsMissingOrUnsetSaysSoInTheBox)
     };
     EXPECT_TRUE(hasInk(unset));
     EXPECT_TRUE(hasInk(missing));
+}
+
+// The longest unbroken run of dark pixels in one row and in one column of
+// the picture box, as fractions of its width and height.
+std::pair<double, double> longestLines(const QImage& img)
+{
+    auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    int across = 0, down = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0, run = 0; x < img.width(); ++x)
+            across = std::max(across, run = dark(x, y) ? run + 1 : 0);
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0, run = 0; y < img.height(); ++y)
+            down = std::max(down, run = dark(x, y) ? run + 1 : 0);
+    return {double(across) / img.width(), double(down) / img.height()};
+}
+
+// Every door and window model that ships shows its figure (not "行方不明");
+// a figure in the user's copy of the data folder is shown before the
+// installed one.
+TEST_F(TateguSetDialog, AShippedFittingModelShowsItsFigureTheUsersFirst)
+{
+    const QDir shipped(QStringLiteral(VOZUR_SOURCE_DIR "/data/建具"));
+    const QStringList models = shipped.entryList({QStringLiteral("*.tdd")}, QDir::Files);
+    ASSERT_FALSE(models.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(gDataFolder + QStringLiteral("/建具")));
+    for (const QString& f : shipped.entryList({QStringLiteral("*.tdd"), QStringLiteral("*.qsp")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(shipped.filePath(f), gDataFolder + QStringLiteral("/建具/") + f));
+
+    TateguSetDlg& d = openDialog();
+    clickNode(d, QStringLiteral("A2"));
+    for (const QString& model : models) {
+        SCOPED_TRACE(model.toStdString());
+        choosePart(d, gDataFolder + QStringLiteral("/建具/") + model);
+        const auto [across, down] = longestLines(d.ttgPicture->Image());
+        // A frame drawn to fit the box has a side over most of its width
+        // or height; the words "行方不明" have none.
+        EXPECT_GT(std::max(across, down), 0.6) << across << " " << down;
+    }
+
+    // The door figure is tall: no line runs across the box. The user's own
+    // figure of the door, one line across, is the one shown.
+    choosePart(d, gDataFolder + QStringLiteral("/建具/片開ドア.tdd"));
+    EXPECT_LT(longestLines(d.ttgPicture->Image()).first, 0.5);
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/建具/片開ドア.qsp");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).path()));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"infon\",1\r\n\"scale\",1\r\n\"infos\",1\r\n\"name\",\"p\"\r\n\"xline\",1\r\n"
+                "1000,2000,3000,2000,0,0,0\r\n\"rrend\",1\r\n\"ln\",0,0,0\r\n\"end\",0\r\n");
+    }
+    clickNode(d, QStringLiteral("A3"));
+    choosePart(d, gDataFolder + QStringLiteral("/建具/片開ドア.tdd"));
+    const auto [across, down] = longestLines(d.ttgPicture->Image());
+    QFile::remove(own);
+    EXPECT_GT(across, 0.8);
+    EXPECT_LT(down, 0.2);
 }
 
 // The plan window's command, chosen from its menu: the dialog is answered by pressing OK, with

@@ -3,12 +3,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 
 #include "elements/fittings/sumbnail_control.h"
 #include "plan/geometry/plan_geometry.h"
 #include "platform/ui/drag.h"
+#include "platform/ui/filelists.h"
 #include "sheet_tools_fixture.h"
 #include "support/control_input.h"
 #include "support/drag_input.h"
@@ -177,6 +179,34 @@ TEST_F(SheetDropsTest, APictureFromThePaneIsCentredAndSelectedFromOutsideItsCorn
     EXPECT_EQ(b.Width, 5669);
     EXPECT_EQ(b.Height, 2835);
     EXPECT_FALSE(entry(images[1]).Flags & kCadSelected);
+}
+
+// The pane opens on the file names: a name pressed and moved with the button
+// held drags that part, which lands centred on the drop point.
+TEST_F(SheetDropsTest, APartFileNameDraggedFromTheListLandsCentred)
+{
+    write(QStringLiteral("A.QSP"), partFile(), partsFolder());
+    write(QStringLiteral("B.qsp"), partFile(), partsFolder());
+    CADForm& f = form();
+    click(tool("kLib"));
+    auto& t = *dynamic_cast<SumbnailControl*>(f.LibraryThumbs);
+    ASSERT_EQ(t.DispStyle(), 1) << "the file names";
+    QListWidget* names = t.File1;
+    const QList<QListWidgetItem*> rows = names->findItems(QStringLiteral("A.QSP"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    const QString why = userinput::dragTo(names->viewport(), names->visualItemRect(rows[0]).center(), f.Picture1,
+                                          pixel(5000, 5000), [&] {
+                                              EXPECT_EQ(platform::dragSource(), &t) << "the name is being dragged";
+                                              EXPECT_TRUE(f.Picture1->Shape(QStringLiteral("Shape1")).Visible);
+                                          });
+    EXPECT_EQ(why.toStdString(), "");
+    EXPECT_EQ(platform::dragSource(), nullptr);
+    PlanPoint mn, mx;
+    pageExtent(mn, mx);
+    EXPECT_EQ(mn, (PlanPoint{4000, 4700}));
+    EXPECT_EQ(mx, (PlanPoint{6000, 5300}));
+    EXPECT_EQ(CountSelectedElements(), 1);
+    EXPECT_EQ(undoCount(), 0) << "one undo step: the page as it was";
 }
 
 TEST_F(SheetDropsTest, APartLandsCentredFromThePaneAndByItsCornerFromOutside)

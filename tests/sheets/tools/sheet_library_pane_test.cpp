@@ -2,6 +2,7 @@
 // tabs, display options and folder lists, driven as the user drives them.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "elements/fittings/sumbnail_control.h"
 #include "platform/io/user_data.h"
 #include "platform/ui/filelists.h"
+#include "support/item_input.h"
 #include "support/user_input.h"
 
 using namespace CADModule;
@@ -144,6 +146,51 @@ TEST_F(SheetLibraryPaneTest, PartsTheUserRegisteredAreListedWithTheInstalledOnes
     EXPECT_EQ(listed(thumbs()), expected);
     EXPECT_EQ(thumbs().filePath(QStringLiteral("mine.qsp")), own + QStringLiteral("/mine.qsp"));
     EXPECT_EQ(thumbs().filePath(shipped[0]), partsFolder() + shipped[0]);
+}
+
+// The folder list shows the folders above the one listed: a double click
+// on one goes up to it, one on a sub-folder comes back down, and the
+// thumbnails follow.
+TEST_F(SheetLibraryPaneTest, TheFolderListGoesUpAndBackDown)
+{
+    CADForm& f = form();
+    click(tool("kLib"));
+    ASSERT_EQ(QDir(f.Dir1->Path()), QDir(partsFolder()));
+    // The row a user reads as the data folder's name, and as "部品".
+    auto rowNamed = [&](const QString& name) {
+        for (int r = 0; r < f.Dir1->count(); ++r)
+            if (f.Dir1->item(r)->text().trimmed() == name)
+                return r;
+        return -1;
+    };
+    const int up = rowNamed(QFileInfo(data.path()).fileName());
+    ASSERT_GE(up, 0) << "the folder holding 部品 is listed";
+    EXPECT_EQ(userinput::clickRow(f.Dir1, up, true).toStdString(), "");
+    EXPECT_EQ(QDir(f.Dir1->Path()), QDir(data.path()));
+    EXPECT_EQ(QDir(thumbs().Path()), QDir(data.path()));
+    EXPECT_TRUE(listed(thumbs()).isEmpty()) << "no part file lies in the data folder itself";
+
+    // On the picture tab's list of the drawings folder the same way up.
+    chooseTab(1);
+    const int drawingsUp = rowNamed(QFileInfo(drawings.path()).dir().dirName());
+    ASSERT_GE(drawingsUp, 0);
+    EXPECT_EQ(userinput::clickRow(f.Dir1, drawingsUp, true).toStdString(), "");
+    EXPECT_EQ(QDir(thumbs().Path()), QFileInfo(drawings.path()).dir());
+    const int down = rowNamed(QFileInfo(drawings.path()).fileName());
+    ASSERT_GT(down, drawingsUp) << "its sub-folders follow it";
+    EXPECT_EQ(userinput::clickRow(f.Dir1, down, true).toStdString(), "");
+    EXPECT_EQ(QDir(thumbs().Path()), QDir(drawings.path()));
+    EXPECT_EQ(listed(thumbs()), (QStringList{"a.jpg", "b.bmp", "c.jpeg"}));
+
+    // Back on the parts tab, up to the data folder and down into 部品.
+    chooseTab(0);
+    EXPECT_EQ(userinput::clickRow(f.Dir1, rowNamed(QFileInfo(data.path()).fileName()), true).toStdString(), "");
+    const int parts = rowNamed(QStringLiteral("部品"));
+    ASSERT_GE(parts, 0);
+    EXPECT_EQ(userinput::clickRow(f.Dir1, parts, true).toStdString(), "");
+    EXPECT_EQ(QDir(thumbs().Path()), QDir(partsFolder()));
+    EXPECT_EQ(listed(thumbs()), shipped);
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
 }
 
 TEST_F(SheetLibraryPaneTest, AMissingPartsFolderIsReportedAndTheListsStay)

@@ -4,6 +4,7 @@
 #include "sheet_tools_fixture.h"
 
 #include "plan/geometry/plan_geometry.h"
+#include "sheets/tools/line_sample.h"
 #include "platform/ui/menu.h"
 
 using namespace CADModule;
@@ -174,9 +175,9 @@ TEST_F(SheetToolsTest, ASelectedLineGetsTwoTaggedHandlesAndSetsTheLineSample)
     EXPECT_EQ(f.HandleTags.mid(0, 2), QStringList({QStringLiteral("Ln,") + idx + QStringLiteral(",0"),
                                                    QStringLiteral("Ln,") + idx + QStringLiteral(",1")}));
     EXPECT_EQ(f.HandlePointers[0], 15);
-    EXPECT_EQ(f.Line2.BorderColor, 0x0000FF);
-    EXPECT_EQ(f.Line2.BorderWidth, 3);
-    EXPECT_EQ(f.Line2.BorderStyle, 2);
+    EXPECT_EQ(f.Line2->BorderColor(), 0x0000FFu);
+    EXPECT_EQ(f.Line2->BorderWidth(), 3);
+    EXPECT_EQ(f.Line2->BorderStyle(), 2);
     const platform::OverlayLabel& h = f.Picture1->Label(QStringLiteral("Handle"), 1);
     EXPECT_TRUE(h.Visible);
     EXPECT_DOUBLE_EQ(h.Left + h.Width / 2, 3000);
