@@ -154,8 +154,12 @@ int RunPovRayHandOver(QString& path, int16_t mode)
         MakeAll3DForm& progress = MakeAll3DForm::instance();
         progress.show();
         int16_t all = 0;
-        progress.MakeAllData(all);
+        const bool built = progress.MakeAllData(all);
         MakeAll3DForm::unload();
+        // The build has said why it stopped; a part of the house is not
+        // handed over as the house.
+        if (!built)
+            return 1;
         path = gVozurFolder + QStringLiteral("/povray.tdd");
         if (!TDXModule::SaveShapeFile(path))
             return 1;
