@@ -188,10 +188,14 @@ int RunQsxConversion(int16_t jpegMode)
     while (!form.IsDone())
         QCoreApplication::processEvents();
     const bool ok = form.Succeeded();
+    const QString failure = form.Failure();
     QSXWriteForm::unload();
-    // Files that were not all written are not handed on.
-    if (!ok)
+    // Files that were not all written are not handed on; the user learns
+    // which one failed.
+    if (!ok) {
+        vb::MsgBox(failure, vb::vbExclamation, gAppTitle);
         return 1;
+    }
     const QString d = cmdFile.left(std::max<qsizetype>(cmdFile.size() - 4, 0));
     if (WriteChainFile(QStringLiteral("\\corvex.exe ") + QuoteChainPath(d + QStringLiteral(".qsx")))
         != ChainResult::Written)
