@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/work_form.h"
+#include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/controls.h"
@@ -43,7 +44,7 @@ void MakeAll3DForm::SetMessage(const QString& text)
 
 void MakeAll3DForm::GaikanOnly() { mGaikanOnly = -1; }
 
-void MakeAll3DForm::MakeAllData(int16_t& all)
+bool MakeAll3DForm::MakeAllData(int16_t& all)
 {
     g3D = std::make_shared<TDClass>();
     g3D->Begin = [this] { OnG3DBegin(); };
@@ -57,6 +58,7 @@ void MakeAll3DForm::MakeAllData(int16_t& all)
     g3D->Progress = nullptr;
     g3D->Done = nullptr;
     g3D.reset();
+    return gModelBuilt != 0;
 }
 
 void MakeAll3DForm::OnFormLoad()

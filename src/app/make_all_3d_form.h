@@ -22,8 +22,9 @@ class MakeAll3DForm : public platform::DefaultForm<MakeAll3DForm> {
 public:
     MakeAll3DForm();
     void SetMessage(const QString& text);
-    // all is handed on to the rebuild check unchanged.
-    void MakeAllData(int16_t& all);
+    // all is handed on to the rebuild check unchanged. True when the model
+    // stands built afterwards (false after a failed build).
+    bool MakeAllData(int16_t& all);
     // The next MakeAllData builds the exterior only.
     void GaikanOnly();
     int16_t IsGaikanOnly() const { return mGaikanOnly; }

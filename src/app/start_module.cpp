@@ -154,8 +154,12 @@ int RunPovRayHandOver(QString& path, int16_t mode)
         MakeAll3DForm& progress = MakeAll3DForm::instance();
         progress.show();
         int16_t all = 0;
-        progress.MakeAllData(all);
+        const bool built = progress.MakeAllData(all);
         MakeAll3DForm::unload();
+        // The build has said why it stopped; a part of the house is not
+        // handed over as the house.
+        if (!built)
+            return 1;
         path = gVozurFolder + QStringLiteral("/povray.tdd");
         if (!TDXModule::SaveShapeFile(path))
             return 1;
@@ -184,10 +188,14 @@ int RunQsxConversion(int16_t jpegMode)
     while (!form.IsDone())
         QCoreApplication::processEvents();
     const bool ok = form.Succeeded();
+    const QString failure = form.Failure();
     QSXWriteForm::unload();
-    // Files that were not all written are not handed on.
-    if (!ok)
+    // Files that were not all written are not handed on; the user learns
+    // which one failed.
+    if (!ok) {
+        vb::MsgBox(failure, vb::vbExclamation, gAppTitle);
         return 1;
+    }
     const QString d = cmdFile.left(std::max<qsizetype>(cmdFile.size() - 4, 0));
     if (WriteChainFile(QStringLiteral("\\corvex.exe ") + QuoteChainPath(d + QStringLiteral(".qsx")))
         != ChainResult::Written)

@@ -61,9 +61,10 @@ enum class ChainResult { Written, Refused, Failed };
 ChainResult WriteChainFile(const QString& line);
 // A path as the hand-over lines quote it, so blanks do not split it.
 QString QuoteChainPath(const QString& path);
-// The POV-Ray hand-over: POV-Ray must be on PATH; an empty path would need the
-// 3D build, which is not there yet. Returns the exit code of start-up, or -1
-// in mode 2 (the program stays with its work window).
+// The POV-Ray hand-over: POV-Ray must be on PATH; an empty path builds the
+// whole model and saves it as "povray.tdd" in the drawings folder (a build
+// that fails saves and hands over nothing: exit 1). Returns the exit code of
+// start-up, or -1 in mode 2 (the program stays with its work window).
 int RunPovRayHandOver(QString& path, int16_t mode);
 // The QSX conversion: reads the drawing, writes the 3D text export with
 // its progress window and hands "\corvex.exe D.qsx" on; exit 1 (no

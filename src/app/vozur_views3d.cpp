@@ -108,11 +108,11 @@ void VozurForm::OnMnuDataoutClick()
     while (!w.IsDone())
         QCoreApplication::processEvents();
     const bool ok = w.Succeeded();
+    const QString failure = w.Failure();
     QSXWriteForm::unload();
     // A file that could not be written is not passed over in silence.
     if (!ok)
-        vb::MsgBox(QStringLiteral("「") + gVozurFolder + QStringLiteral("」に書き出せないファイルがありました。"),
-                   vb::vbExclamation, gAppTitle);
+        vb::MsgBox(failure, vb::vbExclamation, gAppTitle);
 }
 
 void VozurForm::CmdPreview(int16_t style)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include <QFile>
 
@@ -26,6 +27,7 @@
 #include "plan/polygons/edge_list.h"
 #include "plan/geometry/view_mapping.h"
 #include "platform/draw/canvas.h"
+#include "platform/io/safe_file.h"
 #include "platform/io/textfile.h"
 #include "platform/sys/images.h"
 #include "platform/ui/form.h"
@@ -668,10 +670,10 @@ void QSXClass::writeOutline(platform::TextWriter& f)
 
 // ---- files -----------------------------------------------------------------------
 
+QString QSXClass::pathOf(const QString& name) { return gVozurFolder + QLatin1Char('/') + name; }
+
 bool QSXClass::writeFile(const QString& name, const std::function<void(platform::TextWriter&)>& body)
 {
-    // The old file stays until the new one is complete.
-    const QString path = gVozurFolder + QLatin1Char('/') + name;
     mOverflow = false;
     platform::TextWriter f = platform::TextWriter::toMemory();
     try {
@@ -680,22 +682,47 @@ bool QSXClass::writeFile(const QString& name, const std::function<void(platform:
         // The lines written so far stay, as the export goes on.
     }
     // Its vertex numbers would not fit: the file stays empty.
-    const QByteArray bytes = mOverflow ? QByteArray() : f.data();
-    // Written beside the target and renamed over it, so the converter never
-    // reads half a file. The files are made again from the drawing at any
-    // time, so they are not synced to the disk one by one.
-    const QString temp = gVozurFolder + QStringLiteral("/.") + name + QStringLiteral(".part");
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError
-        || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        return false;
-    }
+    if (mOverflow)
+        mFailures << QStringLiteral("「%1」は頂点が %2 を超えるため空のファイルにしました。").arg(pathOf(name)).arg(kMaxVertices);
+    mStaged.push_back({name, mOverflow ? QByteArray() : f.data(), false});
     return !mOverflow;
+}
+
+bool QSXClass::commitFiles()
+{
+    // Every file goes to a temporary name first; only when all of them are
+    // on the disk are they renamed into place together, so the converter
+    // finds either the old set or the new one, never a mix.
+    std::vector<std::unique_ptr<platform::SafeFile>> files;
+    std::vector<platform::SafeFile*> list;
+    const auto failed = [&](const QString& path, int error) {
+        mFailures << QStringLiteral("「%1」を書き込めませんでした。%2\n前回のファイルはそのまま残っています。")
+                         .arg(path, vb::errorDescription(error));
+        return false;
+    };
+    for (const Staged& st : mStaged) {
+        if (st.remove)
+            continue;
+        auto f = std::make_unique<platform::SafeFile>(pathOf(st.name));
+        try {
+            f->create();
+            f->writeAll(st.bytes);
+        } catch (const vb::RuntimeError& e) {
+            return failed(pathOf(st.name), e.number());
+        }
+        list.push_back(f.get());
+        files.push_back(std::move(f));
+    }
+    platform::SafeFile* stopped = nullptr;
+    try {
+        platform::SafeFile::commitTogether(list, &stopped);
+    } catch (const vb::RuntimeError& e) {
+        return failed(stopped ? stopped->targetPath() : gVozurFolder, e.number());
+    }
+    for (const Staged& st : mStaged)
+        if (st.remove)
+            QFile::remove(pathOf(st.name));
+    return true;
 }
 
 void QSXClass::WriteSRS()
@@ -705,14 +732,18 @@ void QSXClass::WriteSRS()
     const int pointer = platform::screenMousePointer();
     platform::setScreenMousePointer(kHourglass);
     bool ok = true;
+    mStaged.clear();
+    mFailures.clear();
     try {
         CommonVozurModule::RebuildDerivedObjects();
     } catch (const vb::RuntimeError&) {
     }
+    bool imagesMade = true;
     if (mPrevMode) {
         for (int16_t n = 1; n <= 3; ++n)
-            ok = writeFloorImage(n) && ok;
+            imagesMade = writeFloorImage(n) && imagesMade;
     }
+    ok = imagesMade;
     using Writer = void (QSXClass::*)(platform::TextWriter&, int16_t);
     struct Category {
         const char* prefix;
@@ -745,6 +776,9 @@ void QSXClass::WriteSRS()
     percent = 100;
     if (Progress)
         Progress(percent);
+    // A set without its pictures is not written either.
+    ok = imagesMade && commitFiles() && ok;
+    mStaged.clear();
     ResetTables();
     platform::setScreenMousePointer(pointer);
     if (Done)
@@ -819,7 +853,7 @@ void QSXClass::DrawFloorImage(int16_t n, float q)
 
 bool QSXClass::writeFloorImage(int16_t n)
 {
-    const QString path = gVozurFolder + QLatin1Char('/') + QString::number(n) + QStringLiteral("F.jpg");
+    const QString name = QString::number(n) + QStringLiteral("F.jpg");
     try {
         DrawFloorImage(n, 1.0f);
     } catch (const vb::RuntimeError&) {
@@ -827,15 +861,21 @@ bool QSXClass::writeFloorImage(int16_t n)
     }
     if (mImage.isNull()) {
         // No picture for an empty storey: an old one would not match.
-        QFile::remove(path);
+        mStaged.push_back({name, QByteArray(), true});
         return true;
     }
     QImage rgb = mImage.convertToFormat(QImage::Format_RGB888);
+    mImage = QImage();
     const int dpm = int(96 / 0.0254 + 0.5);
     rgb.setDotsPerMeterX(dpm);
     rgb.setDotsPerMeterY(dpm);
-    const bool saved = platform::SaveImage(rgb, path, platform::ImageFormat::Jpeg,
-                                           platform::JpegQualityFromLeadFactor(30));
-    mImage = QImage();
-    return saved;
+    QByteArray bytes;
+    QString why;
+    if (!platform::EncodeImage(rgb, name, platform::ImageFormat::Jpeg, platform::JpegQualityFromLeadFactor(30), bytes,
+                               &why)) {
+        mFailures << QStringLiteral("「%1」を作れませんでした。%2").arg(pathOf(name), why);
+        return false;
+    }
+    mStaged.push_back({name, bytes, false});
+    return true;
 }

@@ -2,13 +2,15 @@
 // The tab-separated 3D text export for the outside converter: per storey
 // one file of rooms, fittings, openings, walls, furniture, stairs, roofs and
 // dormers, then the site and the design outline, and on request a JPEG of
-// each storey's plan, all in the drawings folder.
+// each storey's plan, all in the drawings folder. The files are made in
+// memory and written as one set: all of them or, after a failure, none.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include "plan/geometry/plan_types.h"
 
@@ -21,8 +23,10 @@ public:
     // Events, raised in this order: Begin, Progress 10 ... 100, Done.
     std::function<void()> Begin;
     std::function<void(int16_t&)> Progress;
-    // False when a file could not be written whole.
+    // False when a file could not be written whole: then none was written.
     std::function<void(bool&)> Done;
+    // After WriteSRS: what went wrong, one line per file named, for the user.
+    const QStringList& failures() const { return mFailures; }
 
     // Writes everything; returns when done.
     void WriteSRS();
@@ -60,9 +64,13 @@ private:
     bool WriteSiteFile(platform::TextWriter& f);
     void DrawFloorImage(int16_t n, float q);
 
-    // One export file: deleted, then written under a temporary name and
-    // renamed. False when it could not be written whole.
+    // One export file, made in memory for commitFiles. False when its
+    // vertices overflow (it is then empty).
     bool writeFile(const QString& name, const std::function<void(platform::TextWriter&)>& body);
+    // Writes every file made, all or none. False (with the file in
+    // failures()) when one cannot be written: the old files then stay.
+    bool commitFiles();
+    static QString pathOf(const QString& name);
     void writeVertices(platform::TextWriter& f) const;
     void beginElement(platform::TextWriter& f, int16_t count) const;
     void writeRooms(platform::TextWriter& f, int16_t n);
@@ -74,9 +82,18 @@ private:
     void writeRoofs(platform::TextWriter& f, int16_t n);
     void writeDormers(platform::TextWriter& f, int16_t n);
     void writeOutline(platform::TextWriter& f);
+    // The plan image of storey n, made for commitFiles (an empty storey's
+    // old picture goes). False when it cannot be encoded.
     bool writeFloorImage(int16_t n);
     void addElement(const PointArray& pts, int16_t count, int16_t node);
 
+    struct Staged {
+        QString name;
+        QByteArray bytes;
+        bool remove = false;   // the old file goes (nothing to write)
+    };
+    std::vector<Staged> mStaged;
+    QStringList mFailures;
     std::vector<Vertex> mVertex;
     std::vector<Element> mElement;
     bool mOverflow = false;

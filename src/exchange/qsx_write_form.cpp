@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "exchange/qsx_class.h"
+#include "program/program_globals.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 
@@ -42,6 +43,16 @@ void QSXWriteForm::OnFormLoad()
 }
 
 void QSXWriteForm::OnFormUnload(int&) { gQSXObj.reset(); }
+
+QString QSXWriteForm::Failure() const
+{
+    if (mOk)
+        return QString();
+    QString text = QStringLiteral("「") + gVozurFolder + QStringLiteral("」に書き出せないファイルがありました。");
+    if (gQSXObj && !gQSXObj->failures().isEmpty())
+        text += QLatin1Char('\n') + gQSXObj->failures().join(QLatin1Char('\n'));
+    return text;
+}
 
 void QSXWriteForm::SetMessage(const QString& message)
 {

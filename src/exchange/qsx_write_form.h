@@ -28,6 +28,9 @@ public:
     bool IsDone() const { return mDone; }
     // What Done carried: false when a file could not be written.
     bool Succeeded() const { return mOk; }
+    // Why not, naming the folder and each file that failed, for a message
+    // ("" after a success). Read before unloading the window.
+    QString Failure() const;
 
     platform::SSPanel* SSPanel2 = nullptr;
     platform::Label* Label1 = nullptr;

@@ -74,17 +74,21 @@ void putInt(Buffer& out, size_t at, int32_t v)
 }
 
 // Piece 2 keeps its length and its last byte: spaces, then the counts and
-// the fixed list as far as they fit before the last byte.
-void JwPatchCounts(Buffer& piece)
+// the fixed list as far as they fit before the last byte. False when the
+// piece cannot hold both counts: a reader would take a cut count as the
+// number of records.
+bool JwPatchCounts(Buffer& piece)
 {
-    if (piece.size == 0)
-        return;
+    char text[160];
+    const int counts = std::snprintf(text, sizeof text, "%d,%d,", int(g.lines), int(g.circles));
+    const int n = std::snprintf(text, sizeof text, "%d,%d,%s", int(g.lines), int(g.circles), kFixedList);
+    if (counts <= 0 || n <= 0 || piece.size < size_t(counts) + 1)
+        return false;
     const size_t room = piece.size - 1;
     std::memset(piece.data, ' ', room);
-    char text[160];
-    const int n = std::snprintf(text, sizeof text, "%d,%d,%s", int(g.lines), int(g.circles), kFixedList);
-    const size_t len = n > 0 ? size_t(n) : 0;
+    const size_t len = size_t(n);
     std::memcpy(piece.data, text, len < room ? len : room);
+    return true;
 }
 
 // Reads a whole file; false when it cannot be opened or read.
@@ -111,10 +115,16 @@ bool JwWritePieces(FILE* out, const char* base)
     for (int i = 1; i <= 5 && ok; ++i) {
         std::snprintf(name, nameSize, "%s.%d", base, i);
         Buffer piece;
-        if (!readWhole(name, piece))
-            continue; // a missing piece is left out
-        if (i == 2)
-            JwPatchCounts(piece);
+        if (!readWhole(name, piece)) {
+            // A missing piece is left out, but piece 2 carries the counts
+            // without which the file cannot be read: no file then.
+            ok = i != 2;
+            continue;
+        }
+        if (i == 2 && !JwPatchCounts(piece)) {
+            ok = false;
+            break;
+        }
         ok = piece.size == 0 || std::fwrite(piece.data, 1, piece.size, out) == piece.size;
     }
     std::free(name);

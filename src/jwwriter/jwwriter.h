@@ -29,8 +29,10 @@ JWWRITER_API int32_t JwAddLayer(const char* name, int32_t index);
 JWWRITER_API int32_t JwAddLine(float x1, float y1, float x2, float y2, int32_t colour, int32_t layer);
 JWWRITER_API int32_t JwAddCir(float cx, float cy, float r, int32_t colour, int32_t layer);
 /* Writes the drawing to outPath (through a temporary file in the same folder)
- * from the template pieces "<templateBase>.1" to ".5". Returns 1 when the
- * file was written, 0 otherwise (nothing is left at outPath then). */
+ * from the template pieces "<templateBase>.1" to ".5". A missing piece is left
+ * out, except piece 2, the header that carries the element counts: without it,
+ * or when it is too short to hold both counts, nothing is written. Returns 1
+ * when the file was written, 0 otherwise (outPath is then left as it was). */
 JWWRITER_API int32_t JwTerm(const char* outPath, const char* templateBase);
 
 #ifdef __cplusplus

@@ -52,6 +52,7 @@
 #include "model3d/store/face_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
+#include "model3d/builders/build_driver.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/kind_records.h"
 
@@ -862,6 +863,27 @@ TEST_F(FileCommandsTest, OpeningADrawingWritesItsDefaultSheetsAndRoomExtents)
 
 namespace {
 QByteArray chainFile() { return slurp(gTempFolder + QStringLiteral("/chain.dat")); }
+
+// A stand-in "povray" in bin, so the hand-over finds POV-Ray on the path.
+void putPovRay(const QString& bin)
+{
+    QDir().mkpath(bin);
+    QFile exe(bin + QStringLiteral("/povray"));
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.write("#!/bin/sh\n");
+    exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The test house with its stair and roofs, saved as name.
+QString writeTestHouse(const QString& path)
+{
+    FileIOModule::ResetFileSections();
+    TestHouse::Build();
+    EXPECT_EQ(FileIOModule::WriteDrawingFile(path, false), 0);
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+    return path;
+}
 const QString kKibiroiQuestion = QStringLiteral("「木拾い」を行うためにために図面を保存する必要があります。\r\n保存しますか?");
 } // namespace
 
@@ -994,7 +1016,7 @@ TEST_F(FileCommandsTest, PovRayHandOverOfAHouseBuildsItWholeWithItsInteriorAndPl
     qputenv("PATH", bin.toUtf8() + ":" + oldPath);
     start(QStringLiteral("-po ") + house, 0);
     qputenv("PATH", oldPath);
-    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char('|')).toStdString();
     const QString tdd = gVozurFolder + QStringLiteral("/povray.tdd");
     EXPECT_EQ(chainFile(), vb::toCp932(QStringLiteral("\\rendbay\\velkor.exe -tdd \"") + tdd + QStringLiteral("\"\r\n")));
 
@@ -1029,6 +1051,63 @@ TEST_F(FileCommandsTest, PovRayHandOverOfAHouseBuildsItWholeWithItsInteriorAndPl
     float scale = 1;
     ASSERT_TRUE(TDXModule::LoadShapeFile(tdd, scale, QStringLiteral("tdd"), -1));
     EXPECT_EQ(gTDFaceCount - gTDRenderFirst, expected);
+}
+
+// A material file whose real size the texture scales cannot hold must not
+// stop the build: the user learns the file and the value, the texture gets
+// the default size and the whole house is handed over.
+TEST_F(FileCommandsTest, PovRayHandOverNamesATextureSizeTooLargeAndBuildsTheWholeHouse)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    putPovRay(dir.path() + QStringLiteral("/bin"));
+    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
+    const QString house = writeTestHouse(path(QStringLiteral("house.qsz")));
+    start(QStringLiteral("-po ") + house, 0);
+    ASSERT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char('|')).toStdString();
+    const int32_t whole = gTDFaceCount - gTDRenderFirst;
+    ASSERT_GT(whole, 0);
+
+    // The room walls' material, 10 km wide.
+    const QString atd = dir.path() + QStringLiteral("/data/内観/洋室_壁.atd");
+    {
+        QFile f(atd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(vb::toCp932(QStringLiteral("[Attribute]\r\nname=洋室 壁\r\nsizex=10000000\r\nsizey=900\r\n")));
+    }
+    QFile::remove(gTempFolder + QStringLiteral("/chain.dat"));
+    QFile::remove(gVozurFolder + QStringLiteral("/povray.tdd"));
+    // A new process: no model, no texture read yet.
+    TDModule::InitModel();
+    TDModule::ClearTextureMaps();
+    ui->calls.clear();
+    start(QStringLiteral("-po ") + house, 0);
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(prompts().size(), 1) << prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts()[0].contains(QStringLiteral("「") + atd + QStringLiteral("」")));
+    EXPECT_TRUE(prompts()[0].contains(QStringLiteral("sizeX=10000000")));
+    EXPECT_EQ(gTDFaceCount - gTDRenderFirst, whole);
+    EXPECT_TRUE(QFileInfo::exists(gVozurFolder + QStringLiteral("/povray.tdd")));
+    EXPECT_FALSE(chainFile().isEmpty());
+}
+
+// A build that stops half-way hands nothing over and ends with status 1.
+TEST_F(FileCommandsTest, PovRayHandOverOfABuildThatFailsHandsNothingOver)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    putPovRay(dir.path() + QStringLiteral("/bin"));
+    const QString house = writeTestHouse(path(QStringLiteral("house.qsz")));
+    // A hand-over of an earlier test in the same private folder is no answer here.
+    QFile::remove(CommonETCModule::GetTempFolder() + QStringLiteral("chain.dat"));
+    const BuilderCalls real = Builders();
+    Builders().MakeKaidan3D = [] { throw vb::RuntimeError(vb::ErrOverflow); };
+    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
+    start(QStringLiteral("-po ") + house, 1);
+    qputenv("PATH", oldPath);
+    Builders() = real;
+    EXPECT_TRUE(prompts().contains(QStringLiteral("エラーにより中断しました。")))
+        << prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gVozurFolder + QStringLiteral("/povray.tdd")));
+    EXPECT_FALSE(QFileInfo::exists(gTempFolder + QStringLiteral("/chain.dat")));
 }
 
 // Another program of the same user hands a drawing over the per-user socket.

@@ -69,6 +69,22 @@ TEST(StartFolders, ReadFromTheProgramFoldersSettings)
     EXPECT_TRUE(StartModule::ReadFolders(prog).data.isEmpty());
 }
 
+// A copied installation (program folder and data folder side by side) must
+// read its own data, not the folder it was copied from.
+TEST(StartFolders, TheBuildsSettingsFollowACopiedInstallation)
+{
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/heimen.ini");
+    ASSERT_TRUE(QFileInfo::exists(built));
+    QTemporaryDir dir;
+    const QString prog = dir.path() + QStringLiteral("/copy/bin");
+    QDir().mkpath(prog);
+    QDir().mkpath(dir.path() + QStringLiteral("/copy/data"));
+    ASSERT_TRUE(QFile::copy(built, prog + QStringLiteral("/heimen.ini")));
+    const StartModule::Folders f = StartModule::ReadFolders(prog);
+    EXPECT_EQ(f.data, dir.path() + QStringLiteral("/copy/data"));
+    EXPECT_EQ(f.text, dir.path() + QStringLiteral("/copy/data"));
+}
+
 TEST(StartFolders, DrawingsFolderIsMadeUnderTheDocumentsFolder)
 {
     QTemporaryDir home;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -19,6 +20,9 @@
 #include "platform/vb/cp932.h"
 #include "qsx_export_fixture.h"
 #include "support/outside_tool.h"
+#include "support/write_faults.h"
+#include "platform/sys/uihooks.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -119,6 +123,70 @@ TEST_F(QsxConversionTest, ProgressWindowShowsItsCaptionAndFillsUpInProcess)
     EXPECT_GE(seen.size(), 5u);
     EXPECT_EQ(readAll(runtime.path() + QStringLiteral("/chain.dat")),
               QByteArray("\\corvex.exe \"") + QFile::encodeName(dir.path()) + "/plan.qsx\"\r\n");
+}
+
+// "-X" on a disk that fills up: the converter must find the old set whole,
+// never a mix of old and new files, nothing is handed on, and the user is
+// told which file could not be written.
+TEST_F(QsxConversionTest, AFullDiskLeavesTheOldSetWholeAndNamesTheFile)
+{
+    auto ui = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scoped(ui);
+    drawHouse();
+    gCmdFile = saveDrawing(QStringLiteral("plan.qsz"));
+    const QString savedTemp = gTempFolder;
+    gTempFolder = runtime.path();
+    // The set an earlier conversion left, and the plan images of "-j".
+    for (const QString& name : qsxFileNames() + QStringList{QStringLiteral("1F.jpg"), QStringLiteral("3F.jpg")}) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier " + name.toUtf8() + "\r\n");
+    }
+    const writefault::Folder before = writefault::folderState(dir.path());
+    const QString chain = runtime.path() + QStringLiteral("/chain.dat");
+
+    // What the set takes when the disk has room (the hand-over line after it).
+    qint64 setBytes = 0;
+    {
+        platform::SafeFileFault count(std::numeric_limits<qint64>::max());
+        ASSERT_EQ(StartModule::RunQsxConversion(-1), 0);
+        setBytes = platform::SafeFileFault::written() - QFileInfo(chain).size();
+    }
+    ASSERT_GT(setBytes, 0);
+    writefault::restoreFolder(dir.path(), before);
+    QFile::remove(chain);
+
+    const QRegularExpression told(QStringLiteral("「") + QRegularExpression::escape(dir.path())
+                                  + QStringLiteral("/([^/」]+)」を書き込めませんでした。")
+                                  + QRegularExpression::escape(vb::errorDescription(vb::ErrDiskFull)));
+    for (qint64 cut : writefault::cutPoints(setBytes)) {
+        SCOPED_TRACE(cut);
+        ui->calls.clear();
+        int code = 0;
+        {
+            platform::SafeFileFault full(cut);
+            code = StartModule::RunQsxConversion(-1);
+        }
+        EXPECT_EQ(code, 1);
+        const writefault::Folder after = writefault::folderState(dir.path());
+        EXPECT_TRUE(after == before) << qPrintable(writefault::describeChange(before, after));
+        EXPECT_FALSE(QFileInfo::exists(chain));
+        ASSERT_EQ(ui->msgBoxPrompts().size(), 1);
+        const QRegularExpressionMatch m = told.match(ui->msgBoxPrompts()[0]);
+        ASSERT_TRUE(m.hasMatch()) << qPrintable(ui->msgBoxPrompts()[0]);
+        EXPECT_TRUE(before.contains(m.captured(1)) || m.captured(1) == QStringLiteral("2F.jpg"))
+            << qPrintable(m.captured(1));
+    }
+    // With room again the new set is written whole, the images of "-j" too.
+    ui->calls.clear();
+    EXPECT_EQ(StartModule::RunQsxConversion(-1), 0);
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+    for (const QString& name : qsxFileNames() + QStringList{QStringLiteral("1F.jpg"), QStringLiteral("3F.jpg")})
+        EXPECT_FALSE(readAll(path(name)).startsWith("earlier")) << qPrintable(name);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("2F.jpg"))));
+    EXPECT_TRUE(QFileInfo::exists(chain));
+    gTempFolder = savedTemp;
+    gCmdFile.clear();
 }
 
 // identify's answer for a JPEG: "width height quality".

@@ -24,6 +24,7 @@ struct ExportRun {
     std::vector<int16_t> progress;
     int begins = 0, dones = 0;
     bool ok = false;
+    QStringList failures;
 };
 
 ExportRun exportAll(int32_t prevMode = 0)
@@ -38,6 +39,7 @@ ExportRun exportAll(int32_t prevMode = 0)
         run.ok = ok;
     };
     q.WriteSRS();
+    run.failures = q.failures();
     return run;
 }
 
@@ -272,20 +274,27 @@ TEST_F(QsxExportTest, AnUnwritableFolderReportsDoneFalse)
     EXPECT_EQ(run.progress.size(), 10u);
 }
 
-TEST_F(QsxExportTest, AFileThatCannotBeWrittenKeepsItsOldContent)
+// The files are one set for the converter: one that cannot be written keeps
+// the whole old set, and the failure names it.
+TEST_F(QsxExportTest, AFileThatCannotBeWrittenKeepsTheWholeOldSet)
 {
     drawHouse();
-    QFile old(path(QStringLiteral("heya1.qsx")));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("earlier export\r\n");
-    old.close();
-    // The new file's temporary name is taken by a folder: it cannot be written.
-    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral(".heya1.qsx.part"))));
+    for (const char* name : {"heya1.qsx", "gaiyou.qsx"}) {
+        QFile old(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier export\r\n");
+    }
+    // A folder stands where one file of the set goes: it cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("kabe2.qsx"))));
     const ExportRun run = exportAll();
     EXPECT_FALSE(run.ok);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("earlier export\r\n"));
-    EXPECT_GT(QFileInfo(path(QStringLiteral("gaiyou.qsx"))).size(), 0) << "the other files are written";
+    EXPECT_EQ(readAll(path(QStringLiteral("heya1.qsx"))), QByteArray("earlier export\r\n"));
+    EXPECT_EQ(readAll(path(QStringLiteral("gaiyou.qsx"))), QByteArray("earlier export\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tategu1.qsx"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    ASSERT_EQ(run.failures.size(), 1);
+    EXPECT_TRUE(run.failures[0].startsWith(QStringLiteral("「") + path(QStringLiteral("kabe2.qsx")) + QStringLiteral("」")))
+        << qPrintable(run.failures[0]);
 }
 
 TEST_F(QsxExportTest, MoreThan32767VerticesLeaveTheFileEmptyAndDoneFalse)

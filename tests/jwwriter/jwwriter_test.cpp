@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include "jwwriter/jwwriter.h"
 #include "support/write_faults.h"
 
@@ -171,8 +172,48 @@ TEST_F(Writer, ShortAndMissingPieces)
     const QByteArray file = term();
     EXPECT_TRUE(file.startsWith(pieces[1] + "0,0,0,0,09" + pieces[4] + pieces[5]));
 
-    writePiece(2, QByteArray());
-    EXPECT_TRUE(term().startsWith(pieces[1] + pieces[4]));
+}
+
+// Piece 2 is the header that carries the counts: a drawing without it, or
+// with counts cut short, would be read wrongly. No file, and the call says so.
+TEST_F(Writer, NoHeaderPieceWritesNothing)
+{
+    const QByteArray target = QFile::encodeName(out());
+    const QByteArray tpl = QFile::encodeName(base());
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"piece 2 missing", [&] { QFile::remove(base() + ".2"); }},
+        {"piece 2 empty", [&] { writePiece(2, QByteArray()); }},
+        {"no piece at all",
+         [&] {
+             for (int i = 1; i <= 5; ++i)
+                 QFile::remove(base() + "." + QString::number(i));
+         }},
+        {"piece 2 too short for the counts", [&] { writePiece(2, "12,4,"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 1; i <= 5; ++i)
+            writePiece(i, pieces[i]);
+        {
+            QFile f(out());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old drawing");
+        }
+        c.arrange();
+        JwInit(0, 0);
+        for (int i = 0; i < 12; ++i)
+            ASSERT_EQ(JwAddLine(0, 0, 1, 1, 1, 1), 1);
+        EXPECT_EQ(JwTerm(target.constData(), tpl.constData()), 0);
+        EXPECT_EQ(writefault::folderState(dir.path()).value(QStringLiteral("out.jww")), QByteArray("old drawing"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("out").size(), 1);
+    }
+    // With the header back the same drawing is written.
+    for (int i = 1; i <= 5; ++i)
+        writePiece(i, pieces[i]);
+    EXPECT_TRUE(term().startsWith(pieces[1] + "12,0,"));
 }
 
 TEST_F(Writer, UnwritableOutputWritesNothing)

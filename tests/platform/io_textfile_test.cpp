@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +64,46 @@ TEST(TextFile, ReadingPastTheEnd)
     EXPECT_TRUE(q.failed());
 
     EXPECT_EQ(errorOf([] { TextReader::openFile(QStringLiteral("/nonexistent/x.txt")); }), vb::ErrFileNotFound);
+}
+
+// A text file is read whole: what is no regular file (a device that never
+// ends, a pipe that blocks) or too large is refused by name before a byte
+// is read; a file at the limit still reads.
+TEST(TextFile, OpenFileRefusesWhatIsNoPlainFileOrTooLarge)
+{
+    QTemporaryDir dir;
+    const QString zero = dir.filePath(QStringLiteral("grid.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString large = dir.filePath(QStringLiteral("large.txt"));
+    const QString edge = dir.filePath(QStringLiteral("edge.txt"));
+    for (const auto& [name, size] : {std::pair{large, kTextFileLimit + 1}, std::pair{edge, kTextFileLimit}}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));   // sparse
+    }
+    struct Case {
+        QString path;
+        const char* why;
+    } cases[] = {
+        {zero, "は通常のファイルではないため読み込みません。"},
+        {pipe, "は通常のファイルではないため読み込みません。"},
+        {dir.path(), "は通常のファイルではないため読み込みません。"},
+        {large, "は大きすぎるため読み込みません（16 MB まで）。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            TextReader::openFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const RefusedFile& e) {
+            EXPECT_EQ(e.number(), vb::ErrPathFileAccess);
+            EXPECT_EQ(e.description(), QStringLiteral("「") + c.path + QStringLiteral("」") + QString::fromUtf8(c.why));
+        }
+    }
+    EXPECT_EQ(TextReader::openFile(edge).size(), kTextFileLimit);
+    EXPECT_THROW(readWholeFile(edge, 10), RefusedFile);
 }
 
 TEST(TextFile, InputSplitsFieldsAsTheStatementDoes)

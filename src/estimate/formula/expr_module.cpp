@@ -8,6 +8,7 @@
 #include "estimate/formula/sekisan_module.h"
 #include "plan/model/room_quantities.h"
 #include "platform/io/textfile.h"
+#include "platform/sys/uihooks.h"
 #include "platform/ui/comctl.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
@@ -586,6 +587,9 @@ void LoadFormulaFile(const QString& path)
     platform::TextReader in;
     try {
         in = platform::TextReader::openFile(path);
+    } catch (const platform::RefusedFile& e) {
+        vb::MsgBox(e.description(), vb::vbExclamation);
+        return;
     } catch (const vb::RuntimeError&) {
         return;   // a missing file is skipped
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <set>
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include "platform/io/folders.h"
 #include "platform/io/ini.h"
 #include "platform/sys/images.h"
+#include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
@@ -141,6 +144,49 @@ std::optional<int32_t> longOf(const QString& text)
     }
 }
 
+// The file of the picture's folder that gives key: its own ".atd" when it
+// has the key, else the folder's "default.atd".
+QString atdSourceOf(const QString& key, const QString& atd)
+{
+    if (platform::profileValue(QStringLiteral("Attribute"), key, atd))
+        return atd;
+    return QFileInfo(atd).path() + QStringLiteral("/default.atd");
+}
+
+// A real size whose texel scale (size x 32768 / texels) does not fit 32 bits
+// would stop every face build that uses the texture. Such a value is
+// reported once, with its file, and replaced by the 4 mm per texel of a
+// picture without a material file.
+void dropUnusableSizes(int16_t index)
+{
+    TextureMapRec& r = gTDTextureMap[index];
+    if (r.sizeFromMaterial == 0 || r.width <= 0 || r.height <= 0)
+        return;
+    const auto fits = [](int32_t size, int32_t texels) {
+        return std::fabs(double(size) * 32768.0 / texels) <= double(std::numeric_limits<int32_t>::max());
+    };
+    const QString* picture = gTDMapPath.find(index);
+    const QString atd = atdPathOf(picture ? *picture : QString());
+    static std::set<QString> told;
+    int dropped = 0;
+    const auto drop = [&](const char* key, int32_t& size, int32_t texels) {
+        const QString file = atdSourceOf(QString::fromLatin1(key), atd);
+        const QString what = QStringLiteral("「%1」の %2=%3").arg(file, QString::fromLatin1(key)).arg(size);
+        if (told.insert(what).second)
+            vb::MsgBox(what + QStringLiteral(
+                                  " はテクスチャの実寸として大きすぎるため使いません。\nこのテクスチャは既定の大きさで貼ります。"),
+                       vb::vbExclamation);
+        size = 4 * texels;
+        ++dropped;
+    };
+    if (!fits(r.sizeX, r.width))
+        drop("sizeX", r.sizeX, r.width);
+    if (!fits(r.sizeY, r.height))
+        drop("sizeY", r.sizeY, r.height);
+    if (dropped == 2)
+        r.sizeFromMaterial = 0;
+}
+
 } // namespace
 
 namespace TDModule {
@@ -239,6 +285,8 @@ int16_t RegisterTextureMap(const QString& name, QString& folder, int16_t appendO
     if (gTDMapPath.ubound() < target)
         gTDMapPath.redimPreserve(target);
     gTDMapPath[target] = path;
+    // The sizes read are checked against this picture's texels, below.
+    map.width = map.height = 0;
     LoadMapAttributes(int16_t(target));
 
     int32_t w = 2, h = 2;
@@ -255,6 +303,7 @@ int16_t RegisterTextureMap(const QString& name, QString& folder, int16_t appendO
     }
     map.width = int16_t(w);
     map.height = int16_t(h);
+    dropUnusableSizes(int16_t(target));
     if (map.sizeKnown == 0) {
         map.sizeKnown = 1;
         map.sizeX = 4 * w;
@@ -373,6 +422,7 @@ void LoadMapAttributes(int16_t map)
         if (a.ambient == 0)
             a.ambient = 512;
     }
+    dropUnusableSizes(map);
     TextureMapsChanged();
 }
 

@@ -4,7 +4,10 @@
 #include "program/settings_files.h"
 #include "platform/io/folders.h"
 #include "platform/io/textfile.h"
+#include "platform/sys/uihooks.h"
 #include <optional>
+
+#include <QSet>
 
 #include "platform/vb/error.h"
 
@@ -44,6 +47,14 @@ void LoadExteriorTextureSet(const QString& name)
     platform::TextReader in;
     try {
         in = platform::TextReader::openFile(*path);
+    } catch (const platform::RefusedFile& e) {
+        // Sets load again with every new drawing: said once is enough.
+        static QSet<QString> told;
+        if (!told.contains(e.description())) {
+            told.insert(e.description());
+            vb::MsgBox(e.description(), vb::vbExclamation);
+        }
+        return;
     } catch (const vb::RuntimeError&) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "program/program_globals.h"
 #include "platform/io/folders.h"
 #include "platform/io/textfile.h"
+#include "platform/sys/uihooks.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 
@@ -52,6 +53,9 @@ void LoadGridTableFrom(const QString& path)
     platform::TextReader in;
     try {
         in = platform::TextReader::openFile(path);
+    } catch (const platform::RefusedFile& e) {
+        vb::MsgBox(e.description(), vb::vbExclamation);
+        return;
     } catch (const vb::RuntimeError&) {
         return;   // no grid file: the table stays as it was
     }

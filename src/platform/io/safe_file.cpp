@@ -322,16 +322,26 @@ void SafeFile::dropTemporary()
 
 void SafeFile::commitTogether(std::initializer_list<SafeFile*> files)
 {
+    commitTogether(std::vector<SafeFile*>(files));
+}
+
+void SafeFile::commitTogether(const std::vector<SafeFile*>& files, SafeFile** failed)
+{
+    if (failed)
+        *failed = nullptr;
     const auto dropAll = [&] {
         for (SafeFile* f : files)
             f->dropTemporary();
     };
-    try {
-        for (SafeFile* f : files)
+    for (SafeFile* f : files) {
+        try {
             f->finishWriting();
-    } catch (...) {
-        dropAll();
-        throw;
+        } catch (...) {
+            if (failed)
+                *failed = f;
+            dropAll();
+            throw;
+        }
     }
     // Each old file gets a second name, so it can come back when a later
     // rename fails. Where the folder holds no links the old file cannot be
@@ -378,6 +388,8 @@ void SafeFile::commitTogether(std::initializer_list<SafeFile*> files)
                 ++i;
             }
             f->fail(io_detail::renameErrorNumber(err));
+            if (failed)
+                *failed = f;
             dropAll();
             dropKept();
             throw vb::RuntimeError(f->error_);

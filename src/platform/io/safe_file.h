@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -60,6 +61,9 @@ public:
     // targets already replaced get their old files back and all temporary
     // files go. Throws the first failure.
     static void commitTogether(std::initializer_list<SafeFile*> files);
+    // The same for a list made at run time; `failed`, when given, receives
+    // the file whose failure stopped it.
+    static void commitTogether(const std::vector<SafeFile*>& files, SafeFile** failed = nullptr);
 
 private:
     void fail(int vbError);

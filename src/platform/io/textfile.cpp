@@ -50,15 +50,43 @@ TextReader::~TextReader() = default;
 TextReader::TextReader(TextReader&&) noexcept = default;
 TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 
+QByteArray readWholeFile(const QString& path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw vb::RuntimeError(vb::ErrFileNotFound);
+    // Checked before opening: a pipe would block the open, a device never end.
+    if (!info.isFile())
+        throw RefusedFile(vb::ErrPathFileAccess,
+                          QStringLiteral("「%1」は通常のファイルではないため読み込みません。").arg(path));
+    const auto tooLarge = [&] {
+        return RefusedFile(vb::ErrPathFileAccess, QStringLiteral("「%1」は大きすぎるため読み込みません（%2 MB まで）。")
+                                                      .arg(path)
+                                                      .arg(limit / (1024 * 1024)));
+    };
+    if (info.size() > limit)
+        throw tooLarge();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        io_detail::throwOpenError(path, f);
+    // A file that grew since the check is held to the same limit.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.size()));
+    for (;;) {
+        const QByteArray chunk = f.read(64 * 1024);
+        if (f.error() != QFileDevice::NoError)
+            throw vb::RuntimeError(vb::ErrDeviceIO);
+        if (chunk.isEmpty())
+            return bytes;
+        bytes += chunk;
+        if (bytes.size() > limit)
+            throw tooLarge();
+    }
+}
+
 TextReader TextReader::openFile(const QString& path)
 {
-    QFile f(path);
-    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
-        io_detail::throwOpenError(path, f);
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw vb::RuntimeError(vb::ErrDeviceIO);
-    return fromBytes(bytes);
+    return fromBytes(readWholeFile(path));
 }
 
 TextReader TextReader::fromBytes(const QByteArray& data)

@@ -19,9 +19,27 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/vb/error.h"
+
 namespace platform {
 
 class SafeFile;
+
+// The largest file the text readers take whole. The data folder's text files
+// hold a few kilobytes; this only keeps a wrong file from filling memory.
+inline constexpr qint64 kTextFileLimit = 16 * 1024 * 1024;
+
+// A file a whole-file reader will not read: not a regular file (a device, a
+// pipe, a folder; a link counts as what it names) or larger than its limit.
+// Error 75; the description names the file and says why.
+class RefusedFile : public vb::RuntimeError {
+public:
+    using vb::RuntimeError::RuntimeError;
+};
+
+// The bytes of a file, read whole. Throws vb::RuntimeError 53 (missing), 70
+// (access refused), 75 (cannot be opened), 57 (read error), or RefusedFile.
+QByteArray readWholeFile(const QString& path, qint64 limit = kTextFileLimit);
 
 class TextReader {
 public:
@@ -30,8 +48,8 @@ public:
     TextReader(TextReader&&) noexcept;
     TextReader& operator=(TextReader&&) noexcept;
 
-    // Reads the whole file (the text files are small). Throws
-    // vb::RuntimeError 53 (missing) or 75 (cannot be opened).
+    // Reads the whole file (the text files are small) through readWholeFile
+    // and throws as that does.
     static TextReader openFile(const QString& path);
     static TextReader fromBytes(const QByteArray& data);
 

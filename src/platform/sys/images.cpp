@@ -265,21 +265,19 @@ bool LoadImage(const QString& path, QImage& image, const ImageLoadLimits& limits
     return true;
 }
 
-bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int quality, QString* errorString,
-               int* errorNumber)
+bool EncodeImage(const QImage& image, const QString& name, ImageFormat format, int quality, QByteArray& encoded,
+                 QString* errorString)
 {
-    if (errorNumber)
-        *errorNumber = vb::ErrInvalidCall;
+    encoded.clear();
     if (image.isNull())
-        return fail(errorString, QStringLiteral("%1: no picture to save").arg(path));
+        return fail(errorString, QStringLiteral("%1: no picture to save").arg(name));
     if (format == ImageFormat::Auto)
-        format = ImageFormatFromName(path);
+        format = ImageFormatFromName(name);
     if (format == ImageFormat::Auto)
-        return fail(errorString, QStringLiteral("%1: unknown picture format").arg(path));
+        return fail(errorString, QStringLiteral("%1: unknown picture format").arg(name));
     if (!ImageFormatSupported(format))
         return fail(errorString, QStringLiteral("%1: the %2 format is not available (image plugins missing)")
-                                     .arg(path, QString::fromLatin1(formatName(format))));
-    QByteArray encoded;
+                                     .arg(name, QString::fromLatin1(formatName(format))));
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, formatName(format));
@@ -295,14 +293,25 @@ bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int
         QPainter p(&out);
         p.drawImage(0, 0, image);
     }
-    // Encoded in memory: the file is written as a whole, every write checked.
     if (format == ImageFormat::Jpeg && JpegEncodable(out)) {
         QString why;
         if (!EncodeJpeg(out, quality >= 0 ? std::clamp(quality, 0, 100) : -1, encoded, &why))
-            return fail(errorString, QStringLiteral("%1: %2").arg(path, why));
+            return fail(errorString, QStringLiteral("%1: %2").arg(name, why));
     } else if (!writer.write(out)) {
-        return fail(errorString, QStringLiteral("%1: %2").arg(path, writer.errorString()));
+        return fail(errorString, QStringLiteral("%1: %2").arg(name, writer.errorString()));
     }
+    return true;
+}
+
+bool SaveImage(const QImage& image, const QString& path, ImageFormat format, int quality, QString* errorString,
+               int* errorNumber)
+{
+    if (errorNumber)
+        *errorNumber = vb::ErrInvalidCall;
+    // Encoded in memory: the file is written as a whole, every write checked.
+    QByteArray encoded;
+    if (!EncodeImage(image, path, format, quality, encoded, errorString))
+        return false;
     const int error = WriteWholeFile(path, encoded);
     if (errorNumber)
         *errorNumber = error;

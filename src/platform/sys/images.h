@@ -41,6 +41,10 @@ bool LoadImage(const QString& path, QImage& image, const ImageLoadLimits& limits
 // 70, 57, 75/76 when the file cannot be created; 5 for the other causes).
 bool SaveImage(const QImage& image, const QString& path, ImageFormat format = ImageFormat::Auto,
                int quality = -1, QString* errorString = nullptr, int* errorNumber = nullptr);
+// The bytes SaveImage would write, for a caller that writes them itself
+// (with other files); `name` gives the format for Auto and the messages.
+bool EncodeImage(const QImage& image, const QString& name, ImageFormat format, int quality, QByteArray& encoded,
+                 QString* errorString = nullptr);
 
 // The old imaging control took a JPEG "quality factor" from 2 (best) to 255
 // (smallest file); this gives the matching 0..100 quality of QImageWriter:

@@ -9,6 +9,8 @@
 #include "platform/io/textfile.h"
 #include "platform/sys/images.h"
 #include "platform/sys/process.h"
+#include "platform/sys/uihooks.h"
+#include "model3d/store/face_building.h"
 
 class TextureMaps : public StoreTest {
 protected:
@@ -201,6 +203,61 @@ TEST_F(TextureMaps, AtdSizeAndColourKey)
     const int16_t p = reg(QStringLiteral("v.2/plain"));
     EXPECT_EQ(gTDMapPath[p], path("v.2/plain"));
     EXPECT_EQ(gTDTextureMap[p].transe, 5);
+}
+
+// A real size the texture scales cannot hold (size x 32768 / texels beyond
+// 32 bits) is named with its file and replaced by 4 mm per texel; faces with
+// the texture then build. The limit follows the picture's texels.
+TEST_F(TextureMaps, ARealSizeTheScalesCannotHoldIsNamedAndReplaced)
+{
+    auto ui = std::make_shared<platform::RecordingUiHandler>();
+    platform::ScopedUiHandler scoped(ui);
+    struct Case {
+        const char* name;
+        int side;          // texels
+        const char* own;   // the picture's ".atd"; the folder's default.atd has sizeY=1000
+        int32_t sizeX, sizeY;
+        const char* told;  // the file and key named, or nullptr
+    } cases[] = {
+        {"a/fits.bmp", 64, "sizeX=4194303", 4194303, 1000, nullptr},
+        {"b/wide.bmp", 64, "sizeX=10000000", 256, 1000, "b/wide.atd」の sizeX=10000000"},
+        {"c/neg.bmp", 64, "sizeX=-10000000", 256, 1000, "c/neg.atd」の sizeX=-10000000"},
+        {"d/big.bmp", 1024, "sizeX=10000000", 10000000, 1000, nullptr},
+        {"e/both.bmp", 2, "sizeX=200000\nsizeY=200000", 8, 8, "e/both.atd」の sizeY=200000"},
+        {"f/deflt.bmp", 2, "", 0, 1000, nullptr},
+        {"g/deflt.bmp", 2, "", 0, 8, "g/default.atd」の sizeY=9999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->calls.clear();
+        const QString folder = QString::fromLatin1(c.name).section(u'/', 0, 0);
+        picture(c.name, c.side, c.side, qRgb(90, 90, 90));
+        const QByteArray deflt = folder == QLatin1String("g") ? "sizeY=9999999" : "sizeY=1000";
+        write((folder + QStringLiteral("/default.atd")).toUtf8().constData(), "[Attribute]\n" + deflt + "\n");
+        write((QString::fromLatin1(c.name).chopped(3) + QStringLiteral("atd")).toUtf8().constData(),
+              QByteArray("[Attribute]\n") + c.own + "\n");
+        const int16_t m = reg(QString::fromLatin1(c.name));
+        const TextureMapRec& r = gTDTextureMap[m];
+        EXPECT_EQ(r.sizeX, c.sizeX);
+        EXPECT_EQ(r.sizeY, c.sizeY);
+        if (c.told) {
+            ASSERT_GE(ui->msgBoxPrompts().size(), 1);
+            EXPECT_TRUE(ui->msgBoxPrompts().join(u'|').contains(dir.path() + u'/' + QString::fromUtf8(c.told)))
+                << qPrintable(ui->msgBoxPrompts().join(u'|'));
+        } else {
+            EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << qPrintable(ui->msgBoxPrompts().join(u'|'));
+        }
+        // A wall face with the texture builds.
+        vb::Array<TDVertex> pts(3);
+        pts[0] = {0, 0, 0}, pts[1] = {1000, 0, 0}, pts[2] = {1000, 0, 2400}, pts[3] = {0, 0, 2400};
+        int16_t n = 4;
+        EXPECT_NO_THROW(TDModule::AddPointListFace(pts, n, -1, m, 1000, 2400, 0));
+    }
+    // Told once: the next build does not ask again.
+    ui->calls.clear();
+    TDModule::ClearTextureMaps();
+    reg(QStringLiteral("b/wide.bmp"));
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
 }
 
 TEST_F(TextureMaps, NamesThatLeaveTheirFolderOrCannotBeLoadedGiveTheDummy)
