@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMenuBar>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -65,7 +64,7 @@ void ensureUiFont()
         return;
     done = true;
     const QString face = SubstituteFaceName(QStringLiteral("ＭＳ Ｐゴシック"));
-    if (QFontDatabase::families().contains(face)) {
+    if (IsFontInstalled(face)) {
         QFont f(face);
         f.setPointSizeF(9);
         QApplication::setFont(f);

@@ -1,0 +1,50 @@
+// The sheet window's options dialog as the user opens it from the view bar:
+// where it stands and the caption fonts it offers.
+#include "elements/fittings/estimate_db.h"
+#include "platform/io/registry.h"
+#include "sheet_window_fixture.h"
+#include "sheets/tools/cad_option_form.h"
+#include "support/japanese_locale.h"
+
+namespace {
+
+const QString kApp = QStringLiteral("TAMRIX2");
+const QString kSection = QStringLiteral("Vozur");
+
+class SheetOptionsDialogTest : public SheetWindowTest {
+protected:
+    void SetUp() override
+    {
+        SheetWindowTest::SetUp();
+        vb::DeleteSetting(kApp, kSection);
+        gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
+        ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
+    }
+    void TearDown() override
+    {
+        CADOptionForm::unload();
+        vb::DeleteSetting(kApp, kSection);
+        gMasterDBPath.clear();
+        SheetWindowTest::TearDown();
+    }
+    platform::ToolbarButton& bar(const char* key) { return form().Toolbar3->Buttons(QString::fromLatin1(key)); }
+};
+
+} // namespace
+
+TEST_F(SheetOptionsDialogTest, UnderTheJapaneseLocaleTheCaptionFontStaysTheWindowsFont)
+{
+    if (japanese::ranInChild())
+        return;
+    open(0);
+    QString shown;
+    whenModal<CADOptionForm>([&](CADOptionForm& d) {
+        shown = d.Combo1->Text();
+        EXPECT_EQ(userinput::click(&d.SSCommand1(0)).toStdString(), "");
+    });
+    click(bar("kOption"));
+    EXPECT_EQ(shown, QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(vb::GetSetting(kApp, kSection, QStringLiteral("HeimenFont")), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(vb::GetSetting(kApp, kSection, QStringLiteral("RitumenFont")), QStringLiteral("ＭＳ ゴシック"));
+}
+
