@@ -254,3 +254,24 @@ TEST_F(FinishPreviewTest, ThePlanWindowsMenuKeysDoNotReachItWhileThePreviewIsInF
     w.unloadForm();
     QCoreApplication::processEvents();
 }
+
+TEST_F(FinishPreviewTest, ThePerRoomEstimateOpensMaximisedAndRestoresOverThePlanWindow)
+{
+    rooms(2);
+    // Where a user left the plan window: away from the screen's corner.
+    form->show();
+    form->resize(520, 380);
+    form->move(180, 120);
+    QCoreApplication::processEvents();
+    const QRect plan = form->geometry();
+    chooseItem("mnuPrintHeyabetuMitumori");
+    PreviewHeyaDat* w = PreviewHeyaDat::existing();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("部屋別見積書"));
+    EXPECT_EQ(w->WindowState(), platform::vbMaximized);
+    // Restored by the window system, it stands where the plan window stands.
+    w->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->geometry(), plan);
+    EXPECT_EQ(w->frameGeometry().center(), form->frameGeometry().center());
+}

@@ -32,6 +32,25 @@ protected:
 
 } // namespace
 
+TEST_F(SheetOptionsDialogTest, TheOptionsDialogOpensOverTheSheetWindow)
+{
+    CADForm& f = open(0);
+    // Where a user left the window: away from the middle of the screen.
+    f.resize(560, 440);
+    f.move(200, 130);
+    QCoreApplication::processEvents();
+    QRect dialog;
+    whenModal<CADOptionForm>([&](CADOptionForm& d) {
+        dialog = d.frameGeometry();
+        EXPECT_EQ(userinput::click(&d.SSCommand1(1)).toStdString(), "");
+    });
+    click(bar("kOption"));
+    ASSERT_FALSE(dialog.isNull()) << "the options dialog did not open";
+    const QPoint off = dialog.center() - f.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 4) << "dialog at " << dialog.x() << "," << dialog.y() << " " << dialog.width()
+                                        << "x" << dialog.height();
+}
+
 TEST_F(SheetOptionsDialogTest, UnderTheJapaneseLocaleTheCaptionFontStaysTheWindowsFont)
 {
     if (japanese::ranInChild())
