@@ -1,6 +1,10 @@
 // The preview as the user sees and prints it: the storey title clear of the
-// dimension chains, and the title fonts under a Japanese locale.
+// dimension chains, the list pages' tabs, and the title fonts under a
+// Japanese locale.
+#include <QTabBar>
+
 #include "preview_fixture.h"
+#include "print/lists/list_print_module.h"
 #include "support/japanese_locale.h"
 #include "support/outside_tool.h"
 
@@ -56,6 +60,39 @@ TEST_F(PreviewTest, APrintedStoreyTitleStandsBelowTheDimensionChains)
     EXPECT_GT(title.top(), dims.bottom()) << "title rows " << title.top() << "-" << title.bottom()
                                           << ", chains down to row " << dims.bottom();
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+TEST_F(PreviewTest, TheListPagesTabsLieWholeInTheWindowAndTurnThePage)
+{
+    std::vector<TateguListGroup> groups(60);
+    for (auto& g : groups)
+        g.subRows.push_back({10, QStringLiteral("サッシ"), QString(), QStringLiteral("1"), QStringLiteral("本")});
+    ListPrintModule::SetTateguListRows(groups);
+    PreviewVozurForm& f = open(3);
+    f.SetKai(1);
+    ASSERT_GE(f.TabStrip1->TabCount(), 3);
+    QCoreApplication::processEvents();
+    QTabBar* tabs = f.TabStrip1->tabBar();
+    // Each tab whole: inside the strip that holds the tabs, the panel that
+    // holds the strip, and the window.
+    const auto whole = [](QWidget* inner, QRect r, QWidget* outer) {
+        const QRect in(inner->mapTo(outer, r.topLeft()), r.size());
+        return outer->rect().contains(in);
+    };
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = tabs->tabRect(i);
+        if (!tabs->rect().intersects(r))
+            continue;   // scrolled out of the strip, reached by its arrows
+        EXPECT_TRUE(whole(tabs, r.intersected(tabs->rect()), f.TabStrip1)) << "tab " << i + 1 << " cut by its strip";
+        EXPECT_TRUE(whole(tabs, r.intersected(tabs->rect()), f.SSPanel1)) << "tab " << i + 1 << " cut by the panel";
+        EXPECT_TRUE(whole(tabs, r.intersected(tabs->rect()), &f)) << "tab " << i + 1 << " cut by the window";
+    }
+    EXPECT_TRUE(f.rect().contains(QRect(f.HScroll1->mapTo(&f, QPoint(0, 0)), f.HScroll1->size())));
+    EXPECT_FALSE(f.TabStrip1->geometry().intersects(f.Picture1->geometry())) << "the tabs cover the page";
+    // The second tab turns to the list's first page.
+    EXPECT_EQ(userinput::click(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()).toStdString(), "");
+    ASSERT_TRUE(f.TabStrip1->SelectedItem());
+    EXPECT_EQ(f.TabStrip1->SelectedItem()->Index(), 2);
 }
 
 TEST_F(PreviewTest, UnderTheJapaneseLocaleTheTitleFontsStayTheWindowsFonts)
