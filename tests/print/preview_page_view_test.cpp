@@ -1,12 +1,13 @@
 // The preview as the user sees and prints it: the storey title clear of the
-// dimension chains, the list pages' tabs, and the title fonts under a
-// Japanese locale.
+// dimension chains, the list pages' tabs, the title fonts under a Japanese
+// locale, and scrolling the page.
 #include <QTabBar>
 
 #include "preview_fixture.h"
 #include "print/lists/list_print_module.h"
 #include "support/japanese_locale.h"
 #include "support/outside_tool.h"
+#include "support/wheel_input.h"
 
 namespace {
 
@@ -112,4 +113,22 @@ TEST_F(PreviewTest, UnderTheJapaneseLocaleTheTitleFontsStayTheWindowsFonts)
     EXPECT_EQ(f.Titles[0].FontName, font);
     EXPECT_EQ(f.Titles[3].FontName, font);
     EXPECT_EQ(f.Titles[7].FontName, font);
+}
+
+TEST_F(PreviewTest, AfterZoomingOutTheWheelOnTheVerticalBarScrollsThePageTheWayItTurns)
+{
+    PreviewVozurForm& f = open();
+    click(f, "k1F");
+    click(f, "kZoomDown");
+    ASSERT_GT(f.VScroll1->Max(), 0) << "the zoomed-out page is still taller than the canvas";
+    ASSERT_EQ(f.VScroll1->Value(), 0);
+    const double top = f.Picture1->ScaleTop();
+    // Towards the user: the page goes down, its lower part comes into view.
+    EXPECT_EQ(userinput::wheel(f.VScroll1, -1).toStdString(), "");
+    EXPECT_GT(f.VScroll1->Value(), 0);
+    EXPECT_GT(f.Picture1->ScaleTop(), top);
+    // And back.
+    EXPECT_EQ(userinput::wheel(f.VScroll1, 1).toStdString(), "");
+    EXPECT_EQ(f.VScroll1->Value(), 0);
+    EXPECT_DOUBLE_EQ(f.Picture1->ScaleTop(), top);
 }
