@@ -4,7 +4,6 @@
 #include <QTabBar>
 
 #include "preview_fixture.h"
-#include "print/lists/list_print_module.h"
 #include "support/japanese_locale.h"
 #include "support/outside_tool.h"
 #include "support/wheel_input.h"
@@ -65,12 +64,7 @@ TEST_F(PreviewTest, APrintedStoreyTitleStandsBelowTheDimensionChains)
 
 TEST_F(PreviewTest, TheListPagesTabsLieWholeInTheWindowAndTurnThePage)
 {
-    std::vector<TateguListGroup> groups(60);
-    for (auto& g : groups)
-        g.subRows.push_back({10, QStringLiteral("サッシ"), QString(), QStringLiteral("1"), QStringLiteral("本")});
-    ListPrintModule::SetTateguListRows(groups);
-    PreviewVozurForm& f = open(3);
-    f.SetKai(1);
+    PreviewVozurForm& f = openFittingList(60);
     ASSERT_GE(f.TabStrip1->TabCount(), 3);
     QCoreApplication::processEvents();
     QTabBar* tabs = f.TabStrip1->tabBar();

@@ -8,26 +8,26 @@
 
 namespace {
 
-const QString kApp = QStringLiteral("TAMRIX2");
-const QString kSection = QStringLiteral("Vozur");
-
+// The dialog reads the area rows from the estimate database.
 class SheetOptionsDialogTest : public SheetWindowTest {
 protected:
     void SetUp() override
     {
         SheetWindowTest::SetUp();
-        vb::DeleteSetting(kApp, kSection);
         gMasterDBPath = data.filePath(QStringLiteral("qs_Engine3.mfl"));
         ASSERT_TRUE(MakeEstimateDb(gMasterDBPath));
     }
     void TearDown() override
     {
         CADOptionForm::unload();
-        vb::DeleteSetting(kApp, kSection);
         gMasterDBPath.clear();
         SheetWindowTest::TearDown();
     }
     platform::ToolbarButton& bar(const char* key) { return form().Toolbar3->Buttons(QString::fromLatin1(key)); }
+    static QString setting(const char* key)
+    {
+        return vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QString::fromLatin1(key));
+    }
 };
 
 } // namespace
@@ -63,7 +63,7 @@ TEST_F(SheetOptionsDialogTest, UnderTheJapaneseLocaleTheCaptionFontStaysTheWindo
     });
     click(bar("kOption"));
     EXPECT_EQ(shown, QStringLiteral("ＭＳ ゴシック"));
-    EXPECT_EQ(vb::GetSetting(kApp, kSection, QStringLiteral("HeimenFont")), QStringLiteral("ＭＳ ゴシック"));
-    EXPECT_EQ(vb::GetSetting(kApp, kSection, QStringLiteral("RitumenFont")), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(setting("HeimenFont"), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(setting("RitumenFont"), QStringLiteral("ＭＳ ゴシック"));
 }
 
