@@ -10,7 +10,7 @@ PACKAGES=(
   libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcurl4-openssl-dev sqlite3 mscompress
-  fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
+  fonts-ipafont-gothic fonts-ipafont-mincho fontconfig libfontconfig-dev
   xvfb xauth x11-utils xdg-utils xdotool
   libpolyclipping-dev
   python3

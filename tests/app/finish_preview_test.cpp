@@ -254,3 +254,25 @@ TEST_F(FinishPreviewTest, ThePlanWindowsMenuKeysDoNotReachItWhileThePreviewIsInF
     w.unloadForm();
     QCoreApplication::processEvents();
 }
+
+TEST_F(FinishPreviewTest, ThePerRoomEstimateOpensMaximisedAndRestoresOverThePlanWindow)
+{
+    rooms(2);
+    // The plan window as a user left it, smaller than the screen.
+    form->show();
+    form->resize(520, 380);
+    QCoreApplication::processEvents();
+    const QRect plan = form->geometry();
+    chooseItem("mnuPrintHeyabetuMitumori");
+    PreviewHeyaDat* w = PreviewHeyaDat::existing();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("部屋別見積書"));
+    EXPECT_EQ(w->WindowState(), platform::vbMaximized);
+    // Restored by the window system, it stands where the plan window stands
+    // (the window system may nudge it by a few pixels).
+    w->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->geometry().size(), plan.size());
+    EXPECT_LE((w->frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 8)
+        << "at " << w->x() << "," << w->y() << ", the plan window at " << plan.x() << "," << plan.y();
+}

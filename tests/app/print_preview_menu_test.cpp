@@ -277,10 +277,12 @@ TEST_F(PrintPreviewMenuTest, ThePlanPageOfATwoStoreyHousePrintsOnAnA4Pdf)
     };
     EXPECT_GT(ink(page.rect()), 500) << "not a blank page";
     // The plans at the top-left corner (storey 1: 72.8 x 54.6 mm, about 143
-    // x 107 px), their dimensions beside and below them, then white paper.
+    // x 107 px), their dimensions beside and below them, the storey titles
+    // under the dimensions (about 87 mm down), then white paper.
     EXPECT_GT(ink(QRect(5, 5, 130, 95)), 200);
     EXPECT_EQ(ink(QRect(200, 5, 200, 100)), 0);
-    EXPECT_EQ(ink(QRect(5, 170, 390, 400)), 0);
+    EXPECT_GT(ink(QRect(5, 160, 390, 25)), 50);
+    EXPECT_EQ(ink(QRect(5, 185, 390, 385)), 0);
 }
 
 TEST_F(PrintPreviewMenuTest, PrintingTheFittingListOffersItsPagesAndPrintsTheChosenOne)

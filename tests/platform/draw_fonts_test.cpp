@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFont>
 #include <QFontInfo>
 
 #include "platform/draw/fonts.h"
+#include "platform/ui/form.h"
+#include "support/japanese_locale.h"
 
 using namespace platform;
 
@@ -51,6 +54,25 @@ TEST(DrawFonts, InstalledListOffersTheWindowsNames)
     EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ 明朝")));
     EXPECT_TRUE(faces.contains(QStringLiteral("IPAMincho")));
     EXPECT_EQ(faces.removeDuplicates(), 0);
+}
+
+// Under the Japanese locale fontconfig names the IPA faces "IPAゴシック",
+// "IPA Pゴシック" and so on first; the Windows names still stand for them.
+TEST(DrawFonts, UnderTheJapaneseLocaleTheWindowsNamesAreOfferedAndInstalled)
+{
+    if (japanese::ranInChild())
+        return;
+    const QStringList faces = InstalledFontFaces();
+    for (const char16_t* windows : {u"ＭＳ ゴシック", u"ＭＳ Ｐゴシック", u"ＭＳ 明朝", u"ＭＳ Ｐ明朝"}) {
+        const QString face = QString::fromUtf16(windows);
+        EXPECT_TRUE(faces.contains(face)) << face.toStdString();
+        EXPECT_TRUE(IsFontInstalled(face)) << face.toStdString();
+    }
+    EXPECT_EQ(QFontInfo(FontFromPoints(QStringLiteral("ＭＳ 明朝"), 12, false, false, false, false)).family(),
+              QStringLiteral("IPA明朝"));
+    // The windows take the Japanese UI face as their font.
+    platform::Form window;
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("IPA Pゴシック"));
 }
 
 TEST(DrawFonts, LogFontBecomesAPixelSizedQtFont)

@@ -51,8 +51,12 @@ inline void childSay(const QString& text)
 
 class Child {
 public:
-    // Starts the test binary on the running test, playing `role`.
-    void start(const QString& role, const Env& env = {}, const QStringList& extraArgs = {})
+    // Starts the test binary on the running test, playing `role`. `fromStart`
+    // is in the child's environment from its first instruction on, for what
+    // is read once before any test runs (the locale, which the C library,
+    // Qt and fontconfig take at start-up).
+    void start(const QString& role, const Env& env = {}, const QStringList& extraArgs = {},
+               const Env& fromStart = {})
     {
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         QStringList lines;
@@ -64,6 +68,12 @@ public:
         pe.insert(QStringLiteral("TMPDIR"), scratch_.path());
         pe.insert(QString::fromLatin1(kRoleVar), role);
         pe.insert(QString::fromLatin1(kEnvVar), lines.join(u'\n'));
+        for (const auto& [name, value] : fromStart) {
+            if (value)
+                pe.insert(name, *value);
+            else
+                pe.remove(name);
+        }
         process_.setProcessEnvironment(pe);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(),
@@ -112,6 +122,12 @@ public:
         collect();
         return said_;
     }
+    // The rest of what it wrote to its standard output (its test report).
+    QString output()
+    {
+        collect();
+        return QString::fromUtf8(others_);
+    }
 
     ~Child()
     {
@@ -129,12 +145,15 @@ private:
             pending_.remove(0, nl + 1);
             if (line.startsWith(kPrefix))
                 said_ << QString::fromUtf8(line.mid(qsizetype(sizeof kPrefix) - 1));
+            else
+                others_ += line + '\n';
         }
     }
 
     QTemporaryDir scratch_;
     QProcess process_;
     QByteArray pending_;
+    QByteArray others_;
     QStringList said_;
 };
 

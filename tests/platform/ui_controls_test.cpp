@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,34 @@ TEST(UiScrollBar, InvertedRangeAndChecks)
     EXPECT_EQ(errorOf([&] { v.setValue(101); }), 380);
     v.setLargeChange(200);
     EXPECT_EQ(v.LargeChange(), 200);
+}
+
+// The wheel moves the box the way it turns: towards the user it goes down
+// (right), whichever end of the bar Min is at.
+TEST(UiScrollBar, TheWheelMovesTheBoxTheWayItTurns)
+{
+    struct Case {
+        Qt::Orientation orientation;
+        int min, max;
+        int afterTowardsUser;   // from 50, one notch towards the user: three small changes
+    } cases[] = {
+        {Qt::Vertical, 0, 100, 53},
+        {Qt::Horizontal, 0, 100, 53},
+        {Qt::Vertical, 100, 0, 47},   // Min at the bottom: down is less
+        {Qt::Horizontal, 100, 0, 47},
+    };
+    for (const Case& c : cases) {
+        ScrollBar bar(c.orientation);
+        bar.setMin(c.min);
+        bar.setMax(c.max);
+        bar.setSmallChange(1);
+        bar.setLargeChange(10);
+        bar.setValue(50);
+        QWheelEvent towardsUser(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&bar, &towardsUser);
+        EXPECT_EQ(bar.Value(), c.afterTowardsUser) << c.orientation << " " << c.min << ".." << c.max;
+    }
 }
 
 TEST(UiTimer, TicksWhileEnabledWithAnInterval)

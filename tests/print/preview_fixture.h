@@ -23,6 +23,7 @@
 #include "platform/sys/database.h"
 #include "platform/sys/uihooks.h"
 #include "support/pdf_answer.h"
+#include "print/lists/list_print_module.h"
 #include "print/preview/preview_option_form.h"
 #include "print/preview/preview_vozur_form.h"
 #include "print/sheet_page_services.h"
@@ -87,6 +88,18 @@ protected:
         f.resize(1000, 800);
         f.show();
         QCoreApplication::processEvents();
+        return f;
+    }
+    // The fitting list of `rows` one-line groups, opened on storey 1 as the
+    // list opener does.
+    PreviewVozurForm& openFittingList(int rows)
+    {
+        std::vector<TateguListGroup> groups(static_cast<std::size_t>(rows));
+        for (auto& g : groups)
+            g.subRows.push_back({10, QStringLiteral("サッシ"), QString(), QStringLiteral("1"), QStringLiteral("本")});
+        ListPrintModule::SetTateguListRows(groups);
+        PreviewVozurForm& f = open(3);
+        f.SetKai(1);
         return f;
     }
     // A toolbar key clicked where the user clicks it: at its centre on the

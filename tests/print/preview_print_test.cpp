@@ -63,12 +63,7 @@ TEST_F(PreviewTest, APrintedPlanIsAtExactScale)
 
 TEST_F(PreviewTest, AListRangePrintsOnePageASheet)
 {
-    std::vector<TateguListGroup> groups(60);
-    for (auto& g : groups)
-        g.subRows.push_back({10, QStringLiteral("サッシ"), QString(), QStringLiteral("1"), QStringLiteral("本")});
-    ListPrintModule::SetTateguListRows(groups);
-    PreviewVozurForm& f = open(3);
-    f.SetKai(1);
+    PreviewVozurForm& f = openFittingList(60);
     ASSERT_EQ(f.PageCount(), 3);
     int16_t a = 2, b = 3;
     f.PrintAll(a, b);

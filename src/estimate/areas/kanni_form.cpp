@@ -57,18 +57,14 @@ void FilterPriceKey(const QString& boxText, int& keyAscii)
 void CentreOnOwner(platform::Form& f)
 {
     platform::Form* owner = platform::activeForm();
-    if (!owner || owner == &f) {
-        f.centerOnScreen();
-        return;
+    if (owner && owner != &f) {
+        // Transient for the owner (no task bar entry of its own), without
+        // being its child: either window may go first.
+        f.winId();
+        if (QWindow* w = f.windowHandle(); w && owner->windowHandle())
+            w->setTransientParent(owner->windowHandle());
     }
-    // Transient for the owner (no task bar entry of its own), without being
-    // its child: either window may go first.
-    f.winId();
-    if (QWindow* w = f.windowHandle(); w && owner->windowHandle())
-        w->setTransientParent(owner->windowHandle());
-    const QRect o = owner->frameGeometry();
-    const QRect me = f.frameGeometry();
-    f.move(o.x() + (o.width() - me.width()) / 2, o.y() + (o.height() - me.height()) / 2);
+    f.centerOnOwner(owner);
 }
 
 } // namespace KanniSettings

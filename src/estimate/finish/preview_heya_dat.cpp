@@ -52,8 +52,12 @@ PreviewHeyaDat* PreviewHeyaDat::Open(int16_t mode, QWidget* owner, const QString
     w->load();
     // A window of its own over the plan window, not a palette: the plan
     // window's menu keys must not reach through it.
-    if (owner)
+    if (owner) {
         w->setParent(owner, Qt::Window);
+        // Restored from maximised (or where the window system does not
+        // maximise it) it stands where the window it was opened from stands.
+        w->setGeometry(owner->window()->geometry());
+    }
     w->setWindowState(platform::vbMaximized);
     w->showModeless();
     return w;

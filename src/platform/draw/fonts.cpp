@@ -11,6 +11,8 @@
 #include <QPointF>
 #include <QSet>
 
+#include <fontconfig/fontconfig.h>
+
 namespace platform {
 namespace {
 
@@ -49,9 +51,32 @@ QString faceKey(const QString& name)
 
 struct Tables {
     QHash<QString, QString> substitutes; // key -> face
-    QSet<QString> installed;             // faceKey of every installed family
+    QSet<QString> installed;             // faceKey of every name of every installed family
     QStringList families;
 };
+
+// Every name fontconfig knows each installed family by. A family is named
+// once per language ("IPAGothic", "IPAゴシック"), and Qt lists only the name
+// in the user's language, so under a Japanese locale the Latin names the
+// substitution table maps to would look missing.
+void addFontconfigNames(QSet<QString>& into)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = pattern && wanted ? FcFontList(nullptr, pattern, wanted) : nullptr;
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* name = nullptr;
+            for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k)
+                into.insert(faceKey(QString::fromUtf8(reinterpret_cast<const char*>(name))));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    if (wanted)
+        FcObjectSetDestroy(wanted);
+    if (pattern)
+        FcPatternDestroy(pattern);
+}
 
 const Tables& tables()
 {
@@ -62,6 +87,7 @@ const Tables& tables()
         r.families = QFontDatabase::families();
         for (const QString& f : r.families)
             r.installed.insert(faceKey(f));
+        addFontconfigNames(r.installed);
         return r;
     }();
     return t;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -249,6 +250,41 @@ private:
     QString defaultExt_;
 };
 
+// The PDF printer asks where to write when its job starts, in the program's
+// own dialog: the print dialog's output file line would be a second question
+// whose answer is not used (and whose overwrite question would ask about a
+// file that is not written). The line is taken out each time the dialog
+// shows it: on showing and on a change of the printer chosen.
+class NoOutputFile : public QObject {
+public:
+    explicit NoOutputFile(QPrintDialog& dialog) : QObject(&dialog), dialog_(dialog)
+    {
+        dialog.installEventFilter(this);
+        if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
+            connect(printers, &QComboBox::currentIndexChanged, this, [this] { apply(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == &dialog_ && e->type() == QEvent::Show)
+            apply();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void apply()
+    {
+        for (const char* name : {"lOutput", "filename", "fileBrowser"})
+            if (auto* w = dialog_.findChild<QWidget*>(QString::fromLatin1(name))) {
+                // Disabled, the line is not checked (nor asked about) on OK.
+                w->setEnabled(false);
+                w->hide();
+            }
+    }
+
+    QPrintDialog& dialog_;
+};
+
 } // namespace
 
 // ---- GUI handler ----
@@ -438,6 +474,7 @@ PrintDialogResult GuiUiHandler::printDialog(const PrintDialogRequest& req)
         return result;
     }
     QPrintDialog dlg(req.printer, dialogParent());
+    new NoOutputFile(dlg);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     dlg.setMinMax(req.minPage, req.maxPage);

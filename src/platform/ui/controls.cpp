@@ -608,8 +608,11 @@ ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(
 void ScrollBar::applyRange()
 {
     quiet_ = true;
+    // Max below Min puts Min at the bottom (right). The wheel and the keys
+    // move the box the way they turn either way: a scroll bar's controls are
+    // inverted against its values (down is more) unless its appearance is.
     setInvertedAppearance(min_ > max_);
-    setInvertedControls(min_ > max_);
+    setInvertedControls(min_ <= max_);
     setRange(std::min(min_, max_), std::max(min_, max_));
     quiet_ = false;
 }

@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMenuBar>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -65,7 +64,7 @@ void ensureUiFont()
         return;
     done = true;
     const QString face = SubstituteFaceName(QStringLiteral("ＭＳ Ｐゴシック"));
-    if (QFontDatabase::families().contains(face)) {
+    if (IsFontInstalled(face)) {
         QFont f(face);
         f.setPointSizeF(9);
         QApplication::setFont(f);
@@ -159,24 +158,6 @@ bool Form::unloadForm(int unloadMode)
     return true;
 }
 
-namespace {
-
-// Centres window over owner, kept on the owner's screen, title bar first.
-void centerOver(QWidget* window, QWidget* owner)
-{
-    const QRect o = owner->frameGeometry();
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(o.center());
-    if (QScreen* s = owner->screen()) {
-        const QRect area = s->availableGeometry();
-        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
-        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
-    }
-    window->move(frame.topLeft());
-}
-
-} // namespace
-
 int Form::showModal()
 {
     load();
@@ -188,13 +169,8 @@ int Form::showModal()
         hide(); // modality only takes effect when the window is shown
     setWindowModality(Qt::ApplicationModal);
     // A dialog its code never placed opens over the window it was opened from.
-    if (!testAttribute(Qt::WA_Moved)) {
-        QWidget* owner = QApplication::activeWindow();
-        if (owner && owner != this && owner->isVisible())
-            centerOver(this, owner);
-        else
-            centerOnScreen();
-    }
+    if (!testAttribute(Qt::WA_Moved))
+        centerOnOwner(QApplication::activeWindow());
     show();
     activateWindow();
     QPointer<Form> self(this);
@@ -233,16 +209,30 @@ int Form::ScaleHeight() const { return pixelsToTwips(height()); }
 
 void Form::setLeft(int twips) { Move(twips, Top()); }
 void Form::setTop(int twips) { Move(Left(), twips); }
-void Form::setWidth(int twips) { Move(Left(), Top(), twips); }
-void Form::setHeight(int twips) { Move(Left(), Top(), -1, twips); }
+// A size alone leaves the window unplaced: a dialog sized in its design
+// still opens where its start-up position puts it.
+void Form::setWidth(int twips) { resizeOuter(twips, -1); }
+void Form::setHeight(int twips) { resizeOuter(-1, twips); }
 
 void Form::Move(int left, int top, int w, int h)
+{
+    placeAt(QPoint(twipsToPixels(left), twipsToPixels(top)));
+    resizeOuter(w, h);
+}
+
+void Form::resizeOuter(int w, int h)
 {
     // The outer size includes the frame; the client gets what is left.
     const QRect frame = frameGeometry();
     const int extraW = frame.width() - width();
     const int extraH = frame.height() - height();
-    const QPoint at(twipsToPixels(left), twipsToPixels(top));
+    const int cw = w < 0 ? width() : std::max(0, twipsToPixels(w) - extraW);
+    const int ch = h < 0 ? height() : std::max(0, twipsToPixels(h) - extraH);
+    resize(cw, ch);
+}
+
+void Form::placeAt(QPoint at)
+{
     move(at);
     // Before the window is shown its frame is unknown, and the position may
     // end up as the client's: it is placed again once shown.
@@ -250,9 +240,6 @@ void Form::Move(int left, int top, int w, int h)
         pendingPos_.reset();
     else
         pendingPos_ = at;
-    const int cw = w < 0 ? width() : std::max(0, twipsToPixels(w) - extraW);
-    const int ch = h < 0 ? height() : std::max(0, twipsToPixels(h) - extraH);
-    resize(cw, ch);
 }
 
 void Form::centerOnScreen()
@@ -262,7 +249,27 @@ void Form::centerOnScreen()
         return;
     const QRect area = s->availableGeometry();
     const QRect frame = frameGeometry();
-    move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+    placeAt(QPoint(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2));
+}
+
+void Form::centerOnOwner(QWidget* owner)
+{
+    if (owner)
+        owner = owner->window();
+    if (!owner || owner == this || !owner->isVisible()) {
+        centerOnScreen();
+        return;
+    }
+    // Over the owner, kept on the owner's screen, title bar first.
+    const QRect o = owner->frameGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(o.center());
+    if (QScreen* s = owner->screen()) {
+        const QRect area = s->availableGeometry();
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+    }
+    placeAt(frame.topLeft());
 }
 
 QWidget* Form::ActiveControl() const

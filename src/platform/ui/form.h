@@ -101,6 +101,9 @@ public:
     int ScaleHeight() const;
     // Centres the window on the screen (StartUpPosition "centre screen").
     void centerOnScreen();
+    // Centres the window over `owner` (StartUpPosition "centre owner"), kept
+    // on the owner's screen; on the screen when there is no visible owner.
+    void centerOnOwner(QWidget* owner);
 
     bool Visible() const { return !isHidden(); }
     bool Enabled() const;
@@ -194,6 +197,10 @@ private:
     // An outer position asked for before the window was shown: the frame is
     // known only then.
     std::optional<QPoint> pendingPos_;
+    // Puts the frame's top-left corner at `at` (pixels), again once shown.
+    void placeAt(QPoint at);
+    // The outer size in twips (-1 keeps that side), the position as it is.
+    void resizeOuter(int w, int h);
 };
 
 // Every loaded form, oldest first (VB's Forms collection).

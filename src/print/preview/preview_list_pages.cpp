@@ -27,6 +27,7 @@ void PreviewVozurForm::ClearAllPage()
     pageCount_ = 0;
     pageCapacity_ = 0;
     TabStrip1->ClearTabs();
+    LayoutControls();
 }
 
 void PreviewVozurForm::AddNewPage(int16_t kind, int16_t listPage)
@@ -48,6 +49,7 @@ void PreviewVozurForm::MakeTateguListPage()
     AddNewPage(0, 1);
     for (int16_t i = 0; i < n; ++i)
         AddNewPage(1, i);
+    LayoutControls();
 }
 
 void PreviewVozurForm::MakeBihinListPage()
@@ -58,6 +60,7 @@ void PreviewVozurForm::MakeBihinListPage()
     const int16_t n = ListPrintModule::PaginateBihinList(vb::CLng(PrintHeight));
     for (int16_t i = 0; i < n; ++i)
         AddNewPage(2, i);
+    LayoutControls();
 }
 
 void PreviewVozurForm::DrawOnePage(platform::Canvas& target, int16_t page)

@@ -1,6 +1,7 @@
 // The preview page: paper, shadow, printable frame, scrolling and centring,
 // the storey plans at their scale, titles, paper frame, grid dots and the
 // 3D page items, on the canvas and on the printer.
+#include <algorithm>
 #include <cmath>
 
 #include "elements/structure/dimensions/sunpou_chains.h"
@@ -213,10 +214,19 @@ void PreviewVozurForm::DrawString(platform::Canvas& target, int16_t no)
         const Rect32& r = KaiRect[std::size_t(no)];
         left = r.x1;
         width = r.x2 - r.x1;
-        bottom = r.y2;
+        // The lowest plan line the title stands under: the first storey's
+        // outline with the roof lines, and the outer dimension chains where
+        // the plan page draws them.
+        double lowest = KaiExtent[std::size_t(no)].y2;
         if (gYanesen)
-            bottom = int32_t(vb::RoundEven(
-                r.y2 + double(KaiExtent[0].y2 - KaiExtent[std::size_t(no)].y2) * 567.0 / double(gPlanScale)));
+            lowest = KaiExtent[0].y2;
+        if (gDispSunpou && PreviewMode != 3 && PreviewMode != 4) {
+            PlanPoint mn{INT32_MAX, INT32_MAX}, mx{INT32_MIN, INT32_MIN};
+            SunpouModule::AddRoomSunpouExtent(int16_t(no + 1), mn, mx);
+            if (mx.y >= mn.y)
+                lowest = std::max(lowest, double(mx.y));
+        }
+        bottom = int32_t(vb::RoundEven(r.y2 + (lowest - KaiExtent[std::size_t(no)].y2) * 567.0 / double(gPlanScale)));
     } else {
         const Rect32& r = ViewRect[std::size_t(no - 3)];
         left = r.x1;

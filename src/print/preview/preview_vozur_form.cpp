@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTabBar>
 
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
@@ -14,6 +15,7 @@
 #include "plan/model/object_store.h"
 #include "platform/draw/printer.h"
 #include "platform/io/registry.h"
+#include "platform/ui/twips.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "print/lists/list_print_module.h"
@@ -210,15 +212,19 @@ void PreviewVozurForm::LayoutControls()
         return;
     const int tx = platform::screenTwipsPerPixelX(), ty = platform::screenTwipsPerPixelY();
     const int V = tx * 16, H = ty * 16;
+    // The page tabs share the bottom row with the horizontal bar: the row is
+    // as high as the tabs (taller than the bar), so no tab is cut off.
+    const int tabs = TabStrip1->TabCount() > 0 ? platform::pixelsToTwips(TabStrip1->tabBar()->sizeHint().height()) : 0;
+    const int R = std::max(H, tabs + tx);
     const int W = ScaleWidth();
-    const int B = std::max(ScaleHeight() - Toolbar1->Height() - 2 * ty, 4 * H);
+    const int B = std::max(ScaleHeight() - Toolbar1->Height() - 2 * ty, 4 * R);
     SSPanel1->Move(0, Toolbar1->Height() + 2 * ty, W, B);
-    TabStrip1->Move(tx, B - TabStrip1->Height() - 2 * tx, TabStrip1->Width(), H - tx);
-    VScroll1->Move(W - V - tx, ty, V, B - H);
+    TabStrip1->Move(tx, B - R - ty, TabStrip1->Width(), R - tx);
+    VScroll1->Move(W - V - tx, ty, V, B - R);
     // Ends where the vertical bar begins, so the two bars do not overlap in
     // the corner.
-    HScroll1->Move(TabStrip1->Width() + 2 * tx, B - V - ty, std::max(W - V - TabStrip1->Width() - 3 * tx, tx), H);
-    Picture1->setGeometry(1, 1, std::max(W - V - 2 * tx, tx) / tx, std::max(B - H - 2 * ty, ty) / ty);
+    HScroll1->Move(TabStrip1->Width() + 2 * tx, B - H - ty, std::max(W - V - TabStrip1->Width() - 3 * tx, tx), H);
+    Picture1->setGeometry(1, 1, std::max(W - V - 2 * tx, tx) / tx, std::max(B - R - 2 * ty, ty) / ty);
 }
 
 void PreviewVozurForm::OnFormResize()

@@ -291,7 +291,7 @@ void CADOptionForm::BuildHiddenPages()
 
 void CADOptionForm::OnFormLoad()
 {
-    centerOnScreen();
+    // Its modal show centres it over the sheet window it belongs to.
     OKFlag = 0;
 
     gDispRitumen = ReadSheetSetting("DispRitumen", -1);

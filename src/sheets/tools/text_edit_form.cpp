@@ -74,7 +74,9 @@ TextEditForm::TextEditForm()
     prop.setToolTipText(QStringLiteral("文字属性設定"));
     prop.setImage(QStringLiteral("kFont"));
     Toolbar1->ButtonClick = [this](platform::ToolbarButton& b) { OnToolbar1ButtonClick(b); };
-    Toolbar1->setHeight(420);
+    // At least the design's height, and as high as its buttons need: the
+    // link button shows its caption under its picture.
+    Toolbar1->setHeight(std::max(420, Toolbar1->Height()));
 
     Combo1 = new platform::ComboBox(Toolbar1, platform::vbComboDropdownList);
     Combo1->Move(720, 30, 6750, 315);

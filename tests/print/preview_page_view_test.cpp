@@ -1,0 +1,128 @@
+// The preview as the user sees and prints it: the storey title clear of the
+// dimension chains, the list pages' tabs, the title fonts under a Japanese
+// locale, and scrolling the page.
+#include <QTabBar>
+
+#include "preview_fixture.h"
+#include "support/japanese_locale.h"
+#include "support/outside_tool.h"
+#include "support/wheel_input.h"
+
+namespace {
+
+// The page of the last print, as grey pixels at `dpi`.
+QImage printedPage(const QString& pdf, const QString& png, int dpi)
+{
+    if (!outsidetool::runTool(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                               QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png}))
+        return {};
+    return QImage(png + QStringLiteral(".png"));
+}
+
+// The box of the pixels that differ between two pictures of one size.
+QRect difference(const QImage& a, const QImage& b)
+{
+    QRect box;
+    if (a.size() != b.size())
+        return box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 60)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST_F(PreviewTest, APrintedStoreyTitleStandsBelowTheDimensionChains)
+{
+    PreviewVozurForm& f = open();
+    click(f, "k1F");
+    ASSERT_TRUE(gDispSunpou && gDispKai) << "dimension chains and storey titles are shown by default";
+    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
+    auto print = [&](const char* name) {
+        click(f, "kInsatu");
+        return printedPage(pdf, data.filePath(QString::fromLatin1(name)), 100);
+    };
+    const QImage both = print("both");
+    // The same page without the title, and then without the chains too: what
+    // changes is the title, and then the chains.
+    gDispKai = 0;
+    const QImage chains = print("chains");
+    gDispSunpou = 0;
+    const QImage plan = print("plan");
+    ASSERT_FALSE(both.isNull() || chains.isNull() || plan.isNull());
+    const QRect title = difference(both, chains);
+    const QRect dims = difference(chains, plan);
+    ASSERT_FALSE(title.isEmpty()) << "no title printed";
+    ASSERT_FALSE(dims.isEmpty()) << "no dimension chains printed";
+    EXPECT_GT(title.top(), dims.bottom()) << "title rows " << title.top() << "-" << title.bottom()
+                                          << ", chains down to row " << dims.bottom();
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+TEST_F(PreviewTest, TheListPagesTabsLieWholeInTheWindowAndTurnThePage)
+{
+    PreviewVozurForm& f = openFittingList(60);
+    ASSERT_GE(f.TabStrip1->TabCount(), 3);
+    QCoreApplication::processEvents();
+    QTabBar* tabs = f.TabStrip1->tabBar();
+    // Each tab whole: inside the strip that holds the tabs, the panel that
+    // holds the strip, and the window.
+    const auto whole = [](QWidget* inner, QRect r, QWidget* outer) {
+        const QRect in(inner->mapTo(outer, r.topLeft()), r.size());
+        return outer->rect().contains(in);
+    };
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect r = tabs->tabRect(i);
+        if (!tabs->rect().intersects(r))
+            continue;   // scrolled out of the strip, reached by its arrows
+        EXPECT_TRUE(whole(tabs, r.intersected(tabs->rect()), f.TabStrip1)) << "tab " << i + 1 << " cut by its strip";
+        EXPECT_TRUE(whole(tabs, r.intersected(tabs->rect()), f.SSPanel1)) << "tab " << i + 1 << " cut by the panel";
+        EXPECT_TRUE(whole(tabs, r.intersected(tabs->rect()), &f)) << "tab " << i + 1 << " cut by the window";
+    }
+    EXPECT_TRUE(f.rect().contains(QRect(f.HScroll1->mapTo(&f, QPoint(0, 0)), f.HScroll1->size())));
+    EXPECT_FALSE(f.TabStrip1->geometry().intersects(f.Picture1->geometry())) << "the tabs cover the page";
+    // The second tab turns to the list's first page.
+    EXPECT_EQ(userinput::click(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()).toStdString(), "");
+    ASSERT_TRUE(f.TabStrip1->SelectedItem());
+    EXPECT_EQ(f.TabStrip1->SelectedItem()->Index(), 2);
+}
+
+TEST_F(PreviewTest, UnderTheJapaneseLocaleTheTitleFontsStayTheWindowsFonts)
+{
+    if (japanese::ranInChild())
+        return;
+    PreviewVozurForm& f = open();
+    QStringList shown;
+    PreviewOptionForm& o = PreviewOptionForm::instance();
+    QTimer::singleShot(0, &o, [&] {
+        shown << o.Combo1->Text() << o.Combo3->Text() << o.Combo5->Text();
+        EXPECT_USER_CLICK(&o.SSCommand1(0));
+    });
+    click(f, "kOption");
+    const QString font = QStringLiteral("ＭＳ Ｐゴシック");
+    EXPECT_EQ(shown, (QStringList{font, font, font}));
+    EXPECT_EQ(f.Titles[0].FontName, font);
+    EXPECT_EQ(f.Titles[3].FontName, font);
+    EXPECT_EQ(f.Titles[7].FontName, font);
+}
+
+TEST_F(PreviewTest, AfterZoomingOutTheWheelOnTheVerticalBarScrollsThePageTheWayItTurns)
+{
+    PreviewVozurForm& f = open();
+    click(f, "k1F");
+    click(f, "kZoomDown");
+    ASSERT_GT(f.VScroll1->Max(), 0) << "the zoomed-out page is still taller than the canvas";
+    ASSERT_EQ(f.VScroll1->Value(), 0);
+    const double top = f.Picture1->ScaleTop();
+    // Towards the user: the page goes down, its lower part comes into view.
+    EXPECT_EQ(userinput::wheel(f.VScroll1, -1).toStdString(), "");
+    EXPECT_GT(f.VScroll1->Value(), 0);
+    EXPECT_GT(f.Picture1->ScaleTop(), top);
+    // And back.
+    EXPECT_EQ(userinput::wheel(f.VScroll1, 1).toStdString(), "");
+    EXPECT_EQ(f.VScroll1->Value(), 0);
+    EXPECT_DOUBLE_EQ(f.Picture1->ScaleTop(), top);
+}
