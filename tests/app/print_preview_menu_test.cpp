@@ -87,6 +87,16 @@ protected:
         file.fileName = path;
         ui->pushFileAnswer(file);
     }
+    // The print dialog's answer: page `page` alone, into the PDF `path`.
+    void printsPageToPdf(int16_t page, const QString& path)
+    {
+        platform::PrintDialogResult range;
+        range.accepted = true;
+        range.pageRange = true;
+        range.fromPage = range.toPage = page;
+        ui->pushPrintAnswer(range);
+        answerPdfFile(path);
+    }
     static bool keyShown(PreviewVozurForm& f, const char* key)
     {
         platform::ToolbarButton& b = f.Toolbar1->Buttons(QString::fromLatin1(key));
@@ -291,13 +301,8 @@ TEST_F(PrintPreviewMenuTest, PrintingTheFittingListOffersItsPagesAndPrintsTheCho
     for (int i = 0; i < 4; ++i)
         addFitting(300 + i * 1820, 0);
     form->curKai = 1;
-    platform::PrintDialogResult range;
-    range.accepted = true;
-    range.pageRange = true;
-    range.fromPage = range.toPage = 2;
-    ui->pushPrintAnswer(range);
     const QString pdf = data.filePath(QStringLiteral("out.pdf"));
-    answerPdfFile(pdf);
+    printsPageToPdf(2, pdf);
     ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
         press(f, "kInsatu");
         f.close();
@@ -319,6 +324,66 @@ TEST_F(PrintPreviewMenuTest, PrintingTheFittingListOffersItsPagesAndPrintsTheCho
     const QString words = QString::fromUtf8(text.readAll());
     EXPECT_TRUE(words.contains(QStringLiteral("１階建具表"))) << words.toStdString();
     EXPECT_EQ(words.count(QStringLiteral("引違いサッシ")), 4) << "a row for each fitting";
+}
+
+TEST_F(PrintPreviewMenuTest, TheLayoutPlanPrintsWholeOnThePaperWithTheMarksOfTheList)
+{
+    SampleHouse::Build(4, 3, 2);
+    // On the north wall, the storey's top edge: their marks reach above it.
+    for (int i = 0; i < 3; ++i)
+        addFitting(300 + i * 1820, 0);
+    const QString callNames[] = {QStringLiteral("AW-1"), QStringLiteral("WD-182"), QStringLiteral("AW-1")};
+    int k = 0;
+    ForEachOnList(4, [&](int16_t n) {
+        if (IsKindOf(gDrawNode[n], ObjKind::Tategu))
+            gTateguRec[gDrawNode[n].RecIndex].NameText = callNames[k++ % 3];
+    });
+    form->curKai = 1;
+    const QString pdf = data.filePath(QStringLiteral("out.pdf"));
+    printsPageToPdf(1, pdf);
+    QStringList symbols;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
+        for (const TateguListGroup& g : gTateguListGroups)
+            symbols << g.symbol;
+        press(f, "kInsatu");
+        f.close();
+    }});
+    choosePrintItem("mnuDispTategu");
+    EXPECT_EQ(symbols, (QStringList{"AW-1", "WD-182", "AW-1"})) << "the list's names";
+    ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << ui->msgBoxPrompts().join(u'|').toStdString();
+
+    // The marks on paper: the mark over the number of each name, no "0".
+    ASSERT_TRUE(runTool(QStringLiteral("pdftotext"), {pdf, data.filePath(QStringLiteral("page.txt"))}));
+    QFile text(data.filePath(QStringLiteral("page.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QStringList words = QString::fromUtf8(text.readAll()).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                      Qt::SkipEmptyParts);
+    EXPECT_EQ(words.count(QStringLiteral("AW")), 2) << words.join(u' ').toStdString();
+    EXPECT_EQ(words.count(QStringLiteral("WD")), 1) << words.join(u' ').toStdString();
+    EXPECT_EQ(words.count(QStringLiteral("1")), 2) << words.join(u' ').toStdString();
+    EXPECT_EQ(words.count(QStringLiteral("182")), 1) << words.join(u' ').toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("0"))) << words.join(u' ').toStdString();
+
+    // The whole plan on the paper: walls, marks and title stay clear of its
+    // edges (the PDF printer's printable area is the whole sheet).
+    ASSERT_TRUE(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-gray"),
+                                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                                     data.filePath(QStringLiteral("page"))}));
+    const QImage page(data.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "not a blank page";
+    const int margin = 10;   // 5 mm at 50 dpi
+    EXPECT_GE(ink.left(), margin);
+    EXPECT_GE(ink.top(), margin);
+    EXPECT_LE(ink.right(), page.width() - 1 - margin);
+    EXPECT_LE(ink.bottom(), page.height() - 1 - margin);
+    // In the middle of the sheet across.
+    EXPECT_NEAR(ink.center().x(), page.width() / 2, 10);
 }
 
 } // namespace

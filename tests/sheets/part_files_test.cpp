@@ -474,14 +474,18 @@ TEST_F(FixtureSymbolFile, TheSymbolComesFromThePartFileWithItsPlacement)
 
 namespace {
 
-TEST_F(PartFiles, PicturesAreLookedUpInsideTheDataFolderOnly)
+TEST_F(PartFiles, PicturesAreLookedUpInsideTheDataAndTextureFoldersOnly)
 {
     QImage img(3, 2, QImage::Format_RGB32);
     img.fill(QColor(1, 2, 3));
     ASSERT_TRUE(img.save(path("pic.bmp")));
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("folder.bmp")));
-    QTemporaryDir outside;
+    QTemporaryDir outside, textures;
     ASSERT_TRUE(img.save(outside.path() + QStringLiteral("/out.bmp")));
+    const QString savedText = gTextFolder;
+    gTextFolder = textures.path();
+    const QString texturePicture = textures.path() + QStringLiteral("/tex.bmp");
+    ASSERT_TRUE(img.save(texturePicture));
     struct Case { QString name; int32_t pixelWidth; std::size_t pixels; };
     const Case cases[] = {
         {QStringLiteral("pic.bmp"), 3, 6},
@@ -491,6 +495,8 @@ TEST_F(PartFiles, PicturesAreLookedUpInsideTheDataFolderOnly)
         {QStringLiteral("C:\\pic.bmp"), 9, 0},                   // a drive: not ours to read
         {QStringLiteral("..\\") + QFileInfo(outside.path()).fileName() + QStringLiteral("\\out.bmp"), 9, 0},
         {QChar(1) + QStringLiteral("field"), 9, 0},              // a field image names no file
+        {texturePicture, 3, 6},                                  // a whole name in the texture folder
+        {outside.path() + QStringLiteral("/out.bmp"), 9, 0},     // a whole name anywhere else
     };
     for (const Case& c : cases) {
         write(path("f.qsp"), text({"\"rfig\",1"}) + vb::toCp932(QStringLiteral("0,0,10,10,0,\"%1\",0,9,9\r\n").arg(c.name)) +
@@ -503,6 +509,7 @@ TEST_F(PartFiles, PicturesAreLookedUpInsideTheDataFolderOnly)
         EXPECT_EQ(im.PixelWidth, c.pixelWidth) << c.name.toStdString();
         EXPECT_EQ(im.Pixels.size(), c.pixels) << c.name.toStdString();
     }
+    gTextFolder = savedText;
 }
 
 } // namespace

@@ -542,6 +542,41 @@ TEST_F(SheetDocument, ImagesUnderTheDataFolderAreStoredRelativeOthersEmbedded)
     EXPECT_TRUE(gCadImage[1].Pixels.empty());
 }
 
+TEST_F(SheetDocument, PicturesOfATextureFolderOutsideTheDataFolderKeepTheirWholeName)
+{
+    QTemporaryDir textures, other;
+    const QString savedText = gTextFolder;
+    gTextFolder = textures.path();
+    QDir(textures.path()).mkpath(QStringLiteral("建具"));
+    QImage pic(2, 2, QImage::Format_RGB32);
+    pic.fill(QColor(0x12, 0x34, 0x56));
+    const QString inTextures = textures.path() + QStringLiteral("/建具/窓.bmp");
+    const QString elsewhere = other.filePath(QStringLiteral("窓.bmp"));
+    ASSERT_TRUE(pic.save(inTextures));
+    ASSERT_TRUE(pic.save(elsewhere));
+
+    AddImageElement({0, 0}, 30, 20, inTextures, &pic);
+    EXPECT_EQ(gCadImage[0].FileName, inTextures);
+    AddImageElement({0, 0}, 30, 20, elsewhere, &pic);
+    EXPECT_TRUE(gCadImage[1].FileName.isEmpty()) << "embedded";
+
+    // The whole name is looked up again inside the texture folder only.
+    struct Case {
+        QString name;
+        std::size_t pixels;
+    };
+    for (const Case& c : {Case{inTextures, 4}, Case{textures.path() + QStringLiteral("\\建具\\窓.bmp"), 4},
+                          Case{elsewhere, 0}, Case{textures.path() + QStringLiteral("/建具/../../窓.bmp"), 0},
+                          Case{textures.path() + QStringLiteral("/建具/無い.bmp"), 0}}) {
+        gCadImage[0].FileName = c.name;
+        gCadImage[0].Pixels.erase();
+        LoadImageElementBitmap(0);
+        EXPECT_EQ(gCadImage[0].Pixels.size(), c.pixels) << c.name.toStdString();
+        EXPECT_EQ(gCadImage[0].FileName, c.name) << "a picture not found keeps its name";
+    }
+    gTextFolder = savedText;
+}
+
 } // namespace
 
 TEST_F(SheetDocument, UndoSnapshotHeldAsideComesBackWhenTheEditFails)

@@ -23,11 +23,11 @@ protected:
 
 TEST_F(SheetSettings, MissingKeysTakeTheirDefaults)
 {
-    gUsePaperFrame = -1;
+    gUsePaperFrame = 0;
     gDispToorisin = 5;
     LoadSheetDisplaySettings();
     const int16_t minusOne[] = {gDispKai, gDispRitumen, gYanesen, gDispSunpou, gYoushiGridDisp,
-                                gDispYukamoyou, gDispTatamimoyou, gDispHasira};
+                                gDispYukamoyou, gDispTatamimoyou, gDispHasira, gUsePaperFrame};
     for (int16_t v : minusOne)
         EXPECT_EQ(v, -1);
     EXPECT_EQ(gDispToorisin, 0);
@@ -36,7 +36,6 @@ TEST_F(SheetSettings, MissingKeysTakeTheirDefaults)
     EXPECT_EQ(gHeimenSyukusyaku, 100);
     EXPECT_EQ(gPlanScale, 1000);
     EXPECT_EQ(gRitumenScale, 1000);
-    EXPECT_EQ(gUsePaperFrame, 0) << "the paper frame goes off";
 }
 
 TEST_F(SheetSettings, ValuesThatAreNoNumbersTakeTheirDefaultsAndScalesStayInRange)
@@ -53,6 +52,7 @@ TEST_F(SheetSettings, ValuesThatAreNoNumbersTakeTheirDefaultsAndScalesStayInRang
         {"DispYokaWhite", "1", &gDispYokaWhite, 1},
         {"DispBihinSheetColor", "x1", &gDispBihinSheetColor, 0},
         {"DispHasira", "99999", &gDispHasira, -1},
+        {"Youshiwaku", "0", &gUsePaperFrame, 0},
         {"HeimenSyukusyaku", "200", &gHeimenSyukusyaku, 200},
         {"RitumenSyukusyaku", "5000", &gRitumenSyukusyaku, 100},
     };

@@ -162,20 +162,46 @@ void DrawTateguListMark(platform::Canvas& target, int16_t node)
     target.setForeColor(colour);
     target.Circle(cx, cy, 300);
     target.Line(cx - 300, cy, cx + 300, cy);
-    const QString& mark = rec->Text2;
+    const ListMark texts = GetListMark(*rec);
+    const QString& mark = texts.mark;
     const int32_t t = int16_t(R(target.TextHeight(mark)));
     const int32_t w = int16_t(R(target.TextWidth(mark)));
     target.setCurrentX(cx - w / 2);
     target.setCurrentY(cy - t);
     target.Print(mark);
-    const QString number = QString::number(rec->Value4);
+    const QString& number = texts.number;
     const int32_t w2 = int16_t(R(target.TextWidth(number)));
     target.setCurrentX(cx - w2 / 2);
     target.setCurrentY(cy + (300 - t) / 2);
     target.Print(number);
 }
 
+// A record holds its own mark when its list mark is set.
+bool holdsListMark(const TateguRec& r) { return !r.Text2.isEmpty(); }
+
 } // namespace
+
+ListMark GetListMark(const TateguRec& rec)
+{
+    if (holdsListMark(rec) || rec.NameText.isEmpty())
+        return {rec.Text2, QString::number(rec.Value4)};
+    const QString& name = rec.NameText;
+    qsizetype digits = name.size();
+    while (digits > 0 && name.at(digits - 1).isDigit())
+        --digits;
+    QString mark = name.left(digits);
+    // The separator between the two halves belongs to neither.
+    while (!mark.isEmpty() && QStringLiteral("-－‐_ 　").contains(mark.back()))
+        mark.chop(1);
+    return {mark, name.mid(digits)};
+}
+
+QString GetListSymbol(const TateguRec& rec)
+{
+    if (holdsListMark(rec))
+        return rec.Value4 != 0 ? rec.Text2 + QString::number(rec.Value4) : rec.Text2;
+    return rec.NameText;
+}
 
 void SetHighlightIndex(int16_t index) { gHighlight = index; }
 

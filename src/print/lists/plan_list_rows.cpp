@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "elements/fittings/tategu_list_module.h"
 #include "elements/fittings/tategu_module.h"
 #include "elements/fittings/tategu_select_form.h"
 #include "plan/model/bihin_catalog.h"
@@ -39,13 +40,6 @@ std::vector<int16_t> placedOrder(int16_t list, int16_t kind)
     return out;
 }
 
-QString symbolOf(const TateguRec& r)
-{
-    if (!r.Text2.isEmpty())
-        return r.Value4 != 0 ? r.Text2 + QString::number(r.Value4) : r.Text2;
-    return r.NameText;
-}
-
 } // namespace
 
 std::vector<TateguListGroup> MakeTateguListRows(int16_t storey)
@@ -56,7 +50,7 @@ std::vector<TateguListGroup> MakeTateguListRows(int16_t storey)
         if (!r || r->TypeCode == TateguModule::Kaikou)
             continue;
         TateguListGroup g;
-        g.symbol = symbolOf(*r);
+        g.symbol = TateguListModule::GetListSymbol(*r);
         g.name = TateguKindName(r->TypeCode);
         g.width = r->Width;
         g.height = r->Height;

@@ -1,11 +1,14 @@
 // The list pages of the preview: the page list with its tabs, and one page
 // (the fitting layout plan or a page of a list table) drawn.
+#include <algorithm>
+
 #include "elements/fittings/tategu_list_module.h"
 #include "plan/geometry/view_mapping.h"
 #include "platform/draw/printer.h"
 #include "platform/vb/numeric.h"
 #include "print/lists/list_print_module.h"
 #include "print/preview/preview_vozur_form.h"
+#include "sheets/document/sheet_settings.h"
 
 namespace {
 
@@ -46,10 +49,34 @@ void PreviewVozurForm::MakeTateguListPage()
     ListPrintModule::FitColumnsToWidth(*this, vb::CLng(PrintWidth));
     ClearAllPage();
     const int16_t n = ListPrintModule::PaginateTateguList(vb::CLng(PrintHeight));
+    PlaceListPlan();
     AddNewPage(0, 1);
     for (int16_t i = 0; i < n; ++i)
         AddNewPage(1, i);
     LayoutControls();
+}
+
+void PreviewVozurForm::PlaceListPlan()
+{
+    if (ListKai < 1 || ListKai > 3 || !(KaiExist & KaiBit[std::size_t(ListKai - 1)]))
+        return;
+    const std::size_t k = std::size_t(ListKai - 1);
+    Rect32& r = KaiRect[k];
+    const int32_t w = r.x2 - r.x1, h = r.y2 - r.y1;
+    const double twipsPerMm = 567.0 / double(std::max<int32_t>(gPlanScale, 1));
+    // The circled marks reach 300 mm beyond the wall lines they stand on.
+    const double reach = 300 * twipsPerMm;
+    // The title stands two of its lines below the plan (further with the
+    // roof lines, under storey 1's extent).
+    double below = 3.0 * Titles[k].FontSize * 20;
+    if (gYanesen)
+        below += std::max(0.0, double(KaiExtent[0].y2 - KaiExtent[k].y2) * twipsPerMm);
+    const double left = (PrintWidth - w) / 2, top = (PrintHeight - (h + below)) / 2;
+    // A plan too large for the paper keeps its top left corner on it.
+    r.x1 = int32_t(vb::RoundEven(std::max(left, reach)));
+    r.y1 = int32_t(vb::RoundEven(std::max(top, reach)));
+    r.x2 = r.x1 + w;
+    r.y2 = r.y1 + h;
 }
 
 void PreviewVozurForm::MakeBihinListPage()

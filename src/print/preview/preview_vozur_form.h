@@ -182,6 +182,9 @@ private:
     void InitHeimenTitle(int16_t i);
     void LayoutControls();
     void LoadPaperFrame();
+    // The layout plan of the list pages in the middle of the printable area,
+    // with room for its marks and its title.
+    void PlaceListPlan();
     // Paper twips back on the canvas after a storey's plan scale.
     void RestorePageScale();
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -320,6 +321,11 @@ int16_t InternFontName(const QString& name);
 // The picture as 32-bit pixels 0x00RRGGBB, rows from the top.
 int16_t GetPictureBits(const QImage* picture, vb::Array<uint32_t>& pixels, int32_t& width, int32_t& height);
 void LoadImageElementBitmap(int32_t record);
+// The picture file a stored image name stands for: a name relative to the
+// data folder, or a whole name inside the texture folder (the pictures of
+// expanded fittings). nullopt for a field image, a name that would leave
+// those folders, or no such file.
+std::optional<QString> ImageElementFile(const QString& name);
 
 // ---- part and element access ----------------------------------------------------
 void SetPartHoldFlag(int16_t part);

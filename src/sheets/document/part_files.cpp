@@ -15,7 +15,6 @@
 #include <QImageReader>
 
 #include "program/program_globals.h"
-#include "platform/io/folders.h"
 #include "platform/io/lz.h"
 #include "platform/io/safe_file.h"
 #include "platform/io/textfile.h"
@@ -494,15 +493,11 @@ public:
     static void lookUpPicture(CadImageRec& im)
     {
         const QString& name = im.FileName;
-        // Field images name no file; a drive or absolute name is not looked for.
-        if (name.isEmpty() || name.at(0) == QChar(1) || name.contains(QLatin1Char(':')))
-            return;
-        const auto path = platform::resolveInFolder(gDataFolder, name);
+        // A picture that is not there keeps its name and shows as missing.
+        const std::optional<QString> path = ImageElementFile(name);
         if (!path)
             return;
         const QFileInfo info(*path);
-        if (!info.exists() || !info.isFile())
-            return;
         if (info.size() > kMaxPictureFileBytes)
             fail(QStringLiteral("picture \"%1\" too large").arg(name));
         const QSize size = QImageReader(*path).size();

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
 #include "program/program_globals.h"
 #include "program/settings_files.h"
+#include "platform/io/folders.h"
 #include "platform/sys/images.h"
 #include "platform/vb/error.h"
 #include "sheets/document/cad_module.h"
@@ -356,31 +358,42 @@ int16_t AddRectElement(PlanPoint p1, PlanPoint p2)
 
 namespace {
 
-// The data folder with "/" separators and no trailing separator.
-QString dataFolderPrefix()
+// A folder with "/" separators and no trailing separator.
+QString folderPrefix(const QString& folder)
 {
-    QString d = QString(gDataFolder).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString d = platform::toSlashes(folder);
     while (d.endsWith(QLatin1Char('/')))
         d.chop(1);
     return d;
 }
 
+QString dataFolderPrefix() { return folderPrefix(gDataFolder); }
+
+// The rest of a whole name after folder and its separator, with "/"; empty
+// when the name does not lie inside the folder or would leave it again.
+QString restInside(const QString& name, const QString& folder)
+{
+    const QString f = folderPrefix(folder);
+    const QString n = platform::toSlashes(name);
+    if (f.isEmpty() || !n.startsWith(f + QLatin1Char('/'), Qt::CaseInsensitive))
+        return QString();
+    const QString rest = n.mid(f.size() + 1);
+    return platform::staysInFolder(rest) ? rest : QString();
+}
+
 // The name an image keeps: under the data folder on a fixed drive relative
-// with "\", anything else embedded (no name, the pixels are saved).
+// with "\"; under the texture folder on a fixed drive whole, as given;
+// anything else embedded (no name, the pixels are saved).
 QString storedImageName(const QString& fileName)
 {
     if (fileName.isEmpty() || fileName.at(0) == QChar(1))
         return fileName;
-    const QString name = QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString folder = dataFolderPrefix();
-    if (folder.isEmpty() || !name.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive))
+    if (!CommonModule::IsFixedDrive(platform::toSlashes(fileName)))
         return QString();
-    const QString rest = name.mid(folder.size() + 1);
-    if (rest.isEmpty() || rest.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return QString();
-    if (!CommonModule::IsFixedDrive(name))
-        return QString();
-    return QString(rest).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString rest = restInside(fileName, gDataFolder);
+    if (!rest.isEmpty())
+        return QString(rest).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return restInside(fileName, gTextFolder).isEmpty() ? QString() : fileName;
 }
 
 constexpr qint64 kMaxImageFileBytes = 256LL * 1024 * 1024;
@@ -586,19 +599,11 @@ void LoadImageElementBitmap(int32_t record)
     if (!im || (im->PixelWidth > 0 && im->PixelHeight > 0 &&
                 int64_t(im->Pixels.size()) == int64_t(im->PixelWidth) * im->PixelHeight))
         return;
-    if (im->FileName.isEmpty() || im->FileName.at(0) == QChar(1))
+    const std::optional<QString> file = ImageElementFile(im->FileName);
+    if (!file)
         return;
-    // Stored names resolve inside the data folder only.
-    const QString rel = QString(im->FileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (rel.startsWith(QLatin1Char('/')) || rel.split(QLatin1Char('/')).contains(QStringLiteral("..")) ||
-        rel.contains(QLatin1Char(':')))
-        return;
-    const QString folder = dataFolderPrefix();
-    if (folder.isEmpty())
-        return;
-    const QString path = folder + QLatin1Char('/') + rel;
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxImageFileBytes)
+    const QString& path = *file;
+    if (QFileInfo(path).size() > kMaxImageFileBytes)
         return;
     // The size from the file's header first, so an oversized picture is never
     // decoded.
@@ -614,6 +619,25 @@ void LoadImageElementBitmap(int32_t record)
         im->FileName.clear();
     GetPictureBits(&picture, im->Pixels, im->PixelWidth, im->PixelHeight);
     ++gCadImageGeneration;
+}
+
+std::optional<QString> ImageElementFile(const QString& name)
+{
+    if (name.isEmpty() || name.at(0) == QChar(1))
+        return std::nullopt;
+    std::optional<QString> path;
+    if (QDir::isAbsolutePath(platform::toSlashes(name))) {
+        const QString rest = restInside(name, gTextFolder);
+        if (!rest.isEmpty())
+            path = platform::resolveInFolder(folderPrefix(gTextFolder), rest);
+    } else if (!name.contains(QLatin1Char(':'))) {   // a drive: not ours to read
+        const QString folder = dataFolderPrefix();
+        if (!folder.isEmpty())
+            path = platform::resolveInFolder(folder, name);
+    }
+    if (!path || !QFileInfo(*path).isFile())
+        return std::nullopt;
+    return path;
 }
 
 // ---- part and element access ----------------------------------------------------------

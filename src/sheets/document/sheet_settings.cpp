@@ -63,7 +63,9 @@ void LoadSheetDisplaySettings()
     gDispToorisin = setting("DispToorisin", 0);
     gHeimenSyukusyaku = scaleSetting("HeimenSyukusyaku");
     gRitumenSyukusyaku = scaleSetting("RitumenSyukusyaku");
-    gUsePaperFrame = 0;
+    // The frame and its title block follow the stored choice from the start,
+    // not only once the options dialog has read it.
+    gUsePaperFrame = setting("Youshiwaku", -1);
     gYoushiGridDisp = setting("YoushiGridDisp", -1);
     gDispYukamoyou = setting("DispYukamoyou", -1);
     gDispTatamimoyou = setting("DispTatamimoyou", -1);

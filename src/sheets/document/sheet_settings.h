@@ -46,7 +46,7 @@ inline float& gBitmapMag = gBitmapScale;
 // not an Integer gives the fallback.
 int16_t ReadSheetSetting(const char* key, int16_t fallback);
 
-// Reads the thirteen settings in their order; the paper frame goes off and
+// Reads the thirteen settings in their order, the paper frame among them;
 // the scales follow the denominators. A value that is not a number takes
 // its default; a scale outside 1-3276 takes 100.
 void LoadSheetDisplaySettings();

@@ -37,8 +37,10 @@ float factorOfField(int16_t field)
     return known ? f : 0.01f;
 }
 
-// The figure or picture file of a fitting: its model name, else the name of
-// its picture inside the text folder when that file exists.
+// The figure or picture file of a fitting: its model name, else its
+// picture in the texture folder, folder and name, when that file exists.
+// The picture element keeps that whole name, so a print form saved from the
+// page finds the picture again.
 QString fittingFigureFile(int16_t node)
 {
     Make3DModule::ForgetTateguMasterTextures();
@@ -49,7 +51,7 @@ QString fittingFigureFile(int16_t node)
     if (!map || map->name.isEmpty())
         return QString();
     const std::optional<QString> path = platform::resolveInFolder(gTextFolder, map->name);
-    return path && QFileInfo(*path).isFile() ? map->name : QString();
+    return path && QFileInfo(*path).isFile() ? *path : QString();
 }
 
 struct ExpandView {
@@ -258,10 +260,7 @@ void CADForm::ExpandViewFittings(int32_t rect, int16_t storey, int32_t tenths)
             CADModule::GroupSelected();
             CADModule::ClearCurrentSelection();
         } else if (lower == QLatin1String(".jpg") || lower == QLatin1String(".bmp")) {
-            const std::optional<QString> path = platform::resolveInFolder(gTextFolder, file);
-            if (!path || !QFileInfo(*path).isFile())
-                continue;
-            const QImage picture(*path);
+            const QImage picture(file);
             if (picture.isNull())
                 continue;
             CADModule::AddImageElement({vb::CLng(mx - w / 2), vb::CLng(my - h / 2)}, vb::CLng(w), vb::CLng(h), file,

@@ -204,6 +204,9 @@ int32_t CADForm::CadFileSaveAs()
             CommonDialog1.FileName = GetRelPathFile(current->Name);
         CommonDialog1.FileName = withoutExtension(CommonDialog1.FileName);
         CommonDialog1.Filter = QStringLiteral("図面データ (*.qsp)|*.qsp");
+        // A name typed without an extension is saved as a form, so that
+        // 印刷ﾌｫｰﾑを開く lists it.
+        CommonDialog1.DefaultExt = QStringLiteral("qsp");
         CommonDialog1.Flags = 14;
         CommonDialog1.CancelError = true;
         CommonDialog1.ShowSave();

@@ -200,4 +200,37 @@ TEST_F(FittingPlan, OutlineWallBandsMeetAtTheCorners)
     EXPECT_EQ(gPenStackTop, 0);
 }
 
+TEST(FittingListMark, TheRecordsMarkElseTheCallNameTakenApart)
+{
+    struct Case {
+        const char* listMark;
+        int16_t listNo;
+        const char* callName;
+        const char* mark;
+        const char* number;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        {"W", 1, "AW-1", "W", "1", "W1"},            // the record's own mark wins
+        {"W", 0, "", "W", "0", "W"},
+        {"", 0, "AW-1", "AW", "1", "AW-1"},
+        {"", 7, "WD-182", "WD", "182", "WD-182"},    // a number without a mark is no mark
+        {"", 0, "SD１２", "SD", "１２", "SD１２"},
+        {"", 0, "SD_3", "SD", "3", "SD_3"},
+        {"", 0, "玄関ドア", "玄関ドア", "", "玄関ドア"},
+        {"", 0, "12", "", "12", "12"},
+        {"", 0, "", "", "0", ""},                    // nothing to show: the record's fields
+    };
+    for (const Case& c : cases) {
+        TateguRec r;
+        r.Text2 = QString::fromUtf8(c.listMark);
+        r.Value4 = c.listNo;
+        r.NameText = QString::fromUtf8(c.callName);
+        const TateguListModule::ListMark m = TateguListModule::GetListMark(r);
+        EXPECT_EQ(m.mark, QString::fromUtf8(c.mark)) << c.callName;
+        EXPECT_EQ(m.number, QString::fromUtf8(c.number)) << c.callName;
+        EXPECT_EQ(TateguListModule::GetListSymbol(r), QString::fromUtf8(c.symbol)) << c.callName;
+    }
+}
+
 } // namespace

@@ -17,7 +17,6 @@ TEST_F(SheetWindowTest, AMissingEstimateDatabaseLeavesTheCompanyOutAndIsToldOnce
     gMasterDBPath = data.path() + QStringLiteral("/qs_Engine3.mfl");
     makeBook(QStringLiteral("平面図"), 2);
     open(0);
-    gUsePaperFrame = -1;   // the window's creation turned it off
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QFile::remove(pdf);

@@ -37,6 +37,21 @@ QImage pdfPage(const QString& file, int page, int dpi)
     return QImage(base + QStringLiteral(".png"));
 }
 
+// Whether the first page of the PDF shows the paper frame's border, which
+// runs 10 mm inside the paper's left edge.
+bool framePrinted(const QString& file)
+{
+    const QImage page = pdfPage(file, 1, 20);
+    EXPECT_FALSE(page.isNull());
+    if (page.isNull())
+        return false;
+    const int x = int(std::lround(10 / 25.4 * 20));
+    bool dark = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        dark = dark || qGray(page.pixel(x + dx, page.height() / 2)) < 128;
+    return dark;
+}
+
 } // namespace
 
 TEST_F(SheetWindowTest, PrintingABookOfThreePagesGivesThreeA4PagesWithProgress)
@@ -64,7 +79,6 @@ TEST_F(SheetWindowTest, TheSecondPrintedPageMatchesItsGoldenPicture)
     font.Size = 24;
     AddTextElement({1500, 6000}, {9000, 8000}, QStringLiteral("二ページ目"), font, 0x0000C0, 2, 0);
     open(0);
-    gUsePaperFrame = -1;   // the window's creation turned it off
     ui->pushPrintAnswer({true, true, 2, 2});
     click(main("kPrint"));
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QStringLiteral(" / ")).toStdString();
@@ -88,20 +102,39 @@ TEST_F(SheetWindowTest, ThePaperFrameIsPrintedInThePrintPreviewStylesOnly)
         f.WorkLayer = partNamed(QStringLiteral("平面図:ページ1"));
         f.SetupPrinterInfo(false);
         f.PrintOut(book, 1, 1);
-        const QImage page = pdfPage(pdf, 1, 20);
-        ASSERT_FALSE(page.isNull());
-        // The frame's border runs 10 mm inside the paper's left edge.
-        const int x = int(std::lround(10 / 25.4 * 20));
-        bool dark = false;
-        for (int dx = -1; dx <= 1; ++dx)
-            dark = dark || qGray(page.pixel(x + dx, page.height() / 2)) < 128;
         const bool framed = style == 0 || style == 2 || style == 3 || style == 6 || style == 7;
-        EXPECT_EQ(dark, framed);
+        EXPECT_EQ(framePrinted(pdf), framed);
         f.FormStyle = 0;
         CADForm::unload();
         ResetSheetDocumentGlobals();
         QFile::remove(pdf);
     }
+}
+
+TEST_F(SheetWindowTest, TheFrameAndTitleBlockPrintByTheStoredSettingWithoutTheOptionsDialog)
+{
+    const QString app = QStringLiteral("TAMRIX2"), section = QStringLiteral("Vozur");
+    const QString kept = vb::GetSetting(app, section, QStringLiteral("Youshiwaku"), QStringLiteral("-1"));
+    // Stored on (the default when nothing is stored) and stored off.
+    for (const char* stored : {"-1", "0"}) {
+        SCOPED_TRACE(stored);
+        vb::SaveSetting(app, section, QStringLiteral("Youshiwaku"), QString::fromLatin1(stored));
+        makeBook(QStringLiteral("平面図"), 1);
+        open(0);
+        ui->pushPrintAnswer(okAllPages());
+        click(main("kPrint"));
+        ASSERT_EQ(pdfPages(pdf), 1);
+        QString words;
+        ASSERT_TRUE(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &words));
+        const bool on = QByteArray(stored) == "-1";
+        EXPECT_EQ(framePrinted(pdf), on) << "the frame";
+        EXPECT_EQ(words.contains(QStringLiteral("山田工務店")), on) << "the title block: " << words.toStdString();
+        form().FormStyle = 0;
+        CADForm::unload();
+        ResetSheetDocumentGlobals();
+        QFile::remove(pdf);
+    }
+    vb::SaveSetting(app, section, QStringLiteral("Youshiwaku"), kept);
 }
 
 TEST_F(SheetWindowTest, EscDuringAPrintJobStopsItAndLeavesNoFile)

@@ -203,10 +203,11 @@ TEST_F(SheetViewsTest, APrintedElevationIsDrawnToScaleInThePdf)
     ASSERT_FALSE(page.isNull());
     const auto px = [](double twips) { return int(twips * 300 / 1440); };
     // The ground line across the south frame, and 800 mm above it the
-    // house's walls from their west to their east edge.
+    // house's walls from their west to their east edge (looked for inside
+    // the paper frame's border, 10 mm in from the paper's edge).
     const int ground = groundRow(page, px(kSouth1.y), px(kSouth2.y), px(kSouth1.x + 300), px(kSouth2.x - 300));
     ASSERT_GT(ground, px((kSouth1.y + kSouth2.y) / 2)) << "the elevation's ground line is on the page";
-    const auto [west, east] = darkEnds(page, ground - px(twips100(kWallRow)), px(kSouth1.x - 600), px(kNorth1.x - 100));
+    const auto [west, east] = darkEnds(page, ground - px(twips100(kWallRow)), px(kSouth1.x - 300), px(kNorth1.x - 100));
     ASSERT_GE(west, 0) << "the elevation is on the page";
     // 8310 mm at 1/100 and 300 dpi: 83.1 / 25.4 x 300 = 981.5 px.
     EXPECT_NEAR(east - west, kHouseWidth / 100 / 25.4 * 300, 2);
