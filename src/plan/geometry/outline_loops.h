@@ -39,6 +39,13 @@ double Area2(std::span<const PlanPoint> loop);
 // is taken off. Its magnitude over 2 is the area the outline encloses.
 double LoopsArea2(std::span<const PlanPoint> pts);
 
+// The loops grouped by building: a building is a loop running as the
+// largest one does (by area), a courtyard one running the other way; each
+// courtyard goes with the smallest building round it, and one inside no
+// building is dropped. Each group is its building's loop, then its
+// courtyards', in the order given.
+std::vector<std::vector<std::vector<PlanPoint>>> Buildings(const std::vector<std::vector<PlanPoint>>& loops);
+
 // Calls fn(a, b) for every side of every loop (no step between loops).
 template <typename Fn>
 void ForEachSide(std::span<const PlanPoint> pts, Fn fn)

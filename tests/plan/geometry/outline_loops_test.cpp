@@ -85,3 +85,26 @@ TEST(OutlineLoops, LoopsAreaAddsBuildingsAndTakesCourtyardsOff)
     }
     EXPECT_EQ(OutlineLoops::LoopsArea2({}), 0);
 }
+
+// Loops grouped by building: each courtyard goes with the smallest building
+// round it (a house standing in another's courtyard takes its own), one
+// inside no building is dropped, and buildings may run either way round as
+// long as their courtyards run the other.
+TEST(OutlineLoops, CourtyardsGoWithTheSmallestBuildingRoundThem)
+{
+    auto hole = [](int x1, int y1, int x2, int y2) { return Poly{{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}}; };
+    const Poly big = rect(0, 0, 100, 100), court = hole(10, 10, 90, 90), inner = rect(30, 30, 70, 70),
+               innerCourt = hole(40, 40, 60, 60), apart = rect(200, 0, 250, 50), stray = hole(300, 0, 310, 10);
+    using Groups = std::vector<std::vector<Poly>>;
+    EXPECT_EQ(OutlineLoops::Buildings({big}), (Groups{{big}}));
+    EXPECT_EQ(OutlineLoops::Buildings({innerCourt, big, court, inner, apart}),
+              (Groups{{big, court}, {inner, innerCourt}, {apart}}));
+    EXPECT_EQ(OutlineLoops::Buildings({big, stray}), (Groups{{big}}));
+    // All reversed: the largest loop still decides which way buildings run.
+    auto reversed = [](Poly p) {
+        std::reverse(p.begin(), p.end());
+        return p;
+    };
+    EXPECT_EQ(OutlineLoops::Buildings({reversed(court), reversed(big)}), (Groups{{reversed(big), reversed(court)}}));
+    EXPECT_TRUE(OutlineLoops::Buildings({}).empty());
+}
