@@ -7,6 +7,7 @@
 #include "plan/dispatch/plan_draw_kinds.h"
 #include "plan/draw/columns.h"
 #include "plan/draw/plan_draw_part_attr.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_offset.h"
 #include "plan/geometry/view_mapping.h"
@@ -58,13 +59,16 @@ void DrawClosedPolyline(platform::Canvas& canvas, const DrawNode& node, int64_t 
     if (n < 1)
         return;
     RequirePoints(node, n);
-    const PlanPoint& last = node.Points[n - 1];
-    const PlanPoint& first = node.Points[0];
-    canvas.Line(last.x, last.y, first.x, first.y, colour);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        const PlanPoint& a = node.Points[i];
-        const PlanPoint& b = node.Points[i + 1];
-        canvas.Line(a.x, a.y, b.x, b.y, colour);
+    // Each loop of an outline round courtyards on its own.
+    for (const auto& loop : OutlineLoops::Split({node.Points.data(), std::size_t(n)})) {
+        const PlanPoint& last = loop.back();
+        const PlanPoint& first = loop.front();
+        canvas.Line(last.x, last.y, first.x, first.y, colour);
+        for (std::size_t i = 0; i + 1 < loop.size(); ++i) {
+            const PlanPoint& a = loop[i];
+            const PlanPoint& b = loop[i + 1];
+            canvas.Line(a.x, a.y, b.x, b.y, colour);
+        }
     }
 }
 

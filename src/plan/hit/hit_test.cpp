@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "plan/draw/columns.h"
 #include "plan/hit/hit_test_detail.h"
 #include "plan/geometry/layer_codes.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/polygons/polygon_debug.h"
@@ -110,8 +112,7 @@ int16_t chainEdges(PlanPoint p, int16_t start, int16_t kind, int16_t code, PlanP
             }
             return false;
         }
-        for (int32_t i = 0; i < cnt; ++i) {
-            const PlanPoint a = node.Points[i], b = node.Points[(i + 1) % cnt];
+        auto side = [&](PlanPoint a, PlanPoint b) {
             const int64_t d = edgeDistance(p, a, b, 0);
             if (d >= 0 && d < best) {
                 best = int32_t(d);
@@ -119,7 +120,15 @@ int16_t chainEdges(PlanPoint p, int16_t start, int16_t kind, int16_t code, PlanP
                 e1 = a;
                 e2 = b;
             }
+        };
+        const std::span<const PlanPoint> pts(node.Points.data(), std::size_t(cnt));
+        if (OutlineLoops::HasSeveral(pts)) {
+            // An outline round courtyards: each loop's own sides.
+            OutlineLoops::ForEachSide(pts, side);
+            return false;
         }
+        for (int32_t i = 0; i < cnt; ++i)
+            side(node.Points[i], node.Points[(i + 1) % cnt]);
         return false;
     });
     return result;

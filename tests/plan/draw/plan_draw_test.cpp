@@ -4,6 +4,7 @@
 
 #include "draw_fixture.h"
 #include "plan/draw/draw_handover.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/model/storey_levels.h"
 
 namespace {
@@ -480,6 +481,21 @@ TEST_F(PlanDrawTest, EavesOutlinesAndRoofItemColours)
     EXPECT_EQ(rec.calls[0].colour, int32_t(kBlack)); // the chimney ignores gray
     EXPECT_EQ(rec.calls[1].colour, int32_t(kGray));
     EXPECT_EQ(rec.calls[2].colour, int32_t(kRed));
+}
+
+// An automatic roof outline round a courtyard draws the house's loop and
+// the courtyard's, never the step from one loop to the other.
+TEST_F(PlanDrawTest, AnEavesOutlineRoundACourtyardDrawsEachLoop)
+{
+    const std::vector<PlanPoint> house = rect(540, 540, 4860, 4860);
+    const std::vector<PlanPoint> courtyard{{1620, 1620}, {1620, 3780}, {3780, 3780}, {3780, 1620}};
+    const int16_t e = withPoints(makeElement(10, ObjKind::Noki), OutlineLoops::Join({house, courtyard}));
+    gDrawNode[e].Generated = -1;
+    draw(e);
+    EXPECT_EQ(at(2700, 540), 0xFFFF00u);
+    EXPECT_EQ(at(2700, 1620), 0xFFFF00u);
+    EXPECT_EQ(at(1620, 2700), 0xFFFF00u);
+    EXPECT_EQ(at(1080, 1080), kWhite) << "the step between the loops";
 }
 
 TEST_F(PlanDrawTest, XorFeedbackReachesTheSymbolDrawers)

@@ -1,6 +1,7 @@
 // Picks on the draw lists: outline, edge, dimension, roof-line and column
 // tests, the finders and the quadrant of a point against a segment.
 #include "hit_fixture.h"
+#include "plan/geometry/outline_loops.h"
 
 using namespace CommonVozurModule;
 
@@ -73,6 +74,22 @@ TEST_F(HitTest, SpanTestsAndDeadZone)
     EXPECT_EQ(HitTestEdges({1020, 5}, 8, 0, -1), -1);
     gDrawNode[shortLine].Points[1] = {1100, 0};
     EXPECT_EQ(HitTestEdges({1020, 5}, 8, 0, -1), shortLine);
+}
+
+// An eaves outline round a courtyard offers the sides of its two loops,
+// never the step from one loop to the other.
+TEST_F(HitTest, AnOutlineRoundACourtyardOffersOnlyItsLoopsSides)
+{
+    const std::vector<PlanPoint> courtyard{{2000, 2000}, {2000, 4000}, {4000, 4000}, {4000, 2000}};
+    const int16_t e = withPoints(makeElement(10, ObjKind::Noki, 1), OutlineLoops::Join({rect(0, 0, 6000, 6000), courtyard}));
+    PlanPoint a, b;
+    EXPECT_EQ(HitTestEdgesOfKind({1000, 1000}, 10, ObjKind::Noki, 1, a, b, 0, -1), -1) << "between the loops";
+    EXPECT_EQ(HitTestEdgesOfKind({2050, 3000}, 10, ObjKind::Noki, 1, a, b, 0, -1), e);
+    EXPECT_EQ(a, (PlanPoint{2000, 2000}));
+    EXPECT_EQ(b, (PlanPoint{2000, 4000}));
+    EXPECT_EQ(HitTestEdgesOfKind({6050, 3000}, 10, ObjKind::Noki, 1, a, b, 0, -1), e);
+    EXPECT_EQ(a, (PlanPoint{6000, 0}));
+    EXPECT_EQ(b, (PlanPoint{6000, 6000}));
 }
 
 TEST_F(HitTest, SelectedAndHiddenInTheEdgeTests)
