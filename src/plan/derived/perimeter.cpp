@@ -153,15 +153,10 @@ void GetRoomsOutlineAll(int16_t L, vb::Array<PlanPoint>& P, int16_t& n)
         L, P, n, [](const DrawNode& node) { return isRoom(node) && (node.Code & kNoCeiling) == 0; }, true);
 }
 
-std::vector<std::vector<PlanPoint>> GetRoomsOutlineLoopsAll(int16_t L)
+std::vector<std::vector<std::vector<PlanPoint>>> GetRoomsBuildingsAll(int16_t L)
 {
-    auto loops = roomsLoops(L, [](const DrawNode& node) { return isRoom(node) && (node.Code & kNoCeiling) == 0; });
-    // The buildings only: a courtyard's loop runs the other way round.
-    if (!loops.empty()) {
-        const bool firstPositive = OutlineLoops::Area2(loops.front()) >= 0;
-        std::erase_if(loops, [&](const std::vector<PlanPoint>& l) { return (OutlineLoops::Area2(l) >= 0) != firstPositive; });
-    }
-    return loops;
+    return OutlineLoops::Buildings(
+        roomsLoops(L, [](const DrawNode& node) { return isRoom(node) && (node.Code & kNoCeiling) == 0; }));
 }
 
 void GetRoomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n)

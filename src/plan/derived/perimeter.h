@@ -16,9 +16,10 @@ namespace GaisyuModule {
 // perimeter joins them (one loop stays bare). Re-initialises the edge list
 // (and frees it unless no room took part).
 void GetRoomsOutlineAll(int16_t L, vb::Array<PlanPoint>& P, int16_t& n);
-// Every building's outline loop of the rooms of draw list L that have a
-// ceiling (no courtyards), top-left first; empty when there is none.
-std::vector<std::vector<PlanPoint>> GetRoomsOutlineLoopsAll(int16_t L);
+// Every building's outline of the rooms of draw list L that have a ceiling,
+// top-left first: its loop and its courtyards' (running the other way
+// round), each group as a list of loops; empty when there is none.
+std::vector<std::vector<std::vector<PlanPoint>>> GetRoomsBuildingsAll(int16_t L);
 // Outline of the rooms of L whose type code is neither 12 nor 13, every
 // loop joined as above.
 void GetRoomsOutline(int16_t L, vb::Array<PlanPoint>& P, int16_t& n);

@@ -6,6 +6,11 @@
 #include <cmath>
 
 #include "elements/structure/roofs/yane_module.h"
+#include "model3d/builders/build_driver.h"
+#include "model3d/store/model_tables.h"
+#include "model3d/store/td_class.h"
+#include "model3d/support/model_check.h"
+#include "plan/derived/perimeter_join.h"
 #include "plan/model/design_outline.h"
 #include "app/palettes/yane_palette.h"
 #include "plan/geometry/plan_geometry.h"
@@ -25,6 +30,8 @@ const Box kGround[] = {{0, 0, 5460, 3640},      {5460, 0, 9100, 3640}, {0, 3640,
                        {3640, 3640, 5460, 7280}, {5460, 3640, 9100, 7280}};
 // An upper floor of two rooms over the left part: 5460 x 7280.
 const Box kUpper[] = {{0, 0, 5460, 3640}, {0, 3640, 5460, 7280}};
+// A 9100 x 7280 house of four rooms round a 3640 square courtyard.
+const Box kRing[] = {{0, 0, 9100, 1820}, {0, 5460, 9100, 7280}, {0, 1820, 2730, 5460}, {6370, 1820, 9100, 5460}};
 } // namespace
 
 class AutoRoofTest : public PaletteTest {
@@ -52,7 +59,7 @@ protected:
     template <std::size_t N>
     void drawRooms(const Box (&rooms)[N])
     {
-        form->PressButton(QStringLiteral("kInputRoom"));
+        clickTool(*form->SSPanelTop, QStringLiteral("kInputRoom"));
         ASSERT_EQ(form->curCmd, 1);
         for (const Box& b : rooms) {
             click(b.x1, b.y1);
@@ -62,7 +69,7 @@ protected:
     }
     YaneSelectForm& openRoofs()
     {
-        form->PressButton(QStringLiteral("kInputYane"));
+        clickTool(*form->SSPanelTop, QStringLiteral("kInputYane"));
         YaneSelectForm* p = YaneSelectForm::existing();
         EXPECT_NE(p, nullptr);
         return *p;
@@ -321,3 +328,90 @@ TEST_F(AutoRoofTest, TheRoofPlaneToolOnlyStartsInputAndTheFirstPlaneReplacesTheA
     EXPECT_TRUE(nodesOf(10, ObjKind::AutoNoki).empty());
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
 }
+
+// A courtyard house drawn as the user draws it, four rooms by box round the
+// courtyard: 自動屋根伏せ roofs the ring of rooms and leaves the courtyard open
+// to the sky, the ring's planes meeting in hips at its outer corners and in
+// valleys at the courtyard's; the rebuild before the 3D build makes the same
+// roof, whose slabs are closed solids and none of whose faces (nor any other
+// above the ground) covers the courtyard.
+TEST_F(AutoRoofTest, ACourtyardHouseIsRoofedRoundItsCourtyardAndStaysOpenToTheSky)
+{
+    drawRooms(kRing);
+    ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 4u);
+    YaneSelectForm& p = openRoofs();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
+
+    const PlanPoint centre{4550, 3640};
+    auto checkRoof = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // Four planes rising from the outer eaves, four from the courtyard's.
+        const auto roof = planes(1);
+        EXPECT_EQ(roof.size(), 8u);
+        for (int16_t n : roof)
+            EXPECT_DOUBLE_EQ(gYaneRec[gDrawNode[n].RecIndex].Pitch, 0.4) << "no gable";
+        // Open over the courtyard, up to its eaves 600 in from its walls.
+        for (int32_t y = 2490; y <= 4790; y += 230)
+            for (int32_t x = 3400; x <= 5700; x += 230)
+                EXPECT_EQ(YaneModule::FindUpperYaneAt({x, y}, 1), -1) << "a plane over " << x << ", " << y;
+        // Every point of the rooms is under the roof.
+        for (const Box& b : kRing)
+            for (int32_t y = b.y1; y <= b.y2; y += 455)
+                for (int32_t x = b.x1; x <= b.x2; x += 455)
+                    EXPECT_NE(YaneModule::FindUpperYaneAt({x, y}, 1), -1) << "no plane over " << x << ", " << y;
+        // Ridges along the middle of each wing, hips from the outer corners,
+        // valleys from the courtyard's corners: 4 in 10 from the nearest wall.
+        EXPECT_EQ(roofAt(1, {4550, 910}), 364);
+        EXPECT_EQ(roofAt(1, {1365, 3640}), 546);
+        EXPECT_EQ(roofAt(1, {800, 800}), 320);     // by the outer corner's hip
+        EXPECT_EQ(roofAt(1, {2000, 1500}), 292);   // by the courtyard corner's valley
+        EXPECT_EQ(roofAt(1, {2300, 1200}), 248);
+        // Planes meeting along a join agree on its heights.
+        for (int16_t n : roof) {
+            const DrawNode& d = gDrawNode[n];
+            for (int i = 0; i < d.PointCount; ++i) {
+                const PlanPoint a = d.Points[i], b = d.Points[(i + 1) % d.PointCount];
+                for (double t : {0.0, 0.25, 0.5, 0.75}) {
+                    const PlanPoint m{int32_t(std::lround(a.x + t * (b.x - a.x))), int32_t(std::lround(a.y + t * (b.y - a.y)))};
+                    const int32_t h = YaneModule::GetYanePlaneHeightAt(n, m);
+                    for (int16_t o = Make3DModule::FindYaneAtPoint(Drawlinks[10].First, m, 1, -5, 0); o != -1;
+                         o = Make3DModule::FindYaneAtPoint(gDrawNode[o].Next, m, 1, -5, 0))
+                        EXPECT_LE(std::abs(YaneModule::GetYanePlaneHeightAt(o, m) - h), 2)
+                            << "planes " << n << " and " << o << " at " << m.x << ", " << m.y;
+                }
+            }
+        }
+    };
+    checkRoof("roof palette");
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
+
+    // The 3D model, built as the perspective and elevation windows build it.
+    Make3DModule::InstallBuildDriver();
+    TDClass driver;
+    int16_t all = 0;
+    driver.Make3DAllData(all);
+    checkRoof("rebuild");
+    ASSERT_GT(gTDFaceCount, gTDRenderFirst);
+    for (int16_t n : planes(1)) {
+        const std::vector<int32_t> slab = ModelCheck::FacesOf(n, {14, 15, 16});
+        ASSERT_FALSE(slab.empty()) << "plane " << n;
+        EXPECT_EQ(ModelCheck::Text(ModelCheck::CheckClosedSolid(slab, false)), "") << "plane " << n;
+    }
+    // Nothing above the ground covers the courtyard's centre.
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+        const TDFace& face = gTDFace[f];
+        bool in = false;
+        int32_t top = INT32_MIN;
+        for (int k = 0, j = face.VertexMax - 1; k < face.VertexMax; j = k++) {
+            const TDVertex& a = gTDVertex[face.Vertex[k]];
+            const TDVertex& b = gTDVertex[face.Vertex[j]];
+            top = std::max(top, a.Height);
+            if ((a.Y > centre.y) != (b.Y > centre.y)
+                && centre.x < double(b.X - a.X) * (centre.y - a.Y) / double(b.Y - a.Y) + a.X)
+                in = !in;
+        }
+        if (in)
+            EXPECT_LE(top, 0) << "face " << f << " (mark " << face.Mark << ") over the courtyard, up to " << top;
+    }
+}
+

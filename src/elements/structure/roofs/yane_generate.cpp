@@ -5,14 +5,23 @@
 // joined into a roof plane.
 //
 // The steps, and the functions that take them:
-// - MakeYaneFromNoki runs it all for one outline: the outline without its
-//   straight-through points, each edge's pitch and verge overhang from the
-//   gable lines on it, the eaves polygon (each edge moved out by its
-//   overhang), the flat roof made at once; otherwise the eaves polygon
-//   becomes work polygon 0, is raised generation by generation and the
-//   plane step follows. The work tables (Work: work polygons, edge planes,
-//   slices) are locals of the run, so each run starts and ends with them
-//   empty and adding a work polygon is appending one.
+// - MakeYaneFromNoki and roofOutline run it all for one outline: the
+//   outline without its straight-through points, each edge's pitch and
+//   verge overhang from the gable lines on it, the eaves polygon (each edge
+//   moved out by its overhang), the flat roof made at once; otherwise the
+//   eaves polygon becomes work polygon 0, is raised generation by
+//   generation and the plane step follows. The work tables (Work: work
+//   polygons, edge planes, slices) are locals of the run, so each run
+//   starts and ends with them empty and adding a work polygon is appending
+//   one.
+// - An outline round courtyards (several loops, plan/geometry/outline_loops.h)
+//   is roofed building by building. A courtyard's loop runs the other way
+//   round, so its edges rise into the building as the outer ones do and its
+//   eaves overhang into the courtyard; it is raised in the same work
+//   polygon as the building's loop until a corner of one runs into an edge
+//   of the other and the two join into one loop. No plane is made over the
+//   courtyard. A flat roof round courtyards is laid in pieces without holes
+//   (flatPieces).
 // - GetCornerRay and setRays: the ray each corner of a work polygon climbs
 //   along, from the pitches of the two edges at it.
 // - makeEdgePlanes: the plane each edge of the eaves polygon sweeps, made
@@ -36,7 +45,9 @@
 //   over the storey's planes: an edge that runs under a higher plane of the
 //   same outline is carried out by its overhang.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "elements/structure/roofs/yane_internal.h"
@@ -44,6 +55,7 @@
 #include "plan/model/design_outline.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/storey_levels.h"
@@ -68,9 +80,32 @@ struct Vertex {
     double pitch = 0;
 };
 
+// A work polygon: one loop, or the loop of a building and those of its
+// courtyards, which run the other way round and widen as the building's
+// loop shrinks until they meet it.
 struct WorkPoly {
     std::vector<Vertex> v;
+    std::vector<std::size_t> ends;   // one past each loop's last vertex
     double height = 0;
+
+    std::size_t loopOf(std::size_t k) const
+    {
+        std::size_t l = 0;
+        while (l + 1 < ends.size() && k >= ends[l])
+            ++l;
+        return l;
+    }
+    std::size_t next(std::size_t k) const
+    {
+        const std::size_t l = loopOf(k);
+        return k + 1 == ends[l] ? (l == 0 ? 0 : ends[l - 1]) : k + 1;
+    }
+    std::size_t prev(std::size_t k) const
+    {
+        const std::size_t l = loopOf(k);
+        const std::size_t first = l == 0 ? 0 : ends[l - 1];
+        return k == first ? ends[l] - 1 : k - 1;
+    }
 };
 
 struct EdgePlane {
@@ -93,6 +128,7 @@ struct Work {
     std::vector<WorkPoly> polys;
     std::vector<EdgePlane> planes;
     std::vector<Slice> slices;
+    bool courtyards = false;   // loops running the other way are kept
 };
 
 constexpr double kNoEvent = 2147483647.0;
@@ -102,9 +138,8 @@ constexpr std::size_t kPolyLimit = 20000;   // a runaway wavefront ends the outl
 
 void setRays(WorkPoly& w, const std::vector<double>& pitches)
 {
-    const std::size_t n = w.v.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t prev = k == 0 ? n - 1 : k - 1, next = (k + 1) % n;
+    for (std::size_t k = 0; k < w.v.size(); ++k) {
+        const std::size_t prev = w.prev(k), next = w.next(k);
         const PlanPoint P{w.v[k].x, w.v[k].y}, Q{w.v[prev].x, w.v[prev].y}, R{w.v[next].x, w.v[next].y};
         GetCornerRay(P, Q, R, pitches[prev], pitches[k], w.v[k].ray);
         if (!(w.v[k].ray[1] > 0))
@@ -137,75 +172,95 @@ struct Mark {
     int mark;   // the work vertex; an inserted split copy is negative
 };
 
+// The raised outline, loop by loop as the work polygon's.
+using Raised = std::vector<std::vector<Mark>>;
+
+std::size_t markCount(const Raised& A)
+{
+    std::size_t n = 0;
+    for (const auto& loop : A)
+        n += loop.size();
+    return n;
+}
+
 bool onSegment(PlanPoint p, PlanPoint a, PlanPoint b) { return CommonModule::IsPointOnSegment(p, a, b, 3); }
 
-// Raises W event by event until its outline meets itself; returns the
-// raised outline (empty when the polygon was abandoned at the split limit).
-std::vector<Mark> raise(const Work& work, WorkPoly& W)
+// Raises W event by event until its outline meets itself (or one loop
+// meets another); returns the raised outline (empty when the polygon was
+// abandoned at the split limit).
+Raised raise(const Work& work, WorkPoly& W)
 {
     for (int guard = 0; guard < 100000; ++guard) {
         int plane = -1;
         const double H = nextEventHeight(work, W, plane);
         if (H >= kNoEvent)
             fail();   // an outline that never closes gets no roof
-        std::vector<Mark> A;
-        A.reserve(W.v.size() * 2);
-        for (std::size_t k = 0; k < W.v.size(); ++k) {
+        Raised A(W.ends.size());
+        for (std::size_t k = 0, l = 0; k < W.v.size(); ++k) {
+            while (k >= W.ends[l])
+                ++l;
             Vertex& v = W.v[k];
             const int32_t x = roundChecked(v.x + v.ray[0] / v.ray[1] * (H - v.h));
             const int32_t y = roundChecked(v.y + v.ray[2] / v.ray[1] * (H - v.h));
             v.topX = x;
             v.topY = y;
             v.topH = roundChecked(H);
-            A.push_back({{x, y}, int(k)});
+            A[l].push_back({{x, y}, int(k)});
         }
         bool event = false;
         // Merge corners that meet.
-        for (std::size_t a = 0; a < A.size(); ++a) {
-            const PlanPoint pa = A[a].p;
-            for (std::size_t b = 0; b < A.size(); ++b)
-                if (b != a && std::llabs(int64_t(pa.x) - A[b].p.x) <= 5 && std::llabs(int64_t(pa.y) - A[b].p.y) <= 5) {
-                    A[b].p = pa;
-                    event = true;
-                }
-        }
-        // Split where a corner runs into an edge.
-        const std::size_t s0 = A.size();
+        for (auto& la : A)
+            for (std::size_t a = 0; a < la.size(); ++a) {
+                const PlanPoint pa = la[a].p;
+                for (auto& lb : A)
+                    for (std::size_t b = 0; b < lb.size(); ++b)
+                        if (!(&lb == &la && b == a) && std::llabs(int64_t(pa.x) - lb[b].p.x) <= 5
+                            && std::llabs(int64_t(pa.y) - lb[b].p.y) <= 5) {
+                            lb[b].p = pa;
+                            event = true;
+                        }
+            }
+        // Split where a corner runs into an edge (of its own loop or of
+        // another, which joins the two).
+        const std::size_t s0 = markCount(A);
         bool abandoned = false;
-        std::optional<std::pair<std::size_t, std::size_t>> prevSplit;
-        for (std::size_t i = 0; i < A.size();) {
-            const std::size_t j = (i + 1) % A.size();
-            const PlanPoint pi = A[i].p, pj = A[j].p;
-            const int64_t la = int64_t(pj.y) - pi.y, lb = int64_t(pi.x) - pj.x;
-            const int64_t lc = int64_t(pj.x) * pi.y - int64_t(pi.x) * pj.y;
-            std::optional<std::size_t> hit;
-            for (std::size_t v = 0; v < A.size() && !hit; ++v) {
-                if (v == i || v == j || A[v].mark < 0 || A[v].p == pi || A[v].p == pj)
+        using Pos = std::pair<std::size_t, std::size_t>;   // loop, position
+        for (std::size_t l = 0; l < A.size() && !abandoned; ++l) {
+            std::optional<std::pair<Pos, Pos>> prevSplit;
+            for (std::size_t i = 0; i < A[l].size();) {
+                const std::size_t j = (i + 1) % A[l].size();
+                const PlanPoint pi = A[l][i].p, pj = A[l][j].p;
+                const int64_t la = int64_t(pj.y) - pi.y, lb = int64_t(pi.x) - pj.x;
+                const int64_t lc = int64_t(pj.x) * pi.y - int64_t(pi.x) * pj.y;
+                std::optional<Pos> hit;
+                for (std::size_t m = 0; m < A.size() && !hit; ++m)
+                    for (std::size_t v = 0; v < A[m].size() && !hit; ++v) {
+                        if ((m == l && (v == i || v == j)) || A[m][v].mark < 0 || A[m][v].p == pi || A[m][v].p == pj)
+                            continue;
+                        if (prevSplit && (Pos{m, v} == prevSplit->first || Pos{m, v} == prevSplit->second))
+                            continue;
+                        const Vertex& sv = W.v[std::size_t(A[m][v].mark)];
+                        if (la * sv.x + lb * sv.y + lc <= 0 && onSegment(A[m][v].p, pi, pj))
+                            hit = Pos{m, v};
+                    }
+                if (!hit) {
+                    prevSplit.reset();
+                    ++i;
                     continue;
-                if (prevSplit && (v == prevSplit->first || v == prevSplit->second))
-                    continue;
-                const Vertex& sv = W.v[std::size_t(A[v].mark)];
-                if (la * sv.x + lb * sv.y + lc <= 0 && onSegment(A[v].p, pi, pj))
-                    hit = v;
+                }
+                if (markCount(A) >= 2 * s0) {
+                    abandoned = true;
+                    break;
+                }
+                // The copy goes between i and j; at the wrap it is appended.
+                const std::size_t at = i + 1;
+                Pos v = *hit;
+                A[l].insert(A[l].begin() + std::ptrdiff_t(at), Mark{A[v.first][v.second].p, -1 - A[l][i].mark});
+                if (v.first == l && v.second >= at)
+                    ++v.second;
+                prevSplit = std::make_pair(v, Pos{l, at});
+                event = true;
             }
-            if (!hit) {
-                prevSplit.reset();
-                ++i;
-                continue;
-            }
-            if (A.size() >= 2 * s0) {
-                A.resize(1);
-                abandoned = true;
-                break;
-            }
-            // The copy goes between i and j; at the wrap it is appended.
-            const std::size_t at = i + 1;
-            std::size_t v = *hit;
-            A.insert(A.begin() + std::ptrdiff_t(at), Mark{A[v].p, -1 - A[i].mark});
-            if (v >= at)
-                ++v;
-            prevSplit = std::make_pair(v, at);
-            event = true;
         }
         W.height = H;
         if (abandoned)
@@ -217,34 +272,32 @@ std::vector<Mark> raise(const Work& work, WorkPoly& W)
 }
 
 // The top points of W's edge i (vertex i to j) at the event.
-std::optional<std::vector<PlanPoint>> sliceTop(const std::vector<Mark>& A, int i, int j)
+std::optional<std::vector<PlanPoint>> sliceTop(const Raised& A, int i, int j)
 {
-    std::size_t p = A.size();
-    for (std::size_t q = 0; q < A.size(); ++q)
-        if (A[q].mark == i) {
-            p = q;
-            break;
+    for (const auto& loop : A)
+        for (std::size_t p = 0; p < loop.size(); ++p) {
+            if (loop[p].mark != i)
+                continue;
+            std::vector<PlanPoint> top{loop[p].p};
+            if (loop[p].mark == j)
+                return top;
+            for (std::size_t step = 1; step < loop.size(); ++step) {
+                const Mark& m = loop[(p + step) % loop.size()];
+                if (!(m.p == top.back()))
+                    top.push_back(m.p);
+                if (m.mark == j)
+                    return top;
+            }
+            return std::nullopt;
         }
-    if (p == A.size())
-        return std::nullopt;
-    std::vector<PlanPoint> top{A[p].p};
-    if (A[p].mark == j)
-        return top;
-    for (std::size_t step = 1; step < A.size(); ++step) {
-        const Mark& m = A[(p + step) % A.size()];
-        if (!(m.p == top.back()))
-            top.push_back(m.p);
-        if (m.mark == j)
-            return top;
-    }
     return std::nullopt;
 }
 
-void addSlices(Work& work, const WorkPoly& W, const std::vector<Mark>& A, int level)
+void addSlices(Work& work, const WorkPoly& W, const Raised& A, int level)
 {
     const std::size_t n = W.v.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
+        const std::size_t j = W.next(i);
         auto top = sliceTop(A, int(i), int(j));
         if (!top)
             continue;
@@ -267,16 +320,22 @@ void addSlices(Work& work, const WorkPoly& W, const std::vector<Mark>& A, int le
 }
 
 // The polygons W falls apart into at its event, with inherited pitches.
-void nextGeneration(Work& work, const WorkPoly& W, const std::vector<Mark>& A, double P,
-                    std::vector<std::size_t>& added)
+void nextGeneration(Work& work, const WorkPoly& W, const Raised& A, double P, std::vector<std::size_t>& added)
 {
-    std::vector<PlanPoint> pts;
-    for (const Mark& m : A)
-        pts.push_back(m.p);
-    if (!(area2(pts) > 0))
+    std::vector<std::vector<PlanPoint>> raised;
+    double total = 0;
+    for (const auto& loop : A) {
+        std::vector<PlanPoint> pts;
+        for (const Mark& m : loop)
+            pts.push_back(m.p);
+        total += area2(pts);
+        raised.push_back(std::move(pts));
+    }
+    if (!(total > 0))
         return;
     GaisyuModule::InitEdgeList();
-    GaisyuModule::AddPolygonEdges(pts, int16_t(pts.size()), 0);
+    for (const auto& pts : raised)
+        GaisyuModule::AddPolygonEdges(pts, int16_t(pts.size()), 0);
     if (GaisyuModule::GetEdgeCount() <= 2) {
         GaisyuModule::FreeEdgeList();
         return;
@@ -295,33 +354,46 @@ void nextGeneration(Work& work, const WorkPoly& W, const std::vector<Mark>& A, d
         loops.emplace_back(s.begin(), s.end());
     }
     GaisyuModule::FreeEdgeList();
+    // Each polygon of the next generation: a loop running the outline's
+    // way, with the courtyard loops still inside it when they are kept.
+    std::vector<std::vector<std::vector<PlanPoint>>> polys;
+    if (work.courtyards) {
+        for (auto& group : OutlineLoops::Buildings(loops))
+            if (area2(group.front()) > 0)
+                polys.push_back(std::move(group));
+    } else {
+        for (auto& loop : loops)
+            if (area2(loop) > 0)
+                polys.push_back({std::move(loop)});
+    }
     const std::size_t n = W.v.size();
-    for (const auto& loop : loops) {
-        if (!(area2(loop) > 0))
-            continue;
+    for (const auto& poly : polys) {
         WorkPoly w;
         w.height = W.height;
-        std::vector<double> pitches(loop.size(), P);
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            const PlanPoint a = loop[k], b = loop[(k + 1) % loop.size()];
-            for (std::size_t e = 0; e < n; ++e) {
-                const Vertex& u = W.v[e];
-                const Vertex& v = W.v[(e + 1) % n];
-                if (std::llabs(int64_t(u.topX) - a.x) <= 3 && std::llabs(int64_t(u.topY) - a.y) <= 3
-                    && std::llabs(int64_t(v.topX) - b.x) <= 3 && std::llabs(int64_t(v.topY) - b.y) <= 3) {
-                    pitches[k] = u.pitch;
-                    if (u.pitch == 0)
-                        break;
+        std::vector<double> pitches;
+        for (const auto& loop : poly) {
+            for (std::size_t k = 0; k < loop.size(); ++k) {
+                const PlanPoint a = loop[k], b = loop[(k + 1) % loop.size()];
+                double pitch = P;
+                for (std::size_t e = 0; e < n; ++e) {
+                    const Vertex& u = W.v[e];
+                    const Vertex& v = W.v[W.next(e)];
+                    if (std::llabs(int64_t(u.topX) - a.x) <= 3 && std::llabs(int64_t(u.topY) - a.y) <= 3
+                        && std::llabs(int64_t(v.topX) - b.x) <= 3 && std::llabs(int64_t(v.topY) - b.y) <= 3) {
+                        pitch = u.pitch;
+                        if (u.pitch == 0)
+                            break;
+                    }
                 }
+                pitches.push_back(pitch);
+                Vertex v;
+                v.x = loop[k].x;
+                v.y = loop[k].y;
+                v.h = W.height;
+                v.pitch = pitch;
+                w.v.push_back(v);
             }
-        }
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            Vertex v;
-            v.x = loop[k].x;
-            v.y = loop[k].y;
-            v.h = W.height;
-            v.pitch = pitches[k];
-            w.v.push_back(v);
+            w.ends.push_back(w.v.size());
         }
         setRays(w, pitches);
         work.polys.push_back(std::move(w));
@@ -337,7 +409,7 @@ void makeEdgePlanes(Work& work)
     const std::size_t n = w.v.size();
     for (std::size_t k = 0; k < n; ++k) {
         const Vertex& a = w.v[k];
-        const Vertex& b = w.v[(k + 1) % n];
+        const Vertex& b = w.v[w.next(k)];
         auto pt = [](const Vertex& v, double f) {
             return PlanPoint3{roundChecked(v.x + f * v.ray[0]), roundChecked(v.h + f * v.ray[1]),
                               roundChecked(v.y + f * v.ray[2])};
@@ -730,6 +802,163 @@ void ExtendYaneEdgesUnderHigher(int16_t storey, int16_t keep, int16_t outlineNod
     }
 }
 
+namespace {
+
+// A flat roof round courtyards in pieces without holes: cut along a line
+// across the middle of each courtyard (parallel to the plan's x axis),
+// each band between two cuts chained into its pieces.
+std::vector<std::vector<PlanPoint>> flatPieces(const std::vector<std::vector<PlanPoint>>& eaves)
+{
+    int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+    for (PlanPoint p : eaves.front()) {
+        minX = std::min<int64_t>(minX, p.x), maxX = std::max<int64_t>(maxX, p.x);
+        minY = std::min<int64_t>(minY, p.y), maxY = std::max<int64_t>(maxY, p.y);
+    }
+    // The bands reach well past the roof: their own sides leave nothing.
+    constexpr int64_t kBeyond = 1000;
+    std::vector<int64_t> cuts{minY - kBeyond, maxY + kBeyond};
+    for (std::size_t c = 1; c < eaves.size(); ++c) {
+        int64_t y0 = INT64_MAX, y1 = INT64_MIN;
+        for (PlanPoint p : eaves[c])
+            y0 = std::min<int64_t>(y0, p.y), y1 = std::max<int64_t>(y1, p.y);
+        cuts.push_back((y0 + y1) / 2);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const std::vector<PlanPoint> all = OutlineLoops::Join(eaves);
+    std::vector<std::vector<PlanPoint>> pieces;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const int32_t x0 = roundChecked(double(minX - kBeyond)), x1 = roundChecked(double(maxX + kBeyond));
+        const int32_t y0 = roundChecked(double(cuts[k])), y1 = roundChecked(double(cuts[k + 1]));
+        const std::vector<PlanPoint> band{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        GaisyuModule::IntersectPolygonEdges(band, 4, all, int16_t(all.size()));
+        while (GaisyuModule::GetEdgeCount() > 0) {
+            PointArray Q;
+            int16_t m = 0;
+            GaisyuModule::ChainEdgesToPolygon(Q, m);
+            const auto s = span(Q, m);
+            std::vector<PlanPoint> piece(s.begin(), s.end());
+            if (piece.size() >= 3 && area2(piece) > 0)
+                pieces.push_back(std::move(piece));
+        }
+        GaisyuModule::FreeEdgeList();
+    }
+    return pieces;
+}
+
+// The roof of a simplified outline: loops[0] runs with a positive shoelace
+// sum, any further loop is a courtyard in it, running the other way. Every
+// edge rises inward from its eave (a courtyard's into the building).
+void roofOutline(const Outline& o, std::vector<std::vector<PlanPoint>> loops, double P, int16_t overhang)
+{
+    std::size_t N = 0;
+    for (const auto& loop : loops)
+        N += loop.size();
+    // Per-edge pitch and overhang from the gable lines on the edges.
+    std::vector<double> pitches(N, P);
+    vb::Array<int32_t> dist;
+    dist.redim(int32_t(N) - 1);
+    for (std::size_t i = 0; i < N; ++i)
+        dist[int32_t(i)] = -overhang;
+    std::size_t gableEdges = 0;
+    ForEachOnList(10, [&](int16_t z) {
+        const DrawNode& d = gDrawNode[z];
+        if (!IsKindOf(d, ObjKind::YaneLine) || d.Code != o.storey || d.RecIndex < 0 || d.PointCount < 2
+            || !d.Points.inRange(1))
+            return;
+        const YaneLineRec* r = gYaneLineRec.find(d.RecIndex);
+        if (!r || r->LineType != 1)
+            return;
+        std::size_t g = 0;
+        for (const auto& loop : loops)
+            for (std::size_t i = 0; i < loop.size(); ++i, ++g) {
+                const PlanPoint a = loop[i], b = loop[(i + 1) % loop.size()];
+                if (CommonModule::ManhattanDistance(d.Points[0], a) <= 1
+                    && CommonModule::ManhattanDistance(d.Points[1], b) <= 1) {
+                    pitches[g] = r->Single1;
+                    if (r->Value1 != 0)
+                        dist[int32_t(g)] = -r->Value1;
+                    ++gableEdges;
+                }
+            }
+    });
+    std::vector<std::vector<PlanPoint>> eaves;
+    for (std::size_t l = 0, g = 0; l < loops.size(); g += loops[l].size(), ++l) {
+        const auto& loop = loops[l];
+        const int16_t n = int16_t(loop.size());
+        PointArray E = toArray(loop);
+        vb::Array<int32_t> d;
+        d.redim(n - 1);
+        for (int16_t i = 0; i < n; ++i)
+            d[i] = dist[int32_t(g) + i];
+        CommonETCModule::OffsetPolygon(E, n, d);
+        std::vector<PlanPoint> e(span(E, n).begin(), span(E, n).end());
+        // A courtyard too small for its eaves (a side turned round) is
+        // roofed over with the rest.
+        bool turned = l > 0 && !(area2(e) < 0);
+        for (int16_t i = 0; i < n && !turned; ++i) {
+            const PlanPoint a = loop[std::size_t(i)], b = loop[std::size_t((i + 1) % n)];
+            const PlanPoint c = e[std::size_t(i)], f = e[std::size_t((i + 1) % n)];
+            turned = l > 0 && (double(b.x) - a.x) * (double(f.x) - c.x) + (double(b.y) - a.y) * (double(f.y) - c.y) <= 0;
+        }
+        if (turned) {
+            loops.erase(loops.begin() + std::ptrdiff_t(l));
+            roofOutline(o, std::move(loops), P, overhang);
+            return;
+        }
+        eaves.push_back(std::move(e));
+    }
+    const std::vector<PlanPoint>& outline = loops.front();
+
+    if (P == 0 || gableEdges == N) {
+        if (eaves.size() == 1)
+            writePlane(o, eaves.front(), outline[0], outline[1], o.height, 0, false);
+        else
+            for (const auto& piece : flatPieces(eaves))
+                if (!writePlane(o, piece, outline[0], outline[1], o.height, 0, false))
+                    break;
+        return;
+    }
+
+    Work work;
+    work.courtyards = loops.size() > 1;
+    WorkPoly w0;
+    w0.height = 0;
+    for (const auto& e : eaves) {
+        for (PlanPoint p : e) {
+            Vertex v;
+            v.x = p.x;
+            v.y = p.y;
+            v.h = P * (-double(overhang)) / 10;
+            v.pitch = pitches[w0.v.size()];
+            w0.v.push_back(v);
+        }
+        w0.ends.push_back(w0.v.size());
+    }
+    setRays(w0, pitches);
+    work.polys.push_back(std::move(w0));
+    makeEdgePlanes(work);
+
+    std::vector<std::size_t> generation{0};
+    for (int level = 0; !generation.empty(); ++level) {
+        std::vector<std::size_t> next;
+        for (std::size_t idx : generation) {
+            WorkPoly& W = work.polys[idx];
+            const Raised A = raise(work, W);
+            if (A.empty())
+                continue;   // abandoned at the split limit: its slices are dropped
+            const WorkPoly raised = work.polys[idx];   // the table grows below
+            addSlices(work, raised, A, level);
+            nextGeneration(work, raised, A, P, next);
+        }
+        generation = std::move(next);
+    }
+    planeStep(work, o);
+    ExtendYaneEdgesUnderHigher(o.storey, 0, o.outlineNode);
+}
+
+} // namespace
+
 void MakeYaneFromNoki(PointArray& points, int16_t count, int16_t storey, int16_t grayMark, double pitch,
                       int32_t height, int16_t overhang, int16_t outlineNode, int16_t soffit)
 {
@@ -743,6 +972,22 @@ void MakeYaneFromNoki(PointArray& points, int16_t count, int16_t storey, int16_t
         int16_t n = std::min<int16_t>(count, int16_t(std::min<std::size_t>(pts.size(), 32767)));
         if (n < 3)
             return;
+        if (OutlineLoops::HasSeveral(span(pts, n))) {
+            // An outline round courtyards: each building's loop with the
+            // courtyards in it, each loop without its straight-through
+            // points. A building running the wrong way round makes no roof.
+            std::vector<std::vector<PlanPoint>> loops;
+            for (const auto& loop : OutlineLoops::Split(span(pts, n))) {
+                PointArray L = toArray({loop.begin(), loop.end()});
+                const int16_t m = CommonVozurModule::SimplifyPolyline(L, int16_t(loop.size()));
+                if (m >= 3)
+                    loops.emplace_back(span(L, m).begin(), span(L, m).end());
+            }
+            for (auto& building : OutlineLoops::Buildings(loops))
+                if (area2(building.front()) > 0)
+                    roofOutline(o, std::move(building), P, overhang);
+            return;
+        }
         n = CommonVozurModule::SimplifyPolyline(pts, n);
         if (n < 3)
             return;
@@ -751,73 +996,7 @@ void MakeYaneFromNoki(PointArray& points, int16_t count, int16_t storey, int16_t
         // outline makes no roof.
         if (!(area2(outline) > 0))
             return;
-
-        // Per-edge pitch and overhang from the gable lines on the edges.
-        std::vector<double> pitches(std::size_t(n), P);
-        vb::Array<int32_t> dist;
-        dist.redim(n - 1);
-        for (int16_t i = 0; i < n; ++i)
-            dist[i] = -overhang;
-        int gableEdges = 0;
-        ForEachOnList(10, [&](int16_t z) {
-            const DrawNode& d = gDrawNode[z];
-            if (!IsKindOf(d, ObjKind::YaneLine) || d.Code != storey || d.RecIndex < 0 || d.PointCount < 2
-                || !d.Points.inRange(1))
-                return;
-            const YaneLineRec* r = gYaneLineRec.find(d.RecIndex);
-            if (!r || r->LineType != 1)
-                return;
-            for (int16_t i = 0; i < n; ++i) {
-                const PlanPoint a = outline[std::size_t(i)], b = outline[std::size_t((i + 1) % n)];
-                if (CommonModule::ManhattanDistance(d.Points[0], a) <= 1
-                    && CommonModule::ManhattanDistance(d.Points[1], b) <= 1) {
-                    pitches[std::size_t(i)] = r->Single1;
-                    if (r->Value1 != 0)
-                        dist[i] = -r->Value1;
-                    ++gableEdges;
-                }
-            }
-        });
-        PointArray E = toArray(outline);
-        CommonETCModule::OffsetPolygon(E, n, dist);
-        std::vector<PlanPoint> eaves(span(E, n).begin(), span(E, n).end());
-
-        if (P == 0 || gableEdges == n) {
-            writePlane(o, eaves, outline[0], outline[1], height, 0, false);
-            return;
-        }
-
-        Work work;
-        WorkPoly w0;
-        w0.height = 0;
-        for (int16_t k = 0; k < n; ++k) {
-            Vertex v;
-            v.x = eaves[std::size_t(k)].x;
-            v.y = eaves[std::size_t(k)].y;
-            v.h = P * (-double(overhang)) / 10;
-            v.pitch = pitches[std::size_t(k)];
-            w0.v.push_back(v);
-        }
-        setRays(w0, pitches);
-        work.polys.push_back(std::move(w0));
-        makeEdgePlanes(work);
-
-        std::vector<std::size_t> generation{0};
-        for (int level = 0; !generation.empty(); ++level) {
-            std::vector<std::size_t> next;
-            for (std::size_t idx : generation) {
-                WorkPoly& W = work.polys[idx];
-                const std::vector<Mark> A = raise(work, W);
-                if (A.empty())
-                    continue;   // abandoned at the split limit: its slices are dropped
-                const WorkPoly raised = work.polys[idx];   // the table grows below
-                addSlices(work, raised, A, level);
-                nextGeneration(work, raised, A, P, next);
-            }
-            generation = std::move(next);
-        }
-        planeStep(work, o);
-        ExtendYaneEdgesUnderHigher(storey, 0, outlineNode);
+        roofOutline(o, {outline}, P, overhang);
     } catch (const vb::RuntimeError&) {
         // The outline gets no (further) roof; nothing is reported.
         GaisyuModule::FreeEdgeList();

@@ -6,6 +6,7 @@
 #include "elements/structure/roofs/yane_internal.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/model/design_outline.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
@@ -81,10 +82,51 @@ void forAutoOutlineEdges(int16_t storey, F&& visit)
         return IsKindOf(d, ObjKind::Noki) && d.Code == storey && d.Generated != 0;
     });
     for (int16_t o : outlines) {
-        const std::vector<PlanPoint> p = pointsOf(o);
-        for (std::size_t k = 0; k < p.size(); ++k)
-            visit(p[k == 0 ? p.size() - 1 : k - 1], p[k]);
+        const std::vector<PlanPoint> all = pointsOf(o);
+        for (const auto& p : OutlineLoops::Split(all))
+            for (std::size_t k = 0; k < p.size(); ++k)
+                visit(p[k == 0 ? p.size() - 1 : k - 1], p[k]);
     }
+}
+
+// Each loop of an outline moved by d (GaisyuModule::OffsetPolygon: a
+// positive d moves every side towards the building, so a courtyard widens).
+std::vector<PlanPoint> offsetLoops(const std::vector<PlanPoint>& all, int16_t d)
+{
+    std::vector<std::vector<PlanPoint>> loops;
+    for (const auto& loop : OutlineLoops::Split(all)) {
+        std::vector<PlanPoint> moved(loop.size());
+        GaisyuModule::OffsetPolygon(loop, moved, int16_t(moved.size()), d);
+        loops.push_back(std::move(moved));
+    }
+    return OutlineLoops::Join(loops);
+}
+
+// A courtyard's eaves: its loop moved d into the courtyard and cleaned;
+// empty when the courtyard is too small to take them (a side turned
+// round, or nothing left).
+std::vector<PlanPoint> courtyardEaves(const std::vector<PlanPoint>& loop, int16_t d)
+{
+    const int16_t n = int16_t(std::min<std::size_t>(loop.size(), INT16_MAX));
+    std::vector<PlanPoint> moved(std::size_t(n), PlanPoint{});
+    GaisyuModule::OffsetPolygon(std::span<const PlanPoint>(loop.data(), std::size_t(n)), moved, n, int16_t(-d));
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const PlanPoint a = loop[k], b = loop[(k + 1) % moved.size()];
+        const PlanPoint c = moved[k], e = moved[(k + 1) % moved.size()];
+        if ((double(b.x) - a.x) * (double(e.x) - c.x) + (double(b.y) - a.y) * (double(e.y) - c.y) <= 0)
+            return {};
+    }
+    // Cleaned the way round a building's loop runs.
+    PointArray E = toArray({moved.rbegin(), moved.rend()});
+    int16_t m = n;
+    GaisyuModule::CleanPolygon(E, m);
+    if (m < 3)
+        return {};
+    const auto e = span(E, m);
+    std::vector<PlanPoint> out(e.rbegin(), e.rend());
+    if (!(OutlineLoops::Area2(out) < 0))
+        return {};
+    return out;
 }
 
 } // namespace
@@ -163,8 +205,13 @@ void MakeAutoNoki(int16_t storey, int16_t autoOutline)
     if (!IsNodeIndex(autoOutline))
         return;
     const std::vector<PlanPoint> src = pointsOf(autoOutline);
-    std::vector<PlanPoint> W(src.size());
-    GaisyuModule::OffsetPolygon(src, W, int16_t(W.size()), eavesProjection());
+    std::vector<PlanPoint> W;
+    if (OutlineLoops::HasSeveral(src)) {
+        W = offsetLoops(src, eavesProjection());
+    } else {
+        W.resize(src.size());
+        GaisyuModule::OffsetPolygon(src, W, int16_t(W.size()), eavesProjection());
+    }
 
     PointArray U;
     int16_t nU = 0;
@@ -183,8 +230,9 @@ void MakeAutoNoki(int16_t storey, int16_t autoOutline)
         // it covers this storey entirely when nothing is left. Covering it
         // all but a courtyard of its own leaves that courtyard to roof.
         bool whole = true;
-        for (std::size_t k = 0; k < W.size() && whole; ++k)
-            whole = GaisyuModule::FindEdge(W[k == 0 ? W.size() - 1 : k - 1], W[k]) >= 0;
+        for (const auto& loop : OutlineLoops::Split(W))
+            for (std::size_t k = 0; k < loop.size() && whole; ++k)
+                whole = GaisyuModule::FindEdge(loop[k == 0 ? loop.size() - 1 : k - 1], loop[k]) >= 0;
         if (whole || GaisyuModule::GetEdgeCount() == 0) {
             if (GaisyuModule::GetEdgeCount() > 0 && W.size() >= 3)
                 addElement(10, ObjKind::Noki, storey, -1, W);
@@ -204,15 +252,23 @@ void MakeAutoNoki(int16_t storey, int16_t autoOutline)
         pieces.emplace_back(s.begin(), s.end());
     }
     GaisyuModule::FreeEdgeList();
+    // A piece round a courtyard keeps the courtyard as a loop of its own.
+    if (OutlineLoops::HasSeveral(W)) {
+        std::vector<std::vector<PlanPoint>> joined;
+        for (const auto& building : OutlineLoops::Buildings(pieces))
+            joined.push_back(OutlineLoops::Join(building));
+        pieces = std::move(joined);
+    }
     for (const auto& piece : pieces) {
         if (addElement(10, ObjKind::Noki, storey, -1, piece) == -1)
             break;
-        for (std::size_t k = 0; k < piece.size(); ++k) {
-            const PlanPoint a = piece[k == 0 ? piece.size() - 1 : k - 1], b = piece[k];
-            const int32_t mx = int32_t((int64_t(a.x) + b.x) / 2), my = int32_t((int64_t(a.y) + b.y) / 2);
-            if (PtInRegion(R, mx, my) && FindYaneLine(storey, a, b, 1) == -1)
-                addGableLine(storey, -1, a, b);
-        }
+        for (const auto& loop : OutlineLoops::Split(piece))
+            for (std::size_t k = 0; k < loop.size(); ++k) {
+                const PlanPoint a = loop[k == 0 ? loop.size() - 1 : k - 1], b = loop[k];
+                const int32_t mx = int32_t((int64_t(a.x) + b.x) / 2), my = int32_t((int64_t(a.y) + b.y) / 2);
+                if (PtInRegion(R, mx, my) && FindYaneLine(storey, a, b, 1) == -1)
+                    addGableLine(storey, -1, a, b);
+            }
     }
     DeleteObject(R);
 }
@@ -238,8 +294,10 @@ void PrepareNokiOutlines()
     for (int16_t s = 1; s <= 3; ++s) {
         try {
             if (!autoOutline[s]) {
-                // Each separate building of the storey gets its eaves.
-                for (const std::vector<PlanPoint>& loop : GaisyuModule::GetRoomsOutlineLoopsAll(s)) {
+                // Each separate building of the storey gets its eaves, and
+                // so does each of its courtyards, overhanging into it.
+                for (const auto& building : GaisyuModule::GetRoomsBuildingsAll(s)) {
+                    const std::vector<PlanPoint>& loop = building.front();
                     int16_t n = int16_t(std::min<std::size_t>(loop.size(), INT16_MAX));
                     PointArray E;
                     E.redim(n);
@@ -247,10 +305,14 @@ void PrepareNokiOutlines()
                                                 std::span<PlanPoint>(E.data(), std::size_t(n)), n,
                                                 int16_t(-eavesProjection()));
                     GaisyuModule::CleanPolygon(E, n);
-                    if (n >= 3) {
-                        const auto e = span(E, n);
-                        addElement(10, ObjKind::AutoNoki, s, -1, {e.begin(), e.end()});
-                    }
+                    if (n < 3)
+                        continue;
+                    const auto e = span(E, n);
+                    std::vector<std::vector<PlanPoint>> loops{{e.begin(), e.end()}};
+                    for (std::size_t c = 1; c < building.size(); ++c)
+                        if (auto inner = courtyardEaves(building[c], eavesProjection()); !inner.empty())
+                            loops.push_back(std::move(inner));
+                    addElement(10, ObjKind::AutoNoki, s, -1, OutlineLoops::Join(loops));
                 }
             }
             if (drawn[s])

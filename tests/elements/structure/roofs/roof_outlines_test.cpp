@@ -1,6 +1,7 @@
 // Automatic eaves outlines, automatic roof outlines and gable lines made
 // from the rooms of the storeys.
 #include "roof_fixture.h"
+#include "plan/geometry/outline_loops.h"
 #include "plan/geometry/polygon_math.h"
 
 using namespace YaneModule;
@@ -177,6 +178,71 @@ TEST_F(RoofOutlines, EveryUpperBuildingAndCourtyardShapesTheLowerRoofOutline)
         }
         EXPECT_EQ(xs, c.gableX);
         EXPECT_EQ(autoRoofOutlines(2).size(), c.upperOutlines);
+    }
+}
+
+// Rooms round a courtyard: the automatic eaves run round the house and
+// round the courtyard, overhanging into it; the roof outline keeps the
+// courtyard as a loop of its own, also where a building above cuts the
+// outline elsewhere. A building above over the front wing leaves the rest
+// of the ring open towards it, with a gable line along its wall.
+TEST_F(RoofOutlines, ACourtyardKeepsItsOwnLoopInTheEavesAndTheRoofOutline)
+{
+    auto sorted = [](Poly p) {
+        std::sort(p.begin(), p.end(), [](PlanPoint a, PlanPoint b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
+        return p;
+    };
+    auto loopsOf = [](const Poly& all) {
+        std::vector<Poly> out;
+        for (const auto& l : OutlineLoops::Split(all))
+            out.emplace_back(l.begin(), l.end());
+        return out;
+    };
+    const std::vector<Poly> ring{rect(0, 0, 9100, 2730), rect(0, 6370, 9100, 9100), rect(0, 2730, 2730, 6370),
+                                 rect(6370, 2730, 9100, 6370)};
+    struct Case {
+        const char* what;
+        std::vector<Poly> upper;
+        std::vector<Poly> outline;   // the roof outline's loops, each sorted
+        std::vector<Line> gables;
+    };
+    const std::vector<Case> cases = {
+        {"one storey", {}, {sorted(rect(0, 0, 9100, 9100)), sorted(rect(2730, 2730, 6370, 6370))}, {}},
+        {"a building above across the side wall",
+         {rect(8190, 3640, 10010, 5460)},
+         {sorted({{0, 0}, {9100, 0}, {9100, 3640}, {8190, 3640}, {8190, 5460}, {9100, 5460}, {9100, 9100}, {0, 9100}}),
+          sorted(rect(2730, 2730, 6370, 6370))},
+         {{{8190, 3640}, {8190, 5460}, -1}, {{8190, 5460}, {9100, 5460}, -1}, {{9100, 3640}, {8190, 3640}, -1}}},
+        {"a building above over the front wing",
+         {rect(0, 0, 9100, 2730)},
+         {sorted({{0, 2730}, {2730, 2730}, {2730, 6370}, {6370, 6370}, {6370, 2730}, {9100, 2730}, {9100, 9100}, {0, 9100}})},
+         {{{0, 2730}, {2730, 2730}, -1}, {{6370, 2730}, {9100, 2730}, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileIOModule::InitDrawingData();
+        for (const Poly& r : ring)
+            room(1, r);
+        for (const Poly& r : c.upper)
+            room(2, r);
+        PrepareNokiOutlines();
+        const auto eaves = nodes(10, ObjKind::AutoNoki, 1);
+        ASSERT_EQ(eaves.size(), 1u);
+        const std::vector<Poly> eavesLoops = loopsOf(pointsOf(eaves[0]));
+        ASSERT_EQ(eavesLoops.size(), 2u);
+        EXPECT_EQ(eavesLoops[0], rect(-600, -600, 9700, 9700));
+        EXPECT_EQ(sorted(eavesLoops[1]), sorted(rect(3330, 3330, 5770, 5770)));
+        EXPECT_LT(OutlineLoops::Area2(eavesLoops[1]), 0) << "the courtyard's eaves run the other way round";
+
+        const auto outlines = autoRoofOutlines(1);
+        ASSERT_EQ(outlines.size(), 1u);
+        const std::vector<Poly> loops = loopsOf(outlines[0]);
+        ASSERT_EQ(loops.size(), c.outline.size());
+        for (std::size_t k = 0; k < loops.size(); ++k) {
+            EXPECT_EQ(sorted(loops[k]), c.outline[k]) << "loop " << k;
+            EXPECT_EQ(OutlineLoops::Area2(loops[k]) > 0, k == 0) << "loop " << k;
+        }
+        EXPECT_EQ(gableLines(1), c.gables);
     }
 }
 
