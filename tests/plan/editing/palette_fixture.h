@@ -11,6 +11,7 @@
 #include "plan/draw/plan_draw_palette.h"
 #include "app/palettes/input_palette.h"
 #include "platform/ui/comctl.h"
+#include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "support/user_input.h"
 
@@ -47,6 +48,12 @@ protected:
     QPoint corner() const
     {
         return form->mapToGlobal(QPoint(form->mainCanvas->x(), form->SSPanelTop->geometry().bottom() + 1));
+    }
+    // The storey's button on the plan window clicked.
+    void chooseStorey(int k)
+    {
+        EXPECT_USER_CLICK(form->KaisuBtn[size_t(k - 1)]);
+        EXPECT_EQ(form->curKai, k);
     }
     static void clickTool(platform::Toolbar& bar, const QString& key)
     {
