@@ -2,8 +2,6 @@
 // change modes, value boxes and their key filters.
 #include "palette_fixture.h"
 
-#include <stdexcept>
-
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/model/design_outline.h"
 #include "app/palettes/yane_palette.h"
@@ -53,11 +51,7 @@ protected:
     // The palette as the plan bar's roof button opens it.
     YaneSelectForm& open()
     {
-        clickToolKey("kInputYane");
-        YaneSelectForm* p = YaneSelectForm::existing();
-        if (!p)
-            throw std::runtime_error("the roof button opened no palette");
-        return *p;
+        return openPalette<YaneSelectForm>("kInputYane");
     }
     YanePalette& slot() { return form->YaneSelectForm.get(); }
     static bool visibleIn(QWidget* w, QWidget* top) { return w->isVisibleTo(top); }
