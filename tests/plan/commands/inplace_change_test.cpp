@@ -74,16 +74,16 @@ protected:
         gCurTategu.PanelCount = 2;
         gCurTategu.Width = 600;
         form->ZoomToRect({-1000, -1500}, {5000, 3500});
-        form->CmdInputRoomBox();
+        clickToolKey("kInputRoom");
         click(0, 0);
         move(4000, 2000);
         click(4000, 2000);
-        form->CmdInputTategu();
+        clickToolKey("kInputTategu");
         TateguHost().SetTateguInputMode(0);
         TateguHost().SetCurTateguWidth(600);
         place(2000);
         place(1000);
-        form->cmdSelect();
+        clickToolKey("kSelect");
     }
     void TearDown() override
     {
@@ -249,7 +249,7 @@ protected:
         gGridPitch = 10;
         form->ZoomToRect({-500, -500}, {5000, 4000});
         // A room, and a sofa in it.
-        form->CmdInputRoomBox();
+        clickToolKey("kInputRoom");
         click(0, 0);
         move(4000, 3000);
         click(4000, 3000);
@@ -260,7 +260,7 @@ protected:
         click(910, 910);
         move(2730, 910);
         click(2730, 910);
-        form->cmdSelect();
+        clickToolKey("kSelect");
     }
     void TearDown() override
     {
@@ -418,7 +418,7 @@ TEST_F(InPlaceFixtureTest, TheFixturePaletteFollowsTheFixtureSelected)
     click(910, 2730);
     move(2110, 2730);
     click(2110, 2730);
-    form->cmdSelect();
+    clickToolKey("kSelect");
     int16_t sofa = -1, table = -1;
     for (int16_t n : fixtures())
         (gDrawNode[n].Code == kSofa ? sofa : table) = n;
