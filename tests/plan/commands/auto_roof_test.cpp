@@ -59,7 +59,7 @@ protected:
     template <std::size_t N>
     void drawRooms(const Box (&rooms)[N])
     {
-        clickTool(*form->SSPanelTop, QStringLiteral("kInputRoom"));
+        clickToolKey("kInputRoom");
         ASSERT_EQ(form->curCmd, 1);
         for (const Box& b : rooms) {
             click(b.x1, b.y1);
@@ -67,12 +67,11 @@ protected:
             click(b.x2, b.y2);
         }
     }
-    YaneSelectForm& openRoofs()
+    // The plan bar's roof button clicked: the roof palette, null when none opened.
+    YaneSelectForm* openRoofs()
     {
-        clickTool(*form->SSPanelTop, QStringLiteral("kInputYane"));
-        YaneSelectForm* p = YaneSelectForm::existing();
-        EXPECT_NE(p, nullptr);
-        return *p;
+        clickToolKey("kInputYane");
+        return YaneSelectForm::existing();
     }
     static std::vector<int16_t> planes(int16_t s)
     {
@@ -116,7 +115,9 @@ TEST_F(AutoRoofTest, OneStoreyHouseGetsItsHipRoof)
 {
     drawRooms(kGround);
     ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 5u);
-    YaneSelectForm& p = openRoofs();
+    YaneSelectForm* roofs = openRoofs();
+    ASSERT_NE(roofs, nullptr);
+    YaneSelectForm& p = *roofs;
     clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
 
     // A hip roof over the eaves 600 beyond the walls: four planes covering
@@ -135,7 +136,9 @@ TEST_F(AutoRoofTest, TwoStoreyHouseGetsAHipRoofAboveAndALeanToRoofBelow)
     storey(2);
     ASSERT_EQ(form->curKai, 2);
     drawRooms(kUpper);
-    YaneSelectForm& p = openRoofs();
+    YaneSelectForm* roofs = openRoofs();
+    ASSERT_NE(roofs, nullptr);
+    YaneSelectForm& p = *roofs;
     clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
     // 5460 x 7280 upper floor: its hip roof of four planes.
     EXPECT_EQ(planes(2).size(), 4u);
@@ -159,7 +162,9 @@ TEST_F(AutoRoofTest, TheEavesToolOnlyStartsInputAndTheFirstOutlineReplacesTheAut
     drawRooms(kGround);
     storey(2);
     drawRooms(kUpper);
-    YaneSelectForm& p = openRoofs();
+    YaneSelectForm* roofs = openRoofs();
+    ASSERT_NE(roofs, nullptr);
+    YaneSelectForm& p = *roofs;
     clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
     storey(1);
     clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
@@ -196,11 +201,7 @@ TEST_F(AutoRoofTest, TheEavesToolOnlyStartsInputAndTheFirstOutlineReplacesTheAut
 
     // One undo takes the outline away and gives the automatic roofs back.
     rec.undo = true;
-    auto undo = [&] {
-        form->OnMnuEditClick();
-        ASSERT_TRUE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
-        form->mnu(QStringLiteral("mnuUndo1")).trigger();
-    };
+    auto undo = [&] { chooseItem("mnuUndo1"); };
     undo();
     EXPECT_EQ(planes(1), lower);
     EXPECT_EQ(planes(2), upper);
@@ -225,7 +226,9 @@ TEST_F(AutoRoofTest, AnEavesOutlineDrawnEitherWayRoundMakesItsRoof)
     drawRooms(kGround);
     storey(2);
     drawRooms(kUpper);
-    YaneSelectForm& p = openRoofs();
+    YaneSelectForm* roofs = openRoofs();
+    ASSERT_NE(roofs, nullptr);
+    YaneSelectForm& p = *roofs;
     // Around the upper floor 910 out, clockwise and anticlockwise on the screen.
     const std::vector<PlanPoint> ways[] = {{{-910, -910}, {6370, -910}, {6370, 8190}, {-910, 8190}},
                                            {{-910, -910}, {-910, 8190}, {6370, 8190}, {6370, -910}}};
@@ -249,7 +252,9 @@ TEST_F(AutoRoofTest, TheRoofPlaneToolOnlyStartsInputAndTheFirstPlaneReplacesTheA
     drawRooms(kGround);
     storey(2);
     drawRooms(kUpper);
-    YaneSelectForm& p = openRoofs();
+    YaneSelectForm* roofs = openRoofs();
+    ASSERT_NE(roofs, nullptr);
+    YaneSelectForm& p = *roofs;
     clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
     storey(1);
     clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
@@ -301,11 +306,7 @@ TEST_F(AutoRoofTest, TheRoofPlaneToolOnlyStartsInputAndTheFirstPlaneReplacesTheA
     // One undo takes the plane away and gives the automatic roofs back;
     // undoing again puts the plane back in their place.
     rec.undo = true;
-    auto undo = [&] {
-        form->OnMnuEditClick();
-        ASSERT_TRUE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
-        form->mnu(QStringLiteral("mnuUndo1")).trigger();
-    };
+    auto undo = [&] { chooseItem("mnuUndo1"); };
     undo();
     unchanged("undone");
     undo();

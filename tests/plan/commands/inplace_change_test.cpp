@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/canvas_input_fixture.h"
 
@@ -21,6 +22,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
+#include "support/key_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -72,16 +74,16 @@ protected:
         gCurTategu.PanelCount = 2;
         gCurTategu.Width = 600;
         form->ZoomToRect({-1000, -1500}, {5000, 3500});
-        form->CmdInputRoomBox();
+        clickToolKey("kInputRoom");
         click(0, 0);
         move(4000, 2000);
         click(4000, 2000);
-        form->CmdInputTategu();
+        clickToolKey("kInputTategu");
         TateguHost().SetTateguInputMode(0);
         TateguHost().SetCurTateguWidth(600);
         place(2000);
         place(1000);
-        form->cmdSelect();
+        clickToolKey("kSelect");
     }
     void TearDown() override
     {
@@ -107,6 +109,8 @@ protected:
         return {int32_t(std::lround(mx + along * len / 4 - side * 300 * uy)),
                 int32_t(std::lround(my + along * len / 4 + side * 300 * ux))};
     }
+    // The edit pop-up's 建具変更 for the selected fitting.
+    void changeFitting() { EXPECT_EQ(choosePopupItem({QStringLiteral("建具変更")}), QString()); }
     std::vector<int16_t> fittings() const { return nodesOf(form->GetTateguType(), ObjKind::Tategu); }
     int16_t fittingAt(int32_t x) const
     {
@@ -125,14 +129,16 @@ TEST_F(InPlaceFittingTest, LeftPressReplacesAtTheSamePointsWithTheLastSideShown)
     const std::vector<PlanPoint> pts = pointsOf(old);
     click(2000, 0);
     ASSERT_TRUE(selected(old));
-    form->StartTateguChange();
+    changeFitting();
     ASSERT_EQ(form->cmdStep, 2);
     EXPECT_TRUE(hidden(old));
     EXPECT_EQ(form->handleCount, 0);
     EXPECT_TRUE(form->TateguSelectForm.get().Visible());
 
     // The leaf count chosen in the palette goes into the new fitting.
-    TateguHost().SetCurTateguMaisu(4);
+    ASSERT_NE(TateguSelectForm::existing(), nullptr);
+    QWidget* four = TateguSelectForm::existing()->Toolbar2->Buttons(QStringLiteral("four")).widget();
+    EXPECT_USER_CLICK(four);
     const struct {
         int along, side;
         int16_t code;
@@ -165,7 +171,8 @@ TEST_F(InPlaceFittingTest, RightPressLeavesTheFittingAsItWasSelectedWithItsMarks
     ASSERT_GT(marks, 0);
     const DrawNode before = gDrawNode[old];
     const TateguRec rec = gTateguRec[before.RecIndex];
-    form->StartTateguChange();
+    changeFitting();
+    ASSERT_EQ(form->cmdStep, 2);
     const PlanPoint p = beside(-1, -1);
     move(p.x, p.y);
     click(p.x, p.y, Qt::RightButton);
@@ -177,7 +184,8 @@ TEST_F(InPlaceFittingTest, RightPressLeavesTheFittingAsItWasSelectedWithItsMarks
     EXPECT_EQ(form->handleCount, marks);
 }
 
-TEST_F(InPlaceFittingTest, OtherSelectedFittingsStayAndAFullNodeTableKeepsTheOld)
+// 建具変更 is offered for one selected fitting only: the handler runs with two.
+TEST_F(InPlaceFittingTest, ChangeHandlerKeepsOtherSelectedFittingsAndAFullNodeTableKeepsTheOld)
 {
     const int16_t a = fittingAt(2000), b = fittingAt(1000);
     click(2000, 0);
@@ -189,6 +197,7 @@ TEST_F(InPlaceFittingTest, OtherSelectedFittingsStayAndAFullNodeTableKeepsTheOld
 
     exhaustNodes();
     form->StartTateguChange();
+    ASSERT_EQ(form->cmdStep, 2);
     click(0, -500);
     EXPECT_FALSE(hidden(first));
     EXPECT_EQ(fittings().size(), 2u);
@@ -198,6 +207,7 @@ TEST_F(InPlaceFittingTest, OtherSelectedFittingsStayAndAFullNodeTableKeepsTheOld
     while (Drawlinks[15].First != -1)
         CommonETCModule::DeleteDrawObject(Drawlinks[15].First);
     form->StartTateguChange();
+    ASSERT_EQ(form->cmdStep, 2);
     click(0, -500);
     const std::vector<int16_t> now = fittings();
     ASSERT_EQ(now.size(), 2u);
@@ -239,7 +249,7 @@ protected:
         gGridPitch = 10;
         form->ZoomToRect({-500, -500}, {5000, 4000});
         // A room, and a sofa in it.
-        form->CmdInputRoomBox();
+        clickToolKey("kInputRoom");
         click(0, 0);
         move(4000, 3000);
         click(4000, 3000);
@@ -250,7 +260,7 @@ protected:
         click(910, 910);
         move(2730, 910);
         click(2730, 910);
-        form->cmdSelect();
+        clickToolKey("kSelect");
     }
     void TearDown() override
     {
@@ -273,15 +283,26 @@ protected:
     }
     static int32_t uses(int16_t code) { return gBihinDef[BihinModule::FindBihinDef(code)].UseCount; }
     std::vector<int16_t> fixtures() const { return nodesOf(form->GetRoomType(), ObjKind::Bihin); }
-    // Added to the selection as a Ctrl-click does, with its handle marks.
+    // The middle of a fixture's outline, as the hit test builds it.
+    static PlanPoint centre(int16_t n)
+    {
+        const DrawNode& d = gDrawNode[n];
+        int32_t w = 0, dp = 0;
+        BihinModule::GetObjectSizePair(n, w, dp);
+        const int16_t* side = gBihinSub.find(d.RecIndex);
+        const PointArray o = BihinModule::BuildBihinOutline(d.Code, d.Points[0], d.Points[1], w, dp, side ? *side : 0);
+        return CommonModule::Midpoint(o[0], o[2]);
+    }
+    // A fixture added to the selection by a Ctrl-click on it.
     void select(int16_t n)
     {
-        --form->gDrawLevel;
-        form->SetSelect(n, 0);
-        ++form->gDrawLevel;
-        form->DrawVozur();
+        const PlanPoint c = centre(n);
+        click(c.x, c.y, Qt::LeftButton, Qt::ControlModifier);
+        ASSERT_TRUE(selected(n));
     }
     int16_t room() const { return nodesOf(form->GetRoomType(), ObjKind::Room).front(); }
+    // The edit pop-up's 備品変更 for the selected fixture.
+    void changeFixture() { EXPECT_EQ(choosePopupItem({QStringLiteral("備品変更")}), QString()); }
 
     int16_t savedModify = 0;
 };
@@ -292,13 +313,19 @@ TEST_F(InPlaceFixtureTest, LeftPressReplacesTheFixtureWithThePalettesAtTheSamePo
     const int16_t old = fixtures()[0];
     select(old);
     ASSERT_TRUE(selected(old));
-    const int32_t sofas = uses(kSofa);
-    form->mnu(QStringLiteral("mnuBihinChange")).trigger();
+    changeFixture();
     ASSERT_EQ(form->cmdStep, 3);
     EXPECT_TRUE(hidden(old));
     EXPECT_EQ(form->curBihin, kSofa);
-    // The user picks a general-purpose table in the palette.
-    BihinSelectForm::existing()->SetBihin(kTable, -1);
+    // The user picks a general-purpose table in the palette's tree.
+    ASSERT_NE(BihinSelectForm::existing(), nullptr);
+    platform::TreeView& tree = *BihinSelectForm::existing()->TreeView1;
+    platform::Node* table = tree.findNode(QStringLiteral("b00001"));
+    ASSERT_NE(table, nullptr);
+    QTreeWidget* w = tree.treeWidget();
+    w->scrollToItem(table->item());
+    EXPECT_EQ(userinput::click(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(table->item()).center()), QString());
+    EXPECT_EQ(BihinSelectForm::existing()->GetBihinType(), kTable);
     const int32_t tables = uses(kTable);
     click(3500, 2500);
     EXPECT_EQ(form->cmdStep, 0);
@@ -307,17 +334,19 @@ TEST_F(InPlaceFixtureTest, LeftPressReplacesTheFixtureWithThePalettesAtTheSamePo
     EXPECT_EQ(gDrawNode[made].Code, kTable);
     EXPECT_EQ(pointsOf(made), (std::vector<PlanPoint>{{910, 910}, {2730, 910}}));
     EXPECT_GT(gBihinRec[gDrawNode[made].RecIndex].Width, 0);
-    EXPECT_EQ(uses(kSofa), sofas - 1);
+    // No sofa is left: neither the one replaced nor the palette's.
+    EXPECT_EQ(uses(kSofa), 0);
     EXPECT_EQ(uses(kTable), tables + 1);
     EXPECT_TRUE(chain(form->GetRoomType()).empty());
 }
 
-TEST_F(InPlaceFixtureTest, ARoomFirstOnTheChainIsLeftAloneAndRightPressRestores)
+// 備品変更 is off while a room is selected: the handler runs with one first.
+TEST_F(InPlaceFixtureTest, ChangeHandlerLeavesARoomFirstOnTheChainAloneAndRightPressRestores)
 {
     const int16_t sofa = fixtures()[0];
     const int16_t r = room();
     select(sofa);
-    select(r);
+    click(3500, 2500, Qt::LeftButton, Qt::ControlModifier);   // the room beside it
     ASSERT_TRUE(selected(r));
     ASSERT_EQ(chain(form->GetRoomType()).front(), r) << "the room comes first on the chain";
     ASSERT_TRUE(selected(sofa));
@@ -360,7 +389,7 @@ TEST_F(InPlaceFixtureTest, AFixtureOfListElevenIsRemadeThereAndAFullTableKeepsIt
     select(out);
 
     exhaustNodes();
-    form->CmdChangeBihin();
+    changeFixture();
     ASSERT_EQ(form->cmdStep, 3);
     click(100, 100);
     EXPECT_FALSE(hidden(out));
@@ -368,7 +397,7 @@ TEST_F(InPlaceFixtureTest, AFixtureOfListElevenIsRemadeThereAndAFullTableKeepsIt
 
     while (Drawlinks[15].First != -1)
         CommonETCModule::DeleteDrawObject(Drawlinks[15].First);
-    form->CmdChangeBihin();
+    changeFixture();
     click(100, 100);
     const std::vector<int16_t> now = nodesOf(11, ObjKind::Bihin);
     ASSERT_EQ(now.size(), 1u);
@@ -389,17 +418,7 @@ TEST_F(InPlaceFixtureTest, TheFixturePaletteFollowsTheFixtureSelected)
     click(910, 2730);
     move(2110, 2730);
     click(2110, 2730);
-    form->cmdSelect();
-    // The middle of a fixture's outline, as the hit test builds it.
-    const auto centre = [](int16_t n) {
-        const DrawNode& d = gDrawNode[n];
-        int32_t w = 0, dp = 0;
-        BihinModule::GetObjectSizePair(n, w, dp);
-        const int16_t* side = gBihinSub.find(d.RecIndex);
-        const PointArray o =
-            BihinModule::BuildBihinOutline(d.Code, d.Points[0], d.Points[1], w, dp, side ? *side : 0);
-        return CommonModule::Midpoint(o[0], o[2]);
-    };
+    clickToolKey("kSelect");
     int16_t sofa = -1, table = -1;
     for (int16_t n : fixtures())
         (gDrawNode[n].Code == kSofa ? sofa : table) = n;
@@ -448,16 +467,14 @@ protected:
     }
     // Edit → コピー and 貼り付け of the selected element, then the popup's
     // change item: answers the pasted copy, hidden for the change.
-    int16_t pasteAndChange(const char* changeItem, int16_t list)
+    int16_t pasteAndChange(const QString& changeItem, int16_t list)
     {
-        VozurForm* f = this->form;
-        f->mnu(QStringLiteral("mnuCopy2")).trigger();
-        f->mnu(QStringLiteral("mnuPaste")).trigger();
+        this->chooseItem("mnuCopy2");
+        this->chooseItem("mnuPaste");
         const std::vector<int16_t> sel = chain(list);
         EXPECT_EQ(sel.size(), 1u);
         const int16_t pasted = sel.empty() ? int16_t(-1) : sel.front();
-        f->OnMnuPopupEditClick();
-        f->mnu(QString::fromLatin1(changeItem)).trigger();
+        EXPECT_EQ(this->choosePopupItem({changeItem}), QString());
         EXPECT_TRUE(pasted != -1 && hidden(pasted));
         return pasted;
     }
@@ -466,15 +483,15 @@ protected:
         VozurForm* f = this->form;
         switch (what) {
         case Interrupt::OtherCommand:
-            f->PressButton(QStringLiteral("kInputRoom"));
+            this->clickToolKey("kInputRoom");
             break;
         case Interrupt::SaveFromMenu:
-            f->mnu(QStringLiteral("mnuFileSave")).trigger();
+            this->chooseItem("mnuFileSave");
             break;
         case Interrupt::PasteAgain:
             // Commits the record without ending the change; a right press
             // ends it.
-            f->mnu(QStringLiteral("mnuPaste")).trigger();
+            this->chooseItem("mnuPaste");
             ASSERT_TRUE(f->cmdStep == 2 || f->cmdStep == 3);
             this->click(0, -500, Qt::RightButton);
             break;
@@ -485,7 +502,7 @@ protected:
     // the file holds on a list.
     size_t savedCount(int16_t list, int16_t kind)
     {
-        this->form->mnu(QStringLiteral("mnuFileSave")).trigger();
+        this->chooseItem("mnuFileSave");
         FileIOModule::InitDrawingData();
         EXPECT_NE(FileIOModule::ReadDrawingFile(this->form->fileName, 0), 0);
         return this->nodesOf(list, kind).size();
@@ -501,7 +518,7 @@ class PastedFittingChange : public PastedChange<InPlaceFittingTest>,
 TEST_P(PastedFittingChange, IsKeptAndSaved)
 {
     click(2000, 0);
-    const int16_t pasted = pasteAndChange("mnuTateguChange", form->GetTateguType());
+    const int16_t pasted = pasteAndChange(QStringLiteral("建具変更"), form->GetTateguType());
     ASSERT_EQ(form->cmdStep, 2);
     interrupt(GetParam());
     const std::vector<int16_t> now = fittings();
@@ -520,7 +537,7 @@ class PastedFixtureChange : public PastedChange<InPlaceFixtureTest>,
 TEST_P(PastedFixtureChange, IsKeptAndSaved)
 {
     select(fixtures()[0]);
-    const int16_t pasted = pasteAndChange("mnuBihinChange", form->GetRoomType());
+    const int16_t pasted = pasteAndChange(QStringLiteral("備品変更"), form->GetRoomType());
     ASSERT_EQ(form->cmdStep, 3);
     interrupt(GetParam());
     const std::vector<int16_t> now = fixtures();
@@ -555,7 +572,10 @@ protected:
     {
         VozurForm* f = this->form;
         if (GetParam() == UndoBy::Key) {
-            QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+            // The palette the change opened is in front: the plan window is
+            // brought there first, as the user clicks its title.
+            EXPECT_USER_FRONT(f);
+            EXPECT_WINDOW_KEY(f, Qt::Key_Z, Qt::ControlModifier);
         } else {
             EXPECT_USER_CLICK(f->button(QStringLiteral("kUndo")).widget());
         }
@@ -568,7 +588,7 @@ using UndoDuringFittingChange = UndoDuringChange<InPlaceFittingTest>;
 TEST_P(UndoDuringFittingChange, EndsTheChangeAndTakesThePasteBack)
 {
     click(2000, 0);
-    const int16_t pasted = pasteAndChange("mnuTateguChange", form->GetTateguType());
+    const int16_t pasted = pasteAndChange(QStringLiteral("建具変更"), form->GetTateguType());
     ASSERT_EQ(form->cmdStep, 2);
     ASSERT_TRUE(form->button(QStringLiteral("kUndo")).Enabled());
     pressUndo();
@@ -595,7 +615,7 @@ using UndoDuringFixtureChange = UndoDuringChange<InPlaceFixtureTest>;
 TEST_P(UndoDuringFixtureChange, EndsTheChangeAndTakesThePasteBack)
 {
     select(fixtures()[0]);
-    const int16_t pasted = pasteAndChange("mnuBihinChange", form->GetRoomType());
+    const int16_t pasted = pasteAndChange(QStringLiteral("備品変更"), form->GetRoomType());
     ASSERT_EQ(form->cmdStep, 3);
     pressUndo();
     EXPECT_EQ(form->cmdStep, 0);

@@ -20,8 +20,8 @@ protected:
     }
     void start(int16_t storey)
     {
-        form->CmdChangeKai(storey, -1);
-        form->PressButton(QStringLiteral("kKabeChange"));
+        chooseStorey(storey);
+        chooseItem("mnuChangeKabeAttr");   // 編集 → 壁仕様変更; its plan-bar key is hidden
         ASSERT_EQ(form->curCmd, 8);
     }
     // The segments of the storey's wall list.

@@ -49,8 +49,7 @@ protected:
     }
     KisoSelectForm& open()
     {
-        form->PressButton(QStringLiteral("kInputKiso"));
-        return *KisoSelectForm::existing();
+        return openPalette<KisoSelectForm>("kInputKiso");
     }
 };
 
@@ -161,14 +160,17 @@ TEST_F(KisoInputTest, AfterEveryLineIsSwitchedOffTheNextStartLaysThemOutAgain)
     gModule = 910;
     gGridPitch = 455;
     form->ZoomToRect({-500, -500}, {4200, 3200});
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     click(0, 0);
     move(3640, 2730);
     click(3640, 2730);
-    open();
+    KisoSelectForm& p = open();
     std::vector<Kiso> laid = lines();
     ASSERT_EQ(laid.size(), 4u);
-    form->CmdSetKisoType(laid[0].code);
+    ASSERT_TRUE(laid[0].code >= 0 && laid[0].code < int16_t(p.c.TypeRibbon.size()));
+    if (!p.c.TypeRibbon[size_t(laid[0].code)]->Value())
+        EXPECT_USER_CLICK(p.c.TypeRibbon[size_t(laid[0].code)]);
+    ASSERT_EQ(form->curKisoType, laid[0].code);
     for (const Kiso& k : laid) {
         ASSERT_EQ(k.code, laid[0].code);
         click((k.a.x + k.b.x) / 2.0, (k.a.y + k.b.y) / 2.0);

@@ -33,13 +33,7 @@ protected:
         gKeraba = 0;
         PaletteTest::TearDown();
     }
-    YaneSelectForm& open()
-    {
-        form->PressButton(QStringLiteral("kInputYane"));
-        YaneSelectForm* p = YaneSelectForm::existing();
-        EXPECT_NE(p, nullptr);
-        return *p;
-    }
+    YaneSelectForm& open() { return openPalette<YaneSelectForm>("kInputYane"); }
     int16_t room(int16_t storey, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     {
         return add(storey, ObjKind::Room, 0, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
@@ -74,11 +68,13 @@ TEST_F(RoofStartersTest, RoofButtonStartsThePalettesToolAndShowsIt)
         const char* key;
         int16_t cmd;
     };
+    // Each tool is left down in a palette out of sight (its press set without
+    // its click, so only the roof button can start the command).
     const Case cases[] = {{"select", 10}, {"douma", 14}, {"kEntotu", 23}, {"kMado", 24}, {"tuma", 15}};
     for (const Case& c : cases) {
         p.Toolbar1->Buttons(QString::fromLatin1(c.key)).setValue(platform::tbrPressed);
         p.hide();
-        form->PressButton(QStringLiteral("kInputYane"));
+        clickToolKey("kInputYane");
         EXPECT_EQ(form->curCmd, c.cmd) << c.key;
         EXPECT_TRUE(p.isVisible()) << c.key;
         EXPECT_EQ(YaneSelectForm::existing(), &p) << c.key;
@@ -86,7 +82,7 @@ TEST_F(RoofStartersTest, RoofButtonStartsThePalettesToolAndShowsIt)
     // A tool that names no command leaves the running one.
     p.Toolbar1->Buttons(QStringLiteral("nokiBox")).setValue(platform::tbrPressed);
     p.hide();
-    form->PressButton(QStringLiteral("kInputYane"));
+    clickToolKey("kInputYane");
     EXPECT_EQ(form->curCmd, 15);
     EXPECT_TRUE(p.isVisible());
 }
@@ -175,7 +171,7 @@ TEST_F(RoofStartersTest, ChangeYaneOpensThePaletteOnTheSelectedPlane)
     YaneSelectForm& palette = open();
     clickTool(*palette.Toolbar1, QStringLiteral("select"));
     for (const Case& c : cases) {
-        form->CmdChangeKai(c.storey, -1);
+        chooseStorey(c.storey);
         const int16_t n = add(10, ObjKind::YanePlane, c.storey, {{0, 0}, {3640, 0}, {3640, 2730}});
         const int16_t r = FileIOModule::AllocYaneRec();
         gYaneRec[r].Owner = n;
@@ -183,8 +179,7 @@ TEST_F(RoofStartersTest, ChangeYaneOpensThePaletteOnTheSelectedPlane)
         gYaneRec[r].Pitch = c.pitch;
         gYaneRec[r].Value1 = c.soffit;
         gDrawNode[n].RecIndex = r;
-        form->SetSelect(n, -1);
-        form->CmdChangeYane();
+        click(2730, 910);   // inside the plane, with the palette's select tool
         YaneSelectForm* p = YaneSelectForm::existing();
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->isVisible());
@@ -214,7 +209,9 @@ TEST_F(RoofStartersTest, AutomaticEavesBecomeOrdinaryWithDefaultRecordsOnTheCurr
     gNokiRec[stale] = NokiRec{0, 1, 9.0f, 9, -1};
     CommonETCModule::FreeKindRecord(0, stale, ObjKind::Noki);
 
-    form->CmdAutoNokiToNoki();
+    YaneSelectForm& p = open();
+    clickTool(*p.Toolbar1, QStringLiteral("select"));
+    EXPECT_USER_CLICK(p.NokiToNokiButton);
     EXPECT_EQ(count(ObjKind::Noki, 1, true), 0);
     EXPECT_EQ(count(ObjKind::YanePlane, 1, true), 0);
     EXPECT_EQ(count(ObjKind::YanePlane, 2, true), planes2);
@@ -238,25 +235,26 @@ TEST_F(RoofStartersTest, AutomaticEavesBecomeOrdinaryWithDefaultRecordsOnTheCurr
 TEST_F(RoofStartersTest, RebuildingTheStoreysRoofsNeedsRoomsAndAStoreyOneToThree)
 {
     userNoki(1, 0, 0, 7280, 5460);
-    form->CmdYaneSelect();
-    form->CmdYaneYosemune();   // no rooms: nothing built
+    YaneSelectForm& p = open();
+    clickTool(*p.Toolbar1, QStringLiteral("select"));
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));   // no rooms: nothing built
     EXPECT_EQ(count(ObjKind::YanePlane, 1, false) + count(ObjKind::YanePlane, 1, true), 0);
     EXPECT_EQ(form->curCmd, 10);
 
     room(1, 0, 0, 7280, 5460);
-    form->CmdYaneYosemune();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
     EXPECT_GT(count(ObjKind::YanePlane, 1, false) + count(ObjKind::YanePlane, 1, true), 0);
     EXPECT_EQ(form->curCmd, 10);
 
     // A dormer off every roof plane does not stay bound to nothing.
     const int16_t dormer = add(12, ObjKind::Douma, 1, {{20000, 20000}, {21000, 20000}});
     gDrawNode[dormer].RecIndex = FileIOModule::AllocDoumaRec();
-    form->CmdYaneYosemune();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
     EXPECT_TRUE(nodesOf(12, ObjKind::Douma).empty());
 
-    form->curKai = 4;
+    form->curKai = 4;   // no storey button reaches it
     rec.calls.clear();
-    form->CmdYaneYosemune();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
     EXPECT_TRUE(rec.calls.isEmpty());   // no redraw
     form->curKai = 1;
 }
@@ -284,11 +282,13 @@ TEST_F(RoofStartersTest, FasciaAndGuttersAreLaidOnTheStoreysRoofsOnlyWhenItHasRo
     };
     gHafuSetting = QStringLiteral("破風");
     gToiSetting = QStringLiteral("樋");
-    form->CmdYaneSelect();
+    YaneSelectForm& p = open();
+    clickTool(*p.Toolbar1, QStringLiteral("select"));
+    // No control runs the fascia and gutter layout: their handlers are run.
     form->CmdAutoHahu();   // no rooms yet
     EXPECT_EQ(lines(2), 0);
     room(1, 0, 0, 8000, 5000);
-    form->CmdYaneYosemune();
+    clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
     form->CmdAutoHahu();
     EXPECT_GT(lines(2), 0);
     EXPECT_EQ(lines(3), 0);
@@ -299,7 +299,9 @@ TEST_F(RoofStartersTest, FasciaAndGuttersAreLaidOnTheStoreysRoofsOnlyWhenItHasRo
     gToiSetting.clear();
 }
 
-TEST_F(RoofStartersTest, ChangeYaneLeavesThePaletteAloneWhenTheFirstSelectedIsNoRoofPlane)
+// A click selects a lone plane before the change starts; a selection led by
+// another kind reaches the change only from code (a point-height change).
+TEST_F(RoofStartersTest, ChangeYaneHandlerLeavesThePaletteAloneWhenTheFirstSelectedIsNoRoofPlane)
 {
     YaneSelectForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("select"));

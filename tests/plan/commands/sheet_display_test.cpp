@@ -8,16 +8,13 @@ class SheetDisplayTest : public PaletteTest {
 protected:
     SiyouSetForm& open()
     {
-        form->PressButton(QStringLiteral("kDispRoomInfo"));
-        SiyouSetForm* p = SiyouSetForm::existing();
-        EXPECT_NE(p, nullptr);
-        return *p;
+        return openPalette<SiyouSetForm>("kDispRoomInfo");
     }
 };
 
 TEST_F(SheetDisplayTest, SheetButtonLabelsTheFittingsOfTheStoreyWithoutGrid)
 {
-    form->CmdChangeKai(2, -1);
+    chooseStorey(2);
     form->gFlowType = 0;
     form->gFlowDrawType = 0;
     open();
@@ -64,7 +61,7 @@ TEST_F(SheetDisplayTest, AStoreySwitchPointsTheDisplayAtTheNewStoreysLists)
     SiyouSetForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("kKabe"));
     EXPECT_EQ(form->gFlowType, 7);
-    form->CmdChangeKai(3, -1);
+    chooseStorey(3);
     EXPECT_EQ(form->gFlowType, 9);
     EXPECT_EQ(form->gFlowDrawType, 3);
     EXPECT_EQ(form->curCmd, 22);

@@ -10,8 +10,7 @@ class KisoPaletteTest : public PaletteTest {
 protected:
     KisoSelectForm& open()
     {
-        form->PressButton(QStringLiteral("kInputKiso"));
-        return *KisoSelectForm::existing();
+        return openPalette<KisoSelectForm>("kInputKiso");
     }
 };
 
@@ -36,6 +35,8 @@ TEST_F(KisoPaletteTest, TypeRibbonsSetTheTypeAndAReleaseDoesNothing)
     EXPECT_EQ(form->curKisoType, 0);
     EXPECT_EQ(form->KisoSelectForm.get().GetMode(), 0);
     // Clicking the pressed ribbon leaves it down and the type as it is.
+    // The type set behind the palette's back, so that a click that set it
+    // again would show.
     form->CmdSetKisoType(2);
     EXPECT_USER_CLICK(p.c.TypeRibbon[0]);
     EXPECT_TRUE(p.c.TypeRibbon[0]->Value());
@@ -44,7 +45,7 @@ TEST_F(KisoPaletteTest, TypeRibbonsSetTheTypeAndAReleaseDoesNothing)
     p.c.TypeRibbon[0]->setValue(false);
     EXPECT_EQ(form->KisoSelectForm.get().GetMode(), 3);
     EXPECT_EQ(form->curKisoType, 2);
-    form->CmdKisoInput();
+    clickToolKey("kInputKiso");   // the foundation button again restarts it
     EXPECT_EQ(form->curKisoType, 3);
 }
 
@@ -57,14 +58,14 @@ TEST_F(KisoPaletteTest, StripFootingRibbonRestartsTheCommandInStepOne)
     EXPECT_EQ(KisoSelectForm::existing(), &p);
     EXPECT_USER_CLICK(p.c.InputRibbon[0]);
     EXPECT_EQ(form->cmdStep, 0);
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(KisoSelectForm::existing(), nullptr);
 }
 
 TEST_F(KisoPaletteTest, FirstCommandOnADrawingWithoutFoundationsLaysThemOutAndRunRedoesIt)
 {
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     click(0, 0);
     move(3640, 2730);
     click(3640, 2730);
@@ -73,7 +74,7 @@ TEST_F(KisoPaletteTest, FirstCommandOnADrawingWithoutFoundationsLaysThemOutAndRu
     KisoSelectForm& p = open();
     EXPECT_EQ(nodesOf(14, ObjKind::Kiso).size(), 4u) << "the outline's four sides";
     // A second room; "実行" lays the lines out again with the shared side.
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     click(3640, 0);
     move(7280, 2730);
     click(7280, 2730);

@@ -1,6 +1,9 @@
 #pragma once
 // The plan window with a private estimate database, for driving the input
 // palettes the way the user does.
+#include <stdexcept>
+#include <string>
+
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +14,7 @@
 #include "plan/draw/plan_draw_palette.h"
 #include "app/palettes/input_palette.h"
 #include "platform/ui/comctl.h"
+#include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
 #include "support/user_input.h"
 
@@ -47,6 +51,23 @@ protected:
     QPoint corner() const
     {
         return form->mapToGlobal(QPoint(form->mainCanvas->x(), form->SSPanelTop->geometry().bottom() + 1));
+    }
+    // The storey's button on the plan window clicked.
+    void chooseStorey(int k)
+    {
+        EXPECT_USER_CLICK(form->KaisuBtn[size_t(k - 1)]);
+        EXPECT_EQ(form->curKai, k);
+    }
+    // The palette the plan bar's button `key` opens, clicked as the user
+    // clicks it; throws when no palette opened, as the test cannot go on.
+    template <class Palette>
+    Palette& openPalette(const char* key)
+    {
+        clickToolKey(key);
+        Palette* p = Palette::existing();
+        if (!p)
+            throw std::runtime_error(std::string("the plan bar's ") + key + " opened no palette");
+        return *p;
     }
     static void clickTool(platform::Toolbar& bar, const QString& key)
     {

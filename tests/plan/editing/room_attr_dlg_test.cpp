@@ -21,6 +21,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/drag.h"
 #include "platform/ui/menu.h"
+#include "support/control_input.h"
+#include "support/drag_input.h"
+#include "support/focus_input.h"
+#include "support/item_input.h"
+#include "support/key_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -54,6 +59,8 @@ protected:
         PaletteTest::TearDown();
     }
 
+    // Shown outside its modal loop, so the test drives it from outside; the
+    // menu's way in is the first test's.
     HeyaZokuseiDlg& openDialog()
     {
         HeyaZokuseiDlg& d = HeyaZokuseiDlg::instance();
@@ -71,15 +78,35 @@ protected:
         QTabBar* bar = d.TabStrip1->tabBar();
         EXPECT_EQ(userinput::click(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i - 1).center()).toStdString(), "");
     }
-    // Types a cell's text the way the user does: F2, the text, Enter.
+    // A cell made current: clicked, scrolled into view first as the user
+    // scrolls to it. A press on the one selected row starts its drag
+    // instead, so there the arrow keys go along the row.
+    static void clickCell(QTableWidget* g, int row, int column)
+    {
+        g->scrollToItem(g->item(row, column));
+        EXPECT_EQ(userinput::click(g->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(g, row, column)), QString());
+        EXPECT_EQ(userinput::bringToFront(g), QString());
+        ASSERT_EQ(g->currentRow(), row);
+        for (int i = 0; i < g->columnCount() && g->currentColumn() != column; ++i)
+            EXPECT_EQ(userinput::keyTo(g, g->currentColumn() < column ? Qt::Key_Right : Qt::Key_Left), QString());
+        ASSERT_EQ(g->currentColumn(), column);
+    }
+    // Types a cell's text the way the user does: a click on it, F2, the text,
+    // Enter. Text beyond the keyboard's comes whole, as the input method gives it.
     static void editCell(QTableWidget* g, int row, int column, const QString& text)
     {
-        g->setCurrentCell(row, column);
-        QTest::keyClick(g, Qt::Key_F2);
+        clickCell(g, row, column);
+        EXPECT_EQ(userinput::keyTo(g, Qt::Key_F2), QString());
         QLineEdit* ed = g->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(ed, nullptr);
-        ed->setText(text);
-        QTest::keyClick(ed, Qt::Key_Return);
+        bool keys = true;
+        for (const QChar c : text)
+            keys = keys && c.unicode() >= 32 && c.unicode() <= 126;
+        if (keys)
+            EXPECT_EQ(userinput::typeOver(ed, text), QString());
+        else
+            ed->setText(text);
+        EXPECT_EQ(userinput::keyTo(ed, Qt::Key_Return), QString());
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the closed editor
     }
@@ -123,10 +150,17 @@ protected:
 TEST_F(RoomAttrDlgTest, MenuItemOpensTheModalDialogAndReleasingItDropsTheWorkingCopies)
 {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    // Looks for the dialog while the menu's click waits in its modal loop;
+    // the timer ends with the test, so a dialog that never opens leaves
+    // nothing behind.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         HeyaZokuseiDlg* d = HeyaZokuseiDlg::existing();
-        ASSERT_NE(d, nullptr);
-        seen = d->isVisible() && d->inModalLoop();
+        if (!d || !d->isVisible())
+            return;
+        poll.stop();
+        seen = d->inModalLoop();
         EXPECT_EQ(d->Caption(), QStringLiteral("部屋属性設定"));
         EXPECT_EQ(d->TabStrip1->TabCount(), 4);
         EXPECT_EQ(d->TabStrip1->Tabs(1).Caption(), QStringLiteral("部屋属性"));
@@ -137,9 +171,12 @@ TEST_F(RoomAttrDlgTest, MenuItemOpensTheModalDialogAndReleasingItDropsTheWorking
         EXPECT_EQ(d->RowBound(), 11);
         EXPECT_EQ(d->roomMeiDsp[2]->Caption(), QStringLiteral("㎡を表示"));
         EXPECT_EQ(count(QStringLiteral("Temp部屋リスト")), 11);
-        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_EQ(userinput::waitForKeys(d), QString());
+        EXPECT_WINDOW_KEY(d, Qt::Key_Escape);
     });
-    form->mnu(QStringLiteral("mnuHeyaZokusei")).Click();
+    poll.start();
+    chooseItem("mnuHeyaZokusei");
+    poll.stop();
     EXPECT_TRUE(seen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(HeyaZokuseiDlg::existing(), nullptr);
@@ -274,7 +311,7 @@ TEST_F(RoomAttrDlgTest, FailingCommitShowsTheDatabaseErrorLeavesBothTablesAndKee
 {
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 3);
-    d.DBList1->setListIndex(0);
+    EXPECT_EQ(userinput::clickRow(d.DBList1, 0), QString());
     clickBox(d.CheckFlag[3]);   // 床なし of 居室
     ASSERT_EQ(scalar(QStringLiteral("SELECT \"床なし\" FROM \"Temp部屋タイプ\" WHERE \"タイプコード\" = 0")).toInt(), -1);
     // A second 洋室 with the same id: the rewrite of the room list must fail.
@@ -483,7 +520,7 @@ TEST_F(RoomAttrDlgTest, NameChangedInTheGridShowsOnTheAttributePageAndInTheRoomP
     EXPECT_EQ(d.DBGrid1->item(11, 1)->text(), QStringLiteral("新規部屋リスト"));
     EXPECT_USER_CLICK(d.cmdOK);
     closeDialog();
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     RoomSelectForm* p = RoomSelectForm::existing();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->List1->ListCount(), 12);
@@ -501,7 +538,7 @@ TEST_F(RoomAttrDlgTest, SampleLabelShowsTheNameWithTheChosenAreaUnit)
     EXPECT_EQ(HeyaZokuseiDlg::SampleText(QStringLiteral("和室"), 3), QString());
 
     HeyaZokuseiDlg& d = openDialog();
-    d.List1->setListIndex(1);   // 和室: label with 帖
+    EXPECT_EQ(userinput::clickRow(d.List1, 1), QString());   // 和室: label with 帖
     EXPECT_EQ(d.roomJyohoMei->Caption(), QStringLiteral("和室6帖"));
     EXPECT_TRUE(d.roomMeiDsp[1]->Value());
     EXPECT_FALSE(d.cmdApply->isEnabled()) << "showing an entry is no edit";
@@ -519,7 +556,7 @@ TEST_F(RoomAttrDlgTest, SampleLabelShowsTheNameWithTheChosenAreaUnit)
 TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoom)
 {
     HeyaZokuseiDlg& d = openDialog();
-    d.List1->setListIndex(2);   // ＬＤＫ, style 0
+    EXPECT_EQ(userinput::clickRow(d.List1, 2), QString());   // ＬＤＫ, style 0
     EXPECT_EQ(d.roomImage->FillStyle(), 0);
     EXPECT_EQ(d.roomStyleSelectLbl[0]->BackColor(), QColor(Qt::black));
     EXPECT_USER_CLICK(d.roomStyleSelectLbl[4]);
@@ -531,7 +568,7 @@ TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoo
     // Showing an entry selects its type without changing it; choosing another does.
     EXPECT_EQ(d.TypeCmb->ListIndex(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグ\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 3")).toInt(), 112);
-    d.TypeCmb->setListIndex(2);   // 収納
+    EXPECT_EQ(userinput::chooseComboRow(d.TypeCmb, 2), QString());   // 収納
     EXPECT_USER_CLICK(d.cmdOK);
     closeDialog();
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"ｽﾀｲﾙ\" || '/' || \"描画色\" || '/' || \"フラグ\" FROM \"部屋リスト\" "
@@ -540,8 +577,9 @@ TEST_F(RoomAttrDlgTest, StyleColourAndTypeChosenOnThePageReachTheEntryAndANewRoo
               QStringLiteral("4/255/127"));
 
     // A room drawn afterwards takes them.
-    form->PressButton(QStringLiteral("kInputRoom"));
-    RoomSelectForm::existing()->List1->setListIndex(2);
+    clickToolKey("kInputRoom");
+    ASSERT_NE(RoomSelectForm::existing(), nullptr);
+    EXPECT_EQ(userinput::clickRow(RoomSelectForm::existing()->List1, 2), QString());
     click(0, 0);
     move(3640, 2730);
     click(3640, 2730);
@@ -614,11 +652,11 @@ TEST_F(RoomAttrDlgTest, TickedTypeFlagsReachTheTypeAndEveryEntryOfItAtOK)
     EXPECT_EQ(d.CheckFlag[6]->Value(), 1);   // 床面積
     // A name typed, then the focus moves on: the list shows it at once.
     QLineEdit* name = d.TypeName->lineEdit();
-    name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Room"));
+    EXPECT_USER_CLICK_TO_TYPE(name);
+    EXPECT_USER_TYPE_OVER(name, QStringLiteral("Room"));
     EXPECT_TRUE(d.cmdApply->isEnabled());
-    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
-    QApplication::sendEvent(name, &out);
+    EXPECT_USER_KEY_TO(name, Qt::Key_Tab);
+    EXPECT_FALSE(name->hasFocus());
     EXPECT_EQ(d.DBList1->List(0), QStringLiteral("Room"));
     clickBox(d.CheckFlag[3]);   // 床なし
     clickBox(d.CheckFlag[5]);   // 天井なし
@@ -672,41 +710,33 @@ TEST_F(RoomAttrFixtureTest, FixtureDroppedOnASecondRowGoesToThatEntryAndDeleteCl
     HeyaZokuseiDlg& d = openDialog();
     tab(d, 4);
     QTableWidget* g = d.DBGrid1;
-    d.List2->setListIndex(0);   // キッチン
-    EXPECT_EQ(userinput::press(d.List2->viewport(), Qt::LeftButton, Qt::NoModifier, d.List2->visualItemRect(d.List2->item(0)).center()).toStdString(), "");
-    QMouseEvent press(QEvent::MouseMove, QPointF(d.List2->visualItemRect(d.List2->item(0)).center() + QPoint(4, 0)),
-                      d.List2->viewport()->mapToGlobal(QPointF(d.List2->visualItemRect(d.List2->item(0)).center())),
-                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(d.List2->viewport(), &press);
-    ASSERT_EQ(platform::dragSource(), d.List2);
-    // The drag keeps the mouse: events reach the list, positions are global.
-    const auto send = [&](QEvent::Type type, QPoint at) {
-        const QPointF global = g->viewport()->mapToGlobal(QPointF(at));
-        QMouseEvent e(type, d.List2->mapFromGlobal(global), global, Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(d.List2, &e);
-    };
     if (QApplication::widgetAt(g->viewport()->mapToGlobal(rowPoint(g, 1))) != g->viewport())
         GTEST_SKIP() << "this platform cannot find widgets by position";
-    // Over the header the grid scrolls up a row each time; over the row just
-    // past the last whole one it scrolls down.
     QScrollBar* bar = g->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 2);
-    bar->setValue(2);
-    const QPoint header =
-        g->viewport()->mapFromGlobal(g->horizontalHeader()->mapToGlobal(g->horizontalHeader()->rect().center()));
-    send(QEvent::MouseMove, header);
-    send(QEvent::MouseMove, header + QPoint(1, 0));
+    bar->setValue(2);   // scrolled down a little before the drag
+    // キッチン pressed and moved with the button held: the drag starts.
+    const QPoint kitchen = d.List2->visualItemRect(d.List2->item(0)).center();
+    ASSERT_EQ(userinput::beginDrag(d.List2->viewport(), kitchen), QString());
+    ASSERT_EQ(userinput::dragOver(d.List2->viewport(), kitchen + QPoint(4, 0), 1), QString());
+    ASSERT_EQ(platform::dragSource(), d.List2);
+    // Over the header the grid scrolls up a row each time; over the row just
+    // past the last whole one it scrolls down.
+    QHeaderView* header = g->horizontalHeader();
+    EXPECT_EQ(userinput::dragOver(header, header->rect().center(), 1), QString());
+    EXPECT_EQ(userinput::dragOver(header, header->rect().center() + QPoint(1, 0), 1), QString());
     EXPECT_EQ(bar->value(), 0);
     int last = g->rowAt(0);
     while (g->rowViewportPosition(last + 1) + g->rowHeight(last + 1) <= g->viewport()->height())
         ++last;
-    send(QEvent::MouseMove, QPoint(20, g->rowViewportPosition(last + 1) + 2));
+    EXPECT_EQ(userinput::dragOver(g->viewport(), QPoint(20, g->rowViewportPosition(last + 1) + 2), 1), QString());
     EXPECT_EQ(bar->value(), 1);
-    bar->setValue(0);
-    send(QEvent::MouseMove, rowPoint(g, 1));
+    EXPECT_EQ(userinput::dragOver(header, header->rect().center(), 1), QString());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(userinput::dragOver(g->viewport(), rowPoint(g, 1), 1), QString());
     EXPECT_TRUE(g->selectionModel()->isRowSelected(1, {}));
-    send(QEvent::MouseButtonRelease, rowPoint(g, 1));
+    EXPECT_EQ(userinput::endDrag(), QString());
+    EXPECT_EQ(platform::dragSource(), nullptr);
     EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("キッチン"));
     EXPECT_EQ(g->item(0, 3)->text(), QString());
     EXPECT_TRUE(d.cmdApply->isEnabled());
@@ -714,15 +744,15 @@ TEST_F(RoomAttrFixtureTest, FixtureDroppedOnASecondRowGoesToThatEntryAndDeleteCl
                   .toString(),
               QStringLiteral("210/キッチン"));
 
-    g->setCurrentCell(1, 1);
-    QTest::keyClick(g, Qt::Key_Delete);
+    clickCell(g, 1, 1);
+    EXPECT_USER_KEY_TO(g, Qt::Key_Delete);
     EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("キッチン")) << "the name column keeps it";
-    g->setCurrentCell(1, 3);
-    QTest::keyClick(g, Qt::Key_Delete);
+    clickCell(g, 1, 3);
+    EXPECT_USER_KEY_TO(g, Qt::Key_Delete);
     EXPECT_EQ(g->item(1, 3)->text(), QString());
     // Backspace leaves both columns empty.
-    g->setCurrentCell(0, 3);
-    QTest::keyClick(g, Qt::Key_Backspace);
+    clickCell(g, 0, 3);
+    EXPECT_USER_KEY_TO(g, Qt::Key_Backspace);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT \"備品\" FROM \"Temp部屋リスト\" WHERE \"部屋ID\" = 1")).isNull());
     EXPECT_USER_CLICK(d.cmdOK);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"備品\" FROM \"部屋リスト\" WHERE \"部屋ID\" = 2")).toInt(), -1);

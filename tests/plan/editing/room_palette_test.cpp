@@ -2,22 +2,40 @@
 #include "palette_fixture.h"
 
 #include <QCloseEvent>
+#include <QMimeData>
 
 #include "plan/dispatch/draw_object.h"
 #include "app/palettes/room_palette.h"
 #include "platform/draw/canvas.h"
 #include "platform/ui/controls.h"
+#include "support/drag_input.h"
+#include "support/item_input.h"
+#include "support/key_input.h"
 #include "support/user_input.h"
 
 namespace {
 RoomSelectForm& palette() { return *RoomSelectForm::existing(); }
 } // namespace
 
-class RoomPaletteTest : public PaletteTest {};
+class RoomPaletteTest : public PaletteTest {
+protected:
+    // The plan bar's room button clicked by position: the palette opens.
+    void openPalette()
+    {
+        clickToolKey("kInputRoom");
+        ASSERT_NE(RoomSelectForm::existing(), nullptr);
+    }
+    // The kind in row `row` of the palette's list clicked.
+    static void chooseKind(int row)
+    {
+        EXPECT_EQ(userinput::clickRow(palette().List1, row), QString()) << row;
+        EXPECT_EQ(palette().List1->ListIndex(), row);
+    }
+};
 
 TEST_F(RoomPaletteTest, RoomButtonOpensTheOwnedPaletteAtTheCanvasCornerWithTheBoxTool)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     EXPECT_EQ(form->curCmd, 1);
     ASSERT_NE(RoomSelectForm::existing(), nullptr);
     RoomSelectForm& p = palette();
@@ -38,8 +56,8 @@ TEST_F(RoomPaletteTest, RoomButtonOpensTheOwnedPaletteAtTheCanvasCornerWithTheBo
 
 TEST_F(RoomPaletteTest, DrawnRoomTakesTheChosenKindFromTheRoomList)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
-    palette().List1->setListIndex(3);   // 浴室
+    ASSERT_NO_FATAL_FAILURE(openPalette());
+    chooseKind(3);   // 浴室
     click(0, 0);
     move(3640, 2730);
     click(3640, 2730);
@@ -56,11 +74,11 @@ TEST_F(RoomPaletteTest, DrawnRoomTakesTheChosenKindFromTheRoomList)
 
 TEST_F(RoomPaletteTest, DrawnTatamiRoomShowsItsMatJoints)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     RoomSelectForm& p = palette();
     for (int i = 0; i < p.List1->ListCount(); ++i)
         if (p.List1->List(i) == QStringLiteral("和室"))
-            p.List1->setListIndex(i);
+            chooseKind(i);
     ASSERT_EQ(p.List1->Text(), QStringLiteral("和室"));
     click(0, 0);
     move(2730, 3640);
@@ -88,7 +106,7 @@ TEST_F(RoomPaletteTest, DrawnTatamiRoomShowsItsMatJoints)
 
 TEST_F(RoomPaletteTest, PaletteToolsStartTheirCommandsAndSelectModeDisablesOnlyVisibleTools)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     RoomSelectForm& p = palette();
     clickTool(*p.Toolbar1, QStringLiteral("polygon"));
     EXPECT_EQ(form->curCmd, 2);
@@ -98,28 +116,37 @@ TEST_F(RoomPaletteTest, PaletteToolsStartTheirCommandsAndSelectModeDisablesOnlyV
     EXPECT_EQ(form->curCmd, 21);
     EXPECT_EQ(RoomSelectForm::existing(), &p);   // the same palette all along
 
-    p.SetMode(QStringLiteral("select"));
+    // One room selected in the select command: the palette shows with its
+    // visible tools off; a click on nothing turns them on and hides it.
+    const int16_t room = add(1, ObjKind::Room, 0, {{0, 0}, {3640, 0}, {3640, 2730}, {0, 2730}});
+    gDrawNode[room].RecIndex = FileIOModule::AllocRoomRec(room);
+    clickToolKey("kSelect");
+    click(1820, 1365);
+    ASSERT_NE(RoomSelectForm::existing(), nullptr);
+    RoomSelectForm& s = palette();
+    EXPECT_TRUE(s.isVisible());
     for (const char* k : {"polygon", "box", "arc", "divide"})
-        EXPECT_FALSE(p.Toolbar1->Buttons(QString::fromLatin1(k)).Enabled()) << k;
-    EXPECT_TRUE(p.Toolbar1->Buttons(QStringLiteral("select")).Enabled());    // hidden: kept
-    EXPECT_FALSE(p.Toolbar1->Buttons(QStringLiteral("pattern")).Enabled());  // hidden: kept
-    p.SetMode(QString());
+        EXPECT_FALSE(s.Toolbar1->Buttons(QString::fromLatin1(k)).Enabled()) << k;
+    EXPECT_TRUE(s.Toolbar1->Buttons(QStringLiteral("select")).Enabled());    // hidden: kept
+    EXPECT_FALSE(s.Toolbar1->Buttons(QStringLiteral("pattern")).Enabled());  // hidden: kept
+    click(6000, 1365);
+    EXPECT_FALSE(s.isVisible());
     for (const char* k : {"polygon", "box", "arc", "divide"})
-        EXPECT_TRUE(p.Toolbar1->Buttons(QString::fromLatin1(k)).Enabled()) << k;
-    EXPECT_FALSE(p.Toolbar1->Buttons(QStringLiteral("pattern")).Enabled());
+        EXPECT_TRUE(s.Toolbar1->Buttons(QString::fromLatin1(k)).Enabled()) << k;
+    EXPECT_FALSE(s.Toolbar1->Buttons(QStringLiteral("pattern")).Enabled());
 }
 
 TEST_F(RoomPaletteTest, NullFieldsReadAsZeroAndNone)
 {
     sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"床高\" = NULL, \"デフォルト\" = NULL, \"備品\" = NULL WHERE \"部屋ID\" = 1"));
     sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"床高\" = 120, \"デフォルト\" = 7, \"備品\" = 3 WHERE \"部屋ID\" = 2"));
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     RoomTypeInfo a = form->RoomSelectForm.get().GetRoomInfo();
     EXPECT_TRUE(a.found);
     EXPECT_EQ(a.floorHeight, 0);
     EXPECT_EQ(a.sheetId, -1);
     EXPECT_EQ(a.fixture, -1);
-    palette().List1->setListIndex(1);
+    chooseKind(1);
     RoomTypeInfo b = form->RoomSelectForm.get().GetRoomInfo();
     EXPECT_EQ(b.name, QStringLiteral("和室"));
     EXPECT_EQ(b.floorHeight, 120);
@@ -142,7 +169,7 @@ TEST_F(RoomPaletteTest, EmptyRoomListAnswersNoNameAndNoIndex)
     EXPECT_EQ(p.GetRoomIndex(), -1);
     EXPECT_FALSE(p.GetRoomInfo().found);
     // Drawing a room still works and leaves the record's own values.
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     click(0, 0);
     move(1820, 1820);
     click(1820, 1820);
@@ -151,7 +178,7 @@ TEST_F(RoomPaletteTest, EmptyRoomListAnswersNoNameAndNoIndex)
 
 TEST_F(RoomPaletteTest, ListWidthFollowsThePaletteWidth)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     RoomSelectForm& p = palette();
     p.setWidth(1665);
     QCoreApplication::processEvents();
@@ -166,21 +193,32 @@ TEST_F(RoomPaletteTest, ListWidthFollowsThePaletteWidth)
 
 TEST_F(RoomPaletteTest, DroppedKindIsAcceptedOnlyWhenTheNoWallsBitMatches)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
-    const int16_t plain = add(1, ObjKind::Room, 112, {{0, 0}, {910, 0}, {910, 910}});
-    const int16_t porch = add(1, ObjKind::Room, 913, {{0, 0}, {910, 0}, {910, 910}});
-    EXPECT_TRUE(form->CheckRoomDrag(plain));
-    EXPECT_FALSE(form->CheckRoomDrag(porch));
-    palette().List1->setListIndex(9);   // ポーチ, no walls
-    EXPECT_FALSE(form->CheckRoomDrag(plain));
-    EXPECT_TRUE(form->CheckRoomDrag(porch));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
+    const int16_t plain = add(1, ObjKind::Room, 112, {{0, 0}, {910, 0}, {910, 910}, {0, 910}});
+    const int16_t porch = add(1, ObjKind::Room, 913, {{1820, 0}, {2730, 0}, {2730, 910}, {1820, 910}});
+    // A room type dragged onto the canvas at a plan point: taken or not.
+    const auto drop = [this](double x, double y) {
+        QMimeData data;
+        data.setData(RoomTypeDragFormat(), QByteArray("1"));
+        const userinput::OutsideDrop r = userinput::dropFromOutside(form->mainCanvas, pixel(x, y), data);
+        EXPECT_EQ(r.why, QString());
+        return r.dropped;
+    };
+    EXPECT_TRUE(drop(455, 455));
+    EXPECT_FALSE(drop(2275, 455));
+    chooseKind(9);   // ポーチ, no walls
+    EXPECT_FALSE(drop(455, 455));
+    EXPECT_TRUE(drop(2275, 455));
+    EXPECT_EQ(gRoomRec[gDrawNode[plain].RecIndex].RoomName, QStringLiteral("洋室"));
+    EXPECT_EQ(gRoomRec[gDrawNode[porch].RecIndex].RoomName, QStringLiteral("ポーチ"));
 }
 
 TEST_F(RoomPaletteTest, UserCannotCloseItAndAltF4IsSwallowed)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     RoomSelectForm& p = palette();
-    QTest::keyClick(&p, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_EQ(userinput::bringToFront(&p), QString());
+    EXPECT_WINDOW_KEY(&p, Qt::Key_F4, Qt::AltModifier);
     EXPECT_FALSE(p.close());
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(RoomSelectForm::existing(), &p);
@@ -191,16 +229,16 @@ TEST_F(RoomPaletteTest, UserCannotCloseItAndAltF4IsSwallowed)
 
 TEST_F(RoomPaletteTest, AnotherCommandUnloadsItAndTheNextLoadStartsFromTheDesign)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     RoomSelectForm* first = RoomSelectForm::existing();
     clickTool(*first->Toolbar1, QStringLiteral("polygon"));
-    first->List1->setListIndex(4);
-    first->move(first->pos() + QPoint(40, 30));
-    form->CmdInputKabe();
+    chooseKind(4);
+    first->move(first->pos() + QPoint(40, 30));   // as the window system moves it
+    clickToolKey("kInputKabe");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form->RoomSelectForm.loaded());
     sql(QStringLiteral("UPDATE \"部屋リスト\" SET \"DispCode\" = 0 WHERE \"部屋ID\" = 8"));
-    form->PressButton(QStringLiteral("kInputRoom"));
+    ASSERT_NO_FATAL_FAILURE(openPalette());
     RoomSelectForm& p = palette();
     EXPECT_EQ(p.GetMode(), QStringLiteral("box"));
     EXPECT_EQ(form->curCmd, 1);

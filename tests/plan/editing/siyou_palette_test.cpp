@@ -9,8 +9,7 @@ class SiyouPaletteTest : public PaletteTest {
 protected:
     SiyouSetForm& open()
     {
-        form->PressButton(QStringLiteral("kDispRoomInfo"));
-        return *SiyouSetForm::existing();
+        return openPalette<SiyouSetForm>("kDispRoomInfo");
     }
 };
 
@@ -57,13 +56,16 @@ TEST_F(SiyouPaletteTest, SetFormHeightWithTheCurrentHeightChangesNothing)
     EXPECT_EQ(p.frameGeometry().topLeft(), before.topLeft());
 }
 
-TEST_F(SiyouPaletteTest, ItsFoundationRibbonsSetTheTypeAndLeavingTheDisplayUnloadsIt)
+// The foundation ribbons lie below the palette's shown area, as the 基礎 tool
+// that would bring them up is hidden: the ribbon's handler is run directly.
+TEST_F(SiyouPaletteTest, FoundationRibbonHandlerSetsTheTypeAndLeavingTheDisplayUnloadsIt)
 {
     SiyouSetForm& p = open();
+    ASSERT_FALSE(userinput::clickable(p.kiso.TypeRibbon[2]));
     p.kiso.TypeRibbon[2]->setValue(true);   // as a press
     EXPECT_EQ(form->curKisoType, 2);
     EXPECT_EQ(p.GetKisoMode(), 2);
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form->SiyouSetForm.loaded());
     EXPECT_EQ(SiyouSetForm::existing(), nullptr);

@@ -38,7 +38,7 @@ protected:
     KabeSelectForm& palette()
     {
         if (!KabeSelectForm::existing() || !KabeSelectForm::existing()->isVisible())
-            form->PressButton(QStringLiteral("kInputKabe"));
+            return openPalette<KabeSelectForm>("kInputKabe");
         return *KabeSelectForm::existing();
     }
     void columnTool(int option)
@@ -52,7 +52,7 @@ protected:
     }
     void place(int storey, int option, PlanPoint at)
     {
-        form->CmdChangeKai(int16_t(storey), -1);
+        chooseStorey(storey);
         columnTool(option);
         move(at.x, at.y);
         click(at.x, at.y);
@@ -162,7 +162,9 @@ struct NoColumnPalette : KabePalette {
 };
 } // namespace
 
-TEST_F(WallColumnInputTest, WithoutAColumnKindAClickLeavesTheColumnThere)
+// The palette's options always hold one column kind down: a stand-in palette
+// without a window reports none, so the column command is run by its handler.
+TEST_F(WallColumnInputTest, ColumnHandlerWithoutAColumnKindLeavesTheColumnThere)
 {
     place(1, Storey, {0, 0});
     ASSERT_EQ(columns(7).size(), 1u);
@@ -263,7 +265,7 @@ TEST_F(WallColumnInputTest, ASegmentIsAbandonedByARightClickAZeroLengthOrBothBut
 TEST_F(WallColumnInputTest, UndoTakesTheNewWallAwayAndASecondUndoBringsItBack)
 {
     rec.undo = true;   // the undo key is enabled
-    form->CmdChangeKai(2, -1);
+    chooseStorey(2);
     KabeSelectForm& p = palette();
     clickTool(*p.Toolbar1, QStringLiteral("kTesuri"));
     move(0, 0);
@@ -272,9 +274,9 @@ TEST_F(WallColumnInputTest, UndoTakesTheNewWallAwayAndASecondUndoBringsItBack)
     click(0, 80);
     ASSERT_EQ(nodesOf(8, ObjKind::Kabe).size(), 1u);
     EXPECT_TRUE(nodesOf(7, ObjKind::Kabe).empty());
-    form->RunButton(QStringLiteral("kUndo"));
+    clickToolKey("kUndo");
     EXPECT_TRUE(nodesOf(8, ObjKind::Kabe).empty());
-    form->RunButton(QStringLiteral("kUndo"));
+    clickToolKey("kUndo");
     EXPECT_EQ(nodesOf(8, ObjKind::Kabe).size(), 1u);
 }
 

@@ -8,15 +8,18 @@
 #include "plan/model/drawing_reset.h"
 #include "platform/ui/controls.h"
 #include "platform/vb/numeric.h"
+#include "support/focus_input.h"
+#include "support/key_input.h"
 #include "support/user_input.h"
 
 namespace {
 QWidget* editOf(platform::TextBox* t) { return static_cast<QWidget*>(t->lineEdit()); }
 
-void type(QWidget* box, const QString& keys)
+// Clicked into and typed over, as the user types a value into a box.
+void typeInto(platform::TextBox* box, const QString& text)
 {
-    for (QChar c : keys)
-        QTest::keyClick(box, c.toLatin1());
+    EXPECT_USER_CLICK_TO_TYPE(editOf(box));
+    EXPECT_USER_TYPE_OVER(editOf(box), text);
 }
 
 int darkPixels(platform::PictureBox& p)
@@ -45,13 +48,10 @@ protected:
         gKeraba = 0;
         PaletteTest::TearDown();
     }
-    // The palette as the toolbar's roof button opens it.
+    // The palette as the plan bar's roof button opens it.
     YaneSelectForm& open()
     {
-        form->PressButton(QStringLiteral("kInputYane"));
-        YaneSelectForm* p = YaneSelectForm::existing();
-        EXPECT_NE(p, nullptr);
-        return *p;
+        return openPalette<YaneSelectForm>("kInputYane");
     }
     YanePalette& slot() { return form->YaneSelectForm.get(); }
     static bool visibleIn(QWidget* w, QWidget* top) { return w->isVisibleTo(top); }
@@ -79,7 +79,8 @@ TEST_F(YanePaletteTest, OpensOwnedAtTheCanvasCornerAndIsDraggedOnlyByItsTopBand)
     // Lower down the tool buttons take the press.
     EXPECT_NE(p.childAt(10, 7), nullptr);
 
-    QTest::keyClick(&p, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_USER_FRONT(&p);
+    EXPECT_WINDOW_KEY(&p, Qt::Key_F4, Qt::AltModifier);
     EXPECT_FALSE(p.close());
     EXPECT_TRUE(p.isVisible());
 
@@ -94,14 +95,14 @@ TEST_F(YanePaletteTest, LeavingTheRoofToolsUnloadsItAndAReloadStartsFromTheDefau
     YaneSelectForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("douma"));
     EXPECT_EQ(form->curCmd, 14);
-    p.DoumaWidth->setText(QStringLiteral("2730"));
-    p.move(p.pos() + QPoint(40, 30));
+    typeInto(p.DoumaWidth, QStringLiteral("2730"));
+    p.move(p.pos() + QPoint(40, 30));   // as the window system moves it
     clickTool(*p.Toolbar1, QStringLiteral("kMado"));   // a roof tool keeps it
     EXPECT_EQ(YaneSelectForm::existing(), &p);
     // The roof window's width box has the focus as the palette closes.
-    p.RoofWindWidth->setFocus();
+    EXPECT_USER_CLICK_TO_TYPE(editOf(p.RoofWindWidth));
 
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form->YaneSelectForm.loaded());
     EXPECT_EQ(YaneSelectForm::existing(), nullptr);
@@ -247,12 +248,12 @@ TEST_F(YanePaletteTest, EavesHeightsFollowTheStoreyAtCreation)
         const char* chimney;
     };
     for (const Case c : {Case{3, "9000", "10500"}, Case{1, "3400", "4900"}, Case{2, "6200", "7700"}}) {
-        form->CmdChangeKai(c.storey, -1);
+        chooseStorey(c.storey);
         YaneSelectForm& p = open();
         EXPECT_EQ(p.NokiHeight->Text(), QString::fromLatin1(c.eaves)) << c.storey;
         EXPECT_EQ(p.YaneHeight->Text(), QString::fromLatin1(c.eaves)) << c.storey;
         EXPECT_EQ(p.EntotuHeight->Text(), QString::fromLatin1(c.chimney)) << c.storey;
-        form->CmdInputRoomBox();
+        clickToolKey("kInputRoom");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -272,7 +273,7 @@ TEST_F(YanePaletteTest, VergeOverhangComesFromTheDrawingOrTheEavesProjection)
     EXPECT_EQ(gKeraba, 600);
     EXPECT_EQ(p.Keraba->Text(), QStringLiteral("600"));
     EXPECT_EQ(slot().GetKerabanode(), 600);
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     gKeraba = 455;
@@ -289,7 +290,7 @@ TEST_F(YanePaletteTest, ZeroDefaultPitchReadsFour)
     YaneSelectForm& p = open();
     for (platform::TextBox* t : {p.DefaultKoubai, p.NokiKoubai, p.YaneKoubai})
         EXPECT_EQ(t->Text(), QStringLiteral("4"));
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     gGaiyou.Siyou[0] = 4.5f;
     EXPECT_EQ(open().NokiKoubai->Text(), QStringLiteral("4.5"));
@@ -298,6 +299,7 @@ TEST_F(YanePaletteTest, ZeroDefaultPitchReadsFour)
 TEST_F(YanePaletteTest, FirstEavesToolReloadsTheStoreyValuesAndLaterOnesOnlyOnANewStorey)
 {
     YaneSelectForm& p = open();
+    // Values left in boxes of panels not shown yet.
     p.NokiHeight->setText(QStringLiteral("1234"));
     p.EntotuHeight->setText(QStringLiteral("99"));
     EXPECT_EQ(p.EavesStorey(), 0);
@@ -305,10 +307,10 @@ TEST_F(YanePaletteTest, FirstEavesToolReloadsTheStoreyValuesAndLaterOnesOnlyOnAN
     EXPECT_EQ(p.NokiHeight->Text(), QStringLiteral("3400"));
     EXPECT_EQ(p.EntotuHeight->Text(), QStringLiteral("4900"));
     EXPECT_EQ(p.EavesStorey(), 1);
-    p.NokiHeight->setText(QStringLiteral("1234"));
+    typeInto(p.NokiHeight, QStringLiteral("1234"));
     clickTool(*p.Toolbar1, QStringLiteral("nokiPolygon"));
     EXPECT_EQ(p.NokiHeight->Text(), QStringLiteral("1234"));
-    form->CmdChangeKai(2, -1);   // the running eaves input reloads
+    chooseStorey(2);   // the running eaves input reloads
     EXPECT_EQ(p.NokiHeight->Text(), QStringLiteral("6200"));
 }
 
@@ -381,7 +383,7 @@ TEST_F(YanePaletteTest, KeyFiltersByBoxClass)
     struct Case {
         const char* name;
         platform::TextBox* box;
-        const char* tool;   // shows the box's panel; null for the unseen box
+        const char* tool;   // shows the box's panel
         const char* typed;
         const char* result;
         int beeps;
@@ -393,23 +395,33 @@ TEST_F(YanePaletteTest, KeyFiltersByBoxClass)
         {"verge", p.Keraba, "tuma", "-1 2-.5.q", "-1 2-.5", 1},
         {"eaves", p.NokiHeight, "nokiBox", "3 4-00", "3 4-00", 0},
         {"roof plane", p.YaneKoubai, "yaneOne", "--1..", "--1.", 1},
-        {"default pitch", p.DefaultKoubai, nullptr, "4 .-5.a", "4 .5", 1},
     };
     for (const Case& c : cases) {
-        if (c.tool)
-            clickTool(*p.Toolbar1, QString::fromLatin1(c.tool));
-        c.box->setText(QString());
+        clickTool(*p.Toolbar1, QString::fromLatin1(c.tool));
+        typeInto(c.box, QString());
         const int before = beeps();
-        type(editOf(c.box), QString::fromLatin1(c.typed));
+        EXPECT_USER_TYPE_TO(editOf(c.box), QString::fromLatin1(c.typed));
         EXPECT_EQ(c.box->Text(), QString::fromLatin1(c.result)) << c.name;
         EXPECT_EQ(beeps() - before, c.beeps) << c.name;
     }
 }
 
+// The default pitch box is kept outside the palette, where no click reaches
+// it: its key filter runs on keys sent to the box itself.
+TEST_F(YanePaletteTest, KeyFilterHandlerOfTheUnseenDefaultPitchBox)
+{
+    YaneSelectForm& p = open();
+    p.DefaultKoubai->setText(QString());
+    const int before = beeps();
+    for (const QChar c : QStringLiteral("4 .-5.a"))
+        QTest::keyClick(editOf(p.DefaultKoubai), c.toLatin1());
+    EXPECT_EQ(p.DefaultKoubai->Text(), QStringLiteral("4 .5"));
+    EXPECT_EQ(beeps() - before, 1);
+}
+
 TEST_F(YanePaletteTest, EnterMovesTheFocusAlongTheDormerAndChimneyBoxesOnly)
 {
     YaneSelectForm& p = open();
-    QApplication::setActiveWindow(&p);
     struct Case {
         const char* tool;
         platform::TextBox* from;
@@ -421,9 +433,9 @@ TEST_F(YanePaletteTest, EnterMovesTheFocusAlongTheDormerAndChimneyBoxesOnly)
                           {"nokiBox", p.NokiHeight, p.NokiHeight},    {"tuma", p.Keraba, p.Keraba}};
     for (const Case& c : cases) {
         clickTool(*p.Toolbar1, QString::fromLatin1(c.tool));
-        editOf(c.from)->setFocus();
+        EXPECT_USER_CLICK_TO_TYPE(editOf(c.from));
         const QString text = c.from->Text();
-        QTest::keyClick(editOf(c.from), Qt::Key_Return);
+        EXPECT_USER_KEY_TO(editOf(c.from), Qt::Key_Return);
         EXPECT_TRUE(editOf(c.to)->hasFocus()) << c.tool;
         EXPECT_EQ(c.from->Text(), text) << c.tool;
     }
@@ -435,20 +447,15 @@ TEST_F(YanePaletteTest, EnterMovesTheFocusAlongTheDormerAndChimneyBoxesOnly)
 TEST_F(YanePaletteTest, TabNeverStopsInTheBoxKeptOutsideThePalette)
 {
     YaneSelectForm& p = open();
-    QApplication::setActiveWindow(&p);
-    for (const char* tool : {"nokiBox", "yaneOne", "douma"}) {
+    const std::pair<const char*, platform::TextBox*> starts[] = {
+        {"nokiBox", p.NokiHeight}, {"yaneOne", p.YaneHeight}, {"douma", p.DoumaKoubai}};
+    for (const auto& [tool, start] : starts) {
         clickTool(*p.Toolbar1, QString::fromLatin1(tool));
-        QWidget* first = p.focusWidget();
-        if (!first || !first->isVisible()) {
-            first = p.nextInFocusChain();
-            first->setFocus();
-        }
+        EXPECT_USER_CLICK_TO_TYPE(editOf(start));
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             for (int i = 0; i < 40; ++i) {
+                EXPECT_WINDOW_KEY(&p, key);
                 QWidget* f = QApplication::focusWidget();
-                ASSERT_NE(f, nullptr) << tool;
-                QTest::keyClick(f, key);
-                f = QApplication::focusWidget();
                 ASSERT_NE(f, nullptr) << tool;
                 EXPECT_NE(f, editOf(p.DefaultKoubai)) << tool << " after " << i + 1 << " keys";
                 EXPECT_TRUE(QRect(f->mapTo(&p, QPoint(0, 0)), f->size()).intersects(p.rect()))
@@ -462,10 +469,12 @@ TEST_F(YanePaletteTest, DormerBoxDropsItsTrailingLineBreakAndSelectsAllOnFocus)
 {
     YaneSelectForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("douma"));
-    QApplication::setActiveWindow(&p);
     p.DoumaHigh->setText(QStringLiteral("910\r\n"));
     EXPECT_EQ(slot().GetDoumaHigh(), 910);
-    editOf(p.DoumaHigh)->setFocus();
+    // Enter in the pitch box above moves the focus there.
+    EXPECT_USER_CLICK_TO_TYPE(editOf(p.DoumaKoubai));
+    EXPECT_USER_KEY_TO(editOf(p.DoumaKoubai), Qt::Key_Return);
+    ASSERT_TRUE(editOf(p.DoumaHigh)->hasFocus());
     EXPECT_EQ(p.DoumaHigh->Text(), QStringLiteral("910"));
     EXPECT_EQ(p.DoumaHigh->SelStart(), 0);
     EXPECT_EQ(p.DoumaHigh->SelLength(), 3);
@@ -475,22 +484,19 @@ TEST_F(YanePaletteTest, DormerPreviewIsDrawnAndFollowsTheWidthWhenTheBoxIsLeft)
 {
     YaneSelectForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("douma"));
-    QApplication::setActiveWindow(&p);
     const int first = darkPixels(*p.DoumaPicture);
     EXPECT_GT(first, 0);
     const QImage before = p.DoumaPicture->Image().copy();
-    editOf(p.DoumaWidth)->setFocus();
-    p.DoumaWidth->setText(QStringLiteral("600"));
-    editOf(p.DoumaKoubai)->setFocus();   // the width box loses the focus
+    typeInto(p.DoumaWidth, QStringLiteral("600"));
+    EXPECT_USER_CLICK_TO_TYPE(editOf(p.DoumaKoubai));   // the width box loses the focus
     EXPECT_NE(p.DoumaPicture->Image(), before);
     EXPECT_GT(darkPixels(*p.DoumaPicture), 0);
     // A width without a sensible number is refused on leaving: the box keeps
     // its width, and a pitch set behind its back still draws what it can.
     for (const char* w : {"", ".", "99999999999999", "1820"}) {
-        editOf(p.DoumaWidth)->setFocus();
-        p.DoumaWidth->setText(QString::fromLatin1(w));
+        typeInto(p.DoumaWidth, QString::fromLatin1(w));
         p.DoumaKoubai->setText(QStringLiteral("999999999999"));
-        editOf(p.DoumaHigh)->setFocus();
+        EXPECT_USER_CLICK_TO_TYPE(editOf(p.DoumaHigh));
         EXPECT_EQ(slot().GetDoumaWidth(), QByteArray(w) == "1820" ? 1820 : 600) << w;
     }
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 3);
