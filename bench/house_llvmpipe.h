@@ -1,12 +1,14 @@
 #pragma once
 // Mesa's llvmpipe drawing the textured house beside our renderer: one child
-// with one thread (the like-for-like figure when ours uses one core) and one
-// with every core, both forked before anything warms up. Each round times a
-// picture of each; the figures are the medians of the rounds.
+// on one thread on the core where ours draws its one-thread picture, and one
+// on as many threads as ours draws on by default, both forked before
+// anything warms up. Each round times a picture of each side on each count
+// of threads; the figures are the medians of the rounds.
 #include <string>
 #include <vector>
 
 #include <QImage>
+#include <QSet>
 
 #include "house_model.h"
 #include "osmesa_reference.h"
@@ -25,52 +27,92 @@ inline std::vector<QImage> HousePictures()
 struct HouseAnchors {
     OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), TexturedHouse::kTextures);
     std::vector<QImage> pictures = HousePictures();
-    OsMesaReference::Llvmpipe one{"1", gl, pictures};
-    OsMesaReference::Llvmpipe all{nullptr, gl, pictures};
+    OsMesaReference::Llvmpipe one{1, gl, pictures};
+    OsMesaReference::Llvmpipe all{OsMesaReference::OurThreads(), gl, pictures};
 };
 
-// llvmpipe's view of the renderer's present camera.
+// llvmpipe's view of the renderer's present camera, lit and fogged as ours.
 inline OsMesaReference::GlView HouseView(int width, int height)
 {
     OsMesaReference::GlView view;
     view.width = width;
     view.height = height;
     TexturedHouse::LlvmpipeEye(view.eye, view.target);
+    view.lit = gTDLightingOn != 0;
+    // Ours darkens a pixel by 1.5^-u, u its depth past (eye distance - fog
+    // start) in fog ranges, and not at all without a range; llvmpipe's
+    // linear fog to black from there takes off a third at one range too.
+    const int32_t from = (gTDSoftShading != 0 ? 8000 : gTDEyeDistance) - gTDFogStart;
+    view.fog = gTDFogOn != 0 && gTDFogRange != 0;
+    view.fogStart = from;
+    view.fogEnd = from + 3 * gTDFogRange;
     return view;
 }
 
-// The per-round figures of ours beside llvmpipe's.
-struct HouseRounds {
-    OsMesaReference::Rounds ours, one, all, ratio, allRatio;
-    OsMesaReference::Frame last;
+// The colours of every fourth pixel of every fourth row: a shaded picture
+// of the house has many, a line view two, an empty picture one.
+inline int SampledColours(const QImage& picture)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
 
-    void add(double oursMs, const OsMesaReference::Frame& a, const OsMesaReference::Frame& b)
+// The per-round figures of ours beside llvmpipe's, on one thread and on
+// every thread.
+struct HouseRounds {
+    OsMesaReference::Pairing one{"1thread"}, all{"allcores"};
+    OsMesaReference::Frame last;
+    int rounds = 0;
+
+    // Each side once on each count of threads, not counted.
+    template <typename Frame>
+    static void warmUp(HouseAnchors& mesa, const OsMesaReference::GlView& view, Frame&& frame)
     {
-        ours.add(oursMs);
-        one.add(a.ms);
-        all.add(b.ms);
-        if (a.ms > 0)
-            ratio.add(oursMs / a.ms);
-        if (b.ms > 0)
-            allRatio.add(oursMs / b.ms);
-        last = a;
+        {
+            const OsMesaReference::OurOneThread threads;
+            mesa.one.draw(view);
+            frame();
+        }
+        mesa.all.draw(view);
+        frame();
     }
 
-    // ours_ms, llvmpipe_1thread_ms, llvmpipe_allcores_ms (medians with
-    // their range), "ratio" (median of ours / llvmpipe one thread per
-    // round), the triangles each side was given, the faces ours kept and
-    // the samples llvmpipe wrote.
+    // One round: frame() times one picture of ours (in milliseconds, -1 when
+    // it failed), first on one thread on llvmpipe's core, then on every
+    // thread, each beside llvmpipe's picture on as many threads. Returns
+    // ours on every thread.
+    template <typename Frame>
+    double round(HouseAnchors& mesa, const OsMesaReference::GlView& view, Frame&& frame)
+    {
+        const int n = rounds++;
+        double oursOne = -1, oursAll = -1;
+        OsMesaReference::Frame mesaOne, mesaAll;
+        {
+            const OsMesaReference::OurOneThread threads;
+            OsMesaReference::InTurn(n, [&] { mesaOne = mesa.one.draw(view); }, [&] { oursOne = frame(); });
+        }
+        OsMesaReference::InTurn(n, [&] { mesaAll = mesa.all.draw(view); }, [&] { oursAll = frame(); });
+        one.add(oursOne, mesaOne.ms);
+        all.add(oursAll, mesaAll.ms);
+        last = mesaOne;
+        return oursAll;
+    }
+
+    // Both pairings (OsMesaReference::Pairing), the threads of the many-thread
+    // one, the triangles each side was given, the faces ours kept and the
+    // samples llvmpipe wrote.
     template <typename State>
     void put(State& state) const
     {
         if (last.ms < 0)
-            state.SkipWithError("llvmpipe drew nothing (OSMesa context failed)");
-        ours.put(state.counters, "ours");
-        one.put(state.counters, "llvmpipe_1thread");
-        all.put(state.counters, "llvmpipe_allcores");
-        state.counters["ratio"] = ratio.median();
-        state.counters["ratio_allcores"] = allRatio.median();
-        state.counters["rounds"] = double(ours.v.size());
+            state.SkipWithError("llvmpipe drew nothing (no OSMesa context on llvmpipe)");
+        one.put(state.counters);
+        all.put(state.counters);
+        state.counters["threads"] = OsMesaReference::OurThreads();
+        state.counters["rounds"] = double(one.ratio.v.size());
         double triangles = 0, kept = 0;
         for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
             const TDFace& f = gTDFace[i];

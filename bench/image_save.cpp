@@ -1,10 +1,12 @@
 // The perspective saved at printer size (2048 x 1536) from the image save
 // dialog: the three-storey house with every face textured, rendered again at
 // that size and written as JPEG, beside Mesa's llvmpipe drawing the same
-// triangles at 2048 x 1536 plus the same JPEG write, in the same run. "ratio"
-// is ours over llvmpipe with one thread, "ratio_allcores" over every core,
-// the medians of rounds that time all of them. "cpu_ratio" is the first in
-// processor time.
+// triangles at 2048 x 1536 into a picture of the same pixel format, written
+// by the same JPEG writer at the same quality as ours is. Each round saves
+// once on each side on one thread on the same core ("ratio_1thread", ours /
+// llvmpipe) and once on as many threads as ours draws on
+// ("ratio_allcores"); the ratios are the medians of the rounds, and
+// "cpu_ratio_1thread" and "cpu_ratio_allcores" the same in processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,10 +75,36 @@ struct Scene {
     }
 };
 
-// Each round draws llvmpipe's picture in a child and then saves ours twice,
-// so both figures of a round come from the same few seconds: on a machine
-// shared with other work the speed drifts between rounds, and the ratio of
-// each round drifts much less. The ratios are the median over the rounds.
+// A save's wall and processor time.
+struct Spent {
+    double ms = -1, cpuMs = -1;
+};
+
+// The rounds of one count of threads: the saves' times beside llvmpipe's,
+// and the ratio of their processor times.
+struct SaveRounds {
+    OsMesaReference::Pairing wall;
+    OsMesaReference::Rounds cpuRatio, writes;
+    explicit SaveRounds(const char* name) : wall(name) {}
+    void add(const Spent& ours, const Spent& mesa, double writeMs)
+    {
+        wall.add(ours.ms, mesa.ms);
+        if (ours.cpuMs > 0 && mesa.cpuMs > 0)
+            cpuRatio.add(ours.cpuMs / mesa.cpuMs);
+        writes.add(writeMs);
+    }
+    template <typename Counters>
+    void put(Counters& c) const
+    {
+        wall.put(c);
+        cpuRatio.put(c, "cpu_ratio_" + wall.name, "");
+        writes.put(c, "llvmpipe_write_" + wall.name);
+    }
+};
+
+// Both saves of a round come from the same few seconds: on a machine shared
+// with other work the speed drifts between rounds, and the ratio of each
+// round drifts much less. The ratios are the median over the rounds.
 void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
 {
     HouseAnchors mesa;   // forked before either side warms up
@@ -84,69 +112,79 @@ void BM_PrinterSizePersAndJpegAgainstLlvmpipe(benchmark::State& state)
     const OsMesaReference::GlView view = HouseView(kOutW, kOutH);
 
     const QString file = scene.dir.filePath(QStringLiteral("pers.jpg"));
-    auto saveOurs = [&](double& ms, double& cpu) {
+    const QString reference = scene.dir.filePath(QStringLiteral("ref.jpg"));
+    int quality = -1;
+    auto saveOurs = [&] {
         PersSaveForm& f = PersSaveForm::instance();
         f.PersMode();
         f.setPic(scene.view);
         f.Option1[1]->setValue(true);
+        quality = platform::JpegQualityFromLeadFactor(f.Slider1->Value() + 2);
+        Spent s;
         const auto t0 = Clock::now();
         const double c0 = OsMesaReference::processCpuMs();
         f.Exec(file);
-        ms = msSince(t0);
-        cpu = OsMesaReference::processCpuMs() - c0;
+        s.ms = msSince(t0);
+        s.cpuMs = OsMesaReference::processCpuMs() - c0;
         PersSaveForm::unload();
         QCoreApplication::processEvents();
+        return s;
     };
-    // The same write of a picture of that size, added to llvmpipe's drawing:
-    // encoded alike and written as ours is (a temporary beside the file,
-    // synced, renamed over it, the folder synced).
-    auto writeReference = [&](double& ms, double& cpu) {
-        const QImage written(file);
+    // llvmpipe's picture, then that picture written as the dialog writes
+    // ours (its resolution set, encoded from its 32-bit rows at the dialog's
+    // quality, a temporary beside the file, renamed over it).
+    double writeMs = -1;
+    auto saveMesa = [&](OsMesaReference::Llvmpipe& side) {
+        const OsMesaReference::Frame f = side.draw(view);
+        Spent s;
+        QImage picture = side.picture();
+        if (f.ms < 0 || picture.isNull())
+            return s;
         const auto t0 = Clock::now();
         const double c0 = OsMesaReference::processCpuMs();
-        platform::SaveImage(written.convertToFormat(QImage::Format_RGB888),
-                            scene.dir.filePath(QStringLiteral("ref.jpg")), platform::ImageFormat::Jpeg,
-                            platform::JpegQualityFromLeadFactor(2));
-        ms = msSince(t0);
-        cpu = OsMesaReference::processCpuMs() - c0;
+        const int dpm = int(std::lround(96 / 0.0254));
+        picture.setDotsPerMeterX(dpm);
+        picture.setDotsPerMeterY(dpm);
+        const bool written =
+            platform::SaveImage(picture, reference, platform::ImageFormat::Jpeg, quality);
+        writeMs = msSince(t0);
+        if (!written)
+            return s;
+        s.ms = f.ms + writeMs;
+        s.cpuMs = f.cpuMs + OsMesaReference::processCpuMs() - c0;
+        return s;
     };
 
+    // Warm-up: each side on each count of threads.
     {
-        double ms, cpu;
-        saveOurs(ms, cpu);   // warm-up, both sides
-        mesa.one.draw(view);
-        mesa.all.draw(view);
+        const OsMesaReference::OurOneThread threads;
+        saveOurs();
+        saveMesa(mesa.one);
     }
-    HouseRounds rounds;
-    OsMesaReference::Rounds writes, cpuRatios;
+    saveOurs();
+    saveMesa(mesa.all);
+    SaveRounds one("1thread"), all("allcores");
+    int round = 0;
     for (auto _ : state) {
-        const OsMesaReference::Frame one = mesa.one.draw(view);
-        double roundMs = 1e30, roundCpu = 1e30;
-        for (int k = 0; k < 2; ++k) {
-            double ms, cpu;
-            saveOurs(ms, cpu);
-            roundMs = std::min(roundMs, ms);
-            roundCpu = std::min(roundCpu, cpu);
+        Spent ours, theirs;
+        {
+            const OsMesaReference::OurOneThread threads;
+            OsMesaReference::InTurn(round, [&] { theirs = saveMesa(mesa.one); }, [&] { ours = saveOurs(); });
+            one.add(ours, theirs, writeMs);
         }
-        double wMs, wCpu;
-        writeReference(wMs, wCpu);
-        state.SetIterationTime(roundMs / 1000);
-        OsMesaReference::Frame oneSaved = one, allSaved = mesa.all.draw(view);
-        if (oneSaved.ms >= 0)
-            oneSaved.ms += wMs;
-        if (allSaved.ms >= 0)
-            allSaved.ms += wMs;
-        rounds.add(roundMs, oneSaved, allSaved);
-        writes.add(wMs);
-        if (one.cpuMs > 0)
-            cpuRatios.add(roundCpu / (one.cpuMs + wCpu));
+        OsMesaReference::InTurn(round++, [&] { theirs = saveMesa(mesa.all); }, [&] { ours = saveOurs(); });
+        all.add(ours, theirs, writeMs);
+        state.SetIterationTime(ours.ms / 1000);
     }
     const QSize saved = QImage(file).size();
     if (saved != QSize(kOutW, kOutH))
         state.SkipWithError("the picture was not saved at printer size");
-    rounds.put(state);
-    writes.put(state.counters, "write");
-    state.counters["cpu_ratio"] = cpuRatios.median();
+    else if (QImage(reference).size() != saved)
+        state.SkipWithError("llvmpipe's picture was not written (no OSMesa context on llvmpipe)");
+    one.put(state.counters);
+    all.put(state.counters);
+    state.counters["threads"] = OsMesaReference::OurThreads();
+    state.counters["rounds"] = double(one.wall.ratio.v.size());
     state.counters["width"] = saved.width();
     state.counters["height"] = saved.height();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Mesa's llvmpipe drawing the same triangles as our renderer through
 // OSMesa, the reference of the renderer's benchmarks: back faces culled and
-// textures filtered as ours are. llvmpipe runs in a child process per
-// setting because it reads LP_NUM_THREADS once.
+// textures filtered as ours are, into a picture of our pictures' pixel
+// format and row order (32 bits B, G, R, X a pixel, the top row first) that
+// this process can read, to write or paint it as ours is. llvmpipe runs in a
+// child process per thread count because it reads LP_NUM_THREADS once.
+// Ours and llvmpipe are only compared on the same threads: one thread each
+// on the same core, or each on as many threads as our renderer draws on.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
@@ -12,9 +16,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <ctime>
 #include <cstring>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +29,7 @@
 #include <QString>
 
 #include "house_model.h"
+#include "model3d/render/render_state.h"
 
 namespace OsMesaReference {
 
@@ -79,6 +86,27 @@ private:
     bool pinned_ = false;
 };
 
+// Our renderer on one thread on SharedCore(), where llvmpipe's one-thread
+// child draws, while this lives; then on its default threads again.
+class OurOneThread {
+public:
+    OurOneThread() { TDModule::SetRenderThreads(1); }
+    ~OurOneThread() { TDModule::SetRenderThreads(0); }
+    OurOneThread(const OurOneThread&) = delete;
+    OurOneThread& operator=(const OurOneThread&) = delete;
+
+private:
+    OnCore pin_{SharedCore()};
+};
+
+// The threads our renderer draws on by default (every core unless
+// VOZUR_RENDER_THREADS says otherwise): llvmpipe's many-thread child gets
+// as many.
+inline int OurThreads()
+{
+    return TDModule::RenderThreads();
+}
+
 struct GlScene {
     std::vector<float> xyz, uv, normal;   // per texture: consecutive triangles
     std::vector<int> first, count;
@@ -111,15 +139,17 @@ inline GlScene glScene(const std::vector<HouseQuad>& quads, int textures)
     return s;
 }
 
-// How llvmpipe draws: a perspective with mip-mapped textures, light and fog
-// (pictures given), or, with `ortho`, a parallel view of halfWidth x
-// halfHeight mm about the target in one flat colour with a depth test.
+// How llvmpipe draws: a perspective with mip-mapped textures (pictures
+// given), light and fog where ours has them on, or, with `ortho`, a
+// parallel view of halfWidth x halfHeight mm about the target in one flat
+// colour with a depth test.
 struct GlView {
     int width = 800, height = 600;
-    std::vector<QImage> pictures;
     int eye[3] = {0, 0, 0}, target[3] = {0, 0, 0};
     bool ortho = false;
     double halfWidth = 0, halfHeight = 0;
+    bool lit = true, fog = true;
+    int fogStart = 20000, fogEnd = 80000;
 };
 
 // Processor time of this process in milliseconds (every thread).
@@ -144,6 +174,8 @@ struct ViewCommand {
     int width, height, eye[3], target[3];
     bool ortho;
     double halfWidth, halfHeight;
+    bool lit, fog;
+    int fogStart, fogEnd;
 };
 
 using GenQueries = void (*)(GLsizei, GLuint*);
@@ -156,7 +188,11 @@ constexpr GLenum kPrimitivesGenerated = 0x8C87, kSamplesPassed = 0x8914, kQueryR
 // textures go up once, before the first picture.
 class Drawer {
 public:
-    Drawer(const GlScene& s, const std::vector<QImage>& pictures) : s_(s), pictures_(pictures) {}
+    // picture: where the pixels go, room for `capacity` of them.
+    Drawer(const GlScene& s, const std::vector<QImage>& pictures, unsigned char* picture, std::size_t capacity)
+        : s_(s), pictures_(pictures), picture_(picture), capacity_(capacity)
+    {
+    }
     ~Drawer()
     {
         if (ctx_)
@@ -196,7 +232,7 @@ public:
             f.samples = n;
         }
         if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
-            QImage(buffer_.data(), v.width, v.height, QImage::Format_RGBA8888).mirrored().save(out + QStringLiteral(".llvmpipe.png"));
+            QImage(picture_, v.width, v.height, QImage::Format_RGB32).save(out + QStringLiteral(".llvmpipe.png"));
         return f;
     }
 
@@ -204,17 +240,25 @@ private:
     bool ready(const ViewCommand& v)
     {
         if (!ctx_) {
-            ctx_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+            // B, G, R, A bytes: our pictures' 32-bit pixels.
+            ctx_ = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
             if (!ctx_)
                 return false;
         }
         if (v.width != width_ || v.height != height_) {
-            buffer_.assign(std::size_t(v.width) * v.height * 4, 0);
-            if (!OSMesaMakeCurrent(ctx_, buffer_.data(), GL_UNSIGNED_BYTE, v.width, v.height))
+            if (v.width <= 0 || v.height <= 0 || std::size_t(v.width) * std::size_t(v.height) > capacity_)
                 return false;
+            if (!OSMesaMakeCurrent(ctx_, picture_, GL_UNSIGNED_BYTE, v.width, v.height))
+                return false;
+            // The top row first, as ours.
+            OSMesaPixelStore(OSMESA_Y_UP, 0);
             width_ = v.width, height_ = v.height;
         }
         if (!set_) {
+            // Another driver (GALLIUM_DRIVER=softpipe) is no reference.
+            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            if (!renderer || !std::strstr(renderer, "llvmpipe"))
+                return false;
             set_ = true;
             setState();
         }
@@ -248,12 +292,8 @@ private:
         glFrontFace(GL_CCW);
         if (textured) {
             glEnable(GL_TEXTURE_2D);
-            glEnable(GL_LIGHTING);
             glEnable(GL_LIGHT0);
-            glEnable(GL_FOG);
             glFogi(GL_FOG_MODE, GL_LINEAR);
-            glFogf(GL_FOG_START, 20000);
-            glFogf(GL_FOG_END, 80000);
         } else {
             glColor3f(1, 1, 1);
         }
@@ -306,13 +346,18 @@ private:
             // The light stays put in the world, as ours does.
             const GLfloat light[4] = {-2, 3, 3, 0};
             glLightfv(GL_LIGHT0, GL_POSITION, light);
+            v.lit ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+            v.fog ? glEnable(GL_FOG) : glDisable(GL_FOG);
+            glFogf(GL_FOG_START, float(v.fogStart));
+            glFogf(GL_FOG_END, float(v.fogEnd));
         }
     }
 
     const GlScene& s_;
     const std::vector<QImage>& pictures_;
+    unsigned char* picture_;
+    std::size_t capacity_;
     OSMesaContext ctx_ = nullptr;
-    std::vector<unsigned char> buffer_;
     int width_ = 0, height_ = 0;
     bool set_ = false;
     std::vector<GLuint> tex_;
@@ -324,14 +369,23 @@ private:
 
 } // namespace detail
 
-// llvmpipe in a child process with LP_NUM_THREADS set (null: Mesa's
-// default, every core; "1": on SharedCore()), forked when made: before
-// either side warms up, so no figure counts the fork. Each draw() times one
-// picture in the child; the first one warms it up.
+// llvmpipe in a child process drawing on `threads` threads, forked when
+// made: before either side warms up, so no figure counts the fork. One
+// thread is Mesa's own one-thread mode (LP_NUM_THREADS=0: the calling thread
+// rasterises, no thread beside it) on SharedCore(); n threads are n
+// rasterising threads (LP_NUM_THREADS=n) on any core. Each draw() times one
+// picture in the child (the first one warms it up); picture() is that
+// picture, drawn into memory this process shares, at most maxPixels.
 class Llvmpipe {
 public:
-    Llvmpipe(const char* threads, const GlScene& scene, const std::vector<QImage>& pictures)
+    Llvmpipe(int threads, const GlScene& scene, const std::vector<QImage>& pictures,
+             std::size_t maxPixels = std::size_t(2048) * 2048)
     {
+        void* shared = mmap(nullptr, maxPixels * 4, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            return;
+        picture_ = static_cast<unsigned char*>(shared);
+        bytes_ = maxPixels * 4;
         int down[2], up[2];
         if (pipe(down) != 0)
             return;
@@ -342,14 +396,10 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(down[1]), close(up[0]);
-            if (threads)
-                setenv("LP_NUM_THREADS", threads, 1);
-            else
-                unsetenv("LP_NUM_THREADS");
-            // One thread draws on the core our one-thread side uses; the
-            // threads Mesa starts later keep the mask.
-            const OnCore pin(threads && std::strcmp(threads, "1") == 0 ? SharedCore() : -1);
-            detail::Drawer drawer(scene, pictures);
+            setenv("LP_NUM_THREADS", std::to_string(threads > 1 ? threads : 0).c_str(), 1);
+            // One thread draws on the core our one-thread side uses.
+            const OnCore pin(threads > 1 ? -1 : SharedCore());
+            detail::Drawer drawer(scene, pictures, picture_, maxPixels);
             detail::ViewCommand v{};
             while (read(down[0], &v, sizeof v) == sizeof v) {
                 const Frame f = drawer.draw(v);
@@ -373,6 +423,8 @@ public:
             close(from_);
         if (pid_ > 0)
             waitpid(pid_, nullptr, 0);
+        if (picture_)
+            munmap(picture_, bytes_);
     }
     Llvmpipe(const Llvmpipe&) = delete;
     Llvmpipe& operator=(const Llvmpipe&) = delete;
@@ -383,15 +435,29 @@ public:
         if (to_ < 0)
             return f;
         detail::ViewCommand c{v.width, v.height, {v.eye[0], v.eye[1], v.eye[2]}, {v.target[0], v.target[1], v.target[2]},
-                              v.ortho, v.halfWidth, v.halfHeight};
+                              v.ortho, v.halfWidth, v.halfHeight, v.lit, v.fog, v.fogStart, v.fogEnd};
         if (write(to_, &c, sizeof c) != sizeof c || read(from_, &f, sizeof f) != sizeof f)
             return Frame{};
+        width_ = f.ms >= 0 ? v.width : 0;
+        height_ = f.ms >= 0 ? v.height : 0;
         return f;
+    }
+
+    // The last picture drawn, as a picture of our format over the shared
+    // memory (no copy; good until the next draw), null after a failed one.
+    QImage picture() const
+    {
+        if (width_ <= 0 || height_ <= 0)
+            return {};
+        return QImage(picture_, width_, height_, width_ * 4, QImage::Format_RGB32);
     }
 
 private:
     pid_t pid_ = -1;
     int to_ = -1, from_ = -1;
+    unsigned char* picture_ = nullptr;
+    std::size_t bytes_ = 0;
+    int width_ = 0, height_ = 0;
 };
 
 // Per-round figures of one side: the median with the fastest and slowest
@@ -414,5 +480,47 @@ struct Rounds {
         c[name + "_max" + unit] = max();
     }
 };
+
+// Ours beside an anchor (llvmpipe unless named) on the same threads, one
+// picture of each a round: the counters ours_<name>_ms and
+// <anchor>_<name>_ms (medians of the rounds with their range) and
+// ratio_<name>, the median with the range of the rounds' ours / anchor.
+// `name` says the threads: "1thread" or "allcores".
+struct Pairing {
+    std::string name, anchor;
+    Rounds ours, mesa, ratio;
+
+    explicit Pairing(std::string n, std::string a = "llvmpipe") : name(std::move(n)), anchor(std::move(a)) {}
+    void add(double oursMs, double mesaMs)
+    {
+        if (oursMs < 0 || mesaMs <= 0)
+            return;
+        ours.add(oursMs);
+        mesa.add(mesaMs);
+        ratio.add(oursMs / mesaMs);
+    }
+    template <typename Counters>
+    void put(Counters& c) const
+    {
+        ours.put(c, "ours_" + name);
+        mesa.put(c, anchor + "_" + name);
+        ratio.put(c, "ratio_" + name, "");
+    }
+};
+
+// Runs a and b, which of them first changing from round to round: on a
+// shared machine what runs second in a round sees other caches and other
+// neighbours than what runs first.
+template <typename A, typename B>
+void InTurn(int round, A&& a, B&& b)
+{
+    if (round % 2) {
+        b();
+        a();
+    } else {
+        a();
+        b();
+    }
+}
 
 } // namespace OsMesaReference

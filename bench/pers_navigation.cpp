@@ -1,9 +1,11 @@
 // Walking through the three-storey house in the perspective window (30,000
 // textured quads, 800 x 600): one walk step drawn as the line view (goal:
-// under 16 ms), and the shaded frame on release through PersForm::Draw3D
-// beside Mesa's llvmpipe drawing the same triangles from the same camera
-// (osmesa_reference.h). "ratio" is the median of ours over llvmpipe with one
-// thread, "ratio_allcores" over llvmpipe on every core.
+// under 16 ms), and the shaded frame the window draws into its view picture
+// when the arrow key is let go, beside Mesa's llvmpipe drawing the same
+// triangles from the same camera into a picture of the same size and pixel
+// format (osmesa_reference.h). Each round times both on one thread on the
+// same core ("ratio_1thread", ours / llvmpipe) and on as many threads as
+// ours draws on ("ratio_allcores"); the ratios are the medians of the rounds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -100,29 +102,49 @@ void BM_WalkStepLineView(benchmark::State& state)
 }
 BENCHMARK(BM_WalkStepLineView)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// The window with its line preview on (as it opens): the walk steps draw
+// lines, and letting the key go draws the shaded frame band by band into the
+// view picture.
 void BM_ReleaseFrameAgainstLlvmpipe(benchmark::State& state)
 {
     HouseAnchors mesa;   // forked before either side warms up
     Walk& w = walk();
-    gTDDibMode = -1;
-    TDModule::SetViewAngle(w.form->mYaw);
-    const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
-    w.form->Draw3D(-1);
-    mesa.one.draw(view);
-    mesa.all.draw(view);
-    HouseRounds rounds;
-    for (auto _ : state) {
-        const OsMesaReference::Frame one = mesa.one.draw(view);
-        const auto t0 = Clock::now();
-        w.form->Draw3D(-1);
-        const double ms = msSince(t0);
-        state.SetIterationTime(ms / 1000);
-        rounds.add(ms, one, mesa.all.draw(view));
-    }
     gTDDibMode = 0;
+    // Each release a key event of its own time: the window takes an event
+    // it has seen (same address, key and time) as one it already handled.
+    unsigned long stamp = 0;
+    int missed = 0;
+    auto release = [&] {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+        up.setTimestamp(++stamp);
+        w.form->mLineDrawn = -1;
+        const auto t0 = Clock::now();
+        QApplication::sendEvent(w.form, &up);
+        const double ms = msSince(t0);
+        if (w.form->mLineDrawn != 0)
+            ++missed;
+        return ms;
+    };
+    w.form->Picture2->Image().fill(Qt::white);
+    release();   // the camera of the walk, which llvmpipe takes
+    const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
+    HouseRounds::warmUp(mesa, view, release);
+    HouseRounds rounds;
+    for (auto _ : state)
+        state.SetIterationTime(rounds.round(mesa, view, release) / 1000);
     rounds.put(state);
-    if (*FirstMessageBox())
+    // The shaded house must be in the view picture: many colours, where the
+    // line view has two.
+    const QImage& picture = w.form->Picture2->Image();
+    const int colours = SampledColours(picture);
+    state.counters["picture_colours"] = colours;
+    state.counters["releases_not_drawn"] = missed;
+    if (missed || colours < 64)
+        state.SkipWithError("a release drew no shaded picture into the view");
+    else if (*FirstMessageBox())
         state.SkipWithError(FirstMessageBox());
+    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+        picture.save(out);
 }
 BENCHMARK(BM_ReleaseFrameAgainstLlvmpipe)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 

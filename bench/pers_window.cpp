@@ -1,10 +1,12 @@
 // Switching the perspective window's view mode on the three-storey house
 // (30,000 textured quads, 800 x 600): bird's-eye to exterior hides the
 // interior marks and renders again; the goal is within 1.1 x the bare
-// render of the same view, which itself stays below Mesa's llvmpipe with one
-// thread drawing the same triangles (osmesa_reference.h; all cores printed).
-// Both ratios are medians over rounds that time everything side by side;
-// "ours" is the bare render, "ratio" it over llvmpipe with one thread.
+// render of the same view on the same threads ("switch_over_bare"). The
+// bare render is timed beside Mesa's llvmpipe drawing the same triangles
+// into a picture of the same size and pixel format (osmesa_reference.h),
+// both on one thread on the same core ("ratio_1thread", ours / llvmpipe)
+// and on as many threads as ours draws on ("ratio_allcores"). The ratios
+// are medians over rounds that time everything side by side.
 // The VRML export's figures are in vrml_export.cpp.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
+#include <QString>
 #include <QTemporaryDir>
 
 #include "house_model.h"
@@ -48,43 +52,50 @@ struct Window : OpenPersWindow {
     }
 };
 
-// Each round times llvmpipe (in a child), then twice a switch and a bare
-// render of the same view one after the other: on a machine shared with other work the
-// speed drifts between rounds, the ratios within a round much less. The
-// ratios are the median over the rounds.
+// Each round times twice a switch and a bare render of the same view one
+// after the other (the best of each: a single switch against the best of
+// two renders would count the drift against the switch), then the bare
+// render beside llvmpipe on each count of threads: on a machine shared with
+// other work the speed drifts between rounds, the ratios within a round
+// much less. The ratios are the median over the rounds.
 void BM_ModeSwitchAgainstBareRender(benchmark::State& state)
 {
     HouseAnchors mesa;   // forked before either side warms up
     static Window w;
     const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
-    w.form->Draw3D(-1);
-    mesa.one.draw(view);
-    mesa.all.draw(view);
+    auto bare = [&] {
+        const auto t0 = Clock::now();
+        w.form->Draw3D(-1);
+        return msSince(t0);
+    };
+    HouseRounds::warmUp(mesa, view, bare);
     HouseRounds rounds;
     OsMesaReference::Rounds switches, overBare;
     for (auto _ : state) {
-        const OsMesaReference::Frame one = mesa.one.draw(view);
-        // Two of each, the best of each: a single switch against the best
-        // of two renders would count the drift against the switch.
         double ms = 1e30, roundBare = 1e30;
         for (int k = 0; k < 2; ++k) {
             w.form->ChoukanMode();
-            auto t0 = Clock::now();
+            const auto t0 = Clock::now();
             w.form->GaikanMode();
             ms = std::min(ms, msSince(t0));
-            t0 = Clock::now();
-            w.form->Draw3D(-1);
-            roundBare = std::min(roundBare, msSince(t0));
+            roundBare = std::min(roundBare, bare());
         }
         state.SetIterationTime(ms / 1000);
         switches.add(ms);
         overBare.add(ms / roundBare);
-        rounds.add(roundBare, one, mesa.all.draw(view));
+        rounds.round(mesa, view, bare);
     }
     // The bare render is "ours" beside llvmpipe.
     rounds.put(state);
-    if (*FirstMessageBox())
+    const int colours = SampledColours(w.form->Picture2->Image());
+    state.counters["picture_colours"] = colours;
+    if (colours < 64)
+        state.SkipWithError("the render drew no shaded picture into the view");
+    else if (*FirstMessageBox())
         state.SkipWithError(FirstMessageBox());
+    // VOZUR_BENCH_PICTURE=file.png keeps our picture for a look.
+    if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
+        w.form->Picture2->Image().save(out);
     switches.put(state.counters, "switch");
     state.counters["switch_over_bare"] = overBare.median();
 }

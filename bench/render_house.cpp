@@ -1,10 +1,11 @@
 // A picture of the three-storey house (30,000 textured, mip-mapped quads,
 // shading and depth cue on, 800 x 600) by our renderer, beside Mesa's
 // llvmpipe drawing the same 60,000 triangles through OSMesa with back faces
-// culled, the same texture filter, a depth test and fog (osmesa_reference.h):
-// one thread and all cores, each round timing all three. "ratio" is the
-// median of ours over llvmpipe with one thread, "ratio_allcores" over all.
-// With VOZUR_RENDER_THREADS=1 both one-thread sides draw on the same core.
+// culled, the same texture filter, a depth test and fog into a picture of
+// the same size and pixel format (osmesa_reference.h). Each round times a
+// picture of each side on one thread, both on the same core
+// ("ratio_1thread", ours / llvmpipe), and on as many threads as ours draws
+// on ("ratio_allcores"); the ratios are the medians of the rounds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,6 +42,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 800, kHeight = 600;
 
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // ---- ours ---------------------------------------------------------------------
 struct Scene {
@@ -73,20 +75,15 @@ void BM_RenderHouseAgainstLlvmpipe(benchmark::State& state)
     HouseAnchors mesa;   // forked before either side warms up
     static Scene scene;
     const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
-    TDModule::RenderView(30, -1);
-    mesa.one.draw(view);
-    mesa.all.draw(view);
-    HouseRounds rounds;
-    // Drawing on one thread, ours shares llvmpipe's one core.
-    const OsMesaReference::OnCore pin(TDModule::RenderThreads() == 1 ? OsMesaReference::SharedCore() : -1);
-    for (auto _ : state) {
-        const OsMesaReference::Frame one = mesa.one.draw(view);
+    auto frame = [] {
         const auto t0 = Clock::now();
         TDModule::RenderView(30, -1);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        state.SetIterationTime(ms / 1000);
-        rounds.add(ms, one, mesa.all.draw(view));
-    }
+        return msSince(t0);
+    };
+    HouseRounds::warmUp(mesa, view, frame);
+    HouseRounds rounds;
+    for (auto _ : state)
+        state.SetIterationTime(rounds.round(mesa, view, frame) / 1000);
     // VOZUR_BENCH_PICTURE=file.png keeps our picture for a look.
     if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
         scene.box->Image().save(out);
@@ -115,53 +112,68 @@ void BM_RenderHouseOurs(benchmark::State& state)
 }
 BENCHMARK(BM_RenderHouseOurs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-// One line view per mouse move (goal: under 16 ms), beside QPainter drawing
-// the same polylines into the same picture ("ratio" = ours / QPainter, goal 2).
+// One line view per mouse move on the default threads (ours_ms, goal: under
+// 16 ms), and on one thread beside QPainter drawing the outlines of the same
+// faces into the same picture on the same core, from the same transform of
+// the model (QPainter has no more threads to pair with): "ratio_1thread" =
+// ours / QPainter, the median of the rounds (goal 2).
 void BM_LineViewPerMove(benchmark::State& state)
 {
     static Scene scene;
     const int16_t dib = gTDDibMode;
     gTDDibMode = 0;
-    TDModule::TransformVertices(32767);
-    std::vector<QPolygon> outlines;
-    for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
-        const TDFace& f = gTDFace[i];
-        if (f.ClipCount <= 0)
-            continue;
-        QPolygon p;
-        for (int32_t k = 0; k < f.ClipCount; ++k) {
-            const TDViewVertexRec& v = gTDViewVertex[std::size_t(f.ClipVertex[k])];
-            p << QPoint(int(std::nearbyint(v.X)), int(std::nearbyint(v.Y)));
-        }
-        outlines.push_back(p);
-    }
-    double qt = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    auto ours = [] {
+        const auto t0 = Clock::now();
+        TDModule::RedrawLineView(0);
+        return msSince(t0);
+    };
+    int64_t outlines = 0;
+    QPolygon outline;
+    auto qpainter = [&] {
         QImage& img = scene.box->Image();
         const auto t0 = Clock::now();
         img.fill(Qt::white);
+        TDModule::TransformVertices(32767);
+        outlines = 0;
         {
             QPainter painter(&img);
             painter.setPen(QPen(Qt::black, 0));
-            for (const QPolygon& p : outlines)
-                painter.drawPolygon(p);
+            for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i) {
+                const TDFace& f = gTDFace[i];
+                if (f.ClipCount <= 0)
+                    continue;
+                outline.resize(f.ClipCount);
+                for (int32_t k = 0; k < f.ClipCount; ++k) {
+                    const TDViewVertexRec& v = gTDViewVertex[std::size_t(f.ClipVertex[k])];
+                    outline[k] = QPoint(int(std::nearbyint(v.X)), int(std::nearbyint(v.Y)));
+                }
+                painter.drawPolygon(outline);
+                ++outlines;
+            }
         }
-        qt = std::min(qt, msSince(t0));
+        return msSince(t0);
+    };
+    ours();
+    {
+        const OsMesaReference::OurOneThread threads;
+        ours();
+        qpainter();
     }
-    double ours = 1e30;
+    OsMesaReference::Rounds many;
+    OsMesaReference::Pairing one{"1thread", "qpainter"};
+    int round = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        TDModule::RedrawLineView(0);
-        const double ms = msSince(t0);
-        ours = std::min(ours, ms);
+        const double ms = ours();
         state.SetIterationTime(ms / 1000);
+        many.add(ms);
+        const OsMesaReference::OurOneThread threads;
+        double a = -1, b = -1;
+        OsMesaReference::InTurn(round++, [&] { a = ours(); }, [&] { b = qpainter(); });
+        one.add(a, b);
     }
-    state.counters["ours_ms"] = ours;
-    state.counters["qpainter_ms"] = qt;
-    state.counters["ratio"] = qt > 0 ? ours / qt : -1;
-    state.counters["outlines"] = double(outlines.size());
+    many.put(state.counters, "ours");
+    one.put(state.counters);
+    state.counters["outlines"] = double(outlines);
     gTDDibMode = dib;
 }
 BENCHMARK(BM_LineViewPerMove)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -259,12 +271,12 @@ void BM_DropShadowsRatio(benchmark::State& state)
 }
 BENCHMARK(BM_DropShadowsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
-// Outlines, point lights and reflections on, against llvmpipe ("ratio" =
-// ours over llvmpipe with one thread; goal below 1) and against our plain
-// frame without them, timed in the same rounds ("ratio_to_plain", goal 3).
+// Outlines, point lights and reflections on, against our plain frame
+// without them on the same threads, timed in the same rounds
+// ("ratio_to_plain", goal 3). llvmpipe's fixed pipeline has none of the
+// three: its plain frame is BM_RenderHouseAgainstLlvmpipe's.
 void BM_RenderHouseWithEffects(benchmark::State& state)
 {
-    HouseAnchors mesa;
     static Scene scene;
     static bool ready = false;
     if (!ready) {
@@ -293,7 +305,6 @@ void BM_RenderHouseWithEffects(benchmark::State& state)
         TDModule::AddQuadFace(c, 0, 1, 2, 3, lamp, 0);
         TDX5Module::MakeLightList();
     }
-    const OsMesaReference::GlView view = HouseView(kWidth, kHeight);
     const int16_t dib = gTDDibMode;
     // The plain frame of BM_RenderHouseAgainstLlvmpipe, and the frame with
     // every effect on, as the perspective window switches them.
@@ -309,17 +320,13 @@ void BM_RenderHouseWithEffects(benchmark::State& state)
     const QImage plainPicture = scene.box->Image().copy();
     effects(true);
     TDModule::RenderView(30, -1);
-    mesa.one.draw(view);
-    mesa.all.draw(view);
-    HouseRounds rounds;
-    OsMesaReference::Rounds plain, overPlain;
+    OsMesaReference::Rounds with, plain, overPlain;
     for (auto _ : state) {
-        const OsMesaReference::Frame one = mesa.one.draw(view);
         const auto t0 = Clock::now();
         TDModule::RenderView(30, -1);
         const double ms = msSince(t0);
         state.SetIterationTime(ms / 1000);
-        rounds.add(ms, one, mesa.all.draw(view));
+        with.add(ms);
         effects(false);
         const auto t1 = Clock::now();
         TDModule::RenderView(30, -1);
@@ -344,9 +351,9 @@ void BM_RenderHouseWithEffects(benchmark::State& state)
     effects(false);
     gTDDibMode = dib;
     TDModule::ResizeViewTarget(scene.box.get());
-    rounds.put(state);
+    with.put(state.counters, "ours");
     plain.put(state.counters, "plain");
-    state.counters["ratio_to_plain"] = overPlain.median();
+    overPlain.put(state.counters, "ratio_to_plain", "");
     state.counters["lights"] = gLightCount;
 }
 BENCHMARK(BM_RenderHouseWithEffects)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -3,9 +3,13 @@
 //   - AllDraw of an A3 page with four plan views, four cached elevations and
 //     200 elements, the second and later draws: under 50 ms;
 //   - one elevation of the bench house (30,000 quads) rendered 600 pixels
-//     wide, against Mesa's llvmpipe drawing the same triangles in a
-//     parallel view with one thread: "ratio" (ours / llvmpipe, the median
-//     of rounds) below 1.0;
+//     wide and painted into the sheet, against Mesa's llvmpipe drawing the
+//     same triangles in a parallel view into a picture of the same size and
+//     pixel format, painted into a sheet alike: "ratio_1thread" (ours /
+//     llvmpipe, both on one thread on the same core, the median of rounds)
+//     below 1.0, and "ratio_allcores" (each on as many threads as ours
+//     draws on). Ours also finds and draws the elevation's outlines, which
+//     llvmpipe's one flat colour has not;
 //   - an A3 sheet with three plans and four elevations printed to a PDF
 //     (PrintOut, one page): under 1 s (print_ms, the median of rounds).
 #include <benchmark/benchmark.h>
@@ -174,7 +178,8 @@ void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
     // culled; forked before either side warms up.
     const OsMesaReference::GlScene gl = OsMesaReference::glScene(MakeHouseQuads(), 4);
     const std::vector<QImage> untextured;
-    OsMesaReference::Llvmpipe mesa("1", gl, untextured);
+    OsMesaReference::Llvmpipe mesaOne(1, gl, untextured);
+    OsMesaReference::Llvmpipe mesaAll(OsMesaReference::OurThreads(), gl, untextured);
     house();
     int32_t minX, minH, minY, maxX, maxH, maxY;
     TDModule::GetModelBounds(minX, minH, minY, maxX, maxH, maxY);
@@ -205,19 +210,42 @@ void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
     view.halfHeight = widthMm / 2 * height / std::max(width, 1);
     view.target[0] = (minX + maxX) / 2, view.target[1] = maxH / 2, view.target[2] = (minY + maxY) / 2;
     view.eye[0] = view.target[0], view.eye[1] = view.target[1], view.eye[2] = maxY + 30000;
-    mesa.draw(view);
-    OsMesaReference::Rounds ours, one, ratio;
+    // llvmpipe's picture painted into a sheet of its own as ours is: into
+    // the view's frame, ANDed.
+    QImage mesaSheet(sheet.size(), sheet.format());
+    platform::ImageCanvas mesaCanvas(&mesaSheet);
+    mesaCanvas.setScaleMode(platform::vbTwips);
+    const PrinterModule::ViewFrame f = PrinterModule::gViewFrames[0];
     OsMesaReference::Frame last;
-    // Drawing on one thread, ours shares llvmpipe's one core.
-    const OsMesaReference::OnCore pin(TDModule::RenderThreads() == 1 ? OsMesaReference::SharedCore() : -1);
+    auto drawMesa = [&](OsMesaReference::Llvmpipe& side) {
+        mesaSheet.fill(Qt::white);
+        last = side.draw(view);
+        const QImage picture = side.picture();
+        if (last.ms < 0 || picture.isNull())
+            return -1.0;
+        const auto t0 = Clock::now();
+        mesaCanvas.PaintPicture(picture, f.X1, f.Y1, mag + f.X2 - f.X1, mag + f.Y2 - f.Y1, {}, {}, {}, {},
+                                platform::SRCAND);
+        return last.ms + std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    {
+        const OsMesaReference::OurOneThread threads;
+        draw();
+        drawMesa(mesaOne);
+    }
+    drawMesa(mesaAll);
+    OsMesaReference::Pairing one("1thread"), all("allcores");
+    int round = 0;
     for (auto _ : state) {
-        last = mesa.draw(view);
-        const double ms = draw();
-        state.SetIterationTime(ms / 1000);
-        ours.add(ms);
-        one.add(last.ms);
-        if (last.ms > 0)
-            ratio.add(ms / last.ms);
+        double ours = -1, theirs = -1;
+        {
+            const OsMesaReference::OurOneThread threads;
+            OsMesaReference::InTurn(round, [&] { theirs = drawMesa(mesaOne); }, [&] { ours = draw(); });
+            one.add(ours, theirs);
+        }
+        OsMesaReference::InTurn(round++, [&] { theirs = drawMesa(mesaAll); }, [&] { ours = draw(); });
+        all.add(ours, theirs);
+        state.SetIterationTime(ours / 1000);
     }
     const QImage picture = PrinterModule::ViewPicture(0).Image().convertToFormat(QImage::Format_RGB32);
     bool drawn = false;
@@ -227,13 +255,14 @@ void BM_ElevationAgainstLlvmpipe(benchmark::State& state)
     if (!drawn)
         state.SkipWithError("nothing was rendered (is libRastel.so beside the program?)");
     else if (last.ms < 0)
-        state.SkipWithError("llvmpipe drew nothing (OSMesa context failed)");
+        state.SkipWithError("llvmpipe drew nothing (no OSMesa context on llvmpipe)");
     if (const QString out = qEnvironmentVariable("VOZUR_BENCH_PICTURE"); !out.isEmpty())
-        picture.save(out);
-    ours.put(state.counters, "ours");
-    one.put(state.counters, "llvmpipe_1thread");
-    state.counters["ratio"] = ratio.median();
-    state.counters["rounds"] = double(ours.v.size());
+        picture.save(out), sheet.save(out + QStringLiteral(".sheet.png")),
+            mesaSheet.save(out + QStringLiteral(".llvmpipe.sheet.png"));
+    one.put(state.counters);
+    all.put(state.counters);
+    state.counters["threads"] = OsMesaReference::OurThreads();
+    state.counters["rounds"] = double(one.ratio.v.size());
     double triangles = 0;
     for (int32_t i = gTDRenderFirst; i < gTDFaceCount; ++i)
         if (gTDFace[i].VertexMax >= 3)
