@@ -340,7 +340,9 @@ TEST_F(AutoRoofTest, ACourtyardHouseIsRoofedRoundItsCourtyardAndStaysOpenToTheSk
 {
     drawRooms(kRing);
     ASSERT_EQ(nodesOf(1, ObjKind::Room).size(), 4u);
-    YaneSelectForm& p = openRoofs();
+    YaneSelectForm* roofs = openRoofs();
+    ASSERT_NE(roofs, nullptr);
+    YaneSelectForm& p = *roofs;
     clickTool(*p.Toolbar1, QStringLiteral("yosemune"));
 
     const PlanPoint centre{4550, 3640};
