@@ -15,6 +15,7 @@
 #include "model3d/store/face_building.h"
 #include "model3d/store/face_mark_apply.h"
 #include "model3d/store/face_marks.h"
+#include "model3d/store/fitting_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
 #include "plan/geometry/frames.h"
@@ -34,7 +35,6 @@ namespace {
 using Make3DModule::gTateguPartsBuilt;
 
 constexpr int16_t kBay = 2, kCornerBay = 3, kSlidingDoor = 8, kOpening = 11, kFixWindow = 12;
-constexpr int16_t kOpeningMark = 20, kLeafMark = 42;
 constexpr int16_t kFlagOpening = 0x10;
 constexpr uint32_t kGreen = 65280;
 

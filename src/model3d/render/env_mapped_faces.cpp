@@ -2,13 +2,18 @@
 // environment picture reflected on specular faces, blended over the row.
 #include <cmath>
 
+#include "elements/fittings/tategu_module.h"
 #include "model3d/render/point_lights.h"
 #include "model3d/render/render_math.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/env_map.h"
+#include "model3d/store/face_marks.h"
+#include "model3d/store/fitting_marks.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/texture_maps.h"
 #include "plan/geometry/view_mapping.h"
+#include "plan/model/kind_records.h"
+#include "plan/model/object_store.h"
 #include "platform/sys/rastel_loader.h"
 
 namespace TDX3Module {
@@ -69,6 +74,56 @@ namespace {
 bool envPictureOn() { return gEnvMapOff == 0 && gEnvWidth != 0 && gEnvHeight != 0 && !gEnvPixels.empty(); }
 bool pointLightsOn() { return gPointLightsOn != 0 && gLightCount > 0; }
 
+// A face showing a fitting with glass or paper in it (the windows, the
+// glazed sliding and entrance doors), through which lamps inside are seen.
+bool glazedFace(const TDFace& F)
+{
+    const FaceMarkRec* m = gFaceMarks.find(F.Mark);
+    if (!m || m->inUse == 0 || (m->markType != kOpeningMark && m->markType != kLeafMark))
+        return false;
+    const DrawNode* d = gDrawNode.find(m->owner);
+    if (!d || !IsKindOf(*d, ObjKind::Tategu))
+        return false;
+    const TateguRec* r = gTateguRec.find(d->RecIndex);
+    if (!r)
+        return false;
+    using namespace TateguModule;
+    switch (r->TypeCode) {
+    case Hikichigai:
+    case HikichigaiSyouji:
+    case Demado:
+    case CornerDemado:
+    case GenkanHikido:
+    case HikichigaiDo:
+    case FixMado:
+    case HirakiMado:
+    case AgesageMado:
+    case JalousieMado:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lamp light seen through a pane, warm against the night.
+constexpr double kGlowColour[3] = {1.15, 0.9, 0.55};   // red, green, blue
+
+// Tints the pane's texel by the share t of lamp light through it and adds
+// that light to its shade; the night's factor does not dim it.
+void glowPane(uint32_t& texel, int16_t& shade, double t)
+{
+    // The pane's picture keeps its light and dark, in the lamp's colour.
+    const double grey = (double((texel >> 16) & 0xFF) + double((texel >> 8) & 0xFF) + double(texel & 0xFF)) / 3;
+    uint32_t out = texel & 0xFF000000u;
+    for (int k = 0; k < 3; ++k) {
+        const int s = 16 - 8 * k;
+        const double v = double((texel >> s) & 0xFF) * (1 - t) + grey * kGlowColour[k] * t;
+        out |= uint32_t(std::clamp(std::nearbyint(v), 0.0, 255.0)) << s;
+    }
+    texel = out;
+    shade = int16_t(std::clamp(std::nearbyint(double(shade) + t * 1024), double(INT16_MIN), double(INT16_MAX)));
+}
+
 } // namespace
 
 bool EnvOrLightsOn() { return envPictureOn() || pointLightsOn(); }
@@ -86,6 +141,10 @@ void DrawEnvMappedFace(TDModule::BandRows& R, int32_t face, int16_t row, int32_t
         return;
     const bool smooth = F.NormalFlag != 0;
     const TDRenderViewRec& rv = gTDRenderView;
+    // Night takes the daylight away, so lit panes stand out by as much.
+    const double dark = 1 - std::clamp(double(gAmbientFactor), 0.0, 1.0);
+    int32_t paneCells = 0;
+    uint32_t* panes = lights && dark > 0 && glazedFace(F) ? destinationRow(R, paneCells) : nullptr;
 
     vb::Array<int32_t>& faceRow = *R.faceRow;
     vb::Array<int16_t>& shadeRow = *R.shadeRow;
@@ -155,6 +214,12 @@ void DrawEnvMappedFace(TDModule::BandRows& R, int32_t face, int16_t row, int32_t
                     }
                     if (sum >= INT16_MIN && sum <= INT16_MAX)
                         *shade = int16_t(sum);
+                    if (panes && x >= 0 && x < paneCells) {
+                        const float v[3] = {float(V.x), float(V.y), float(V.z)};
+                        const double t = std::min(1.0, dark * TDX5Module::LightBehindPane(P, N, v));
+                        if (t > 0)
+                            glowPane(panes[x], *shade, t);
+                    }
                 });
             }
             if (env) {

@@ -144,6 +144,11 @@ int32_t sumLights(const float P[3], const float N[3], int16_t map, const float* 
     return clng(shadowSum + result);
 }
 
+// How far behind the nearest surface a light's maps hold a pane may lie and
+// still be seen: the pane sits in the outer face of its wall, the inner side
+// of the opening a wall's thickness nearer the light.
+constexpr double kPaneReach = 400;
+
 } // namespace
 
 void AbortLightSetup() { gLightSetupAbort = -1; }
@@ -230,6 +235,34 @@ void MakeLightList()
         gShadowedLightWeight = 40.96f / float(gLightCount);
         gPointLightsOn = -1;
     }
+}
+
+double LightBehindPane(const float P[3], const float N[3], const float V[3])
+{
+    const double eyeSide = double(V[0]) * N[0] + double(V[1]) * N[1] + double(V[2]) * N[2];
+    double sum = 0;
+    for (int32_t k = 0; k < gLightCount; ++k) {
+        const LightRec* Lp = gLightTbl.find(k);
+        if (!Lp)
+            continue;
+        const LightRec& L = *Lp;
+        const double dx = double(P[0]) - L.x, dh = double(P[1]) - L.height, dy = double(P[2]) - L.y;
+        const double dist = std::sqrt(dx * dx + dh * dh + dy * dy);
+        if (!(dist > 0) || 1 / dist <= 0.00001)
+            continue;
+        // The light and the eye on the same side of the pane light its
+        // outside, which LightAtPoint has done.
+        const double dN = dx * N[0] + dh * N[1] + dy * N[2];
+        if (dN * eyeSide <= 0)
+            continue;
+        if (L.kind == 0) {
+            const auto s = sampleCube(L, dx, dh, dy);
+            if (!s || s->major - kPaneReach > s->depth + s->major / 200)
+                continue;
+        }
+        sum += attenuation(L, 1 / dist);
+    }
+    return sum;
 }
 
 int32_t LightAtPoint(int32_t, const float p[3], const float n[3], int16_t map)

@@ -29,6 +29,11 @@ void AbortLightSetup();
 // normal n on material map; the second adds highlights for eye direction v.
 int32_t LightAtPoint(int32_t face, const float p[3], const float n[3], int16_t map);
 int32_t LightAtPointN(int32_t face, const float p[3], const float n[3], int16_t map, const float v[3]);
+// The lamp light that falls on a pane at world point p (unit normal n) from
+// the side away from the eye (v points from p to the eye): the sum of the
+// lights' strengths there, faded with distance as LightAtPoint fades them,
+// counting only the lights that see the pane across the wall it sits in.
+double LightBehindPane(const float p[3], const float n[3], const float v[3]);
 } // namespace TDX5Module
 
 namespace KabeModule {

@@ -131,3 +131,38 @@ TEST_F(PointLightTest, DepthMapLeavesTheViewAsItWas)
     // Looking along +x the wall 2 m away fills the centre.
     EXPECT_NEAR(map[200 * 401 + 200], 2000, 40);
 }
+
+// A pane shows the lamp light that falls on it from the side away from the
+// eye, where the lamp sees it across no more than a wall: the room's own
+// window, not one of a room beyond another wall.
+TEST_F(PointLightTest, LampLightFallsThroughAPaneOnlyFromItsOwnRoom)
+{
+    struct Case {
+        const char* name;
+        float y;          // the pane, in a plane of constant y at x 2000, 1.2 m up
+        float eyeSide;    // +1: the eye lies towards +y, -1: towards -y
+        bool shadowless;
+        double light;
+    };
+    // The lamp 0.8 m above and 2.12 m in front of the pane in the outer face
+    // of the 120 mm wall at y = 0: 2 / ((2.266 m / 1 m)^2 + 1).
+    const double ownRoom = 2 / ((800.0 * 800 + 2120.0 * 2120) / 1e6 + 1);
+    const double beyond = 2 / ((800.0 * 800 + 4000.0 * 4000) / 1e6 + 1);
+    const Case cases[] = {
+        {"seen from outside", -120, -1, false, ownRoom},
+        {"seen from the lamp's side", -120, +1, false, 0},
+        {"behind a wall 2 m nearer the lamp", -2000, -1, false, 0},
+        {"a shadowless lamp through that wall", -2000, -1, true, beyond},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gTDMapAttr[lamp].flags = int16_t(MAT_AREALIGHT | (c.shadowless ? MAT_SHADOWLESS : 0));
+        TDX5Module::MakeLightList();
+        ASSERT_EQ(gLightCount, 1);
+        const float p[3] = {2000, 1200, c.y}, n[3] = {0, 0, -1}, v[3] = {0, 0, c.eyeSide};
+        EXPECT_NEAR(TDX5Module::LightBehindPane(p, n, v), c.light, 0.001);
+        // Which way the face's normal points does not matter.
+        const float flipped[3] = {0, 0, 1};
+        EXPECT_NEAR(TDX5Module::LightBehindPane(p, flipped, v), c.light, 0.001);
+    }
+}
