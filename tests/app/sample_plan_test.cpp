@@ -4,6 +4,7 @@
 // simple estimate, and the 3D model. The checked-in file is the output of
 // the tool that makes it.
 #include <array>
+#include <optional>
 #include <functional>
 
 #include <QApplication>
@@ -23,10 +24,13 @@
 #include "estimate/finish/preview_heya_dat.h"
 #include "estimate/modal_answer.h"
 #include "print/preview/preview_vozur_form.h"
+#include "model3d/render/face_picking.h"
 #include "model3d/render/point_lights.h"
 #include "model3d/render/render_state.h"
 #include "model3d/store/face_marks.h"
+#include "model3d/store/fitting_marks.h"
 #include "model3d/store/model_tables.h"
+#include "elements/fittings/tategu_module.h"
 #include "model3d/store/pers_view_module.h"
 #include "elements/fixtures/bihin_module.h"
 #include "plan/derived/perimeter.h"
@@ -382,32 +386,93 @@ TEST_F(SamplePlanTest, TheFirstInteriorViewLooksAcrossTheRoom)
 
 namespace {
 
-// Where the centres of the lights fall in the picture just drawn (level
-// views: the camera's yaw only), with the mean brightness of a 3 x 3 square
-// there.
+// Where a world point (x, height, y) falls in the picture just drawn, at
+// least `margin` pixels inside it.
+std::optional<QPoint> screenPoint(const QImage& img, double wx, double wh, double wy, int margin = 1)
+{
+    const double dx = wx - gTDCameraX, dh = wh - gTDCameraHeight, dy = wy - gTDCameraY;
+    const double X = dx * gTDCosYaw + dy * gTDSinYaw;
+    const double Y = dx * gTDSinPitch * gTDSinYaw + dh * gTDCosPitch - dy * gTDSinPitch * gTDCosYaw;
+    const double Z = dx * gTDCosPitch * gTDSinYaw - dh * gTDSinPitch - dy * gTDCosPitch * gTDCosYaw;
+    const double d = Z + gTDEyeDistance;
+    if (d < 500)
+        return std::nullopt;
+    const int x = int(std::lround(gTDScreenCenterX + X * gTDViewScale / d - 0.5));
+    const int y = int(std::lround(gTDScreenCenterY - Y * gTDViewScale / d - 0.5));
+    if (x < margin || y < margin || x >= img.width() - margin || y >= img.height() - margin)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+// Where the centres of the lights fall in the picture just drawn, with the
+// mean brightness of a 3 x 3 square there.
 std::vector<double> lampBrightness(const QImage& img)
 {
     std::vector<double> out;
     for (int32_t k = 0; k < gLightCount; ++k) {
         const LightRec& L = gLightTbl[k];
-        const double dx = double(L.x) - gTDCameraX, dy = double(L.y) - gTDCameraY;
-        const double X = dx * gTDCosYaw + dy * gTDSinYaw;
-        const double Z = dx * gTDSinYaw - dy * gTDCosYaw;
-        const double Y = double(L.height) - gTDCameraHeight;
-        const double d = Z + gTDEyeDistance;
-        if (d < 500)
-            continue;
-        const int x = int(std::lround(gTDScreenCenterX + X * gTDViewScale / d - 0.5));
-        const int y = int(std::lround(gTDScreenCenterY - Y * gTDViewScale / d - 0.5));
-        if (x < 1 || y < 1 || x >= img.width() - 1 || y >= img.height() - 1)
+        const auto at = screenPoint(img, L.x, L.height, L.y);
+        if (!at)
             continue;
         double sum = 0;
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
-                const QRgb c = img.pixel(x + i, y + j);
+                const QRgb c = img.pixel(at->x() + i, at->y() + j);
                 sum += qRed(c) + qGreen(c) + qBlue(c);
             }
         out.push_back(sum / 27);
+    }
+    return out;
+}
+
+struct Colour {
+    double red = 0, green = 0, blue = 0;
+    double brightness() const { return (red + green + blue) / 3; }
+};
+
+// The mean colour of the middle half of every sliding window without a
+// grille that the picture just drawn shows from outside, found where its
+// opening face falls.
+std::vector<Colour> windowColours(const QImage& img)
+{
+    std::vector<Colour> out;
+    for (int32_t f = gTDRenderFirst; f < gTDFaceCount; ++f) {
+        const TDFace& F = gTDFace[f];
+        const FaceMarkRec* m = gFaceMarks.find(F.Mark);
+        if (!m || m->inUse == 0 || m->markType != kOpeningMark || !IsKindOf(gDrawNode[m->owner], ObjKind::Tategu))
+            continue;
+        const TateguRec& r = gTateguRec[gDrawNode[m->owner].RecIndex];
+        if (r.TypeCode != TateguModule::Hikichigai || (r.Options & TateguModule::kFlagKousi) != 0)
+            continue;
+        QRect box;
+        double centre[3] = {0, 0, 0};
+        bool seen = F.VertexMax > 2;
+        for (int32_t j = 0; j < F.VertexMax && seen; ++j) {
+            const TDVertex& v = gTDVertex[F.Vertex[j]];
+            centre[0] += double(v.X) / F.VertexMax;
+            centre[1] += double(v.Height) / F.VertexMax;
+            centre[2] += double(v.Y) / F.VertexMax;
+            const auto at = screenPoint(img, v.X, v.Height, v.Y);
+            seen = at.has_value();
+            if (at)
+                box = box.isNull() ? QRect(*at, *at) : box.united(QRect(*at, *at));
+        }
+        // Seen: the face the view shows at its centre.
+        const auto mid = screenPoint(img, centre[0], centre[1], centre[2]);
+        if (!seen || !mid || TDModule::PickFaceAt(int16_t(mid->x()), int16_t(mid->y())) != f || box.width() < 20
+            || box.height() < 20)
+            continue;
+        const QRect middle = box.adjusted(box.width() / 4, box.height() / 4, -box.width() / 4, -box.height() / 4);
+        Colour c;
+        int n = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                c.red += qRed(p), c.green += qGreen(p), c.blue += qBlue(p);
+                ++n;
+            }
+        c.red /= n, c.green /= n, c.blue /= n;
+        out.push_back(c);
     }
     return out;
 }
@@ -457,4 +522,49 @@ TEST_F(SamplePlanTest, LightsOnByDayAddToTheDaylight)
     EXPECT_NE(lit, day);
     EXPECT_GT(brightnessRatio(lit, day, {0.0, 0.0, 1.0, 0.12}), 0.95) << "the ceiling";
     EXPECT_GT(brightnessRatio(lit, day, {0.0, 0.0, 1.0, 1.0}), 0.95) << "the room";
+}
+
+// Outside at night with the lamps on, the windows of the lit rooms glow warm
+// against the dark siding; by day, and at night with the lamps off, the glass
+// keeps its own cool colour.
+TEST_F(SamplePlanTest, AtNightTheWindowsOfLitRoomsGlow)
+{
+    struct Step {
+        const char* key;   // the top-bar key clicked before the picture
+        const char* seen;
+        bool glow;
+    };
+    const Step steps[] = {
+        {nullptr, "by day", false},
+        {"light", "by day with the lamps on", false},
+        {"night", "at night with the lamps on", true},
+        {"light", "at night with the lamps off", false},
+    };
+    inPerspective([&](PersForm& p) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.seen);
+            if (step.key)
+                clickTopKey(p, step.key);
+            const QImage picture = p.Picture2->Image().copy();
+            const std::vector<Colour> windows = windowColours(picture);
+            ASSERT_GE(windows.size(), 2u);
+            const double wall = boxBrightness(picture, 0.4, 0.45, 0.6, 0.52);
+            for (const Colour& c : windows) {
+                if (step.glow) {
+                    EXPECT_GT(c.red, c.blue + 60) << c.red << " " << c.blue;
+                    EXPECT_GT(c.brightness(), 150);
+                    EXPECT_GT(c.brightness(), 2.5 * wall) << c.brightness() << " " << wall;
+                } else {
+                    EXPECT_GE(c.blue, c.red) << c.red << " " << c.blue;
+                }
+            }
+            if (step.glow) {
+                // One thread draws the glow as all of them do.
+                TDModule::SetRenderThreads(1);
+                p.RenderNow();
+                TDModule::SetRenderThreads(0);
+                EXPECT_EQ(p.Picture2->Image(), picture);
+            }
+        }
+    });
 }
