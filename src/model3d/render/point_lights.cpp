@@ -3,6 +3,7 @@
 #include "model3d/render/point_lights.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QCoreApplication>
 
@@ -92,6 +93,29 @@ double attenuation(const LightRec& L, double inv)
     return L.intensity / (std::pow(double(L.inverseRange) / inv, double(L.falloff)) + 1);
 }
 
+// Light k and the way from it to P, for a light that can reach P: one less
+// than 100 m away and not at P itself.
+struct Reach {
+    const LightRec* light = nullptr;
+    double dx = 0, dh = 0, dy = 0;
+    double inv = 0;   // one over the distance
+};
+
+std::optional<Reach> reachOf(int32_t k, const float P[3])
+{
+    const LightRec* L = gLightTbl.find(k);
+    if (!L)
+        return std::nullopt;
+    Reach r{L, double(P[0]) - L->x, double(P[1]) - L->height, double(P[2]) - L->y};
+    const double dist = std::sqrt(r.dx * r.dx + r.dh * r.dh + r.dy * r.dy);
+    if (!(dist > 0))
+        return std::nullopt;
+    r.inv = 1 / dist;
+    if (r.inv <= 0.00001)
+        return std::nullopt;
+    return r;
+}
+
 int32_t sumLights(const float P[3], const float N[3], int16_t map, const float* V)
 {
     const MapAttrRec* A = attrOf(map);
@@ -100,17 +124,11 @@ int32_t sumLights(const float P[3], const float N[3], int16_t map, const float* 
     double shadowSum = 0;
     for (int32_t k = 0; k < gLightCount; ++k) {
         TDRender::guardedStep([&] {
-            const LightRec* Lp = gLightTbl.find(k);
-            if (!Lp)
+            const auto reach = reachOf(k, P);
+            if (!reach)
                 return;
-            const LightRec& L = *Lp;
-            const double dx = double(P[0]) - L.x, dh = double(P[1]) - L.height, dy = double(P[2]) - L.y;
-            const double dist = std::sqrt(dx * dx + dh * dh + dy * dy);
-            if (!(dist > 0))
-                return;
-            const double inv = 1 / dist;
-            if (inv <= 0.00001)
-                return;
+            const LightRec& L = *reach->light;
+            const double dx = reach->dx, dh = reach->dh, dy = reach->dy, inv = reach->inv;
             const double dN = dx * N[0] + dh * N[1] + dy * N[2];
             double c = -inv * dN;
             if (c > 1)
@@ -242,14 +260,11 @@ double LightBehindPane(const float P[3], const float N[3], const float V[3])
     const double eyeSide = double(V[0]) * N[0] + double(V[1]) * N[1] + double(V[2]) * N[2];
     double sum = 0;
     for (int32_t k = 0; k < gLightCount; ++k) {
-        const LightRec* Lp = gLightTbl.find(k);
-        if (!Lp)
+        const auto reach = reachOf(k, P);
+        if (!reach)
             continue;
-        const LightRec& L = *Lp;
-        const double dx = double(P[0]) - L.x, dh = double(P[1]) - L.height, dy = double(P[2]) - L.y;
-        const double dist = std::sqrt(dx * dx + dh * dh + dy * dy);
-        if (!(dist > 0) || 1 / dist <= 0.00001)
-            continue;
+        const LightRec& L = *reach->light;
+        const double dx = reach->dx, dh = reach->dh, dy = reach->dy;
         // The light and the eye on the same side of the pane light its
         // outside, which LightAtPoint has done.
         const double dN = dx * N[0] + dh * N[1] + dy * N[2];
@@ -260,7 +275,7 @@ double LightBehindPane(const float P[3], const float N[3], const float V[3])
             if (!s || s->major - kPaneReach > s->depth + s->major / 200)
                 continue;
         }
-        sum += attenuation(L, 1 / dist);
+        sum += attenuation(L, reach->inv);
     }
     return sum;
 }
