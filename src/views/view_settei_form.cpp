@@ -193,7 +193,7 @@ ViewSetteiForm::ViewSetteiForm()
     Option3[1] = new platform::OptionButton(Frame6, QStringLiteral("２軸回転"));
     Option3[1]->setGeometry(10, 48, 120, 20);
     Option3[1]->setValue(true);
-    Label6 = new platform::Label(p, QStringLiteral("マウスの右ボタンでドラッグしたときの動作を変更できます。"
+    Label6 = new platform::Label(p, QStringLiteral("マウスの右ボタンでドラッグしたときの動作を変更できます。\n"
                                                     "「旧互換」は平行移動、「２軸回転」は縦横回転になります。"));
     Label6->setWordWrap(true);
     Label6->setGeometry(4, 90, 297, 60);
@@ -563,11 +563,20 @@ void ViewSetteiForm::ChooseEnvMap(int index)
     if (img.isNull())
         return;
     Image2[index]->setPicture(img);
-    Label5[index]->setCaption(path);
+    showEnvMapPath(index, path);
     static const char* keys[3] = {"GaikanEnvMap", "NaikanEnvMap", "ChoukanEnvMap"};
     QString* vars[3] = {&gGaikanEnvMap, &gNaikanEnvMap, &gChoukanEnvMap};
     *vars[index] = path;
     writePers(QString::fromLatin1(keys[index]), path);
+}
+
+// A path longer than its label keeps its start and its file name with an
+// ellipsis between; the whole path shows as the label's tip.
+void ViewSetteiForm::showEnvMapPath(int index, const QString& path)
+{
+    platform::Label* l = Label5[std::size_t(index)];
+    l->setToolTip(path);
+    l->setCaption(l->fontMetrics().elidedText(path, Qt::ElideMiddle, l->contentsRect().width()));
 }
 
 void ViewSetteiForm::OnTabStrip1Click()
@@ -587,7 +596,7 @@ void ViewSetteiForm::OnTabStrip1Click()
             if (img.isNull())
                 continue;
             Image2[i]->setPicture(img);
-            Label5[i]->setCaption(*maps[i]);
+            showEnvMapPath(i, *maps[i]);
         }
         ShowPage(2);
     } else if (key == QLatin1String("op")) {

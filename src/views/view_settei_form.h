@@ -118,6 +118,7 @@ public:
     void ChooseBackPicture();
     void ChooseEnvMap(int index);
     void OnTabStrip1Click();
+    void showEnvMapPath(int index, const QString& path);
     void OnSSCommand1Click();
     void OnSSCommand2Click();
     void OnSSCommand3Click();

@@ -33,6 +33,7 @@
 
 #include "sample_house.h"
 #include "support/layout_check.h"
+#include "support/menu_input.h"
 #include "support/user_input.h"
 #include "plan/model/sheet_rows.h"
 #include "model3d/builders/build_driver.h"
@@ -46,6 +47,7 @@
 #include "views/frm_kabe_buhin.h"
 #include "elements/fittings/tategu_select_form.h"
 #include "elements/fittings/tategu_set_dlg.h"
+#include "elements/fixtures/bihin_select_form.h"
 #include "elements/fixtures/buhin_select_form.h"
 #include "elements/fixtures/shitazu_form.h"
 #include "estimate/areas/kanni_form.h"
@@ -70,6 +72,12 @@
 #include "app/palettes/siyou_palette.h"
 #include "app/palettes/yane_palette.h"
 #include "sheets/document/book_form.h"
+#include "sheets/editor/cad_form.h"
+#include "print/preview/preview_option_form.h"
+#include "print/preview/preview_vozur_form.h"
+#include "views/pers_form.h"
+#include "views/pers_save_form.h"
+#include "views/view_settei_form.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/control.h"
 #include "platform/ui/threed.h"
@@ -108,6 +116,9 @@ Parked parkedIn(QWidget* window)
     // The working tree of the clicked formula lies beyond the right edge.
     if (auto* f = dynamic_cast<KeisanForm*>(window))
         p.insert(f->TreeView2);
+    // The narrow ribbon at the right edge stands behind the panel by design.
+    if (auto* f = dynamic_cast<BihinSelectForm*>(window))
+        p.insert(f->SSRibbon3);
     return p;
 }
 
@@ -158,7 +169,7 @@ protected:
             if (!dirName.isEmpty())
                 f->grab().save(QDir(dirName).filePath(title + QStringLiteral(".png")));
             std::vector<Fault> faults;
-            checkChildren(f, QString::fromLatin1(typeid(*f).name()), faults, false, parkedIn(f));
+            checkChildren(f, QString::fromLatin1(typeid(*f).name()), faults, true, parkedIn(f));
             for (const Fault& x : faults)
                 ADD_FAILURE() << title.toStdString() << ": " << x.where.toStdString() << ": " << x.what.toStdString();
             ++checked;
@@ -229,7 +240,15 @@ TEST_F(FormLayoutTest, EveryPaletteOpensAtTheCanvasCornerWithNothingCutOrOverlap
     for (const char* key : {"kInputRoom", "kInputTategu", "kInputKabe", "kInputKaidan", "kInputBihin", "kInputKiso",
                             "kInputYane", "kGaikou", "kHojyosen", "kDispRoomInfo"}) {
         const QString name = QString::fromLatin1(key);
-        form->PressButton(name);
+        // The key clicked by position, as a user opens the palette; the bar
+        // hides the keys of 敷地 and 補助線, which open from the 入力 menu.
+        const std::map<QString, const char*> fromMenu{{QStringLiteral("kGaikou"), "mnuShikichi"},
+                                                      {QStringLiteral("kHojyosen"), "mnuInputHojyosen"}};
+        if (const auto m = fromMenu.find(name); m != fromMenu.end())
+            EXPECT_EQ(userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(m->second)).action()), QString())
+                << key;
+        else
+            EXPECT_EQ(userinput::click(form->button(name).widget()), QString()) << key;
         flush();
         check(name);
         expectAtCorner(name);
@@ -250,36 +269,22 @@ TEST_F(FormLayoutTest, EveryPaletteOpensAtTheCanvasCornerWithNothingCutOrOverlap
     EXPECT_GE(checked, 10);
 }
 
-TEST_F(FormLayoutTest, EveryDialogShowsNothingCutOrOverlapping)
+// The dialogs the layout house of WindowLayoutTest gives no way to: each
+// needs a thing that house lacks (a room label to rename, a selected
+// dimension, marked corners, a stair, the parts sheet), or shows only while work runs (WaitForm), or
+// nothing in the program opens it (KabeChangeForm, ProgressDlg). They are
+// shown directly; the other dialogs are checked where the user opens them.
+TEST_F(FormLayoutTest, DialogsShownDirectlyShowNothingCutOrOverlapping)
 {
-    dialog<HeyaZokuseiDlg>("HeyaZokuseiDlg");
-    dialog<GridForm>("GridForm");
     dialog<RoomNameForm>("RoomNameForm");
     dialog<InputNumberForm>("InputNumberForm");
-    dialog<KaitenSetForm>("KaitenSetForm");
-    dialog<AllMoveForm>("AllMoveForm");
     dialog<PointMoveForm>("PointMoveForm");
-    dialog<KaiCopyForm>("KaiCopyForm", [](KaiCopyForm& d) { d.SetCurKai(1); });
     dialog<KaidanEditForm>("KaidanEditForm");
-    dialog<RoomConnectDlgForm>("RoomConnectDlgForm");
     dialog<KabeChangeForm>("KabeChangeForm");
-    dialog<TateguSetDlg>("TateguSetDlg");
     dialog<BuhinSelectForm>("BuhinSelectForm");
-    dialog<ShitazuForm>("ShitazuForm");
-    // It opens maximised: as large as the screen.
-    dialog<frmKabeBuhin>("frmKabeBuhin", [](frmKabeBuhin& d) { d.resize(1600, 1000); });
-    dialog<VersionForm>("VersionForm");
     dialog<WaitForm>("WaitForm");
     dialog<ProgressDlg>("ProgressDlg");
-    dialog<BookForm>("BookForm");
-    dialog<MensekiForm>("MensekiForm");
-    dialog<KanniForm>("KanniForm");
-    dialog<KanniSetteiForm>("KanniSetteiForm");
-    dialog<SekkeiGaiyoForm>("SekkeiGaiyoForm", [](SekkeiGaiyoForm& d) {
-        d.DataClear();
-        d.DataLoad();
-    });
-    EXPECT_GE(checked, 23);
+    EXPECT_GE(checked, 8);
 }
 
 // The windows the plan window's menus and keys open, on a drawn house, with
@@ -333,6 +338,7 @@ protected:
         for (const Fault& f : found)
             faults << title + QStringLiteral(": ") + f.where + QStringLiteral(": ") + f.what;
         opened << row + QStringLiteral(" -> ") + w->windowTitle();
+        seen.insert(typeid(*w).name());
     }
     // The window, and each other page of its tab controls chosen as the
     // user does.
@@ -441,9 +447,18 @@ protected:
             }
         flush();
     }
+    // The item chosen through the menu bar, as a user does: a hidden or
+    // disabled item is a fault, not a window opened behind the user's back.
+    void chooseItem(const QString& row, const char* item)
+    {
+        const QString why = userinput::chooseMenuItem(form, form->mnu(QString::fromLatin1(item)).action());
+        if (!why.isEmpty())
+            faults << row + QStringLiteral(": the item cannot be chosen: ") + why;
+    }
     void menu(const char* item)
     {
-        openAndCheck(QString::fromLatin1(item), [this, item] { form->mnu(QString::fromLatin1(item)).trigger(); });
+        const QString row = QString::fromLatin1(item);
+        openAndCheck(row, [this, row, item] { chooseItem(row, item); }, [this, row](QWidget* w) { openInner(row, w); });
     }
     void key(const char* k)
     {
@@ -452,10 +467,49 @@ protected:
             const QString why = userinput::click(w);
             if (!why.isEmpty())
                 faults << QString::fromLatin1(k) + QStringLiteral(": the key cannot be clicked: ") + why;
-        });
+        }, [this, k](QWidget* w) { openInner(QString::fromLatin1(k), w); });
+    }
+    // Clicks a key of a window's tool bar by position.
+    void clickKey(const QString& row, platform::Toolbar* bar, const char* k)
+    {
+        QWidget* w = bar ? bar->Buttons(QString::fromLatin1(k)).widget() : nullptr;
+        const QString why = w ? userinput::click(w) : QStringLiteral("no such key");
+        if (!why.isEmpty())
+            faults << row + QStringLiteral(": the key ") + QString::fromLatin1(k) + QStringLiteral(" cannot be clicked: ")
+                          + why;
+    }
+    void clickControl(const QString& row, QWidget* w)
+    {
+        const QString why = userinput::click(w);
+        if (!why.isEmpty())
+            faults << row + QStringLiteral(": ") + layoutcheck::nameOf(w) + QStringLiteral(" cannot be clicked: ") + why;
+    }
+    // The dialogs that a window the plan window opened opens in turn, from
+    // its own keys and menus; each kind of window once.
+    void openInner(const QString& row, QWidget* w)
+    {
+        if (!explored.insert(typeid(*w).name()).second)
+            return;
+        if (auto* p = dynamic_cast<PersForm*>(w)) {
+            // 表示効果の設定, 画像ファイルを保存 and 印刷プレビュー.
+            for (const char* k : {"kDepth", "kBMPWrite", "kPrint"})
+                clickKey(row, p->Toolbar1, k);
+        } else if (auto* p = dynamic_cast<PreviewVozurForm*>(w)) {
+            clickKey(row, p->Toolbar1, "kOption");
+        } else if (auto* c = dynamic_cast<CADForm*>(w)) {
+            const QString why = userinput::chooseMenu(c, {QStringLiteral("ページ管理")});
+            if (!why.isEmpty())
+                faults << row + QStringLiteral(": ページ管理 cannot be chosen: ") + why;
+        } else if (auto* m = dynamic_cast<MensekiForm*>(w)) {
+            clickControl(row, &m->Command1(0));   // 続ける: the estimate follows
+        } else if (auto* k = dynamic_cast<KanniForm*>(w)) {
+            clickControl(row, k->SSCommand1);     // 設定
+        }
     }
     QStringList faults;
     QStringList opened;
+    std::set<std::string> seen;      // the kinds of window checked
+    std::set<std::string> explored;  // the kinds whose own dialogs were opened
     std::map<QWidget*, int> closing;
     std::map<QWidget*, int> hooked;
 };
@@ -472,7 +526,7 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
     // 内観用ﾃｸｽﾁｬ設定, which the window's own set-up hides; it is shown here
     // as the start does.
     form->mnu(QStringLiteral("mnuNaikanPersSetting")).setVisible(true);
-    for (const char* item : {"mnuPrintHeimen", "mnuPrintHeyabetuMitumori",
+    for (const char* item : {"mnuBMPWrite", "mnuPrintHeimen", "mnuPrintHeyabetuMitumori",
                              "mnuPrintSiagehyou", "mnuDispTategu", "mnuPrintBihinList", "mnuKaiCopy",
                              "mnuZenKaiten", "mnuAllMove",
                              "mnuInputKabeBuhin", "mnuPersSetting",
@@ -485,7 +539,7 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
         key(k);
     // The .bsd save dialog opens from シート初期設定's 初期設定の保存.
     openAndCheck(QStringLiteral("mnuDefaultSheet 初期設定の保存"),
-                 [this] { form->mnu(QStringLiteral("mnuDefaultSheet")).trigger(); },
+                 [this] { chooseItem(QStringLiteral("mnuDefaultSheet 初期設定の保存"), "mnuDefaultSheet"); },
                  [this](QWidget* w) {
                      if (auto* d = dynamic_cast<SheetSetDlg*>(w)) {
                          const QString why = userinput::click(&d->Command1(2));
@@ -495,8 +549,34 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
                  });
     EXPECT_TRUE(opened.contains(QStringLiteral("mnuDefaultSheet 初期設定の保存 -> 初期設定ファイルの保存")))
         << opened.join(QLatin1Char('\n')).toStdString();
+    // The grid dialog opens from the pitch box of the status line.
+    openAndCheck(QStringLiteral("Label1"), [this] { clickControl(QStringLiteral("Label1"), form->Label1); });
+    // 下図を読み込む asks for the picture first.
+    QImage scan(100, 50, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    const QString file = dir.filePath(QStringLiteral("scan.png"));
+    ASSERT_TRUE(scan.save(file));
+    ui->pushFileAnswer({true, file, {file}, 1});
+    menu("mnuOpenShitazu");
+    // A room chosen with the select tool, then the pop-up's items for it.
+    openAndCheck(QStringLiteral("部屋合成"), [this] {
+        clickControl(QStringLiteral("部屋合成"), form->button(QStringLiteral("kSelect")).widget());
+        click(910, 910);
+        const QString why = choosePopupItem({QStringLiteral("部屋合成")});
+        if (!why.isEmpty())
+            faults << QStringLiteral("部屋合成 cannot be chosen: ") + why;
+    });
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(opened.size(), 24) << opened.join(QLatin1Char('\n')).toStdString();
+    // Each of these was reached by the user's way to it and checked.
+    for (const std::type_info* t :
+         {&typeid(PersSaveForm), &typeid(PersForm), &typeid(ViewSetteiForm), &typeid(PreviewVozurForm),
+          &typeid(PreviewOptionForm), &typeid(CADForm), &typeid(BookForm), &typeid(HeyaZokuseiDlg), &typeid(GridForm),
+          &typeid(KaitenSetForm), &typeid(AllMoveForm), &typeid(KaiCopyForm), &typeid(TateguSetDlg),
+          &typeid(frmKabeBuhin), &typeid(VersionForm), &typeid(MensekiForm), &typeid(KanniForm),
+          &typeid(KanniSetteiForm), &typeid(SekkeiGaiyoForm), &typeid(ShitazuForm), &typeid(RoomConnectDlgForm)})
+        EXPECT_TRUE(seen.count(t->name())) << t->name() << " was not checked\n"
+                                           << opened.join(QLatin1Char('\n')).toStdString();
 }
 
 // A control wholly outside its window is reported by name unless it is

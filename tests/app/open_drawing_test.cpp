@@ -138,13 +138,14 @@ TEST_F(OpenDrawingTest, WithoutADrawingTheRoomInputStarts)
     EXPECT_EQ(gAppTitle, QStringLiteral("ドミラ2010"));
 }
 
-// Saves a picture of the plan window when VOZUR_SCREENSHOT names a file
-// (run under a real display, e.g. xvfb-run with QT_QPA_PLATFORM=xcb).
-TEST_F(OpenDrawingTest, Screenshot)
+// Saves a picture of the plan window in the file VOZUR_SCREENSHOT names. A
+// tool, not a check, so it runs only when asked for (under a real display,
+// e.g. xvfb-run with QT_QPA_PLATFORM=xcb): app_tests
+// --gtest_also_run_disabled_tests --gtest_filter=OpenDrawingTest.DISABLED_Screenshot
+TEST_F(OpenDrawingTest, DISABLED_Screenshot)
 {
     const QString out = qEnvironmentVariable("VOZUR_SCREENSHOT");
-    if (out.isEmpty())
-        GTEST_SKIP() << "VOZUR_SCREENSHOT not set";
+    ASSERT_FALSE(out.isEmpty()) << "VOZUR_SCREENSHOT names the picture's file";
     QString arg;
     if (!qEnvironmentVariableIsSet("VOZUR_SCREENSHOT_EMPTY")) {
         SampleHouse::Build();

@@ -237,5 +237,5 @@ TEST(SysDatabase, DatabasesMadeByTheBuildOpen)
         ++checked;
     }
     if (checked == 0)
-        GTEST_SKIP() << "no database made by the build yet";
+        SKIP_UNLESS_ON_CI(std::string("no database made by the build yet"));
 }

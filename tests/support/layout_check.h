@@ -270,10 +270,13 @@ inline void checkChildren(QWidget* parent, const QString& path, std::vector<Faul
         if (!w || w->isWindow() || !w->isVisibleTo(parent))
             continue;
         const QString here = path + QStringLiteral(" / ") + nameOf(w);
+        // Kept out of sight on purpose: nothing of it is read or clicked.
+        if (parked.count(w))
+            continue;
         // Wholly outside what holds it: parked on purpose, or misplaced where
         // the user never sees it (buttons below a dialog's bottom edge).
         if (!parent->rect().intersects(w->geometry())) {
-            if (!farOutside(parent, w->geometry()) && !parked.count(w) && holdsControl(w))
+            if (!farOutside(parent, w->geometry()) && holdsControl(w))
                 out.push_back({here, QStringLiteral("lies outside its container (%1,%2 %3x%4 in %5x%6)")
                                          .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
                                          .arg(parent->width()).arg(parent->height())});
@@ -296,8 +299,15 @@ inline void checkChildren(QWidget* parent, const QString& path, std::vector<Faul
             // (a disabled one is read, not clicked: its place still counts).
             // A label without text or picture is a border or a backdrop
             // (a frame drawn round a picture): nothing to read or click.
+            // A panel that holds controls is their backdrop: what the user
+            // clicks is the controls on it, each checked in turn.
             auto* bare = qobject_cast<QLabel*>(w);
-            if (reach && !(bare && bare->text().isEmpty() && bare->pixmap().isNull())) {
+            bool backdrop = false;
+            if (dynamic_cast<platform::SSPanel*>(w))
+                for (QObject* o : w->children())
+                    if (auto* c = qobject_cast<QWidget*>(o); c && !c->isWindow() && c->isVisibleTo(w) && isControl(c))
+                        backdrop = true;
+            if (reach && !backdrop && !(bare && bare->text().isEmpty() && bare->pixmap().isNull())) {
                 // A tab strip is a background the pages' frames lie on: what
                 // the user clicks of it is its row of tabs.
                 QWidget* target = w;

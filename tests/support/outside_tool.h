@@ -1,15 +1,17 @@
 #pragma once
 // Checks that hand our files to an outside program (a reader, a renderer, a
 // converter). scripts/setup-deps.sh installs every one of them; on a
-// developer's machine that lacks one the check is skipped, but where CI=true
-// a missing program fails the test, so that a check never quietly stops
-// running.
+// developer's machine that lacks one the check is skipped (and ctest shows
+// it as Skipped), but where CI=true a missing program fails the test, so that
+// a check never quietly stops running.
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace outsidetool {
 
@@ -63,15 +65,23 @@ inline int pdfPages(const QString& pdf)
 
 } // namespace outsidetool
 
+// Skips the test for `why`, a thing the set-up provides that this machine
+// lacks; fails it where CI=true, as there the set-up has run. A skipped test
+// ends its process with the skip code, so ctest shows the suite as Skipped.
+#define SKIP_UNLESS_ON_CI(why)                                                                                   \
+    do {                                                                                                         \
+        const std::string why_ = (why);                                                                          \
+        if (outsidetool::onCi())                                                                                 \
+            FAIL() << why_ << " (CI=true)";                                                                      \
+        GTEST_SKIP() << why_;                                                                                    \
+    } while (0)
+
 // Skips the test when `absent` (what is missing) is not empty; fails it under CI=true.
 #define REQUIRE_OUTSIDE_TOOL(absent)                                                                              \
     do {                                                                                                         \
         const QString absent_ = (absent);                                                                        \
-        if (!absent_.isEmpty()) {                                                                                \
-            if (outsidetool::onCi())                                                                             \
-                FAIL() << absent_.toStdString() << " is missing (scripts/setup-deps.sh installs it; CI=true)";   \
-            GTEST_SKIP() << absent_.toStdString() << " is missing (scripts/setup-deps.sh installs it)";          \
-        }                                                                                                        \
+        if (!absent_.isEmpty())                                                                                  \
+            SKIP_UNLESS_ON_CI(absent_.toStdString() + " is missing (scripts/setup-deps.sh installs it)");       \
     } while (0)
 
 // The common case: every program named must be on PATH.

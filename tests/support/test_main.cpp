@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/sys/handler_errors.h"
+#include "support/skip_exit.h"
 
 #ifdef VOZUR_TEST_CORE
 #include "plan/model/sheet_rows.h"
@@ -34,6 +37,27 @@ private:
     QString root_;
     int count_ = 0;
 };
+
+// The tests of the run that were skipped, each with the reason it gave.
+void listSkipped()
+{
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    std::printf("Skipped tests (the run ends with code %d, which ctest shows as Skipped):\n", testrun::kSkippedExitCode);
+    for (int i = 0; i < run.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *run.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo& t = *suite.GetTestInfo(j);
+            if (!t.should_run() || !t.result()->Skipped())
+                continue;
+            std::string why;
+            for (int k = 0; k < t.result()->total_part_count(); ++k)
+                if (t.result()->GetTestPartResult(k).skipped())
+                    why = t.result()->GetTestPartResult(k).message();
+            std::printf("  %s.%s: %s\n", suite.name(), t.name(), why.empty() ? "(no reason given)" : why.c_str());
+        }
+    }
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -80,9 +104,15 @@ int main(int argc, char** argv)
         qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path() + QStringLiteral("/share")));
         ::testing::UnitTest::GetInstance()->listeners().Append(new UserDataPerTest(xdg.path()));
     }
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
 #ifdef VOZUR_TEST_CORE
     SheetModule::CloseSheetDatabase();
 #endif
+    // ctest runs a whole suite as one entry: a skip inside it must not pass
+    // for a run of every test. Failures keep their own code.
+    if (result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0) {
+        listSkipped();
+        result = testrun::kSkippedExitCode;
+    }
     return result;
 }

@@ -188,14 +188,12 @@ TEST_F(PersExportTest, ThePictureIsSavedAndTheViewIsAsBefore)
     TDModule::GetViewSettings(after, target);
     EXPECT_EQ(target, f.Picture2);
     EXPECT_TRUE(after == before);
-    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
-    if (!identify.isEmpty()) {
-        QProcess p;
-        p.start(identify, {QStringLiteral("-format"), QStringLiteral("%wx%h"), file});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("%1x%2").arg(img.width()).arg(img.height()));
-    }
+    // ImageMagick reads the file with the size it was saved at.
+    REQUIRE_OUTSIDE_TOOLS(QStringLiteral("identify"));
+    QString size;
+    ASSERT_TRUE(outsidetool::runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%wx%h"), file},
+                                     &size));
+    EXPECT_EQ(size, QStringLiteral("%1x%2").arg(img.width()).arg(img.height()));
 }
 
 TEST(PovRayCameraTest, TheEyeStandsBehindTheLookAtPointWhichAnInteriorViewPutsAhead)
@@ -369,7 +367,7 @@ TEST_F(PovRayHandOverTest, AFolderNameTheCodePageCannotHoldStopsBeforeTheConvert
 TEST_F(PovRayHandOverTest, PovRayRendersWithTheEditedSettings)
 {
     const QString povray = QStringLiteral("/usr/bin/povray");
-    REQUIRE_OUTSIDE_TOOLS(povray);
+    REQUIRE_OUTSIDE_TOOLS(povray, QStringLiteral("identify"));
     writeFile(log + QStringLiteral("/test.pov"),
               "background { color rgb 1 }\n"
               "camera { location <0, 2, -6> look_at <0, 1, 0> }\n"
@@ -382,30 +380,27 @@ TEST_F(PovRayHandOverTest, PovRayRendersWithTheEditedSettings)
     picture(640, 480, 400, 240);
     handOver(f);
     EXPECT_EQ(readAll(log + QStringLiteral("/rc")), QByteArray("0\n")) << readAll(log + QStringLiteral("/povray.log")).toStdString();
-    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
-    if (!identify.isEmpty()) {
-        QProcess p;
-        p.start(identify, {QStringLiteral("-format"), QStringLiteral("%wx%h"), log + QStringLiteral("/out.png")});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("800x600"));
-        // The picture's 640 x 480 of the 800 x 600 render, no row or column more
-        // or less: columns 0 to 639 and rows 60 to 539 are drawn, the rest is black.
-        auto drawn = [&](int x, int y) {
-            QProcess q;
-            q.start(identify, {QStringLiteral("-format"), QStringLiteral("%[fx:p{%1,%2}.r+p{%1,%2}.g+p{%1,%2}.b]").arg(x).arg(y),
-                               log + QStringLiteral("/out.png")});
-            EXPECT_TRUE(q.waitForFinished(30000));
-            return QString::fromUtf8(q.readAllStandardOutput()).toDouble() > 0;
-        };
-        EXPECT_TRUE(drawn(0, 300));
-        EXPECT_TRUE(drawn(639, 300));
-        EXPECT_FALSE(drawn(640, 300));
-        EXPECT_FALSE(drawn(400, 59));
-        EXPECT_TRUE(drawn(400, 60));
-        EXPECT_TRUE(drawn(400, 539));
-        EXPECT_FALSE(drawn(400, 540));
-    }
+    const QString out = log + QStringLiteral("/out.png");
+    QString size;
+    ASSERT_TRUE(outsidetool::runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%wx%h"), out},
+                                     &size));
+    EXPECT_EQ(size, QStringLiteral("800x600"));
+    // The picture's 640 x 480 of the 800 x 600 render, no row or column more
+    // or less: columns 0 to 639 and rows 60 to 539 are drawn, the rest is black.
+    auto drawn = [&](int x, int y) {
+        QString sum;
+        EXPECT_TRUE(outsidetool::runTool(
+            QStringLiteral("identify"),
+            {QStringLiteral("-format"), QStringLiteral("%[fx:p{%1,%2}.r+p{%1,%2}.g+p{%1,%2}.b]").arg(x).arg(y), out}, &sum));
+        return sum.toDouble() > 0;
+    };
+    EXPECT_TRUE(drawn(0, 300));
+    EXPECT_TRUE(drawn(639, 300));
+    EXPECT_FALSE(drawn(640, 300));
+    EXPECT_FALSE(drawn(400, 59));
+    EXPECT_TRUE(drawn(400, 60));
+    EXPECT_TRUE(drawn(400, 539));
+    EXPECT_FALSE(drawn(400, 540));
     EXPECT_FALSE(QFile::exists(ini));
 }
 

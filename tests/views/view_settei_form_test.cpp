@@ -240,7 +240,12 @@ TEST_F(ViewSetteiTest, ChosenEnvironmentMapIsStoredAndWrittenAtOnce)
     click(f.Label5[0]);
     EXPECT_EQ(gGaikanEnvMap, file);
     EXPECT_EQ(pers("GaikanEnvMap"), file);
-    EXPECT_EQ(f.Label5[0]->Caption(), file);
+    // The label shows the path, shortened in its middle where it is longer
+    // than the label; its tip holds the whole path.
+    EXPECT_EQ(f.Label5[0]->toolTip(), file);
+    EXPECT_EQ(f.Label5[0]->Caption(),
+              f.Label5[0]->fontMetrics().elidedText(file, Qt::ElideMiddle, f.Label5[0]->contentsRect().width()));
+    EXPECT_TRUE(f.Label5[0]->Caption().endsWith(QStringLiteral("sky.jpg")));
     ASSERT_FALSE(ui->calls.empty());
     EXPECT_EQ(ui->calls.back().fileDialog.title, QStringLiteral("環境マップの読み込み"));
     // A file that is no picture changes nothing.

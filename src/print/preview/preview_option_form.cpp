@@ -118,17 +118,18 @@ PreviewOptionForm::PreviewOptionForm()
     TDBGrid1->setHorizontalHeaderLabels({QStringLiteral("表示"), QStringLiteral("項目"), QStringLiteral("面積（㎡）")});
     TDBGrid1->verticalHeader()->hide();
     TDBGrid1->setGeometry(8, 32, 370, 150);
+    // The row below the grid stays inside the page the tabs leave.
     SSCommand2 = new platform::SSCommand(t2, QStringLiteral("面積を計算する"));
-    SSCommand2->Move(120, 2900, 1800, 330);
+    SSCommand2->Move(120, 2840, 1800, 330);
     SSCommand2->Click = [this] { OnSSCommand2Click(); };
     auto* l5 = new platform::Label(t2, QStringLiteral("一坪 を"));
-    l5->Move(2400, 2940, 800, 255);
+    l5->Move(2400, 2880, 800, 255);
     Text2 = new platform::TextBox(t2);
     Text2->setAlignment(platform::vbRightJustify);
-    Text2->Move(3240, 2900, 900, 300);
+    Text2->Move(3240, 2855, 900, 300);
     Text2->KeyPress = [this](int& k) { OnText2KeyPress(k); };
     auto* l6 = new platform::Label(t2, QStringLiteral("㎡ とする"));
-    l6->Move(4200, 2940, 1000, 255);
+    l6->Move(4200, 2880, 1000, 255);
 
     // 用紙
     QWidget* t3 = SSTab1->page(3);
