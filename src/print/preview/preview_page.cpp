@@ -35,6 +35,7 @@ void PreviewVozurForm::DrawAll()
         return;
     const float tpx = float(platform::screenTwipsPerPixelX()), tpy = float(platform::screenTwipsPerPixelY());
     try {
+        PlaceNewItems();
         DrawSetup(OffsetX, OffsetY);
         if (PreviewMode == 3 || PreviewMode == 4) {
             if (TabStrip1->TabCount() >= 1 && TabStrip1->SelectedItem())

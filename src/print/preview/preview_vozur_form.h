@@ -58,6 +58,10 @@ public:
     void ShowOptionDialog();
     void RemakeRitumenRect();
     void RemakeHeimenRect();
+    // Moves every shown plan, elevation and perspective that was never
+    // placed into free room on the paper, beside the items already there;
+    // a placed or dragged item stays where it is.
+    void PlaceNewItems();
     float GetBairitu() const { return Bairitu; }
 
     // ---- page ----
@@ -133,6 +137,9 @@ public:
     int16_t KaiExist = 0;
     int16_t KaiShow = 0;
     int16_t ViewShow = 0;
+    // Items placed on the paper (by KaiBit and ViewBit): not moved again.
+    int16_t KaiPlaced = 0;
+    int16_t ViewPlaced = 0;
     int16_t ViewCached = 0;
     int16_t MensekiShow = 0;
     int16_t PreviewMode = 0;
