@@ -130,7 +130,7 @@ TEST_F(OutlineTest, WhiteFaceModeDrawsTheBlackAndWhiteLineDrawing)
     TDModule::SetPerspectiveMode(0);
     TDModule::SetParallelScale(0.008);
     TDModule::SetWhiteFaceMode(-1);
-    EXPECT_EQ(gRitumenBW, -1);
+    EXPECT_EQ(gRitumenBW, kWhiteFaceDrawing);
     EXPECT_EQ(gTDOutlineMode, -1) << "the outlines are the drawing";
     TDModule::RenderView(0, -1);
     EXPECT_TRUE(MatchesGoldenFile(pixelsOf(*target),
@@ -139,4 +139,36 @@ TEST_F(OutlineTest, WhiteFaceModeDrawsTheBlackAndWhiteLineDrawing)
     TDModule::SetWhiteFaceMode(0);
     EXPECT_EQ(gRitumenBW, 0);
     EXPECT_EQ(gTDOutlineMode, -1) << "the outline switch stays as it was";
+}
+
+// A textured face (siding, brick) of a white-face drawing is white inside
+// its outline: its grain is not turned into black specks.
+TEST_F(OutlineTest, WhiteFaceModeFillsTexturedFacesWhite)
+{
+    QImage grain(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            grain.setPixel(x, y, (x + y) % 2 ? qRgb(180, 120, 90) : qRgb(120, 80, 60));
+    ASSERT_TRUE(grain.save(path("grain.bmp"), "BMP"));
+    const int16_t map = TDModule::RegisterTextureMap(QStringLiteral("grain.bmp"), QString(), 0);
+    for (const int32_t f : box(-2000, 0, -1000, 2000, 3000, 1000, map))
+        gTDFace[f].TextureScaleU = gTDFace[f].TextureScaleV = 20 * 32768;
+    auto target = picture(64, 48);
+    aim(target.get());
+    gTDCameraHeight = 1500;
+    TDModule::SetPerspectiveMode(0);
+    TDModule::SetParallelScale(0.008);
+    TDModule::SetWhiteFaceMode(-1);
+    TDModule::RenderView(0, -1);
+    const QImage img = pixelsOf(*target);
+    int dark = 0, inside = 0;
+    for (int y = 14; y < 34; ++y)
+        for (int x = 20; x < 44; ++x, ++inside)
+            dark += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+    EXPECT_EQ(dark, 0) << "of " << inside << " pixels inside the face";
+    // Its outline is drawn all the same.
+    int outline = 0;
+    for (int x = 0; x < 64; ++x)
+        outline += (img.pixel(x, 24) & 0xFFFFFF) == 0;
+    EXPECT_GE(outline, 2);
 }
