@@ -66,6 +66,17 @@ int64_t roundEven(double v) { return int64_t(std::nearbyint(v)); }
 
 const char* const kKeys[4] = {"kS", "kE", "kN", "kW"};
 
+bool pageIsEmpty(int16_t part)
+{
+    const CADModule::CadPartRec* p = CADModule::gCadPart.find(part);
+    if (!p)
+        return false;
+    for (int32_t i = 0; i < p->Count && p->Elems.inRange(i); ++i)
+        if (!(p->Elems[i].Type & CADModule::kCadDeleted))
+            return false;
+    return true;
+}
+
 } // namespace
 
 RitumenForm::RitumenForm()
@@ -454,12 +465,15 @@ void RitumenForm::OnPrintClick()
         vb::MsgBox(QStringLiteral("プリンタが存在しないので、プレビューを表示できません。"));
         return;
     }
+    const bool created = CADModule::FindBook(QStringLiteral("立面図")) < 0;
     const int16_t book = CADModule::FindOrAddBook(QStringLiteral("立面図"));
     const CADModule::CadBookRec* b = CADModule::gCadBook.find(book);
     const int16_t part =
         b && b->PageCount > 0 && b->Pages.inRange(0) ? CADModule::FindOrAddPart(b->Pages[0].PartName, 0.01f) : -1;
     if (part != -1 && PrinterModule::CheckPrinterReady() && showSheetPreview) {
-        showSheetPreview(part);
+        // A new book, or one whose first page is still empty, gets the
+        // house's elevations there: that page is what this window prints.
+        showSheetPreview(part, created || pageIsEmpty(part));
         // The sheet window may have switched the two displays: take them
         // back from the settings (a changed box renders again).
         TDModule::ApplyViewSettings(Picture1, rec);

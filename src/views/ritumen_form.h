@@ -49,9 +49,10 @@ public:
     platform::CheckBox* Check2 = nullptr;        // "白黒表示"
 
     // Shows the sheet window modally on the given page part of the book
-    // "立面図" and unloads it. The sheet editor sits above the views and
-    // hands this over at start-up; while it is empty 印刷... opens nothing.
-    static inline std::function<void(int16_t part)> showSheetPreview;
+    // "立面図", first laying the house's four elevations out on the page when
+    // asked, and unloads it. The sheet editor sits above the views and hands
+    // this over at start-up; while it is empty 印刷... opens nothing.
+    static inline std::function<void(int16_t part, bool layOutElevations)> showSheetPreview;
 
 protected:
     void OnFormLoad() override;
