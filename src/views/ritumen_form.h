@@ -13,6 +13,7 @@
 namespace platform {
 class CheckBox;
 class Frame;
+class ImageBox;
 class Label;
 class PictureBox;
 class SSCommand;
@@ -42,6 +43,7 @@ public:
     platform::Toolbar* Toolbar1 = nullptr; // kS, kE, kN, kW
     platform::Frame* SSFrame2 = nullptr;   // "方位"
     std::array<platform::SSRibbon*, 4> SSRibbon1{};
+    platform::ImageBox* Compass = nullptr;   // the circle with a cross the ribbons stand round
     platform::SSCommand* SSCommand1 = nullptr;   // "効果"
     platform::SSCommand* SSCommand2 = nullptr;   // "印刷..."
     platform::SSCommand* SSCommand3 = nullptr;   // "画像保存"

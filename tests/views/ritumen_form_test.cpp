@@ -271,6 +271,34 @@ TEST_F(RitumenTest, TheSidePanelsCaptionsFitAndItsControlsCanBeClicked)
     }
 }
 
+TEST_F(RitumenTest, TheNorthRibbonsShowArrowsRoundTheCompassAndThePressedOneIsFilled)
+{
+    // As the window shows them: each ribbon's square on the screen.
+    auto ink = [](QWidget* w) {
+        const QImage img = w->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += qGray(img.pixel(x, y)) < 100;
+        return dark;
+    };
+    ASSERT_TRUE(form->SSRibbon1[0]->Value()) << "north up";
+    const QString tips[4] = {QStringLiteral("北を上に"), QStringLiteral("北を右に"), QStringLiteral("北を下に"),
+                             QStringLiteral("北を左に")};
+    int up[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(userinput::whyNotClickable(form->SSRibbon1[size_t(i)]), QString());
+        EXPECT_EQ(form->SSRibbon1[size_t(i)]->ToolTipText(), tips[i]);
+        up[i] = ink(form->SSRibbon1[size_t(i)]);
+        EXPECT_GT(up[i], 3) << "a picture, not a blank button";
+    }
+    EXPECT_GT(ink(form->Compass), 3) << "the compass between them";
+    EXPECT_USER_CLICK(form->SSRibbon1[2]);
+    EXPECT_GT(ink(form->SSRibbon1[2]), up[2]) << "the pressed arrow is black";
+    EXPECT_LT(ink(form->SSRibbon1[0]), up[0]) << "the one let up is hollow";
+}
+
 TEST_F(RitumenTest, DepthPreviewPutsTheWindowsDepthCueAndLightingBack)
 {
     int16_t on = 0;
