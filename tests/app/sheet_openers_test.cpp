@@ -133,6 +133,33 @@ protected:
         t->start();
     }
 
+    // The elevation window opened from the ファイル menu as a user opens it,
+    // its 印刷... clicked once it takes input, and the window closed; how
+    // many times the window came up.
+    int printFromTheElevationWindow()
+    {
+        ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
+            whenEnabled(w, [&w] {
+                EXPECT_USER_CLICK(w.SSCommand2);
+                w.close();
+            });
+        }});
+        chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
+        return elevation.shown;
+    }
+
+    // The print dialog's answer (all pages) and the PDF printer's file.
+    void printsAllPagesTo(const QString& pdf)
+    {
+        platform::PrintDialogResult all;
+        all.accepted = true;
+        ui->pushPrintAnswer(all);
+        platform::FileDialogResult file;
+        file.accepted = true;
+        file.fileName = pdf;
+        ui->pushFileAnswer(file);
+    }
+
     QTemporaryDir dir;
 };
 
@@ -210,14 +237,7 @@ TEST_F(SheetOpenersTest, ElevationWindowsPrintOpensTheElevationBook)
         printerChecked = true;
         f.close();
     }});
-    ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
-        whenEnabled(w, [&w] {
-            EXPECT_USER_CLICK(w.SSCommand2);
-            w.close();
-        });
-    }});
-    chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
-    ASSERT_EQ(elevation.shown, 1);
+    ASSERT_EQ(printFromTheElevationWindow(), 1);
     ASSERT_EQ(sheet.shown, 1);
     EXPECT_TRUE(printerChecked);
     EXPECT_EQ(got.style, 7);
@@ -240,13 +260,7 @@ TEST_F(SheetOpenersTest, ElevationWindowsPrintLaysTheFourElevationsOutOnItsNewPa
 {
     TestHouse::Build();
     const QString pdf = dir.filePath(QStringLiteral("立面図.pdf"));
-    platform::PrintDialogResult all;
-    all.accepted = true;
-    ui->pushPrintAnswer(all);
-    platform::FileDialogResult file;
-    file.accepted = true;
-    file.fileName = pdf;
-    ui->pushFileAnswer(file);
+    printsAllPagesTo(pdf);
     struct View {
         int16_t code = 0;
         QRect frame;
@@ -266,13 +280,7 @@ TEST_F(SheetOpenersTest, ElevationWindowsPrintLaysTheFourElevationsOutOnItsNewPa
         EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
         f.close();
     }});
-    ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
-        whenEnabled(w, [&w] {
-            EXPECT_USER_CLICK(w.SSCommand2);
-            w.close();
-        });
-    }});
-    chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
+    ASSERT_EQ(printFromTheElevationWindow(), 1);
     ASSERT_EQ(sheet.shown, 1);
     ASSERT_EQ(views.size(), 4u);
     // South, east, north and west (the north angle 0): kinds 13, 16, 15, 14.
@@ -306,15 +314,9 @@ TEST_F(SheetOpenersTest, ElevationPrintStopsAtThePrinterCheck)
     TestHouse::Build();
     platform::CurrentPrinter().setFailingForTests(true);
     ModalAnswer<CADForm> sheet({[](CADForm& f) { f.close(); }});
-    ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
-        whenEnabled(w, [&w] {
-            EXPECT_USER_CLICK(w.SSCommand2);
-            w.close();
-        });
-    }});
-    chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
+    const int elevationShown = printFromTheElevationWindow();
     platform::CurrentPrinter().setFailingForTests(false);
-    EXPECT_EQ(elevation.shown, 1);
+    EXPECT_EQ(elevationShown, 1);
     EXPECT_EQ(sheet.shown, 0);
     EXPECT_EQ(ui->msgBoxPrompts(),
               QStringList{QStringLiteral("プリンタにアクセスできません。\r\nプリンタが印刷可能か確認してください。")});
@@ -380,13 +382,7 @@ TEST_F(SheetOpenersTest, ALineDrawnAndUndoneThenThePagePrintedToAPdfBesideTheDra
 {
     form->fileName = dir.filePath(QStringLiteral("山田邸.qsz"));
     const QString pdf = dir.filePath(QStringLiteral("山田邸.pdf"));
-    platform::PrintDialogResult all;
-    all.accepted = true;
-    ui->pushPrintAnswer(all);
-    platform::FileDialogResult file;
-    file.accepted = true;
-    file.fileName = pdf;
-    ui->pushFileAnswer(file);
+    printsAllPagesTo(pdf);
     int16_t drawn = -1, afterUndo = -1;
     ModalAnswer<CADForm> sheet({[&](CADForm& f) {
         f.resize(1000, 720);

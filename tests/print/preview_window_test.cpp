@@ -40,6 +40,7 @@ TEST_F(PreviewTest, StoreyKeysShowThePlansOfStoreysWithRooms)
 {
     PreviewVozurForm& f = open();
     gYoushiGridDisp = 0;   // no grid dots in the plan's rectangle
+    gDispSunpou = 0;       // the plan alone, no dimension chains round it
     f.DrawAll();
     EXPECT_EQ(f.KaiExist, 3);
     EXPECT_TRUE(f.Toolbar1->Buttons(QStringLiteral("k1F")).Enabled());
@@ -63,6 +64,7 @@ TEST_F(PreviewTest, StoreyKeysShowThePlansOfStoreysWithRooms)
 TEST_F(PreviewTest, ADraggedPlanLandsOnWholeModulesWithTheGridAndExactlyWithout)
 {
     PreviewVozurForm& f = open();
+    gDispSunpou = 0;   // the plan at the corner, under the first drag's start
     click(f, "k1F");
     ASSERT_EQ(f.SnapStepX, 516) << "910 mm at 1:100 is 9.1 mm of paper";
     drag(f, pixelOf(f, 1000, 1000), pixelOf(f, 3000, 2500));

@@ -110,12 +110,7 @@ TEST_F(PersPrintPreviewTest, AViewWiderThanThePaperIsMadeSmallerToFitIt)
 TEST_F(PersPrintPreviewTest, TheSouthElevationGoesBesideTheViewAsALineDrawingOnTheScreenAndOnPaper)
 {
     // A fine two-colour grain over every face, as a siding or brick picture.
-    QImage grain(16, 16, QImage::Format_RGB32);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            grain.setPixel(x, y, (x + y) % 2 ? qRgb(180, 120, 90) : qRgb(120, 80, 60));
-    ASSERT_TRUE(grain.save(path("grain.bmp"), "BMP"));
-    const int16_t map = TDModule::RegisterTextureMap(QStringLiteral("grain.bmp"), QString(), 0);
+    const int16_t map = checkerOf("grain.bmp", 16, qRgb(180, 120, 90), qRgb(120, 80, 60));
     for (int32_t f = 0; f < gTDFaceCount; ++f)
         if (TDFace* face = gTDFace.find(f)) {
             face->Texture = map;

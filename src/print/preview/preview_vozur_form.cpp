@@ -466,20 +466,36 @@ void PreviewVozurForm::PlaceNewItems()
     const auto titleDepth = [this](int16_t no, int16_t on) {
         return on ? int32_t(3.6 * 20 * Titles[std::size_t(no)].FontSize) : 0;
     };
-    const auto box = [](const Rect32& r, int32_t below) {
-        return CADModule::PageBox{std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2),
-                                  std::max(r.y1, r.y2) + below};
+    // What an item covers beyond its rectangle, in twips on each side.
+    struct Reach {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+    };
+    const auto box = [](const Rect32& r, const Reach& m) {
+        return CADModule::PageBox{std::min(r.x1, r.x2) - m.left, std::min(r.y1, r.y2) - m.top,
+                                  std::max(r.x1, r.x2) + m.right, std::max(r.y1, r.y2) + m.bottom};
     };
     struct Item {
         Rect32* rect;
         int16_t* placed;
         int16_t bit;
-        int32_t below;
+        Reach reach;
     };
     std::vector<Item> shown;
-    for (int16_t k = 0; k < 3; ++k)
-        if ((KaiShow & KaiBit[std::size_t(k)]) && (KaiExist & KaiBit[std::size_t(k)]))
-            shown.push_back({&KaiRect[std::size_t(k)], &KaiPlaced, KaiBit[std::size_t(k)], titleDepth(k, gDispKai)});
+    for (int16_t k = 0; k < 3; ++k) {
+        if (!(KaiShow & KaiBit[std::size_t(k)]) || !(KaiExist & KaiBit[std::size_t(k)]))
+            continue;
+        // The dimension chains round the rooms and the title under them, at
+        // the plan's scale.
+        const Rect32& e = KaiExtent[std::size_t(k)];
+        PlanPoint mn, mx;
+        double titleLine = 0;
+        PlanReach(k, mn, mx, titleLine);
+        const double kk = double(gPlanScale) / 567.0;
+        const auto tw = [kk](double mm) { return int32_t(std::max(0.0, std::ceil(mm / kk))); };
+        Reach m{tw(double(e.x1) - mn.x), tw(double(e.y1) - mn.y), tw(double(mx.x) - e.x2), tw(double(mx.y) - e.y2)};
+        m.bottom = std::max(m.bottom, tw(titleLine - e.y2) + titleDepth(k, gDispKai));
+        shown.push_back({&KaiRect[std::size_t(k)], &KaiPlaced, KaiBit[std::size_t(k)], m});
+    }
     int32_t minX, minH, minY, maxX, maxH, maxY;
     const bool model = PreviewRenderer::WidenedModelBox(minX, minH, minY, maxX, maxH, maxY);
     for (int16_t v = 0; v < 5; ++v) {
@@ -500,22 +516,22 @@ void PreviewVozurForm::PlaceNewItems()
                 r.y2 = r.y1 + int32_t(vb::RoundEven(h / k));
             }
         }
-        shown.push_back({&r, &ViewPlaced, bit, v < 4 ? titleDepth(int16_t(v + 3), gDispRitumen) : 0});
+        shown.push_back({&r, &ViewPlaced, bit, Reach{0, 0, 0, v < 4 ? titleDepth(int16_t(v + 3), gDispRitumen) : 0}});
     }
 
     std::vector<CADModule::PageBox> taken;
     const CADModule::PageBox room = CADModule::PageRoom(
         PrintWidth, PrintHeight, gYoushiwaku ? CADModule::FindPart(QStringLiteral("用紙枠")) : int16_t(-1), taken);
     if (MensekiShow && MensekiRect.x2 > MensekiRect.x1)
-        taken.push_back(box(MensekiRect, 0));
+        taken.push_back(box(MensekiRect, Reach{}));
     for (const Item& i : shown)
         if (*i.placed & i.bit)
-            taken.push_back(box(*i.rect, i.below));
+            taken.push_back(box(*i.rect, i.reach));
     for (const Item& i : shown) {
         if (*i.placed & i.bit)
             continue;
         Rect32& r = *i.rect;
-        const CADModule::PageBox b = box(r, i.below);
+        const CADModule::PageBox b = box(r, i.reach);
         if (b.x2 <= b.x1 || b.y2 <= b.y1)
             continue;   // no size yet: placed once it has one
         PlanPoint at;
@@ -523,7 +539,7 @@ void PreviewVozurForm::PlaceNewItems()
         const int32_t dx = at.x - b.x1, dy = at.y - b.y1;
         r = {r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy};
         *i.placed = int16_t(*i.placed | i.bit);
-        taken.push_back(box(r, i.below));
+        taken.push_back(box(r, i.reach));
     }
 }
 

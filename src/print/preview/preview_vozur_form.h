@@ -24,6 +24,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
+#include "plan/geometry/plan_types.h"
 
 // "Youshiwaku": the paper frame part of the printer's paper is drawn.
 extern int16_t gYoushiwaku;
@@ -194,6 +195,10 @@ private:
     void PlaceListPlan();
     // Paper twips back on the canvas after a storey's plan scale.
     void RestorePageScale();
+    // The box (plan mm) of what storey `no`'s plan draws round its rooms on
+    // this page, its outer dimension chains included, and the lowest line its
+    // title stands under.
+    void PlanReach(int16_t no, PlanPoint& mn, PlanPoint& mx, double& titleLine) const;
 
     class EscFilter;
     EscFilter* escFilter_ = nullptr;

@@ -57,7 +57,7 @@ PageBox PageRoom(float width, float height, int16_t framePart, std::vector<PageB
     return room;
 }
 
-void AddViewBoxes(int16_t part, std::vector<PageBox>& taken)
+void AddViewBoxes(int16_t part, std::vector<PageBox>& taken, const ViewReach& reach)
 {
     const CadPartRec* pr = gCadPart.find(part);
     if (!pr)
@@ -75,8 +75,15 @@ void AddViewBoxes(int16_t part, std::vector<PageBox>& taken)
             int16_t q = part;
             ExtendBoundsByElement(int16_t(k), mn, mx, q);
         }
-        if (!empty(mn, mx))
-            taken.push_back({mn.x, mn.y, mx.x, mx.y});
+        if (empty(mn, mx))
+            continue;
+        PageBox box{mn.x, mn.y, mx.x, mx.y};
+        if (const CadRectRec* r = reach ? gCadRect.find(e.Record) : nullptr)
+            reach(e.Group,
+                  PageBox{std::min(r->Left, r->Right), std::min(r->Top, r->Bottom), std::max(r->Left, r->Right),
+                          std::max(r->Top, r->Bottom)},
+                  box);
+        taken.push_back(box);
     }
 }
 

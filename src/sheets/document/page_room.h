@@ -4,6 +4,7 @@
 // already there, so that a view printed where it lands is not cut and hides
 // nothing. Page coordinates are twips from the printable area's top left.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "plan/geometry/plan_types.h"
@@ -24,9 +25,13 @@ constexpr int32_t kViewGap = 283;
 // elements (its title block) is added to `taken`.
 PageBox PageRoom(float width, float height, int16_t framePart, std::vector<PageBox>& taken);
 
+// Widens a view's box by what its drawing covers beyond its group (the
+// dimension chains round a plan): the view code, its frame and the box.
+using ViewReach = std::function<void(int16_t code, const PageBox& frame, PageBox& box)>;
+
 // Adds the box of every view on the part: its rectangle's outermost group,
-// title included.
-void AddViewBoxes(int16_t part, std::vector<PageBox>& taken);
+// title included, widened by `reach` when given.
+void AddViewBoxes(int16_t part, std::vector<PageBox>& taken, const ViewReach& reach = {});
 
 // The top-left corner `at` for a box of w x h twips: the first place, along
 // the top row and then row under row, that lies inside the room and `gap`

@@ -592,6 +592,9 @@ private:
     // The room of the current page for new views, and what is taken in it:
     // the paper frame's title block and the views already there.
     CADModule::PageBox pageRoom(std::vector<CADModule::PageBox>& taken) const;
+    // Widens a view's box by the dimension chains its plan draws round its
+    // frame (plan views only).
+    void widenByViewReach(int16_t code, const CADModule::PageBox& frame, CADModule::PageBox& box) const;
     // An elevation's angle (the north angle applied), box and title.
     static int16_t elevationAngle(int32_t direction);
     static StoreyExtent elevationBox(int16_t angle);

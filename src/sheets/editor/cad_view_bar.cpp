@@ -16,6 +16,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "print/model_views.h"
+#include "print/plan_views.h"
 #include "print/printer_module.h"
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
@@ -62,8 +63,38 @@ CADModule::PageBox CADForm::pageRoom(std::vector<CADModule::PageBox>& taken) con
     const bool frame = StyleShowsPaperFrame(FormStyle) && gUsePaperFrame;
     const CADModule::PageBox room =
         CADModule::PageRoom(r - l, b - t, frame ? CADModule::FindPart(QStringLiteral("用紙枠")) : int16_t(-1), taken);
-    CADModule::AddViewBoxes(CADModule::GetCurrentPart(), taken);
+    CADModule::AddViewBoxes(CADModule::GetCurrentPart(), taken,
+                            [this](int16_t code, const CADModule::PageBox& frame, CADModule::PageBox& box) {
+                                widenByViewReach(code, frame, box);
+                            });
     return room;
+}
+
+void CADForm::widenByViewReach(int16_t code, const CADModule::PageBox& frame, CADModule::PageBox& box) const
+{
+    const int16_t kind = CADModule::ViewKind(code);
+    if (!(kind >= 10 && kind <= 12) && kind != 18)
+        return;
+    // A view with its own switches says whether it shows dimensions.
+    const bool own = (code & CADModule::kViewOwnSwitches) != 0;
+    const bool dimensions = own ? (code & CADModule::kViewDimensions) != 0 : gDispSunpou != 0;
+    const bool gridLines = own ? (code & CADModule::kViewGridLines) != 0 : gDispToorisin != 0;
+    const int16_t storey = kind == 18 ? 1 : int16_t(kind - 9);
+    const StoreyExtent& e = gStoreyExtents[std::size_t(storey - 1)];
+    if (!dimensions || e.MaxX < e.MinX || e.MaxY < e.MinY)
+        return;
+    PlanPoint mn{e.MinX, e.MinY}, mx{e.MaxX, e.MaxY};
+    PrinterModule::AddPlanDimensionReach(storey, gridLines, mn, mx);
+    bool known = false;
+    float factor = CADModule::ScaleFactorOfCode(CADModule::SignedScaleCode(code), known);
+    if (!known)   // drawn at the plan scale then (tenths of the denominator)
+        factor = gSheetPlanScale > 0 ? 10.0f / float(gSheetPlanScale) : 0.01f;
+    // The frame's corner is the rooms' box's.
+    const auto twips = [&](int64_t mm) { return int32_t(std::ceil(double(factor) * double(mm) * 1440.0 / 25.4)); };
+    box.x1 = std::min(box.x1, frame.x1 - twips(int64_t(e.MinX) - mn.x));
+    box.y1 = std::min(box.y1, frame.y1 - twips(int64_t(e.MinY) - mn.y));
+    box.x2 = std::max(box.x2, frame.x2 + twips(int64_t(mx.x) - e.MaxX));
+    box.y2 = std::max(box.y2, frame.y2 + twips(int64_t(mx.y) - e.MaxY));
 }
 
 CADModule::PageBox CADForm::ViewGroupLayout::box() const
@@ -96,8 +127,8 @@ CADForm::ViewGroupLayout CADForm::layOutViewGroup(const StoreyExtent& boxMm, int
     // when the page's own scale is none of the view scales.
     bool known = false;
     float factor = CADModule::ScaleFactorOfCode(CADModule::SignedScaleCode(code), known);
-    if (!known)
-        factor = 0.01f;
+    if (!known)   // drawn at the plan scale then (tenths of the denominator)
+        factor = gSheetPlanScale > 0 ? 10.0f / float(gSheetPlanScale) : 0.01f;
     ViewGroupLayout g;
     g.p1 = {mmToPageTwips(factor, boxMm.MinX), mmToPageTwips(factor, boxMm.MinY)};
     g.p2 = {mmToPageTwips(factor, boxMm.MaxX), mmToPageTwips(factor, boxMm.MaxY)};
@@ -133,7 +164,10 @@ int16_t CADForm::placeViewGroup(const StoreyExtent& boxMm, ViewPlace place, int1
         // The whole group, title and all, goes where the page has room.
         std::vector<CADModule::PageBox> taken;
         const CADModule::PageBox room = pageRoom(taken);
-        const CADModule::PageBox b = g.box();
+        CADModule::PageBox b = g.box();
+        widenByViewReach(code, CADModule::PageBox{std::min(g.p1.x, g.p2.x), std::min(g.p1.y, g.p2.y),
+                                                  std::max(g.p1.x, g.p2.x), std::max(g.p1.y, g.p2.y)},
+                         b);
         PlanPoint at;
         CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at);
         g.moveTo({vb::CLng(double(at.x) + double(g.p1.x) - b.x1), vb::CLng(double(at.y) + double(g.p1.y) - b.y1)});

@@ -19,7 +19,20 @@ void tilt(int32_t f, double degrees, double d = 0)
 
 } // namespace
 
-class OutlineTest : public SceneTest {};
+class OutlineTest : public SceneTest {
+protected:
+    // A 64 x 48 picture that sees the model as an elevation from the south,
+    // 1500 mm up, at 0.008 pixels a millimetre.
+    std::unique_ptr<platform::PictureBox> elevationPicture()
+    {
+        auto target = picture(64, 48);
+        aim(target.get());
+        gTDCameraHeight = 1500;
+        TDModule::SetPerspectiveMode(0);
+        TDModule::SetParallelScale(0.008);
+        return target;
+    }
+};
 
 TEST_F(OutlineTest, FaceNormalAngleDecidesWhichPairsOutline)
 {
@@ -102,11 +115,7 @@ TEST_F(OutlineTest, BlackAndWhiteElevationOfTwoBoxes)
 {
     box(-3000, 0, -1000, -500, 2000, 1000, mapOf("red.bmp", qRgb(200, 40, 40)));
     box(500, 0, -1000, 3000, 3000, 1000, mapOf("blue.bmp", qRgb(40, 40, 200)));
-    auto target = picture(64, 48);
-    aim(target.get());
-    gTDCameraHeight = 1500;
-    TDModule::SetPerspectiveMode(0);
-    TDModule::SetParallelScale(0.008);
+    auto target = elevationPicture();
     TDModule::SetOutlineMode(-1);
     gRitumenBW = -1;
     TDModule::RenderView(0, -1);
@@ -124,11 +133,7 @@ TEST_F(OutlineTest, WhiteFaceModeDrawsTheBlackAndWhiteLineDrawing)
 {
     box(-3000, 0, -1000, -500, 2000, 1000, mapOf("red.bmp", qRgb(200, 40, 40)));
     box(500, 0, -1000, 3000, 3000, 1000, mapOf("blue.bmp", qRgb(40, 40, 200)));
-    auto target = picture(64, 48);
-    aim(target.get());
-    gTDCameraHeight = 1500;
-    TDModule::SetPerspectiveMode(0);
-    TDModule::SetParallelScale(0.008);
+    auto target = elevationPicture();
     TDModule::SetWhiteFaceMode(-1);
     EXPECT_EQ(gRitumenBW, kWhiteFaceDrawing);
     EXPECT_EQ(gTDOutlineMode, -1) << "the outlines are the drawing";
@@ -145,19 +150,10 @@ TEST_F(OutlineTest, WhiteFaceModeDrawsTheBlackAndWhiteLineDrawing)
 // its outline: its grain is not turned into black specks.
 TEST_F(OutlineTest, WhiteFaceModeFillsTexturedFacesWhite)
 {
-    QImage grain(16, 16, QImage::Format_RGB32);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            grain.setPixel(x, y, (x + y) % 2 ? qRgb(180, 120, 90) : qRgb(120, 80, 60));
-    ASSERT_TRUE(grain.save(path("grain.bmp"), "BMP"));
-    const int16_t map = TDModule::RegisterTextureMap(QStringLiteral("grain.bmp"), QString(), 0);
+    const int16_t map = checkerOf("grain.bmp", 16, qRgb(180, 120, 90), qRgb(120, 80, 60));
     for (const int32_t f : box(-2000, 0, -1000, 2000, 3000, 1000, map))
         gTDFace[f].TextureScaleU = gTDFace[f].TextureScaleV = 20 * 32768;
-    auto target = picture(64, 48);
-    aim(target.get());
-    gTDCameraHeight = 1500;
-    TDModule::SetPerspectiveMode(0);
-    TDModule::SetParallelScale(0.008);
+    auto target = elevationPicture();
     TDModule::SetWhiteFaceMode(-1);
     TDModule::RenderView(0, -1);
     const QImage img = pixelsOf(*target);

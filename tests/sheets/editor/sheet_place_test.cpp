@@ -10,6 +10,7 @@
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/structure/dimensions/sunpou_chains.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
@@ -56,6 +57,24 @@ protected:
     static const CadElemRef& entry(int16_t i) { return gCadPart[GetCurrentPart()].Elems[i]; }
     static int16_t count() { return GetPartElementCount(GetCurrentPart()); }
     static CadRectRec rectOf(int16_t i) { return gCadRect[entry(i).Record]; }
+    // A view's frame and the whole group that starts at `first`, title and all.
+    static QRect frame(int16_t i)
+    {
+        const CadRectRec c = rectOf(i);
+        return QRect(QPoint(c.Left, c.Top), QPoint(c.Right, c.Bottom));
+    }
+    static QRect group(int16_t first)
+    {
+        PlanPoint mn, mx;
+        GetElementBounds(first, mn, mx);
+        return QRect(QPoint(mn.x, mn.y), QPoint(mx.x, mx.y));
+    }
+    static QRect paper()
+    {
+        float l = 0, t = 0, r = 0, b = 0;
+        PrinterModule::GetPrintableArea(l, t, r, b);
+        return QRect(QPoint(0, 0), QPoint(int(r - l), int(b - t)));
+    }
     // A line added as the user's last edit, so undo shows what a later
     // command did to the undo record.
     // A click of the select tool at a sheet point, as the user picks a view.
@@ -78,6 +97,7 @@ protected:
     CADForm& openWindow(int16_t style)
     {
         CADForm& f = open(style);
+        gUsePaperFrame = 0;   // places measured from the printable area's corner
         gDispSunpou = 0;
         gDispToorisin = 0;
         gDispHasira = 0;
@@ -120,16 +140,27 @@ TEST_F(SheetPlaceTest, FirstFloorViewIsAGroupInAGroupWithItsFrameCodeAndTitle)
         EXPECT_TRUE(entry(n + 1).Flags & kCadLockMark);
         EXPECT_EQ(entry(n + 1).Record, 1);
         ASSERT_EQ(entry(n + 2).Type, kCadEntryRect);
-        // On an empty page without the paper frame: 5 mm inside the printable area's corner.
-        EXPECT_EQ(rectOf(n + 2), (CadRectRec{283, 283, 283 + 5159, 283 + 4127}));
+        // On an empty page without the paper frame: 5 mm inside the printable
+        // area's corner, and further in by the room chains it shows (along
+        // grid lines, of which the house has none, no chains).
+        int32_t x = 283, y = 283;
+        if (c.bits == 0x800) {
+            const StoreyExtent& e = gStoreyExtents[0];
+            PlanPoint mn{e.MinX, e.MinY}, mx{e.MaxX, e.MaxY};
+            SunpouModule::AddRoomSunpouExtent(1, mn, mx);
+            ASSERT_LT(mn.x, e.MinX);
+            x += int32_t(std::ceil((e.MinX - mn.x) * (1440.0 / 25.4 / 100.0)));
+            y += int32_t(std::ceil((e.MinY - mn.y) * (1440.0 / 25.4 / 100.0)));
+        }
+        EXPECT_EQ(rectOf(n + 2), (CadRectRec{x, y, x + 5159, y + 4127}));
         EXPECT_EQ(uint16_t(entry(n + 2).Group), 10u | 0x200u | 0x400u | c.bits);
         ASSERT_EQ(entry(n + 3).Type, kCadEntryText);
         const CadTextRec& t = gCadText[entry(n + 3).Record];
         EXPECT_EQ(t.Text, QStringLiteral("１Ｆ"));
         const int32_t h = t.y2 - t.y1;
         EXPECT_GT(h, 100);
-        EXPECT_NEAR(t.y1, 283 + 4127 + 0.5 * h, 1.0) << "half a text height under the frame";
-        EXPECT_NEAR((t.x1 + t.x2) / 2.0, 283 + 5159 / 2.0, 1.0) << "centred under the frame";
+        EXPECT_NEAR(t.y1, y + 4127 + 0.5 * h, 1.0) << "half a text height under the frame";
+        EXPECT_NEAR((t.x1 + t.x2) / 2.0, x + 5159 / 2.0, 1.0) << "centred under the frame";
         EXPECT_EQ(gCadFont[t.Font], QStringLiteral("ＭＳ ゴシック"));
         form().FormStyle = 0;
         CADForm::unload();
@@ -141,18 +172,6 @@ TEST_F(SheetPlaceTest, PlanViewsGoBesideTheViewsThereInsideThePaperAndLowerDownW
 {
     house();
     openWindow(0);
-    float l = 0, t = 0, r = 0, b = 0;
-    PrinterModule::GetPrintableArea(l, t, r, b);
-    const QRect paper(QPoint(0, 0), QPoint(int(r - l), int(b - t)));
-    auto frame = [](int16_t i) {
-        const CadRectRec c = rectOf(i);
-        return QRect(QPoint(c.Left, c.Top), QPoint(c.Right, c.Bottom));
-    };
-    auto group = [](int16_t first) {
-        PlanPoint mn, mx;
-        GetElementBounds(first, mn, mx);
-        return QRect(QPoint(mn.x, mn.y), QPoint(mx.x, mx.y));
-    };
     const int16_t n = count();
     click(bar("k1F"));
     click(bar("k2F"));
@@ -167,11 +186,41 @@ TEST_F(SheetPlaceTest, PlanViewsGoBesideTheViewsThereInsideThePaperAndLowerDownW
     EXPECT_GT(frame(n + 10).top(), frame(n + 6).bottom());
     for (int16_t i : {n + 2, n + 6, n + 10}) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(paper.contains(frame(int16_t(i))));
+        EXPECT_TRUE(paper().contains(frame(int16_t(i))));
     }
     EXPECT_FALSE(group(n).intersects(group(int16_t(n + 4))));
     EXPECT_FALSE(group(n).intersects(group(int16_t(n + 8))));
     EXPECT_FALSE(group(int16_t(n + 4)).intersects(group(int16_t(n + 8))));
+}
+
+TEST_F(SheetPlaceTest, PlanViewsWithTheirDimensionsKeepTheNextViewClearOfTheirChains)
+{
+    house();
+    openWindow(0);
+    gDispSunpou = -1;
+    // A plan view's frame widened by the outer chains round its storey's
+    // rooms, at 1/100.
+    auto chains = [](int16_t i, int16_t storey) {
+        const QRect f = frame(i);
+        const StoreyExtent& e = gStoreyExtents[std::size_t(storey - 1)];
+        PlanPoint mn{e.MinX, e.MinY}, mx{e.MaxX, e.MaxY};
+        SunpouModule::AddRoomSunpouExtent(storey, mn, mx);
+        const double k = 1440.0 / 25.4 / 100.0;
+        return QRect(QPoint(int(f.left() - (e.MinX - mn.x) * k), int(f.top() - (e.MinY - mn.y) * k)),
+                     QPoint(int(f.right() + (mx.x - e.MaxX) * k), int(f.bottom() + (mx.y - e.MaxY) * k)));
+    };
+    const int16_t n = count();
+    click(bar("k1F"));
+    click(bar("k2F"));
+    ASSERT_EQ(count(), n + 8);
+    ASSERT_NE(entry(n + 2).Group & kViewDimensions, 0) << "the views show their dimensions";
+    const QRect one = chains(int16_t(n + 2), 1), two = chains(int16_t(n + 6), 2);
+    EXPECT_GT(one.width(), frame(int16_t(n + 2)).width() + 500) << "chains round storey 1";
+    EXPECT_FALSE(one.intersects(two));
+    EXPECT_FALSE(one.intersects(group(int16_t(n + 4))));
+    EXPECT_FALSE(two.intersects(group(n)));
+    EXPECT_TRUE(paper().contains(one));
+    EXPECT_TRUE(paper().contains(two));
 }
 
 TEST_F(SheetPlaceTest, HalfLevelsCarryTheirKindAndLevelBits)
