@@ -215,18 +215,6 @@ void preparePicture(platform::PictureBox& p, int32_t w, int32_t h)
     p.Image().fill(Qt::white);
 }
 
-// Parallel, unlit, white faces with outlines, banded output, into the picture.
-void setUpRenderer(platform::PictureBox& p, int16_t& background)
-{
-    gTDDibMode = 0;
-    TDModule::SetPerspectiveMode(0);
-    TDModule::SetLightingEnabled(0);
-    TDModule::SetWhiteFaceMode(-1);
-    TDModule::SetSoftShading(0);
-    background = TDModule::SetBackgroundPictureMode(0);
-    TDModule::SetViewTarget(&p);
-}
-
 void renderWhole(int16_t yaw)
 {
     ++gSheetViewRenders;
@@ -272,8 +260,7 @@ void printed(platform::Canvas& t, const ViewFrame& f, Render&& render)
         platform::PictureBox& p;
         ~Emptied() { preparePicture(p, 1, 1); }
     } emptied{work};
-    int16_t background = 0;
-    setUpRenderer(work, background);
+    const int16_t background = SetUpLineDrawing(work);
     render(double(w) * 567.0 / double(gRitumenScale) / double(f.X2 - f.X1));
     TDModule::SetBackgroundPictureMode(background);
     paintAnd(t, work.Image(), f.X1, f.Y1, f.X2 - f.X1, f.Y2 - f.Y1);
@@ -326,6 +313,18 @@ void ComputeViewFrames()
     }
 }
 
+int16_t SetUpLineDrawing(platform::PictureBox& target)
+{
+    gTDDibMode = 0;
+    TDModule::SetPerspectiveMode(0);
+    TDModule::SetLightingEnabled(0);
+    TDModule::SetWhiteFaceMode(-1);
+    TDModule::SetSoftShading(0);
+    const int16_t background = TDModule::SetBackgroundPictureMode(0);
+    TDModule::SetViewTarget(&target);
+    return background;
+}
+
 void FitPrintPictureSize(int32_t& w, int32_t& h)
 {
     PreviewVozurForm::CapRenderSize(w, h, kPrintLimit);
@@ -373,8 +372,7 @@ void Draw3DView(platform::Canvas& t, int16_t direction, bool section)
         step([&] {
             platform::PictureBox& p = ViewPicture(k);
             preparePicture(p, screenPixels(e.width, m), screenPixels(e.height, m));
-            int16_t background = 0;
-            setUpRenderer(p, background);
+            const int16_t background = SetUpLineDrawing(p);
             TDModule::SetParallelScale(567.0 / 1000.0 / screenTwips() * m);
             TDModule::SetEyeHeight(eye);
             gTDViewPitch = 0;
@@ -388,8 +386,7 @@ void Draw3DView(platform::Canvas& t, int16_t direction, bool section)
             step([&] {
                 platform::PictureBox& p = ViewPicture(k);
                 preparePicture(p, screenPixels(e.width + 1, 1), screenPixels(e.height + 1, 1));
-                int16_t background = 0;
-                setUpRenderer(p, background);
+                const int16_t background = SetUpLineDrawing(p);
                 TDModule::CenterViewOnModel();
                 TDModule::SetParallelScale(567.0 / 1000.0 / screenTwips());
                 TDModule::SetEyeHeight(eye);
@@ -464,8 +461,7 @@ void Draw3DViewWithMarks(platform::Canvas& t, int16_t storeyIndex)
         step([&] {
             platform::PictureBox& p = ViewPicture(k);
             preparePicture(p, screenPixels(w.width(), m), screenPixels(w.depth(), m));
-            int16_t background = 0;
-            setUpRenderer(p, background);
+            const int16_t background = SetUpLineDrawing(p);
             aim(567.0 / 1000.0 / screenTwips() * m, halfHeight);
             TDModule::SetBackgroundPictureMode(background);
             paintAnd(t, p.Image(), f.X1, f.Y1, m + f.X2 - f.X1, m + f.Y2 - f.Y1);
@@ -475,8 +471,7 @@ void Draw3DViewWithMarks(platform::Canvas& t, int16_t storeyIndex)
             step([&] {
                 platform::PictureBox& p = ViewPicture(k);
                 preparePicture(p, screenPixels(w.width() + 1, 1), screenPixels(w.depth() + 1, 1));
-                int16_t background = 0;
-                setUpRenderer(p, background);
+                const int16_t background = SetUpLineDrawing(p);
                 aim(567.0 / 1000.0 / screenTwips(), 0);
                 TDModule::SetBackgroundPictureMode(background);
                 if (gRitumenScale != 0) {

@@ -7,6 +7,7 @@
 
 namespace platform {
 class Canvas;
+class PictureBox;
 }
 
 #include "plan/model/model_stamps.h"
@@ -48,6 +49,12 @@ void Draw3DView(platform::Canvas& t, int16_t direction, bool section);
 // The top view of storey index 0-2 in frame and picture index + 5: only the
 // storey's own faces, seen straight down, without a ground line.
 void Draw3DViewWithMarks(platform::Canvas& t, int16_t storeyIndex);
+
+// Sets the renderer up for a white-faced line drawing into the picture:
+// parallel, unlit, white faces under their outlines, no soft shading,
+// banded output (the outlines are drawn there), no background picture.
+// Returns the background picture mode it found, for the caller to put back.
+int16_t SetUpLineDrawing(platform::PictureBox& target);
 
 // A printed picture of w x h device pixels brought to at most 1024 a side,
 // keeping its proportion.

@@ -149,6 +149,14 @@ void labelsChainsNames(platform::Canvas& t, int16_t storeyIndex, const StoreyLis
 
 } // namespace
 
+void AddPlanDimensionReach(int16_t storey, bool gridLines, PlanPoint& mn, PlanPoint& mx)
+{
+    if (gridLines)
+        SunpouModule::AddHojyoSunpouExtent(storey, mn, mx);
+    else
+        SunpouModule::AddRoomSunpouExtent(storey, mn, mx);
+}
+
 void DrawPlan(platform::Canvas& t, int16_t storeyIndex, float ratio, int16_t layer)
 {
     const StoreyLists l = listsOf(storeyIndex);

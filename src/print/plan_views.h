@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "plan/geometry/plan_types.h"
+
 namespace platform {
 class Canvas;
 }
@@ -21,6 +23,10 @@ void DrawPlan(platform::Canvas& t, int16_t storeyIndex, float ratio, int16_t lay
 // Room labels, dimension chains and fitting names of a storey, over what
 // was drawn after the plan.
 void DrawSunpou(platform::Canvas& t, int16_t storeyIndex, float ratio, int16_t layer);
+// Widens a storey's box (plan mm; storey 1-3) by the outer dimension chains
+// its plan view draws round it (DrawSunpou: along the grid lines with
+// `gridLines`), so that what is laid out beside the view keeps clear of them.
+void AddPlanDimensionReach(int16_t storey, bool gridLines, PlanPoint& mn, PlanPoint& mx);
 // The site objects of list 11, last first.
 void DrawSiteObjects(platform::Canvas& t);
 // With enabled: exterior fixtures, part objects (not of code 1, unless

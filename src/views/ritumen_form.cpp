@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPainter>
+#include <QPolygonF>
 
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
@@ -66,6 +68,51 @@ int64_t roundEven(double v) { return int64_t(std::nearbyint(v)); }
 
 const char* const kKeys[4] = {"kS", "kE", "kN", "kW"};
 
+// The picture of a north ribbon: an arrow from the compass's centre out to
+// its side (0 up, 1 right, 2 down, 3 left), hollow while up and black while
+// pressed.
+QPixmap northArrow(int side, int16_t px, bool pressed)
+{
+    QPixmap p(px, px);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.translate(px / 2.0, px / 2.0);
+    g.rotate(90.0 * side);
+    const double r = px / 2.0 - 1;
+    const QPolygonF arrow{{QPointF(0, -r), QPointF(r * 0.8, r), QPointF(0, r * 0.45), QPointF(-r * 0.8, r)}};
+    g.setPen(QPen(Qt::black, 1));
+    g.setBrush(pressed ? QBrush(Qt::black) : QBrush(Qt::white));
+    g.drawPolygon(arrow);
+    return p;
+}
+
+// The small compass the ribbons stand round: a circle with a cross.
+QPixmap compassPicture(int px)
+{
+    QPixmap p(px, px);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::black, 1));
+    const double c = px / 2.0, r = px / 2.0 - 3;
+    g.drawEllipse(QPointF(c, c), r, r);
+    g.drawLine(QPointF(c, 0.5), QPointF(c, px - 0.5));
+    g.drawLine(QPointF(0.5, c), QPointF(px - 0.5, c));
+    return p;
+}
+
+bool pageIsEmpty(int16_t part)
+{
+    const CADModule::CadPartRec* p = CADModule::gCadPart.find(part);
+    if (!p)
+        return false;
+    for (int32_t i = 0; i < p->Count && p->Elems.inRange(i); ++i)
+        if (!(p->Elems[i].Type & CADModule::kCadDeleted))
+            return false;
+    return true;
+}
+
 } // namespace
 
 RitumenForm::RitumenForm()
@@ -113,12 +160,20 @@ RitumenForm::RitumenForm()
     SSFrame2 = new platform::Frame(SSPanel1, QStringLiteral("方位"));
     SSFrame2->setGeometry(px(60), px(900), px(1260), px(1020));
     const int pos[4][2] = {{360, 240}, {660, 480}, {360, 720}, {60, 480}};   // top, right, bottom, left
+    const char16_t* sides[4] = {u"北を上に", u"北を右に", u"北を下に", u"北を左に"};
     for (int i = 0; i < 4; ++i) {
-        SSRibbon1[size_t(i)] = new platform::SSRibbon(SSFrame2);
-        SSRibbon1[size_t(i)]->setGeometry(px(pos[i][0]), px(pos[i][1]), px(240), px(240));
-        SSRibbon1[size_t(i)]->setGroupNumber(1);
-        connect(SSRibbon1[size_t(i)], &QAbstractButton::clicked, this, [this, i] { OnRibbonClick(i); });
+        platform::SSRibbon* r = SSRibbon1[size_t(i)] = new platform::SSRibbon(SSFrame2);
+        r->setGeometry(px(pos[i][0]), px(pos[i][1]), px(240), px(240));
+        r->setGroupNumber(1);
+        const int16_t picture = int16_t(std::max(8, px(240) - 6));
+        r->setPictureUp(northArrow(i, picture, false));
+        r->setPictureDn(northArrow(i, picture, true));
+        r->setToolTipText(QString::fromUtf16(sides[i]));
+        connect(r, &QAbstractButton::clicked, this, [this, i] { OnRibbonClick(i); });
     }
+    Compass = new platform::ImageBox(SSFrame2);
+    Compass->setGeometry(px(360), px(480), px(240), px(240));
+    Compass->setPicture(compassPicture(px(240)));
 
     SSCommand1 = new platform::SSCommand(SSPanel1, QStringLiteral("効果"));
     SSCommand1->setGeometry(px(60), px(2040), px(1260), px(360));
@@ -454,12 +509,15 @@ void RitumenForm::OnPrintClick()
         vb::MsgBox(QStringLiteral("プリンタが存在しないので、プレビューを表示できません。"));
         return;
     }
+    const bool created = CADModule::FindBook(QStringLiteral("立面図")) < 0;
     const int16_t book = CADModule::FindOrAddBook(QStringLiteral("立面図"));
     const CADModule::CadBookRec* b = CADModule::gCadBook.find(book);
     const int16_t part =
         b && b->PageCount > 0 && b->Pages.inRange(0) ? CADModule::FindOrAddPart(b->Pages[0].PartName, 0.01f) : -1;
     if (part != -1 && PrinterModule::CheckPrinterReady() && showSheetPreview) {
-        showSheetPreview(part);
+        // A new book, or one whose first page is still empty, gets the
+        // house's elevations there: that page is what this window prints.
+        showSheetPreview(part, created || pageIsEmpty(part));
         // The sheet window may have switched the two displays: take them
         // back from the settings (a changed box renders again).
         TDModule::ApplyViewSettings(Picture1, rec);

@@ -13,6 +13,7 @@
 namespace platform {
 class CheckBox;
 class Frame;
+class ImageBox;
 class Label;
 class PictureBox;
 class SSCommand;
@@ -42,6 +43,7 @@ public:
     platform::Toolbar* Toolbar1 = nullptr; // kS, kE, kN, kW
     platform::Frame* SSFrame2 = nullptr;   // "方位"
     std::array<platform::SSRibbon*, 4> SSRibbon1{};
+    platform::ImageBox* Compass = nullptr;   // the circle with a cross the ribbons stand round
     platform::SSCommand* SSCommand1 = nullptr;   // "効果"
     platform::SSCommand* SSCommand2 = nullptr;   // "印刷..."
     platform::SSCommand* SSCommand3 = nullptr;   // "画像保存"
@@ -49,9 +51,10 @@ public:
     platform::CheckBox* Check2 = nullptr;        // "白黒表示"
 
     // Shows the sheet window modally on the given page part of the book
-    // "立面図" and unloads it. The sheet editor sits above the views and
-    // hands this over at start-up; while it is empty 印刷... opens nothing.
-    static inline std::function<void(int16_t part)> showSheetPreview;
+    // "立面図", first laying the house's four elevations out on the page when
+    // asked, and unloads it. The sheet editor sits above the views and hands
+    // this over at start-up; while it is empty 印刷... opens nothing.
+    static inline std::function<void(int16_t part, bool layOutElevations)> showSheetPreview;
 
 protected:
     void OnFormLoad() override;

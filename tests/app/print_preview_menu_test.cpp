@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "elements/structure/dimensions/sunpou_chains.h"
 #include "estimate/modal_answer.h"
 #include "plan/model/design_outline.h"
 #include "platform/draw/printer.h"
@@ -26,6 +27,7 @@
 #include "print/sheet_page_services.h"
 #include "sample_house.h"
 #include "sheets/document/cad_module.h"
+#include "sheets/document/sheet_settings.h"
 #include "support/user_input.h"
 #include "support/outside_tool.h"
 #include "support/master_db.h"
@@ -257,13 +259,31 @@ TEST_F(PrintPreviewMenuTest, ThePlanPageOfATwoStoreyHousePrintsOnAnA4Pdf)
     floorRooms();
     const QString pdf = data.filePath(QStringLiteral("out.pdf"));
     answerPdfFile(pdf);
+    // Each storey's plan with its outer dimension chains, in page twips.
+    QRect reach[2];
+    QRect paper;
     ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& f) {
         press(f, "k1F");
         press(f, "k2F");
+        for (int k = 0; k < 2; ++k) {
+            const auto& r = f.KaiRect[std::size_t(k)];
+            const auto& e = f.KaiExtent[std::size_t(k)];
+            PlanPoint mn{e.x1, e.y1}, mx{e.x2, e.y2};
+            SunpouModule::AddRoomSunpouExtent(int16_t(k + 1), mn, mx);
+            const double twips = 567.0 / double(gPlanScale);
+            reach[k] = QRect(QPoint(int(r.x1 - (e.x1 - mn.x) * twips), int(r.y1 - (e.y1 - mn.y) * twips)),
+                             QPoint(int(r.x2 + (mx.x - e.x2) * twips), int(r.y2 + (mx.y - e.y2) * twips)));
+        }
+        paper = QRect(0, 0, int(f.PrintWidth), int(f.PrintHeight));
         press(f, "kInsatu");
         f.close();
     }});
     choosePrintItem("mnuPrintHeimen");
+    ASSERT_TRUE(gDispSunpou) << "the page shows the dimensions";
+    EXPECT_GT(reach[0].width(), 0);
+    EXPECT_FALSE(reach[0].intersects(reach[1])) << "storey 2 clear of storey 1's chains";
+    EXPECT_TRUE(paper.contains(reach[0]));
+    EXPECT_TRUE(paper.contains(reach[1]));
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "no message";
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1) << "where the PDF goes";
     ASSERT_TRUE(QFile::exists(pdf));
@@ -286,13 +306,17 @@ TEST_F(PrintPreviewMenuTest, ThePlanPageOfATwoStoreyHousePrintsOnAnA4Pdf)
         return n;
     };
     EXPECT_GT(ink(page.rect()), 500) << "not a blank page";
-    // The plans at the top-left corner (storey 1: 72.8 x 54.6 mm, about 143
-    // x 107 px), their dimensions beside and below them, the storey titles
-    // under the dimensions (about 87 mm down), then white paper.
-    EXPECT_GT(ink(QRect(5, 5, 130, 95)), 200);
-    EXPECT_EQ(ink(QRect(200, 5, 200, 100)), 0);
-    EXPECT_GT(ink(QRect(5, 160, 390, 25)), 50);
-    EXPECT_EQ(ink(QRect(5, 185, 390, 385)), 0);
+    // Storey 1 (72.8 x 54.6 mm, about 143 x 107 px) with its dimension
+    // chains round it inside the paper's top-left corner, its title under
+    // the chains (about 118 mm down), storey 2 with its chains and title
+    // under that; nothing at the paper's edges, white paper right and below.
+    EXPECT_GT(ink(QRect(60, 60, 130, 95)), 200);
+    EXPECT_GT(ink(QRect(60, 220, 150, 20)), 20) << "storey 1's title";
+    EXPECT_GT(ink(QRect(60, 455, 150, 25)), 20) << "storey 2's title";
+    EXPECT_EQ(ink(QRect(0, 0, 413, 4)), 0) << "nothing cut at the top";
+    EXPECT_EQ(ink(QRect(0, 0, 4, 584)), 0) << "nothing cut at the left";
+    EXPECT_EQ(ink(QRect(260, 5, 140, 480)), 0);
+    EXPECT_EQ(ink(QRect(5, 490, 390, 90)), 0);
 }
 
 TEST_F(PrintPreviewMenuTest, PrintingTheFittingListOffersItsPagesAndPrintsTheChosenOne)

@@ -31,6 +31,7 @@
 #include "print/printer_module.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "support/printed_page.h"
 #include "support/user_input.h"
 #include "views/pers_save_form.h"
 #include "views/ritumen_form.h"
@@ -132,6 +133,33 @@ protected:
         t->start();
     }
 
+    // The elevation window opened from the ファイル menu as a user opens it,
+    // its 印刷... clicked once it takes input, and the window closed; how
+    // many times the window came up.
+    int printFromTheElevationWindow()
+    {
+        ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
+            whenEnabled(w, [&w] {
+                EXPECT_USER_CLICK(w.SSCommand2);
+                w.close();
+            });
+        }});
+        chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
+        return elevation.shown;
+    }
+
+    // The print dialog's answer (all pages) and the PDF printer's file.
+    void printsAllPagesTo(const QString& pdf)
+    {
+        platform::PrintDialogResult all;
+        all.accepted = true;
+        ui->pushPrintAnswer(all);
+        platform::FileDialogResult file;
+        file.accepted = true;
+        file.fileName = pdf;
+        ui->pushFileAnswer(file);
+    }
+
     QTemporaryDir dir;
 };
 
@@ -197,7 +225,7 @@ TEST_F(SheetOpenersTest, SiteAndLayoutItemsOfTheEditMenuOpenTheirBooks)
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
 }
 
-TEST_F(SheetOpenersTest, ElevationWindowsPrintOpensTheElevationBookAtOneHundred)
+TEST_F(SheetOpenersTest, ElevationWindowsPrintOpensTheElevationBook)
 {
     TestHouse::Build();
     Shown got;
@@ -209,14 +237,7 @@ TEST_F(SheetOpenersTest, ElevationWindowsPrintOpensTheElevationBookAtOneHundred)
         printerChecked = true;
         f.close();
     }});
-    ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
-        whenEnabled(w, [&w] {
-            EXPECT_USER_CLICK(w.SSCommand2);
-            w.close();
-        });
-    }});
-    chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
-    ASSERT_EQ(elevation.shown, 1);
+    ASSERT_EQ(printFromTheElevationWindow(), 1);
     ASSERT_EQ(sheet.shown, 1);
     EXPECT_TRUE(printerChecked);
     EXPECT_EQ(got.style, 7);
@@ -224,10 +245,68 @@ TEST_F(SheetOpenersTest, ElevationWindowsPrintOpensTheElevationBookAtOneHundred)
     EXPECT_EQ(got.book, QStringLiteral("立面図"));
     EXPECT_EQ(got.workPage, QStringLiteral("立面図:ページ1"));
     EXPECT_TRUE(got.viewStrip);
-    EXPECT_FLOAT_EQ(scale, 0.01f);
+    // The page is made at 1/100; the four elevations of this three-storey
+    // house fit A4 only at 1/150, which the page then takes.
+    EXPECT_FLOAT_EQ(scale, 1.0f / 150);
     EXPECT_FALSE(CADForm::isInstanceLoaded());
     EXPECT_FALSE(RitumenForm::isInstanceLoaded());
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0);
+}
+
+// The elevation window's 印刷... on a drawing without an elevation book: the
+// new book's page shows the house from the four sides, and its print is
+// that page, each elevation a line drawing inside the paper.
+TEST_F(SheetOpenersTest, ElevationWindowsPrintLaysTheFourElevationsOutOnItsNewPageAndPrintsThem)
+{
+    TestHouse::Build();
+    const QString pdf = dir.filePath(QStringLiteral("立面図.pdf"));
+    printsAllPagesTo(pdf);
+    struct View {
+        int16_t code = 0;
+        QRect frame;
+    };
+    std::vector<View> views;
+    QRect paper;
+    ModalAnswer<CADForm> sheet({[&](CADForm& f) {
+        float l = 0, t = 0, r = 0, b = 0;
+        PrinterModule::GetPrintableArea(l, t, r, b);
+        paper = QRect(QPoint(0, 0), QPoint(int(r - l), int(b - t)));
+        const CADModule::CadPartRec& page = CADModule::gCadPart[f.WorkLayer];
+        for (int i = 0; i < page.Count; ++i)
+            if (page.Elems[i].Type == CADModule::kCadEntryRect && page.Elems[i].Group != 0) {
+                const CADModule::CadRectRec& c = CADModule::gCadRect[page.Elems[i].Record];
+                views.push_back({page.Elems[i].Group, QRect(QPoint(c.Left, c.Top), QPoint(c.Right, c.Bottom))});
+            }
+        EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
+        f.close();
+    }});
+    ASSERT_EQ(printFromTheElevationWindow(), 1);
+    ASSERT_EQ(sheet.shown, 1);
+    ASSERT_EQ(views.size(), 4u);
+    // South, east, north and west (the north angle 0): kinds 13, 16, 15, 14.
+    EXPECT_EQ(views[0].code & 0x1F, 13);
+    EXPECT_EQ(views[1].code & 0x1F, 16);
+    EXPECT_EQ(views[2].code & 0x1F, 15);
+    EXPECT_EQ(views[3].code & 0x1F, 14);
+    for (size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(paper.contains(views[i].frame)) << "inside the paper";
+        for (size_t j = i + 1; j < views.size(); ++j)
+            EXPECT_FALSE(views[i].frame.intersects(views[j].frame)) << "clear of elevation " << j;
+    }
+
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+    constexpr int kDpi = 100;
+    const QImage page = printedpage::render(pdf, 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    for (const View& v : views) {
+        SCOPED_TRACE(v.code);
+        // Above the ground line: the house's lines on white faces.
+        const QRect r = v.frame;
+        const QRect inside = printedpage::pixels(r.left(), r.top(), r.right(), r.bottom(), kDpi).adjusted(3, 3, -3, -6);
+        EXPECT_GT(printedpage::inkShare(page, inside, 200), 0.002) << "the house's lines";
+        EXPECT_LT(printedpage::inkShare(page, inside), 0.3) << "white faces, not a black silhouette";
+    }
 }
 
 TEST_F(SheetOpenersTest, ElevationPrintStopsAtThePrinterCheck)
@@ -235,15 +314,9 @@ TEST_F(SheetOpenersTest, ElevationPrintStopsAtThePrinterCheck)
     TestHouse::Build();
     platform::CurrentPrinter().setFailingForTests(true);
     ModalAnswer<CADForm> sheet({[](CADForm& f) { f.close(); }});
-    ModalAnswer<RitumenForm> elevation({[](RitumenForm& w) {
-        whenEnabled(w, [&w] {
-            EXPECT_USER_CLICK(w.SSCommand2);
-            w.close();
-        });
-    }});
-    chooseByMouse({"mnuFile", "mnuPrint", "mnuPrintRitumen"});
+    const int elevationShown = printFromTheElevationWindow();
     platform::CurrentPrinter().setFailingForTests(false);
-    EXPECT_EQ(elevation.shown, 1);
+    EXPECT_EQ(elevationShown, 1);
     EXPECT_EQ(sheet.shown, 0);
     EXPECT_EQ(ui->msgBoxPrompts(),
               QStringList{QStringLiteral("プリンタにアクセスできません。\r\nプリンタが印刷可能か確認してください。")});
@@ -309,13 +382,7 @@ TEST_F(SheetOpenersTest, ALineDrawnAndUndoneThenThePagePrintedToAPdfBesideTheDra
 {
     form->fileName = dir.filePath(QStringLiteral("山田邸.qsz"));
     const QString pdf = dir.filePath(QStringLiteral("山田邸.pdf"));
-    platform::PrintDialogResult all;
-    all.accepted = true;
-    ui->pushPrintAnswer(all);
-    platform::FileDialogResult file;
-    file.accepted = true;
-    file.fileName = pdf;
-    ui->pushFileAnswer(file);
+    printsAllPagesTo(pdf);
     int16_t drawn = -1, afterUndo = -1;
     ModalAnswer<CADForm> sheet({[&](CADForm& f) {
         f.resize(1000, 720);

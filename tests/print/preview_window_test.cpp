@@ -40,16 +40,20 @@ TEST_F(PreviewTest, StoreyKeysShowThePlansOfStoreysWithRooms)
 {
     PreviewVozurForm& f = open();
     gYoushiGridDisp = 0;   // no grid dots in the plan's rectangle
+    gDispSunpou = 0;       // the plan alone, no dimension chains round it
     f.DrawAll();
     EXPECT_EQ(f.KaiExist, 3);
     EXPECT_TRUE(f.Toolbar1->Buttons(QStringLiteral("k1F")).Enabled());
     EXPECT_FALSE(f.Toolbar1->Buttons(QStringLiteral("k3F")).Enabled()) << "storey 3 has no rooms";
     // 7280 x 5460 mm at 1:100: 72.8 x 54.6 mm of paper.
-    EXPECT_EQ(f.KaiRect[0], (Rect{0, 0, 4128, 3096}));
-    const QRect plan(pixelOf(f, 0, 0), pixelOf(f, 4128, 3096));
+    EXPECT_EQ(f.KaiRect[0].x2 - f.KaiRect[0].x1, 4128);
+    EXPECT_EQ(f.KaiRect[0].y2 - f.KaiRect[0].y1, 3096);
+    // Shown, it lands 5 mm inside the paper's printable corner.
+    const QRect plan(pixelOf(f, 283, 283), pixelOf(f, 283 + 4128, 283 + 3096));
     EXPECT_FALSE(hasInk(f.Picture1->Image(), plan.adjusted(4, 4, -4, -4)));
     click(f, "k1F");
     EXPECT_EQ(f.KaiShow, 1);
+    EXPECT_EQ(f.KaiRect[0], (Rect{283, 283, 283 + 4128, 283 + 3096}));
     EXPECT_TRUE(hasInk(f.Picture1->Image(), plan.adjusted(4, 4, -4, -4))) << "walls of storey 1";
     click(f, "k2F");
     EXPECT_EQ(f.KaiShow, 3);
@@ -60,6 +64,7 @@ TEST_F(PreviewTest, StoreyKeysShowThePlansOfStoreysWithRooms)
 TEST_F(PreviewTest, ADraggedPlanLandsOnWholeModulesWithTheGridAndExactlyWithout)
 {
     PreviewVozurForm& f = open();
+    gDispSunpou = 0;   // the plan at the corner, under the first drag's start
     click(f, "k1F");
     ASSERT_EQ(f.SnapStepX, 516) << "910 mm at 1:100 is 9.1 mm of paper";
     drag(f, pixelOf(f, 1000, 1000), pixelOf(f, 3000, 2500));
@@ -77,12 +82,46 @@ TEST_F(PreviewTest, ADraggedPlanLandsOnWholeModulesWithTheGridAndExactlyWithout)
     EXPECT_NEAR(f.KaiRect[0].y1 - before.y1, pb.y() - pa.y(), 1.0);
 }
 
+TEST_F(PreviewTest, StoreyPlansAndElevationsShownGoBesideEachOtherInsideThePaperAndStayWhereDragged)
+{
+    TDModule::SetModelBounds(0, 0, 0, 7280, 6000, 5460);
+    PreviewVozurForm& f = open(1);
+    click(f, "k1F");
+    click(f, "k2F");
+    click(f, "kS");
+    click(f, "kE");
+    const QRect paper(QPoint(0, 0), QPoint(int(f.PrintWidth), int(f.PrintHeight)));
+    const auto box = [](const Rect& r) { return QRect(QPoint(r.x1, r.y1), QPoint(r.x2, r.y2)); };
+    const std::vector<QRect> items{box(f.KaiRect[0]), box(f.KaiRect[1]), box(f.ViewRect[0]), box(f.ViewRect[3])};
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(paper.contains(items[i]));
+        for (size_t j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(items[i].intersects(items[j])) << "over item " << j;
+    }
+    // Off and on again: where it was.
+    const Rect two = f.KaiRect[1];
+    click(f, "k2F");
+    click(f, "k2F");
+    EXPECT_EQ(f.KaiRect[1], two);
+    // Dragged, it stays where the user put it.
+    drag(f, pixelOf(f, two.x1 + 300, two.y1 + 300), pixelOf(f, two.x1 + 300, two.y1 + 2300));
+    const Rect dragged = f.KaiRect[1];
+    EXPECT_NE(dragged, two);
+    click(f, "k2F");
+    click(f, "k2F");
+    EXPECT_EQ(f.KaiRect[1], dragged);
+}
+
 TEST_F(PreviewTest, OverlappingPlansPickTheHigherStoreyAndARightClickPicksWithoutADrag)
 {
     PreviewVozurForm& f = open();
     click(f, "k1F");
     click(f, "k2F");
-    const QPoint p = pixelOf(f, 1000, 1000);
+    // Storey 2, shown beside storey 1, dragged over it.
+    const Rect one = f.KaiRect[0], two = f.KaiRect[1];
+    drag(f, pixelOf(f, two.x1 + 200, two.y1 + 200), pixelOf(f, one.x1 + 200, one.y1 + 200));
+    const QPoint p = pixelOf(f, one.x1 + 1000, one.y1 + 1000);
     EXPECT_EQ(userinput::move(f.Picture1, p).toStdString(), "");
     EXPECT_EQ(userinput::press(f.Picture1, Qt::LeftButton, {}, p).toStdString(), "");
     EXPECT_EQ(f.PickedKai, 1);

@@ -8,6 +8,7 @@
 #include "platform/draw/printer.h"
 #include "platform/ui/comctl.h"
 #include "print/preview/preview_vozur_form.h"
+#include "support/printed_page.h"
 #include "support/user_input.h"
 
 namespace {
@@ -101,6 +102,57 @@ TEST_F(PersPrintPreviewTest, AViewWiderThanThePaperIsMadeSmallerToFitIt)
     EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 1);
+}
+
+// The house of a real drawing is textured: its elevations on the page are
+// line drawings all the same, white faces under black lines, beside the
+// view and inside the paper, on the screen and on paper.
+TEST_F(PersPrintPreviewTest, TheSouthElevationGoesBesideTheViewAsALineDrawingOnTheScreenAndOnPaper)
+{
+    // A fine two-colour grain over every face, as a siding or brick picture.
+    const int16_t map = checkerOf("grain.bmp", 16, qRgb(180, 120, 90), qRgb(120, 80, 60));
+    for (int32_t f = 0; f < gTDFaceCount; ++f)
+        if (TDFace* face = gTDFace.find(f)) {
+            face->Texture = map;
+            face->TextureScaleU = face->TextureScaleV = 20 * 32768;
+        }
+    const QString pdf = work.filePath(QStringLiteral("elevation.pdf"));
+    platform::FileDialogResult file;
+    file.accepted = true;
+    file.fileName = pdf;
+    ui->pushFileAnswer(file);
+    using Rect = PreviewVozurForm::Rect32;
+    Rect south, view;
+    double screenInk = -1;
+    PersForm& f = open();
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& p) {
+        EXPECT_USER_CLICK(p.Toolbar1->Buttons(QStringLiteral("kS")).widget());
+        south = p.ViewRect[0];
+        view = p.ViewRect[4];
+        const QPointF a = p.Picture1->toPixel(south.x1, south.y1), b = p.Picture1->toPixel(south.x2, south.y2);
+        // Above the ground line along its bottom.
+        screenInk = printedpage::inkShare(p.Picture1->Image(), QRect(QPoint(int(a.x()) + 2, int(a.y()) + 2),
+                                                                     QPoint(int(b.x()) - 2, int(b.y()) - 4)));
+        EXPECT_USER_CLICK(p.Toolbar1->Buttons(QStringLiteral("kInsatu")).widget());
+        p.close();
+    }});
+    EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
+    QCoreApplication::processEvents();
+    ASSERT_GT(south.x2, south.x1) << "the elevation is on the page";
+    const QRect e(QPoint(south.x1, south.y1), QPoint(south.x2, south.y2)), v(QPoint(view.x1, view.y1), QPoint(view.x2, view.y2));
+    EXPECT_FALSE(e.intersects(v)) << "beside the perspective, not over it";
+    EXPECT_GE(south.x1, 0);
+    EXPECT_GE(south.y1, 0);
+    EXPECT_GT(screenInk, 0.005) << "the box's lines on the screen";
+    EXPECT_LT(screenInk, 0.3) << "white faces on the screen, not a black silhouette";
+
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    constexpr int kDpi = 100;
+    const QImage page = printedpage::render(pdf, 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    const QRect inside = printedpage::pixels(south.x1, south.y1, south.x2, south.y2, kDpi).adjusted(3, 3, -3, -6);
+    EXPECT_GT(printedpage::inkShare(page, inside, 200), 0.002) << "the box's lines on paper";
+    EXPECT_LT(printedpage::inkShare(page, inside), 0.3) << "white faces on paper, not a black box";
 }
 
 } // namespace

@@ -224,9 +224,11 @@ TEST_F(RitumenTest, PrintOpensTheElevationBooksFirstPageAndTakesTheSwitchesBack)
     QTemporaryDir out;
     platform::CurrentPrinter().setOutputFileName(out.filePath(QStringLiteral("e.pdf")));
     QList<int16_t> opened;
+    QList<bool> layOut;
     // The sheet window switches the exterior works on behind the window's back.
-    RitumenForm::showSheetPreview = [&](int16_t part) {
+    RitumenForm::showSheetPreview = [&](int16_t part, bool elevations) {
         opened << part;
+        layOut << elevations;
         vb::SaveSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), QStringLiteral("DispGaikou3D"),
                         QStringLiteral("1"));
     };
@@ -237,12 +239,23 @@ TEST_F(RitumenTest, PrintOpensTheElevationBooksFirstPageAndTakesTheSwitchesBack)
     EXPECT_EQ(CADModule::gCadPart[opened[0]].Name, QStringLiteral("立面図:ページ1"));
     EXPECT_FLOAT_EQ(CADModule::gCadPart[opened[0]].Scale, 0.01f);
     EXPECT_EQ(form->Check1->Value(), 1) << "the switch follows the stored setting";
+    EXPECT_TRUE(layOut[0]) << "a new book gets the elevations";
+
+    // The book is there: its page gets them only while it is empty.
+    EXPECT_USER_CLICK(form->SSCommand2);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(layOut[1]);
+    CADModule::SelectPart(opened[0]);
+    CADModule::AddLineElement({1000, 1000}, {2000, 2000}, 1, 0, 0);
+    EXPECT_USER_CLICK(form->SSCommand2);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_FALSE(layOut[2]) << "a page with something on it is the user's";
 
     // Unreachable: the printer check's message, no sheet window.
     platform::CurrentPrinter().setFailingForTests(true);
     EXPECT_USER_CLICK(form->SSCommand2);
     platform::CurrentPrinter().setFailingForTests(false);
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
     RitumenForm::showSheetPreview = {};
     CADModule::ResetSheetDocumentGlobals();
@@ -256,6 +269,34 @@ TEST_F(RitumenTest, TheSidePanelsCaptionsFitAndItsControlsCanBeClicked)
         EXPECT_LE(b->sizeHint().width(), b->width()) << "the caption is cut";
         EXPECT_EQ(userinput::whyNotClickable(b), QString());
     }
+}
+
+TEST_F(RitumenTest, TheNorthRibbonsShowArrowsRoundTheCompassAndThePressedOneIsFilled)
+{
+    // As the window shows them: each ribbon's square on the screen.
+    auto ink = [](QWidget* w) {
+        const QImage img = w->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += qGray(img.pixel(x, y)) < 100;
+        return dark;
+    };
+    ASSERT_TRUE(form->SSRibbon1[0]->Value()) << "north up";
+    const QString tips[4] = {QStringLiteral("北を上に"), QStringLiteral("北を右に"), QStringLiteral("北を下に"),
+                             QStringLiteral("北を左に")};
+    int up[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(userinput::whyNotClickable(form->SSRibbon1[size_t(i)]), QString());
+        EXPECT_EQ(form->SSRibbon1[size_t(i)]->ToolTipText(), tips[i]);
+        up[i] = ink(form->SSRibbon1[size_t(i)]);
+        EXPECT_GT(up[i], 3) << "a picture, not a blank button";
+    }
+    EXPECT_GT(ink(form->Compass), 3) << "the compass between them";
+    EXPECT_USER_CLICK(form->SSRibbon1[2]);
+    EXPECT_GT(ink(form->SSRibbon1[2]), up[2]) << "the pressed arrow is black";
+    EXPECT_LT(ink(form->SSRibbon1[0]), up[0]) << "the one let up is hollow";
 }
 
 TEST_F(RitumenTest, DepthPreviewPutsTheWindowsDepthCueAndLightingBack)

@@ -193,7 +193,7 @@ void shadeWalk(BandRows& R, const std::vector<RowSpan>& spans, int16_t j)
     const TDRenderViewRec& rv = gTDRenderView;
     // Without an environment picture or point lights the per-pixel pass has
     // nothing to draw on any face.
-    const bool perPixel = !(gRitumenBW == -1 && gTDPerspective == 0) && TDX3Module::EnvOrLightsOn();
+    const bool perPixel = !(gRitumenBW != 0 && gTDPerspective == 0) && TDX3Module::EnvOrLightsOn();
     for (const RowSpan& s : spans) {
         const int32_t f = s.face, e = s.left, e2 = s.right;
         // A span that drew nothing has no cell of its face but, at its right

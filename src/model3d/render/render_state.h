@@ -97,7 +97,11 @@ extern int16_t gTDGroundOn;
 extern int16_t gTDGroundFirstRow, gTDGroundLastRow;
 extern int16_t gTDAntiAlias;
 extern int16_t gTDOutlineMode;
-extern int16_t gRitumenBW;                         // black-and-white elevation display
+// The black-and-white elevation: 0 off; -1 the elevation window's display,
+// each material with its elevation pattern; kWhiteFaceDrawing the line
+// drawing of views on paper, every face white under its black outlines.
+extern int16_t gRitumenBW;
+constexpr int16_t kWhiteFaceDrawing = 1;
 extern QImage gTDBackgroundPicture;
 extern QString gTDBackFaceFile;
 extern int16_t gTDBackFaceMap;

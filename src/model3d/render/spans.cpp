@@ -21,6 +21,20 @@ namespace {
 
 using TDRender::truncLong;
 
+// The one white texel every face of a white-face drawing is filled from.
+const TextureMapRec& whiteMap()
+{
+    static const TextureMapRec white = [] {
+        TextureMapRec m;
+        m.width = m.height = 1;
+        m.transe = -1;
+        m.loaded = -1;
+        m.pixels = {0xFFFFFFu};
+        return m;
+    }();
+    return white;
+}
+
 bool translucent(int16_t map)
 {
     const MapAttrRec* a = gTDMapAttr.find(map);
@@ -326,7 +340,11 @@ void SpanParallel(BandRows& R, int32_t face, int16_t texture, int16_t row, float
     double du = F.TextureScaleU, dv = F.TextureScaleV;
     const TextureMapRec* src = &gTDTextureMap[m];
     bool substitute = false;
-    if (gMonoTextureMode == -1 || gRitumenBW == -1) {
+    if (gRitumenBW == kWhiteFaceDrawing) {
+        // Texture and colour key are not drawn: the outlines are the picture.
+        src = &whiteMap();
+        du = dv = 32768;
+    } else if (gMonoTextureMode == -1 || gRitumenBW == -1) {
         const int16_t* sub = gMonoTextureIndex.find(m);
         if (sub && *sub != -1) {
             const TextureMapRec& own = *src;

@@ -179,7 +179,7 @@ void SetOutlineMode(int16_t mode) { gTDOutlineMode = mode; }
 
 void SetWhiteFaceMode(int16_t mode)
 {
-    gRitumenBW = mode != 0 ? -1 : 0;
+    gRitumenBW = mode != 0 ? kWhiteFaceDrawing : 0;
     if (mode != 0)
         gTDOutlineMode = -1;
 }

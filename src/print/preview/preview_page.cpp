@@ -16,6 +16,7 @@
 #include "platform/ui/form.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
+#include "print/plan_views.h"
 #include "print/preview/preview_renderer.h"
 #include "print/preview/preview_vozur_form.h"
 #include "sheets/document/cad_module.h"
@@ -35,6 +36,7 @@ void PreviewVozurForm::DrawAll()
         return;
     const float tpx = float(platform::screenTwipsPerPixelX()), tpy = float(platform::screenTwipsPerPixelY());
     try {
+        PlaceNewItems();
         DrawSetup(OffsetX, OffsetY);
         if (PreviewMode == 3 || PreviewMode == 4) {
             if (TabStrip1->TabCount() >= 1 && TabStrip1->SelectedItem())
@@ -214,18 +216,9 @@ void PreviewVozurForm::DrawString(platform::Canvas& target, int16_t no)
         const Rect32& r = KaiRect[std::size_t(no)];
         left = r.x1;
         width = r.x2 - r.x1;
-        // The lowest plan line the title stands under: the first storey's
-        // outline with the roof lines, and the outer dimension chains where
-        // the plan page draws them.
-        double lowest = KaiExtent[std::size_t(no)].y2;
-        if (gYanesen)
-            lowest = KaiExtent[0].y2;
-        if (gDispSunpou && PreviewMode != 3 && PreviewMode != 4) {
-            PlanPoint mn{INT32_MAX, INT32_MAX}, mx{INT32_MIN, INT32_MIN};
-            SunpouModule::AddRoomSunpouExtent(int16_t(no + 1), mn, mx);
-            if (mx.y >= mn.y)
-                lowest = std::max(lowest, double(mx.y));
-        }
+        PlanPoint mn, mx;
+        double lowest = 0;
+        PlanReach(no, mn, mx, lowest);
         bottom = int32_t(vb::RoundEven(r.y2 + (lowest - KaiExtent[std::size_t(no)].y2) * 567.0 / double(gPlanScale)));
     } else {
         const Rect32& r = ViewRect[std::size_t(no - 3)];
@@ -238,6 +231,20 @@ void PreviewVozurForm::DrawString(platform::Canvas& target, int16_t no)
     target.setCurrentX(left + (width - w) / 2);
     target.setCurrentY(bottom + d);
     target.Print(t.Text, false);
+}
+
+void PreviewVozurForm::PlanReach(int16_t no, PlanPoint& mn, PlanPoint& mx, double& titleLine) const
+{
+    const Rect32& e = KaiExtent[std::size_t(no)];
+    mn = {std::min(e.x1, e.x2), std::min(e.y1, e.y2)};
+    mx = {std::max(e.x1, e.x2), std::max(e.y1, e.y2)};
+    // The title stands under the first storey's outline with the roof lines,
+    // and under the outer dimension chains where the plan page draws them.
+    titleLine = gYanesen ? KaiExtent[0].y2 : e.y2;
+    if (gDispSunpou && PreviewMode != 3 && PreviewMode != 4) {
+        PrinterModule::AddPlanDimensionReach(int16_t(no + 1), false, mn, mx);
+        titleLine = std::max(titleLine, double(mx.y));
+    }
 }
 
 void PreviewVozurForm::DrawYousiwaku(platform::Canvas& target)

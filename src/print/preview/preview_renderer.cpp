@@ -15,6 +15,7 @@
 #include "model3d/render/view_settings.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/view_record.h"
+#include "print/model_views.h"
 
 namespace PreviewRenderer {
 
@@ -49,18 +50,8 @@ void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, d
 {
     if (image.isNull() || w <= 0 || h <= 0)
         return;
-    if (!target.isPrinter()) {
-        target.PaintPicture(image, x, y, w, h, {}, {}, {}, {}, platform::SRCAND);
-        return;
-    }
-    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-    for (int j = 0; j < masked.height(); ++j) {
-        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(j));
-        for (int i = 0; i < masked.width(); ++i)
-            if ((line[i] & 0xFFFFFF) == 0xFFFFFF)
-                line[i] = 0;
-    }
-    target.PaintPicture(masked, x, y, w, h);
+    // On paper the canvas stands in for the AND by leaving the white out.
+    target.PaintPicture(image, x, y, w, h, {}, {}, {}, {}, platform::SRCAND);
 }
 
 namespace {
@@ -79,6 +70,8 @@ public:
         background_ = TDModule::GetBackgroundPictureMode();
         whiteFaces_ = gRitumenBW;
         outline_ = gTDOutlineMode;
+        dibMode_ = gTDDibMode;
+        soft_ = gTDSoftShading;
     }
     ~RendererScope()
     {
@@ -87,6 +80,8 @@ public:
         TDModule::SetBackgroundPictureMode(background_);
         gRitumenBW = whiteFaces_;
         gTDOutlineMode = outline_;
+        gTDDibMode = dibMode_;
+        gTDSoftShading = soft_;
     }
     RendererScope(const RendererScope&) = delete;
     RendererScope& operator=(const RendererScope&) = delete;
@@ -97,6 +92,8 @@ private:
     int16_t background_ = 0;
     int16_t whiteFaces_ = 0;
     int16_t outline_ = 0;
+    int16_t dibMode_ = 0;
+    int16_t soft_ = 0;
 };
 
 // The shaded render of the whole view; no picture without a built model, or
@@ -127,11 +124,9 @@ void RequestAbort() { TDModule::RequestRenderAbort(); }
 bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPerMm, int32_t eyeHeight)
 {
     RendererScope keep;
-    TDModule::SetViewTarget(&target);
-    TDModule::SetPerspectiveMode(0);
-    TDModule::SetLightingEnabled(0);
-    TDModule::SetWhiteFaceMode(-1);
-    TDModule::SetBackgroundPictureMode(0);
+    PrinterModule::SetUpLineDrawing(target);
+    // No depth cue left from the perspective: the faces stay white.
+    TDModule::SetFogParams(0, gTDFogStart, gTDFogRange);
     TDModule::SetEyeHeight(eyeHeight);
     TDModule::SetParallelScale(pixelsPerMm);
     return renderWhole(angle);

@@ -24,16 +24,15 @@ bool WidenedModelBox(int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX,
 void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t minH, int32_t maxH, int16_t angle,
                  int32_t& width, int32_t& height);
 
-// Paints a view picture into a page rectangle so that its white leaves
-// what lies beneath visible: AND on images; on paper, which has no raster
-// operations (PDF), white is made transparent.
+// Paints a view picture into a page rectangle with a raster AND, so that
+// its white leaves what lies beneath visible (on paper too).
 void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h);
 
 // Keeps the renderer's current view for the perspective page item.
 void CapturePersView();
 // Asks a running render to stop.
 void RequestAbort();
-// Renders an elevation (parallel, unlit, white faces) into the picture at
+// Renders an elevation (a white-faced line drawing, without depth cue) into the picture at
 // `pixelsPerMm`; false when no picture was made.
 bool RenderRitumen(platform::PictureBox& target, int16_t angle, double pixelsPerMm, int32_t eyeHeight);
 // Renders the captured perspective view into the picture, scaled to its

@@ -23,6 +23,7 @@
 #include "print/preview/preview_set_form.h"
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
+#include "sheets/document/page_room.h"
 #include "sheets/document/paper_sizes.h"
 #include "sheets/document/printer_access.h"
 #include "sheets/document/sheet_settings.h"
@@ -188,6 +189,8 @@ void PreviewVozurForm::OnFormLoad()
     ViewCached = 0;
     ViewShow = 0;
     KaiShow = 0;
+    KaiPlaced = 0;
+    ViewPlaced = 0;
     MensekiShow = 0;
     GridSnap = -1;
     const double step = double(gModule) / 100.0 * 1440.0 / 25.4;
@@ -455,6 +458,91 @@ void PreviewVozurForm::RemakeRitumenRect()
     }
 }
 
+void PreviewVozurForm::PlaceNewItems()
+{
+    if (PreviewMode == 3 || PreviewMode == 4)
+        return;
+    // A title stands under its item, two text heights down and one high.
+    const auto titleDepth = [this](int16_t no, int16_t on) {
+        return on ? int32_t(3.6 * 20 * Titles[std::size_t(no)].FontSize) : 0;
+    };
+    // What an item covers beyond its rectangle, in twips on each side.
+    struct Reach {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+    };
+    const auto box = [](const Rect32& r, const Reach& m) {
+        return CADModule::PageBox{std::min(r.x1, r.x2) - m.left, std::min(r.y1, r.y2) - m.top,
+                                  std::max(r.x1, r.x2) + m.right, std::max(r.y1, r.y2) + m.bottom};
+    };
+    struct Item {
+        Rect32* rect;
+        int16_t* placed;
+        int16_t bit;
+        Reach reach;
+    };
+    std::vector<Item> shown;
+    for (int16_t k = 0; k < 3; ++k) {
+        if (!(KaiShow & KaiBit[std::size_t(k)]) || !(KaiExist & KaiBit[std::size_t(k)]))
+            continue;
+        // The dimension chains round the rooms and the title under them, at
+        // the plan's scale.
+        const Rect32& e = KaiExtent[std::size_t(k)];
+        PlanPoint mn, mx;
+        double titleLine = 0;
+        PlanReach(k, mn, mx, titleLine);
+        const double kk = double(gPlanScale) / 567.0;
+        const auto tw = [kk](double mm) { return int32_t(std::max(0.0, std::ceil(mm / kk))); };
+        Reach m{tw(double(e.x1) - mn.x), tw(double(e.y1) - mn.y), tw(double(mx.x) - e.x2), tw(double(mx.y) - e.y2)};
+        m.bottom = std::max(m.bottom, tw(titleLine - e.y2) + titleDepth(k, gDispKai));
+        shown.push_back({&KaiRect[std::size_t(k)], &KaiPlaced, KaiBit[std::size_t(k)], m});
+    }
+    int32_t minX, minH, minY, maxX, maxH, maxY;
+    const bool model = PreviewRenderer::WidenedModelBox(minX, minH, minY, maxX, maxH, maxY);
+    for (int16_t v = 0; v < 5; ++v) {
+        const int16_t bit = ViewBit[std::size_t(v)];
+        if (!(ViewShow & bit))
+            continue;
+        Rect32& r = ViewRect[std::size_t(v)];
+        if (v < 4) {
+            // An elevation takes its size from the model; without one it is
+            // neither laid out nor drawn.
+            if (!model)
+                continue;
+            if (!(ViewPlaced & bit)) {
+                int32_t w = 0, h = 0;
+                PreviewRenderer::RitumenSize(minX, minY, maxX, maxY, minH, maxH, RitumenAngle(v, gNorthAngle), w, h);
+                const double k = double(RitumenPaperScale) / 567.0;
+                r.x2 = r.x1 + int32_t(vb::RoundEven(w / k));
+                r.y2 = r.y1 + int32_t(vb::RoundEven(h / k));
+            }
+        }
+        shown.push_back({&r, &ViewPlaced, bit, Reach{0, 0, 0, v < 4 ? titleDepth(int16_t(v + 3), gDispRitumen) : 0}});
+    }
+
+    std::vector<CADModule::PageBox> taken;
+    const CADModule::PageBox room = CADModule::PageRoom(
+        PrintWidth, PrintHeight, gYoushiwaku ? CADModule::FindPart(QStringLiteral("用紙枠")) : int16_t(-1), taken);
+    if (MensekiShow && MensekiRect.x2 > MensekiRect.x1)
+        taken.push_back(box(MensekiRect, Reach{}));
+    for (const Item& i : shown)
+        if (*i.placed & i.bit)
+            taken.push_back(box(*i.rect, i.reach));
+    for (const Item& i : shown) {
+        if (*i.placed & i.bit)
+            continue;
+        Rect32& r = *i.rect;
+        const CADModule::PageBox b = box(r, i.reach);
+        if (b.x2 <= b.x1 || b.y2 <= b.y1)
+            continue;   // no size yet: placed once it has one
+        PlanPoint at;
+        CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at);
+        const int32_t dx = at.x - b.x1, dy = at.y - b.y1;
+        r = {r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy};
+        *i.placed = int16_t(*i.placed | i.bit);
+        taken.push_back(box(r, i.reach));
+    }
+}
+
 // ---- toolbar ----
 
 void PreviewVozurForm::OnToolbar1ButtonClick(platform::ToolbarButton& button)
@@ -589,6 +677,10 @@ void PreviewVozurForm::OnPicture1MouseUp(int button, int shift, double x, double
                 : PickedKai >= 0   ? &KaiRect[std::size_t(PickedKai)]
                 : PickedView >= 0  ? &ViewRect[std::size_t(PickedView)]
                                    : nullptr;
+    if (PickedKai >= 0)
+        KaiPlaced = int16_t(KaiPlaced | KaiBit[std::size_t(PickedKai)]);
+    else if (PickedView >= 0)
+        ViewPlaced = int16_t(ViewPlaced | ViewBit[std::size_t(PickedView)]);
     if (r) {
         const int32_t dx = SnapDragX(int32_t(vb::RoundEven(DragOffsetX + x))) - r->x1;
         const int32_t dy = SnapDragY(int32_t(vb::RoundEven(DragOffsetY + y))) - r->y1;

@@ -24,6 +24,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
+#include "plan/geometry/plan_types.h"
 
 // "Youshiwaku": the paper frame part of the printer's paper is drawn.
 extern int16_t gYoushiwaku;
@@ -58,6 +59,10 @@ public:
     void ShowOptionDialog();
     void RemakeRitumenRect();
     void RemakeHeimenRect();
+    // Moves every shown plan, elevation and perspective that was never
+    // placed into free room on the paper, beside the items already there;
+    // a placed or dragged item stays where it is.
+    void PlaceNewItems();
     float GetBairitu() const { return Bairitu; }
 
     // ---- page ----
@@ -133,6 +138,9 @@ public:
     int16_t KaiExist = 0;
     int16_t KaiShow = 0;
     int16_t ViewShow = 0;
+    // Items placed on the paper (by KaiBit and ViewBit): not moved again.
+    int16_t KaiPlaced = 0;
+    int16_t ViewPlaced = 0;
     int16_t ViewCached = 0;
     int16_t MensekiShow = 0;
     int16_t PreviewMode = 0;
@@ -187,6 +195,10 @@ private:
     void PlaceListPlan();
     // Paper twips back on the canvas after a storey's plan scale.
     void RestorePageScale();
+    // The box (plan mm) of what storey `no`'s plan draws round its rooms on
+    // this page, its outer dimension chains included, and the lowest line its
+    // title stands under.
+    void PlanReach(int16_t no, PlanPoint& mn, PlanPoint& mx, double& titleLine) const;
 
     class EscFilter;
     EscFilter* escFilter_ = nullptr;

@@ -30,8 +30,6 @@ constexpr platform::COLORREF rgb(int r, int g, int b) { return platform::COLORRE
 constexpr double kPictureDpi = 120.0;
 constexpr int kJpegQuality = 95;
 
-bool printsFrame(int16_t style) { return style == 0 || style == 2 || style == 3 || style == 6 || style == 7; }
-
 // The grid in steps of `step` twips over 0..w × 0..h; a step under one twip
 // would never advance and is not drawn.
 void drawGrid(platform::Canvas& c, double step, double w, double h, platform::COLORREF colour)
@@ -93,7 +91,7 @@ void CADForm::OnMnuWriteImageFileClick()
         PrinterModule::SetTDClass(g3Ddata);
         const int16_t book = FindBookOfPart(GetCurrentPart());
         const CadBookRec* rec = gCadBook.find(book);
-        if (gUsePaperFrame && (book == -1 || (rec && printsFrame(rec->Style)))) {
+        if (gUsePaperFrame && (book == -1 || (rec && StyleShowsPaperFrame(rec->Style)))) {
             const int16_t frame = FindPart(QStringLiteral("用紙枠"));
             if (frame >= 0)
                 DrawSheetPart(picture5, frame, 1.0f);

@@ -21,6 +21,8 @@
 #include <QStringList>
 
 #include "plan/geometry/plan_types.h"
+#include "sheets/document/cad_module.h"
+#include "sheets/document/page_room.h"
 #include "platform/draw/canvas.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/form.h"
@@ -233,9 +235,24 @@ public:
     // site keys and the options; Toolbar4's keys go the same way.
     void OnToolbar3ButtonClick(platform::ToolbarButton& button);
     void OnToolbar4ButtonClick(platform::ToolbarButton& button);
-    // A plan view of the storey (1-3) at PlaceX, PlaceY; level 1 is the half
-    // level above the storey, level 2 the one below storey 1.
+    // A plan view of the storey (1-3) in free room on the page; level 1 is
+    // the half level above the storey, level 2 the one below storey 1.
     void PlacePlanView(int16_t storey, int8_t scaleCode, int16_t level);
+    // The 3D model the elevations, sections and the perspective are drawn
+    // from, built when there is none, and their extents at the page's
+    // scale; false when there is no model (no rooms, or a failed build).
+    bool PrepareModelViews();
+    // The styles whose pages show and print the paper frame (when it is on).
+    static bool StyleShowsPaperFrame(int16_t style)
+    {
+        return style == 0 || style == 2 || style == 3 || style == 6 || style == 7;
+    }
+    // An elevation or section seen from the direction (0 south, 90 west, 180
+    // north, 270 east before the north angle) in free room on the page.
+    int16_t PlaceElevationView(int32_t direction, bool section);
+    // The house's four elevations laid out on the page, south, east, north
+    // and west, with the window and the view bar disabled meanwhile.
+    void PlaceAllElevations();
     // The scale of the first selected view and of the first selected fitting
     // elevation picture (-1 1/50, 0 1/100 ... 3 1/250).
     void ChangeScale(int32_t n);
@@ -545,11 +562,43 @@ private:
         QString fontKey, sizeKey;
         float gap = 0.5f;
     };
-    // Places a view group: the box (mm) at the code's scale, moved to
-    // moveTo when given, the code on its rectangle and the title under it.
+    // Where a new view group goes: where its box lies (the figures), with
+    // its frame's corner at a given point, or in free room on the page.
+    struct ViewPlace {
+        enum Mode { AsBox, Corner, FreeRoom } mode = FreeRoom;
+        PlanPoint corner{};
+    };
+    // A view group worked out before it is added: its frame and the title
+    // box under it.
+    struct ViewGroupLayout {
+        PlanPoint p1, p2;
+        bool titled = false;
+        PlanPoint t1, t2;
+        double titleWidth = 0, titleHeight = 0;
+        float titleGap = 0.5f;
+        QString text;
+        CADModule::CadFont font;
+        // Frame and title together.
+        CADModule::PageBox box() const;
+        // The frame's first corner to `corner`, the title with it.
+        void moveTo(PlanPoint corner);
+    };
+    // The box (mm) at the code's scale where it lies, with its title.
+    ViewGroupLayout layOutViewGroup(const StoreyExtent& boxMm, int16_t code, const ViewTitle& title);
+    // Places a view group: the box (mm) at the code's scale, put where
+    // `place` says, the code on its rectangle and the title under it.
     // Returns the rectangle's entry, or -1 (nothing added, no undo taken).
-    int16_t placeViewGroup(const StoreyExtent& boxMm, std::optional<PlanPoint> moveTo, int16_t code,
-                           const ViewTitle& title);
+    int16_t placeViewGroup(const StoreyExtent& boxMm, ViewPlace place, int16_t code, const ViewTitle& title);
+    // The room of the current page for new views, and what is taken in it:
+    // the paper frame's title block and the views already there.
+    CADModule::PageBox pageRoom(std::vector<CADModule::PageBox>& taken) const;
+    // Widens a view's box by the dimension chains its plan draws round its
+    // frame (plan views only).
+    void widenByViewReach(int16_t code, const CADModule::PageBox& frame, CADModule::PageBox& box) const;
+    // An elevation's angle (the north angle applied), box and title.
+    static int16_t elevationAngle(int32_t direction);
+    static StoreyExtent elevationBox(int16_t angle);
+    static ViewTitle elevationTitle(int16_t angle, bool section);
     int32_t mmToPageTwips(float factor, int32_t mm) const;
     // A figure of a storey with rooms, at the plan's own position.
     void placeFigure(int16_t index, int16_t code, const QString& title, float gap);

@@ -20,7 +20,7 @@ void CADForm::placeFigure(int16_t index, int16_t code, const QString& title, flo
     if (index < 0 || index > 2 || !((gStoreyMask >> index) & 1))
         return;
     const ViewTitle t{gDispKai != 0, title, QStringLiteral("HeimenFont"), QStringLiteral("HeimenFontSize"), gap};
-    placeViewGroup(gStoreyExtents[std::size_t(index)], std::nullopt, code, t);
+    placeViewGroup(gStoreyExtents[std::size_t(index)], ViewPlace{ViewPlace::AsBox, {}}, code, t);
     AllDraw();
 }
 
@@ -89,6 +89,6 @@ void CADForm::MakeHeimenSubFig(int16_t index, int16_t scaleCode, int16_t kindBas
         code |= 0xC000u;
     const ViewTitle t{gDispKai != 0, storeyLabel(index, true) + title, QStringLiteral("HeimenFont"),
                       QStringLiteral("HeimenFontSize"), 0.5f};
-    placeViewGroup(box, PlanPoint{PlaceX, PlaceY}, int16_t(code), t);
+    placeViewGroup(box, ViewPlace{ViewPlace::Corner, {PlaceX, PlaceY}}, int16_t(code), t);
     AllDraw();
 }

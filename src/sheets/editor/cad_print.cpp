@@ -34,8 +34,6 @@ void skipFailure(F&& f)
     }
 }
 
-bool printsFrame(int16_t style) { return style == 0 || style == 2 || style == 3 || style == 6 || style == 7; }
-
 } // namespace
 
 // ---- the wait panel -------------------------------------------------------------
@@ -155,7 +153,7 @@ void CADForm::PrintOut(int16_t book, int16_t fromPage, int16_t toPage)
     const int16_t quality = prn.PrintQuality();
     const int16_t savedPart = GetCurrentPart();
     const CadBookRec* b = gCadBook.find(book);
-    const bool frame = gUsePaperFrame && (book == -1 || (b && printsFrame(b->Style)));
+    const bool frame = gUsePaperFrame && (book == -1 || (b && StyleShowsPaperFrame(b->Style)));
 
     try {
         for (int16_t page = fromPage; page <= toPage; ++page) {

@@ -33,10 +33,12 @@ constexpr int kChangeStampSheets = 37;
 
 void CADForm::InstallElevationPrint()
 {
-    RitumenForm::showSheetPreview = [](int16_t part) {
+    RitumenForm::showSheetPreview = [](int16_t part, bool layOut) {
         CADForm& sheet = CADForm::instance();
         sheet.SetWorkLayer(part);
         sheet.ChangeFormStyle(7);
+        if (layOut)
+            sheet.PlaceAllElevations();
         sheet.showModal();
         CADForm::unload();
     };
@@ -157,9 +159,15 @@ void CADForm::ChangeFormStyle(int16_t style)
     case 6:
     case 7: {
         mnu(QStringLiteral("mnuPage")).setVisible(true);
-        for (const char* key : {"kEast", "kWest", "kNorth", "kSouth", "kShikichiMenseki", "kShikichi", "kGaiheki"}) {
+        for (const char* key : {"kShikichiMenseki", "kShikichi", "kGaiheki"}) {
             Toolbar3->Buttons(QString::fromLatin1(key)).setVisible(false);
             Toolbar3->Buttons(QString::fromLatin1(key)).setEnabled(false);
+        }
+        // Elevations and sections go on the plan and elevation pages; the
+        // perspective page takes the perspective only.
+        for (const char* key : {"kEast", "kWest", "kNorth", "kSouth"}) {
+            Toolbar3->Buttons(QString::fromLatin1(key)).setVisible(style != 6);
+            Toolbar3->Buttons(QString::fromLatin1(key)).setEnabled(style != 6);
         }
         Command2->setVisible(false);
         Toolbar3->Buttons(QStringLiteral("kPers")).setVisible(style == 6);

@@ -98,7 +98,7 @@ void CADForm::drawDesk(platform::PictureBox& pic)
     pic.Line(0, 0, g.w, g.h, rgb(200, 200, 200), LB::B);
     g3Ddata = std::make_shared<TDClass>();
     PrinterModule::SetTDClass(g3Ddata);
-    if ((FormStyle == 0 || FormStyle == 2 || FormStyle == 3 || FormStyle == 6 || FormStyle == 7) && gUsePaperFrame) {
+    if (StyleShowsPaperFrame(FormStyle) && gUsePaperFrame) {
         const int16_t frame = CADModule::FindPart(QStringLiteral("用紙枠"));
         if (frame >= 0)
             CADModule::DrawSheetPart(pic, frame, 1.0f);

@@ -16,9 +16,11 @@
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "print/model_views.h"
+#include "print/plan_views.h"
 #include "print/printer_module.h"
 #include "program/program_globals.h"
 #include "sheets/document/cad_module.h"
+#include "sheets/document/page_room.h"
 #include "sheets/document/printer_access.h"
 #include "sheets/document/sheet_settings.h"
 #include "sheets/document/view_codes.h"
@@ -54,31 +56,83 @@ int32_t CADForm::mmToPageTwips(float factor, int32_t mm) const
     return vb::CLng(Picture1->ScaleX(double(factor * float(mm)), platform::vbMillimeters, platform::vbTwips));
 }
 
-int16_t CADForm::placeViewGroup(const StoreyExtent& boxMm, std::optional<PlanPoint> moveTo, int16_t code,
-                                const ViewTitle& title)
+CADModule::PageBox CADForm::pageRoom(std::vector<CADModule::PageBox>& taken) const
+{
+    float l = 0, t = 0, r = 0, b = 0;
+    PrinterModule::GetPrintableArea(l, t, r, b);
+    const bool frame = StyleShowsPaperFrame(FormStyle) && gUsePaperFrame;
+    const CADModule::PageBox room =
+        CADModule::PageRoom(r - l, b - t, frame ? CADModule::FindPart(QStringLiteral("用紙枠")) : int16_t(-1), taken);
+    CADModule::AddViewBoxes(CADModule::GetCurrentPart(), taken,
+                            [this](int16_t code, const CADModule::PageBox& frame, CADModule::PageBox& box) {
+                                widenByViewReach(code, frame, box);
+                            });
+    return room;
+}
+
+void CADForm::widenByViewReach(int16_t code, const CADModule::PageBox& frame, CADModule::PageBox& box) const
+{
+    const int16_t kind = CADModule::ViewKind(code);
+    if (!(kind >= 10 && kind <= 12) && kind != 18)
+        return;
+    // A view with its own switches says whether it shows dimensions.
+    const bool own = (code & CADModule::kViewOwnSwitches) != 0;
+    const bool dimensions = own ? (code & CADModule::kViewDimensions) != 0 : gDispSunpou != 0;
+    const bool gridLines = own ? (code & CADModule::kViewGridLines) != 0 : gDispToorisin != 0;
+    const int16_t storey = kind == 18 ? 1 : int16_t(kind - 9);
+    const StoreyExtent& e = gStoreyExtents[std::size_t(storey - 1)];
+    if (!dimensions || e.MaxX < e.MinX || e.MaxY < e.MinY)
+        return;
+    PlanPoint mn{e.MinX, e.MinY}, mx{e.MaxX, e.MaxY};
+    PrinterModule::AddPlanDimensionReach(storey, gridLines, mn, mx);
+    bool known = false;
+    float factor = CADModule::ScaleFactorOfCode(CADModule::SignedScaleCode(code), known);
+    if (!known)   // drawn at the plan scale then (tenths of the denominator)
+        factor = gSheetPlanScale > 0 ? 10.0f / float(gSheetPlanScale) : 0.01f;
+    // The frame's corner is the rooms' box's.
+    const auto twips = [&](int64_t mm) { return int32_t(std::ceil(double(factor) * double(mm) * 1440.0 / 25.4)); };
+    box.x1 = std::min(box.x1, frame.x1 - twips(int64_t(e.MinX) - mn.x));
+    box.y1 = std::min(box.y1, frame.y1 - twips(int64_t(e.MinY) - mn.y));
+    box.x2 = std::max(box.x2, frame.x2 + twips(int64_t(mx.x) - e.MaxX));
+    box.y2 = std::max(box.y2, frame.y2 + twips(int64_t(mx.y) - e.MaxY));
+}
+
+CADModule::PageBox CADForm::ViewGroupLayout::box() const
+{
+    CADModule::PageBox b{std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
+    if (titled) {
+        b.x1 = std::min(b.x1, t1.x);
+        b.x2 = std::max(b.x2, t2.x);
+        b.y2 = std::max(b.y2, t2.y);
+    }
+    return b;
+}
+
+void CADForm::ViewGroupLayout::moveTo(PlanPoint corner)
+{
+    const int64_t w = int64_t(p2.x) - p1.x, h = int64_t(p2.y) - p1.y;
+    p1 = corner;
+    p2 = {vb::CLng(double(p1.x) + double(w)), vb::CLng(double(p1.y) + double(h))};
+    // Centred under the frame, half a text height (or the title's gap) below it.
+    const int32_t x1 = std::min(p1.x, p2.x), x2 = std::max(p1.x, p2.x), y2 = std::max(p1.y, p2.y);
+    t1.x = vb::CLng((double(x1) + double(x2) - titleWidth) / 2);
+    t1.y = vb::CLng(titleHeight * titleGap + double(y2));
+    t2.x = vb::CLng(titleWidth + double(t1.x));
+    t2.y = vb::CLng(titleHeight + double(t1.y));
+}
+
+CADForm::ViewGroupLayout CADForm::layOutViewGroup(const StoreyExtent& boxMm, int16_t code, const ViewTitle& title)
 {
     // The rectangle follows the code's scale, so view and frame agree even
     // when the page's own scale is none of the view scales.
     bool known = false;
     float factor = CADModule::ScaleFactorOfCode(CADModule::SignedScaleCode(code), known);
-    if (!known)
-        factor = 0.01f;
-    PlanPoint p1{mmToPageTwips(factor, boxMm.MinX), mmToPageTwips(factor, boxMm.MinY)};
-    PlanPoint p2{mmToPageTwips(factor, boxMm.MaxX), mmToPageTwips(factor, boxMm.MaxY)};
-    if (moveTo) {
-        const int64_t w = int64_t(p2.x) - p1.x, h = int64_t(p2.y) - p1.y;
-        p1 = *moveTo;
-        p2 = {vb::CLng(double(p1.x) + double(w)), vb::CLng(double(p1.y) + double(h))};
-    }
-    // A refused rectangle leaves the page and the undo record alone.
-    if (p1 == p2)
-        return -1;
-
-    // The title box is worked out before any group opens, so a failure
-    // cannot leave a group open.
-    PlanPoint t1, t2;
-    QString stored;
-    CADModule::CadFont font;
+    if (!known)   // drawn at the plan scale then (tenths of the denominator)
+        factor = gSheetPlanScale > 0 ? 10.0f / float(gSheetPlanScale) : 0.01f;
+    ViewGroupLayout g;
+    g.p1 = {mmToPageTwips(factor, boxMm.MinX), mmToPageTwips(factor, boxMm.MinY)};
+    g.p2 = {mmToPageTwips(factor, boxMm.MaxX), mmToPageTwips(factor, boxMm.MaxY)};
+    g.titled = title.on;
     if (title.on) {
         platform::StdFont f;
         f.Name = vb::GetSetting(QStringLiteral("TAMRIX2"), QStringLiteral("Vozur"), title.fontKey,
@@ -89,28 +143,50 @@ int16_t CADForm::placeViewGroup(const StoreyExtent& boxMm, std::optional<PlanPoi
         if (!(f.Size > 0))
             f.Size = 12.0;
         tempPicture->setFont(f);
-        const double w = tempPicture->TextWidth(FormStringModule::ExpandFieldCodes(title.text));
-        const double h = tempPicture->TextHeight(title.text);
-        const int32_t x1 = std::min(p1.x, p2.x), x2 = std::max(p1.x, p2.x), y2 = std::max(p1.y, p2.y);
-        t1.x = vb::CLng((double(x1) + double(x2) - w) / 2);
-        t1.y = vb::CLng(h * title.gap + double(y2));
-        t2.x = vb::CLng(w + double(t1.x));
-        t2.y = vb::CLng(h + double(t1.y));
-        font = CADModule::ToCadFont(tempPicture->Font());
-        stored = title.text;
+        g.titleWidth = tempPicture->TextWidth(FormStringModule::ExpandFieldCodes(title.text));
+        g.titleHeight = tempPicture->TextHeight(title.text);
+        g.titleGap = title.gap;
+        g.font = CADModule::ToCadFont(tempPicture->Font());
+        g.text = title.text;
     }
+    g.moveTo(g.p1);
+    return g;
+}
+
+int16_t CADForm::placeViewGroup(const StoreyExtent& boxMm, ViewPlace place, int16_t code, const ViewTitle& title)
+{
+    // The whole layout is worked out before any group opens, so a failure
+    // cannot leave a group open.
+    ViewGroupLayout g = layOutViewGroup(boxMm, code, title);
+    if (place.mode == ViewPlace::Corner) {
+        g.moveTo(place.corner);
+    } else if (place.mode == ViewPlace::FreeRoom) {
+        // The whole group, title and all, goes where the page has room.
+        std::vector<CADModule::PageBox> taken;
+        const CADModule::PageBox room = pageRoom(taken);
+        CADModule::PageBox b = g.box();
+        widenByViewReach(code, CADModule::PageBox{std::min(g.p1.x, g.p2.x), std::min(g.p1.y, g.p2.y),
+                                                  std::max(g.p1.x, g.p2.x), std::max(g.p1.y, g.p2.y)},
+                         b);
+        PlanPoint at;
+        CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at);
+        g.moveTo({vb::CLng(double(at.x) + double(g.p1.x) - b.x1), vb::CLng(double(at.y) + double(g.p1.y) - b.y1)});
+    }
+    // A refused rectangle leaves the page and the undo record alone.
+    if (g.p1 == g.p2)
+        return -1;
 
     CADModule::SaveUndo();
     CADModule::PushElementGroup();
     const int16_t inner = CADModule::PushElementGroup();
     CADModule::SetElementGroup(inner, 8);
     CADModule::SetElementMark(inner, -1);
-    const int16_t rect = CADModule::AddRectElement(p1, p2);
+    const int16_t rect = CADModule::AddRectElement(g.p1, g.p2);
     if (rect != -1)
         CADModule::SetElementGroup(rect, code);
     CADModule::PopElementGroup();
-    if (rect != -1 && title.on)
-        CADModule::AddTextElement(t1, t2, stored, font, CurTextColor, CurTextAlign, 0);
+    if (rect != -1 && g.titled)
+        CADModule::AddTextElement(g.t1, g.t2, g.text, g.font, CurTextColor, CurTextAlign, 0);
     CADModule::PopElementGroup();
     return rect;
 }
@@ -134,17 +210,108 @@ void CADForm::PlacePlanView(int16_t storey, int8_t scaleCode, int16_t level)
     static const char16_t* names[] = {u"１Ｆ", u"２Ｆ", u"３Ｆ"};
     const ViewTitle title{gDispKai != 0, QString::fromUtf16(names[storey - 1]), QStringLiteral("HeimenFont"),
                           QStringLiteral("HeimenFontSize"), 0.5f};
-    placeViewGroup(gStoreyExtents[std::size_t(storey - 1)], PlanPoint{PlaceX, PlaceY}, int16_t(code), title);
+    placeViewGroup(gStoreyExtents[std::size_t(storey - 1)], ViewPlace{}, int16_t(code), title);
     AllDraw();
+}
 
-    PlaceX += 500;
-    PlaceY += 500;
-    float w = 0, h = 0;
-    PrinterModule::GetPaperSize(w, h);
-    if (w / 2 < float(PlaceX))
-        PlaceX = 0;
-    if (h / 2 < float(PlaceY))
-        PlaceY = 0;
+bool CADForm::PrepareModelViews()
+{
+    bool known = false;
+    const int16_t s = CADModule::PageScaleCode(CurScale);
+    const float factor = CADModule::ScaleFactorOfCode(CADModule::SignedScaleCode(s), known);
+    gRitumenScaleMm = vb::CLng(10.0 / double(known ? factor : 0.01f));
+    g3Ddata = std::make_shared<TDClass>();
+    PrinterModule::SetTDClass(g3Ddata);
+    struct Released {
+        CADForm& f;
+        ~Released()
+        {
+            f.g3Ddata.reset();
+            PrinterModule::SetTDClass(nullptr);
+        }
+    } released{*this};
+    if (PrinterModule::ResetViewBitsAndCamera())
+        return true;
+    if (!CommonVozurModule::HasAnyRoom())
+        return false;
+    int16_t all = 0;
+    PrinterModule::EnsureModel3D(all);
+    return PrinterModule::ResetViewBitsAndCamera();
+}
+
+CADForm::ViewTitle CADForm::elevationTitle(int16_t angle, bool section)
+{
+    const QString text = section ? FormStringModule::GetDirectionName(angle, QStringLiteral("側断面図"))
+                                 : QStringLiteral("??n%1;").arg(angle);
+    return ViewTitle{gDispRitumen != 0, text, QStringLiteral("RitumenFont"), QStringLiteral("RitumenFontSize"), 0.5f};
+}
+
+int16_t CADForm::elevationAngle(int32_t direction)
+{
+    return int16_t(vb::CLng(double(direction) + double(gNorthAngle)) % 360);
+}
+
+StoreyExtent CADForm::elevationBox(int16_t angle)
+{
+    const auto& e = gElevExtents[std::size_t(vb::CInt(double(angle) / 90) & 3)];
+    return StoreyExtent{e.X1, e.Y1, e.X2, e.Y2};
+}
+
+int16_t CADForm::PlaceElevationView(int32_t direction, bool section)
+{
+    const int16_t angle = elevationAngle(direction);
+    const int16_t quadrant = int16_t(vb::CInt(double(angle) / 90) & 3);
+    const int16_t s = CADModule::PageScaleCode(CurScale);
+    const int16_t code = int16_t((13 + quadrant) | (s & 15) * 32 | (section ? 0x200 : 0));
+    return placeViewGroup(elevationBox(angle), ViewPlace{}, code, elevationTitle(angle, section));
+}
+
+void CADForm::PlaceAllElevations()
+{
+    // South, east, north, west: the order of a set of drawings.
+    static constexpr int32_t kDirections[] = {0, 270, 180, 90};
+    BarLock lock(*this);
+    try {
+        if (!PrepareModelViews())
+            return;
+        // The page's scale when the four fit on the paper at it, else the
+        // first listed smaller one at which they do.
+        const int32_t own = vb::CLng(1.0 / double(CurScale));
+        std::vector<int32_t> scales{own};
+        for (const int32_t d : {100, 150, 200, 250})
+            if (d > own)
+                scales.push_back(d);
+        for (const int32_t d : scales) {
+            const int16_t s = CADModule::PageScaleCode(1.0f / float(d));
+            std::vector<CADModule::PageBox> taken;
+            const CADModule::PageBox room = pageRoom(taken);
+            bool fit = true;
+            for (const int32_t direction : kDirections) {
+                const int16_t angle = elevationAngle(direction);
+                const CADModule::PageBox b =
+                    layOutViewGroup(elevationBox(angle), int16_t(13 | (s & 15) * 32), elevationTitle(angle, false))
+                        .box();
+                PlanPoint at;
+                if (!CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at)) {
+                    fit = false;
+                    break;
+                }
+                taken.push_back({at.x, at.y, at.x + (b.x2 - b.x1), at.y + (b.y2 - b.y1)});
+            }
+            if (fit) {
+                if (d != own) {
+                    CurScale = 1.0f / float(d);
+                    selectScale();
+                }
+                break;
+            }
+        }
+        for (const int32_t direction : kDirections)
+            PlaceElevationView(direction, false);
+    } catch (const vb::RuntimeError&) {
+        // The modules called report their own failures.
+    }
+    AllDraw();
 }
 
 void CADForm::OnToolbar4ButtonClick(platform::ToolbarButton& button) { OnToolbar3ButtonClick(button); }
@@ -175,31 +342,17 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
                                          QStringLiteral("k35F")};
     static const QStringList modelKeys = {QStringLiteral("kEast"), QStringLiteral("kWest"), QStringLiteral("kSouth"),
                                           QStringLiteral("kNorth"), QStringLiteral("kPers")};
-    int16_t angle = 0, quadrant = 0;
+    int32_t direction = 0;
     if (planKeys.contains(key)) {
         PrinterModule::CalcStoreyExtents();
     } else if (modelKeys.contains(key)) {
-        bool known = false;
-        const int16_t s = CADModule::PageScaleCode(CurScale);
-        const float factor = CADModule::ScaleFactorOfCode(CADModule::SignedScaleCode(s), known);
-        gRitumenScaleMm = vb::CLng(10.0 / double(known ? factor : 0.01f));
-        g3Ddata = std::make_shared<TDClass>();
-        PrinterModule::SetTDClass(g3Ddata);
-        if (!PrinterModule::ResetViewBitsAndCamera() && CommonVozurModule::HasAnyRoom()) {
-            int16_t all = 0;
-            PrinterModule::EnsureModel3D(all);
-        }
-        g3Ddata.reset();
-        PrinterModule::SetTDClass(nullptr);
-        int32_t direction = 0;
+        PrepareModelViews();
         if (key == QLatin1String("kNorth"))
             direction = 180;
         else if (key == QLatin1String("kEast"))
             direction = 270;
         else if (key == QLatin1String("kWest"))
             direction = 90;
-        angle = int16_t(vb::CLng(double(direction) + double(gNorthAngle)) % 360);
-        quadrant = int16_t(vb::CInt(double(angle) / 90) & 3);
     }
     const int16_t s = CADModule::PageScaleCode(CurScale);
 
@@ -219,10 +372,14 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
         PlacePlanView(3, int8_t(s), 1);
     else if (key == QLatin1String("kPers")) {
         const auto& r = gViewRects[4];
-        const PlanPoint p1{r.X1, r.Y1}, p2{r.X2, r.Y2};
         // Before any perspective was drawn its frame is empty: nothing to
         // place, and the last undo stays.
-        if (!(p1 == p2)) {
+        if (!(r.X1 == r.X2 && r.Y1 == r.Y2)) {
+            std::vector<CADModule::PageBox> taken;
+            const CADModule::PageBox room = pageRoom(taken);
+            PlanPoint p1;
+            CADModule::FindFreeCorner(r.X2 - r.X1, r.Y2 - r.Y1, room, taken, p1);
+            const PlanPoint p2{vb::CLng(double(p1.x) + r.X2 - r.X1), vb::CLng(double(p1.y) + r.Y2 - r.Y1)};
             CADModule::SaveUndo();
             const int16_t e = CADModule::AddRectElement(p1, p2);
             if (e != -1)
@@ -231,13 +388,7 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
         AllDraw();
     } else if (modelKeys.contains(key)) {
         const bool section = Toolbar3->Buttons(QStringLiteral("kRituDan")).ImageKey() == QLatin1String("kDan");
-        const int16_t code = int16_t((13 + quadrant) | (s & 15) * 32 | (section ? 0x200 : 0));
-        const QString text = section ? FormStringModule::GetDirectionName(angle, QStringLiteral("側断面図"))
-                                     : QStringLiteral("??n%1;").arg(angle);
-        const ViewTitle title{gDispRitumen != 0, text, QStringLiteral("RitumenFont"),
-                              QStringLiteral("RitumenFontSize"), 0.5f};
-        const auto& e = gElevExtents[std::size_t(quadrant)];
-        placeViewGroup(StoreyExtent{e.X1, e.Y1, e.X2, e.Y2}, PlanPoint{0, 0}, code, title);
+        PlaceElevationView(direction, section);
         AllDraw();
     } else if (key == QLatin1String("kShikichiMenseki")) {
         CADModule::SaveUndo();

@@ -39,12 +39,7 @@ protected:
     // key colour, glass, a mirror, a lamp; over a floor, under a roof.
     void buildYard()
     {
-        QImage checker(8, 8, QImage::Format_RGB32);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                checker.setPixel(x, y, (x + y) % 2 ? qRgb(200, 40, 40) : qRgb(240, 220, 160));
-        ASSERT_TRUE(checker.save(path("checker.bmp"), "BMP"));
-        const int16_t chequered = TDModule::RegisterTextureMap(QStringLiteral("checker.bmp"), QString(), 0);
+        const int16_t chequered = checkerOf("checker.bmp", 8, qRgb(200, 40, 40), qRgb(240, 220, 160));
         QImage lattice(8, 8, QImage::Format_RGB32);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)

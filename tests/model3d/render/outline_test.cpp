@@ -19,7 +19,20 @@ void tilt(int32_t f, double degrees, double d = 0)
 
 } // namespace
 
-class OutlineTest : public SceneTest {};
+class OutlineTest : public SceneTest {
+protected:
+    // A 64 x 48 picture that sees the model as an elevation from the south,
+    // 1500 mm up, at 0.008 pixels a millimetre.
+    std::unique_ptr<platform::PictureBox> elevationPicture()
+    {
+        auto target = picture(64, 48);
+        aim(target.get());
+        gTDCameraHeight = 1500;
+        TDModule::SetPerspectiveMode(0);
+        TDModule::SetParallelScale(0.008);
+        return target;
+    }
+};
 
 TEST_F(OutlineTest, FaceNormalAngleDecidesWhichPairsOutline)
 {
@@ -102,11 +115,7 @@ TEST_F(OutlineTest, BlackAndWhiteElevationOfTwoBoxes)
 {
     box(-3000, 0, -1000, -500, 2000, 1000, mapOf("red.bmp", qRgb(200, 40, 40)));
     box(500, 0, -1000, 3000, 3000, 1000, mapOf("blue.bmp", qRgb(40, 40, 200)));
-    auto target = picture(64, 48);
-    aim(target.get());
-    gTDCameraHeight = 1500;
-    TDModule::SetPerspectiveMode(0);
-    TDModule::SetParallelScale(0.008);
+    auto target = elevationPicture();
     TDModule::SetOutlineMode(-1);
     gRitumenBW = -1;
     TDModule::RenderView(0, -1);
@@ -124,13 +133,9 @@ TEST_F(OutlineTest, WhiteFaceModeDrawsTheBlackAndWhiteLineDrawing)
 {
     box(-3000, 0, -1000, -500, 2000, 1000, mapOf("red.bmp", qRgb(200, 40, 40)));
     box(500, 0, -1000, 3000, 3000, 1000, mapOf("blue.bmp", qRgb(40, 40, 200)));
-    auto target = picture(64, 48);
-    aim(target.get());
-    gTDCameraHeight = 1500;
-    TDModule::SetPerspectiveMode(0);
-    TDModule::SetParallelScale(0.008);
+    auto target = elevationPicture();
     TDModule::SetWhiteFaceMode(-1);
-    EXPECT_EQ(gRitumenBW, -1);
+    EXPECT_EQ(gRitumenBW, kWhiteFaceDrawing);
     EXPECT_EQ(gTDOutlineMode, -1) << "the outlines are the drawing";
     TDModule::RenderView(0, -1);
     EXPECT_TRUE(MatchesGoldenFile(pixelsOf(*target),
@@ -139,4 +144,27 @@ TEST_F(OutlineTest, WhiteFaceModeDrawsTheBlackAndWhiteLineDrawing)
     TDModule::SetWhiteFaceMode(0);
     EXPECT_EQ(gRitumenBW, 0);
     EXPECT_EQ(gTDOutlineMode, -1) << "the outline switch stays as it was";
+}
+
+// A textured face (siding, brick) of a white-face drawing is white inside
+// its outline: its grain is not turned into black specks.
+TEST_F(OutlineTest, WhiteFaceModeFillsTexturedFacesWhite)
+{
+    const int16_t map = checkerOf("grain.bmp", 16, qRgb(180, 120, 90), qRgb(120, 80, 60));
+    for (const int32_t f : box(-2000, 0, -1000, 2000, 3000, 1000, map))
+        gTDFace[f].TextureScaleU = gTDFace[f].TextureScaleV = 20 * 32768;
+    auto target = elevationPicture();
+    TDModule::SetWhiteFaceMode(-1);
+    TDModule::RenderView(0, -1);
+    const QImage img = pixelsOf(*target);
+    int dark = 0, inside = 0;
+    for (int y = 14; y < 34; ++y)
+        for (int x = 20; x < 44; ++x, ++inside)
+            dark += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+    EXPECT_EQ(dark, 0) << "of " << inside << " pixels inside the face";
+    // Its outline is drawn all the same.
+    int outline = 0;
+    for (int x = 0; x < 64; ++x)
+        outline += (img.pixel(x, 24) & 0xFFFFFF) == 0;
+    EXPECT_GE(outline, 2);
 }

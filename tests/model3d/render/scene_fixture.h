@@ -24,6 +24,18 @@ protected:
         return TDModule::RegisterTextureMap(QString::fromLatin1(name), QString(), 0);
     }
 
+    // A side x side checker of two colours: seen from afar, the grain of a
+    // siding or brick picture.
+    int16_t checkerOf(const char* name, int side, QRgb a, QRgb b)
+    {
+        QImage img(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                img.setPixel(x, y, (x + y) % 2 ? a : b);
+        EXPECT_TRUE(img.save(path(name), "BMP"));
+        return TDModule::RegisterTextureMap(QString::fromLatin1(name), QString(), 0);
+    }
+
     int32_t quad(std::initializer_list<TDVertex> corners, int16_t map = -1)
     {
         vb::Array<TDVertex> p(3);

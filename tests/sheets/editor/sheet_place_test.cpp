@@ -10,6 +10,7 @@
 #include "model3d/store/model_tables.h"
 #include "model3d/store/td_class.h"
 #include "elements/fixtures/bihin_module.h"
+#include "elements/structure/dimensions/sunpou_chains.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/kind_records.h"
@@ -56,6 +57,24 @@ protected:
     static const CadElemRef& entry(int16_t i) { return gCadPart[GetCurrentPart()].Elems[i]; }
     static int16_t count() { return GetPartElementCount(GetCurrentPart()); }
     static CadRectRec rectOf(int16_t i) { return gCadRect[entry(i).Record]; }
+    // A view's frame and the whole group that starts at `first`, title and all.
+    static QRect frame(int16_t i)
+    {
+        const CadRectRec c = rectOf(i);
+        return QRect(QPoint(c.Left, c.Top), QPoint(c.Right, c.Bottom));
+    }
+    static QRect group(int16_t first)
+    {
+        PlanPoint mn, mx;
+        GetElementBounds(first, mn, mx);
+        return QRect(QPoint(mn.x, mn.y), QPoint(mx.x, mx.y));
+    }
+    static QRect paper()
+    {
+        float l = 0, t = 0, r = 0, b = 0;
+        PrinterModule::GetPrintableArea(l, t, r, b);
+        return QRect(QPoint(0, 0), QPoint(int(r - l), int(b - t)));
+    }
     // A line added as the user's last edit, so undo shows what a later
     // command did to the undo record.
     // A click of the select tool at a sheet point, as the user picks a view.
@@ -78,6 +97,7 @@ protected:
     CADForm& openWindow(int16_t style)
     {
         CADForm& f = open(style);
+        gUsePaperFrame = 0;   // places measured from the printable area's corner
         gDispSunpou = 0;
         gDispToorisin = 0;
         gDispHasira = 0;
@@ -120,15 +140,27 @@ TEST_F(SheetPlaceTest, FirstFloorViewIsAGroupInAGroupWithItsFrameCodeAndTitle)
         EXPECT_TRUE(entry(n + 1).Flags & kCadLockMark);
         EXPECT_EQ(entry(n + 1).Record, 1);
         ASSERT_EQ(entry(n + 2).Type, kCadEntryRect);
-        EXPECT_EQ(rectOf(n + 2), (CadRectRec{0, 0, 5159, 4127}));
+        // On an empty page without the paper frame: 5 mm inside the printable
+        // area's corner, and further in by the room chains it shows (along
+        // grid lines, of which the house has none, no chains).
+        int32_t x = 283, y = 283;
+        if (c.bits == 0x800) {
+            const StoreyExtent& e = gStoreyExtents[0];
+            PlanPoint mn{e.MinX, e.MinY}, mx{e.MaxX, e.MaxY};
+            SunpouModule::AddRoomSunpouExtent(1, mn, mx);
+            ASSERT_LT(mn.x, e.MinX);
+            x += int32_t(std::ceil((e.MinX - mn.x) * (1440.0 / 25.4 / 100.0)));
+            y += int32_t(std::ceil((e.MinY - mn.y) * (1440.0 / 25.4 / 100.0)));
+        }
+        EXPECT_EQ(rectOf(n + 2), (CadRectRec{x, y, x + 5159, y + 4127}));
         EXPECT_EQ(uint16_t(entry(n + 2).Group), 10u | 0x200u | 0x400u | c.bits);
         ASSERT_EQ(entry(n + 3).Type, kCadEntryText);
         const CadTextRec& t = gCadText[entry(n + 3).Record];
         EXPECT_EQ(t.Text, QStringLiteral("１Ｆ"));
         const int32_t h = t.y2 - t.y1;
         EXPECT_GT(h, 100);
-        EXPECT_NEAR(t.y1, 4127 + 0.5 * h, 1.0) << "half a text height under the frame";
-        EXPECT_NEAR((t.x1 + t.x2) / 2.0, 5159 / 2.0, 1.0) << "centred under the frame";
+        EXPECT_NEAR(t.y1, y + 4127 + 0.5 * h, 1.0) << "half a text height under the frame";
+        EXPECT_NEAR((t.x1 + t.x2) / 2.0, x + 5159 / 2.0, 1.0) << "centred under the frame";
         EXPECT_EQ(gCadFont[t.Font], QStringLiteral("ＭＳ ゴシック"));
         form().FormStyle = 0;
         CADForm::unload();
@@ -136,25 +168,59 @@ TEST_F(SheetPlaceTest, FirstFloorViewIsAGroupInAGroupWithItsFrameCodeAndTitle)
     }
 }
 
-TEST_F(SheetPlaceTest, PlanViewsStepDownTheSheetAndWrapAtHalfThePaper)
+TEST_F(SheetPlaceTest, PlanViewsGoBesideTheViewsThereInsideThePaperAndLowerDownWhenARowIsFull)
 {
     house();
-    CADForm& f = openWindow(0);
+    openWindow(0);
     const int16_t n = count();
     click(bar("k1F"));
     click(bar("k2F"));
     ASSERT_EQ(count(), n + 8);
-    EXPECT_EQ(rectOf(n + 6), (CadRectRec{500, 500, 500 + 2580, 500 + 2064}));
     EXPECT_EQ(uint16_t(entry(n + 6).Group), 11u | 0x200u) << "only storey 1's main floor shows the exterior";
-    EXPECT_EQ(f.PlaceX, 1000);
-    float w = 0, h = 0;
-    PrinterModule::GetPaperSize(w, h);
-    ASSERT_GT(w, 0);
-    f.PlaceX = int32_t(w / 2) - 100;
-    f.PlaceY = 0;
+    // Storey 2 (2580 wide) beside storey 1 and its title, 5 mm apart.
+    EXPECT_EQ(rectOf(n + 6), (CadRectRec{283 + 5159 + 283, 283, 283 + 5159 + 283 + 2580, 283 + 2064}));
+    // Storey 1 again: no room left on the first row of A4, so lower down,
+    // clear of the two and their titles.
+    click(bar("k1F"));
+    ASSERT_EQ(count(), n + 12);
+    EXPECT_GT(frame(n + 10).top(), frame(n + 6).bottom());
+    for (int16_t i : {n + 2, n + 6, n + 10}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(paper().contains(frame(int16_t(i))));
+    }
+    EXPECT_FALSE(group(n).intersects(group(int16_t(n + 4))));
+    EXPECT_FALSE(group(n).intersects(group(int16_t(n + 8))));
+    EXPECT_FALSE(group(int16_t(n + 4)).intersects(group(int16_t(n + 8))));
+}
+
+TEST_F(SheetPlaceTest, PlanViewsWithTheirDimensionsKeepTheNextViewClearOfTheirChains)
+{
+    house();
+    openWindow(0);
+    gDispSunpou = -1;
+    // A plan view's frame widened by the outer chains round its storey's
+    // rooms, at 1/100.
+    auto chains = [](int16_t i, int16_t storey) {
+        const QRect f = frame(i);
+        const StoreyExtent& e = gStoreyExtents[std::size_t(storey - 1)];
+        PlanPoint mn{e.MinX, e.MinY}, mx{e.MaxX, e.MaxY};
+        SunpouModule::AddRoomSunpouExtent(storey, mn, mx);
+        const double k = 1440.0 / 25.4 / 100.0;
+        return QRect(QPoint(int(f.left() - (e.MinX - mn.x) * k), int(f.top() - (e.MinY - mn.y) * k)),
+                     QPoint(int(f.right() + (mx.x - e.MaxX) * k), int(f.bottom() + (mx.y - e.MaxY) * k)));
+    };
+    const int16_t n = count();
+    click(bar("k1F"));
     click(bar("k2F"));
-    EXPECT_EQ(f.PlaceX, 0) << "past half the paper width";
-    EXPECT_EQ(f.PlaceY, 500);
+    ASSERT_EQ(count(), n + 8);
+    ASSERT_NE(entry(n + 2).Group & kViewDimensions, 0) << "the views show their dimensions";
+    const QRect one = chains(int16_t(n + 2), 1), two = chains(int16_t(n + 6), 2);
+    EXPECT_GT(one.width(), frame(int16_t(n + 2)).width() + 500) << "chains round storey 1";
+    EXPECT_FALSE(one.intersects(two));
+    EXPECT_FALSE(one.intersects(group(int16_t(n + 4))));
+    EXPECT_FALSE(two.intersects(group(n)));
+    EXPECT_TRUE(paper().contains(one));
+    EXPECT_TRUE(paper().contains(two));
 }
 
 TEST_F(SheetPlaceTest, HalfLevelsCarryTheirKindAndLevelBits)
@@ -192,28 +258,23 @@ TEST_F(SheetPlaceTest, StoreyWithoutRoomsOrAnEmptyBoxAddsNothingAndKeepsTheLastU
     click(bar("k3F"));
     EXPECT_EQ(count(), n);
     EXPECT_GT(f.AllDrawCount, draws) << "the empty box still redraws";
-    EXPECT_EQ(f.PlaceX, 1000) << "a refused box still steps the next place";
 
     // Undo still takes back the line: no snapshot was taken over it.
     click(main("kUndo"));
     EXPECT_EQ(count(), line);
 }
 
-TEST_F(SheetPlaceTest, ElevationsByTheHiddenDirectionKeysHandlerFollowTheNorthAngleAndTheSectionSwitch)
+TEST_F(SheetPlaceTest, ElevationKeysFollowTheNorthAngleAndTheSectionSwitchAndGoBesideEachOther)
 {
     house();
     CADForm& f = openWindow(0);
-    // No style shows the direction keys: their handler is called as a click
-    // would call it. The section switch is on the bar and is clicked.
-    ASSERT_FALSE(bar("kSouth").Visible());
-    auto south = [&] { f.OnToolbar3ButtonClick(bar("kSouth")); };
     gNorthAngle = 90;
     gElevExtents[1] = {0, 0, 7280, 5000};
     const int16_t n = count();
-    south();
+    click(bar("kSouth"));
     ASSERT_EQ(count(), n + 4);
     EXPECT_EQ(entry(n + 2).Group, 14);
-    EXPECT_EQ(rectOf(n + 2), (CadRectRec{0, 0, 4127, 2835}));
+    EXPECT_EQ(rectOf(n + 2), (CadRectRec{283, 283, 283 + 4127, 283 + 2835}));
     EXPECT_EQ(gCadText[entry(n + 3).Record].Text, QStringLiteral("??n90;"));
 
     click(bar("kRituDan"));
@@ -221,17 +282,37 @@ TEST_F(SheetPlaceTest, ElevationsByTheHiddenDirectionKeysHandlerFollowTheNorthAn
     click(bar("kRituDan"));
     EXPECT_EQ(bar("kRituDan").ImageKey(), QStringLiteral("kDan"));
     gElevExtents[1] = {0, 0, 7280, 5000};
-    south();
+    click(bar("kSouth"));
     ASSERT_EQ(count(), n + 8);
     EXPECT_EQ(entry(n + 6).Group, 14 | 0x200);
     EXPECT_EQ(gCadText[entry(n + 7).Record].Text, QStringLiteral("南側断面図"));
+    EXPECT_EQ(rectOf(n + 6), (CadRectRec{283 + 4127 + 283, 283, 283 + 4127 + 283 + 4127, 283 + 2835}))
+        << "beside the first";
 
     gDispRitumen = 0;
     gElevExtents[1] = {0, 0, 7280, 5000};
-    south();
+    click(bar("kSouth"));
     ASSERT_EQ(count(), n + 11) << "both groups, no title";
     EXPECT_EQ(entry(n + 8).Record, 2);
+    EXPECT_EQ(rectOf(n + 10).Left, 283) << "a row further down";
+    EXPECT_GT(rectOf(n + 10).Top, 283 + 2835 + 283);
     EXPECT_TRUE(f.Toolbar3->isEnabled());
+}
+
+TEST_F(SheetPlaceTest, ThePerspectivePageOffersNoElevationKeysAndThePlanAndElevationPagesDo)
+{
+    for (const int16_t style : {0, 6, 7}) {
+        SCOPED_TRACE(style);
+        openWindow(style);
+        for (const char* key : {"kEast", "kWest", "kSouth", "kNorth"}) {
+            QWidget* w = bar(key).widget();
+            ASSERT_NE(w, nullptr) << key;
+            EXPECT_EQ(userinput::whyNotClickable(w).isEmpty(), style != 6) << key;
+        }
+        form().FormStyle = 0;
+        CADForm::unload();
+        ResetSheetDocumentGlobals();
+    }
 }
 
 TEST_F(SheetPlaceTest, PerspectiveBeforeAnyDrawingAddsNothingAndKeepsTheLastUndo)
@@ -251,7 +332,7 @@ TEST_F(SheetPlaceTest, PerspectiveBeforeAnyDrawingAddsNothingAndKeepsTheLastUndo
     const int16_t last = line;
     EXPECT_EQ(entry(last).Type, kCadEntryRect);
     EXPECT_EQ(entry(last).Group, 17);
-    EXPECT_EQ(rectOf(last), (CadRectRec{0, 0, 3000, 2000}));
+    EXPECT_EQ(rectOf(last), (CadRectRec{283, 283, 283 + 3000, 283 + 2000})) << "inside the paper, not at its corner";
     EXPECT_TRUE(f.isEnabled());
 }
 
@@ -336,7 +417,9 @@ TEST_F(SheetPlaceTest, PageScaleOutsideTheViewScalesCodesAndSizesAtOneHundredth)
     click(bar("k1F"));
     ASSERT_EQ(count(), n + 4);
     EXPECT_EQ(ViewScaleCode(entry(n + 2).Group), 0);
-    EXPECT_EQ(rectOf(n + 2), (CadRectRec{0, 0, 5159, 4127})) << "sized as coded, not at 1/300";
+    const CadRectRec r = rectOf(n + 2);
+    EXPECT_EQ(r.Right - r.Left, 5159) << "sized as coded, not at 1/300";
+    EXPECT_EQ(r.Bottom - r.Top, 4127);
 }
 
 // ---- the edit menu ------------------------------------------------------------------
@@ -347,14 +430,15 @@ TEST_F(SheetPlaceTest, ScaleItemRecodesTheViewAndScalesItsGroupAboutTheFrameCent
     openWindow(0);
     const int16_t n = count();
     click(bar("k1F"));
-    clickOn(2580, 2064);
+    ASSERT_EQ(rectOf(n + 2), (CadRectRec{283, 283, 5442, 4410}));
+    clickOn(2862, 2346);
     ASSERT_TRUE(selected(n + 2));
     menu(QStringLiteral("編集(&E)"), QStringLiteral("縮尺"), QStringLiteral("1/50"));
     const int16_t code = entry(n + 2).Group;
     EXPECT_EQ(ViewScaleCode(code), 15);
     EXPECT_EQ(code & ~0x1E0, 10 | 0x600);
-    // ×2 about (2580, 2064), the centre rounded half to even.
-    EXPECT_EQ(rectOf(n + 2), (CadRectRec{-2580, -2064, 7738, 6190}));
+    // ×2 about (2862, 2346), the centre rounded half to even.
+    EXPECT_EQ(rectOf(n + 2), (CadRectRec{-2296, -1780, 8022, 6474}));
 
     menu(QStringLiteral("編集(&E)"), QStringLiteral("縮尺"), QStringLiteral("1/100"));
     EXPECT_EQ(ViewScaleCode(entry(n + 2).Group), 0);
@@ -582,12 +666,18 @@ protected:
     {
         const int16_t n = count();
         click(bar("k1F"));
-        clickOn(2580, 2064);
+        origin = {rectOf(int16_t(n + 2)).Left, rectOf(int16_t(n + 2)).Top};
+        clickOn(origin.x + 2580, origin.y + 2064);
         EXPECT_TRUE(selected(int16_t(n + 2)));
         form().mnu(QStringLiteral("mnuExpandMoji")).setEnabled(true);
         return n;
     }
-    static PlanPoint mapped(PlanPoint p) { return {vb::CLng(0.01f * float(p.x) * 56.7), vb::CLng(0.01f * float(p.y) * 56.7)}; }
+    // A plan point on the page, the view's corner being the storey's.
+    PlanPoint mapped(PlanPoint p) const
+    {
+        return {origin.x + vb::CLng(0.01f * float(p.x) * 56.7), origin.y + vb::CLng(0.01f * float(p.y) * 56.7)};
+    }
+    PlanPoint origin;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "print/model_views.h"
 #include "print/view_pictures.h"
 #include "sheet_window_fixture.h"
+#include "support/printed_page.h"
 #include "support/user_input.h"
 
 using namespace CADModule;
@@ -138,6 +139,22 @@ protected:
         return {west, east};
     }
 
+    // The view frames on the current page: view code and rectangle.
+    struct PlacedView {
+        int16_t code = 0;
+        CadRectRec r;
+    };
+    static std::vector<PlacedView> viewsOnPage()
+    {
+        std::vector<PlacedView> out;
+        const CadPartRec& p = gCadPart[GetCurrentPart()];
+        for (int i = 0; i < p.Count; ++i)
+            if (p.Elems[i].Type == kCadEntryRect && p.Elems[i].Group != 0)
+                out.push_back({p.Elems[i].Group, gCadRect[p.Elems[i].Record]});
+        return out;
+    }
+    static QRect twipsBox(const CadRectRec& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)); }
+
     QString savedText;
 };
 
@@ -211,6 +228,53 @@ TEST_F(SheetViewsTest, APrintedElevationIsDrawnToScaleInThePdf)
     ASSERT_GE(west, 0) << "the elevation is on the page";
     // 8310 mm at 1/100 and 300 dpi: 83.1 / 25.4 x 300 = 981.5 px.
     EXPECT_NEAR(east - west, kHouseWidth / 100 / 25.4 * 300, 2);
+}
+
+TEST_F(SheetViewsTest, AnElevationAndASectionPutOnThePlanPageWithTheViewBarPrintInsideThePaperAsLineDrawings)
+{
+    CADForm& f = open(0);
+    gUsePaperFrame = -1;   // the window's creation turned it off
+    ASSERT_EQ(platform::CurrentPrinter().PaperSize(), 9);
+    ASSERT_EQ(platform::CurrentPrinter().Orientation(), 1) << "A4 portrait, whose frame is known here";
+    f.AllDraw();
+    auto bar = [&](const char* key) -> platform::ToolbarButton& { return f.Toolbar3->Buttons(QString::fromLatin1(key)); };
+    click(bar("kSouth"));
+    // 立/断: the first click says elevations, the second sections.
+    click(bar("kRituDan"));
+    click(bar("kRituDan"));
+    ASSERT_EQ(bar("kRituDan").ImageKey(), QStringLiteral("kDan"));
+    click(bar("kNorth"));
+    EXPECT_EQ(gBuilds, 1) << "the model is built for the first view and kept";
+
+    const std::vector<PlacedView> views = viewsOnPage();
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0].code, 13) << "the south elevation at 1/100";
+    EXPECT_EQ(views[1].code, 15 | 0x200) << "the north section";
+    // Both inside the A4 frame's border (10 mm in), clear of its title block
+    // and of each other.
+    const QRect border(QPoint(567, 567), QPoint(11339, 16271)), titleBlock(QPoint(5669, 14231), QPoint(11339, 16271));
+    for (const PlacedView& v : views) {
+        SCOPED_TRACE(v.code);
+        EXPECT_TRUE(border.contains(twipsBox(v.r))) << v.r.Left << "," << v.r.Top << " " << v.r.Right << "," << v.r.Bottom;
+        EXPECT_FALSE(titleBlock.intersects(twipsBox(v.r)));
+    }
+    EXPECT_FALSE(twipsBox(views[0].r).intersects(twipsBox(views[1].r)));
+
+    ui->pushPrintAnswer({true, false, 0, 0});
+    click(main("kPrint"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    constexpr int kDpi = 100;
+    const QImage page = printedpage::render(pdf, 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    for (const PlacedView& v : views) {
+        SCOPED_TRACE(v.code);
+        // Inside the frame, above its ground line: the house's lines on
+        // white faces, not a black silhouette.
+        const QRect inside = printedpage::pixels(v.r.Left, v.r.Top, v.r.Right, v.r.Bottom, kDpi).adjusted(3, 3, -3, -6);
+        const double ink = printedpage::inkShare(page, inside);
+        EXPECT_GT(ink, 0.002) << "the house's lines";
+        EXPECT_LT(ink, 0.3) << "white faces";
+    }
 }
 
 } // namespace
