@@ -17,6 +17,7 @@
 #include "plan/model/undo.h"
 #include "plan/geometry/layer_codes.h"
 #include "plan/draw/plan_draw.h"
+#include "app/palettes/yane_palette.h"
 #include "plan_window_fixture.h"
 #include "support/menu_input.h"
 #include "support/user_input.h"
@@ -130,6 +131,16 @@ protected:
         if (!released)
             EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
         return why;
+    }
+    // The plan bar's roof key, then the tool `key` of the roof palette it
+    // shows (the palette opens on its eaves tool).
+    YaneSelectForm& roofTool(const char* key)
+    {
+        clickToolKey("kInputYane");
+        YaneSelectForm* p = YaneSelectForm::existing();
+        EXPECT_NE(p, nullptr);
+        EXPECT_USER_CLICK(p->Toolbar1->Buttons(QString::fromLatin1(key)).widget());
+        return *p;
     }
     QPoint lastAt{-1, -1};
     bool pointerPlaced = false;

@@ -20,11 +20,13 @@ protected:
         left = room(0, 2400);
         right = room(5460, 2600);
         form->ZoomToRect({-1000, -1000}, {10000, 5000});
-        // The right room is chosen: selected by a click, then the menu.
+        // The right room is chosen: selected by a click, then 天井編集. That
+        // item is never shown in the canvas's pop-up and no control starts
+        // the ceiling commands: the item's handler and the commands' starters.
         form->cmdSelect();
         click(5460 + 1820, 1820);
         ASSERT_EQ(form->FirstSelectedRoom(), right);
-        form->mnu(QStringLiteral("mnuEditTenjyou")).Click();   // the hidden 天井編集 item of the canvas's pop-up: its handler
+        form->mnu(QStringLiteral("mnuEditTenjyou")).Click();
         ASSERT_EQ(form->editNode, right);
     }
     int16_t room(int32_t x, int16_t wallHeight)
@@ -64,7 +66,7 @@ protected:
     int16_t left = -1, right = -1;
 };
 
-TEST_F(CeilingInputTest, RectangleBecomesACeilingOfTheChosenRoomAtItsWallHeight)
+TEST_F(CeilingInputTest, BoxCommandStartedByItsHandlerMakesARectangleACeilingOfTheChosenRoomAtItsWallHeight)
 {
     form->CmdTenjyouBoxInput();
     ASSERT_EQ(form->curCmd, 66);
@@ -101,7 +103,7 @@ TEST_F(CeilingInputTest, RectangleBecomesACeilingOfTheChosenRoomAtItsWallHeight)
     EXPECT_EQ(ceilings(right).Count, 2);
 }
 
-TEST_F(CeilingInputTest, OutlinesAreStoredTurningLikeRoomsWhicheverWayTheyWereDrawn)
+TEST_F(CeilingInputTest, OutlineCommandStartedByItsHandlerStoresOutlinesTurningLikeRoomsWhicheverWayTheyWereDrawn)
 {
     form->CmdTenjyouPolygonInput();
     ASSERT_EQ(form->curCmd, 67);

@@ -40,17 +40,21 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(EstimateSheetsMenuTest, EstimateBasisIsSavedAsCsvInCp932)
+// 積算根拠(デバッグ) shows only in a start with -debug: the item's handler opens
+// the window, whose own menu bar saves it.
+TEST_F(EstimateSheetsMenuTest, HiddenDebugItemsHandlerOpensTheEstimateBasisSavedAsCsvInCp932)
 {
     ASSERT_TRUE(gSheetDB.execute(QStringLiteral("UPDATE \"面積表\" SET \"項目\" = '  面積 ', \"面積\" = '12.5' WHERE ID = 1")));
-    // A debug item, hidden from users: its handler.
+    ASSERT_FALSE(form->mnu(QStringLiteral("mnuDispKonkyo")).Visible());
     form->mnu(QStringLiteral("mnuDispKonkyo")).Click();
     KonkyoForm* k = KonkyoForm::existing();
     ASSERT_NE(k, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(k));
     EXPECT_EQ(k->windowTitle(), QStringLiteral("積算根拠"));
     // Cancelled: nothing written, nothing said.
     ui->pushFileAnswer({});
-    k->mnuSave.trigger();
+    EXPECT_USER_MENU(k, k->mnuSave.Caption());
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 1);
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
 
     const QString path = dir.filePath(QStringLiteral("konkyo.csv"));
@@ -58,7 +62,7 @@ TEST_F(EstimateSheetsMenuTest, EstimateBasisIsSavedAsCsvInCp932)
     answer.accepted = true;
     answer.fileName = path;
     ui->pushFileAnswer(answer);
-    k->mnuSave.trigger();
+    EXPECT_USER_MENU(k, k->mnuSave.Caption());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

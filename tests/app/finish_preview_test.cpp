@@ -21,6 +21,8 @@
 #include "platform/vb/cp932.h"
 #include "sample_house.h"
 #include "support/focus_input.h"
+#include "support/item_input.h"
+#include "support/menu_input.h"
 
 namespace {
 
@@ -69,12 +71,26 @@ protected:
             gRoomRec[gDrawNode[r].RecIndex].RoomId = 1;
         }
     }
+    // Opened from the 印刷 menu of the plan window's bar.
     PreviewHeyaDat& open(const char* item)
     {
-        form->mnu(QString::fromLatin1(item)).Click();
+        chooseItem(item);
         PreviewHeyaDat* w = PreviewHeyaDat::existing();
         EXPECT_NE(w, nullptr);
+        if (w)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return *w;
+    }
+    // The preview's toolbar key by its key name, clicked by position.
+    static void press(PreviewHeyaDat& w, const char* key)
+    {
+        EXPECT_EQ(userinput::click(w.BtnMenu->Buttons(QString::fromLatin1(key)).widget()), QString()) << key;
+    }
+    // An item of the preview's own menu bar.
+    static void choose(PreviewHeyaDat& w, platform::MenuItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(userinput::chooseMenuItem(&w, item->action()), QString()) << item->Caption().toStdString();
     }
     QTemporaryDir dir;
 };
@@ -100,7 +116,7 @@ TEST_F(FinishPreviewTest, ScheduleOpensOnA3WithOneTabPerPage)
     // First of two pages: previous off, next on; then the last page.
     EXPECT_FALSE(w.mnuDisp_Previous->Enabled());
     EXPECT_TRUE(w.mnuDisp_Next->Enabled());
-    w.BtnMenu->clickButton(w.BtnMenu->Buttons(5));
+    press(w, "Next");
     EXPECT_EQ(w.CurrentPage, 2);
     EXPECT_TRUE(w.mnuDisp_Previous->Enabled());
     EXPECT_FALSE(w.mnuDisp_Next->Enabled());
@@ -167,11 +183,11 @@ TEST_F(FinishPreviewTest, ZoomFromTheListChecksTheMenuEntryAndPrintingKeepsIt)
     platform::CurrentPrinter().setPaperSize(8);
     platform::CurrentPrinter().setOrientation(2);
     PreviewHeyaDat& w = open("mnuPrintSiagehyou");
-    w.Combo1->setListIndex(3);   // " 70%"
+    EXPECT_EQ(userinput::chooseComboRow(w.Combo1, 3), QString());   // " 70%"
     EXPECT_FLOAT_EQ(w.ZoomFactor, 0.7f);
     EXPECT_TRUE(w.mnuDisp_Mags[7]->Checked());
     EXPECT_FALSE(w.mnuDisp_Mags[10]->Checked());
-    w.mnuDisp_Mags[5]->trigger();
+    choose(w, w.mnuDisp_Mags[5]);
     EXPECT_EQ(w.Combo1->Text(), QStringLiteral(" 50%"));
     const auto grid = w.ColumnX;
 
@@ -185,7 +201,7 @@ TEST_F(FinishPreviewTest, ZoomFromTheListChecksTheMenuEntryAndPrintingKeepsIt)
     file.accepted = true;
     file.fileName = dir.filePath(QStringLiteral("out.pdf"));
     ui->pushFileAnswer(file);
-    w.BtnMenu->clickButton(w.BtnMenu->Buttons(2));
+    press(w, "Print");
     const QString info = pdfInfo(dir.filePath(QStringLiteral("out.pdf")));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("1190.55 x 841.89")) || info.contains(QStringLiteral("1191 x 842")))
@@ -196,7 +212,7 @@ TEST_F(FinishPreviewTest, ZoomFromTheListChecksTheMenuEntryAndPrintingKeepsIt)
 
 TEST_F(FinishPreviewTest, EstimateOpensOnlyWithRoomsAndHasNoTextOutput)
 {
-    form->mnu(QStringLiteral("mnuPrintHeyabetuMitumori")).Click();
+    chooseItem("mnuPrintHeyabetuMitumori");
     EXPECT_EQ(PreviewHeyaDat::existing(), nullptr);
     rooms(1);
     PreviewHeyaDat& w = open("mnuPrintHeyabetuMitumori");
@@ -223,7 +239,7 @@ TEST_F(FinishPreviewTest, TextOutputAsksBeforeOverwritingAndNoAsksAgain)
     ui->calls.clear();
     ui->pushMsgBoxAnswer(vb::vbNo);
     ui->pushMsgBoxAnswer(vb::vbYes);
-    w.mnuFIle_Text->trigger();
+    choose(w, w.mnuFIle_Text);
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::FileDialog), 2);
     const QStringList prompts = ui->msgBoxPrompts();
     ASSERT_EQ(prompts.size(), 2);

@@ -18,6 +18,7 @@
 #include "app/dialogs/grid_form.h"
 #include "plan/editing/input_number_form.h"
 #include "app/palettes/input_palette.h"
+#include "app/palettes/room_palette.h"
 #include "app/dialogs/kai_copy_form.h"
 #include "app/dialogs/point_move_form.h"
 #include "plan/editing/room_connect_dlg.h"
@@ -66,10 +67,19 @@ protected:
         VozurModule::ClearCopyBuffer();
         CanvasInputTest::TearDown();
     }
+    // A room tool of the room palette, chosen by the room key and the
+    // palette's tool button.
+    void roomTool(const char* tool)
+    {
+        clickToolKey("kInputRoom");
+        ::RoomSelectForm* palette = ::RoomSelectForm::existing();
+        ASSERT_NE(palette, nullptr);
+        EXPECT_USER_CLICK(palette->Toolbar1->Buttons(QString::fromLatin1(tool)).widget());
+    }
     // A room drawn with the box tool, as the user draws one.
     int16_t drawRoom(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     {
-        form->CmdInputRoomBox();
+        roomTool("box");
         move(x0, y0);
         click(x0, y0);
         move(x1, y1);
@@ -97,13 +107,25 @@ protected:
         EXPECT_USER_KEY_TO(w, key, mods);
     }
     // Runs f on the modal dialog once it is up (the dialog's own event loop
-    // runs it). A dialog still open after that fails the test and is hidden,
-    // rather than waited for.
+    // runs it; a menu the dialog is chosen from may be open before). A
+    // dialog still open after that fails the test and is hidden, rather than
+    // waited for; one that never opens fails it too.
     void whenModal(std::function<void(QWidget&)> f)
     {
-        QTimer::singleShot(0, [f, this] {
+        auto* poll = new QTimer(form);
+        poll->setInterval(10);
+        auto tries = std::make_shared<int>(300);
+        QObject::connect(poll, &QTimer::timeout, form, [poll, tries, f, this] {
             QWidget* m = QApplication::activeModalWidget();
-            ASSERT_NE(m, nullptr);
+            if (!m) {
+                if (--*tries > 0)
+                    return;
+                ADD_FAILURE() << "no dialog opened";
+            }
+            poll->stop();
+            poll->deleteLater();
+            if (!m)
+                return;
             f(*m);
             QPointer<QWidget> open(m);
             QTimer::singleShot(2000, form, [open] {
@@ -113,6 +135,21 @@ protected:
                 }
             });
         });
+        poll->start();
+    }
+    // Opens the 編集 menu through the menu bar as the user does and closes it
+    // again with Escape.
+    void openAndCloseEditMenu()
+    {
+        QMenu* edit = form->mnu(QStringLiteral("mnuEdit")).menu();
+        ASSERT_EQ(userinput::chooseMenu(form, {form->mnu(QStringLiteral("mnuEdit")).Caption()}), QString());
+        ASSERT_TRUE(edit->isVisible());
+        QTest::keyClick(edit->windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return !edit->isVisible(); }, 2000));
+        // The bar keeps the focus after its menu closed by Escape; the user
+        // clicks back onto the canvas's window.
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }));
     }
     // A key typed in the dialog where its focus is.
     static void keyInDialog(QWidget& dlg, Qt::Key key)
@@ -134,7 +171,7 @@ TEST_F(KeysTest, MenuShortcutsAndDeleteWorkWhereverTheFocusIsInThePlanWindow)
     for (QWidget* w : focusOn) {
         SCOPED_TRACE(w->metaObject()->className());
         // Opened with nothing to undo, copy or paste: those items are off.
-        form->mnu(QStringLiteral("mnuEdit")).menu()->aboutToShow();
+        openAndCloseEditMenu();
         ASSERT_FALSE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
         const int16_t room = drawRoom(0, 0, 3640, 2730);
         ASSERT_NE(room, -1);
@@ -143,8 +180,8 @@ TEST_F(KeysTest, MenuShortcutsAndDeleteWorkWhereverTheFocusIsInThePlanWindow)
         keyOn(w, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(roomCount(), 1u);
 
-        form->cmdSelect();
-        form->mnu(QStringLiteral("mnuEdit")).menu()->aboutToShow();
+        clickToolKey("kSelect");
+        openAndCloseEditMenu();
         ASSERT_FALSE(form->mnu(QStringLiteral("mnuCopy2")).Enabled());
         click(1820, 1365);
         ASSERT_TRUE(selected(room));
@@ -177,7 +214,7 @@ TEST_F(KeysTest, MenuShortcutsAndDeleteWorkWhereverTheFocusIsInThePlanWindow)
 // corner, then the next, then the input; a command at rest stays as it is.
 TEST_F(KeysTest, EscapeTakesBackTheStepsOfTheRunningCommand)
 {
-    form->CmdInputRoomPolygon();
+    roomTool("polygon");
     ASSERT_EQ(form->curCmd, 2);
     const PlanPoint corners[] = {{0, 0}, {3640, 0}, {3640, 2730}};
     for (const PlanPoint& p : corners) {
@@ -215,12 +252,14 @@ TEST_F(KeysTest, EscapeTakesBackTheStepsOfTheRunningCommand)
     EXPECT_TRUE(palette->isVisible());
 
     // The box tool's first corner and the selection rectangle go the same way.
-    form->CmdInputRoomBox();
+    roomTool("box");
+    ASSERT_EQ(form->curCmd, 1);
+    move(0, 0);
     click(0, 0);
     ASSERT_EQ(form->cmdStep, 1);
     keyOn(form->mainCanvas, Qt::Key_Escape);
     EXPECT_EQ(form->cmdStep, 0);
-    form->cmdSelect();
+    clickToolKey("kSelect");
     click(-2000, -2000);
     move(5000, 5000);
     ASSERT_EQ(form->cmdStep, 1);
@@ -280,58 +319,67 @@ TEST_F(KeysTest, EscapeInTheFittingAndFixturePalettesTakesBackTheStep)
 TEST_F(KeysTest, PlanDialogsTakeEscapeAsCancelAndEnterAsTheirDefault)
 {
     const int16_t room = drawRoom(0, 0, 3640, 2730);
-    form->cmdSelect();
+    clickToolKey("kSelect");
     click(1820, 1365);
     ASSERT_TRUE(selected(room));
     const std::vector<PlanPoint> before = pointsOf(room);
 
-    // 回転角度設定: Escape, then Enter with 90 typed.
+    // 回転角度設定 from the canvas's pop-up: Escape, then Enter with 90 typed.
     whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
-    form->CmdKaiten();
+    EXPECT_EQ(choosePopupItem({QStringLiteral("回転")}), QString());
     EXPECT_EQ(pointsOf(room), before);
     EXPECT_EQ(KaitenSetForm::existing(), nullptr);
     whenModal([](QWidget& d) {
         auto& k = static_cast<KaitenSetForm&>(d);
-        k.Text1->setText(QStringLiteral("90"));
+        EXPECT_USER_FRONT(&d);
+        EXPECT_USER_TYPE_OVER(k.Text1, QStringLiteral("90"));
         keyInDialog(d, Qt::Key_Return);
     });
-    form->CmdKaiten();
+    EXPECT_EQ(choosePopupItem({QStringLiteral("回転")}), QString());
     EXPECT_NE(pointsOf(room), before);
     const std::vector<PlanPoint> turned = pointsOf(room);
 
-    // 全階層移動 and 階層変更 (whose default button is its cancel button).
+    // 全階層移動 and 階層変更 (whose default button is its cancel button),
+    // from the 編集 menu.
     whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
-    form->mnu(QStringLiteral("mnuAllMove")).trigger();
+    chooseItem("mnuAllMove");
     EXPECT_EQ(pointsOf(room), turned);
+    EXPECT_EQ(AllMoveForm::existing(), nullptr);
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         whenModal([key](QWidget& d) { keyInDialog(d, key); });
-        form->mnu(QStringLiteral("mnuKaiCopy")).trigger();
+        chooseItem("mnuKaiCopy");
         EXPECT_EQ(nodesOf(1, ObjKind::Room), std::vector<int16_t>{room});
         EXPECT_EQ(KaiCopyForm::existing(), nullptr);
     }
 
-    // 寸法値変更: Escape keeps the text, Enter takes the typed one.
+    // 寸法値変更 from the pop-up with a dimension selected: Escape keeps the
+    // text, Enter takes the typed one.
     const int16_t dim = add(1, ObjKind::Sunpou, 0, {{0, 4000}, {3640, 4000}, {0, 4300}});
     gDrawNode[dim].RecIndex = SunpouModule::AllocSunpou(dim);
     gSunpouRec[gDrawNode[dim].RecIndex].Text = QStringLiteral("3640");
     form->ClearAllSelect();
     form->SetSelect(dim, 0);
     whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
-    form->OnMnuSunpouValueClick();
+    EXPECT_EQ(choosePopupItem({QStringLiteral("寸法値変更")}), QString());
     EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, QStringLiteral("3640"));
     whenModal([](QWidget& d) {
-        static_cast<InputNumberForm&>(d).Text1->setText(QStringLiteral("3600"));
+        EXPECT_USER_FRONT(&d);
+        EXPECT_USER_TYPE_OVER(static_cast<InputNumberForm&>(d).Text1, QStringLiteral("3600"));
         keyInDialog(d, Qt::Key_Return);
     });
-    form->OnMnuSunpouValueClick();
+    EXPECT_EQ(choosePopupItem({QStringLiteral("寸法値変更")}), QString());
     EXPECT_EQ(gSunpouRec[gDrawNode[dim].RecIndex].Text, QStringLiteral("3600"));
 
-    // ポイント移動: the marked corner stays on Escape, moves on Enter.
+    // ポイント移動 from the 編集 menu (the bar hides its key): the corner
+    // marked by a rectangle stays on Escape, moves on Enter.
     form->ClearAllSelect();
-    form->PressButton(QStringLiteral("kPointMove"));   // the bar hides the key: its handler
+    chooseItem("mnuPointMove");
     ASSERT_EQ(form->curCmd, 34);
     const PlanPoint corner = turned[0];
-    form->MarkMovePoints({corner.x - 10, corner.y - 10}, {corner.x + 10, corner.y + 10}, false);
+    move(corner.x - 300, corner.y - 300);
+    click(corner.x - 300, corner.y - 300);
+    move(corner.x + 300, corner.y + 300);
+    click(corner.x + 300, corner.y + 300);
     ASSERT_EQ(form->movePtCount, 1);
     whenModal([](QWidget& d) { keyInDialog(d, Qt::Key_Escape); });
     click(5000, 3000, Qt::RightButton);

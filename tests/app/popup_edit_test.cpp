@@ -11,9 +11,11 @@
 
 #include "elements/fixtures/bihin_module.h"
 #include "elements/structure/gridlines/hojyo_module.h"
+#include "app/palettes/hojyo_palette.h"
 #include "model3d/store/td_module.h"
 #include "plan/model/copy_buffer.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
 #include "support/focus_input.h"
 
 namespace {
@@ -59,11 +61,10 @@ protected:
                     enabled[a->text()] = a->isEnabled();
             if (inside)
                 inside(menu);
-            QAction* a = pick.isEmpty() ? nullptr : findAction(menu, pick);
-            if (a && a->isEnabled())
-                EXPECT_EQ(userinput::click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center()), QString());
+            if (!pick.isEmpty())
+                EXPECT_EQ(userinput::choosePopupItem(menu, pick), QString());
             if (menu->isVisible())
-                menu->close();
+                QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
         });
         (void)x, (void)y;
         // The middle of the canvas: the select command's popup does not
@@ -175,7 +176,9 @@ TEST_F(PopupEditTest, CopyPasteDeleteAndUndoThroughThePopup)
     EXPECT_TRUE(VozurModule::HasCopyData());
 
     // Paste on storey 2: a copy of the room there, selected.
-    form->CmdChangeKai(2, -1);
+    shown();
+    EXPECT_USER_CLICK(form->KaisuBtn[1]);
+    ASSERT_EQ(form->curKai, 2);
     ASSERT_TRUE(rightClick(20000, 20000, QStringLiteral("貼り付け")));
     const auto rooms2 = nodesOf(2, ObjKind::Room);
     ASSERT_EQ(rooms2.size(), 1u);
@@ -193,10 +196,14 @@ TEST_F(PopupEditTest, CopyPasteDeleteAndUndoThroughThePopup)
     EXPECT_EQ(gTDFaceCount, 0);
 }
 
-TEST_F(PopupEditTest, PasteClearsTheSelectionEvenWithAnEmptyBuffer)
+// With an empty buffer both 貼り付け items are off and so is Ctrl+V: the
+// handler itself.
+TEST_F(PopupEditTest, PasteHandlerClearsTheSelectionEvenWithAnEmptyBuffer)
 {
     const int16_t r1 = room(1, 0, 0, 1820, 1820);
     select({r1});
+    ASSERT_TRUE(rightClick(20000, 20000));
+    EXPECT_FALSE(enabled[QStringLiteral("貼り付け")]);
     form->mnu(QStringLiteral("mnuPaste")).trigger();
     EXPECT_FALSE(gDrawNode[r1].Kind & KindFlag::Selected);
     EXPECT_EQ(gSelectChain[1].Count, 0);
@@ -226,18 +233,23 @@ TEST_F(PopupEditTest, SelectAllTakesTheStoreysPlanButNotSymbolsOrGroupMembers)
     EXPECT_FALSE(sel(site));
     EXPECT_FALSE(sel(other));
 
-    // In any other command nothing is selected.
-    form->curCmd = 1;
-    form->mnu(QStringLiteral("mnuAllSelect")).Click();
+    // In any other command nothing is selected: the item is off there, and
+    // Ctrl+A selects nothing.
+    clickToolKey("kInputRoom");
+    ASSERT_EQ(form->curCmd, 1);
+    EXPECT_USER_FRONT(form);
+    EXPECT_USER_KEY_TO(form, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(form->CountAllSelected(), 0);
+    EXPECT_FALSE(form->mnu(QStringLiteral("mnuAllSelect")).Enabled());
 
     // The roof command selects the storey's roof planes and eaves outlines.
     const int16_t plane1 = add(10, ObjKind::YanePlane, 1);
     const int16_t plane2 = add(10, ObjKind::YanePlane, 2);
     const int16_t line1 = add(10, ObjKind::YaneLine, 1);
     const int16_t noki1 = add(10, ObjKind::Noki, 1);
-    form->curCmd = 10;
-    form->mnu(QStringLiteral("mnuAllSelect")).Click();
+    roofTool("select");
+    ASSERT_EQ(form->curCmd, 10);
+    chooseItem("mnuAllSelect");
     EXPECT_TRUE(sel(plane1));
     EXPECT_TRUE(sel(noki1));
     EXPECT_FALSE(sel(plane2));
@@ -251,16 +263,36 @@ TEST_F(PopupEditTest, FixtureOrderingThroughThePopupPrefersTheRoomList)
     select({a});
     EXPECT_EQ(choosePopupItem({QStringLiteral("最前面へ")}), QString());
     EXPECT_EQ(Drawlinks[11].First, a);
-    const int16_t chair = add(1, ObjKind::Bihin, 10), c2 = add(1, ObjKind::Bihin, 10);
-    (void)c2;
-    // Two fixtures leave the item disabled in the pop-up: its handler.
-    select({b, chair});
-    form->mnu(QStringLiteral("mnuMoveTop")).Click();
-    EXPECT_EQ(Drawlinks[1].First, chair);
+    // A room of the storey and one fixture of list 11: the room moves.
+    const int16_t r = room(1, 0, 0, 910, 910), chair = add(1, ObjKind::Bihin, 10);
+    ASSERT_EQ(Drawlinks[1].First, chair);
+    select({b, r});
+    EXPECT_EQ(choosePopupItem({QStringLiteral("最前面へ")}), QString());
+    EXPECT_EQ(Drawlinks[1].First, r);
     EXPECT_EQ(Drawlinks[11].First, a);
     select({chair});
     EXPECT_EQ(choosePopupItem({QStringLiteral("最背面へ")}), QString());
     EXPECT_NE(Drawlinks[1].First, chair);
+    int16_t last = Drawlinks[1].First;
+    while (gDrawNode[last].Next != -1)
+        last = gDrawNode[last].Next;
+    EXPECT_EQ(last, chair);
+}
+
+// Two fixtures leave the items off in the pop-up: the handler itself, which
+// takes the first of the storey's room list.
+TEST_F(PopupEditTest, MoveTopHandlerWithTwoFixturesTakesTheRoomListsFirst)
+{
+    const int16_t a = add(11, ObjKind::Bihin, 10), b = add(11, ObjKind::Bihin, 10);
+    const int16_t chair = add(1, ObjKind::Bihin, 10), c2 = add(1, ObjKind::Bihin, 10);
+    (void)c2;
+    select({b, chair});
+    ASSERT_TRUE(rightClick(20000, 20000));
+    EXPECT_FALSE(enabled[QStringLiteral("最前面へ")]);
+    form->mnu(QStringLiteral("mnuMoveTop")).Click();
+    EXPECT_EQ(Drawlinks[1].First, chair);
+    EXPECT_EQ(Drawlinks[11].First, b);
+    (void)a;
 }
 
 // The wall command's pop-up never shows its ordering items.
@@ -279,19 +311,21 @@ TEST_F(PopupEditTest, WallOrderingIsReversedByTheHiddenItemsHandler)
     EXPECT_EQ(Drawlinks[7].First, w2);
 }
 
-// 軒設定変更... is never shown in the roof pop-up: its enabling handler.
-TEST_F(PopupEditTest, RoofPopupEnablesEavesChangeOnlyForOneEavesOutlineByTheHiddenItemsHandler)
+// 軒設定変更... is never shown in the roof pop-up: the pop-up, opened by a
+// right click in the roof selection, sets its state with the others.
+TEST_F(PopupEditTest, RoofPopupOpenedByARightClickEnablesTheNeverShownEavesChangeOnlyForOneEavesOutline)
 {
     const int16_t plane = add(10, ObjKind::YanePlane, 1);
     const int16_t noki = add(10, ObjKind::Noki, 1);
-    form->curCmd = 10;
-    // Shown as in the modes that offer it (a hidden item reads as disabled).
+    roofTool("select");
+    ASSERT_EQ(form->curCmd, 10);
+    // Made visible here only to read it: Qt reads a hidden item as disabled.
     form->mnu(QStringLiteral("mnuNokiChange")).setVisible(true);
     auto open = [&] {
-        form->OnMnuPopupYaneEditClick();
-        return std::pair{form->mnu(QStringLiteral("mnuNokiChange")).Enabled(),
-                         form->mnu(QStringLiteral("mnuDeleteYane")).Enabled()};
+        EXPECT_TRUE(rightClick(20000, 20000));
+        return std::pair{enabled[QStringLiteral("軒設定変更...")], enabled[QStringLiteral("削除")]};
     };
+    form->ClearAllSelect();
     EXPECT_EQ(open(), std::pair(false, false));
     select({plane});
     EXPECT_EQ(open(), std::pair(false, true));
@@ -306,7 +340,12 @@ TEST_F(PopupEditTest, AuxiliaryLinePopupDeletesTheSelectedLine)
     form->ZoomToRect({-1000, -1000}, {7000, 5000});
     const int16_t line = HojyoModule::AddHojyoLine({0, 1820}, {5460, 1820}, 1, 1);
     ASSERT_NE(line, -1);
-    form->CmdHojyoSelect();
+    // 補助線 from the 入力 menu, then the palette's select tool.
+    chooseItem("mnuInputHojyosen");
+    ASSERT_TRUE(form->HojyoForm.loaded());
+    ::HojyoForm* palette = ::HojyoForm::existing();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_USER_CLICK(palette->Toolbar1->Buttons(QStringLiteral("select")).widget());
     ASSERT_EQ(form->curCmd, 35);
     click(2730, 1820);
     ASSERT_TRUE(HojyoModule::IsHojyoLineSelected(line));

@@ -12,14 +12,7 @@ class RoofPlaneInputTest : public CanvasInputTest {
 protected:
     // The palette as the plan bar's roof key opens it, with its plane tool
     // pressed.
-    YaneSelectForm& planeTool()
-    {
-        clickToolKey("kInputYane");
-        YaneSelectForm* p = YaneSelectForm::existing();
-        EXPECT_NE(p, nullptr);
-        EXPECT_USER_CLICK(p->Toolbar1->Buttons(QStringLiteral("yaneOne")).widget());
-        return *p;
-    }
+    YaneSelectForm& planeTool() { return roofTool("yaneOne"); }
     std::vector<int16_t> planes() const { return nodesOf(10, ObjKind::YanePlane); }
 };
 } // namespace

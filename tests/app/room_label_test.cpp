@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "support/menu_input.h"
+#include "estimate/modal_answer.h"
 
 namespace {
 class RoomLabelTest : public CanvasInputTest {
@@ -45,11 +46,9 @@ protected:
         EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
         EXPECT_TRUE(opened) << "no pop-up menu opened";
     }
-    void nameLabelOver(int16_t node)
-    {
-        form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible = true;
-        form->nameLabelNode = node;
-    }
+    // The pointer onto a plan point, as the user moves it there.
+    void pointAt(double x, double y) { move(x, y); }
+    int inputBoxes() const { return ui->count(platform::RecordingUiHandler::Kind::InputBox); }
 };
 } // namespace
 
@@ -79,40 +78,74 @@ TEST_F(RoomLabelTest, SizeDisplayChangesOnlyTheFirstSelectedRoom)
     EXPECT_EQ(rec(b).LabelMode, 3);
 }
 
+// The call name of a selected fitting is renamed by a double click on it
+// (the pop-up's 部屋名変更 is there for one selected room).
 TEST_F(RoomLabelTest, AFittingsCallNameIsRenamedUnlessTheAnswerIsEmpty)
 {
     const int16_t fit = add(4, ObjKind::Tategu, 0, {{0, 0}, {910, 0}});
     gDrawNode[fit].RecIndex = FileIOModule::AllocTateguRec();
-    gTateguRec[gDrawNode[fit].RecIndex].NameText = QStringLiteral("WD1");
-    nameLabelOver(fit);
+    TateguRec& t = gTateguRec[gDrawNode[fit].RecIndex];
+    t.NameText = QStringLiteral("WD1");
+    t.NamePos = {455, 600};
+    t.NameDisplay = 1;
+    // 建具呼称の表示 from the View menu.
+    chooseItem("mnuTateguKosyou");
+    ASSERT_NE(form->gDispTateguKosyouFlag, 0);
+    form->ClearAllSelect();
+    form->SetSelect(fit, 1);
+    const std::array<PlanPoint, 4> q = TateguModule::GetTateguCallNameMarkRect(*form->mainCanvas, fit);
+    const double cx = (q[0].x + q[2].x) / 2.0, cy = (q[0].y + q[2].y) / 2.0;
+    // The pointer over the call name shows its label; a double click on it.
+    pointAt(cx, cy);
+    ASSERT_TRUE(form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible);
     const int32_t stamp = gChangeStamp[StampTag::Tategu];
+    ui->calls.clear();
     ui->pushInputAnswer(QStringLiteral("SD2"));
-    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
-    ASSERT_EQ(ui->calls.size(), 1u);
-    EXPECT_EQ(ui->calls[0].inputBox.prompt, QStringLiteral("建具呼称を入力してください"));
-    EXPECT_EQ(ui->calls[0].inputBox.defaultText, QStringLiteral("WD1"));
+    EXPECT_EQ(userinput::doubleClick(form->mainCanvas, Qt::LeftButton, {}, pixel(cx, cy)), QString());
+    ASSERT_EQ(inputBoxes(), 1);
+    const platform::InputBoxRequest* asked = nullptr;
+    for (const auto& c : ui->calls)
+        if (c.kind == platform::RecordingUiHandler::Kind::InputBox)
+            asked = &c.inputBox;
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->prompt, QStringLiteral("建具呼称を入力してください"));
+    EXPECT_EQ(asked->defaultText, QStringLiteral("WD1"));
     EXPECT_EQ(gTateguRec[gDrawNode[fit].RecIndex].NameText, QStringLiteral("SD2"));
     EXPECT_NE(gChangeStamp[StampTag::Tategu], stamp);
 
-    // The redraw hid the label; the pointer is over the fitting again.
-    nameLabelOver(fit);
+    // The pointer over the call name again; an empty answer keeps it.
+    pointAt(cx, cy);
+    ASSERT_TRUE(form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible);
     ui->pushInputAnswer(std::nullopt);
-    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
+    EXPECT_EQ(userinput::doubleClick(form->mainCanvas, Qt::LeftButton, {}, pixel(cx, cy)), QString());
+    EXPECT_EQ(inputBoxes(), 2);
     EXPECT_EQ(gTateguRec[gDrawNode[fit].RecIndex].NameText, QStringLiteral("SD2"));
 
-    // Without a visible name label nothing is asked.
-    form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible = false;
-    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
-    EXPECT_EQ(ui->calls.size(), 2u);
+    // Without a visible name label nothing is asked: a room selected, the
+    // pointer away from its name, the pop-up's 部屋名変更.
+    const int16_t r = room(20000);
+    form->ClearAllSelect();
+    form->SetSelect(r, 1);
+    ASSERT_FALSE(form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible);
+    EXPECT_EQ(choosePopupItem({QStringLiteral("部屋名変更")}), QString());
+    EXPECT_EQ(inputBoxes(), 2);
+    EXPECT_EQ(RoomNameForm::existing(), nullptr);
 }
 
 TEST_F(RoomLabelTest, ACancelledRoomRenameKeepsTheLabelButCountsAsAChange)
 {
     const int16_t r = room(0);
-    nameLabelOver(r);
+    // Selected by a click; the pointer over it shows its name label.
+    clickToolKey("kSelect");
+    move(910, 1820);
+    click(910, 1820);
+    ASSERT_EQ(form->FirstSelectedRoom(), r);
+    pointAt(900, 1800);
+    ASSERT_TRUE(form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible);
     const int32_t stamp = gChangeStamp[StampTag::Room];
-    QTimer::singleShot(0, [] { EXPECT_USER_CLICK(RoomNameForm::instance().cmdCancel); });
-    form->mnu(QStringLiteral("mnuEditRoomName")).Click();
+    ModalAnswer<RoomNameForm> cancel({[](RoomNameForm& d) { EXPECT_USER_CLICK(d.cmdCancel); }});
+    EXPECT_EQ(choosePopupItem({QStringLiteral("部屋名変更")}), QString());
+    EXPECT_EQ(cancel.shown, 1);
     EXPECT_EQ(rec(r).LabelText, QStringLiteral("洋室"));
     EXPECT_NE(gChangeStamp[StampTag::Room], stamp);
 }

@@ -368,7 +368,8 @@ TEST_F(SheetOpenersTest, HiddenBirdsEyePlanItemHandlerSavesTheStoreysPicture)
     EXPECT_GT(gTDFaceCount, 0) << "the model is built first";
 }
 
-TEST_F(SheetOpenersTest, BirdsEyePlanWithoutRoomsOpensNothing)
+// 画像保存 is hidden in this version: the item's handler.
+TEST_F(SheetOpenersTest, HiddenBirdsEyePlanItemHandlerWithoutRoomsOpensNothing)
 {
     ModalAnswer<PersSaveForm> save({[](PersSaveForm& d) { d.close(); }});
     form->mnu(QStringLiteral("mnuPicSaveChoukan")).Click();

@@ -70,7 +70,7 @@ TEST_F(PlanWindowTest, ToolbarDispatchStartsCommands)
     } cases[] = {{"kSelect", 0, 0},      {"kInputRoom", 1, 0},  {"kInputTategu", 5, 2}, {"kInputKabe", 16, 0},
                  {"kInputKaidan", 27, 0}, {"kInputBihin", 17, 0}, {"kInputKiso", 25, 0},  {"kSunpou", 75, 0}};
     for (const Case& c : cases) {
-        form->PressButton(QString::fromLatin1(c.key));
+        clickToolKey(c.key);
         EXPECT_EQ(form->curCmd, c.cmd) << c.key;
         // The fitting input starts at its width step.
         EXPECT_EQ(form->cmdStep, c.step) << c.key;
@@ -78,53 +78,60 @@ TEST_F(PlanWindowTest, ToolbarDispatchStartsCommands)
         EXPECT_TRUE(form->SSPanelTop->isEnabled());
     }
     // The menu items press the same buttons.
-    form->mnu(QStringLiteral("mnuInputRoom")).trigger();
+    chooseItem("mnuInputRoom");
     EXPECT_EQ(form->curCmd, 1);
     EXPECT_EQ(form->button(QStringLiteral("kInputRoom")).Value(), tbrPressed);
-    form->mnu(QStringLiteral("mnuSelect")).trigger();
+    chooseItem("mnuSelect");
     EXPECT_EQ(form->curCmd, 0);
+    EXPECT_EQ(form->button(QStringLiteral("kSelect")).Value(), tbrPressed);
 }
 
 TEST_F(PlanWindowTest, SheetDisplayAndInputButtonsReleaseEachOther)
 {
-    form->PressButton(QStringLiteral("kInputRoom"));
-    form->PressButton(QStringLiteral("kDispRoomInfo"));
+    clickToolKey("kInputRoom");
+    clickToolKey("kDispRoomInfo");
     EXPECT_EQ(form->curCmd, 22);
     EXPECT_FALSE(form->gridDispFlag);
     EXPECT_EQ(form->button(QStringLiteral("kInputRoom")).Value(), tbrUnpressed);
-    form->PressButton(QStringLiteral("kSelect"));
+    clickToolKey("kSelect");
     EXPECT_EQ(form->button(QStringLiteral("kDispRoomInfo")).Value(), tbrUnpressed);
 }
 
 TEST_F(PlanWindowTest, AreaZoomButtonAndOtherButtons)
 {
-    form->PressButton(QStringLiteral("kAreaZoom"));
+    clickToolKey("kAreaZoom");
     EXPECT_EQ(form->areaZoomMode, 1);
+    EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), tbrPressed);
     // "kInputSeinou" only releases buttons: the area zoom keeps running.
-    form->RunButton(QStringLiteral("kInputSeinou"));
+    clickToolKey("kInputSeinou");
     EXPECT_EQ(form->areaZoomMode, 1);
     // An input button ends it.
-    form->PressButton(QStringLiteral("kInputRoom"));
+    clickToolKey("kInputRoom");
     EXPECT_EQ(form->areaZoomMode, 0);
     EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), tbrUnpressed);
     // Clicking the check button twice starts and ends it.
-    auto& b = form->button(QStringLiteral("kAreaZoom"));
-    form->SSPanelTop->clickButton(b);
+    clickToolKey("kAreaZoom");
     EXPECT_EQ(form->areaZoomMode, 1);
-    form->SSPanelTop->clickButton(b);
+    clickToolKey("kAreaZoom");
     EXPECT_EQ(form->areaZoomMode, 0);
+    EXPECT_EQ(form->button(QStringLiteral("kAreaZoom")).Value(), tbrUnpressed);
 }
 
 TEST_F(PlanWindowTest, RedrawButtonRedrawsEvenWhileSuppressed)
 {
+    form->show();
+    QCoreApplication::processEvents();
     form->gDrawLevel = -3;
-    form->RunButton(QStringLiteral("kRedraw"));
+    rec.calls.clear();
+    clickToolKey("kRedraw");
     EXPECT_EQ(form->gDrawLevel, 0);
     EXPECT_FALSE(rec.calls.isEmpty());
     // So does the View menu's 再表示.
-    rec.calls.clear();
     form->gDrawLevel = -1;
-    form->mnu(QStringLiteral("mnuRedraw")).trigger();
+    QCoreApplication::processEvents();
+    rec.calls.clear();
+    chooseItem("mnuRedraw");
+    EXPECT_EQ(form->gDrawLevel, 0);
     EXPECT_FALSE(rec.calls.isEmpty());
 }
 
@@ -149,11 +156,12 @@ TEST_F(PlanWindowTest, ADisabledButtonDoesNothing)
         << userinput::whyNotClickable(w).toStdString();
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, w->mapTo(form, w->rect().center()));
     EXPECT_EQ(form->curCmd, 0);
-    EXPECT_EQ(b.Value(), tbrUnpressed);
-    // Nor does the handler, for the callers that are not the mouse.
-    form->OnSSPanelTopButtonClick(b);
+    // Nor does its menu item, which presses the button.
+    chooseItem("mnuInputRoom");
     EXPECT_EQ(form->curCmd, 0);
+    b.setEnabled(true);
     // The hidden wall-change button is enabled for the menu's click only.
-    form->mnu(QStringLiteral("mnuChangeKabeAttr")).trigger();
+    chooseItem("mnuChangeKabeAttr");
+    EXPECT_EQ(form->curCmd, 8);
     EXPECT_FALSE(form->button(QStringLiteral("kKabeChange")).Enabled());
 }

@@ -1,10 +1,15 @@
 #include "canvas_input_fixture.h"
 
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 #include "app/menu_rules.h"
 #include "app/view_math.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/threed.h"
 #include "plan/draw/plan_draw.h"
 #include "plan/model/kind_records.h"
 
@@ -64,11 +69,59 @@ TEST_F(PlanWindowTest, InitScreenCentresThePlanOrigin)
     EXPECT_EQ(form->VScroll1->Value(), -2700);
 }
 
-TEST_F(PlanWindowTest, FitTheCurrentStorey)
+namespace {
+// The plan window shown with a canvas of 604 by 404 pixels (600 by 400
+// inside its edge), on which the view's figures below are reckoned; the
+// user works its bar, menus and scroll bars.
+class ShownViewTest : public PlanWindowTest {
+protected:
+    void SetUp() override
+    {
+        PlanWindowTest::SetUp();
+        form->show();
+        QCoreApplication::processEvents();
+        form->resize(form->size() + QSize(604, 404) - form->mainCanvas->size());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->mainCanvas->size(), QSize(604, 404));
+        form->InitScreen();
+        rec.calls.clear();
+    }
+    // Opens the bar's menu as the user does, runs `inside` while it is open,
+    // and closes it with Escape.
+    void whileMenuOpen(const char* name, const std::function<void()>& inside)
+    {
+        QMenu* menu = form->mnu(QString::fromLatin1(name)).menu();
+        ASSERT_EQ(userinput::chooseMenu(form, {form->mnu(QString::fromLatin1(name)).Caption()}), QString()) << name;
+        ASSERT_TRUE(menu->isVisible()) << name;
+        inside();
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000)) << name;
+    }
+    // A click on one of a scroll bar's arrows.
+    static QString clickArrow(QScrollBar* bar, QStyle::SubControl arrow)
+    {
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = bar->orientation();
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = bar->sliderPosition();
+        opt.sliderValue = bar->value();
+        opt.singleStep = bar->singleStep();
+        opt.pageStep = bar->pageStep();
+        const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, arrow, bar);
+        if (r.isEmpty())
+            return QStringLiteral("the scroll bar shows no such arrow");
+        return userinput::click(bar, Qt::LeftButton, {}, r.center());
+    }
+};
+} // namespace
+
+TEST_F(ShownViewTest, FitTheCurrentStorey)
 {
     auto& c = *form->mainCanvas;
     // An empty storey: scale 4 centred on the plan origin.
-    form->CmdDispFit();
+    clickToolKey("kDispFit");
     EXPECT_EQ(gViewScaleX, 4);
     EXPECT_EQ(c.ScaleLeft(), -1200);
     EXPECT_EQ(c.ScaleTop(), -800);
@@ -79,7 +132,9 @@ TEST_F(PlanWindowTest, FitTheCurrentStorey)
     add(2, ObjKind::Room, 0, {{-50000, -50000}});
     const int16_t hidden = add(1, ObjKind::Room, 0, {{40000, 40000}});
     gDrawNode[hidden].Kind |= KindFlag::Hidden;
-    form->CmdDispFit();
+    rec.calls.clear();
+    // The View menu's 全体表示 fits the same way.
+    chooseItem("mnuDispFit");
     EXPECT_EQ(gViewScaleX, 19);
     EXPECT_EQ(gViewScaleY, 19);
     EXPECT_EQ(c.ScaleWidth(), 600 * 19);
@@ -90,37 +145,47 @@ TEST_F(PlanWindowTest, FitTheCurrentStorey)
     EXPECT_FALSE(rec.calls.isEmpty());   // the fit redraws
 }
 
-TEST_F(PlanWindowTest, ZoomStepsAndTheirLimits)
+TEST_F(ShownViewTest, ZoomStepsAndTheirLimits)
 {
     auto& c = *form->mainCanvas;
-    form->CmdZoomIn();   // 27 -> 23 about the centre
+    clickToolKey("kZoomUp");   // 27 -> 23 about the centre
     EXPECT_EQ(gViewScaleX, 23);
     EXPECT_EQ(c.ScaleLeft(), -6892);
     EXPECT_EQ(form->HScroll1->Value(), -3446);
 
     gViewScaleX = gViewScaleY = 6;
-    form->CmdZoomIn();
+    clickToolKey("kZoomUp");
     EXPECT_EQ(gViewScaleX, 2);
-    form->CmdZoomIn();
-    EXPECT_EQ(gViewScaleX, 2);   // below 6: refused
+    // Below 6 the key is off: the user's click cannot reach it.
+    QWidget* zoomUp = form->button(QStringLiteral("kZoomUp")).widget();
+    EXPECT_TRUE(userinput::whyNotClickable(zoomUp).endsWith(QStringLiteral(" is disabled")))
+        << userinput::whyNotClickable(zoomUp).toStdString();
     EXPECT_FALSE(form->button(QStringLiteral("kZoomUp")).Enabled());
+    EXPECT_EQ(gViewScaleX, 2);
 
     gViewScaleX = gViewScaleY = 44;
-    form->CmdZoomOut();
+    clickToolKey("kZoomDown");
     EXPECT_EQ(gViewScaleX, 48);
-    form->CmdZoomOut();
+    QWidget* zoomDown = form->button(QStringLiteral("kZoomDown")).widget();
+    EXPECT_TRUE(userinput::whyNotClickable(zoomDown).endsWith(QStringLiteral(" is disabled")))
+        << userinput::whyNotClickable(zoomDown).toStdString();
     EXPECT_EQ(gViewScaleX, 48);
-    EXPECT_FALSE(form->button(QStringLiteral("kZoomDown")).Enabled());
     EXPECT_TRUE(form->button(QStringLiteral("kZoomUp")).Enabled());
 
     // The View menu uses its own bounds: exactly 40 and 10 disable.
     for (const auto& [scale, in, out] : {std::tuple{40.0, true, false}, std::tuple{10.0, false, true},
                                          std::tuple{27.0, true, true}}) {
         gViewScaleX = scale;
-        form->OnMnuDispClick();
-        EXPECT_EQ(form->mnu(QStringLiteral("mnuZoomIn")).Enabled(), in) << scale;
-        EXPECT_EQ(form->mnu(QStringLiteral("mnuZoomOut")).Enabled(), out) << scale;
+        whileMenuOpen("mnuDisp", [&, in = in, out = out, scale = scale] {
+            EXPECT_EQ(form->mnu(QStringLiteral("mnuZoomIn")).Enabled(), in) << scale;
+            EXPECT_EQ(form->mnu(QStringLiteral("mnuZoomOut")).Enabled(), out) << scale;
+        });
     }
+    // Chosen there, 拡大 zooms in as the key does.
+    gViewScaleX = gViewScaleY = 27;
+    form->InitScreen();
+    chooseItem("mnuZoomIn");
+    EXPECT_EQ(gViewScaleX, 23);
 }
 
 TEST_F(CanvasInputTest, AreaZoomStatesAndRectangle)
@@ -187,7 +252,12 @@ TEST_F(CanvasInputTest, AreaZoomStatesAndRectangle)
     click(0, 0);
     EXPECT_EQ(form->areaZoomMode, 0);
     EXPECT_EQ(gViewScaleX, scaleA);
+}
 
+// The zoom to a rectangle itself, for rectangles no click on the canvas
+// makes: one far out of reach, one of no size.
+TEST_F(PlanWindowTest, ZoomToRectKeepsTheCornerInTheScrollRangeAndShowsAPointAtScale4)
+{
     // A rectangle far out keeps the view's corner within the scroll range.
     form->ZoomToRect({200000, 200000}, {201000, 201000});
     EXPECT_EQ(form->mainCanvas->ScaleLeft(), 60000);
@@ -199,17 +269,25 @@ TEST_F(CanvasInputTest, AreaZoomStatesAndRectangle)
     EXPECT_EQ(form->mainCanvas->ScaleLeft(), 1000 - 1200);
 }
 
-TEST_F(PlanWindowTest, ScrollingMovesTheOriginAndTheOverlays)
+TEST_F(ShownViewTest, ScrollingMovesTheOriginAndTheOverlays)
 {
     auto& c = *form->mainCanvas;
     form->curCmd = 1;
     form->DrawRect({0, 0}, {1000, 1000});
-    form->HScroll1->setValue(100);
-    EXPECT_EQ(c.ScaleLeft(), 200);
+    const int h = form->HScroll1->Value(), v = form->VScroll1->Value();
+    rec.calls.clear();
+    // The right arrow of the lower bar: one step of 100, the view 200 mm on.
+    EXPECT_EQ(clickArrow(form->HScroll1, QStyle::SC_ScrollBarAddLine), QString());
+    EXPECT_EQ(form->HScroll1->Value(), h + 100);
+    EXPECT_EQ(c.ScaleLeft(), 2 * (h + 100));
     // The overlays stay over the plan points they mark.
     EXPECT_EQ(c.Shape(QStringLiteral("rectShape")).Left, 0);
-    form->VScroll1->setValue(-10);
-    EXPECT_EQ(c.ScaleTop(), -20);
+    EXPECT_EQ(c.Shape(QStringLiteral("rectShape")).Top, 0);
+    // The up arrow of the side bar.
+    EXPECT_EQ(clickArrow(form->VScroll1, QStyle::SC_ScrollBarSubLine), QString());
+    EXPECT_EQ(form->VScroll1->Value(), v - 100);
+    EXPECT_EQ(c.ScaleTop(), 2 * (v - 100));
+    EXPECT_EQ(c.Shape(QStringLiteral("rectShape")).Top, 0);
     EXPECT_FALSE(rec.calls.isEmpty());
 }
 
@@ -263,25 +341,37 @@ TEST(MenuRules, EditMenuEnabling)
     EXPECT_TRUE(ComputeViewMenuState(27, 0).inputKai);
 }
 
-TEST_F(PlanWindowTest, EditMenuCountsTheSelection)
+TEST_F(ShownViewTest, EditMenuCountsTheSelection)
 {
     const int16_t room = add(1, ObjKind::Room);
     const int16_t wall3 = add(9, ObjKind::Kabe);
-    form->OnMnuEditClick();
-    EXPECT_FALSE(form->mnu(QStringLiteral("mnuDelete1")).Enabled());
+    auto enabled = [this](const char* item) { return form->mnu(QString::fromLatin1(item)).Enabled(); };
+    whileMenuOpen("mnuEdit", [&] { EXPECT_FALSE(enabled("mnuDelete1")); });
     CommonETCModule::AddToSelection(wall3);   // a wall of storey 3 selected
-    form->OnMnuEditClick();
-    EXPECT_TRUE(form->mnu(QStringLiteral("mnuDelete1")).Enabled());
-    EXPECT_FALSE(form->mnu(QStringLiteral("mnuEditRoomName")).Enabled());
+    whileMenuOpen("mnuEdit", [&] {
+        EXPECT_TRUE(enabled("mnuDelete1"));
+        EXPECT_FALSE(enabled("mnuEditRoomName"));
+    });
     CommonETCModule::AddToSelection(room);
-    form->OnMnuEditClick();
-    EXPECT_TRUE(form->mnu(QStringLiteral("mnuEditRoomName")).Enabled());
-    EXPECT_FALSE(form->mnu(QStringLiteral("mnuUndo1")).Enabled());
+    whileMenuOpen("mnuEdit", [&] {
+        EXPECT_TRUE(enabled("mnuEditRoomName"));
+        EXPECT_FALSE(enabled("mnuUndo1"));
+    });
 
-    form->curKai = 2;
-    form->OnMnuInputClick();
-    EXPECT_FALSE(form->mnu(QStringLiteral("mnuInput1Kai")).Checked());
-    EXPECT_TRUE(form->mnu(QStringLiteral("mnuInput2Kai")).Checked());
+    // The storey chosen by its button: the 入力 menu, as it opens, and the
+    // View menu's 階数 items check it.
+    EXPECT_USER_CLICK(form->KaisuBtn[1]);
+    ASSERT_EQ(form->curKai, 2);
+    auto checked = [this](const char* item) { return form->mnu(QString::fromLatin1(item)).Checked(); };
+    whileMenuOpen("mnuInput", [&] {
+        EXPECT_FALSE(checked("mnuInput1Kai"));
+        EXPECT_TRUE(checked("mnuInput2Kai"));
+    });
+    whileMenuOpen("mnuDisp", [&] {
+        EXPECT_FALSE(checked("mnuInput1Kai"));
+        EXPECT_TRUE(checked("mnuInput2Kai"));
+        EXPECT_FALSE(checked("mnuInput3Kai"));
+    });
 }
 
 // The fit with the plan drawn for real: nothing it draws reaches the edge of
@@ -341,11 +431,11 @@ protected:
 
 TEST_F(DrawnFitTest, FitShowsTheDoorSwingingOutAndTheDimensionChains)
 {
-    form->CmdDispFit();
+    clickToolKey("kDispFit");
     EXPECT_GT(inkAbove(-300), 0);   // the leaf and its arc, outside the room
     EXPECT_EQ(inkAtTheEdges(), 0) << "scale " << gViewScaleX;
     form->gDispSunpouFlag = -1;
-    form->CmdDispFit();
+    clickToolKey("kDispFit");
     EXPECT_GT(inkAbove(-1500), 0);   // the chain above the room
     EXPECT_EQ(inkAtTheEdges(), 0) << "scale " << gViewScaleX;
 }

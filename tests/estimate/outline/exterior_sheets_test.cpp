@@ -1,10 +1,12 @@
 // The exterior-sheet choices, the pick labels and the areas from the drawing
-// as the design outline keeps them.
+// as the design outline keeps them: the outline's model without its window,
+// whose handlers run here directly (sekkei_gaiyo_form_test clicks the
+// window's controls).
 #include "outline_fixture.h"
 
 #include "estimate/areas/area_table.h"
 
-TEST_F(OutlineTest, ExteriorChoicesFollowTheSheetIdsAndWriteTheTexts)
+TEST_F(OutlineTest, ExteriorChoiceHandlersFollowTheSheetIdsAndWriteTheTexts)
 {
     sql(QStringLiteral("INSERT INTO \"外部マスタ\" VALUES (31, '瓦', 3, 1), (32, 'スレート', 3, 2), "
                        "(41, '化粧板', 4, 1), (61, 'サイディング', 6, 1), (101, 'O''Brien 雨樋', 10, 1)"));
@@ -67,7 +69,7 @@ TEST_F(OutlineTest, ClearedSheetSettingsHoldNothing)
     EXPECT_EQ(gBukkenSheetSet, empty);
 }
 
-TEST_F(OutlineTest, PickLabelsFillTheirTexts)
+TEST_F(OutlineTest, PickLabelHandlerFillsTheTexts)
 {
     SekkeiGaiyoModel m;
     m.OnMeisyoSelectBtnClick(0);
@@ -117,7 +119,7 @@ TEST_F(OutlineTest, StoredValuesReachTheOutlineAndTheLevels)
     EXPECT_EQ(gGaiyouFlag, 5);
 }
 
-TEST_F(OutlineTest, AreasOfAnEmptyDrawingAreZero)
+TEST_F(OutlineTest, AreasHandlerGivesZeroForAnEmptyDrawing)
 {
     SekkeiGaiyoModel m;
     for (QString& t : m.gaiyoText)

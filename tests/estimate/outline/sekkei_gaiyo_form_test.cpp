@@ -18,6 +18,7 @@
 #include "platform/ui/threed.h"
 #include "platform/vb/numeric.h"
 #include "support/control_input.h"
+#include "support/item_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -238,6 +239,28 @@ TEST_F(OutlineFormTest, AreasFromTheDrawingFillTheCutStoreyAreasAndTheirSum)
     EXPECT_FALSE(form->Command2->isEnabled());
     form->setButtonLock(0);
     EXPECT_TRUE(form->Command2->isEnabled());
+}
+
+// An exterior sheet chosen in its list on the 外部仕様 tab: its name goes into
+// the box beside it and its id into the property's settings; なし empties
+// both.
+TEST_F(OutlineFormTest, AnExteriorSheetChosenInItsListWritesItsNameAndId)
+{
+    SekkeiGaiyoForm::unload();
+    QCoreApplication::processEvents();
+    sql(QStringLiteral("INSERT INTO \"外部マスタ\" VALUES (31, '瓦', 3, 1), (32, 'スレート', 3, 2)"));
+    SekkeiGaiyoModel::ClearSheetSettings();
+    open();
+    EXPECT_USER_TAB(form->SSTab1, 1);
+    platform::ComboBox& roof = form->SheetSelectCmb(3);
+    ASSERT_EQ(roof.ListCount(), 3);
+    EXPECT_EQ(userinput::chooseComboRow(&roof, 2).toStdString(), "");
+    EXPECT_EQ(form->Textgaibu(3).Text(), QStringLiteral("スレート"));
+    EXPECT_EQ(gBukkenSheetSet.Values[0], 32);
+    EXPECT_TRUE(form->Command1(2).isEnabled());
+    EXPECT_EQ(userinput::chooseComboRow(&roof, 0).toStdString(), "");
+    EXPECT_EQ(form->Textgaibu(3).Text(), QString());
+    EXPECT_EQ(gBukkenSheetSet.Values[0], 0);
 }
 
 TEST_F(OutlineFormTest, UpdateStoresTheTextsHidesAndLeavesOk)

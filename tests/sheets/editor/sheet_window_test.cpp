@@ -129,6 +129,39 @@ TEST_F(SheetWindowTest, PageButtonsShowTheNeighbourPagesAndDiscardTheUndoSnapsho
     EXPECT_EQ(gCadBook[book].PageCount, 3);
 }
 
+// 次頁 and 前頁 clicked on the window walk a book of three pages forward and
+// back: each click shows its neighbour page, its title and its drawing (page
+// k holds one line from (1000k, 1000) to (1000k + 3000, 4000)).
+TEST_F(SheetWindowTest, PageKeysClickedShowTheNextAndThePreviousPage)
+{
+    makeBook(QStringLiteral("平面図"), 3);
+    CADForm& f = open(0);
+    // Whether the middle of page k's line is drawn in black.
+    auto inked = [&f](int k) {
+        const QImage img = f.Picture1->Image().copy();
+        return colourNear(img, f.Picture1->toPixel(1000 * k + 1500, 2500), qRgb(0, 0, 0), 2);
+    };
+    auto expectShown = [&](int page) {
+        EXPECT_EQ(f.WorkLayer, partNamed(QStringLiteral("平面図:ページ%1").arg(page)));
+        EXPECT_EQ(f.Caption(), QStringLiteral("印刷プレビュー - ページ%1").arg(page));
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(inked(k), k == page) << "the line of page " << k;
+    };
+    {
+        SCOPED_TRACE("opened");
+        expectShown(1);
+    }
+    const struct {
+        const char* key;
+        int page;   // shown after the click
+    } steps[] = {{"kNext", 2}, {"kNext", 3}, {"kBack", 2}, {"kBack", 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " to page " + std::to_string(step.page));
+        click(main(step.key));
+        expectShown(step.page);
+    }
+}
+
 TEST_F(SheetWindowTest, TheToolbarPageMenuListsThePagesOfTheBook)
 {
     const int16_t book = makeBook(QStringLiteral("平面図"), 5);

@@ -174,9 +174,10 @@ TEST_F(SheetEditMenuState, TheMenuOffersWhatTheSelectionAllows)
          {"mnuExpandFig", "mnuScale"}, {},
          {}, {"mnuChange50", "mnuChange100", "mnuChange150", "mnuChange200", "mnuChange250"}},
     };
-    // Shown as the styles of placed views show them (a hidden item never
-    // reads as enabled).
-    for (const char* name : {"mnuSkipFloor", "mnuExpandMoji", "mnuExpandFig", "mnuFigList", "mnuDispToorisin"})
+    // スキップフロア, 表を配置 and 記号個数リストの作成 are never shown; made
+    // visible here only to read the state the opening gives them (Qt reads a
+    // hidden item as disabled).
+    for (const char* name : {"mnuSkipFloor", "mnuExpandFig", "mnuFigList"})
         item(name).setVisible(true);
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.name);

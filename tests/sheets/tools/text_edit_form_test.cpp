@@ -15,6 +15,7 @@
 #include "platform/ui/threed.h"
 #include "sheet_fixture.h"
 #include "sheets/tools/text_edit_form.h"
+#include "support/item_input.h"
 #include "support/user_input.h"
 
 namespace {
@@ -41,13 +42,22 @@ protected:
         return d;
     }
     static QPlainTextEdit* edit(TextEditForm& d) { return d.Text1->plainTextEdit(); }
-    // Picks entry `index` of the insert list in its drop-down.
+    // Clicks the toolbar's key by position on the dialog.
+    static void press(platform::ToolbarButton& b)
+    {
+        EXPECT_EQ(userinput::click(b.widget()).toStdString(), "") << b.Index();
+    }
+    static platform::ToolbarButton& key(TextEditForm& d, const char* name)
+    {
+        return d.Toolbar1->Buttons(QString::fromLatin1(name));
+    }
+    // The link key, the second, has no name.
+    static platform::ToolbarButton& link(TextEditForm& d) { return d.Toolbar1->Buttons(2); }
+    // Picks entry `index` of the insert list in its drop-down, opened by a
+    // click as the user opens it.
     static void pick(TextEditForm& d, int index)
     {
-        static_cast<QComboBox*>(d.Combo1)->showPopup();
-        QAbstractItemView* view = d.Combo1->view();
-        const QRect r = view->visualRect(view->model()->index(index, 0));
-        EXPECT_EQ(userinput::click(view->viewport(), Qt::LeftButton, {}, r.center()).toStdString(), "");
+        EXPECT_EQ(userinput::chooseComboRow(d.Combo1, index).toStdString(), "");
     }
 
     std::shared_ptr<platform::RecordingUiHandler> ui;
@@ -99,7 +109,6 @@ TEST_F(TextEditDialog, TheFontDialogsAnswerChangesFontAndColourAndACancelNothing
     f.Name = QStringLiteral("ＭＳ ゴシック");
     f.Size = 12;
     d.SetFontObj(f, 0x00FF00);
-    platform::ToolbarButton& prop = d.Toolbar1->Buttons(QStringLiteral("kProp"));
 
     platform::FontDialogResult answer;
     answer.accepted = true;
@@ -108,7 +117,7 @@ TEST_F(TextEditDialog, TheFontDialogsAnswerChangesFontAndColourAndACancelNothing
     answer.italic = true;
     answer.color = 0xFF0000;
     ui->pushFontAnswer(answer);
-    d.Toolbar1->clickButton(prop);
+    press(key(d, "kProp"));
     ASSERT_EQ(ui->count(platform::RecordingUiHandler::Kind::FontDialog), 1);
     const platform::FontDialogRequest& asked = ui->calls.back().fontDialog;
     EXPECT_EQ(asked.fontName, QStringLiteral("ＭＳ ゴシック"));
@@ -125,7 +134,7 @@ TEST_F(TextEditDialog, TheFontDialogsAnswerChangesFontAndColourAndACancelNothing
     EXPECT_EQ(colour, 0xFF0000);
     EXPECT_EQ(d.Text1->FontName(), QStringLiteral("ＭＳ 明朝"));
 
-    d.Toolbar1->clickButton(prop);   // no answer queued: cancel
+    press(key(d, "kProp"));   // no answer queued: cancel
     d.GetFontObj(out, colour);
     EXPECT_EQ(out.Name, QStringLiteral("ＭＳ 明朝"));
     EXPECT_EQ(out.Size, 20);
@@ -135,8 +144,7 @@ TEST_F(TextEditDialog, TheFontDialogsAnswerChangesFontAndColourAndACancelNothing
 TEST_F(TextEditDialog, WithTheFieldPanelShownTheFontGoesToTheResultsOnly)
 {
     TextEditForm& d = open();
-    platform::ToolbarButton& link = d.Toolbar1->Buttons(2);
-    d.Toolbar1->clickButton(link);
+    press(link(d));
     EXPECT_TRUE(d.SSPanel1->isVisible());
     EXPECT_FALSE(d.Text1->isVisible());
     platform::FontDialogResult answer;
@@ -144,8 +152,8 @@ TEST_F(TextEditDialog, WithTheFieldPanelShownTheFontGoesToTheResultsOnly)
     answer.fontName = QStringLiteral("ＭＳ 明朝");
     answer.fontSize = 30;
     ui->pushFontAnswer(answer);
-    d.Toolbar1->clickButton(d.Toolbar1->Buttons(QStringLiteral("kProp")));
-    d.Toolbar1->clickButton(link);
+    press(key(d, "kProp"));
+    press(link(d));
     EXPECT_TRUE(d.Text1->isVisible());
     EXPECT_EQ(d.Text1->FontName(), QStringLiteral("ＭＳ Ｐゴシック"));
     CADModule::CadFont out;
@@ -259,7 +267,7 @@ TEST_F(TextEditDialog, AChosenTextFileGoesInPlaceOfTheSelectionAndACancelChanges
     d.SetString(QStringLiteral("[x]"));
     d.Text1->setSelStart(1);
     d.Text1->setSelLength(1);
-    d.Toolbar1->clickButton(d.Toolbar1->Buttons(QStringLiteral("kOpen")));   // cancelled
+    press(key(d, "kOpen"));   // cancelled
     EXPECT_EQ(d.GetString(), QStringLiteral("[x]"));
 
     platform::FileDialogResult r;
@@ -267,7 +275,7 @@ TEST_F(TextEditDialog, AChosenTextFileGoesInPlaceOfTheSelectionAndACancelChanges
     r.fileName = path;
     r.fileNames = {path};
     ui->pushFileAnswer(r);
-    d.Toolbar1->clickButton(d.Toolbar1->Buttons(QStringLiteral("kOpen")));
+    press(key(d, "kOpen"));
     EXPECT_EQ(ui->calls.back().fileDialog.filter, QStringLiteral("テキスト (*.txt)|*.txt|全てのファイル (*.*)|*.*"));
     EXPECT_EQ(d.GetString(), QStringLiteral("[住所\r\n2行目]"));
 }
