@@ -162,6 +162,188 @@ TEST_F(QsxExportTest, SmallHouseWritesTheGoldenFilesByteForByte)
     checkRoofByHand(readAll(path(QStringLiteral("yane1.qsx"))));
 }
 
+// An element file read back: per element line, the vertices it names (x,
+// height, y) and the fields after them, trimmed of their blanks.
+struct QsxElement {
+    std::vector<std::array<int, 3>> at;
+    QStringList fields;
+};
+struct QsxElements {
+    int vertices = 0;
+    std::vector<QsxElement> elements;
+};
+
+QsxElements readElements(const QByteArray& bytes)
+{
+    QsxElements out;
+    std::vector<std::array<int, 3>> v;
+    for (const QString& line : vb::fromCp932(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() == 5 && f[0] == u'v') {
+            v.push_back({f[2].trimmed().toInt(), f[3].trimmed().toInt(), f[4].trimmed().toInt()});
+        } else if (f.size() >= 3 && f[0] == u'p') {
+            // Vertex lines come first, so every number names one already read.
+            QsxElement e;
+            const int n = f[2].trimmed().toInt();
+            for (int k = 0; k < n && 3 + k < f.size(); ++k) {
+                const int i = f[3 + k].trimmed().toInt();
+                e.at.push_back(i >= 0 && i < int(v.size()) ? v[size_t(i)] : std::array<int, 3>{-1, -1, -1});
+            }
+            for (int k = 3 + n; k < f.size(); ++k)
+                e.fields << f[k].trimmed();
+            out.elements.push_back(e);
+        }
+    }
+    out.vertices = int(v.size());
+    return out;
+}
+
+// What a person works out from the drawing of drawHouse() for one element:
+// the plan points it names in the written order (all at height 0 in these
+// files), its fields and, for a closed ring, the plan area it encloses.
+struct HandElement {
+    std::vector<PlanPoint> at;
+    std::vector<const char*> fields;
+    double area = 0;
+};
+struct HandFile {
+    const char* name;
+    int vertices;
+    std::vector<HandElement> elements;
+};
+
+// A new node goes to the head of its draw list, so each file lists the
+// elements of a list last drawn first.
+const HandFile kHandFiles[] = {
+    // Storey 1: 和室 3640..5460 x 0..1820 and the LDK 0..3640 x 0..2730,
+    // whose middle point (1820, 0) on a straight side is dropped. They share
+    // the corner (3640, 0): 4 + 4 - 1 = 7 vertices. A ring is written from
+    // its last corner down to its first and closed by the last again.
+    {"heya1.qsx",
+     7,
+     {{{{3640, 1820}, {5460, 1820}, {5460, 0}, {3640, 0}, {3640, 1820}}, {"0", "和室"}, 1820.0 * 1820},
+      // Flags 0x101 = 257; the name's CR LF becomes a blank and the text
+      // stops at the field mark.
+      {{{0, 2730}, {3640, 2730}, {3640, 0}, {0, 0}, {0, 2730}}, {"257", "LDK 広間"}, 3640.0 * 2730}}},
+    // Storey 2: 洋室 0..3640 x -1820..0.
+    {"heya2.qsx", 4, {{{{0, -1820}, {3640, -1820}, {3640, 0}, {0, 0}, {0, -1820}}, {"0", "洋室"}, 3640.0 * 1820}}},
+    // Doors and windows lose the wall thickness 120 about their middle: the
+    // window 910..2730 (1820 long, middle 1820) becomes 1700 long, 970..2670;
+    // a 910 door becomes 790 long, its middle +-395. Codes 1 and 2 write
+    // start first, 0 and 3 end first; 1 and 3 are 右. The opening (type 11)
+    // is not here. Four segments, no shared ends: 8 vertices.
+    {"tategu1.qsx",
+     8,
+     {// Options 0x2 + 0x10 + 0x4 give シ and 庇; a top height of 0 is 2000.
+      {{{970, 0}, {2670, 0}}, {"引き違い窓", "右", "2シ庇", "1820", "1800", "2000"}},
+      // x 3640, y 910..1820: middle 1365, 970..1760.
+      {{{3640, 970}, {3640, 1760}}, {"両開きドア", "左", "2", "910", "1800", "2100"}},
+      // y 2730, x 1820..2730: middle 2275, 1880..2670, end first.
+      {{{2670, 2730}, {1880, 2730}}, {"片開きドア", "右", "2", "910", "1800", "2100"}},
+      // y 2730, x 0..910: middle 455, 60..850, end first.
+      {{{850, 2730}, {60, 2730}}, {"片開きドア", "左", "2", "910", "1800", "2100"}}}},
+    // Storey 2: type 16 has no name; x 910..1820 at -1820, middle 1365,
+    // 970..1760; options 0x1 + 0x20 give 網 and 格.
+    {"tategu2.qsx", 2, {{{{970, -1820}, {1760, -1820}}, {"", "右", "2網格", "910", "1800", "2100"}}}},
+    // The opening keeps its full 910 (x 0, y 910..1820), start first.
+    {"kaikou1.qsx", 2, {{{{0, 910}, {0, 1820}}, {"開口部", "910", "1800", "2100"}}}},
+    // The column (type 6) is its point and one 10 mm to the right; the wall
+    // 0..2730 at x 0 is 2730 long; the wall line of code 1 is left out.
+    {"kabe1.qsx",
+     4,
+     {{{{1820, 1365}, {1830, 1365}}, {"管柱", "10", "2400", "2450"}},
+      {{{0, 0}, {0, 2730}}, {"壁", "2730", "2400", "2450"}}}},
+    // All four corners of the fixture 100..700 x 100..600 are vertices, the
+    // line names the first two. Code 100 is named 階段; the test loads no
+    // symbol outlines, so its rectangle is 0 by 0.
+    {"kagu1.qsx", 4, {{{{100, 100}, {700, 100}}, {"家具", "右", "階段", "0", "0", "0"}}}},
+    // Three 910 squares in a row, x 3640..6370, y 1820..2730: 4 x 2 = 8
+    // corners. The ring A -> B -> C is written A, C, B, counting down 3, 2,
+    // 1: A 直入り口 (code 0) with 4 treads, C 直上り (0x13 & 0xF = 3) with 3
+    // and the narrower mark 1, B 踊り場 (code 4), a landing of 0.
+    {"kaidan1.qsx",
+     8,
+     {{{{3640, 1820}, {4550, 1820}, {4550, 2730}, {3640, 2730}},
+       {"階段", "右", "直入り口", "3", "910", "0", "0", "4", "0"},
+       910.0 * 910},
+      {{{5460, 1820}, {6370, 1820}, {6370, 2730}, {5460, 2730}},
+       {"階段", "右", "直上り", "2", "910", "0", "0", "3", "1"},
+       910.0 * 910},
+      {{{4550, 1820}, {5460, 1820}, {5460, 2730}, {4550, 2730}},
+       {"階段", "右", "踊り場", "1", "910", "0", "0", "0", "0"},
+       910.0 * 910}}},
+    // The dormer 910..2730 on the eaves line: shape -1 is 五角, pitch 4.5,
+    // width 1820 (its span) and height 1200.
+    {"do-ma1.qsx", 2, {{{{910, 0}, {2730, 0}}, {"ドーマ", "右", "五角", "4.5", "1820", "1200"}}}},
+};
+
+void checkByHand(const HandFile& hand, const QByteArray& bytes, const char* source)
+{
+    SCOPED_TRACE(std::string(hand.name) + " (" + source + ")");
+    const QsxElements got = readElements(bytes);
+    EXPECT_EQ(got.vertices, hand.vertices);
+    ASSERT_EQ(got.elements.size(), hand.elements.size());
+    for (size_t e = 0; e < hand.elements.size(); ++e) {
+        const HandElement& want = hand.elements[e];
+        const QsxElement& el = got.elements[e];
+        std::vector<PlanPoint> at;
+        double area = 0;
+        for (size_t k = 0; k < el.at.size(); ++k) {
+            EXPECT_EQ(el.at[k][1], 0) << "element " << e << " point " << k << " lies on the floor";
+            at.push_back({el.at[k][0], el.at[k][2]});
+            const auto& q = el.at[(k + 1) % el.at.size()];
+            area += double(el.at[k][0]) * q[2] - double(q[0]) * el.at[k][2];
+        }
+        EXPECT_EQ(at, want.at) << "element " << e;
+        QStringList fields;
+        for (const char* f : want.fields)
+            fields << QString::fromUtf8(f);
+        EXPECT_EQ(el.fields, fields) << "element " << e;
+        if (want.area > 0)
+            EXPECT_EQ(std::abs(area) / 2, want.area) << "element " << e;
+    }
+}
+
+// The golden files and a fresh export against values worked out by hand
+// from the drawing, so that neither a wrong golden nor a wrong export
+// passes as the other's copy.
+TEST_F(QsxExportTest, ElementFilesHoldTheValuesWorkedOutFromTheDrawing)
+{
+    drawHouse();
+    ASSERT_TRUE(exportAll().ok);
+    for (const HandFile& hand : kHandFiles) {
+        const QString name = QString::fromLatin1(hand.name);
+        checkByHand(hand, readAll(kGolden + QLatin1Char('/') + name), "golden");
+        checkByHand(hand, readAll(path(name)), "export");
+    }
+}
+
+// The outline file: rooms on storeys 1 and 2 make the count 2; the design
+// outline's defaults (eaves 3400, 6200, 9000, foundation 400, overhang
+// 600); the fixture's wall thickness 120 and module 910; the north mark
+// towards (-1000, -1000) lies 45 degrees left of up.
+TEST_F(QsxExportTest, OutlineFileHoldsTheValuesWorkedOutFromTheDrawing)
+{
+    drawHouse();
+    ASSERT_TRUE(exportAll().ok);
+    const QStringList want = {
+        QStringLiteral("kaisuu=2"),       QStringLiteral("noki1=3400"),     QStringLiteral("noki2=6200"),
+        QStringLiteral("noki3=9000"),     QStringLiteral("kiso=400"),       QStringLiteral("nokinode=600"),
+        QStringLiteral("kabeatu=120"),    QStringLiteral("dousasi=0"),      QStringLiteral("douHeight=0"),
+        QStringLiteral("koujiname=見本邸新築工事"), QStringLiteral("kentikuba=東京都"), QStringLiteral("module=910"),
+        QStringLiteral("houi=-45"),
+    };
+    for (const QString& file : {kGolden + QStringLiteral("/gaiyou.qsx"), path(QStringLiteral("gaiyou.qsx"))}) {
+        QStringList got;
+        for (const QString& line :
+             vb::fromCp932(readAll(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(u'\t');
+            got << f.value(0) + u'=' + f.value(1).trimmed();
+        }
+        EXPECT_EQ(got, want) << file.toStdString();
+    }
+}
+
 TEST_F(QsxExportTest, TheExportKeepsTheUsersOutlinePoints)
 {
     drawHouse();
