@@ -180,3 +180,61 @@ TEST_F(RoomLabelTest, TheCallNameHitTestTakesOnlyShownMarksOfSelectedFittings)
     t.NameDisplay = 0;
     EXPECT_EQ(form->FindSelectedCallNameAt(*form->mainCanvas, cx, cy), -1);
 }
+
+// The user's way to rename: a click selects the room, the pointer rests on
+// it, a right click opens the pop-up and 部屋名変更 there opens the dialog on
+// the room's label; the right click lands on the floating name label or
+// elsewhere in the room.
+TEST_F(RoomLabelTest, RoomSelectedByAClickOpensTheRenameDialogFromThePopup)
+{
+    const int16_t r = room(0);
+    struct At {
+        const char* what;
+        double x, y;
+    };
+    for (const At at : {At{"on the name label", 300, 300}, At{"beside the name label", 1500, 3300}}) {
+        SCOPED_TRACE(at.what);
+        form->ClearAllSelect();
+        click(at.x, at.y);
+        ASSERT_TRUE(gDrawNode[r].Kind & KindFlag::Selected);
+        move(at.x + 50, at.y + 50);
+        move(at.x, at.y);
+        EXPECT_TRUE(form->mainCanvas->Label(QStringLiteral("NameLabel")).Visible);
+        bool popup = false, dialog = false;
+        QTimer menuPoll, dialogPoll;
+        menuPoll.setInterval(5);
+        dialogPoll.setInterval(5);
+        QObject::connect(&menuPoll, &QTimer::timeout, [&] {
+            QMenu* menu = userinput::openPopup();
+            if (!menu)
+                return;
+            menuPoll.stop();
+            popup = true;
+            // The right button comes up over the pop-up, as the user lets it
+            // go; then the item is clicked.
+            EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, lastAt), QString());
+            ASSERT_TRUE(menu->isVisible());
+            EXPECT_EQ(userinput::choosePopupItem(menu, QStringLiteral("部屋名変更")), QString());
+        });
+        QObject::connect(&dialogPoll, &QTimer::timeout, [&] {
+            RoomNameForm* d = RoomNameForm::existing();
+            if (!d || !d->isVisible() || !d->inModalLoop())
+                return;
+            dialogPoll.stop();
+            dialog = true;
+            QTimer::singleShot(0, [d] {
+                EXPECT_EQ(d->Text1->Text(), QStringLiteral("洋室"));
+                EXPECT_USER_CLICK(d->cmdCancel);
+            });
+        });
+        menuPoll.start();
+        dialogPoll.start();
+        press(at.x, at.y, Qt::RightButton);
+        menuPoll.stop();
+        dialogPoll.stop();
+        EXPECT_TRUE(popup) << "no pop-up menu opened";
+        EXPECT_TRUE(dialog) << "部屋名変更 opened no dialog";
+        EXPECT_EQ(RoomNameForm::existing(), nullptr);
+        EXPECT_EQ(rec(r).LabelText, QStringLiteral("洋室"));
+    }
+}
