@@ -270,13 +270,12 @@ TEST_F(FormLayoutTest, EveryPaletteOpensAtTheCanvasCornerWithNothingCutOrOverlap
 }
 
 // The dialogs the layout house of WindowLayoutTest gives no way to: each
-// needs a thing that house lacks (a room label to rename, a selected
-// dimension, marked corners, a stair, the parts sheet), or shows only while work runs (WaitForm), or
+// needs a thing that house lacks (a selected dimension, marked corners, a
+// stair, the parts sheet), or shows only while work runs (WaitForm), or
 // nothing in the program opens it (KabeChangeForm, ProgressDlg). They are
 // shown directly; the other dialogs are checked where the user opens them.
 TEST_F(FormLayoutTest, DialogsShownDirectlyShowNothingCutOrOverlapping)
 {
-    dialog<RoomNameForm>("RoomNameForm");
     dialog<InputNumberForm>("InputNumberForm");
     dialog<PointMoveForm>("PointMoveForm");
     dialog<KaidanEditForm>("KaidanEditForm");
@@ -284,7 +283,7 @@ TEST_F(FormLayoutTest, DialogsShownDirectlyShowNothingCutOrOverlapping)
     dialog<BuhinSelectForm>("BuhinSelectForm");
     dialog<WaitForm>("WaitForm");
     dialog<ProgressDlg>("ProgressDlg");
-    EXPECT_GE(checked, 8);
+    EXPECT_GE(checked, 7);
 }
 
 // The windows the plan window's menus and keys open, on a drawn house, with
@@ -566,6 +565,18 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
         if (!why.isEmpty())
             faults << QStringLiteral("部屋合成 cannot be chosen: ") + why;
     });
+    // The pointer resting on the selected room shows its name label, which
+    // 部屋名変更 renames.
+    openAndCheck(QStringLiteral("部屋名変更"), [this] {
+        clickControl(QStringLiteral("部屋名変更"), form->button(QStringLiteral("kSelect")).widget());
+        form->ClearAllSelect();
+        click(910, 910);
+        move(960, 960);
+        move(910, 910);
+        const QString why = choosePopupItem({QStringLiteral("部屋名変更")});
+        if (!why.isEmpty())
+            faults << QStringLiteral("部屋名変更 cannot be chosen: ") + why;
+    });
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(opened.size(), 24) << opened.join(QLatin1Char('\n')).toStdString();
     // Each of these was reached by the user's way to it and checked.
@@ -574,7 +585,8 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
           &typeid(PreviewOptionForm), &typeid(CADForm), &typeid(BookForm), &typeid(HeyaZokuseiDlg), &typeid(GridForm),
           &typeid(KaitenSetForm), &typeid(AllMoveForm), &typeid(KaiCopyForm), &typeid(TateguSetDlg),
           &typeid(frmKabeBuhin), &typeid(VersionForm), &typeid(MensekiForm), &typeid(KanniForm),
-          &typeid(KanniSetteiForm), &typeid(SekkeiGaiyoForm), &typeid(ShitazuForm), &typeid(RoomConnectDlgForm)})
+          &typeid(KanniSetteiForm), &typeid(SekkeiGaiyoForm), &typeid(ShitazuForm), &typeid(RoomConnectDlgForm),
+          &typeid(RoomNameForm)})
         EXPECT_TRUE(seen.count(t->name())) << t->name() << " was not checked\n"
                                            << opened.join(QLatin1Char('\n')).toStdString();
 }
