@@ -4,6 +4,7 @@
 // a folder that receives a picture of each window checked.
 #include "plan/editing/palette_fixture.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -36,6 +37,7 @@
 #include "support/menu_input.h"
 #include "support/user_input.h"
 #include "plan/model/sheet_rows.h"
+#include "elements/structure/dimensions/sunpou_module.h"
 #include "model3d/builders/build_driver.h"
 #include "platform/draw/printer.h"
 #include "estimate/sheets/sheet_set_dlg.h"
@@ -269,21 +271,16 @@ TEST_F(FormLayoutTest, EveryPaletteOpensAtTheCanvasCornerWithNothingCutOrOverlap
     EXPECT_GE(checked, 10);
 }
 
-// The dialogs the layout house of WindowLayoutTest gives no way to: each
-// needs a thing that house lacks (a selected dimension, marked corners, a
-// stair, the parts sheet), or shows only while work runs (WaitForm), or
-// nothing in the program opens it (KabeChangeForm, ProgressDlg). They are
-// shown directly; the other dialogs are checked where the user opens them.
+// The dialogs the layout house of WindowLayoutTest gives no way to: the
+// parts picker needs the parts sheet; the others are shown directly because
+// nothing the user does opens them.
 TEST_F(FormLayoutTest, DialogsShownDirectlyShowNothingCutOrOverlapping)
 {
-    dialog<InputNumberForm>("InputNumberForm");
-    dialog<PointMoveForm>("PointMoveForm");
-    dialog<KaidanEditForm>("KaidanEditForm");
-    dialog<KabeChangeForm>("KabeChangeForm");
+    dialog<KabeChangeForm>("KabeChangeForm");    // nothing in the program opens it
     dialog<BuhinSelectForm>("BuhinSelectForm");
-    dialog<WaitForm>("WaitForm");
-    dialog<ProgressDlg>("ProgressDlg");
-    EXPECT_GE(checked, 7);
+    dialog<WaitForm>("WaitForm");                // shows only while work runs
+    dialog<ProgressDlg>("ProgressDlg");          // nothing in the program opens it
+    EXPECT_GE(checked, 4);
 }
 
 // The windows the plan window's menus and keys open, on a drawn house, with
@@ -587,6 +584,62 @@ TEST_F(WindowLayoutTest, EveryWindowTheMenusAndKeysOpenShowsItsControlsWhole)
           &typeid(frmKabeBuhin), &typeid(VersionForm), &typeid(MensekiForm), &typeid(KanniForm),
           &typeid(KanniSetteiForm), &typeid(SekkeiGaiyoForm), &typeid(ShitazuForm), &typeid(RoomConnectDlgForm),
           &typeid(RoomNameForm)})
+        EXPECT_TRUE(seen.count(t->name())) << t->name() << " was not checked\n"
+                                           << opened.join(QLatin1Char('\n')).toStdString();
+}
+
+// The edits of drawn things, each reached as the user reaches it on the
+// plan: a dimension, the corners of the house and a stair added to it.
+TEST_F(WindowLayoutTest, TheEditDialogsOfDrawnThingsShowTheirControlsWhole)
+{
+    const int16_t dim = SampleHouse::element(1, ObjKind::Sunpou, {{0, 4500}, {3640, 4500}, {0, 4800}});
+    gDrawNode[dim].RecIndex = SunpouModule::AllocSunpou(dim);
+    gSunpouRec[gDrawNode[dim].RecIndex].Text = QStringLiteral("3640");
+    // Three stair pieces in one group headed by the first.
+    std::array<int16_t, 3> stair{};
+    for (int i = 0; i < 3; ++i)
+        stair[std::size_t(i)] = SampleHouse::element(1, ObjKind::Kaidan,
+                                                     {{6500 + i * 1000, 0}, {7400 + i * 1000, 0},
+                                                      {7400 + i * 1000, 900}, {6500 + i * 1000, 900}});
+    for (int i = 0; i < 3; ++i) {
+        gDrawNode[stair[std::size_t(i)]].GroupNext = stair[std::size_t((i + 1) % 3)];
+        gDrawNode[stair[std::size_t(i)]].GroupHead = i == 0 ? int16_t(-1) : stair[0];
+    }
+    form->DrawVozur();
+    auto popup = [this](const QString& row, const QString& item) {
+        const QString why = choosePopupItem({item});
+        if (!why.isEmpty())
+            faults << row + QStringLiteral(": ") + item + QStringLiteral(" cannot be chosen: ") + why;
+    };
+    // The dimension picked with the select tool, then 寸法値変更.
+    openAndCheck(QStringLiteral("寸法値変更"), [this, popup] {
+        clickControl(QStringLiteral("寸法値変更"), form->button(QStringLiteral("kSelect")).widget());
+        form->ClearAllSelect();
+        click(1820, 4800);
+        popup(QStringLiteral("寸法値変更"), QStringLiteral("寸法値変更"));
+    });
+    // A stair piece picked, then 階段情報変更.
+    openAndCheck(QStringLiteral("階段情報変更"), [this, popup] {
+        clickControl(QStringLiteral("階段情報変更"), form->button(QStringLiteral("kSelect")).widget());
+        form->ClearAllSelect();
+        click(6950, 450);
+        popup(QStringLiteral("階段情報変更"), QStringLiteral("階段情報変更"));
+    });
+    // ポイント移動: the house's far corner marked by a rectangle, then the
+    // right click that asks for the distance (the button let go first).
+    openAndCheck(QStringLiteral("ポイント移動"), [this] {
+        form->ClearAllSelect();
+        chooseItem(QStringLiteral("ポイント移動"), "mnuPointMove");
+        click(5160, 3340);
+        move(5760, 3940);
+        click(5760, 3940);
+        if (form->movePtCount == 0)
+            faults << QStringLiteral("ポイント移動: no corner marked");
+        QTimer::singleShot(0, [this] { release(2000, 2000, Qt::RightButton); });
+        press(2000, 2000, Qt::RightButton);
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    for (const std::type_info* t : {&typeid(InputNumberForm), &typeid(KaidanEditForm), &typeid(PointMoveForm)})
         EXPECT_TRUE(seen.count(t->name())) << t->name() << " was not checked\n"
                                            << opened.join(QLatin1Char('\n')).toStdString();
 }
