@@ -31,6 +31,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "sample_house.h"
 #include "support/layout_check.h"
@@ -49,6 +50,7 @@
 #include "views/frm_kabe_buhin.h"
 #include "elements/fittings/tategu_select_form.h"
 #include "elements/fittings/tategu_set_dlg.h"
+#include "elements/fixtures/bihin_module.h"
 #include "elements/fixtures/bihin_select_form.h"
 #include "elements/fixtures/buhin_select_form.h"
 #include "elements/fixtures/shitazu_form.h"
@@ -74,6 +76,7 @@
 #include "app/palettes/siyou_palette.h"
 #include "app/palettes/yane_palette.h"
 #include "sheets/document/book_form.h"
+#include "sheets/tools/bihin_settei_form.h"
 #include "sheets/editor/cad_form.h"
 #include "print/preview/preview_option_form.h"
 #include "print/preview/preview_vozur_form.h"
@@ -271,16 +274,14 @@ TEST_F(FormLayoutTest, EveryPaletteOpensAtTheCanvasCornerWithNothingCutOrOverlap
     EXPECT_GE(checked, 10);
 }
 
-// The dialogs the layout house of WindowLayoutTest gives no way to: the
-// parts picker needs the parts sheet; the others are shown directly because
-// nothing the user does opens them.
+// The dialogs no window of WindowLayoutTest opens, shown directly; the
+// others are checked where the user opens them.
 TEST_F(FormLayoutTest, DialogsShownDirectlyShowNothingCutOrOverlapping)
 {
     dialog<KabeChangeForm>("KabeChangeForm");    // nothing in the program opens it
-    dialog<BuhinSelectForm>("BuhinSelectForm");
     dialog<WaitForm>("WaitForm");                // shows only while work runs
     dialog<ProgressDlg>("ProgressDlg");          // nothing in the program opens it
-    EXPECT_GE(checked, 4);
+    EXPECT_GE(checked, 3);
 }
 
 // The windows the plan window's menus and keys open, on a drawn house, with
@@ -642,6 +643,48 @@ TEST_F(WindowLayoutTest, TheEditDialogsOfDrawnThingsShowTheirControlsWhole)
     for (const std::type_info* t : {&typeid(InputNumberForm), &typeid(KaidanEditForm), &typeid(PointMoveForm)})
         EXPECT_TRUE(seen.count(t->name())) << t->name() << " was not checked\n"
                                            << opened.join(QLatin1Char('\n')).toStdString();
+}
+
+// The parts picker, reached from 備品設定: a fixture of the user's own added
+// to the first folder, then 参照 and its 平面備品.
+TEST_F(WindowLayoutTest, ThePartsPickerOfTheFixtureSettingsShowsItsControlsWhole)
+{
+    // The fixture catalogue of the data folder, as the program's start reads it.
+    struct Forget {
+        ~Forget()
+        {
+            gBihinDef.erase();
+            gBihinFolder = BihinFolderTable{};
+        }
+    } forget;
+    BihinModule::LoadBihinTxt();
+    ASSERT_GT(gBihinFolder.Count, 0);
+    const QString row = QStringLiteral("備品設定 参照");
+    openAndCheck(row, [this, row] { chooseItem(row, "mnuUserBihinSet"); }, [this, row](QWidget* w) {
+        auto* f = dynamic_cast<BihinSetteiForm*>(w);
+        if (!f)
+            return;
+        QTreeWidget* tree = f->TreeView1->treeWidget();
+        if (tree->topLevelItemCount() == 0) {
+            faults << row + QStringLiteral(": no folder listed");
+            return;
+        }
+        const QString why = userinput::click(tree->viewport(), Qt::LeftButton, {},
+                                             tree->visualItemRect(tree->topLevelItem(0)).center());
+        if (!why.isEmpty())
+            faults << row + QStringLiteral(": the folder cannot be clicked: ") + why;
+        clickControl(row, f->Command1);   // 新規登録
+        QTimer::singleShot(0, [this, row] {
+            QMenu* menu = userinput::openPopup();
+            const QString why = menu ? userinput::choosePopup(menu, {QStringLiteral("平面備品")})
+                                     : QStringLiteral("no pop-up menu opened");
+            if (!why.isEmpty())
+                faults << row + QStringLiteral(": 平面備品 cannot be chosen: ") + why;
+        });
+        clickControl(row, f->Command5);   // 参照
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seen.count(typeid(BuhinSelectForm).name())) << opened.join(QLatin1Char('\n')).toStdString();
 }
 
 // A control wholly outside its window is reported by name unless it is
