@@ -53,6 +53,8 @@ protected:
     {
         return openPalette<YaneSelectForm>("kInputYane");
     }
+    // What the plan window calls on the palette as a roof input or a change
+    // goes on; the tests that use it are named as the plan window's calls.
     YanePalette& slot() { return form->YaneSelectForm.get(); }
     static bool visibleIn(QWidget* w, QWidget* top) { return w->isVisibleTo(top); }
 
@@ -158,7 +160,7 @@ TEST_F(YanePaletteTest, EachToolStartsItsCommandAndShowsItsPanel)
     }
 }
 
-TEST_F(YanePaletteTest, RoofPlaneToolShowsShapeButtonsAndTheFirstStep)
+TEST_F(YanePaletteTest, RoofPlaneToolShowsShapeButtonsAndTheStepsThePlanWindowCallsFor)
 {
     YaneSelectForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("yaneOne"));
@@ -192,7 +194,7 @@ TEST_F(YanePaletteTest, AutomaticRoofPlanLeavesToolPanelAndSizeAlone)
     EXPECT_EQ(form->curCmd, 23);
 }
 
-TEST_F(YanePaletteTest, ChangeModesChooseThePanelOnlyForTheSelectTool)
+TEST_F(YanePaletteTest, ChangeModesThePlanWindowCallsForChooseThePanelOnlyForTheSelectTool)
 {
     YaneSelectForm& p = open();
     clickTool(*p.Toolbar1, QStringLiteral("select"));
