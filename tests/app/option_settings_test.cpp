@@ -17,7 +17,11 @@
 #include "platform/ui/controls.h"
 #include "platform/vb/cp932.h"
 #include "support/focus_input.h"
+#include "support/japanese_locale.h"
 
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -173,6 +177,78 @@ TEST_F(OptionSettingsTest, ACancelledFontDialogEndsQuietly)
     chooseItem("mnuRoomFont");
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty());
     EXPECT_TRUE(gRoomFont.isEmpty());
+}
+
+namespace {
+// The font dialog shown for real; every call recorded as before.
+class RealFontDialog : public platform::RecordingUiHandler {
+public:
+    RealFontDialog() { gui.showHeadless = true; }
+    platform::FontDialogResult fontDialog(const platform::FontDialogRequest& req) override
+    {
+        RecordingUiHandler::fontDialog(req);
+        return gui.fontDialog(req);
+    }
+    platform::GuiUiHandler gui;
+};
+
+// 部屋名フォントの初期値 chosen from the menu bar with no default set: the
+// font dialog opens on the face that stands in for "ＭＳ Ｐゴシック" (as this
+// machine lists it, in the locale's language), and OK on it keeps the
+// Windows name.
+void fontDialogStartsOnTheDefaultFace(std::shared_ptr<platform::RecordingUiHandler>& ui,
+                                      std::unique_ptr<platform::ScopedUiHandler>& scoped,
+                                      const std::function<void(const char*)>& chooseItem)
+{
+    QString expected;
+    for (const QString& name : {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")})
+        if (QFontDatabase::families().contains(name))
+            expected = name;
+    ASSERT_FALSE(expected.isEmpty()) << QFontDatabase::families().join(u',').toStdString();
+    scoped.reset();
+    ui = std::make_shared<RealFontDialog>();
+    scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+
+    QString shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        poll.stop();
+        shown = d->currentFont().family();
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        const QString why = userinput::click(buttons->button(QDialogButtonBox::Ok));
+        EXPECT_EQ(why.toStdString(), "");
+        if (!why.isEmpty())
+            d->reject();
+    });
+    poll.start();
+    QTimer::singleShot(20000, [&] {
+        if (auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    chooseItem("mnuRoomFont");
+    EXPECT_EQ(shown.toStdString(), expected.toStdString());
+    // The face it opened on is the default's: a changed default, if any,
+    // still names the Windows face.
+    EXPECT_TRUE(gRoomFont.isEmpty() || gRoomFont.startsWith(QStringLiteral("ＭＳ Ｐゴシック,")))
+        << gRoomFont.toStdString();
+}
+} // namespace
+
+TEST_F(OptionSettingsTest, TheFontDialogOpensOnTheFaceOfTheDefaultRoomFont)
+{
+    fontDialogStartsOnTheDefaultFace(ui, scoped, [this](const char* n) { chooseItem(n); });
+}
+
+TEST_F(OptionSettingsTest, UnderTheJapaneseLocaleTheFontDialogOpensOnTheFaceOfTheDefaultRoomFont)
+{
+    if (japanese::ranInChild())
+        return;
+    fontDialogStartsOnTheDefaultFace(ui, scoped, [this](const char* n) { chooseItem(n); });
 }
 
 TEST_F(OptionSettingsTest, TheTatamiFormulaIsStoredOnlyWhenItReads)

@@ -13,6 +13,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/sys/font_dialog_family.h"
+
 namespace platform {
 namespace {
 
@@ -118,6 +120,56 @@ bool IsFontInstalled(const QString& face)
 {
     return ResolveFace(face).installed;
 }
+
+namespace {
+
+// The family name under which Qt lists the face (after substitution) on this
+// machine, in the user's language: "IPAPGothic", or "IPA Pゴシック" under a
+// Japanese locale, for "ＭＳ Ｐゴシック". Empty when no listed family has it.
+QString ListedFamilyName(const QString& face)
+{
+    const QString family = SubstituteFaceName(face);
+    if (family.isEmpty())
+        return {};
+    const auto& t = tables();
+    const QString key = faceKey(family);
+    for (const QString& f : t.families)
+        if (faceKey(f) == key)
+            return f;
+    // Listed under its name in another language: fontconfig knows them all.
+    QString listed;
+    const QByteArray name = family.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (pattern)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcFontSet* fonts = pattern && wanted ? FcFontList(nullptr, pattern, wanted) : nullptr;
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont && listed.isEmpty(); ++i) {
+            FcChar8* other = nullptr;
+            for (int k = 0; listed.isEmpty()
+                            && FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &other) == FcResultMatch;
+                 ++k) {
+                const QString otherKey = faceKey(QString::fromUtf8(reinterpret_cast<const char*>(other)));
+                for (const QString& f : t.families)
+                    if (faceKey(f) == otherKey) {
+                        listed = f;
+                        break;
+                    }
+            }
+        }
+        FcFontSetDestroy(fonts);
+    }
+    if (wanted)
+        FcObjectSetDestroy(wanted);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return listed;
+}
+
+// Font dialogs start on the face that stands in for a Windows name.
+[[maybe_unused]] const bool fontDialogLookupSet = (setFontDialogFamilyLookup(&ListedFamilyName), true);
+} // namespace
 
 QStringList InstalledFontFaces()
 {

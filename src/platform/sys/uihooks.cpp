@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "platform/sys/font_dialog_family.h"
 #include "platform/vb/error.h"
 
 namespace {
@@ -400,6 +401,19 @@ FileDialogResult GuiUiHandler::fileDialog(const FileDialogRequest& req)
     return result;
 }
 
+namespace {
+FontFamilyLookup& fontFamilyLookup()
+{
+    static FontFamilyLookup lookup = nullptr;
+    return lookup;
+}
+} // namespace
+
+void setFontDialogFamilyLookup(FontFamilyLookup lookup)
+{
+    fontFamilyLookup() = lookup;
+}
+
 FontDialogResult GuiUiHandler::fontDialog(const FontDialogRequest& req)
 {
     FontDialogResult result;
@@ -407,7 +421,10 @@ FontDialogResult GuiUiHandler::fontDialog(const FontDialogRequest& req)
         qWarning("Font dialog without a display");
         return result;
     }
-    QFont initial(req.fontName);
+    // A Windows face name is listed under its substitute's name, in the
+    // user's language: the dialog starts on that family, not on the first.
+    const QString listed = fontFamilyLookup() ? fontFamilyLookup()(req.fontName) : QString();
+    QFont initial(listed.isEmpty() ? req.fontName : listed);
     if (req.fontSize > 0)
         initial.setPointSizeF(req.fontSize);
     initial.setBold(req.bold);
@@ -420,6 +437,9 @@ FontDialogResult GuiUiHandler::fontDialog(const FontDialogRequest& req)
         return result;
     result.accepted = true;
     result.fontName = f.family();
+    // The face it opened on keeps the name it was given ("ＭＳ Ｐゴシック").
+    if (!listed.isEmpty() && f.family() == listed)
+        result.fontName = req.fontName;
     result.fontSize = f.pointSizeF();
     result.bold = f.bold();
     result.italic = f.italic();
