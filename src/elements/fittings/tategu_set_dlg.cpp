@@ -13,6 +13,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"
 #include "platform/io/registry.h"
+#include "platform/io/user_data.h"
 #include "platform/sys/database.h"
 #include "platform/sys/images.h"
 #include "platform/sys/uihooks.h"
@@ -67,6 +68,18 @@ std::optional<QString> dataFile(const QString& name)
     if (QFileInfo(asGiven).isAbsolute() && QFileInfo::exists(asGiven))
         return asGiven;
     return std::nullopt;
+}
+
+// Where the part box starts: beside the current part when it is found, else
+// in the data folder's fitting folder (the user's copy first, as pictures
+// are looked for there first).
+QString partStartFolder(const QString& current)
+{
+    if (current.right(3).toLower() == QStringLiteral("tdd"))
+        if (const std::optional<QString> found = dataFile(current))
+            return QFileInfo(*found).absolutePath();
+    const QStringList folders = DataFolders(QStringLiteral("建具"));
+    return folders.isEmpty() ? gDataFolder : folders.front();
 }
 
 } // namespace
@@ -288,6 +301,10 @@ QString TateguSetDlg::SetRelPathFile(const QString& file)
     const QString f = platform::toSlashes(file);
     if (!data.isEmpty() && f.startsWith(data + QLatin1Char('/')))
         return f.mid(data.size() + 1);
+    // The user's copy of the data folder is looked in first by that name.
+    const QString user = platform::toSlashes(platform::userDataFolderPath());
+    if (!user.isEmpty() && f.startsWith(user + QLatin1Char('/')))
+        return f.mid(user.size() + 1);
     return file;
 }
 
@@ -324,7 +341,7 @@ void TateguSetDlg::changePicture()
     case PopupChoice::Part: {
         platform::CommonDialog cd;
         cd.Filter = QStringLiteral("tdd (*.tdd)|*.tdd");
-        cd.InitDir = current;
+        cd.InitDir = partStartFolder(current);
         cd.Flags = platform::OFN_FILEMUSTEXIST | platform::OFN_NOCHANGEDIR | platform::OFN_HIDEREADONLY;
         if (!cd.ShowOpen())
             return;

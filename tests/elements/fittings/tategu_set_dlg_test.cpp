@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -413,6 +415,110 @@ TEST_F(TateguSetDialog, PlanWindowRecomputesCallNamesOnlyWhenTheSettingChanged)
         VozurForm::unload();
         QCoreApplication::processEvents();
     }
+}
+
+namespace {
+// The file box shown for real; every call recorded as before.
+class RealFileDialogs : public platform::RecordingUiHandler {
+public:
+    RealFileDialogs() { gui.showHeadless = true; }
+    platform::FileDialogResult fileDialog(const platform::FileDialogRequest& req) override
+    {
+        RecordingUiHandler::fileDialog(req);
+        return gui.fileDialog(req);
+    }
+    platform::GuiUiHandler gui;
+};
+
+QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+} // namespace
+
+// 建具属性 from the plan window's menu, 変更... and ３次元部品: the file box
+// opens in the data folder's 建具 (the user's copy of it when there is one),
+// not in the drawing's folder, so the part's name is all the user types; the
+// part is kept by its name in the data folder.
+TEST_F(TateguSetDialog, ThePartBoxOpensInTheFittingFolderOfTheData)
+{
+    const QDir shipped(QStringLiteral(VOZUR_SOURCE_DIR "/data/建具"));
+    ASSERT_TRUE(QDir().mkpath(gDataFolder + QStringLiteral("/建具")));
+    ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("片開ドア.tdd")),
+                            gDataFolder + QStringLiteral("/建具/片開ドア.tdd")));
+    const QString own = platform::userDataFolderPath() + QStringLiteral("/建具");
+    // The drawing's folder is the current one, as after opening a drawing.
+    const QString drawings = dir.filePath(QStringLiteral("図面"));
+    ASSERT_TRUE(QDir().mkpath(drawings));
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(drawings);
+    scoped.reset();
+    ui = std::make_shared<RealFileDialogs>();
+    scoped = std::make_unique<platform::ScopedUiHandler>(ui);
+    setPlanServices(nullptr);
+
+    const struct {
+        bool usersCopy;
+        const char* typed;
+    } cases[] = {{false, "片開ドア.tdd"}, {true, "自作ドア.tdd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usersCopy);
+        const QString folder = c.usersCopy ? own : gDataFolder + QStringLiteral("/建具");
+        if (c.usersCopy) {
+            // The user's copy of the folder, with the part chosen before.
+            ASSERT_TRUE(QDir().mkpath(own));
+            for (const QString& name : {QStringLiteral("片開ドア.tdd"), QString::fromUtf8(c.typed)})
+                ASSERT_TRUE(QFile::copy(shipped.filePath(QStringLiteral("片開ドア.tdd")),
+                                        own + QLatin1Char('/') + name));
+        }
+        FileIOModule::InitDrawingData();
+        VozurForm& form = VozurForm::instance();
+        form.SetupMainMenus();
+        QString shownFolder;
+        // The file box: the part's name typed where it opened, or left by
+        // its cancel button when it opened elsewhere.
+        QTimer fileBox;
+        fileBox.setInterval(10);
+        QObject::connect(&fileBox, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            fileBox.stop();
+            shownFolder = box->directory().absolutePath();
+            if (canonical(shownFolder) != canonical(folder)) {
+                auto* buttons = box->findChild<QDialogButtonBox*>();
+                ASSERT_NE(buttons, nullptr);
+                EXPECT_USER_CLICK(buttons->button(QDialogButtonBox::Cancel));
+                return;
+            }
+            auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_USER_CLICK(edit);
+            for (const QChar ch : QString::fromUtf8(c.typed))
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TateguSetDlg* d = TateguSetDlg::existing();
+            if (!d || !d->isVisible() || !d->inModalLoop())
+                return;
+            poll.stop();
+            fileBox.start();
+            clickInNextPopup(QStringLiteral("３次元部品"));
+            EXPECT_USER_CLICK(d->cmdChange);
+            EXPECT_USER_CLICK(d->cmdOK);
+        });
+        poll.start();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_EQ(userinput::chooseMenuItem(&form, form.mnu(QStringLiteral("mnuTateguProp")).action()), QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(canonical(shownFolder).toStdString(), canonical(folder).toStdString());
+        EXPECT_EQ(picture(1), QStringLiteral("建具/") + QString::fromUtf8(c.typed));
+        VozurForm::unload();
+        QCoreApplication::processEvents();
+    }
+    QDir(own).removeRecursively();
+    QDir::setCurrent(savedCurrent);
 }
 
 } // namespace
