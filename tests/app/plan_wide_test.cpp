@@ -263,6 +263,47 @@ TEST_F(PlanWideTest, RotatingAllStoreysTurnsEverythingAboutTheMiddleOfTheDrawing
     }
 }
 
+// 全階層回転 opens 回転角度設定 with its dial drawn between the four quick
+// angles: a circle crossed by a horizontal and a vertical line.
+TEST_F(PlanWideTest, TheRotationDialogDrawsItsDialBetweenTheQuickAngles)
+{
+    add(1, ObjKind::Room, 0, {{0, 0}, {1820, 0}, {1820, 910}, {0, 910}});
+    QImage shot;
+    QRect dial;
+    whenShown<KaitenSetForm>([&](KaitenSetForm& d) {
+        shot = d.grab().toImage();
+        // The space the four labels "0°", "９０°", "180°", "270°" frame.
+        dial = QRect(QPoint(d.Quick[3]->geometry().right() + 1, d.Quick[0]->geometry().bottom() + 1),
+                     QPoint(d.Quick[1]->geometry().left() - 1, d.Quick[2]->geometry().top() - 1));
+        EXPECT_USER_CLICK(d.CancelButton);
+    });
+    clickMenu("mnuZenKaiten");
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(dial.isValid());
+    const double dpr = shot.devicePixelRatio();
+    auto dark = [&](int x, int y) { return qGray(shot.pixel(int(x * dpr), int(y * dpr))) < 110; };
+    // The longest dark run of a row and of a column, and where they are.
+    int across = 0, down = 0, lineY = -1, lineX = -1;
+    for (int y = dial.top(); y <= dial.bottom(); ++y)
+        for (int x = dial.left(), run = 0; x <= dial.right(); ++x)
+            if ((run = dark(x, y) ? run + 1 : 0) > across)
+                across = run, lineY = y;
+    for (int x = dial.left(); x <= dial.right(); ++x)
+        for (int y = dial.top(), run = 0; y <= dial.bottom(); ++y)
+            if ((run = dark(x, y) ? run + 1 : 0) > down)
+                down = run, lineX = x;
+    EXPECT_GE(across, dial.width() * 8 / 10) << "no horizontal line";
+    EXPECT_GE(down, dial.height() * 8 / 10) << "no vertical line";
+    // The circle: ink in each quarter off the two lines.
+    int quarters[4] = {};
+    for (int y = dial.top(); y <= dial.bottom(); ++y)
+        for (int x = dial.left(); x <= dial.right(); ++x)
+            if (std::abs(x - lineX) > 3 && std::abs(y - lineY) > 3 && dark(x, y))
+                ++quarters[(x > lineX ? 1 : 0) + (y > lineY ? 2 : 0)];
+    for (int q = 0; q < 4; ++q)
+        EXPECT_GE(quarters[q], 15) << "quarter " << q;
+}
+
 TEST_F(PlanWideTest, MirroringAllStoreysUpwardsLeavesFixturesInPlace)
 {
     const int16_t room = add(1, ObjKind::Room, 0, {{0, 0}, {1820, 0}, {1820, 910}, {0, 910}});

@@ -1,11 +1,39 @@
 #include "plan/editing/edit_kaiten_form.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <QPainter>
+#include <QWidget>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/number_input.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
+
+namespace {
+// The dial between the quick-angle labels: a circle crossed by a horizontal
+// and a vertical line, the lines reaching out to the labels.
+class AngleDial : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        const QPointF c(width() / 2.0, height() / 2.0);
+        const double r = std::min(width(), height()) / 2.0 - 6;
+        p.drawEllipse(c, r, r);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawLine(QPointF(0, c.y()), QPointF(width(), c.y()));
+        p.drawLine(QPointF(c.x(), 0), QPointF(c.x(), height()));
+    }
+};
+} // namespace
 
 KaitenSetForm::KaitenSetForm()
 {
@@ -24,6 +52,8 @@ KaitenSetForm::KaitenSetForm()
     const char* captions[4] = {"0°", "９０°", "180°", "270°"};
     const char* values[4] = {"0", "90", "180", "270"};
     const QRect places[4] = {{230, 4, 40, 18}, {290, 60, 44, 18}, {226, 116, 44, 18}, {170, 60, 40, 18}};
+    // Between the labels, clear of them so each stays clickable.
+    (new AngleDial(this))->setGeometry(210, 22, 80, 94);
     for (int i = 0; i < 4; ++i) {
         Quick[i] = new platform::Label(this);
         Quick[i]->setCaption(QString::fromUtf8(captions[i]));
