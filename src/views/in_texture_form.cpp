@@ -1,7 +1,10 @@
 #include "views/in_texture_form.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include "model3d/store/face_marks.h"
@@ -48,6 +51,46 @@ QPixmap loadPreview(const QString& name)
     return QPixmap::fromImage(img);
 }
 
+// The room section beside the slot swatches: a corner of a room cut
+// through, ceiling, cornice, wall, skirting and floor each marked by a dot
+// whose leader runs to the right edge at the height of its swatch row
+// (rowY, top to bottom: ceiling, cornice, wall, skirting, floor).
+QPixmap roomSectionPicture(QSize size, const std::array<int, 5>& rowY)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    const int w = size.width(), h = size.height();
+    const int wallL = 6, wallR = 18, ceilT = 10, ceilB = 20, floorT = h - 22, floorB = h - 10;
+    const QColor part(0xC8, 0xB4, 0x96), room(0xF4, 0xF0, 0xE6);
+    p.fillRect(QRect(QPoint(wallR, ceilB), QPoint(w - 1, floorT)), room);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(part);
+    p.drawRect(QRect(QPoint(wallL, ceilT), QPoint(w - 1, ceilB)));   // ceiling
+    p.drawRect(QRect(QPoint(wallL, ceilB), QPoint(wallR, floorT)));   // wall
+    p.drawRect(QRect(QPoint(wallL, floorT), QPoint(w - 1, floorB)));  // floor
+    p.setBrush(QColor(0x9A, 0x7A, 0x50));
+    p.drawRect(QRect(QPoint(wallR, ceilB), QPoint(wallR + 8, ceilB + 6)));     // cornice
+    p.drawRect(QRect(QPoint(wallR, floorT - 10), QPoint(wallR + 5, floorT)));  // skirting
+    const QPoint marks[5] = {{w / 2, (ceilT + ceilB) / 2},
+                             {wallR + 4, ceilB + 3},
+                             {(wallL + wallR) / 2, (ceilB + floorT) / 2},
+                             {wallR + 3, floorT - 5},
+                             {w / 2, (floorT + floorB) / 2}};
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 5; ++i) {
+        const QPoint end(w - 1, rowY[size_t(i)]);
+        const QPoint knee(std::max(marks[i].x() + 6, w / 2 + 10), end.y());
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(marks[i], knee);
+        p.drawLine(knee, end);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::red);
+        p.drawEllipse(QPointF(marks[i]), 3, 3);
+    }
+    return pm;
+}
+
 } // namespace
 
 InTextureForm::InTextureForm()
@@ -81,18 +124,31 @@ InTextureForm::InTextureForm()
     Image1 = new platform::Label(roomPage);
     Image1->setGeometry(px(120), px(120), px(1800), px(4200));
     Image1->setBorderStyle(1);
-    // Top to bottom: ceiling, cornice, wall, skirting, floor.
+    // Top to bottom: ceiling, cornice, wall, skirting, floor; each swatch
+    // named above its texture's name.
     const int order[5] = {0, 3, 1, 4, 2};
+    const char16_t* slotNames[5] = {u"天井", u"壁", u"床", u"廻り縁", u"幅木"};
+    std::array<int, 5> rowY{};
     for (int row = 0; row < 5; ++row) {
         const int slot = order[row];
         Image2[size_t(slot)] = new platform::ImageBox(roomPage);
         Image2[size_t(slot)]->setGeometry(px(2040), px(120 + row * 840), px(720), px(720));
         Image2[size_t(slot)]->setStretch(true);
         Image2[size_t(slot)]->Click = [this, slot] { pickRoomTexture(slot); };
+        rowY[size_t(row)] = Image2[size_t(slot)]->geometry().center().y();
+        SlotName[size_t(slot)] = new platform::Label(roomPage, QString::fromUtf16(slotNames[slot]));
+        SlotName[size_t(slot)]->setGeometry(px(2820), px(120 + row * 840), px(1800), px(300));
         Label1[size_t(slot)] = new platform::Label(roomPage);
-        Label1[size_t(slot)]->setGeometry(px(2820), px(300 + row * 840), px(1800), px(330));
+        Label1[size_t(slot)]->setGeometry(px(2820), px(450 + row * 840), px(1800), px(330));
         Label1[size_t(slot)]->setBorderStyle(1);
         Label1[size_t(slot)]->Click = [this, slot] { pickRoomTexture(slot); };
+    }
+    {
+        // The leaders end at the swatch rows, in the picture's own pixels.
+        const QRect inside = Image1->contentsRect();
+        for (int& y : rowY)
+            y -= Image1->y() + inside.y();
+        Image1->setPixmap(roomSectionPicture(inside.size(), rowY));
     }
     List1 = new platform::ListBox(roomPage);
     List1->setGeometry(px(4740), px(120), px(1320), px(4200));

@@ -49,6 +49,7 @@ public:
     platform::Label* Image1 = nullptr;
     std::array<platform::ImageBox*, 5> Image2{};
     std::array<platform::Label*, 5> Label1{};
+    std::array<platform::Label*, 5> SlotName{};   // what each slot dresses
     platform::ListBox* List1 = nullptr;
     std::array<platform::CommandButton*, 2> Command1{};
     platform::Frame* Frame1 = nullptr;               // "その他の部屋"

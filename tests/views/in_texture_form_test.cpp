@@ -27,6 +27,7 @@
 #include "support/key_input.h"
 #include "support/menu_input.h"
 #include "support/user_input.h"
+#include "support/layout_check.h"
 
 namespace {
 
@@ -176,6 +177,48 @@ protected:
         EXPECT_USER_CLICK(dlg.SSCommand2);
     }
 };
+
+// A room-type page shows the section of a room with a marked leader from
+// each part to its swatch row, and each swatch is named by the part it
+// dresses; nothing on the page is cut or covered.
+TEST_F(InTextureTest, TheRoomPageShowsTheSectionAndNamesEverySwatch)
+{
+    run([&](InTextureForm& dlg) {
+        selectTab(dlg, QStringLiteral("洋室"));
+        const QImage pic = dlg.Image1->grab().toImage();
+        const double dpr = pic.devicePixelRatio();
+        auto dark = [&](int x, int y) { return qGray(pic.pixel(int(x * dpr), int(y * dpr))) < 110; };
+        int inked = 0;
+        for (int y = 0; y < dlg.Image1->height(); ++y)
+            for (int x = 0; x < dlg.Image1->width(); ++x)
+                inked += pic.pixel(int(x * dpr), int(y * dpr)) != pic.pixel(int(2 * dpr), int(2 * dpr)) ? 1 : 0;
+        EXPECT_GT(inked, dlg.Image1->width() * dlg.Image1->height() / 10) << "the section is blank";
+        // Slots 0-4: ceiling, wall, floor, cornice, skirting.
+        const char* names[5] = {"天井", "壁", "床", "廻り縁", "幅木"};
+        const QRect inside = dlg.Image1->contentsRect();
+        for (int slot = 0; slot < 5; ++slot) {
+            SCOPED_TRACE(names[slot]);
+            const QRect swatch = dlg.Image2[size_t(slot)]->geometry();
+            // The leader reaches the picture's edge at the swatch's height.
+            const int y = swatch.center().y() - dlg.Image1->y();
+            bool reached = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                reached = reached || dark(inside.right() - 1, y + dy);
+            EXPECT_TRUE(reached);
+            // The part's name beside its swatch.
+            const platform::Label* caption = nullptr;
+            for (QLabel* l : dlg.roomPage->findChildren<QLabel*>())
+                if (l->isVisible() && l->text() == QString::fromUtf8(names[slot]) && l->geometry().top() >= swatch.top()
+                    && l->geometry().bottom() <= swatch.bottom() && l->x() > swatch.right())
+                    caption = dynamic_cast<const platform::Label*>(l);
+            EXPECT_NE(caption, nullptr);
+        }
+        std::vector<layoutcheck::Fault> faults;
+        layoutcheck::checkChildren(dlg.roomPage, QStringLiteral("room page"), faults, true);
+        for (const auto& fault : faults)
+            ADD_FAILURE() << fault.where.toStdString() << ": " << fault.what.toStdString();
+    });
+}
 
 TEST_F(InTextureTest, RoomNamesComeFromTheDatabaseOnceEach)
 {
