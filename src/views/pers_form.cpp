@@ -273,15 +273,19 @@ PersForm::PersForm()
     Toolbar10->setGeometry(0, 0, 100, 40);
     Toolbar11 = makeBar(Frame11[2], {"1F", "2F", "3F"});
     Toolbar11->setGeometry(104, 0, 100, 40);
-    SSCheck2 = new platform::SSCheck(Frame11[2]);
+    // 屋根の指定 says what it does on the bar, its roof ribbons under it
+    // name their storeys; the storey ribbons are not shown.
+    SSCheck2 = new platform::SSCheck(Frame11[2], QStringLiteral("屋根の指定"));
     SSCheck2->setToolTipText(QStringLiteral("屋根の指定"));
-    SSCheck2->setGeometry(208, 10, 20, 20);
-    const char* roofTips[6] = {"", "", "", "１階屋根", "２階屋根", "３階屋根"};
+    SSCheck2->setGeometry(208, 1, 122, 19);
+    const char* roofTips[6] = {"１階", "２階", "３階", "１階屋根", "２階屋根", "３階屋根"};
+    const char* roofCaptions[6] = {"1階", "2階", "3階", "1階", "2階", "3階"};
     for (int i = 0; i < 6; ++i) {
-        SSRibbon9[i] = new platform::SSRibbon(Frame11[2]);
+        SSRibbon9[i] = new platform::SSRibbon(Frame11[2], QString::fromUtf8(roofCaptions[i]));
         SSRibbon9[i]->setToolTipText(QString::fromUtf8(roofTips[i]));
-        SSRibbon9[i]->setGeometry(232 + 16 * i, 10, 16, 20);
+        SSRibbon9[i]->setGeometry(208 + 40 * (i % 3), 20, 40, 19);
         SSRibbon9[i]->setIndex(i);
+        SSRibbon9[i]->setVisible(i >= 3);
     }
 
     SSSplitter1 = new platform::SSSplitter(this);

@@ -14,6 +14,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
+#include "support/layout_check.h"
 
 namespace {
 
@@ -203,4 +204,43 @@ TEST_F(PersFormTest, SunSettingsFollowTheLightVectorOfTheAppliedCamera)
         EXPECT_EQ(f.mSunHeight, c.height) << c.x << " " << c.h << " " << c.y;
         EXPECT_EQ(f.mSunFixMode, -1);
     }
+}
+
+// The bird's-eye bar says on itself what its roof controls do: 屋根の指定
+// by its caption and the roof ribbons by their storeys, each caption whole
+// and nothing covering another; the storey ribbons the bar does not use
+// are not shown. Ticking 屋根の指定 by its caption lets the roof ribbons be pressed.
+TEST_F(PersChoukanTest, TheBirdsEyeBarNamesTheRoofCheckAndTheRoofRibbons)
+{
+    PersForm& f = open();
+    clickKey(f.Toolbar7, "choukan");
+    ASSERT_TRUE(f.Frame11[2]->isVisible());
+    const struct {
+        QAbstractButton* control;
+        const char* caption;
+    } shown[] = {{f.SSCheck2, "屋根の指定"}, {f.SSRibbon9[3], "1階"}, {f.SSRibbon9[4], "2階"}, {f.SSRibbon9[5], "3階"}};
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_TRUE(c.control->isVisible());
+        EXPECT_EQ(c.control->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(layoutcheck::textCut(c.control).toStdString(), "");
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(f.SSRibbon9[i]->isVisible()) << i;
+    std::vector<layoutcheck::Fault> faults;
+    layoutcheck::checkChildren(f.Frame11[2], QStringLiteral("bird's-eye bar"), faults, true);
+    for (const auto& fault : faults)
+        ADD_FAILURE() << fault.where.toStdString() << ": " << fault.what.toStdString();
+
+    // The caption is part of the check: a click on its words ticks it.
+    QStyleOptionButton o;
+    o.initFrom(f.SSCheck2);
+    o.text = f.SSCheck2->text();
+    const QRect words = f.SSCheck2->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, f.SSCheck2);
+    const QPoint onWords(words.left() + QFontMetrics(f.SSCheck2->font()).horizontalAdvance(QStringLiteral("屋根")),
+                         words.center().y());
+    EXPECT_EQ(userinput::click(f.SSCheck2, Qt::LeftButton, {}, onWords), QString());
+    EXPECT_TRUE(f.SSCheck2->Value());
+    for (int i = 3; i < 6; ++i)
+        EXPECT_TRUE(f.SSRibbon9[i]->isEnabled()) << i;
 }
