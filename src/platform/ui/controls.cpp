@@ -678,7 +678,14 @@ void Timer::apply()
 // ---- Frame --------------------------------------------------------------------------------
 Frame::Frame(QWidget* parent, const QString& caption) : QGroupBox(caption, parent), Control(this) {}
 
-void Frame::setBorderStyle(int style) { setFlat(style == 0); setStyleSheet(style == 0 ? QStringLiteral("QGroupBox{border:0;margin:0;padding:0}") : QString()); }
+void Frame::setBorderStyle(int style)
+{
+    setFlat(style == 0);
+    // A style sheet reaches the frames inside this one too: the rule names
+    // this frame by a property of its own, so they keep their lines.
+    setProperty("vbNoBorder", style == 0);
+    setStyleSheet(style == 0 ? QStringLiteral("QGroupBox[vbNoBorder=\"true\"]{border:0;margin:0;padding:0}") : QString());
+}
 
 // ---- ImageBox --------------------------------------------------------------------------------
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent), Control(this) {}

@@ -1,5 +1,7 @@
 #include "sheets/tools/cad_option_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -452,7 +454,11 @@ void CADOptionForm::OnTabStrip1Click()
         Frame2(i).setVisible(false);
     }
     if (platform::Frame* f = Frame2.find(page)) {
-        f->Move(135, 330);
+        // The page lies in the strip's client area, under its row of tabs
+        // (whose height follows the font), so the frame titled by its check
+        // box shows whole on it.
+        f->Move(TabStrip1->ClientLeft(), TabStrip1->ClientTop(), std::min(5595, TabStrip1->ClientWidth()),
+                std::min(3390, TabStrip1->ClientHeight()));
         f->setVisible(true);
         f->ZOrder(0);
     }
