@@ -77,13 +77,14 @@ QPixmap roomSectionPicture(QSize size, const std::array<int, 5>& rowY)
                              {(wallL + wallR) / 2, (ceilB + floorT) / 2},
                              {wallR + 3, floorT - 5},
                              {w / 2, (floorT + floorB) / 2}};
-    p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 5; ++i) {
         const QPoint end(w - 1, rowY[size_t(i)]);
         const QPoint knee(std::max(marks[i].x() + 6, w / 2 + 10), end.y());
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(marks[i], knee);
         p.drawLine(knee, end);
+        p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::red);
         p.drawEllipse(QPointF(marks[i]), 3, 3);
