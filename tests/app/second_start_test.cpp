@@ -29,6 +29,7 @@
 #include "platform/sys/uihooks.h"
 #include "platform/test_child.h"
 #include "sample_house.h"
+#include "platform/ui/menu.h"
 #include "support/menu_input.h"
 #include "support/user_input.h"
 
