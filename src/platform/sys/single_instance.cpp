@@ -315,35 +315,23 @@ bool SingleInstance::send(const QString& name, const LocalMessage& message, int 
 void SingleInstance::onNewConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        // A receiver may wait in a loop of its own (a message box) while the
-        // sender ends: the socket then must not go before the signal it is
-        // still sending returns, so its end only marks it and the deletion
-        // follows the signal.
-        auto inSignal = std::make_shared<int>(0);
-        connect(socket, &QLocalSocket::disconnected, socket, [socket, inSignal] {
-            if (*inSignal == 0)
-                socket->deleteLater();
-        });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsSameUser(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto decoder = std::make_shared<LocalMessageDecoder>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, decoder, inSignal] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, decoder] {
             decoder->feed(socket->readAll());
             LocalMessage m;
-            ++*inSignal;
             while (decoder->next(m)) {
                 socket->write(EncodeLocalMessage({kAck, {}}));
                 socket->flush();
                 emit messageReceived(m);
             }
-            --*inSignal;
             if (decoder->hasError()) {
                 socket->abort();
-                socket->deleteLater();
-            } else if (*inSignal == 0 && socket->state() == QLocalSocket::UnconnectedState) {
                 socket->deleteLater();
             }
         });
