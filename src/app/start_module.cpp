@@ -432,9 +432,16 @@ int Main(const QString& commandLine, const StartOptions& options)
                 // that program says why not); anything else is refused.
                 const bool handedOver = candidate->delivered() && message.kind == QLatin1String("open");
                 delete candidate;
-                if (!handedOver)
-                    vb::MsgBox(QStringLiteral("複数の図面を起動することはできません。"), vb::vbExclamation, kProgramTitle);
-                return 0;
+                if (handedOver)
+                    return 0;
+                vb::MsgBox(QStringLiteral("複数の図面を起動することはできません。"), vb::vbExclamation, kProgramTitle);
+                // A start that was asked for work (a conversion, a drawing)
+                // and did none failed: whoever started it must not take the
+                // missing result for done. A bare start only wanted the
+                // program, which is already up.
+                const bool askedForWork = cl.qsxConversion || cl.povMode != 0 || cl.shitaQSZ
+                                          || !cl.drawing.trimmed().isEmpty();
+                return askedForWork ? 1 : 0;
             }
             instance = candidate;
             // Without a lock or a socket the program still runs, alone.

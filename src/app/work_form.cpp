@@ -38,8 +38,13 @@ void WorkForm::OnLocalMessage(const platform::LocalMessage& message)
     if (!open && message.kind != QLatin1String("activate"))
         return;
     // The user started the program: the answer (the drawing, a question or
-    // why it cannot open) shows in the window already running.
-    if (VozurForm* f = VozurForm::existing(); f && f->isVisible()) {
+    // why it cannot open) shows in the window already running. A question or
+    // dialog that waits for an answer comes forward, not the window it
+    // belongs to (raised, that window could cover it).
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    } else if (VozurForm* f = VozurForm::existing(); f && f->isVisible()) {
         if (f->isMinimized())
             f->showNormal();
         f->raise();
@@ -62,8 +67,16 @@ void WorkForm::OnLabel1Change(const QString& text)
 {
     if (text.isEmpty())
         return;
+    if (QApplication::activeModalWidget()) {
+        // A question or dialog waits for its answer (the save question of
+        // the quit among them): a box shown now would stand over it with a
+        // loop of its own. The drawing is refused, and told once the
+        // question is answered, if the plan window is still there.
+        RefuseWhenAnswered();
+        return;
+    }
     VozurForm* plan = VozurForm::existing();
-    bool busy = QApplication::activeModalWidget() != nullptr;
+    bool busy = false;
     // The input palettes float over the plan window as part of it; any other
     // window shown means the user is at work there.
     for (platform::Form* f : platform::loadedForms())
@@ -89,6 +102,23 @@ void WorkForm::OnLabel1Change(const QString& text)
         return;
     }
     plan->CmdOpenFileByName(QDir::cleanPath(text));
+}
+
+void WorkForm::RefuseWhenAnswered()
+{
+    if (!refusalWait_) {
+        refusalWait_ = new QTimer(this);
+        refusalWait_->setInterval(100);
+        QObject::connect(refusalWait_, &QTimer::timeout, this, [this] {
+            if (QApplication::activeModalWidget())
+                return;
+            refusalWait_->stop();
+            // Several drawings handed over meanwhile get one message.
+            if (VozurForm* plan = VozurForm::existing(); plan && plan->isLoaded() && plan->isVisible())
+                vb::MsgBox(QStringLiteral("作業中のため図面読み込みはできません。"), vb::vbExclamation, gAppTitle);
+        });
+    }
+    refusalWait_->start();
 }
 
 QString WorkForm::UnixPath(const QString& path)

@@ -8,6 +8,8 @@
 
 #include "platform/ui/form.h"
 
+class QTimer;
+
 namespace platform {
 class PictureBox;
 struct LocalMessage;
@@ -22,6 +24,8 @@ public:
     void OnLocalMessage(const platform::LocalMessage& message);
     // Opens a handed-over drawing in the plan window unless another window
     // is busy; only an existing regular file given by a full path is read.
+    // While a question or dialog is open the drawing is refused, and the
+    // refusal shows once that is answered.
     void OnLabel1Change(const QString& text);
 
     // Fetches http://host/path (backslashes as slashes) into "temp.dat" in
@@ -34,4 +38,8 @@ public:
     bool SaveLead1ToFile(const QString& fileName);
     bool LoadLead1FromFile(const QString& fileName);
     QImage lead1;
+
+private:
+    void RefuseWhenAnswered();
+    QTimer* refusalWait_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "launcher/ftp_form.h"
 #include "launcher/main_module.h"
 #include "platform/io/folders.h"
+#include "platform/io/ini.h"
 #include "platform/sys/process.h"
 #include "platform/sys/rastel_loader.h"
 #include "platform/sys/single_instance.h"
@@ -78,6 +79,23 @@ bool isPlainName(const QString& name)
            && !name.contains(QChar(0));
 }
 
+// Portalon's own settings of the user.
+QString settingsFile() { return platform::configFolder() + QStringLiteral("/portalon.ini"); }
+const QString kSettingsSection = QStringLiteral("Portalon");
+const QString kSamplesGivenKey = QStringLiteral("SamplesGiven");
+
+bool samplesGiven()
+{
+    return platform::GetPrivateProfileString(kSettingsSection, kSamplesGivenKey, QString(),
+                                             platform::configFolderPath() + QStringLiteral("/portalon.ini"))
+           == QLatin1String("1");
+}
+
+void markSamplesGiven()
+{
+    platform::WritePrivateProfileString(kSettingsSection, kSamplesGivenKey, QStringLiteral("1"), settingsFile());
+}
+
 QString cutAtNul(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
@@ -141,6 +159,7 @@ MainForm::MainForm()
     mnuPlintor->setEnabled(false);
     mnuPovRay->setVisible(false);
     mnuPovRay->setEnabled(false);
+    mnuConvert->Click = [this] { OnMnuConvertClick(); };
     mnuExproler->Click = [this] { OnMnuExprolerClick(); };
     mnuUpdate->Click = [this] { OnMnuUpdateClick(); };
     mnuDelete->Click = [this] { OnMnuDeleteClick(); };
@@ -191,16 +210,21 @@ void MainForm::OnFormLoad()
     if (documentsFolder_.isEmpty())
         documentsFolder_ = platform::documentsFolder();
 
-    // 6. The first run makes the documents root and copies the samples.
+    // 6. The first run makes the documents root and gives the samples,
+    // also when vozur made the folder before (it does at its first start).
+    // The settings remember that they were given: samples the user deleted
+    // do not come back, and a document of the same name is never replaced.
     const QString product = documentsFolder_ + u'/' + kProductFolder;
     const QString root = product + u'/' + kDocumentsRoot;
     if (!QFileInfo(root).isDir()) {
         QDir().mkdir(product);
-        if (QDir().mkdir(root)) {
-            const QDir samples(MainModule::ProgramFolder() + u'/' + kPropertyFolder + u'/' + kDocumentsRoot);
-            for (const QString& name : samples.entryList(QDir::Files))
-                QFile::copy(samples.filePath(name), root + u'/' + name);
-        }
+        QDir().mkdir(root);
+    }
+    const QDir samples(MainModule::ProgramFolder() + u'/' + kPropertyFolder + u'/' + kDocumentsRoot);
+    if (QFileInfo(root).isDir() && samples.exists() && !samplesGiven()) {
+        for (const QString& name : samples.entryList(QDir::Files))
+            QFile::copy(samples.filePath(name), root + u'/' + name);
+        markSamplesGiven();
     }
     // 7.
     MakeFolderList(root);

@@ -77,6 +77,7 @@ private:
     void OnListView1BeforeLabelEdit(int& cancel);
     void OnListView1AfterLabelEdit(int& cancel, QString& newString);
     void OnMnuPopupClick();
+    void OnMnuConvertClick();
     void OnMnuExprolerClick();
     void OnMnuUpdateClick();
     void OnMnuDeleteClick();

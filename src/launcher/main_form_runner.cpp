@@ -96,6 +96,22 @@ void MainForm::OpenSelectedItem(platform::ListView& list)
     }
 }
 
+void MainForm::OnMnuConvertClick()
+{
+    platform::ListItem* item = ListView1->SelectedItem();
+    if (!item || item->Tag != u"Heimen")
+        return;
+    const QString text = item->Text();
+    // vozur writes the 3D text files of the plan beside it and leaves the
+    // converter's command in "chain.dat", which runs next (a missing
+    // converter is reported there).
+    if (!currentFolder_.isEmpty() && QFileInfo(currentFolder_).isDir())
+        processFolder_ = currentFolder_;
+    QString command = QStringLiteral("\\Vozur.EXE");
+    ExeProcs(command, {QStringLiteral("-X"), currentFolder_ + u'/' + text});
+    reselect(text);
+}
+
 void MainForm::reselect(const QString& text)
 {
     MakeFolderList(currentFolder_);

@@ -108,18 +108,21 @@ TEST(SingleInstance, ASecondStartHandsItsDrawingToTheFirstOrIsRefused)
         const char* kind;
         QString payload;
         bool message;
+        int exitCode;  // a refused start that was asked for work failed
     } cases[] = {
-        {"", "activate", {}, true},
-        {"a.qsz", "open", dir.path() + QStringLiteral("/a.qsz"), false},
-        {"sub/b c.qsz  ", "open", dir.path() + QStringLiteral("/sub/b c.qsz"), false},
-        {"-X a.qsz", "activate", {}, true},
-        {"a.qs_", "activate", {}, true},
+        {"", "activate", {}, true, 0},
+        {"a.qsz", "open", dir.path() + QStringLiteral("/a.qsz"), false, 0},
+        {"sub/b c.qsz  ", "open", dir.path() + QStringLiteral("/sub/b c.qsz"), false, 0},
+        {"-X a.qsz", "activate", {}, true, 1},
+        {"-x -j a.qsz", "activate", {}, true, 1},
+        {"-po2 a.qsz", "activate", {}, true, 1},
+        {"a.qs_", "activate", {}, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine);
         ui->calls.clear();
         received.clear();
-        EXPECT_EQ(StartModule::Main(QString::fromUtf8(c.commandLine), opt), 0);
+        EXPECT_EQ(StartModule::Main(QString::fromUtf8(c.commandLine), opt), c.exitCode);
         EXPECT_EQ(ui->msgBoxPrompts(), c.message ? QStringList{refused} : QStringList{});
         ASSERT_EQ(received.size(), 1);
         EXPECT_EQ(received[0].kind, QString::fromUtf8(c.kind));

@@ -39,12 +39,15 @@ void LauncherTest::SetUp()
     savedHome_ = qgetenv("HOME");
     savedPath_ = qgetenv("PATH");
     savedDataHome_ = qgetenv("XDG_DATA_HOME");
+    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     for (const QString& d : {documents(), program(), temp(), stubs(), root.path() + QStringLiteral("/log")})
         ASSERT_TRUE(QDir().mkpath(d));
     QFile::setPermissions(temp(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("PATH", QFile::encodeName(stubs()) + ':' + savedPath_);
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + QStringLiteral("/share")));
+    // Each test is a fresh user: Portalon's settings start empty.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.path() + QStringLiteral("/config")));
     ui = std::make_shared<platform::RecordingUiHandler>();
     scopedUi = std::make_unique<platform::ScopedUiHandler>(ui);
     MainModule::SetProgramFolder(program());
@@ -70,6 +73,10 @@ void LauncherTest::TearDown()
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", savedDataHome_);
+    if (savedConfigHome_.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfigHome_);
 }
 
 MainForm* LauncherTest::start()

@@ -38,6 +38,7 @@ protected:
     QString temp() const { return root.path() + QStringLiteral("/tmp"); }
     QString chainFile() const { return temp() + QStringLiteral("/chain.dat"); }
     QString stubs() const { return root.path() + QStringLiteral("/stubs"); }
+    QString settings() const { return root.path() + QStringLiteral("/config/vozur/portalon.ini"); }
     QString logOf(const QString& stub) const { return root.path() + QStringLiteral("/log/") + stub + QStringLiteral(".log"); }
 
     // Starts the launcher (its load runs); null when the load ended it.
@@ -85,7 +86,7 @@ protected:
     MainForm* form = nullptr;
 
 private:
-    QByteArray savedHome_, savedPath_, savedDataHome_;
+    QByteArray savedHome_, savedPath_, savedDataHome_, savedConfigHome_;
 };
 
 // The enabled state of the visible items of an open popup, by caption.

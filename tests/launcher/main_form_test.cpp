@@ -42,6 +42,29 @@ TEST_F(MainFormTest, TheFirstRunMakesTheDocumentsRootWithTheSamplesAndTheNextCop
     EXPECT_TRUE(messages().isEmpty());
 }
 
+TEST_F(MainFormTest, TheSamplesArriveAtTheFirstStartAlsoWhenVozurMadeTheFolderAndNeverReplaceADocument)
+{
+    const QString samples = program() + QStringLiteral("/物件/図面");
+    writeFile(samples + QStringLiteral("/サンプルプラン.qsz"), "plan");
+    writeFile(samples + QStringLiteral("/見積.qsv"), "estimate");
+    // vozur ran first and made the folder; the user saved an estimate of
+    // the same name there.
+    writeFile(drawings() + QStringLiteral("/見積.qsv"), "mine");
+
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(entryTexts(), (QStringList{QStringLiteral("サンプルプラン.qsz"), QStringLiteral("見積.qsv")}));
+    EXPECT_EQ(readAll(drawings() + QStringLiteral("/サンプルプラン.qsz")), "plan");
+    EXPECT_EQ(readAll(drawings() + QStringLiteral("/見積.qsv")), "mine");
+    EXPECT_TRUE(QFileInfo::exists(settings()));
+    stop();
+
+    // Deleted by the user, the sample stays away.
+    QFile::remove(drawings() + QStringLiteral("/サンプルプラン.qsz"));
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(entryTexts(), QStringList{QStringLiteral("見積.qsv")});
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(MainFormTest, OnlyDocumentsAreListedWithThePictureOfTheirKind)
 {
     ASSERT_TRUE(QDir().mkpath(drawings() + QStringLiteral("/sub.qsz")));

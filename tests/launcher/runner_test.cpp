@@ -149,6 +149,41 @@ TEST_F(RunnerTest, EachKindStartsItsProgramWithThePathAsOneArgument)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+TEST_F(RunnerTest, TheConversionEntryStartsVozurXOnThePlanAndThenTheConverterItNames)
+{
+    const QString plan = drawings() + QStringLiteral("/A B.qsz");
+    const QString set = drawings() + QStringLiteral("/A B.qsx");
+    // vozur -X leaves the converter's command for the launcher.
+    stub(QStringLiteral("vozur"), chainLine(QStringLiteral("\\corvex.exe \"%1\"").arg(set)));
+    stub(QStringLiteral("corvex"));
+    writeFile(plan);
+    writeFile(drawings() + QStringLiteral("/other.qsz"));
+    ASSERT_NE(start(), nullptr);
+    bool hiddenWhileRunning = false;
+    form->ProgramStarted = [&](qint64) { hiddenWhileRunning = !form->isVisible(); };
+
+    click(QStringLiteral("A B.qsz"));
+    ASSERT_TRUE(rightClick(QStringLiteral("A B.qsz"), QStringLiteral("図面変換（ＤＸＦ,JWC）")));
+    const QList<QStringList> v = runs(QStringLiteral("vozur"));
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_EQ(v[0], (QStringList{canonical(drawings()), QStringLiteral("-X"), plan}));
+    const QList<QStringList> c = runs(QStringLiteral("corvex"));
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].mid(1), QStringList{set});
+    EXPECT_TRUE(hiddenWhileRunning);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(selectedText(), QStringLiteral("A B.qsz"));
+    EXPECT_TRUE(messages().isEmpty());
+
+    // Without the converter the chain names that it is missing.
+    QFile::remove(program() + QStringLiteral("/corvex"));
+    ASSERT_TRUE(rightClick(QStringLiteral("A B.qsz"), QStringLiteral("図面変換（ＤＸＦ,JWC）")));
+    EXPECT_EQ(runs(QStringLiteral("vozur")).size(), 2);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("プログラムが見つかりません")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(chainFile()));
+}
+
 TEST_F(RunnerTest, NewPlanStartsVozurWithoutADocumentAndListsTheFolderAgain)
 {
     stub(QStringLiteral("vozur"), QStringLiteral("touch '%1'").arg(drawings() + QStringLiteral("/new.qsz")));

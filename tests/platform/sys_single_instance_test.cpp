@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/sys/single_instance.h"
 #include "test_child.h"
@@ -271,4 +273,50 @@ TEST(SysSingleInstanceProcesses, AFirstThatDiesLeavesTheNameFree)
     ASSERT_EQ(r, SingleInstance::StartResult::Primary) << qPrintable(next.errorString());
     EXPECT_TRUE(next.isListening());
     EXPECT_TRUE(SingleInstance::send(name, {"activate", {}}));
+}
+
+TEST(SysSingleInstanceProcesses, AReceiverWaitingInAMessageBoxOutlivesTheSendersEnd)
+{
+    // The sender: hands one drawing over and ends, as a second start does.
+    if (const QString role = testchild::childRole(); !role.isEmpty()) {
+        const bool sent = SingleInstance::send(qEnvironmentVariable(kNameVar), {"open", "a.qsz"});
+        testchild::childSay(sent ? QStringLiteral("sent") : QStringLiteral("not sent"));
+        return;
+    }
+    const QString name = uniqueName("wait");
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen()) << qPrintable(first.errorString());
+    testchild::Child sender;
+    int received = 0;
+    bool senderEnded = false;
+    // The receiver waits in a loop of its own, as a message box does, until
+    // the sender has ended and its end has reached this side.
+    QObject::connect(&first, &SingleInstance::messageReceived, [&](const LocalMessage&) {
+        if (++received > 1)
+            return;
+        QEventLoop box;
+        QTimer poll;
+        const QDeadlineTimer giveUp(20000);
+        QDeadlineTimer settle(QDeadlineTimer::Forever);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!senderEnded && sender.waitFor(QStringLiteral("sent"), 0)) {
+                senderEnded = sender.finish(5000);
+                settle.setRemainingTime(300);
+            }
+            if (settle.hasExpired() || giveUp.hasExpired())
+                box.quit();
+        });
+        poll.start(20);
+        box.exec();
+    });
+    sender.start(QStringLiteral("send"), {{kNameVar, name}, {"XDG_RUNTIME_DIR", qEnvironmentVariable("XDG_RUNTIME_DIR")}});
+    const QDeadlineTimer deadline(30000);
+    while (received == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    pumpEvents(100);
+    EXPECT_EQ(received, 1);
+    EXPECT_TRUE(senderEnded);
+    // The server serves on.
+    EXPECT_TRUE(SingleInstance::send(name, {"activate", {}}));
+    EXPECT_EQ(received, 2);
 }
