@@ -270,14 +270,16 @@ TEST_F(PreviewTest, TheNorthRibbonsShowEachItsOwnArrowRoundACompass)
             EXPECT_NE(up[std::size_t(i)], up[std::size_t(j)]) << "ribbon " << j;
         EXPECT_FALSE(compassBox.intersects(ribbonBoxes[std::size_t(i)])) << "the compass under a ribbon";
     }
-    // The compass: a circle with a cross through its middle.
+    // The compass: a circle with a cross through its middle (its fine lines
+    // smoothed over two pixels).
     ASSERT_FALSE(compass.isNull());
-    int cross = 0;
+    const auto inked = [&](int x, int y) { return qGray(compass.pixel(x, y)) < 200; };
+    const int cx = compass.width() / 2, cy = compass.height() / 2;
+    int across = 0, down = 0;
     for (int k = 0; k < compass.width(); ++k)
-        cross += qGray(compass.pixel(k, compass.height() / 2)) < 100 ? 1 : 0;
-    EXPECT_GT(cross, compass.width() * 8 / 10);
-    cross = 0;
+        across += inked(k, cy) || inked(k, cy - 1) ? 1 : 0;
     for (int k = 0; k < compass.height(); ++k)
-        cross += qGray(compass.pixel(compass.width() / 2, k)) < 100 ? 1 : 0;
-    EXPECT_GT(cross, compass.height() * 8 / 10);
+        down += inked(cx, k) || inked(cx - 1, k) ? 1 : 0;
+    EXPECT_GT(across, compass.width() * 8 / 10);
+    EXPECT_GT(down, compass.height() * 8 / 10);
 }

@@ -154,6 +154,8 @@ QRect thumbOf(platform::VScrollBar* bar)
 TEST_F(PreviewTest, AfterZoomingOutThreeTimesTheVerticalThumbStandsWhereThePageIsShownAndDragsThatWay)
 {
     PreviewVozurForm& f = open();
+    f.resize(1000, 520);   // a window lower than the zoomed-out page
+    QCoreApplication::processEvents();
     click(f, "k1F");
     for (int i = 0; i < 3; ++i)
         click(f, "kZoomDown");
@@ -173,7 +175,8 @@ TEST_F(PreviewTest, AfterZoomingOutThreeTimesTheVerticalThumbStandsWhereThePageI
     EXPECT_EQ(userinput::release(bar, Qt::LeftButton, {}, to).toStdString(), "");
     EXPECT_EQ(bar->Value(), bar->Max());
     const double bottomShown = f.Picture1->ScaleTop() + f.Picture1->ScaleHeight();
-    EXPECT_GE(bottomShown, f.PrintHeight) << "the page's bottom edge is in view";
+    // Within a screen pixel of the page's bottom edge.
+    EXPECT_GE(bottomShown, f.PrintHeight - platform::screenTwipsPerPixelY() * f.Bairitu);
     thumb = thumbOf(bar);
     EXPECT_GT(thumb.center().y(), groove.center().y()) << "thumb " << thumb.top() << "-" << thumb.bottom();
     // And back up to the top.

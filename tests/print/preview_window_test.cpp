@@ -392,10 +392,10 @@ TEST_F(PreviewTest, TheAreaTableAndThePlansGoInsideThePaperApartInEveryOrderThey
 
 TEST_F(PreviewTest, AViewThatFindsNoRoomOnThePaperIsLaidOverTheOthersAndTheUserIsTold)
 {
-    // Storey 1: 9 x 7 rooms of 1820 mm, 164 x 127 mm of paper at 1/100 with
-    // its dimension chains round it: two do not fit on A4 portrait.
-    FileIOModule::InitDrawingData();
-    SampleHouse::Build(9, 7, 2);
+    // Storey 1: 7 x 7 rooms of 1820 mm, 127 x 127 mm of paper at 1/100, and
+    // its dimension chains round it: storey 2 beside or under it does not
+    // fit on A4 portrait.
+    SampleHouse::Build(7, 7, 2);
     PreviewVozurForm& f = open();
     click(f, "k1F");
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "the first one fits";
