@@ -5,13 +5,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
-#include <QPainter>
-#include <QPolygonF>
 
 #include "model3d/render/face_picking.h"
 #include "model3d/render/line_views.h"
 #include "model3d/render/render_state.h"
 #include "model3d/render/view_settings.h"
+#include "plan/draw/compass_pictures.h"
 #include "plan/draw/plan_draw_part_attr.h"
 #include "plan/model/drawing_reset.h"
 #include "platform/draw/picturebox.h"
@@ -67,40 +66,6 @@ int32_t number(const QString& text, int32_t fallback)
 int64_t roundEven(double v) { return int64_t(std::nearbyint(v)); }
 
 const char* const kKeys[4] = {"kS", "kE", "kN", "kW"};
-
-// The picture of a north ribbon: an arrow from the compass's centre out to
-// its side (0 up, 1 right, 2 down, 3 left), hollow while up and black while
-// pressed.
-QPixmap northArrow(int side, int16_t px, bool pressed)
-{
-    QPixmap p(px, px);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.translate(px / 2.0, px / 2.0);
-    g.rotate(90.0 * side);
-    const double r = px / 2.0 - 1;
-    const QPolygonF arrow{{QPointF(0, -r), QPointF(r * 0.8, r), QPointF(0, r * 0.45), QPointF(-r * 0.8, r)}};
-    g.setPen(QPen(Qt::black, 1));
-    g.setBrush(pressed ? QBrush(Qt::black) : QBrush(Qt::white));
-    g.drawPolygon(arrow);
-    return p;
-}
-
-// The small compass the ribbons stand round: a circle with a cross.
-QPixmap compassPicture(int px)
-{
-    QPixmap p(px, px);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(Qt::black, 1));
-    const double c = px / 2.0, r = px / 2.0 - 3;
-    g.drawEllipse(QPointF(c, c), r, r);
-    g.drawLine(QPointF(c, 0.5), QPointF(c, px - 0.5));
-    g.drawLine(QPointF(0.5, c), QPointF(px - 0.5, c));
-    return p;
-}
 
 bool pageIsEmpty(int16_t part)
 {
@@ -166,14 +131,14 @@ RitumenForm::RitumenForm()
         r->setGeometry(px(pos[i][0]), px(pos[i][1]), px(240), px(240));
         r->setGroupNumber(1);
         const int16_t picture = int16_t(std::max(8, px(240) - 6));
-        r->setPictureUp(northArrow(i, picture, false));
-        r->setPictureDn(northArrow(i, picture, true));
+        r->setPictureUp(CompassPictures::NorthArrow(i, picture, false));
+        r->setPictureDn(CompassPictures::NorthArrow(i, picture, true));
         r->setToolTipText(QString::fromUtf16(sides[i]));
         connect(r, &QAbstractButton::clicked, this, [this, i] { OnRibbonClick(i); });
     }
     Compass = new platform::ImageBox(SSFrame2);
     Compass->setGeometry(px(360), px(480), px(240), px(240));
-    Compass->setPicture(compassPicture(px(240)));
+    Compass->setPicture(CompassPictures::Compass(px(240)));
 
     SSCommand1 = new platform::SSCommand(SSPanel1, QStringLiteral("効果"));
     SSCommand1->setGeometry(px(60), px(2040), px(1260), px(360));

@@ -1637,3 +1637,65 @@ TEST(DrawDcDirect, ThinSlantedPolylinesDrawAsThePainterDraws)
     EXPECT_EQ(differing, 0);
     EXPECT_GE(directCases, 3000);
 }
+
+// A drawing of 1-pixel lines shrunk 3:1: the DC's own stretch mode keeps
+// every line wherever it falls among the three pixels that become one, as
+// does white on black for light lines; colour on colour drops the rows and
+// columns it leaves out, so some of the lines go.
+TEST(DrawDc, ShrinkingKeepsThinLinesInTheDefaultStretchMode)
+{
+    struct Case {
+        const char* name;
+        int mode;   // 0: as the DC comes
+        COLORREF paper, ink;
+        bool allKept;
+    };
+    const Case cases[] = {
+        {"default", 0, kWhite, kBlack, true},
+        {"BLACKONWHITE", BLACKONWHITE, kWhite, kBlack, true},
+        {"WHITEONBLACK", WHITEONBLACK, kBlack, kWhite, true},
+        {"COLORONCOLOR", COLORONCOLOR, kWhite, kBlack, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool dib : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dib ? " StretchDIBits" : " StretchBlt"));
+            int kept = 0;
+            for (int at = 0; at < 9; ++at) {
+                // A 9 x 9 picture with a vertical line in column `at` and a
+                // horizontal one in row `at`, shrunk to 3 x 3.
+                Dc mem = Dc::createDibSection(9, 9);
+                for (int y = 0; y < 9; ++y)
+                    for (int x = 0; x < 9; ++x) {
+                        const COLORREF v = (x == at || y == at) ? c.ink : c.paper;
+                        mem.bits()[y * 9 + x] = 0xFF000000u | (RedOf(v) << 16) | (GreenOf(v) << 8) | BlueOf(v);
+                    }
+                QImage im = blank(3, 3, c.paper == kWhite ? kBlack : kWhite);
+                Dc dc(&im);
+                if (c.mode)
+                    dc.SetStretchBltMode(c.mode);
+                if (dib) {
+                    std::vector<std::uint32_t> bits(mem.bits(), mem.bits() + 81);
+                    ASSERT_EQ(dc.StretchDIBits(0, 0, 3, 3, 0, 0, 9, 9, bits.data(), bits.size() * 4,
+                                               DibInfo{9, -9, 32}, SRCCOPY),
+                              9);
+                } else {
+                    ASSERT_TRUE(dc.StretchBlt(0, 0, 3, 3, mem, 0, 0, 9, 9, SRCCOPY));
+                }
+                bool all = true;
+                for (int k = 0; k < 3; ++k)
+                    all = all && dc.GetPixel(at / 3, k) == c.ink && dc.GetPixel(k, at / 3) == c.ink;
+                kept += all ? 1 : 0;
+                if (c.allKept) {
+                    EXPECT_TRUE(all) << "the lines through pixel " << at;
+                    // Nothing but the lines turns to ink.
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < 3; ++x)
+                            if (x != at / 3 && y != at / 3)
+                                EXPECT_EQ(dc.GetPixel(x, y), c.paper) << x << "," << y;
+                }
+            }
+            if (!c.allKept)
+                EXPECT_LT(kept, 9) << "colour on colour keeps only the sampled lines";
+        }
+    }
+}

@@ -202,3 +202,84 @@ TEST_F(PreviewTest, PlanScale200HalvesThePlanRectangles)
 }
 
 } // namespace
+
+namespace {
+
+// The dark pixels of a picture in the half toward side s (0 up, 1 right,
+// 2 down, 3 left) and in the opposite half.
+std::pair<int, int> darkHalves(const QImage& img, int s)
+{
+    int toward = 0, away = 0;
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (qGray(img.pixel(x, y)) >= 100)
+                continue;
+            const int d = s == 0 ? h - 1 - 2 * y : s == 2 ? 2 * y - (h - 1) : s == 1 ? 2 * x - (w - 1) : w - 1 - 2 * x;
+            if (d > 0)
+                ++toward;
+            else if (d < 0)
+                ++away;
+        }
+    return {toward, away};
+}
+
+} // namespace
+
+TEST_F(PreviewTest, TheNorthRibbonsShowEachItsOwnArrowRoundACompass)
+{
+    PreviewVozurForm& f = open();
+    PreviewOptionForm& o = PreviewOptionForm::instance();
+    std::array<QImage, 4> up, pressed;
+    QImage compass;
+    QRect compassBox;
+    std::array<QRect, 4> ribbonBoxes;
+    QTimer::singleShot(0, &o, [&] {
+        EXPECT_USER_TAB(o.SSTab1->tabBar(), 1);
+        // North up: the top ribbon comes pressed, the others up.
+        const auto grabRibbon = [&](int i) {
+            (o.SSRibbon1(i).isChecked() ? pressed : up)[std::size_t(i)] = o.SSRibbon1(i).grab().toImage();
+        };
+        for (int i = 0; i < 4; ++i) {
+            grabRibbon(i);
+            ribbonBoxes[std::size_t(i)] = o.SSRibbon1(i).geometry();
+        }
+        ASSERT_NE(o.Compass, nullptr);
+        EXPECT_TRUE(o.Compass->isVisible());
+        compass = o.Compass->grab().toImage();
+        compassBox = o.Compass->geometry();
+        // Each of the others pressed by a click, the one before it up.
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_USER_CLICK(&o.SSRibbon1(i));
+            grabRibbon(i);
+            grabRibbon(i - 1);
+        }
+        EXPECT_USER_CLICK(&o.SSCommand1(1));
+    });
+    click(f, "kOption");
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(up[std::size_t(i)].isNull());
+        ASSERT_FALSE(pressed[std::size_t(i)].isNull());
+        // An arrow is narrow at its tip and wide at its tail: fewer of its
+        // lines lie in the half it points to.
+        const auto [toward, away] = darkHalves(up[std::size_t(i)], i);
+        EXPECT_GT(away, toward + toward / 4) << "the arrow points to its own side";
+        EXPECT_GT(darkHalves(pressed[std::size_t(i)], i).second, away + away / 4) << "pressed, the arrow is black";
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(up[std::size_t(i)], up[std::size_t(j)]) << "ribbon " << j;
+        EXPECT_FALSE(compassBox.intersects(ribbonBoxes[std::size_t(i)])) << "the compass under a ribbon";
+    }
+    // The compass: a circle with a cross through its middle (its fine lines
+    // smoothed over two pixels).
+    ASSERT_FALSE(compass.isNull());
+    const auto inked = [&](int x, int y) { return qGray(compass.pixel(x, y)) < 200; };
+    const int cx = compass.width() / 2, cy = compass.height() / 2;
+    int across = 0, down = 0;
+    for (int k = 0; k < compass.width(); ++k)
+        across += inked(k, cy) || inked(k, cy - 1) ? 1 : 0;
+    for (int k = 0; k < compass.height(); ++k)
+        down += inked(cx, k) || inked(cx - 1, k) ? 1 : 0;
+    EXPECT_GT(across, compass.width() * 8 / 10);
+    EXPECT_GT(down, compass.height() * 8 / 10);
+}

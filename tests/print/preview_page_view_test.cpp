@@ -1,6 +1,8 @@
 // The preview as the user sees and prints it: the storey title clear of the
 // dimension chains, the list pages' tabs, the title fonts under a Japanese
 // locale, and scrolling the page.
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 
 #include "preview_fixture.h"
@@ -125,4 +127,63 @@ TEST_F(PreviewTest, AfterZoomingOutTheWheelOnTheVerticalBarScrollsThePageTheWayI
     EXPECT_EQ(userinput::wheel(f.VScroll1, 1).toStdString(), "");
     EXPECT_EQ(f.VScroll1->Value(), 0);
     EXPECT_DOUBLE_EQ(f.Picture1->ScaleTop(), top);
+}
+
+namespace {
+
+// The vertical bar's thumb as the window shows it, in the bar's pixels.
+QRect thumbOf(platform::VScrollBar* bar)
+{
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.subControls = QStyle::SC_None;
+    o.activeSubControls = QStyle::SC_None;
+    o.orientation = bar->orientation();
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = bar->sliderPosition();
+    o.sliderValue = bar->value();
+    o.singleStep = bar->singleStep();
+    o.pageStep = bar->pageStep();
+    o.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+}
+
+} // namespace
+
+TEST_F(PreviewTest, AfterZoomingOutThreeTimesTheVerticalThumbStandsWhereThePageIsShownAndDragsThatWay)
+{
+    PreviewVozurForm& f = open();
+    f.resize(1000, 520);   // a window lower than the zoomed-out page
+    QCoreApplication::processEvents();
+    click(f, "k1F");
+    for (int i = 0; i < 3; ++i)
+        click(f, "kZoomDown");
+    platform::VScrollBar* bar = f.VScroll1;
+    ASSERT_GT(bar->Max(), 0) << "the zoomed-out page is still taller than the canvas";
+    const QRect groove = bar->rect();
+    // The page's top shown, the thumb at the bar's top.
+    EXPECT_LE(f.Picture1->ScaleTop(), 0.0) << "the page's top edge is in view";
+    QRect thumb = thumbOf(bar);
+    EXPECT_LT(thumb.center().y(), groove.center().y()) << "thumb " << thumb.top() << "-" << thumb.bottom();
+    // Dragged to the bar's bottom: the page's bottom comes into view.
+    const QPoint from = thumb.center(), to(from.x(), groove.bottom() - 2);
+    EXPECT_EQ(userinput::move(bar, from).toStdString(), "");
+    EXPECT_EQ(userinput::press(bar, Qt::LeftButton, {}, from).toStdString(), "");
+    EXPECT_EQ(userinput::move(bar, (from + to) / 2).toStdString(), "");
+    EXPECT_EQ(userinput::move(bar, to).toStdString(), "");
+    EXPECT_EQ(userinput::release(bar, Qt::LeftButton, {}, to).toStdString(), "");
+    EXPECT_EQ(bar->Value(), bar->Max());
+    const double bottomShown = f.Picture1->ScaleTop() + f.Picture1->ScaleHeight();
+    // Within a screen pixel of the page's bottom edge.
+    EXPECT_GE(bottomShown, f.PrintHeight - platform::screenTwipsPerPixelY() * f.Bairitu);
+    thumb = thumbOf(bar);
+    EXPECT_GT(thumb.center().y(), groove.center().y()) << "thumb " << thumb.top() << "-" << thumb.bottom();
+    // And back up to the top.
+    const QPoint back(from.x(), groove.top() + 2);
+    EXPECT_EQ(userinput::press(bar, Qt::LeftButton, {}, thumb.center()).toStdString(), "");
+    EXPECT_EQ(userinput::move(bar, back).toStdString(), "");
+    EXPECT_EQ(userinput::release(bar, Qt::LeftButton, {}, back).toStdString(), "");
+    EXPECT_EQ(bar->Value(), 0);
+    EXPECT_LE(f.Picture1->ScaleTop(), 0.0);
 }

@@ -358,3 +358,51 @@ TEST_F(PreviewTest, ElevationsOfAnEmptyModelAreNeitherLaidOutNorDrawn)
 }
 
 } // namespace
+
+TEST_F(PreviewTest, TheAreaTableAndThePlansGoInsideThePaperApartInEveryOrderTheyAreShown)
+{
+    const std::vector<const char*> keys{"k1F", "k2F", "kMenseki"};
+    std::vector<int> order{0, 1, 2};
+    do {
+        std::string named;
+        for (const int k : order)
+            named += std::string(keys[std::size_t(k)]) + " ";
+        SCOPED_TRACE(named);
+        PreviewVozurForm& f = open();
+        for (const int k : order)
+            click(f, keys[std::size_t(k)]);
+        ASSERT_EQ(f.KaiShow, 3);
+        ASSERT_EQ(f.MensekiShow, 1);
+        // 5 mm in from the printable area's edges, clear of each other.
+        const QRect room = QRect(QPoint(0, 0), QPoint(int(f.PrintWidth), int(f.PrintHeight))).adjusted(283, 283, -283, -283);
+        const auto box = [](const Rect& r) { return QRect(QPoint(r.x1, r.y1), QPoint(r.x2, r.y2)); };
+        const std::vector<QRect> items{box(f.KaiRect[0]), box(f.KaiRect[1]), box(f.MensekiRect)};
+        EXPECT_GT(items[2].width(), 500) << "the table has its size";
+        for (size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(keys[i]);
+            EXPECT_TRUE(room.contains(items[i]));
+            for (size_t j = i + 1; j < items.size(); ++j)
+                EXPECT_FALSE(items[i].intersects(items[j])) << "over " << keys[j];
+        }
+        EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "the page had room";
+        PreviewVozurForm::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(PreviewTest, AViewThatFindsNoRoomOnThePaperIsLaidOverTheOthersAndTheUserIsTold)
+{
+    // Storey 1: 7 x 7 rooms of 1820 mm, 127 x 127 mm of paper at 1/100, and
+    // its dimension chains round it: storey 2 beside or under it does not
+    // fit on A4 portrait.
+    SampleHouse::Build(7, 7, 2);
+    PreviewVozurForm& f = open();
+    click(f, "k1F");
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0) << "the first one fits";
+    click(f, "k2F");
+    EXPECT_EQ(f.KaiShow, 3);
+    EXPECT_EQ(ui->msgBoxPrompts(), QStringList{QStringLiteral("用紙に空きがないため、他の図と重ねて配置しました。")});
+    // Redrawn, it says nothing more.
+    click(f, "kZoomDown");
+    EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 1);
+}

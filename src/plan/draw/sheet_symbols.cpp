@@ -77,8 +77,10 @@ void drawImage(platform::Canvas& canvas, int32_t record, const Matrix3& m2, doub
         p.drawImage(0, 0, t);
     }
     platform::Dc& dc = canvas.hDC();
-    dc.SetStretchBltMode(platform::HALFTONE);
+    // The target keeps its own stretch mode for what is drawn after.
+    const int mode = dc.SetStretchBltMode(platform::HALFTONE);
     dc.DrawImage(mn.x, mn.y, mx.x - mn.x, mx.y - mn.y, rotated, 0, 0, rotated.width(), rotated.height(), rop);
+    dc.SetStretchBltMode(mode);
 }
 
 } // namespace

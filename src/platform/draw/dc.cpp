@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QFont>
@@ -2959,6 +2960,57 @@ inline bool takeMirror(int& start, int& extent)
     return true;
 }
 
+// The source columns (or rows) that fall into destination column i of n
+// when sn of them are stretched to n: at least one, nearest when enlarging.
+inline std::pair<int, int> stretchSpan(int i, int n, int sn)
+{
+    const int first = int(std::int64_t(i) * sn / n);
+    const int last = std::max(first + 1, int(std::int64_t(i + 1) * sn / n));
+    return {first, std::min(last, sn)};
+}
+
+// A stretch that keeps the lines of a drawing: the source pixels that
+// collapse into one are ANDed (black on white: a dark pixel wins) or ORed
+// (white on black), as the display's default stretch mode does.
+QImage shrinkKeeping(const QImage& source, int w, int h, bool andPixels)
+{
+    const QImage src = source.convertToFormat(QImage::Format_RGB32);
+    const int sw = src.width(), sh = src.height();
+    const auto merge = [andPixels](std::uint32_t a, std::uint32_t b) { return andPixels ? (a & b) : (a | b); };
+    // Columns first, then rows: AND and OR do not care about the order.
+    QImage cols(w, sh, QImage::Format_RGB32);
+    if (cols.isNull())
+        return {};
+    std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(w));
+    for (int i = 0; i < w; ++i)
+        spans[std::size_t(i)] = stretchSpan(i, w, sw);
+    for (int y = 0; y < sh; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
+        auto* out = reinterpret_cast<std::uint32_t*>(cols.scanLine(y));
+        for (int i = 0; i < w; ++i) {
+            const auto [a, b] = spans[std::size_t(i)];
+            std::uint32_t v = in[a];
+            for (int x = a + 1; x < b; ++x)
+                v = merge(v, in[x]);
+            out[i] = v | 0xFF000000u;
+        }
+    }
+    QImage dst(w, h, QImage::Format_RGB32);
+    if (dst.isNull())
+        return {};
+    for (int j = 0; j < h; ++j) {
+        const auto [a, b] = stretchSpan(j, h, sh);
+        auto* out = reinterpret_cast<std::uint32_t*>(dst.scanLine(j));
+        std::memcpy(out, cols.constScanLine(a), static_cast<std::size_t>(w) * 4);
+        for (int y = a + 1; y < b; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(cols.constScanLine(y));
+            for (int i = 0; i < w; ++i)
+                out[i] = merge(out[i], in[i]) | 0xFF000000u;
+        }
+    }
+    return dst;
+}
+
 bool stretchPut(Dc::Impl& d, int x, int y, int w, int h, QImage src, std::uint32_t rop)
 {
     if (src.isNull() || w == 0 || h == 0 || !blitSize(w) || !blitSize(h))
@@ -2993,8 +3045,14 @@ bool stretchPut(Dc::Impl& d, int x, int y, int w, int h, QImage src, std::uint32
         return true;
     }
     if (src.width() != w || src.height() != h) {
-        src = src.scaled(w, h, Qt::IgnoreAspectRatio,
-                         d.st.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+        const int mode = d.st.stretchMode;
+        // A picture with transparency is no drawing of lines: it is sampled.
+        if ((mode == BLACKONWHITE || mode == WHITEONBLACK) && (src.width() > w || src.height() > h) &&
+            !src.hasAlphaChannel())
+            src = shrinkKeeping(src, w, h, mode == BLACKONWHITE);
+        else
+            src = src.scaled(w, h, Qt::IgnoreAspectRatio,
+                             mode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
     }
     return putImage(d, x + d.st.vpOrg.x, y + d.st.vpOrg.y, src, rop);
 }

@@ -77,11 +77,17 @@ void PreviewVozurForm::SetupMensekihyou(QString& text)
     }
 }
 
-void PreviewVozurForm::DrawMensekihyou(platform::Canvas& target)
+namespace {
+// What the table shows while no row is chosen.
+QString noRowsText() { return QStringLiteral("オプションの「面積表」を選択し面積を設定してください。"); }
+} // namespace
+
+void PreviewVozurForm::DrawMensekihyou(platform::Canvas& target, bool draw)
 {
     const float t = tuboFactor();
     const double cx = target.CurrentX(), cy = target.CurrentY();
-    target.Print(QString());
+    if (draw)
+        target.Print(QString());
     target.setCurrentX(cx);
     target.setCurrentY(cy);
     target.setFillStyle(platform::vbFSTransparent);
@@ -125,6 +131,14 @@ void PreviewVozurForm::DrawMensekihyou(platform::Canvas& target)
     const int32_t h = int32_t(vb::RoundEven(target.TextHeight(QStringLiteral("A")))) + 2 * p;
     MensekiRect.x2 = e[5];
     MensekiRect.y2 = top + h * n;
+    if (!draw) {
+        if (n == 0) {
+            const QString m = noRowsText();
+            MensekiRect.x2 = left + int32_t(vb::RoundEven(target.TextWidth(m))) + 2 * p;
+            MensekiRect.y2 = top + h;
+        }
+        return;
+    }
     const auto text = [&](const QString& s, double x, double y) {
         target.setCurrentX(x);
         target.setCurrentY(y);
@@ -148,7 +162,7 @@ void PreviewVozurForm::DrawMensekihyou(platform::Canvas& target)
     MensekiRowsShown = int16_t(n);
     if (n == 0) {
         n = 1;
-        const QString m = QStringLiteral("オプションの「面積表」を選択し面積を設定してください。");
+        const QString m = noRowsText();
         w[0] = int32_t(vb::RoundEven(target.TextWidth(m)));
         MensekiRect.x2 = left + w[0] + 2 * p;
         MensekiRect.y2 = top + h;

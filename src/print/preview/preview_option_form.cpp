@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "estimate/areas/area_table.h"
+#include "plan/draw/compass_pictures.h"
 #include "plan/model/area_table.h"
 #include "plan/model/design_outline.h"
 #include "platform/draw/fonts.h"
@@ -97,16 +98,26 @@ PreviewOptionForm::PreviewOptionForm()
         SSOption1.add(i, o);
     }
 
-    // Ribbons above, right, below and left of the north cross.
+    // Ribbons above, right, below and left of the north cross, each with an
+    // arrow out to its own side, black while pressed.
     const int rx[] = {1200, 1980, 1200, 420}, ry[] = {300, 900, 1500, 900};
+    const char16_t* sides[4] = {u"北を上に", u"北を右に", u"北を下に", u"北を左に"};
     SSRibbon1.onEach([this](int i, platform::SSRibbon& r) { r.Click = [this, i](int v) { OnSSRibbon1Click(i, v); }; });
     for (int i = 0; i < 4; ++i) {
-        auto* r = new platform::SSRibbon(SSFrame4, QStringLiteral("▲"));
+        auto* r = new platform::SSRibbon(SSFrame4);
         r->setGroupNumber(1);
         r->setGroupAllowAllUp(true);
         r->Move(rx[i], ry[i], 300, 300);
+        const int picture = std::max(8, r->height() - 6);
+        r->setPictureUp(CompassPictures::NorthArrow(i, picture, false));
+        r->setPictureDn(CompassPictures::NorthArrow(i, picture, true));
+        r->setToolTipText(QString::fromUtf16(sides[i]));
         SSRibbon1.add(i, r);
     }
+    // The compass between them, clear of the ribbons.
+    Compass = new platform::ImageBox(SSFrame4);
+    Compass->Move(930, 630, 840, 840);
+    Compass->setPicture(CompassPictures::Compass(Compass->height()));
 
     // 面積表
     QWidget* t2 = SSTab1->page(2);

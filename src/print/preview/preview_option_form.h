@@ -75,6 +75,7 @@ public:
     platform::SSFrame* SSFrame5;
     platform::SSFrame* SSFrame4;
     platform::ControlArray<platform::SSRibbon> SSRibbon1;
+    platform::ImageBox* Compass = nullptr;   // the circle with a cross the ribbons stand round
     platform::ComboBox* Combo5;
     platform::ComboBox* Combo6;
     QTableWidget* TDBGrid1;

@@ -21,6 +21,7 @@
 #include "print/preview/preview_vozur_form.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/document/page_renderer.h"
+#include "sheets/document/page_room.h"
 #include "sheets/document/sheet_settings.h"
 
 namespace {
@@ -81,6 +82,10 @@ void PreviewVozurForm::DrawAll()
         RestorePageScale();
     }
     Picture1->Refresh();
+    if (PageFullNoticePending) {
+        PageFullNoticePending = false;
+        CADModule::TellPageFull();
+    }
 }
 
 void PreviewVozurForm::RestorePageScale()

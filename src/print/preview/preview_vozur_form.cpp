@@ -191,6 +191,7 @@ void PreviewVozurForm::OnFormLoad()
     KaiShow = 0;
     KaiPlaced = 0;
     ViewPlaced = 0;
+    MensekiPlaced = 0;
     MensekiShow = 0;
     GridSnap = -1;
     const double step = double(gModule) / 100.0 * 1440.0 / 25.4;
@@ -519,14 +520,26 @@ void PreviewVozurForm::PlaceNewItems()
         shown.push_back({&r, &ViewPlaced, bit, Reach{0, 0, 0, v < 4 ? titleDepth(int16_t(v + 3), gDispRitumen) : 0}});
     }
 
+    // The area table goes inside the paper like the views; its size comes
+    // from its rows and font, worked out before it is first drawn.
+    if (MensekiShow && Picture1) {
+        if (!MensekiPlaced) {
+            RestorePageScale();
+            const platform::StdFont font = Picture1->Font();
+            MensekiRect = {0, 0, 0, 0};
+            DrawMensekihyou(*Picture1, false);
+            Picture1->setFont(font);
+        }
+        shown.push_back({&MensekiRect, &MensekiPlaced, 1, Reach{}});
+    }
+
     std::vector<CADModule::PageBox> taken;
     const CADModule::PageBox room = CADModule::PageRoom(
         PrintWidth, PrintHeight, gYoushiwaku ? CADModule::FindPart(QStringLiteral("用紙枠")) : int16_t(-1), taken);
-    if (MensekiShow && MensekiRect.x2 > MensekiRect.x1)
-        taken.push_back(box(MensekiRect, Reach{}));
     for (const Item& i : shown)
         if (*i.placed & i.bit)
             taken.push_back(box(*i.rect, i.reach));
+    bool full = false;
     for (const Item& i : shown) {
         if (*i.placed & i.bit)
             continue;
@@ -535,12 +548,15 @@ void PreviewVozurForm::PlaceNewItems()
         if (b.x2 <= b.x1 || b.y2 <= b.y1)
             continue;   // no size yet: placed once it has one
         PlanPoint at;
-        CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at);
+        if (!CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at))
+            full = true;
         const int32_t dx = at.x - b.x1, dy = at.y - b.y1;
         r = {r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy};
         *i.placed = int16_t(*i.placed | i.bit);
         taken.push_back(box(r, i.reach));
     }
+    if (full)
+        PageFullNoticePending = true;
 }
 
 // ---- toolbar ----

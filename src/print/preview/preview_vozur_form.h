@@ -87,7 +87,9 @@ public:
 
     // ---- area table ----
     void SetupMensekihyou(QString& text);
-    void DrawMensekihyou(platform::Canvas& target);
+    // Draws the area table at its corner; with draw false only works out its
+    // size (MensekiRect's far corner) on the target's fonts.
+    void DrawMensekihyou(platform::Canvas& target, bool draw = true);
     // The area and tsubo columns of a row: "120.50" and "36.45" for 120.5 m²
     // at 3.306 m² a tsubo.
     static void MensekiTexts(float area, float tubo, QString& m2, QString& tsubo);
@@ -141,6 +143,9 @@ public:
     // Items placed on the paper (by KaiBit and ViewBit): not moved again.
     int16_t KaiPlaced = 0;
     int16_t ViewPlaced = 0;
+    int16_t MensekiPlaced = 0;
+    // A new item found no free room and lies over others: said once drawn.
+    bool PageFullNoticePending = false;
     int16_t ViewCached = 0;
     int16_t MensekiShow = 0;
     int16_t PreviewMode = 0;

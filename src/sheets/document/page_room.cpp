@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "plan/geometry/plan_geometry.h"
+#include "platform/sys/uihooks.h"
 #include "sheets/document/cad_module.h"
 
 namespace CADModule {
@@ -138,6 +139,11 @@ bool FindFreeCorner(int32_t w, int32_t h, const PageBox& room, const std::vector
     }
     at = best;
     return false;
+}
+
+void TellPageFull()
+{
+    vb::MsgBox(QStringLiteral("用紙に空きがないため、他の図と重ねて配置しました。"), vb::vbOKOnly | vb::vbInformation);
 }
 
 } // namespace CADModule

@@ -41,4 +41,8 @@ void AddViewBoxes(int16_t part, std::vector<PageBox>& taken, const ViewReach& re
 bool FindFreeCorner(int32_t w, int32_t h, const PageBox& room, const std::vector<PageBox>& taken, PlanPoint& at,
                     int32_t gap = kViewGap);
 
+// Tells the user that a new view found no free room on its page and was laid
+// over the others.
+void TellPageFull();
+
 } // namespace CADModule

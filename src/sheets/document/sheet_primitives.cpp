@@ -292,7 +292,13 @@ void DrawImageElement(platform::Canvas& canvas, int32_t i)
         return;
     }
     platform::Dc& dc = canvas.hDC();
-    dc.SetStretchBltMode(platform::COLORONCOLOR);
+    // The page's views drawn after the picture keep the target's own mode,
+    // which keeps their lines when they are shrunk.
+    struct ModeKept {
+        platform::Dc& dc;
+        int mode;
+        ~ModeKept() { dc.SetStretchBltMode(mode); }
+    } kept{dc, dc.SetStretchBltMode(platform::COLORONCOLOR)};
     if (!canvas.isPrinter() && W > 0 && H > 0) {
         if (const QImage* picture = stretchedPicture(i, *r, W, H)) {
             dc.DrawImage(X, Y, W, H, *picture, 0, 0, W, H, platform::SRCCOPY);

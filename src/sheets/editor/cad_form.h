@@ -589,6 +589,10 @@ private:
     // `place` says, the code on its rectangle and the title under it.
     // Returns the rectangle's entry, or -1 (nothing added, no undo taken).
     int16_t placeViewGroup(const StoreyExtent& boxMm, ViewPlace place, int16_t code, const ViewTitle& title);
+    // A view placed since the last word found no free room and lies over
+    // others; tellIfPageFull says so once, after the page is drawn.
+    bool pageFull_ = false;
+    void tellIfPageFull();
     // The room of the current page for new views, and what is taken in it:
     // the paper frame's title block and the views already there.
     CADModule::PageBox pageRoom(std::vector<CADModule::PageBox>& taken) const;

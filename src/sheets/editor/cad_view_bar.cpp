@@ -169,7 +169,8 @@ int16_t CADForm::placeViewGroup(const StoreyExtent& boxMm, ViewPlace place, int1
                                                   std::max(g.p1.x, g.p2.x), std::max(g.p1.y, g.p2.y)},
                          b);
         PlanPoint at;
-        CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at);
+        if (!CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at))
+            pageFull_ = true;
         g.moveTo({vb::CLng(double(at.x) + double(g.p1.x) - b.x1), vb::CLng(double(at.y) + double(g.p1.y) - b.y1)});
     }
     // A refused rectangle leaves the page and the undo record alone.
@@ -312,6 +313,15 @@ void CADForm::PlaceAllElevations()
         // The modules called report their own failures.
     }
     AllDraw();
+    tellIfPageFull();
+}
+
+void CADForm::tellIfPageFull()
+{
+    if (!pageFull_)
+        return;
+    pageFull_ = false;
+    CADModule::TellPageFull();
 }
 
 void CADForm::OnToolbar4ButtonClick(platform::ToolbarButton& button) { OnToolbar3ButtonClick(button); }
@@ -321,12 +331,15 @@ void CADForm::OnToolbar3ButtonClick(platform::ToolbarButton& button)
     const QString key = button.Key();
     if (key == QLatin1String("kTouei"))
         return;
-    BarLock lock(*this);
-    try {
-        runViewBarKey(button);
-    } catch (const vb::RuntimeError&) {
-        // The modules called report their own failures; the bar stays usable.
+    {
+        BarLock lock(*this);
+        try {
+            runViewBarKey(button);
+        } catch (const vb::RuntimeError&) {
+            // The modules called report their own failures; the bar stays usable.
+        }
     }
+    tellIfPageFull();
 }
 
 void CADForm::runViewBarKey(platform::ToolbarButton& button)
@@ -378,7 +391,8 @@ void CADForm::runViewBarKey(platform::ToolbarButton& button)
             std::vector<CADModule::PageBox> taken;
             const CADModule::PageBox room = pageRoom(taken);
             PlanPoint p1;
-            CADModule::FindFreeCorner(r.X2 - r.X1, r.Y2 - r.Y1, room, taken, p1);
+            if (!CADModule::FindFreeCorner(r.X2 - r.X1, r.Y2 - r.Y1, room, taken, p1))
+                pageFull_ = true;
             const PlanPoint p2{vb::CLng(double(p1.x) + r.X2 - r.X1), vb::CLng(double(p1.y) + r.Y2 - r.Y1)};
             CADModule::SaveUndo();
             const int16_t e = CADModule::AddRectElement(p1, p2);
