@@ -170,12 +170,16 @@ protected:
         if (porchLamp)
             quad({{-100, 2300, -o - 600}, {100, 2300, -o - 600}, {100, 2300, -o - 400}, {-100, 2300, -o - 400}}, lamp);
     }
-    // The window seen straight on, at its own height: from the room or from 6 m out.
+    // The window seen straight on, at its own height: from the room, the eye
+    // 1.5 m from its back wall, or from 6 m out.
     void lookAtWindow(PersForm& f, bool fromInside)
     {
         gTDViewPitch = 0;
-        gTDViewAngle = fromInside ? 0 : 3.1415927;
-        TDModule::SetCameraPosition(0, 1200, fromInside ? 1500 : -8000);
+        f.mYaw = fromInside ? 0 : 180;   // degrees: 0 looks along -y
+        gTDViewAngle = f.mYaw * 3.1415927 / 180;
+        // The eye stands this far back from the camera point.
+        gTDEyeDistance = 1000;
+        TDModule::SetCameraPosition(0, 1200, fromInside ? 500 : -7000);
         PersViewModule::SaveCurrentCamera(0);
         f.RenderNow();
     }
@@ -211,12 +215,13 @@ TEST_F(LitRoomTest, TheWindowGlowsAtNightOnlyForAnEyeOutside)
         bool fromInside;
         bool warm;
     };
+    build(true);
+    PersForm& f = open();
     for (const Case c : {Case{"from the garden", false, true}, Case{"from the room", true, false}}) {
         SCOPED_TRACE(c.name);
-        build(true);
-        PersForm& f = open();
         lookAtWindow(f, c.fromInside);
-        clickKey(f.Toolbar7, "night");
+        if (gAmbientFactor > 0.5f)
+            clickKey(f.Toolbar7, "night");
         ASSERT_EQ(gLightCount, 2);
         ASSERT_LT(gAmbientFactor, 0.5f);
         const QColor pane = colourAt(f.Picture2->Image(), centre(f));
@@ -231,10 +236,5 @@ TEST_F(LitRoomTest, TheWindowGlowsAtNightOnlyForAnEyeOutside)
         TDModule::SetRenderThreads(0);
         EXPECT_EQ(TDModule::LastRenderRuns(), 1);
         EXPECT_TRUE(f.Picture2->Image().convertToFormat(QImage::Format_RGB32) == pooled);
-        // The switches back up for the next case.
-        clickKey(f.Toolbar7, "night");
-        clickKey(f.Toolbar7, "light");
-        PersForm::unload();
-        QCoreApplication::processEvents();
     }
 }

@@ -134,8 +134,15 @@ bool gEyeInRoom = false;
 void PreparePaneGlow()
 {
     gEyeInRoom = false;
-    const PlanPoint p{gTDCameraX, gTDCameraY};
-    const int32_t h = gTDCameraHeight;
+    // The eye stands the eye distance back from the camera point.
+    const double e = gTDEyeDistance, cp = std::cos(gTDViewPitch);
+    const double ex = gTDCameraX - e * cp * std::sin(gTDViewAngle);
+    const double ey = gTDCameraY + e * cp * std::cos(gTDViewAngle);
+    const double eh = gTDCameraHeight + e * std::sin(gTDViewPitch);
+    if (!(std::fabs(ex) < 1e9 && std::fabs(ey) < 1e9 && std::fabs(eh) < 1e9))
+        return;
+    const PlanPoint p{int32_t(std::lround(ex)), int32_t(std::lround(ey))};
+    const int32_t h = int32_t(std::lround(eh));
     for (int16_t s = 1; s <= 3 && !gEyeInRoom; ++s) {
         const int32_t floor = CommonETCModule::GetFloorLevel(int16_t(s - 1));
         const int32_t top = s < 3 ? CommonETCModule::GetFloorLevel(s) : floor + CommonETCModule::GetStoreyHeight(3);
