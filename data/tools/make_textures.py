@@ -18,31 +18,31 @@ SIZE = 64
 
 # (file, display name, ImageMagick pattern or "", colour, real size x, y in mm)
 EXTERIOR = [
-    ("屋根", "瓦屋根", "pattern:horizontal3", "#5a5f66", 1000, 1000),
+    ("屋根", "瓦屋根", "tiles", "#5a5f66", 1000, 1000),
     ("鼻隠し", "鼻隠し", "", "#e8e4da", 500, 500),
-    ("軒裏", "軒裏", "pattern:vertical3", "#d8d0c0", 900, 900),
-    ("外壁１", "サイディング１", "pattern:bricks", "#c9b79c", 1800, 1800),
+    ("軒裏", "軒裏", "soffit", "#d8d0c0", 900, 900),
+    ("外壁１", "サイディング１", "panels", "#c9b79c", 1800, 1800),
     ("地面", "地面", "soil", "#8a7d62", 3000, 3000),
     ("樹木", "樹木", "pattern:leftshingle", "#3f7a3a", 2000, 2000),
     ("ポーチ", "タイル", "pattern:hs_cross", "#b9a48a", 600, 600),
     ("天窓", "天窓", "", "#8fb6d8", 1000, 1000),
     ("基礎", "基礎", "concrete", "#a7a59f", 1000, 1000),
-    ("手摺", "手摺", "pattern:vertical2", "#6d6a66", 600, 600),
+    ("手摺", "手摺", "bars", "#6d6a66", 600, 600),
     ("外壁２", "サイディング２", "siding", "#e3dccb", 1800, 1800),
     ("ボーダー", "ボーダー", "", "#7b6a58", 500, 500),
-    ("ヤギリ", "換気口", "pattern:horizontal", "#6f6a60", 400, 400),
-    ("庇屋根", "庇屋根", "pattern:horizontal3", "#4f555c", 800, 800),
+    ("ヤギリ", "換気口", "slats", "#6f6a60", 400, 400),
+    ("庇屋根", "庇屋根", "tiles", "#4f555c", 800, 800),
     ("庇鼻隠し", "庇鼻隠し", "", "#e6e1d6", 500, 500),
-    ("出窓庇屋根", "出窓屋根", "pattern:horizontal3", "#575c63", 800, 800),
+    ("出窓庇屋根", "出窓屋根", "tiles", "#575c63", 800, 800),
     ("出窓鼻隠し", "出窓鼻隠し", "", "#e1dbcf", 500, 500),
-    ("雨戸", "雨戸", "pattern:horizontal2", "#9a9890", 900, 900),
+    ("雨戸", "雨戸", "slats", "#9a9890", 900, 900),
     ("雨戸側面", "雨戸側面", "", "#8a8880", 300, 300),
     ("Ｓ雨戸", "戸袋上面", "", "#93918a", 500, 500),
-    ("Ｓ雨戸側面", "戸袋前面", "pattern:vertical2", "#a29f97", 500, 500),
-    ("ベランダ", "ベランダ", "pattern:vertical3", "#bdb8ad", 1000, 1000),
+    ("Ｓ雨戸側面", "戸袋前面", "soffit", "#a29f97", 500, 500),
+    ("ベランダ", "ベランダ", "soffit", "#bdb8ad", 1000, 1000),
     ("背景", "空", "", "#9cc3e6", 10000, 5000),
-    ("階段", "階段", "pattern:horizontal", "#8c7a63", 900, 900),
-    ("面格子", "面格子", "pattern:vertical", "#5f5d59", 300, 300),
+    ("階段", "階段", "slats", "#8c7a63", 900, 900),
+    ("面格子", "面格子", "bars", "#5f5d59", 300, 300),
     ("面格子側面", "面格子枠", "", "#55534f", 300, 300),
     ("仮開口", "仮開口", "pattern:checkerboard", "#d0d0d0", 900, 900),
     ("建具外", "建具外", "", "#6e6151", 900, 900),
@@ -55,16 +55,16 @@ EXTERIOR = [
 # colour, real size x, y in mm)
 ROOM_TYPES = [
     # room, ceiling, wall, floor (pattern, colour, size), trim colour
-    ("和室", "#e2d6b8", "#d9c9a0", ("pattern:vertical2", "#b9b77a", 910), "#a07a4e"),
-    ("洋室", "#f2efe8", "#ece6d8", ("pattern:horizontal3", "#a9784a", 900), "#8a6440"),
-    ("浴室", "#eef2f4", "#dce6ea", ("pattern:hs_cross", "#b8c8d0", 300), "#c8d4da"),
-    ("廊下", "#f0ede6", "#e8e2d4", ("pattern:horizontal3", "#9c6e44", 900), "#7c5a3a"),
-    ("玄関", "#eeebe4", "#e4ddcf", ("pattern:hs_cross", "#8e8a84", 300), "#6e6a64"),
-    ("その他", "#f0ede6", "#e6e0d2", ("pattern:horizontal2", "#b08a60", 900), "#8c6a48"),
+    ("和室", "#e2d6b8", "#d9c9a0", ("tatami", "#b9b77a", 910), "#a07a4e"),
+    ("洋室", "#f2efe8", "#ece6d8", ("flooring", "#a9784a", 900), "#8a6440"),
+    ("浴室", "#eef2f4", "#dce6ea", ("floor tiles", "#b8c8d0", 300), "#c8d4da"),
+    ("廊下", "#f0ede6", "#e8e2d4", ("flooring", "#9c6e44", 900), "#7c5a3a"),
+    ("玄関", "#eeebe4", "#e4ddcf", ("floor tiles", "#8e8a84", 300), "#6e6a64"),
+    ("その他", "#f0ede6", "#e6e0d2", ("flooring", "#b08a60", 900), "#8c6a48"),
 ]
 INTERIOR_ETC = [
     ("開口枠", "開口枠", "", "#c9a97e", 300, 300),
-    ("階段", "階段", "pattern:horizontal", "#a47a50", 900, 900),
+    ("階段", "階段", "slats", "#a47a50", 900, 900),
     ("引込", "引込", "", "#d8cfbe", 900, 900),
     ("建具枠", "建具枠", "", "#b89468", 300, 300),
 ]
@@ -72,8 +72,8 @@ INTERIOR_ETC = [
 
 def interior_pictures():
     for room, ceiling, wall, (pattern, colour, size), trim in ROOM_TYPES:
-        yield (f"{room}_天井", f"{room} 天井", "pattern:gray90", ceiling, 910, 910)
-        yield (f"{room}_壁", f"{room} 壁", "pattern:gray95", wall, 900, 900)
+        yield (f"{room}_天井", f"{room} 天井", "plaster", ceiling, 910, 910)
+        yield (f"{room}_壁", f"{room} 壁", "plaster", wall, 900, 900)
         yield (f"{room}_床", f"{room} 床", pattern, colour, size, size)
         yield (f"{room}_廻縁", f"{room} 廻縁", "", trim, 300, 300)
         yield (f"{room}_幅木", f"{room} 幅木", "", trim, 300, 300)
@@ -182,7 +182,65 @@ def concrete(x: int, y: int) -> float:
     return 1 + 0.04 * _concrete(x, y)
 
 
-SHADED = {"siding": siding, "soil": soil, "concrete": concrete}
+# Boards, slats, bars and tiles: a profile a few pixels wide per board,
+# shading it softly across, over faint smooth noise along the grain. One
+# pixel lines would beat with the screen when the face is seen from afar.
+def board(profile, across: int, grain) -> float:
+    return profile[across % len(profile)] * (1 + grain)
+
+
+TILE_ROW = [0.82, 0.9, 0.97, 1.0, 1.0, 0.98, 0.95, 0.9]        # roof tiles, 8 rows
+PANEL_ROWS = [0.88, 0.96, 1.0, 1.0, 1.0, 1.0, 0.995, 0.99, 0.985, 0.98, 0.975, 0.97, 0.965, 0.96, 0.95, 0.93]
+SOFFIT_BOARD = [0.9, 0.97, 1.0, 1.0, 0.99, 0.98, 0.97, 0.95]    # boards side by side
+BAR = [0.8, 0.92, 1.0, 1.05, 1.05, 1.0, 0.92, 0.8]             # a round bar
+SLAT = [0.8, 0.9, 0.97, 1.0, 1.0, 0.97, 0.93, 0.87]            # louvres, shutter slats, treads
+FLOOR_BOARD = [0.9, 0.97, 1.0, 1.0, 1.0, 0.99, 0.98, 0.96]
+TILE_JOINT = [0.88, 0.96] + [1.0] * 14                          # 16-pixel tiles
+_grain_a = smooth_noise(7, 8)
+_grain_b = smooth_noise(8, 16)
+_weave = smooth_noise(9, 32)
+
+
+def tiles(x: int, y: int) -> float:
+    # Each row of tiles shifted half a tile's grain from the last.
+    return board(TILE_ROW, y, 0.05 * _grain_a(x + 32 * ((y // 8) % 2), y))
+
+
+def panels(x: int, y: int) -> float:
+    return board(PANEL_ROWS, y, 0.03 * _grain_a(x, y))
+
+
+def soffit(x: int, y: int) -> float:
+    return board(SOFFIT_BOARD, x, 0.03 * _grain_b(x, y))
+
+
+def bars(x: int, y: int) -> float:
+    return board(BAR, x, 0.02 * _grain_b(x, y))
+
+
+def slats(x: int, y: int) -> float:
+    return board(SLAT, y, 0.03 * _grain_b(x, y))
+
+
+def flooring(x: int, y: int) -> float:
+    return board(FLOOR_BOARD, y, 0.06 * _grain_a(x + 24 * ((y // 8) % 3), y))
+
+
+def tatami(x: int, y: int) -> float:
+    return 1 + 0.04 * _weave(x, y) + 0.03 * _grain_b(x, y)
+
+
+def floor_tiles(x: int, y: int) -> float:
+    return min(TILE_JOINT[x % 16], TILE_JOINT[y % 16]) * (1 + 0.03 * _grain_b(x, y))
+
+
+def plaster(x: int, y: int) -> float:
+    return 1 + 0.025 * _grain_b(x, y) + 0.015 * _weave(x, y)
+
+
+SHADED = {"siding": siding, "soil": soil, "concrete": concrete, "tiles": tiles, "panels": panels,
+          "soffit": soffit, "bars": bars, "slats": slats, "flooring": flooring, "tatami": tatami,
+          "floor tiles": floor_tiles, "plaster": plaster}
 
 
 def tile(path: Path, pattern: str, colour: str) -> None:
@@ -211,8 +269,8 @@ def exterior() -> None:
 def soft_tile(path: Path, pattern: str, colour: str) -> None:
     """A colour with its pattern's dark parts only shaded, for inside faces
     seen close up."""
-    if not pattern:
-        return tile(path, "", colour)
+    if not pattern or pattern in SHADED:
+        return tile(path, pattern, colour)
     picture(path, ["-size", f"{SIZE}x{SIZE}", pattern, "+level", "78%,100%",
                    "(", "-size", f"{SIZE}x{SIZE}", f"xc:{colour}", ")", "-compose", "multiply", "-composite"])
 
@@ -240,7 +298,7 @@ def wallpapers() -> None:
     walls.mkdir(parents=True, exist_ok=True)
     ini(walls / "default.atd", {"sizex": 900, "sizey": 900, "ambient": INTERIOR_DAYLIGHT})
     for name, colour in WALLPAPERS:
-        tile(walls / f"{name}.jpg", "pattern:gray10", colour)
+        tile(walls / f"{name}.jpg", "plaster", colour)
         ini(walls / f"{name}.atd", {"name": f"壁紙 {name}"})
 
 

@@ -1,10 +1,12 @@
-// The exterior pictures every house wears (wall siding, ground, foundation)
-// as shipped: no pixel-to-pixel stripes or dither that beat with the screen
-// when they are mapped at their real size, and the siding shows boards.
+// The pictures shipped to dress the model: no pixel-to-pixel stripes, dither
+// or thin dark lines that beat with the screen when they are mapped at their
+// real size, the siding shows boards, and the wall papers their colours.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
+#include <QDirIterator>
 #include <QImage>
 #include <QString>
 
@@ -70,4 +72,88 @@ TEST(ShippedTextures, SidingShowsBoardsAFewRowsHigh)
     EXPECT_GE(lines, 4);
     EXPECT_LE(lines, 16);
     EXPECT_GT(high - low, 12) << "the boards are seen";
+}
+
+namespace {
+
+// The mean brightness (0..1) of each row (or each column) of a picture.
+std::vector<double> lineMeans(const QImage& img, bool rows)
+{
+    const int n = rows ? img.height() : img.width(), m = rows ? img.width() : img.height();
+    std::vector<double> out(std::size_t(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j)
+            out[std::size_t(i)] += luma(rows ? img.pixel(j, i) : img.pixel(i, j));
+        out[std::size_t(i)] /= 255.0 * m;
+    }
+    return out;
+}
+
+// Rows (or columns) darker than both neighbours by more than a faint
+// shadow; the picture repeats, so the ends are neighbours.
+int darkLines(const std::vector<double>& means)
+{
+    const int n = int(means.size());
+    int lines = 0;
+    for (int i = 0; i < n; ++i) {
+        const double v = means[std::size_t(i)] + 0.03;
+        if (v < means[std::size_t((i + n - 1) % n)] && v < means[std::size_t((i + 1) % n)])
+            ++lines;
+    }
+    return lines;
+}
+
+} // namespace
+
+// Every picture the model is dressed in (exterior, interior, wall papers
+// and fixtures, fittings, ground, tatami, backgrounds): no dark line every
+// few pixels, one board, slat or tile joint in four pixels at the most.
+TEST(ShippedTextures, NoPictureHasADarkLineEveryFewPixels)
+{
+    int seen = 0;
+    for (const char* folder : {"外観", "内観", "テクスチャ", "建具", "地面", "畳", "背景", "色"}) {
+        QDirIterator it(QStringLiteral(VOZUR_SOURCE_DIR "/data/") + QString::fromUtf8(folder),
+                        {QStringLiteral("*.jpg"), QStringLiteral("*.bmp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            SCOPED_TRACE(path.toStdString());
+            const QImage img(path);
+            ASSERT_FALSE(img.isNull());
+            ++seen;
+            EXPECT_LT(darkLines(lineMeans(img, true)) * 4, img.height()) << "rows";
+            EXPECT_LT(darkLines(lineMeans(img, false)) * 4, img.width()) << "columns";
+        }
+    }
+    EXPECT_GT(seen, 100);
+}
+
+// A wall papered 白 looks white, ベージュ a light warm beige, グレー a mid
+// grey: their mean brightness and tint fit their names.
+TEST(ShippedTextures, WallPapersLookLikeTheirNames)
+{
+    struct Case {
+        const char* name;
+        double low, high;   // mean brightness
+        bool warm;          // red above blue
+    };
+    for (const Case c : {Case{"白", 0.85, 1.0, false}, Case{"ベージュ", 0.7, 0.93, true}, Case{"グレー", 0.5, 0.85, false}}) {
+        SCOPED_TRACE(c.name);
+        const QImage img(QStringLiteral(VOZUR_SOURCE_DIR "/data/テクスチャ/壁紙/") + QString::fromUtf8(c.name)
+                         + QStringLiteral(".jpg"));
+        ASSERT_FALSE(img.isNull());
+        double l = 0, r = 0, b = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                l += luma(p), r += qRed(p), b += qBlue(p);
+            }
+        const double n = 255.0 * img.width() * img.height();
+        l /= n, r /= n, b /= n;
+        EXPECT_GT(l, c.low);
+        EXPECT_LT(l, c.high);
+        if (c.warm)
+            EXPECT_GT(r - b, 0.05);
+        else
+            EXPECT_LT(std::abs(r - b), 0.05);
+    }
 }

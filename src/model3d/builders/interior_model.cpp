@@ -127,8 +127,10 @@ std::vector<std::array<int32_t, 3>> triangulateTop(std::vector<int32_t> ring, do
 
 // The cap over the side tops `ring`. Where a roof's edge crosses the wall
 // the tops step at the same plan point on both long sides: a vertical face
-// across the wall closes the step and the two parts are capped apart.
-// False when the tops step more often than that.
+// across the wall closes each step, and the parts between are capped apart.
+// The steps nest round the ring (the first pairs with the last, the second
+// with the one before it, ...). False, with nothing added, when they do not
+// pair so (an odd count, or a pair at one plan point).
 bool addTopCap(const std::vector<int32_t>& ring, double sense, const std::function<void(int32_t)>& cap, int16_t map)
 {
     const auto samePlace = [](int32_t a, int32_t b) {
@@ -147,27 +149,39 @@ bool addTopCap(const std::vector<int32_t>& ring, double sense, const std::functi
         capPart(ring);
         return true;
     }
-    if (steps.size() != 2)
+    const std::size_t m = steps.size();
+    if (m % 2 != 0)
         return false;
-    const std::size_t i = steps[0], j = steps[1];
-    const int32_t a = ring[i], b = ring[(i + 1) % n], c = ring[j], d = ring[(j + 1) % n];
-    if (samePlace(a, c))
-        return false;
-    const int32_t step[4] = {a, b, c, d};
-    cap(addIndexFace(step, 4, map));
-    std::vector<int32_t> upper, lower;
-    for (std::size_t k = (i + 1) % n;; k = (k + 1) % n) {
-        upper.push_back(ring[k]);
-        if (k == j)
-            break;
+    for (std::size_t k = 0; k < m / 2; ++k)
+        if (samePlace(ring[steps[k]], ring[steps[m - 1 - k]]))
+            return false;
+    // The ring from just after step `from` up to and including `to`.
+    const auto run = [&](std::size_t from, std::size_t to, std::vector<int32_t>& out) {
+        for (std::size_t k = (from + 1) % n;; k = (k + 1) % n) {
+            out.push_back(ring[k]);
+            if (k == to)
+                break;
+        }
+    };
+    for (std::size_t k = 0; k < m / 2; ++k) {
+        const std::size_t i = steps[k], j = steps[m - 1 - k];
+        const int32_t step[4] = {ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n]};
+        cap(addIndexFace(step, 4, map));
     }
-    for (std::size_t k = (j + 1) % n;; k = (k + 1) % n) {
-        lower.push_back(ring[k]);
-        if (k == i)
-            break;
+    // Inside the innermost pair, between each pair and the next out, and
+    // outside the outer pair.
+    std::vector<int32_t> part;
+    run(steps[m / 2 - 1], steps[m / 2], part);
+    capPart(std::move(part));
+    for (std::size_t k = m / 2 - 1; k >= 1; --k) {
+        part.clear();
+        run(steps[k - 1], steps[k], part);
+        run(steps[m - 1 - k], steps[m - k], part);
+        capPart(std::move(part));
     }
-    capPart(std::move(upper));
-    capPart(std::move(lower));
+    part.clear();
+    run(steps[m - 1], steps[0], part);
+    capPart(std::move(part));
     return true;
 }
 

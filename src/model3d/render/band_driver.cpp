@@ -840,8 +840,11 @@ void RenderBands(int16_t& first, int16_t& end)
         }
     }
     growRow(gTDFaceRow, W + 1);
-    if (gTDRenderNesting == 0)
+    if (gTDRenderNesting == 0) {
         gTDAbortLevel = 0;
+        // A nested render (a light's depth maps) looks from elsewhere.
+        TDX3Module::PreparePaneGlow();
+    }
     ++gTDRenderNesting;
     gTDMapLine.mipFactor = gTDViewScale;
     gTDMapLine.flatMode = 0;

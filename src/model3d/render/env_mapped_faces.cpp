@@ -14,6 +14,7 @@
 #include "plan/geometry/view_mapping.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "plan/model/storey_levels.h"
 #include "platform/sys/rastel_loader.h"
 
 namespace TDX3Module {
@@ -124,7 +125,31 @@ void glowPane(uint32_t& texel, int16_t& shade, double t)
     shade = int16_t(std::clamp(std::nearbyint(double(shade) + t * 1024), double(INT16_MIN), double(INT16_MAX)));
 }
 
+// Whether the eye stands in a room of the plan, between its storey's floor
+// and the next storey's: fixed for a render before its bands start.
+bool gEyeInRoom = false;
+
 } // namespace
+
+void PreparePaneGlow()
+{
+    gEyeInRoom = false;
+    // The eye stands the eye distance back from the camera point.
+    const double e = gTDEyeDistance, cp = std::cos(gTDViewPitch);
+    const double ex = gTDCameraX - e * cp * std::sin(gTDViewAngle);
+    const double ey = gTDCameraY + e * cp * std::cos(gTDViewAngle);
+    const double eh = gTDCameraHeight + e * std::sin(gTDViewPitch);
+    if (!(std::fabs(ex) < 1e9 && std::fabs(ey) < 1e9 && std::fabs(eh) < 1e9))
+        return;
+    const PlanPoint p{int32_t(std::lround(ex)), int32_t(std::lround(ey))};
+    const int32_t h = int32_t(std::lround(eh));
+    for (int16_t s = 1; s <= 3 && !gEyeInRoom; ++s) {
+        const int32_t floor = CommonETCModule::GetFloorLevel(int16_t(s - 1));
+        const int32_t top = s < 3 ? CommonETCModule::GetFloorLevel(s) : floor + CommonETCModule::GetStoreyHeight(3);
+        if (h >= floor && h < top && KaidanModule::FindRoomAt(p, s, -1, 0) >= 0)
+            gEyeInRoom = true;
+    }
+}
 
 bool EnvOrLightsOn() { return envPictureOn() || pointLightsOn(); }
 
@@ -142,9 +167,14 @@ void DrawEnvMappedFace(TDModule::BandRows& R, int32_t face, int16_t row, int32_t
     const bool smooth = F.NormalFlag != 0;
     const TDRenderViewRec& rv = gTDRenderView;
     // Night takes the daylight away, so lit panes stand out by as much.
-    const double dark = 1 - std::clamp(double(gAmbientFactor), 0.0, 1.0);
+    const double daylight = std::clamp(double(gAmbientFactor), 0.0, 1.0);
+    const double dark = 1 - daylight;
+    const bool glazed = lights && glazedFace(F);
+    // The glow is the lit house seen from outside; from a room its glass
+    // shows what lies beyond it.
     int32_t paneCells = 0;
-    uint32_t* panes = lights && dark > 0 && glazedFace(F) ? destinationRow(R, paneCells) : nullptr;
+    uint32_t* panes = glazed && dark > 0 && !gEyeInRoom ? destinationRow(R, paneCells) : nullptr;
+    const double paneAmbient = A ? std::nearbyint(daylight * A->ambient) : 0;
 
     vb::Array<int32_t>& faceRow = *R.faceRow;
     vb::Array<int16_t>& shadeRow = *R.shadeRow;
@@ -212,6 +242,11 @@ void DrawEnvMappedFace(TDModule::BandRows& R, int32_t face, int16_t row, int32_t
                         const float v[3] = {float(V.x), float(V.y), float(V.z)};
                         sum = TDX5Module::LightAtPointN(face, P, N, m, v);
                     }
+                    // Glass keeps the daylight its span has, dimmed by the
+                    // night, and takes the lamps' light on top: switching the
+                    // lights on by day leaves it as it was.
+                    if (glazed)
+                        sum = TDRender::roundLong(double(*shade) * daylight + (double(sum) - paneAmbient));
                     if (sum >= INT16_MIN && sum <= INT16_MAX)
                         *shade = int16_t(sum);
                     if (panes && x >= 0 && x < paneCells) {

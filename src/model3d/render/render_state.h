@@ -321,6 +321,9 @@ void ShadeShadowRow(int16_t row, vb::Array<int16_t>& shadeRow);
 // Whether DrawEnvMappedFace can draw anything at all: an environment
 // picture in use or point lights on.
 bool EnvOrLightsOn();
+// Reads, before a render's bands, where the eye stands: the night glow of
+// lit windows is drawn only when it is outside the rooms.
+void PreparePaneGlow();
 // The environment-mapped and per-pixel lit part of a face's span.
 // The span runs from leftX to rightX between the edges left and right.
 void DrawEnvMappedFace(TDModule::BandRows& R, int32_t face, int16_t row, int32_t left, int32_t right, float leftX,

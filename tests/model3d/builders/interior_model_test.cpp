@@ -319,6 +319,75 @@ TEST_F(InteriorModelTest, WallsDrawnInARoomBecomeSolidsCappedOnTopOrBelow)
     }
 }
 
+// A wall drawn across a room under low roofs: its top follows them, stepping
+// down where a roof's edge crosses it, and the solid stays closed at every
+// step however many roof edges cross it; only its foot is open.
+TEST_F(InteriorModelTest, WallUnderLowRoofsIsClosedAtEveryStepOfItsTop)
+{
+    struct Roof {
+        int32_t y1, y2;   // across the wall, from x -600 to 4240
+        int32_t height;   // above the floor
+    };
+    struct Case {
+        const char* what;
+        std::vector<Roof> roofs;
+        int steps;        // vertical step faces across the wall
+    };
+    const Case cases[] = {
+        {"one roof edge crosses the wall", {{-600, 1200, 2000}}, 1},
+        {"a roof over its middle", {{1000, 2500, 2000}}, 2},
+        {"two roofs, three edges", {{-600, 900, 2000}, {1800, 2600, 1700}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileIOModule::InitDrawingData();
+        room(1, {{0, 0}, {3640, 0}, {3640, 3640}, {0, 3640}});
+        const int16_t w = TestHouse::wall(1, {1820, 0}, {1820, 3640}, 0, 0);
+        int16_t found = -1;
+        const int32_t floor = KaidanModule::GetFloorLevelAt({1820, 1820}, 1, 1, found, 0, 512, -1);
+        const int32_t level = CommonETCModule::GetFloorLevel(1);
+        for (const Roof& r : c.roofs) {
+            // A flat roof plane of storey 1 and the visible copy the interior follows.
+            const std::initializer_list<PlanPoint> outline = {{-600, r.y1}, {4240, r.y1}, {4240, r.y2}, {-600, r.y2}};
+            const int16_t plane = TestHouse::element(10, ObjKind::YanePlane, outline, 1);
+            YanePlaneRec& y = gYaneRec[gDrawNode[plane].RecIndex];
+            y.PlaneA = 0;
+            y.PlaneB = -1;
+            y.PlaneC = 0;
+            y.PlaneD = floor + r.height - level;
+            const int16_t seen = TestHouse::element(13, ObjKind::YanePlane, outline, 1);
+            gDrawNode[seen].QueryLink = plane;
+        }
+        TDModule::InitModel();
+        Make3DModule::SetMarkOwner(w, 0);
+        NaikanModule::MakeNaikanKabe3D(1, w, PlanRegion::fromRect(-1000, -1000, 5000, 5000));
+
+        // The top comes down under each roof.
+        std::set<int32_t> tops;
+        for (const int32_t f : ModelCheck::FacesOf(w, {52}))
+            for (const auto& p : ring(f))
+                if (std::get<1>(p) != floor)
+                    tops.insert(std::get<1>(p) - floor);
+        std::set<int32_t> expected{2400};
+        for (const Roof& r : c.roofs)
+            expected.insert(r.height);
+        EXPECT_EQ(tops, expected);
+
+        // Vertical faces of the top, across the wall.
+        int across = 0;
+        for (const int32_t f : ModelCheck::FacesOf(w, {7}))
+            across += std::fabs(gTDFace[f].Plane[1]) < 1e-3 ? 1 : 0;
+        EXPECT_EQ(across, c.steps);
+
+        std::vector<ModelCheck::detail::P> foot;
+        const auto problems = ModelCheck::CheckClosedSolid(ModelCheck::FacesOf(w, {52, 7}), true, &foot);
+        EXPECT_TRUE(problems.empty()) << Text(problems);
+        EXPECT_FALSE(foot.empty());
+        for (const auto& p : foot)
+            EXPECT_EQ(std::get<1>(p), floor) << "only the foot is open";
+    }
+}
+
 TEST(FloorlessRoom, TypesTwoAndThreeAndWalledRoomsWithoutFloor)
 {
     const std::pair<int16_t, bool> cases[] = {{0, false}, {1, false}, {2, true},     {3, true},
