@@ -14,6 +14,7 @@
 #include "model3d/render/view_settings.h"
 #include "plan/draw/plan_draw_part_attr.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/registry.h"
 #include "platform/ui/comctl.h"
@@ -502,6 +503,8 @@ void RitumenForm::OnEffectClick()
 
 void RitumenForm::OnPrintClick()
 {
+    // A page that already holds the elevations is shown as it is: a saved drawing stays saved.
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     TDViewSettings rec;
     platform::PictureBox* target = nullptr;
     TDModule::GetViewSettings(rec, target);
