@@ -6,9 +6,12 @@
 #include "estimate/areas/area_table.h"
 #include "estimate/areas/kanni_form.h"
 #include "estimate/areas/menseki_form.h"
+#include "plan/model/file_io.h"
 
 void VozurForm::CmdKanniSekisan()
 {
+    // The areas are computed again from the plan: as they were, the drawing stays saved.
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     MensekiForm& basis = MensekiForm::instance();
     basis.showModal();
     const bool go = basis.OK();

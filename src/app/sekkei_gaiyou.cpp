@@ -1,11 +1,14 @@
 // The design outline from the toolbar key and the menu: the window shows the
-// drawing's outline, and an accepted one marks the drawing modified.
+// drawing's outline, and an accepted one marks the drawing modified when it
+// changed anything the drawing holds.
 #include "app/vozur_form.h"
 #include "estimate/outline/sekkei_gaiyo_form.h"
+#include "plan/model/file_io.h"
 #include "program/change_stamps.h"
 
 void VozurForm::CmdSekkeiGaiyou()
 {
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     SekkeiGaiyoForm& f = SekkeiGaiyoForm::instance();
     f.DataLoad();
     f.showModal();

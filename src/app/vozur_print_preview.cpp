@@ -3,12 +3,15 @@
 // of the current storey.
 #include "app/vozur_form.h"
 #include "estimate/areas/area_table.h"
+#include "plan/model/file_io.h"
 #include "print/lists/list_print_module.h"
 #include "print/lists/plan_list_rows.h"
 #include "print/preview/preview_vozur_form.h"
 
 void VozurForm::OnMnuPrintHeimenClick()
 {
+    // Areas and storey outlines made again, a page looked at: a saved drawing stays saved.
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     // The plan page has no elevation or perspective item to switch on, so
     // it does not wait for a 3D build.
     CancelCommand(curCmd);

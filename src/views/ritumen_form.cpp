@@ -13,6 +13,7 @@
 #include "plan/draw/compass_pictures.h"
 #include "plan/draw/plan_draw_part_attr.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/registry.h"
 #include "platform/ui/comctl.h"
@@ -467,6 +468,8 @@ void RitumenForm::OnEffectClick()
 
 void RitumenForm::OnPrintClick()
 {
+    // A page that already holds the elevations is shown as it is: a saved drawing stays saved.
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     TDViewSettings rec;
     platform::PictureBox* target = nullptr;
     TDModule::GetViewSettings(rec, target);

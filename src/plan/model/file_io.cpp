@@ -1169,6 +1169,42 @@ void restoreSnapshot(const DrawingSnapshot& snap)
     gFileFlags = snap.fileFlags;
 }
 
+// Files written whole, so a drawing compared across some work knows whether
+// the copy it was saved (or backed up) as is still the one it was.
+uint32_t savesWritten = 0;
+uint32_t backupsWritten = 0;
+
+// The drawing as its file would hold it, without anything of it changing
+// (the undo record stays, the estimate rows stay where they are).
+bool drawingFileBytes(QByteArray& bytes)
+{
+    const int16_t version = gFileVersion;
+    const int16_t omit = gOmitSheetSection;
+    const vb::Array<BukkenSheetRow> rows = gBukkenSheet;
+    const int16_t rowCount = gBukkenSheetCount;
+    // The backup form drops the pixels of pictures read from files: they stay.
+    const vb::Array<CADModule::CadImageRec> images = CADModule::gCadImage;
+    const int32_t imageGeneration = CADModule::gCadImageGeneration;
+    gOmitSheetSection = 0;
+    bool ok = true;
+    try {
+        loadSheetRowsFromDatabase();
+        BinaryWriter out = BinaryWriter::toMemory();
+        writeSections(out, true);
+        out.commit();
+        bytes = out.data();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    gBukkenSheet = rows;
+    gBukkenSheetCount = rowCount;
+    CADModule::gCadImage = images;
+    CADModule::gCadImageGeneration = imageGeneration;
+    gOmitSheetSection = omit;
+    gFileVersion = version;
+    return ok;
+}
+
 // Why bytes that were read whole do not make a drawing, for the message.
 QString readFailureReason(const QByteArray& bytes, int number)
 {
@@ -1222,9 +1258,40 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
         if (rowsFromDatabase)
             TextModule::ClearSheetArray();
         CommonModule::MarkSaved();
+        ++savesWritten;
+    } else {
+        ++backupsWritten;
     }
     gOmitSheetSection = 0;
     return 0;
+}
+
+SameDrawingStaysSaved::SameDrawingStaysSaved()
+{
+    saved_ = CommonModule::IsModifiedSinceSave() == 0;
+    backedUp_ = CommonModule::IsModifiedSinceBackup() == 0;
+    resets_ = CommonModule::gStampResets;
+    saves_ = savesWritten;
+    backups_ = backupsWritten;
+    if ((saved_ || backedUp_) && !drawingFileBytes(before_))
+        saved_ = backedUp_ = false;
+}
+
+SameDrawingStaysSaved::~SameDrawingStaysSaved()
+{
+    // Another drawing, or a file written meanwhile: the copies say nothing
+    // about the drawing as it was.
+    const bool saved = saved_ && saves_ == savesWritten && CommonModule::IsModifiedSinceSave() != 0;
+    const bool backedUp = backedUp_ && backups_ == backupsWritten && CommonModule::IsModifiedSinceBackup() != 0;
+    if (resets_ != CommonModule::gStampResets || !(saved || backedUp))
+        return;
+    QByteArray after;
+    if (!drawingFileBytes(after) || after != before_)
+        return;
+    if (saved)
+        CommonModule::MarkSaved();
+    if (backedUp)
+        CommonModule::MarkBackedUp();
 }
 
 int16_t ReadDrawingFile(const QString& path, int16_t showMessages, const QString& shownName)

@@ -92,6 +92,28 @@ void ClearKeptSections();
 // are emptied (a closed database is left alone).
 void ClearSheetRowsForNewDrawing();
 
+// Held across work that may store into the drawing what it already holds
+// (derived elements made again, areas computed again, a dialog accepted
+// without an edit, a page laid out as it was). Stores bump the change
+// stamps either way; when the drawing reads as saved (or backed up) before
+// and its file form comes out the same after, it reads so again, so only a
+// real change asks to be saved.
+class SameDrawingStaysSaved {
+public:
+    SameDrawingStaysSaved();
+    ~SameDrawingStaysSaved();
+    SameDrawingStaysSaved(const SameDrawingStaysSaved&) = delete;
+    SameDrawingStaysSaved& operator=(const SameDrawingStaysSaved&) = delete;
+
+private:
+    QByteArray before_;
+    bool saved_ = false;
+    bool backedUp_ = false;
+    uint32_t resets_ = 0;
+    uint32_t saves_ = 0;
+    uint32_t backups_ = 0;
+};
+
 } // namespace FileIOModule
 
 namespace CommonETCModule {
