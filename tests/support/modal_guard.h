@@ -68,26 +68,24 @@ inline int closeAllModal()
 }
 
 namespace detail {
-// Runs `answer`, holding back the failures it reports; returns them with
+// Runs `answer`, holding back the failures it reports in `results`; returns
 // what it threw, if anything.
 template <class F>
-::testing::TestPartResultArray runHeld(F&& answer, std::string& thrown)
+std::string runHeld(F&& answer, ::testing::TestPartResultArray& results)
 {
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter held(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        try {
-            answer();
-        } catch (const std::exception& e) {
-            thrown = e.what();
-            if (thrown.empty())
-                thrown = "an exception";
-        } catch (...) {
-            thrown = "an exception of unknown type";
-        }
+    std::string thrown;
+    ::testing::ScopedFakeTestPartResultReporter held(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    try {
+        answer();
+    } catch (const std::exception& e) {
+        thrown = e.what();
+        if (thrown.empty())
+            thrown = "an exception";
+    } catch (...) {
+        thrown = "an exception of unknown type";
     }
-    return results;
+    return thrown;
 }
 
 // Reports again, to the test, what runHeld held back.
@@ -113,8 +111,8 @@ bool answerModal(QWidget* window, F&& answer, bool mustClose = true)
     QPointer<QWidget> w(window ? window : QApplication::activeModalWidget());
     const bool knownWindow = !w.isNull();
     const std::string name = nameOf(w);
-    std::string thrown;
-    const ::testing::TestPartResultArray results = detail::runHeld(answer, thrown);
+    ::testing::TestPartResultArray results;
+    const std::string thrown = detail::runHeld(answer, results);
     detail::reportAgain(results);
     bool failed = false;
     for (int i = 0; i < results.size(); ++i)
@@ -125,7 +123,7 @@ bool answerModal(QWidget* window, F&& answer, bool mustClose = true)
     }
     // A close the answer set going may come a moment later.
     if (w && w->isVisible() && !failed && mustClose)
-        QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 2000);
+        (void)QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 2000);
     // A failed answer that did not know its window: the modal window open
     // now is the one waiting on it.
     if (!knownWindow && failed)
