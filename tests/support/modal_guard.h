@@ -124,10 +124,13 @@ bool answerModal(QWidget* window, F&& answer, bool mustClose = true)
     // A close the answer set going may come a moment later.
     if (w && w->isVisible() && !failed && mustClose)
         (void)QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 2000);
-    // A failed answer that did not know its window: the modal window open
-    // now is the one waiting on it.
-    if (!knownWindow && failed)
+    // A failed answer that did not know its window: the pop-up or modal
+    // window open now is the one waiting on it.
+    if (!knownWindow && failed) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         w = QApplication::activeModalWidget();
+    }
     if (w && w->isVisible() && (failed || mustClose)) {
         if (!failed)
             ADD_FAILURE() << "the answer left " << name << " open; closed it";

@@ -169,15 +169,15 @@ protected:
     static void addSet(InTextureForm& dlg, const QString& name, bool ok = true)
     {
         QTimer::singleShot(0, [name, ok] {
-        modalguard::answerActiveModal([&] {
+            modalguard::answerActiveModal([&] {
                 FileSelectForm* f = FileSelectForm::existing();
                 ASSERT_TRUE(f && f->isVisible());
                 EXPECT_EQ(f->Title(), QStringLiteral("内観用テクスチャ設定の追加"));
                 EXPECT_USER_CLICK(f->Text1->lineEdit());
                 f->Text1->lineEdit()->insert(name);
                 EXPECT_USER_CLICK(f->Command1[ok ? 0 : 1]);
-        }, false);
-    });
+            }, false);
+        });
         EXPECT_USER_CLICK(dlg.SSCommand2);
     }
 };
