@@ -3,6 +3,8 @@
 // a failure with the window closed, instead of leaving its modal loop waiting
 // for ever; a window nobody answers is closed by the watchdog.
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QPushButton>
