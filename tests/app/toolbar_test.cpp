@@ -67,9 +67,11 @@ TEST_F(PlanWindowTest, ToolbarDispatchStartsCommands)
         const char* key;
         int cmd;
         int step;
-    } cases[] = {{"kSelect", 0, 0},       {"kInputRoom", 1, 0},   {"kInputTategu", 5, 2},
+    };
+    // The roof key starts the tool its palette opens on, the eaves setting.
+    const Case cases[] = {{"kSelect", 0, 0},       {"kInputRoom", 1, 0},   {"kInputTategu", 5, 2},
                  {"kInputKabe", 16, 0},    {"kInputKaidan", 27, 0}, {"kInputBihin", 17, 0},
-                 {"kInputKiso", 25, 0},    {"kInputYane", 28, 0},   {"kSunpou", 75, 0},
+                 {"kInputKiso", 25, 0},    {"kInputYane", 15, 0},   {"kSunpou", 75, 0},
                  {"kDispRoomInfo", 22, 0}};
     // Every key of the bar's command group that it shows has its case.
     QStringList listed, shown;
