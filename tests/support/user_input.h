@@ -137,6 +137,8 @@ inline QString move(QWidget* control, QPoint local = QPoint(-1, -1), Qt::Keyboar
 
 } // namespace userinput
 
+namespace userinput {
+
 // A click on a greyed-out `control` at its position, as a user may click a
 // disabled key: sent through the window like any click, where it must reach
 // nothing. Empty when sent; says why not when the control is enabled or a
@@ -164,6 +166,8 @@ inline QString clickGreyed(QWidget* control, Qt::MouseButton button = Qt::LeftBu
         QTest::mouseClick(hit, button, Qt::NoModifier, hit->mapFrom(top, inTop));
     return {};
 }
+
+} // namespace userinput
 
 // In a test: EXPECT_USER_CLICK(button) fails with the name of what covers it.
 #define EXPECT_USER_CLICK(control) EXPECT_EQ(userinput::click(control).toStdString(), "")
