@@ -20,7 +20,9 @@
 #include "app/palettes/yane_palette.h"
 #include "plan_window_fixture.h"
 #include "support/menu_input.h"
+#include "support/modal_guard.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 class CanvasInputTest : public PlanWindowTest {
 protected:
@@ -124,7 +126,7 @@ protected:
             if (!menu)
                 return;
             if (then)
-                QTimer::singleShot(0, then);
+                QTimer::singleShot(0, [then] { modalguard::answerActiveModal(then, false); });
             why = userinput::choosePopup(menu, path);
         });
         EXPECT_EQ(userinput::press(form->mainCanvas, Qt::RightButton, {}, at), QString());
@@ -132,15 +134,22 @@ protected:
             EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, at), QString());
         return why;
     }
+    // A right click at the plan point, then the pop-up's item along `path`
+    // chosen by position (see userinput::rightClickChoose).
+    QString choosePopupItemAt(double x, double y, const QStringList& path)
+    {
+        shown();
+        lastAt = pixel(x, y);
+        return userinput::rightClickChoose(form->mainCanvas, path, lastAt);
+    }
     // The plan bar's roof key, then the tool `key` of the roof palette it
     // shows (the palette opens on its eaves tool).
     YaneSelectForm& roofTool(const char* key)
     {
         clickToolKey("kInputYane");
-        YaneSelectForm* p = YaneSelectForm::existing();
-        EXPECT_NE(p, nullptr);
-        EXPECT_USER_CLICK(p->Toolbar1->Buttons(QString::fromLatin1(key)).widget());
-        return *p;
+        YaneSelectForm& p = testsupport::opened(YaneSelectForm::existing(), "the roof palette");
+        EXPECT_USER_CLICK(p.Toolbar1->Buttons(QString::fromLatin1(key)).widget());
+        return p;
     }
     QPoint lastAt{-1, -1};
     bool pointerPlaced = false;

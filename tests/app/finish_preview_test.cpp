@@ -23,6 +23,7 @@
 #include "support/focus_input.h"
 #include "support/item_input.h"
 #include "support/menu_input.h"
+#include "support/opened.h"
 
 namespace {
 
@@ -75,11 +76,9 @@ protected:
     PreviewHeyaDat& open(const char* item)
     {
         chooseItem(item);
-        PreviewHeyaDat* w = PreviewHeyaDat::existing();
-        EXPECT_NE(w, nullptr);
-        if (w)
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        return *w;
+        PreviewHeyaDat& w = testsupport::opened(PreviewHeyaDat::existing(), std::string("the preview of ") + item);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
     }
     // The preview's toolbar key by its key name, clicked by position.
     static void press(PreviewHeyaDat& w, const char* key)

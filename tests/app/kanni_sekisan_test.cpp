@@ -49,7 +49,9 @@ protected:
     void drawRoom(const QString& kind, PlanPoint a, PlanPoint b)
     {
         clickToolKey("kInputRoom");
-        RoomSelectForm& p = *RoomSelectForm::existing();
+        RoomSelectForm* opened = RoomSelectForm::existing();
+        ASSERT_NE(opened, nullptr) << "the room palette did not open";
+        RoomSelectForm& p = *opened;
         for (int i = 0; i < p.List1->ListCount(); ++i)
             if (p.List1->List(i) == kind) {
                 p.List1->scrollToItem(p.List1->item(i));

@@ -18,6 +18,7 @@
 #include "print/printer_module.h"
 #include "views/frm_kabe_buhin.h"
 #include "views/pers_form.h"
+#include "support/modal_guard.h"
 
 namespace {
 
@@ -150,9 +151,11 @@ TEST_F(MakeAll3DTest, MovingAllStoreysMovesTheSavedCamerasButNotTheCurrentOne)
         PersViewModule::AddPersView(cam);
     PlanPoint before = gDrawNode[Drawlinks[1].First].Points[0];
     QTimer::singleShot(0, [] {
-        AllMoveForm* d = AllMoveForm::existing();
-        ASSERT_NE(d, nullptr);
-        EXPECT_USER_CLICK(d->cmdCentre);
+        modalguard::answerActiveModal([&] {
+            AllMoveForm* d = AllMoveForm::existing();
+            ASSERT_NE(d, nullptr);
+            EXPECT_USER_CLICK(d->cmdCentre);
+        }, false);
     });
     form->mnu(QStringLiteral("mnuAllMove")).Click();
     const PlanPoint after = gDrawNode[Drawlinks[1].First].Points[0];

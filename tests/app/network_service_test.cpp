@@ -31,6 +31,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "program/program_globals.h"
+#include "support/modal_guard.h"
+#include "support/opened.h"
 
 namespace {
 
@@ -217,24 +219,26 @@ protected:
             if (!waiting)
                 return;
             QTimer::singleShot(0, [&] {
-                ClientForm& f = *ClientForm::existing();
-                ran = true;
-                f.RetryDelayMs = 5;
-                f.ConnectTimeoutMs = 300;
-                if (before)
-                    before(f);
-                f.Text1->lineEdit()->selectAll();
-                f.Text1->lineEdit()->insert(mail);
-                EXPECT_USER_CLICK(f.SSCommand1);
-                for (int k = 0; k < 1000 && f.isVisible() && !(done && done(f)); ++k)
-                    QTest::qWait(5);
-                seen.status = f.SSPanel1->Caption();
-                seen.startEnabled = f.SSCommand1->isEnabled();
-                seen.blocks = f.SentBlocks();
-                seen.ok = f.OK();
-                seen.shown = f.isVisible();
-                if (f.isVisible())
-                    f.hide();
+                modalguard::answerActiveModal([&] {
+                    ClientForm& f = testsupport::opened(ClientForm::existing(), "the estimate service window");
+                    ran = true;
+                    f.RetryDelayMs = 5;
+                    f.ConnectTimeoutMs = 300;
+                    if (before)
+                        before(f);
+                    f.Text1->lineEdit()->selectAll();
+                    f.Text1->lineEdit()->insert(mail);
+                    EXPECT_USER_CLICK(f.SSCommand1);
+                    for (int k = 0; k < 1000 && f.isVisible() && !(done && done(f)); ++k)
+                        QTest::qWait(5);
+                    seen.status = f.SSPanel1->Caption();
+                    seen.startEnabled = f.SSCommand1->isEnabled();
+                    seen.blocks = f.SentBlocks();
+                    seen.ok = f.OK();
+                    seen.shown = f.isVisible();
+                    if (f.isVisible())
+                        f.hide();
+                }, false);
             });
         });
         poll->start(5);

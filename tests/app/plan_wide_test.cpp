@@ -19,6 +19,7 @@
 #include "platform/ui/menu.h"
 #include "support/menu_input.h"
 #include "support/when_shown.h"
+#include "support/modal_guard.h"
 
 namespace {
 std::vector<int16_t> order(int16_t list)
@@ -191,19 +192,21 @@ TEST_F(PlanWideTest, DimensionValueHandlerAsksInTheNumberDialog)
         selectOnly(dim);
         bool sawDefault = false, okEnabledForText = false;
         QTimer::singleShot(0, [&] {
-            InputNumberForm* d = InputNumberForm::existing();
-            ASSERT_NE(d, nullptr);
-            EXPECT_EQ(d->Caption(), QStringLiteral("寸法値変更"));
-            EXPECT_EQ(d->Label1->Caption(), QStringLiteral("寸法値？"));
-            sawDefault = d->Text1->Text() == gSunpouRec[gDrawNode[dim].RecIndex].Text;
-            d->Text1->setText(QStringLiteral("abc"));
-            okEnabledForText = d->cmdOK->isEnabled();
-            d->Text1->setText(s.typed);
-            if (s.ok) {
-                EXPECT_USER_CLICK(d->cmdOK);
-            } else {
-                d->close();
-            }
+            modalguard::answerActiveModal([&] {
+                InputNumberForm* d = InputNumberForm::existing();
+                ASSERT_NE(d, nullptr);
+                EXPECT_EQ(d->Caption(), QStringLiteral("寸法値変更"));
+                EXPECT_EQ(d->Label1->Caption(), QStringLiteral("寸法値？"));
+                sawDefault = d->Text1->Text() == gSunpouRec[gDrawNode[dim].RecIndex].Text;
+                d->Text1->setText(QStringLiteral("abc"));
+                okEnabledForText = d->cmdOK->isEnabled();
+                d->Text1->setText(s.typed);
+                if (s.ok) {
+                    EXPECT_USER_CLICK(d->cmdOK);
+                } else {
+                    d->close();
+                }
+            }, false);
         });
         runPopupItemsHandler("mnuSunpouValue");
         EXPECT_TRUE(sawDefault);

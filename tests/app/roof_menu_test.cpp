@@ -10,6 +10,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
 #include "support/focus_input.h"
+#include "support/opened.h"
 
 namespace {
 class RoofMenuTest : public CanvasInputTest {
@@ -30,9 +31,7 @@ protected:
     YanePalette& palette() { return form->YaneSelectForm.get(); }
     ::YaneSelectForm& paletteWindow()
     {
-        ::YaneSelectForm* w = ::YaneSelectForm::existing();
-        EXPECT_NE(w, nullptr);
-        return *w;
+        return testsupport::opened(::YaneSelectForm::existing(), "the roof palette");
     }
     // The roof key and the palette's select tool.
     void roofSelection()

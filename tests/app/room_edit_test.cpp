@@ -19,6 +19,7 @@
 #include "platform/sys/database.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "support/modal_guard.h"
 
 namespace {
 // A room palette offering two room types, the second chosen.
@@ -573,10 +574,12 @@ protected:
     void rightClickAnswered(double x, double y, std::function<void(PointMoveForm&)> act)
     {
         QTimer::singleShot(0, [=, this] {
-            release(x, y, Qt::RightButton);
-            PointMoveForm* d = PointMoveForm::existing();
-            ASSERT_NE(d, nullptr);
-            act(*d);
+            modalguard::answerActiveModal([&] {
+                release(x, y, Qt::RightButton);
+                PointMoveForm* d = PointMoveForm::existing();
+                ASSERT_NE(d, nullptr);
+                act(*d);
+            }, false);
         });
         press(x, y, Qt::RightButton);
     }

@@ -12,6 +12,7 @@
 #include "platform/ui/menu.h"
 #include "support/menu_input.h"
 #include "estimate/modal_answer.h"
+#include "support/modal_guard.h"
 
 namespace {
 class RoomLabelTest : public CanvasInputTest {
@@ -205,16 +206,18 @@ TEST_F(RoomLabelTest, RoomSelectedByAClickOpensTheRenameDialogFromThePopup)
         menuPoll.setInterval(5);
         dialogPoll.setInterval(5);
         QObject::connect(&menuPoll, &QTimer::timeout, [&] {
-            QMenu* menu = userinput::openPopup();
-            if (!menu)
-                return;
-            menuPoll.stop();
-            popup = true;
-            // The right button comes up over the pop-up, as the user lets it
-            // go; then the item is clicked.
-            EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, lastAt), QString());
-            ASSERT_TRUE(menu->isVisible());
-            EXPECT_EQ(userinput::choosePopupItem(menu, QStringLiteral("部屋名変更")), QString());
+            modalguard::answerActiveModal([&] {
+                QMenu* menu = userinput::openPopup();
+                if (!menu)
+                    return;
+                menuPoll.stop();
+                popup = true;
+                // The right button comes up over the pop-up, as the user lets it
+                // go; then the item is clicked.
+                EXPECT_EQ(userinput::release(form->mainCanvas, Qt::RightButton, {}, lastAt), QString());
+                ASSERT_TRUE(menu->isVisible());
+                EXPECT_EQ(userinput::choosePopupItem(menu, QStringLiteral("部屋名変更")), QString());
+            }, false);
         });
         QObject::connect(&dialogPoll, &QTimer::timeout, [&] {
             RoomNameForm* d = RoomNameForm::existing();

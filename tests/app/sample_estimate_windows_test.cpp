@@ -18,6 +18,7 @@
 #include "support/file_dialog_input.h"
 #include "support/outside_tool.h"
 #include "support/pdf_answer.h"
+#include "support/opened.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ protected:
     PreviewHeyaDat& open(const char* item)
     {
         choosePrintItem(item);
-        PreviewHeyaDat* w = PreviewHeyaDat::existing();
-        EXPECT_NE(w, nullptr);
-        return *w;
+        return testsupport::opened(PreviewHeyaDat::existing(), std::string("the preview of ") + item);
     }
     // Every page of the document printed through the window's print key on
     // the PDF printer, as grey pictures at kDpi.

@@ -10,6 +10,7 @@
 #include "platform/draw/printer.h"
 #include "start_fixture.h"
 #include "support/menu_input.h"
+#include "support/opened.h"
 
 namespace SamplePlan {
 
@@ -63,9 +64,7 @@ protected:
     PreviewHeyaDat& preview(const char* item)
     {
         form->mnu(QString::fromLatin1(item)).Click();
-        PreviewHeyaDat* w = PreviewHeyaDat::existing();
-        EXPECT_NE(w, nullptr);
-        return *w;
+        return testsupport::opened(PreviewHeyaDat::existing(), std::string("the preview of ") + item);
     }
     QString path;
     VozurForm* form = nullptr;

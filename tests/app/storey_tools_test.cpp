@@ -161,7 +161,8 @@ TEST_F(StoreyToolsTest, SnapListSetsTheCaptionAndTheSnapMode)
         SCOPED_TRACE(c.caption);
         form->gridDispFlag = false;
         form->snapMode = 9;
-        form->mnu(QStringLiteral("mnuSnapList(%1)").arg(c.item)).trigger();
+        // The snap ribbon's right button opens the list of snap modes.
+        EXPECT_EQ(userinput::rightClickChoose(form->SSRibbon1, {QString::fromUtf8(c.caption)}), QString());
         EXPECT_EQ(form->SSRibbon1->Caption(), QString::fromUtf8(c.caption));
         EXPECT_EQ(form->snapMode, c.mode);
         EXPECT_EQ(form->gridDispFlag, c.gridForced);

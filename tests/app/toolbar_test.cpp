@@ -67,8 +67,24 @@ TEST_F(PlanWindowTest, ToolbarDispatchStartsCommands)
         const char* key;
         int cmd;
         int step;
-    } cases[] = {{"kSelect", 0, 0},      {"kInputRoom", 1, 0},  {"kInputTategu", 5, 2}, {"kInputKabe", 16, 0},
-                 {"kInputKaidan", 27, 0}, {"kInputBihin", 17, 0}, {"kInputKiso", 25, 0},  {"kSunpou", 75, 0}};
+    };
+    // The roof key starts the tool its palette opens on, the eaves setting.
+    const Case cases[] = {{"kSelect", 0, 0},       {"kInputRoom", 1, 0},   {"kInputTategu", 5, 2},
+                 {"kInputKabe", 16, 0},    {"kInputKaidan", 27, 0}, {"kInputBihin", 17, 0},
+                 {"kInputKiso", 25, 0},    {"kInputYane", 15, 0},   {"kSunpou", 75, 0},
+                 {"kDispRoomInfo", 22, 0}};
+    // Every key of the bar's command group that it shows has its case.
+    QStringList listed, shown;
+    for (const Case& c : cases)
+        listed << QString::fromLatin1(c.key);
+    for (int i = 1; i <= form->SSPanelTop->ButtonCount(); ++i) {
+        platform::ToolbarButton& b = form->SSPanelTop->Buttons(i);
+        if (b.Style() == platform::tbrButtonGroup && b.Visible())
+            shown << b.Key();
+    }
+    listed.sort();
+    shown.sort();
+    EXPECT_EQ(listed, shown);
     for (const Case& c : cases) {
         clickToolKey(c.key);
         EXPECT_EQ(form->curCmd, c.cmd) << c.key;

@@ -1,12 +1,17 @@
 #pragma once
 // Answers a modal window of one type each time it shows: step i runs at the
 // i-th showing (the last step again for later ones). A step is expected to
-// close the window, as the user's button click does.
+// close the window, as the user's button click does: one it leaves open (a
+// failed check returned early, or its OK did not close it) is closed after
+// it, so the modal loop ends and the test goes on to fail.
 #include <algorithm>
 #include <functional>
 #include <vector>
 
+#include <QPointer>
 #include <QTimer>
+
+#include "support/modal_guard.h"
 
 template <typename Form>
 class ModalAnswer {
@@ -33,9 +38,10 @@ private:
         busy_ = true;
         const size_t i = std::min(size_t(shown), steps_.size() - 1);
         ++shown;
-        steps_[i](*f);
+        QPointer<Form> alive(f);
+        modalguard::answerModal(f, [&] { steps_[i](*f); });
         // Closed by the step: the next showing (perhaps at once) is new.
-        busy_ = f->isVisible();
+        busy_ = alive && alive->isVisible();
     }
     std::vector<std::function<void(Form&)>> steps_;
     QTimer timer_;

@@ -20,6 +20,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
+#include "support/modal_guard.h"
 
 using namespace platform;
 
@@ -241,12 +242,14 @@ TEST(UiForm, EscapeWithoutACancelButtonClosesAndEnterClicksTheFocusedButton)
     e.cmdOK->setDefault(false);
     bool beforeClick = true;
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-        // Enter in the text box does nothing without a default button.
-        sendKey(e.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
-        beforeClick = e.isVisible();
-        e.cmdOK->setFocus();
-        sendKey(e.cmdOK, Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
+        modalguard::answerActiveModal([&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+            // Enter in the text box does nothing without a default button.
+            sendKey(e.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+            beforeClick = e.isVisible();
+            e.cmdOK->setFocus();
+            sendKey(e.cmdOK, Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
+        }, false);
     });
     e.showModal();
     EXPECT_TRUE(beforeClick);
@@ -276,12 +279,14 @@ TEST(UiForm, TheDefaultButtonTakesTheFocusBeforeItsClick)
     };
     bool openAfterRefusal = false;
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        d.Text1->setFocus();
-        sendKey(d.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
-        openAfterRefusal = d.isVisible();
-        refuse = false;
-        sendKey(d.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+        modalguard::answerActiveModal([&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            d.Text1->setFocus();
+            sendKey(d.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+            openAfterRefusal = d.isVisible();
+            refuse = false;
+            sendKey(d.Text1->lineEdit(), Qt::Key_Return, QStringLiteral("\r"));
+        }, false);
     });
     d.showModal();
     EXPECT_TRUE(openAfterRefusal);
@@ -327,25 +332,27 @@ TEST(UiForm, ATableCellEditorKeepsEnterAndEscape)
     bool open = false;
     QString text;
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-        table->setFocus();
-        table->setCurrentCell(0, 0);
-        table->editItem(table->item(0, 0));
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor, static_cast<QWidget*>(table));
-        QTest::keyClick(editor, Qt::Key_Escape);
-        table->editItem(table->item(0, 0));
-        editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        ASSERT_NE(line, nullptr);
-        line->setText(QStringLiteral("洋室"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();   // the cell takes the text after the key
-        open = d.isVisible();
-        text = table->item(0, 0)->text();
-        d.cmdCancel->click();
+        modalguard::answerActiveModal([&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            table->setFocus();
+            table->setCurrentCell(0, 0);
+            table->editItem(table->item(0, 0));
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(editor, static_cast<QWidget*>(table));
+            QTest::keyClick(editor, Qt::Key_Escape);
+            table->editItem(table->item(0, 0));
+            editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            ASSERT_NE(line, nullptr);
+            line->setText(QStringLiteral("洋室"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();   // the cell takes the text after the key
+            open = d.isVisible();
+            text = table->item(0, 0)->text();
+            d.cmdCancel->click();
+        }, false);
     });
     d.showModal();
     EXPECT_TRUE(open);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -40,6 +41,20 @@ inline QString chooseTab(QTabBar* bar, int index)
 inline QString chooseTab(QTabWidget* tabs, int index)
 {
     return tabs ? chooseTab(tabs->tabBar(), index) : QStringLiteral("no tab widget");
+}
+
+// Clicks an arrow of an up-down (spin) control by position: the up (or
+// right) arrow when `up`, else the down (or left) one. Empty when clicked.
+inline QString clickArrow(QWidget* spin, bool up)
+{
+    if (!spin)
+        return QStringLiteral("no up-down control");
+    for (QToolButton* b : spin->findChildren<QToolButton*>()) {
+        const Qt::ArrowType t = b->arrowType();
+        if (up ? (t == Qt::UpArrow || t == Qt::RightArrow) : (t == Qt::DownArrow || t == Qt::LeftArrow))
+            return click(b);
+    }
+    return QStringLiteral("no arrow on the up-down control");
 }
 
 } // namespace userinput

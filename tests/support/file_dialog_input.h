@@ -16,39 +16,50 @@
 
 #include <gtest/gtest.h>
 
+#include "support/modal_guard.h"
+
 namespace userinput {
 
-inline void saveLater(int typeSteps, const QString& name, QString* question, QString* folder = nullptr)
+inline void saveLater(int typeSteps, const QString& name, QString* question, QString* folder = nullptr,
+                      int tries = 1000)
 {
-    QTimer::singleShot(0, [=] {
+    QTimer::singleShot(tries == 1000 ? 0 : 5, [=] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return saveLater(typeSteps, name, question, folder);
-        if (folder)
-            *folder = dlg->directory().absolutePath();
-        auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(combo && edit);
-        for (int i = 0; i < std::abs(typeSteps); ++i)
-            QTest::keyClick(combo, typeSteps < 0 ? Qt::Key_Up : Qt::Key_Down);
-        edit->clear();
-        // Character by character, as an input method hands them over.
-        for (const QChar ch : name) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(edit, &press);
+        if (!dlg) {
+            if (tries > 0)
+                return saveLater(typeSteps, name, question, folder, tries - 1);
+            ADD_FAILURE() << "no file dialog shown";
+            return;
         }
-        // Runs only if Return left the dialog open (an overwrite question).
-        QTimer::singleShot(0, [=, alive = QPointer<QFileDialog>(dlg)] {
-            if (!alive)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                if (question)
-                    *question = box->text();
-                box->button(QMessageBox::No)->click();
+        // Guarded: a failed check closes the dialog instead of leaving its
+        // loop waiting; Return may leave it open for the overwrite question.
+        modalguard::answerModal(dlg, [&] {
+            if (folder)
+                *folder = dlg->directory().absolutePath();
+            auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(combo && edit);
+            for (int i = 0; i < std::abs(typeSteps); ++i)
+                QTest::keyClick(combo, typeSteps < 0 ? Qt::Key_Up : Qt::Key_Down);
+            edit->clear();
+            // Character by character, as an input method hands them over.
+            for (const QChar ch : name) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &press);
             }
-            alive->reject();
-        });
-        QTest::keyClick(edit, Qt::Key_Return);
+            // Runs only if Return left the dialog open (an overwrite question).
+            QTimer::singleShot(0, [=, alive = QPointer<QFileDialog>(dlg)] {
+                if (!alive)
+                    return;
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    if (question)
+                        *question = box->text();
+                    box->button(QMessageBox::No)->click();
+                }
+                alive->reject();
+            });
+            QTest::keyClick(edit, Qt::Key_Return);
+        }, false);
     });
 }
 

@@ -6,6 +6,10 @@
 #include <QMenuBar>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QTimer>
 
 #include "support/user_input.h"
 
@@ -95,6 +99,49 @@ inline QString choosePopupItem(QMenu* menu, const QString& text) { return choose
 
 // The pop-up menu open now, if any.
 inline QMenu* openPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+// A right click on `control` at `local` (its centre when not given) that
+// opens a pop-up menu on the press, then the item along `path` chosen by
+// position. The button is let go over the open pop-up before the choice, as
+// the user lets it go, so a window the item opens sees no button held.
+// Empty when chosen, else what stood in the way.
+inline QString rightClickChoose(QWidget* control, const QStringList& path, QPoint local = QPoint(-1, -1))
+{
+    const QString blocked = whyNotClickable(control, local);
+    if (!blocked.isEmpty())
+        return blocked;
+    if (local == QPoint(-1, -1))
+        local = control->rect().center();
+    struct State {
+        bool fired = false, released = false;
+        QString why = QStringLiteral("no pop-up menu opened");
+    };
+    auto state = std::make_shared<State>();
+    QPointer<QWidget> target(control);
+    QTimer::singleShot(0, [state, target, local, path] {
+        state->fired = true;
+        if (!target)
+            return;
+        if (!state->released) {
+            state->released = true;
+            release(target, Qt::RightButton, {}, local);
+        }
+        if (QMenu* menu = openPopup())
+            state->why = choosePopup(menu, path);
+    });
+    const QString why = press(control, Qt::RightButton, {}, local);
+    if (!why.isEmpty())
+        return why;
+    if (!state->fired) {
+        // No pop-up ran its loop on the press: the button comes up, and the
+        // queued step finds what opened on the release, if anything.
+        state->released = true;
+        if (target)
+            release(target, Qt::RightButton, {}, local);
+        QCoreApplication::processEvents();
+    }
+    return state->why;
+}
 
 // The texts leading from the window's menu bar to `item`; empty when no
 // menu of the bar holds it.

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/sys/handler_errors.h"
+#include "support/modal_watchdog.h"
 #include "support/skip_exit.h"
 
 #ifdef VOZUR_TEST_CORE
@@ -83,6 +84,10 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // A modal window left open a minute with nothing answering it fails the
+    // test and is closed, so one failed answer cannot stall the whole run.
+    modalwatchdog::Watchdog watchdog(60000);
+    modalwatchdog::Watchdog::instance() = &watchdog;
     // The program reports an error raised by a handler of a click or key in
     // a message box and goes on; a test fails on it unless it watches for it.
     platform::SetHandlerErrorWatcher(
@@ -105,6 +110,7 @@ int main(int argc, char** argv)
         ::testing::UnitTest::GetInstance()->listeners().Append(new UserDataPerTest(xdg.path()));
     }
     int result = RUN_ALL_TESTS();
+    modalwatchdog::Watchdog::instance() = nullptr;
 #ifdef VOZUR_TEST_CORE
     SheetModule::CloseSheetDatabase();
 #endif

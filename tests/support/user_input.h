@@ -137,6 +137,38 @@ inline QString move(QWidget* control, QPoint local = QPoint(-1, -1), Qt::Keyboar
 
 } // namespace userinput
 
+namespace userinput {
+
+// A click on a greyed-out `control` at its position, as a user may click a
+// disabled key: sent through the window like any click, where it must reach
+// nothing. Empty when sent; says why not when the control is enabled or a
+// user could not point at it (hidden, covered, outside the window).
+inline QString clickGreyed(QWidget* control, Qt::MouseButton button = Qt::LeftButton, QPoint local = QPoint(-1, -1))
+{
+    if (!control)
+        return QStringLiteral("no control");
+    if (control->isEnabled())
+        return QStringLiteral("the control is enabled");
+    if (!control->isVisible())
+        return QStringLiteral("the control is hidden");
+    if (local == QPoint(-1, -1))
+        local = control->rect().center();
+    QWidget* top = control->window();
+    const QPoint inTop = control->mapTo(top, local);
+    if (!top->rect().contains(inTop))
+        return QStringLiteral("the control lies outside its window");
+    QWidget* hit = top->childAt(inTop);
+    if (hit != control && !control->isAncestorOf(hit))
+        return QStringLiteral("the control is covered");
+    if (QWindow* w = top->windowHandle())
+        QTest::mouseClick(w, button, Qt::NoModifier, inTop);
+    else
+        QTest::mouseClick(hit, button, Qt::NoModifier, hit->mapFrom(top, inTop));
+    return {};
+}
+
+} // namespace userinput
+
 // In a test: EXPECT_USER_CLICK(button) fails with the name of what covers it.
 #define EXPECT_USER_CLICK(control) EXPECT_EQ(userinput::click(control).toStdString(), "")
 #define ASSERT_USER_CLICK(control) ASSERT_EQ(userinput::click(control).toStdString(), "")

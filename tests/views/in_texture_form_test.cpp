@@ -28,6 +28,7 @@
 #include "support/menu_input.h"
 #include "support/user_input.h"
 #include "support/layout_check.h"
+#include "support/modal_guard.h"
 
 namespace {
 
@@ -105,18 +106,20 @@ protected:
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            InTextureForm* dlg = InTextureForm::existing();
-            if (!dlg || !dlg->inModalLoop())
-                return;
-            poll.stop();
-            ASSERT_TRUE(dlg->isVisible());
-            ran = true;
-            drive(*dlg);
-            if (dlg->isVisible())
-                EXPECT_USER_CLICK(dlg->SSCommand1[1]);
-            // A failed click must fail the test, not leave it waiting.
-            if (dlg->isVisible())
-                dlg->hide();
+            modalguard::answerActiveModal([&] {
+                InTextureForm* dlg = InTextureForm::existing();
+                if (!dlg || !dlg->inModalLoop())
+                    return;
+                poll.stop();
+                ASSERT_TRUE(dlg->isVisible());
+                ran = true;
+                drive(*dlg);
+                if (dlg->isVisible())
+                    EXPECT_USER_CLICK(dlg->SSCommand1[1]);
+                // A failed click must fail the test, not leave it waiting.
+                if (dlg->isVisible())
+                    dlg->hide();
+            }, false);
         });
         poll.start();
         // Start-up shows the item (the fixture's window skips start-up).
@@ -167,12 +170,14 @@ protected:
     static void addSet(InTextureForm& dlg, const QString& name, bool ok = true)
     {
         QTimer::singleShot(0, [name, ok] {
-            FileSelectForm* f = FileSelectForm::existing();
-            ASSERT_TRUE(f && f->isVisible());
-            EXPECT_EQ(f->Title(), QStringLiteral("内観用テクスチャ設定の追加"));
-            EXPECT_USER_CLICK(f->Text1->lineEdit());
-            f->Text1->lineEdit()->insert(name);
-            EXPECT_USER_CLICK(f->Command1[ok ? 0 : 1]);
+            modalguard::answerActiveModal([&] {
+                FileSelectForm* f = FileSelectForm::existing();
+                ASSERT_TRUE(f && f->isVisible());
+                EXPECT_EQ(f->Title(), QStringLiteral("内観用テクスチャ設定の追加"));
+                EXPECT_USER_CLICK(f->Text1->lineEdit());
+                f->Text1->lineEdit()->insert(name);
+                EXPECT_USER_CLICK(f->Command1[ok ? 0 : 1]);
+            }, false);
         });
         EXPECT_USER_CLICK(dlg.SSCommand2);
     }
@@ -405,15 +410,17 @@ TEST_F(InTextureTest, ASetAddedOnAReadOnlyInstallGoesToTheUsersCopyIsListedAndOp
         EXPECT_EQ(comboItems(dlg.Combo1), (QStringList{QStringLiteral("和風"), QStringLiteral("標準")}));
         // The add dialog lists both folders; the installed set is not deleted.
         QTimer::singleShot(0, [&] {
-            FileSelectForm* f = FileSelectForm::existing();
-            ASSERT_TRUE(f && f->isVisible());
-            for (int i = 0; i < f->List1->ListCount(); ++i)
-                listed << f->List1->List(i);
-            clickItem(f->List1, QStringLiteral("標準"));
-            ui->pushMsgBoxAnswer(vb::vbYes);
-            EXPECT_USER_CLICK(f->Command2);
-            EXPECT_EQ(f->List1->ListCount(), 2);
-            EXPECT_USER_CLICK(f->Command1[1]);
+            modalguard::answerActiveModal([&] {
+                FileSelectForm* f = FileSelectForm::existing();
+                ASSERT_TRUE(f && f->isVisible());
+                for (int i = 0; i < f->List1->ListCount(); ++i)
+                    listed << f->List1->List(i);
+                clickItem(f->List1, QStringLiteral("標準"));
+                ui->pushMsgBoxAnswer(vb::vbYes);
+                EXPECT_USER_CLICK(f->Command2);
+                EXPECT_EQ(f->List1->ListCount(), 2);
+                EXPECT_USER_CLICK(f->Command1[1]);
+            }, false);
         });
         EXPECT_USER_CLICK(dlg.SSCommand2);
         chooseSet(dlg, QStringLiteral("標準"));

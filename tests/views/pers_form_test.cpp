@@ -16,6 +16,8 @@
 #include "support/user_input.h"
 #include "textures/texture_select_form.h"
 #include "views/view_settei_form.h"
+#include "support/modal_guard.h"
+#include "support/opened.h"
 
 TEST_F(PersFormTest, FirstActivationRendersTheHouseAndALaterOneDoesNot)
 {
@@ -111,12 +113,14 @@ TEST_F(PersFormTest, OpensModallyAndReopeningKeepsTheYaw)
     buildModel();
     int32_t seenDistance = -1;
     QTimer::singleShot(0, [&] {
-        PersForm& f = *PersForm::existing();
-        seenDistance = f.mInitialView.EyeDistance;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        key(f, Qt::Key_Right);
-        key(f, Qt::Key_Right);
-        f.close();
+        modalguard::answerActiveModal([&] {
+            PersForm& f = testsupport::opened(PersForm::existing(), "the perspective window");
+            seenDistance = f.mInitialView.EyeDistance;
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            key(f, Qt::Key_Right);
+            key(f, Qt::Key_Right);
+            f.close();
+        }, false);
     });
     PersForm& f = PersForm::instance();
     f.mYaw = 40;
@@ -148,10 +152,12 @@ TEST_F(PersFormTest, ChosenBackgroundPictureComesBackAtTheNextOpening)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     ASSERT_EQ(userinput::clickTab(dlg.TabStrip1, QStringLiteral("back")), QString());
     QTimer::singleShot(0, [] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
-        TextureSelectForm& picker = *TextureSelectForm::existing();
-        picker.SetInitName(QStringLiteral("背景\\sky.bmp"));
-        EXPECT_USER_CLICK(picker.SSCommand1[0]);
+        modalguard::answerActiveModal([&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
+            TextureSelectForm& picker = testsupport::opened(TextureSelectForm::existing(), "the texture picker");
+            picker.SetInitName(QStringLiteral("背景\\sky.bmp"));
+            EXPECT_USER_CLICK(picker.SSCommand1[0]);
+        }, false);
     });
     EXPECT_USER_CLICK(dlg.Label4);
     EXPECT_TRUE(dlg.Option2[0]->Value());

@@ -35,6 +35,7 @@
 #include "sheets/document/cad_module.h"
 #include "views/ritumen_form.h"
 #include "views/view_settei_form.h"
+#include "support/modal_guard.h"
 
 namespace {
 
@@ -322,13 +323,15 @@ TEST_F(RitumenTest, EffectOkStoresTheDepthCueAndTestRedraws)
 {
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        ViewSetteiForm* d = ViewSetteiForm::existing();
-        ASSERT_TRUE(d && d->isVisible());
-        shown = true;
-        EXPECT_FALSE(d->GetDepthMode());
-        EXPECT_EQ(d->GetDepthBegin(), 5000);
-        EXPECT_USER_CLICK(d->Check1);   // depth cue on
-        EXPECT_USER_CLICK(d->SSCommand1);
+        modalguard::answerActiveModal([&] {
+            ViewSetteiForm* d = ViewSetteiForm::existing();
+            ASSERT_TRUE(d && d->isVisible());
+            shown = true;
+            EXPECT_FALSE(d->GetDepthMode());
+            EXPECT_EQ(d->GetDepthBegin(), 5000);
+            EXPECT_USER_CLICK(d->Check1);   // depth cue on
+            EXPECT_USER_CLICK(d->SSCommand1);
+        }, false);
     });
     EXPECT_USER_CLICK(form->SSCommand1);
     ASSERT_TRUE(shown);
@@ -342,11 +345,13 @@ TEST_F(RitumenTest, EffectOkStoresTheDepthCueAndTestRedraws)
 
     // Test, then cancel: the picture is drawn again with the window's values.
     QTimer::singleShot(0, [&] {
-        ViewSetteiForm* d = ViewSetteiForm::existing();
-        ASSERT_TRUE(d && d->isVisible());
-        EXPECT_USER_CLICK(d->SSCommand3);
-        mark();
-        EXPECT_USER_CLICK(d->SSCommand2);
+        modalguard::answerActiveModal([&] {
+            ViewSetteiForm* d = ViewSetteiForm::existing();
+            ASSERT_TRUE(d && d->isVisible());
+            EXPECT_USER_CLICK(d->SSCommand3);
+            mark();
+            EXPECT_USER_CLICK(d->SSCommand2);
+        }, false);
     });
     EXPECT_USER_CLICK(form->SSCommand1);
     EXPECT_FALSE(marked());

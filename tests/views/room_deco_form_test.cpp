@@ -11,6 +11,7 @@
 #include "support/key_input.h"
 #include "support/user_input.h"
 #include "views/room_deco_form.h"
+#include "support/modal_guard.h"
 
 namespace {
 
@@ -40,16 +41,18 @@ protected:
     {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            RoomDecoForm* dlg = RoomDecoForm::existing();
-            ASSERT_TRUE(dlg && dlg->isVisible());
-            EXPECT_EQ(userinput::waitForKeys(dlg).toStdString(), "");
-            ran = true;
-            drive(*dlg);
-            if (dlg->isVisible())
-                EXPECT_USER_CLICK(dlg->Command1[1]);
-            // A failed click must fail the test, not leave it waiting.
-            if (dlg->isVisible())
-                dlg->hide();
+            modalguard::answerActiveModal([&] {
+                RoomDecoForm* dlg = RoomDecoForm::existing();
+                ASSERT_TRUE(dlg && dlg->isVisible());
+                EXPECT_EQ(userinput::waitForKeys(dlg).toStdString(), "");
+                ran = true;
+                drive(*dlg);
+                if (dlg->isVisible())
+                    EXPECT_USER_CLICK(dlg->Command1[1]);
+                // A failed click must fail the test, not leave it waiting.
+                if (dlg->isVisible())
+                    dlg->hide();
+            }, false);
         });
         // The item stays hidden in the edit menu (no user reaches it there,
         // and a hidden item is never enabled): its handler is run on the

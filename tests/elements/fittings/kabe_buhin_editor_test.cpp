@@ -35,6 +35,7 @@
 #include "platform/vb/numeric.h"
 #include "support/control_input.h"
 #include "support/user_input.h"
+#include "support/menu_input.h"
 
 namespace {
 
@@ -192,7 +193,9 @@ protected:
         plan.show();
         // The faces were added by hand: the model is current, nothing is rebuilt.
         PrinterModule::CheckModelChanged(0);
-        plan.mnu(QStringLiteral("mnuInputKabeBuhin")).trigger();
+        QCoreApplication::processEvents();
+        // 入力 > 外壁部品 on the plan window's menu bar.
+        ASSERT_EQ(userinput::chooseMenuItem(&plan, plan.mnu(QStringLiteral("mnuInputKabeBuhin")).action()), QString());
         QCoreApplication::processEvents();
         ed = frmKabeBuhin::existing();
         ASSERT_NE(ed, nullptr);

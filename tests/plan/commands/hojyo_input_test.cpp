@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 namespace {
 struct Line {
@@ -49,7 +50,7 @@ protected:
                 out.insert(i);
         return out;
     }
-    HojyoForm& palette() { return *HojyoForm::existing(); }
+    HojyoForm& palette() { return testsupport::opened(HojyoForm::existing(), "the guide line palette"); }
     // Two clicks of command 36 with the pointer moved to each point first.
     void drawLine(PlanPoint a, PlanPoint b)
     {

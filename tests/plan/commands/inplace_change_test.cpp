@@ -24,6 +24,7 @@
 #include "platform/ui/menu.h"
 #include "support/key_input.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 namespace {
 bool hidden(int16_t n) { return (gDrawNode[n].Kind & KindFlag::Hidden) != 0; }
@@ -319,7 +320,7 @@ TEST_F(InPlaceFixtureTest, LeftPressReplacesTheFixtureWithThePalettesAtTheSamePo
     EXPECT_EQ(form->curBihin, kSofa);
     // The user picks a general-purpose table in the palette's tree.
     ASSERT_NE(BihinSelectForm::existing(), nullptr);
-    platform::TreeView& tree = *BihinSelectForm::existing()->TreeView1;
+    platform::TreeView& tree = *testsupport::opened(BihinSelectForm::existing(), "the fixture palette").TreeView1;
     platform::Node* table = tree.findNode(QStringLiteral("b00001"));
     ASSERT_NE(table, nullptr);
     QTreeWidget* w = tree.treeWidget();

@@ -7,6 +7,7 @@
 #include "plan/model/drawing_reset.h"
 #include "platform/ui/controls.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 namespace {
 // What the stair on the plan is made of: every stair part's code and outline.
@@ -43,9 +44,7 @@ protected:
     }
     PatternSelectForm& palette()
     {
-        PatternSelectForm* p = PatternSelectForm::existing();
-        EXPECT_NE(p, nullptr);
-        return *p;
+        return testsupport::opened(PatternSelectForm::existing(), "the stair palette");
     }
     // The user sets the palette and presses "確定".
     void confirm(bool left, int width, bool wallOffset)

@@ -280,8 +280,9 @@ TEST_F(WindowOperationsTest, PlanToolsRestWhileTheGridDialogShowsItsBasePoints)
             resting << k;
     resting.sort();
     EXPECT_EQ(resting, planTools);
-    // A tool pressed now does not end the room input the mode gives back.
-    form->SSPanelTop->clickButton(form->button(QStringLiteral("kInputTategu")));
+    // A click on a resting (greyed) tool does not end the room input the
+    // mode gives back.
+    EXPECT_EQ(userinput::clickGreyed(form->button(QStringLiteral("kInputTategu")).widget()), QString());
     EXPECT_EQ(form->curCmd, 26);
     EXPECT_USER_CLICK(dlg->SSPanel3);
     EXPECT_EQ(form->curCmd, 1);

@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/filelists.h"
 #include "platform/ui/threed.h"
+#include "support/opened.h"
 
 class GaikouPaletteTest : public PaletteTest {
 protected:
@@ -44,10 +45,8 @@ protected:
     }
     GaikouSelectForm& open()
     {
-        form->CmdGaikouInput();
-        GaikouSelectForm* p = GaikouSelectForm::existing();
-        EXPECT_NE(p, nullptr);
-        return *p;
+        chooseItem("mnuShikichi");   // 入力 > 敷地
+        return testsupport::opened(GaikouSelectForm::existing(), "the site palette");
     }
     // The part tool stays hidden in this palette: its handler is run
     // without showing the key, and the part is picked in the file list.
@@ -317,7 +316,7 @@ TEST_F(GaikouPaletteTest, ClicksWithoutAPartOrAtOnePointStoreNothing)
     click(1000, 1000);
     click(3000, 1000);
     EXPECT_TRUE(nodesOf(11, ObjKind::Buhin).empty());
-    choosePart(*GaikouSelectForm::existing(), QStringLiteral("塀.qs3"));
+    choosePart(testsupport::opened(GaikouSelectForm::existing(), "the site palette"), QStringLiteral("塀.qs3"));
     click(1000, 1000);
     click(1000, 1000);
     click(2000, 1000);

@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/threed.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 namespace {
 GridRec gridOf(int16_t module, std::initializer_list<int16_t> divs)
@@ -67,9 +68,9 @@ protected:
         form->show();   // the grid label is clicked where the user sees it
         QCoreApplication::processEvents();
         EXPECT_USER_CLICK(form->Label1);
-        GridForm* dlg = GridForm::existing();
-        EXPECT_TRUE(dlg && dlg->isVisible());
-        return *dlg;
+        GridForm& dlg = testsupport::opened(GridForm::existing(), "the grid window");
+        EXPECT_TRUE(dlg.isVisible());
+        return dlg;
     }
     // Replaces the module text key by key, as the user types it.
     void type(GridForm& dlg, const QString& text)

@@ -4,13 +4,14 @@
 #include "app/palettes/hojyo_palette.h"
 #include "platform/ui/controls.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 class HojyoPaletteTest : public PaletteTest {
 protected:
     HojyoForm& open()
     {
-        form->CmdHojyoInput2();
-        return *HojyoForm::existing();
+        chooseItem("mnuInputHojyosen");   // 入力 > 補助線
+        return testsupport::opened(HojyoForm::existing(), "the guide line palette");
     }
 };
 

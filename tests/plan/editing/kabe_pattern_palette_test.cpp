@@ -10,6 +10,7 @@
 #include "platform/ui/controls.h"
 #include "support/control_input.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 namespace {
 void type(QWidget* box, const QString& keys)
@@ -31,7 +32,7 @@ void clearBox(QWidget* box)
 
 struct Banded {
     const char* name;
-    std::function<void(VozurForm&)> open;
+    const char* key;   // the plan bar's key that opens it
     std::function<PaletteForm*()> palette;
 };
 
@@ -39,7 +40,7 @@ class BandedPaletteTest : public PaletteTest, public ::testing::WithParamInterfa
 
 TEST_P(BandedPaletteTest, OpensOwnedAtTheCanvasCornerAndIsDraggedOnlyByItsTopBand)
 {
-    GetParam().open(*form);
+    clickToolKey(GetParam().key);
     PaletteForm* p = GetParam().palette();
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->isVisible());
@@ -57,7 +58,7 @@ TEST_P(BandedPaletteTest, OpensOwnedAtTheCanvasCornerAndIsDraggedOnlyByItsTopBan
 
 TEST_P(BandedPaletteTest, UserCloseAndAltF4LeaveItOpenAndAltSpaceRunsPendingEvents)
 {
-    GetParam().open(*form);
+    clickToolKey(GetParam().key);
     PaletteForm* p = GetParam().palette();
     ASSERT_NE(p, nullptr);
     QTest::keyClick(p, Qt::Key_F4, Qt::AltModifier);
@@ -71,7 +72,7 @@ TEST_P(BandedPaletteTest, UserCloseAndAltF4LeaveItOpenAndAltSpaceRunsPendingEven
 
 TEST_P(BandedPaletteTest, OnTopReadsBackAndKeepsTheGeometryAndKaptionIsKept)
 {
-    GetParam().open(*form);
+    clickToolKey(GetParam().key);
     PaletteForm* p = GetParam().palette();
     ASSERT_NE(p, nullptr);
     const QRect before = p->geometry();
@@ -91,14 +92,14 @@ TEST_P(BandedPaletteTest, OnTopReadsBackAndKeepsTheGeometryAndKaptionIsKept)
 
 TEST_P(BandedPaletteTest, MovedPaletteComesBackAtTheCornerAfterAnotherCommand)
 {
-    GetParam().open(*form);
+    clickToolKey(GetParam().key);
     PaletteForm* p = GetParam().palette();
     ASSERT_NE(p, nullptr);
     p->move(p->pos() + QPoint(50, 40));
-    form->CmdInputRoomBox();
+    clickToolKey("kInputRoom");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(GetParam().palette(), nullptr);
-    GetParam().open(*form);
+    clickToolKey(GetParam().key);
     p = GetParam().palette();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->frameGeometry().topLeft(), corner());
@@ -106,9 +107,9 @@ TEST_P(BandedPaletteTest, MovedPaletteComesBackAtTheCornerAfterAnotherCommand)
 
 INSTANTIATE_TEST_SUITE_P(
     Palettes, BandedPaletteTest,
-    ::testing::Values(Banded{"wall", [](VozurForm& f) { f.CmdInputKabe(); },
+    ::testing::Values(Banded{"wall", "kInputKabe",
                              [] { return static_cast<PaletteForm*>(KabeSelectForm::existing()); }},
-                      Banded{"stairs", [](VozurForm& f) { f.CmdInputKaidanPattern(); },
+                      Banded{"stairs", "kInputKaidan",
                              [] { return static_cast<PaletteForm*>(PatternSelectForm::existing()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,8 +119,8 @@ class KabePaletteTest : public PaletteTest {
 protected:
     KabeSelectForm& open()
     {
-        form->PressButton(QStringLiteral("kInputKabe"));
-        return *KabeSelectForm::existing();
+        clickToolKey("kInputKabe");
+        return testsupport::opened(KabeSelectForm::existing(), "the wall palette");
     }
 };
 
@@ -213,8 +214,8 @@ class PatternPaletteTest : public PaletteTest {
 protected:
     PatternSelectForm& open()
     {
-        form->PressButton(QStringLiteral("kInputKaidan"));
-        return *PatternSelectForm::existing();
+        clickToolKey("kInputKaidan");
+        return testsupport::opened(PatternSelectForm::existing(), "the stair palette");
     }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "support/user_input.h"
+#include "support/when_shown.h"
 
 namespace {
 // Pure red pixels of the preview: the selected part.
@@ -40,22 +41,23 @@ protected:
         QCoreApplication::processEvents();
         EditingTest::TearDown();
     }
-    // Selects a part and runs the menu item; `drive` acts on the open dialog.
+    // Selects a part, then 階段情報変更 from the pop-up of a right click on
+    // it; `drive` acts on the open dialog, and Cancel closes it if `drive`
+    // did not.
     void edit(int16_t part, const std::function<void(KaidanEditForm&)>& drive)
     {
         form->ClearAllSelect();
         form->SetSelect(part, 0);
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            KaidanEditForm* dlg = KaidanEditForm::existing();
-            ASSERT_TRUE(dlg && dlg->isVisible());
+        whenShown<KaidanEditForm>([&](KaidanEditForm& dlg) {
             ran = true;
-            drive(*dlg);
+            drive(dlg);
             if (KaidanEditForm::existing() && KaidanEditForm::existing()->isVisible())
-                EXPECT_USER_CLICK(dlg->cmdCancel);
+                EXPECT_USER_CLICK(dlg.cmdCancel);
         });
-        form->mnu(QStringLiteral("mnuKaidanChange")).trigger();
-        EXPECT_TRUE(ran);
+        const PlanPoint at{gDrawNode[part].Points[0].x + 450, gDrawNode[part].Points[0].y + 450};
+        EXPECT_EQ(choosePopupItemAt(at.x, at.y, {QStringLiteral("階段情報変更")}), QString());
+        EXPECT_TRUE(ran) << "階段情報変更 opened no dialog";
     }
     void clickPart(KaidanEditForm& dlg, int16_t part, Qt::MouseButton b = Qt::LeftButton)
     {

@@ -21,6 +21,7 @@
 #include "support/control_input.h"
 #include "support/user_input.h"
 #include "support/when_shown.h"
+#include "support/opened.h"
 
 namespace {
 const QString kNoNumber = QStringLiteral("数値を入力してください");
@@ -230,8 +231,8 @@ TEST_F(NumberBoxesTest, APointMoveFarOffTheDrawingIsRefusedWithAWord)
 
 TEST_F(NumberBoxesTest, RoofPaletteBoxesKeepWhatTheRoofCanTake)
 {
-    form->PressButton(QStringLiteral("kInputYane"));
-    YaneSelectForm& p = *YaneSelectForm::existing();
+    clickToolKey("kInputYane");
+    YaneSelectForm& p = testsupport::opened(YaneSelectForm::existing(), "the roof palette");
     struct Case {
         const char* tool;
         platform::TextBox* box;
@@ -267,50 +268,50 @@ TEST_F(NumberBoxesTest, OtherPaletteBoxesKeepWhatTheirFieldsHold)
 {
     struct Case {
         const char* what;
-        std::function<platform::TextBox*(VozurForm&)> open;
+        std::function<platform::TextBox*()> open;
         const char* pasted;
         QString message;
     };
     const Case cases[] = {
         {"wall height",
-         [](VozurForm& f) {
-             f.PressButton(QStringLiteral("kInputKabe"));
-             return KabeSelectForm::existing()->Text1;
+         [this] {
+             clickToolKey("kInputKabe");
+             return testsupport::opened(KabeSelectForm::existing(), "the wall palette").Text1;
          },
          "99999999", range("1", "99999")},
         {"auxiliary offset",
-         [](VozurForm& f) {
-             f.CmdHojyoInput2();
-             HojyoForm* h = HojyoForm::existing();
-             EXPECT_USER_CLICK(h->Toolbar1->Buttons(QStringLiteral("para")).widget());
-             return h->Text1;
+         [this] {
+             chooseItem("mnuInputHojyosen");   // 入力 > 補助線
+             HojyoForm& h = testsupport::opened(HojyoForm::existing(), "the guide line palette");
+             EXPECT_USER_CLICK(h.Toolbar1->Buttons(QStringLiteral("para")).widget());
+             return h.Text1;
          },
          "0", range("1", "32000")},
         {"exterior ground level",
-         [](VozurForm& f) {
-             f.CmdGaikouInput();
-             GaikouSelectForm* g = GaikouSelectForm::existing();
-             EXPECT_USER_CLICK(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget());
-             return g->Text1;
+         [this] {
+             chooseItem("mnuShikichi");   // 入力 > 敷地
+             GaikouSelectForm& g = testsupport::opened(GaikouSelectForm::existing(), "the site palette");
+             EXPECT_USER_CLICK(g.Toolbar1->Buttons(QStringLiteral("kBox")).widget());
+             return g.Text1;
          },
          "40000", range("-32768", "32767")},
         {"exterior height",
-         [](VozurForm& f) {
-             f.CmdGaikouInput();
-             GaikouSelectForm* g = GaikouSelectForm::existing();
-             EXPECT_USER_CLICK(g->Toolbar1->Buttons(QStringLiteral("kBox")).widget());
-             return g->Text2;
+         [this] {
+             chooseItem("mnuShikichi");   // 入力 > 敷地
+             GaikouSelectForm& g = testsupport::opened(GaikouSelectForm::existing(), "the site palette");
+             EXPECT_USER_CLICK(g.Toolbar1->Buttons(QStringLiteral("kBox")).widget());
+             return g.Text2;
          },
          "abc", kNoNumber},
         {"stair width",
-         [](VozurForm& f) {
-             f.CmdInputKaidanPattern();
-             return PatternSelectForm::existing()->Text1;
+         [this] {
+             clickToolKey("kInputKaidan");
+             return testsupport::opened(PatternSelectForm::existing(), "the stair palette").Text1;
          },
          "5", range("10", "9999")},
     };
     for (const Case& c : cases) {
-        platform::TextBox* box = c.open(*form);
+        platform::TextBox* box = c.open();
         ASSERT_NE(box, nullptr) << c.what;
         ASSERT_TRUE(box->isVisible()) << c.what;
         QWidget* window = box->window();

@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "support/user_input.h"
+#include "support/when_shown.h"
 
 class RoomLabelTest : public EditingTest {
 protected:
@@ -50,24 +51,21 @@ protected:
         return form->mainCanvas->fromPixel(pixel(to, 0).x(), 0).x()
                - form->mainCanvas->fromPixel(pixel(from, 0).x(), 0).x();
     }
-    // "部屋名変更" on the room under the label; `drive` acts on the modal dialog.
+    // "部屋名変更" from the pop-up of a right click on the room under the
+    // label, as the user renames it; `drive` acts on the modal dialog, and
+    // Cancel closes it if `drive` did not.
     void rename(const std::function<void(RoomNameForm&)>& drive)
     {
-        // The pointer first: each event it sends runs the event loop, which
-        // would run the dialog's driver before the dialog is open.
         showLabel();
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            RoomNameForm* dlg = RoomNameForm::existing();
-            ASSERT_TRUE(dlg && dlg->isVisible());
+        whenShown<RoomNameForm>([&](RoomNameForm& dlg) {
             ran = true;
-            drive(*dlg);
-            if (dlg->isVisible())
-                EXPECT_USER_CLICK(dlg->cmdCancel);
+            drive(dlg);
+            if (dlg.isVisible())
+                EXPECT_USER_CLICK(dlg.cmdCancel);
         });
-        form->OnMnuEditClick();   // opening the menu enables the item
-        form->mnu(QStringLiteral("mnuEditRoomName")).trigger();
-        EXPECT_TRUE(ran);
+        EXPECT_EQ(choosePopupItemAt(700, 700, {QStringLiteral("部屋名変更")}), QString());
+        EXPECT_TRUE(ran) << "部屋名変更 opened no dialog";
     }
 
     int16_t r = -1;

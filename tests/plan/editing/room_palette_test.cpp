@@ -12,9 +12,10 @@
 #include "support/item_input.h"
 #include "support/key_input.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 namespace {
-RoomSelectForm& palette() { return *RoomSelectForm::existing(); }
+RoomSelectForm& palette() { return testsupport::opened(RoomSelectForm::existing(), "the room palette"); }
 } // namespace
 
 class RoomPaletteTest : public PaletteTest {

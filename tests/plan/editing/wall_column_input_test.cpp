@@ -7,6 +7,7 @@
 #include "plan/model/object_store.h"
 #include "platform/ui/controls.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 namespace {
 struct Column {
@@ -39,7 +40,7 @@ protected:
     {
         if (!KabeSelectForm::existing() || !KabeSelectForm::existing()->isVisible())
             return openPalette<KabeSelectForm>("kInputKabe");
-        return *KabeSelectForm::existing();
+        return testsupport::opened(KabeSelectForm::existing(), "the wall palette");
     }
     void columnTool(int option)
     {

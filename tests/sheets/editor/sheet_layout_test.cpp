@@ -13,6 +13,7 @@
 #include "sheets/document/book_form.h"
 #include "platform/ui/twips.h"
 #include "support/user_input.h"
+#include "support/modal_guard.h"
 
 using namespace CADModule;
 
@@ -242,13 +243,15 @@ TEST_F(SheetLayoutTest, EscInTheSiteBaseBoxHidesTheBoxAndKeepsTheWindow)
     f.hide();
     bool boxShown = false, boxAfterEsc = true, openAfterEsc = false;
     QTimer::singleShot(0, [&] {
-        ASSERT_EQ(userinput::click(tool("kShikichi").widget()).toStdString(), "");
-        ASSERT_EQ(userinput::click(f.Picture1).toStdString(), "");
-        boxShown = f.Text2[0]->isVisible() && f.ToolState == 16;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        boxAfterEsc = f.Text2[0]->isVisible();
-        openAfterEsc = f.isVisible();
-        f.hide();
+        modalguard::answerActiveModal([&] {
+            ASSERT_EQ(userinput::click(tool("kShikichi").widget()).toStdString(), "");
+            ASSERT_EQ(userinput::click(f.Picture1).toStdString(), "");
+            boxShown = f.Text2[0]->isVisible() && f.ToolState == 16;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            boxAfterEsc = f.Text2[0]->isVisible();
+            openAfterEsc = f.isVisible();
+            f.hide();
+        }, false);
     });
     f.showModal();
     EXPECT_TRUE(boxShown);

@@ -31,6 +31,7 @@
 #include "sheets/editor/cad_form.h"
 #include "support/menu_input.h"
 #include "support/user_input.h"
+#include "support/opened.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -98,7 +99,7 @@ protected:
         }
         return f;
     }
-    static CADForm& form() { return *CADForm::existing(); }
+    static CADForm& form() { return testsupport::opened(CADForm::existing(), "the sheet window"); }
 
     platform::ToolbarButton& main(const char* key) { return form().Toolbar1->Buttons(QString::fromLatin1(key)); }
     platform::ToolbarButton& tool(const char* key) { return form().Toolbar2->Buttons(QString::fromLatin1(key)); }
