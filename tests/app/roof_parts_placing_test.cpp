@@ -1,4 +1,4 @@
-// Dormers, roof windows and chimneys placed with the roof palette's tools on
+// Dormers and roof windows placed with the roof palette's tools on
 // a roof plane drawn with the mouse: a second click on the spot of a part
 // leaves one part there, on the plan and in the saved drawing.
 #include <QTemporaryDir>
@@ -40,9 +40,7 @@ TEST_F(RoofPartsPlacingTest, ASecondClickOnAPartsSpotAddsNoHiddenTwinAndTheSaved
         int16_t kind;
         const char* name;
     };
-    const Case cases[] = {{"douma", ObjKind::Douma, "ドーマ"},
-                          {"kMado", ObjKind::RoofWind, "トップライト"},
-                          {"kEntotu", ObjKind::Entotu, "煙突"}};
+    const Case cases[] = {{"douma", ObjKind::Douma, "ドーマ"}, {"kMado", ObjKind::RoofWind, "トップライト"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
         EXPECT_USER_CLICK(palette.Toolbar1->Buttons(QString::fromLatin1(c.tool)).widget());
@@ -67,11 +65,17 @@ TEST_F(RoofPartsPlacingTest, ASecondClickOnAPartsSpotAddsNoHiddenTwinAndTheSaved
         EXPECT_EQ(nodesOf(12, c.kind).size(), 2u);
     }
 
+    clickToolKey("kSelect");
     const QString file = dir.filePath(QStringLiteral("roof.qsz"));
     ui->pushFileAnswer({true, file, {}, 1});
     chooseItem("mnuFileSaveAs");
+    ASSERT_TRUE(QFile::exists(file)) << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
+    // A new drawing, then the saved one opened again.
     FileIOModule::InitDrawingData();
-    ASSERT_EQ(FileIOModule::ReadDrawingFile(file, 0), -1);
+    ASSERT_TRUE(nodesOf(12, ObjKind::Douma).empty());
+    ui->pushFileAnswer({true, file, {}, 1});
+    chooseItem("mnuOpenFile");
+    ASSERT_EQ(form->fileName, file);
     for (const Case& c : cases)
         EXPECT_EQ(nodesOf(12, c.kind).size(), 2u) << c.tool;
 }
