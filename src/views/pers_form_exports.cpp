@@ -1,5 +1,6 @@
 // The perspective window's saves: the picture through the image save
 // dialog, the model as a 3D file, and the hand-over of the view to POV-Ray.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -168,18 +169,35 @@ void PersForm::SaveVRML()
     } catch (const vb::RuntimeError&) {
         return;
     }
+    // The part pickers list models by their extension, and the readers
+    // take a file's kind from it: a name is never saved without the
+    // extension of what it holds. A known extension typed by the user
+    // chooses the type; otherwise the chosen type adds its own.
+    static const QStringList kTypeExtensions{QStringLiteral("tdb"), QStringLiteral("wrl"), QStringLiteral("qs3"),
+                                             QStringLiteral("tdd")};
     QString path = CommonDialog1.FileName;
-    const bool vrml = CommonDialog1.FilterIndex == 2;
-    // Other programs open a scene by its ".wrl"; the dialog asked about the
-    // name as typed, so a file under the longer name is asked about here.
-    if (vrml && !path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
-        path += QStringLiteral(".wrl");
+    if (path.isEmpty())
+        return;
+    int type = std::clamp(CommonDialog1.FilterIndex, 1, int(kTypeExtensions.size()));
+    const qsizetype typed = kTypeExtensions.indexOf(QFileInfo(path).suffix().toLower());
+    if (typed >= 0) {
+        type = int(typed) + 1;
+    } else {
+        if (!path.endsWith(QLatin1Char('.')))
+            path += QLatin1Char('.');
+        path += kTypeExtensions[type - 1];
+        // The dialog asked about the name as typed; a file under the
+        // longer name is asked about here.
         if (QFileInfo::exists(path)
             && vb::MsgBox(QFileInfo(path).fileName() + QStringLiteral(" は既に存在します。\n上書きしますか？"),
                           vb::vbExclamation | vb::vbYesNo)
                    != vb::vbYes)
             return;
     }
+    // The next save opens on the type and the name this one wrote.
+    CommonDialog1.FilterIndex = type;
+    CommonDialog1.FileName = path;
+    const bool vrml = type == 2;
     const PersExportCalls& calls = PersExports();
     bool written = false;
     try {

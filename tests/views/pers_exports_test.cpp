@@ -4,6 +4,7 @@
 #include "pers_form_fixture.h"
 
 #include <cmath>
+#include <string_view>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "elements/fixtures/buhin_select_form.h"
 #include "exchange/povray_option_form.h"
 #include "exchange/shape_files.h"
 #include "exchange/vrml_export.h"
@@ -31,6 +33,8 @@
 #include "views/pers_exports.h"
 #include "views/pers_save_form.h"
 #include "views/povray_scene.h"
+#include "platform/ui/filelists.h"
+#include "support/file_dialog_input.h"
 #include "support/outside_tool.h"
 
 namespace {
@@ -113,11 +117,13 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
         clickKey(f.Toolbar1, "kVRML");
         return readAll(r.fileName);
     };
-    // Type VRML writes VRML whatever the name.
-    EXPECT_TRUE(save(2, QStringLiteral("a.tdd")).startsWith("#VRML V1.0 ascii\r\n"));
+    // A typed extension chooses the type, whichever type the list shows; a
+    // name without one gets the chosen type's.
     const QByteArray tdd = TDXModule::WriteTddFile(), qs3 = TDXModule::WriteQs3File();
+    EXPECT_EQ(save(2, QStringLiteral("a.tdd")), tdd);
     EXPECT_EQ(save(4, QStringLiteral("b.qs3")), qs3);
-    EXPECT_EQ(save(4, QStringLiteral("noext")), qs3);
+    EXPECT_TRUE(save(4, QStringLiteral("noext")).isEmpty());
+    EXPECT_EQ(readAll(work.filePath(QStringLiteral("noext.tdd"))), tdd);
     EXPECT_EQ(save(1, QStringLiteral("c.tdd")), tdd);
     EXPECT_TRUE(save(1, QStringLiteral("d.TDB")).startsWith("BOND"));
     EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('\n')).toStdString();
@@ -128,7 +134,7 @@ TEST_F(PersExportTest, TheChosenTypePicksTheWriterAndTheNameItsFormat)
     ASSERT_EQ(ui->calls.back().kind, platform::RecordingUiHandler::Kind::FileDialog);
     EXPECT_TRUE(last.save);
     EXPECT_EQ(last.initDir, platform::userDataFolderPath() + QStringLiteral("/外構部品"));
-    EXPECT_EQ(last.filterIndex, 1);
+    EXPECT_EQ(last.filterIndex, 4) << "the type of the name typed last";
     EXPECT_EQ(last.fileName, work.filePath(QStringLiteral("c.tdd")));
     const int before = int(ui->calls.size());
     ui->pushFileAnswer(platform::FileDialogResult{});   // cancelled
@@ -472,3 +478,133 @@ TEST_F(PovRayHandOverTest, AModelThatCannotBeWrittenKeepsTheLastFilesAndStartsNo
 }
 
 } // namespace
+
+namespace {
+// Picks the type by keys in the next file dialog's list, types the name, waves
+// off the name box's suggestions with Esc when they show (Return would take
+// the suggestion) and presses Return. An overwrite question is answered No
+// and kept; the dialog is then closed.
+void saveTyped(int typeSteps, const QString& name, QString* question)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return saveTyped(typeSteps, name, question);
+        auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(combo && edit);
+        for (int i = 0; i < std::abs(typeSteps); ++i)
+            QTest::keyClick(combo, typeSteps < 0 ? Qt::Key_Up : Qt::Key_Down);
+        edit->clear();
+        for (const QChar ch : name) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        QCoreApplication::processEvents();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTimer::singleShot(0, [=, alive = QPointer<QFileDialog>(dlg)] {
+            if (!alive)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                *question = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+            alive->reject();
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+} // namespace
+
+// The 3D save through the window's real file dialog, the type picked in its
+// list by keys and the name typed: every file lands under the extension of
+// what it holds, the shape readers take it back by that extension, and the
+// part picker that offers 3D models lists it.
+TEST_F(PersExportTest, ASavedModelCarriesTheExtensionOfWhatItHoldsAndThePartPickerListsIt)
+{
+    PersForm& f = open();
+    const QByteArray tdd = TDXModule::WriteTddFile(), qs3 = TDXModule::WriteQs3File();
+    const QString folder = platform::userDataFolderPath() + QStringLiteral("/外構部品");
+    enum Kind { Tdb, Wrl, Qs3, Tdd };
+    struct Case {
+        int type;   // the list's position picked; 0 leaves it as it opens
+        const char* typed;
+        const char* written;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {1, "plain1", "plain1.tdb", Tdb},
+        {3, "plain3", "plain3.qs3", Qs3},
+        {4, "plain4", "plain4.tdd", Tdd},
+        {2, "scene", "scene.wrl", Wrl},
+        // After a VRML save the list opens on VRML: a typed extension chooses.
+        {0, "after.tdd", "after.tdd", Tdd},
+        {2, "scene2", "scene2.wrl", Wrl},
+        {0, "after.qs3", "after.qs3", Qs3},
+        {2, "scene3", "scene3.wrl", Wrl},
+        {0, "afterb.TDB", "afterb.TDB", Tdb},
+        // The list opens on the type the last name chose.
+        {0, "again", "again.tdb", Tdb},
+        {4, "typed.wrl", "typed.wrl", Wrl},
+        {0, "kept", "kept.wrl", Wrl},
+    };
+    {
+        auto gui = std::make_shared<platform::GuiUiHandler>();
+        gui->showHeadless = true;
+        platform::ScopedUiHandler real(gui);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            const int steps = c.type == 0 ? 0 : c.type - f.CommonDialog1.FilterIndex;
+            QString question;
+            // The name box starts empty: with the last name preset there, the
+            // typed name is not the one the dialog returns here (left open).
+            f.CommonDialog1.FileName.clear();
+            saveTyped(steps, QString::fromUtf8(c.typed), &question);
+            clickKey(f.Toolbar1, "kVRML");
+            EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+            const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.written);
+            const QByteArray bytes = readAll(path);
+            switch (c.kind) {
+            case Tdb: EXPECT_TRUE(bytes.startsWith("BOND")); break;
+            case Wrl: EXPECT_TRUE(bytes.startsWith("#VRML V1.0 ascii\r\n")); break;
+            case Qs3: EXPECT_EQ(bytes, qs3); break;
+            case Tdd: EXPECT_EQ(bytes, tdd); break;
+            }
+        }
+    }
+    QStringList written;
+    for (const Case& c : cases) {
+        written << QString::fromUtf8(c.written);
+        EXPECT_TRUE(c.written == std::string_view(c.typed)
+                    || !QFileInfo::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.typed)))
+            << c.typed << " written without its extension";
+    }
+
+    // Each shape file read back by its own extension adds the model's faces
+    // (a VRML file is known by its header above).
+    for (const Case& c : cases) {
+        if (c.kind == Wrl)
+            continue;
+        SCOPED_TRACE(c.written);
+        const int32_t before = gTDFaceCount;
+        float scale = 1;
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.written);
+        EXPECT_TRUE(TDXModule::LoadShapeFile(path, scale, QFileInfo(path).suffix(), -1));
+        EXPECT_GT(gTDFaceCount, before);
+    }
+    EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(QLatin1Char('\n')).toStdString();
+
+    // The picker of 3D models for a fixture whose folder holds none opens on
+    // the exterior parts, the installed ones and the user's.
+    BuhinSelectForm& picker = BuhinSelectForm::instance();
+    picker.SetMode(3, QStringLiteral("\\外構部品"));
+    QStringList listed;
+    for (int i = 0; i < picker.File1->ListCount(); ++i)
+        listed << picker.File1->List(i);
+    BuhinSelectForm::unload();
+    for (const QString& name : written) {
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " not in " << listed.join(u'|').toStdString();
+        QFile::remove(folder + QLatin1Char('/') + name);
+    }
+}

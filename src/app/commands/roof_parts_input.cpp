@@ -17,6 +17,7 @@
 #include "plan/model/undo.h"
 #include "platform/draw/picturebox.h"
 #include "platform/sys/uihooks.h"
+#include "platform/ui/comctl.h"
 #include "platform/vb/error.h"
 
 namespace {
@@ -44,6 +45,19 @@ void startRoofPart(VozurForm& f, int16_t cmd)
     YaneModule::PrepareNokiOutlines();
     f.curCmd = cmd;
     f.gridDispFlag = true;
+}
+
+// True when a part of the kind stands on the storey with the same front edge.
+bool roofPartStandsAt(int16_t kind, int16_t storey, PlanPoint a, PlanPoint b)
+{
+    bool found = false;
+    ForEachOnList(12, [&](int16_t m) {
+        const DrawNode& d = gDrawNode[m];
+        if (found || !IsKindOf(d, kind) || d.Code != storey || d.PointCount < 2 || !d.Points.inRange(1))
+            return;
+        found = (d.Points[0] == a && d.Points[1] == b) || (d.Points[0] == b && d.Points[1] == a);
+    });
+    return found;
 }
 
 // The default estimate sheet of the part; an unreadable estimate database
@@ -219,6 +233,23 @@ void VozurForm::RoofPartMouseDown(int button, int shift, float x, float y)
     c.OverlayLineItem(QStringLiteral("LineShape"), 0).Visible = false;
     if (button != platform::vbLeftButton || CommonModule::Distance(inputPt1, inputPt2) == 0) {
         // Only the preview goes; the next move brings it back.
+        c.Refresh();
+        return;
+    }
+    // A second click on the spot of a part of the same kind would stack a
+    // twin under it, unseen on the plan but built and counted twice: the
+    // part there is kept and the user told.
+    const int16_t kind = curCmd == 14 ? ObjKind::Douma : curCmd == 23 ? ObjKind::Entotu : ObjKind::RoofWind;
+    if (roofPartStandsAt(kind, curKai, inputPt1, inputPt2)) {
+        vb::Beep();
+        if (StatusBar1 && StatusBar1->PanelCount() >= 2) {
+            const QString text = QStringLiteral("この位置には既に%1があります")
+                                     .arg(curCmd == 14   ? QStringLiteral("ドーマ")
+                                          : curCmd == 23 ? QStringLiteral("煙突")
+                                                         : QStringLiteral("トップライト"));
+            StatusBar1->Panels(2).setText(text);
+            StatusBar1->Panels(2).setToolTipText(text);
+        }
         c.Refresh();
         return;
     }

@@ -295,6 +295,9 @@ void CADForm::OnMnuExpandMojiClick()
                     {rec, int16_t((kind & 0x1F) - 18), CommonVozurModule::MakeLayerCode(11, level), field, 0});
             }
         }
+    // One undo takes the expansion back alone, not the edit before it.
+    if (!views.empty())
+        CADModule::SaveUndo();
     for (const ExpandView& v : views)
         ExpandViewTexts(v.rect, v.storey, v.layer, v.scale);
     RemakeSelectMark();
@@ -319,6 +322,8 @@ void CADForm::OnMnuExpandTateguClick()
             else if (kind >= 4103 && kind <= 4105)
                 views.push_back({rec, int16_t((kind & 0x1F) - 6), 0, 0, tenths});
         }
+    if (!views.empty())
+        CADModule::SaveUndo();
     CADModule::ClearCurrentSelection();
     for (const ExpandView& v : views)
         ExpandViewFittings(v.rect, v.storey, v.tenths);

@@ -284,3 +284,25 @@ TEST_F(SheetFittingFormsTest, ExpandedFittingPicturesComeBackWithAFormSavedUnder
         EXPECT_NEAR(l.grey, p.grey, 40) << "the picture itself";
     }
 }
+
+TEST_F(SheetFittingFormsTest, UndoAfterExpandingTakesBackTheFittingsAloneAndASecondUndoRedoesThem)
+{
+    open(0);
+    click(form().Toolbar3->Buttons(QStringLiteral("k1F")));
+    const CadRectRec* frame = planFrame();
+    ASSERT_NE(frame, nullptr);
+    clickOn((frame->Left + frame->Right) / 2.0, (frame->Top + frame->Bottom) / 2.0);
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("建具を展開"));
+    ASSERT_EQ(images().size(), 2u);
+
+    // The page keeps one undo step: the first undo takes the pictures back
+    // and leaves the plan view placed before them.
+    click(main("kUndo"));
+    EXPECT_TRUE(images().empty());
+    EXPECT_NE(planFrame(), nullptr) << "the plan view went with the expansion";
+
+    // A second undo swaps back: the expansion returns, the view stays.
+    click(main("kUndo"));
+    EXPECT_EQ(images().size(), 2u);
+    EXPECT_NE(planFrame(), nullptr);
+}

@@ -719,6 +719,23 @@ TEST_F(SheetExpandTest, FixtureTextsAreCopiedOverTheViewWithTheirLeaderEachTime)
     EXPECT_EQ(count(), before + 4);
 }
 
+TEST_F(SheetExpandTest, UndoAfterExpandingTextsTakesBackTheTextsAloneAndLeavesTheView)
+{
+    house();
+    catalogue();
+    symbol({{1000, 1000}, {1910, 1000}, {3000, 3000}});
+    openWindow(0);
+    const int16_t n = placeAndPick();
+    const int16_t before = count();
+    ASSERT_GT(before, n);
+    menu(QStringLiteral("編集(&E)"), QStringLiteral("文字を展開"));
+    ASSERT_EQ(count(), before + 2);
+    click(main("kUndo"));
+    EXPECT_EQ(count(), before) << "one undo takes the texts and nothing placed before them";
+    EXPECT_EQ(entry(int16_t(n + 2)).Type, kCadEntryRect);
+    EXPECT_EQ(entry(int16_t(n + 2)).Group & 0x101F, 10);
+}
+
 TEST_F(SheetExpandTest, TurnedSymbolKeepsItsAngleAndCoincidingPointsAreSkipped)
 {
     house();
