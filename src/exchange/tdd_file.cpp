@@ -582,7 +582,8 @@ void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float 
             const qsizetype brace = line.indexOf(QLatin1Char('{'));
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (brace >= 0 && (eq < 0 || brace < eq)) {
-                const QString name = line.left(brace);
+                // "Face {" as some hand-written models have it names a Face too.
+                const QString name = line.left(brace).trimmed();
                 if (name == QLatin1String("Head")) {
                     state = State::Head;
                     headSeen = true;
