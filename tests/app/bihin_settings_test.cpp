@@ -116,7 +116,7 @@ protected:
         savedDataFolder = gDataFolder;
         gDataFolder = data.path();
         platform::clearProfileCache();
-        put(QStringLiteral("bihin.txt"), QString());
+        put(QStringLiteral("bihin.txt"), QStringLiteral("箱\n0\n0 0 0 0\n"));   // an empty one is named
         put(QStringLiteral("bihin.ini"),
             QStringLiteral("[Types]\nItem1=Bed\nItem2=Mine\n"
                            "[Bed]\nName=ベッド\nIcon=kBed\nItem1=シングル,9\n"
