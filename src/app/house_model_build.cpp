@@ -15,6 +15,7 @@
 #include "model3d/store/face_marks.h"
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/shape_readers.h"
 #include "model3d/store/td_class.h"
 #include "plan/derived/rebuild.h"
 #include "plan/geometry/plan_geometry.h"
@@ -261,6 +262,7 @@ void BuildHouseModel()
         return;
     gRunning = true;
     TDClass::BuildingScope building;
+    const TDXModule::UnreadableModelsReport unreadable;
     QString failure;
     bool failed = false;
     {

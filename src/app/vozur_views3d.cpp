@@ -9,6 +9,7 @@
 #include "app/vozur_form.h"
 #include "model3d/builders/interior_model.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/shape_readers.h"
 #include "model3d/store/td_class.h"
 #include "plan/derived/rebuild.h"
 #include "plan/model/storey_extents.h"
@@ -56,6 +57,8 @@ void VozurForm::NaikanShow()
 {
     if (!prepare3D())
         return;
+    // The house and its interior are one build: one report of what could not be read.
+    const TDXModule::UnreadableModelsReport unreadable;
     TDModule::BuildHouseModel();
     // The interior goes only into a whole house model.
     if (!gHouseModelReady)

@@ -25,13 +25,24 @@ QString describe(const vb::RuntimeError& e)
 
 QByteArray readWhole(const QString& path)
 {
-    QFile f(path);
-    if (!QFileInfo(path).isFile())
+    // The kind is checked before opening: a pipe would block the open and a
+    // device never end.
+    const QFileInfo info(path);
+    if (!info.exists())
         throw vb::RuntimeError(vb::ErrFileNotFound);
+    if (!info.isFile())
+        throw vb::RuntimeError(vb::ErrPathFileAccess, QStringLiteral("通常のファイルではありません"));
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw vb::RuntimeError(vb::ErrPathFileAccess);
-    return f.readAll();
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw vb::RuntimeError(vb::ErrDeviceIO);
+    return bytes;
 }
+
+// A model the build could not read: named once when the build ends.
+void noteUnreadable(const QString& path, const vb::RuntimeError& e) { NoteUnreadableModel(path, describe(e)); }
 
 void readBinary(const QString& path, int16_t owner, uint32_t mask)
 {
@@ -131,7 +142,8 @@ void InstallShapeReaders()
                        int32_t pivotY, float scaleX, float scaleH, float scaleY) {
         try {
             ReadTddFile(readWhole(path), owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY);
-        } catch (const vb::RuntimeError&) {
+        } catch (const vb::RuntimeError& e) {
+            noteUnreadable(path, e);
             return false;
         }
         return true;
@@ -141,7 +153,8 @@ void InstallShapeReaders()
         try {
             platform::BinaryReader r = platform::BinaryReader::openFile(path);
             ReadTdbFile(r, owner, position, angle, pivotX, pivotY, scaleX, scaleH, scaleY, tagMask);
-        } catch (const vb::RuntimeError&) {
+        } catch (const vb::RuntimeError& e) {
+            noteUnreadable(path, e);
             return false;
         }
         return true;
@@ -173,7 +186,8 @@ void InstallShapeReaders()
             } else {
                 return false;
             }
-        } catch (const vb::RuntimeError&) {
+        } catch (const vb::RuntimeError& e) {
+            noteUnreadable(path, e);
             return false;
         }
         return true;

@@ -267,6 +267,8 @@ void AddVrmlCube(const double m[4][4], int32_t width, int32_t height, int32_t de
 void ReadWrlFile(const QByteArray& content)
 {
     TDModule::MarkVertexBase();
+    if (!content.startsWith('#'))
+        throw vb::RuntimeError(vb::ErrBadFileMode, QStringLiteral("VRML ファイルではありません"));
     const QStringList lines = vb::fromCp932(content).split(QLatin1Char('\n'));
     double M[6][4][4];
     SetIdentityMatrix4(M[0]);
@@ -385,6 +387,9 @@ void ReadWrlFile(const QByteArray& content)
             throw vb::RuntimeError(e.number(), QStringLiteral("%1 行目: %2").arg(li + 1).arg(what));
         }
     }
+    // An open node or a value still owed: the file was cut short.
+    if (d != 0 || want != Want::None)
+        throw vb::RuntimeError(vb::ErrInputPastEnd, QStringLiteral("ファイルが途中で終わっています"));
 }
 
 // ---------------------------------------------------------------- OBJ

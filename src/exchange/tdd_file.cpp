@@ -414,6 +414,11 @@ void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float 
     bool projOn = false;
     int32_t parent = 0;
     int32_t skipped = 0;
+    // The header's count of Face and Hole blocks: the read stops there, and a
+    // file that ends before it is cut short. -1: no count given.
+    int64_t blocksClaimed = -1;
+    int64_t blocksRead = 0;
+    bool headSeen = false;
 
     auto closeFace = [&]() {
         TDModule::ReserveFaces(1);
@@ -559,10 +564,12 @@ void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float 
         ++gTDFaceCount;
     };
 
+    if (content.isEmpty())
+        throw vb::RuntimeError(vb::ErrInputPastEnd, QStringLiteral("空のファイルです"));
     const QString text = vb::fromCp932(content);
     int32_t lineNo = 0;
     qsizetype pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size() && (blocksClaimed < 0 || blocksRead < blocksClaimed)) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
         if (end < 0)
             end = text.size();
@@ -575,9 +582,11 @@ void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float 
             const qsizetype brace = line.indexOf(QLatin1Char('{'));
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (brace >= 0 && (eq < 0 || brace < eq)) {
-                const QString name = line.left(brace);
+                // "Face {" as some hand-written models have it names a Face too.
+                const QString name = line.left(brace).trimmed();
                 if (name == QLatin1String("Head")) {
                     state = State::Head;
+                    headSeen = true;
                 } else if (name == QLatin1String("Face")) {
                     state = State::Face;
                     textured = false;
@@ -597,10 +606,13 @@ void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float 
                 continue;
             }
             if (line == QLatin1String("}")) {
-                if (state == State::Face)
+                if (state == State::Face) {
                     closeFace();
-                else if (state == State::Hole)
+                    ++blocksRead;
+                } else if (state == State::Hole) {
                     closeHole();
+                    ++blocksRead;
+                }
                 state = State::None;
                 continue;
             }
@@ -612,7 +624,17 @@ void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float 
                 && (key == QLatin1String("Name") || key == QLatin1String("ProjVector") || key == QLatin1String("Position")
                     || key == QLatin1String("Direction") || key == QLatin1String("Index")))
                 continue;
-            if (key == QLatin1String("MinVertex")) {
+            if (key == QLatin1String("FaceMax") && state == State::Head) {
+                // Every block takes at least "Face{", "}" and two line ends:
+                // a count the file cannot hold is a damaged header.
+                const double n = parseNumber(value);
+                if (!(n >= 0) || n > double(content.size()) / 8)
+                    throw vb::RuntimeError(vb::ErrBadRecordNumber,
+                                           QStringLiteral("FaceMax=%1 はファイルの大きさ（%2 バイト）に合いません")
+                                               .arg(value.trimmed())
+                                               .arg(content.size()));
+                blocksClaimed = int64_t(n);
+            } else if (key == QLatin1String("MinVertex")) {
                 const auto p = parseTriple(value);
                 T.base = {vb::CLng(T.flipX ? -p[0] : p[0]), vb::CLng(p[1]), vb::CLng(p[2])};
             } else if (key == QLatin1String("MaxVertex")) {
@@ -685,6 +707,13 @@ void readTdd(const QByteArray& content, int16_t owner, TDVertex position, float 
             throw vb::RuntimeError(e.number(), QStringLiteral("%1 行目: %2").arg(lineNo).arg(what));
         }
     }
+    if (!headSeen && blocksRead == 0)
+        throw vb::RuntimeError(vb::ErrBadFileMode, QStringLiteral("形状ファイルではありません"));
+    if (blocksRead < blocksClaimed || state == State::Face || state == State::Hole)
+        throw vb::RuntimeError(vb::ErrInputPastEnd,
+                               QStringLiteral("ファイルが途中で終わっています（%1 面のうち %2 面）")
+                                   .arg(std::max(blocksClaimed, blocksRead + 1))
+                                   .arg(blocksRead));
 }
 
 } // namespace

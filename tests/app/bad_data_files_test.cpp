@@ -13,7 +13,7 @@
 
 namespace {
 
-enum class Bad { DeviceLink, Pipe, TooLarge };
+enum class Bad { DeviceLink, Pipe, TooLarge, Empty, Garbage };
 
 struct Case {
     const char* file;   // below the data folder
@@ -31,6 +31,14 @@ void spoil(const QString& path, Bad bad)
     case Bad::Pipe:
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         break;
+    case Bad::Empty:
+    case Bad::Garbage: {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (bad == Bad::Garbage)
+            f.write("\x89PNG\r\n\x1a\n garbage\xff\xfe\r\n\r\n");
+        break;
+    }
     case Bad::TooLarge: {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -58,6 +66,8 @@ TEST_F(BadDataFilesTest, TheStartGoesOnAndNamesTheFileItRefused)
         {"bihin.txt", Bad::TooLarge},
         {"keisan2.txt", Bad::TooLarge},
         {"テクスチャ設定/外観/標準.dat", Bad::TooLarge},
+        {"bihin.txt", Bad::Empty},
+        {"bihin.txt", Bad::Garbage},
     };
     StartModule::StartOptions opt;
     opt.programFolder = makeProgramFolder(dir);
@@ -72,7 +82,9 @@ TEST_F(BadDataFilesTest, TheStartGoesOnAndNamesTheFileItRefused)
         ui->calls.clear();
         ASSERT_EQ(StartModule::Main(QString(), opt), -1);
         ASSERT_NE(VozurForm::existing(), nullptr);
-        const QString why = c.bad == Bad::TooLarge ? QStringLiteral("大きすぎる") : QStringLiteral("通常のファイルではない");
+        const QString why = c.bad == Bad::TooLarge                          ? QStringLiteral("大きすぎる")
+                            : c.bad == Bad::Empty || c.bad == Bad::Garbage ? QStringLiteral("備品の形")
+                                                                           : QStringLiteral("通常のファイルではない");
         int told = 0;
         for (const QString& p : ui->msgBoxPrompts())
             told += p.contains(QStringLiteral("「") + bad + QStringLiteral("」")) && p.contains(why);

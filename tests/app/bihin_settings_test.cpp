@@ -29,12 +29,14 @@
 #include "model3d/support/box_model.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/kind_records.h"
+#include "support/bad_model_files.h"
 #include "support/focus_input.h"
 #include "support/user_input.h"
 #include "plan/model/bihin_catalog.h"
 #include "plan/model/file_io.h"
 #include "plan_window_fixture.h"
 #include "platform/io/ini.h"
+#include "platform/io/safe_file.h"
 #include "platform/io/user_data.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
@@ -114,7 +116,7 @@ protected:
         savedDataFolder = gDataFolder;
         gDataFolder = data.path();
         platform::clearProfileCache();
-        put(QStringLiteral("bihin.txt"), QString());
+        put(QStringLiteral("bihin.txt"), QStringLiteral("箱\n0\n0 0 0 0\n"));   // an empty one is named
         put(QStringLiteral("bihin.ini"),
             QStringLiteral("[Types]\nItem1=Bed\nItem2=Mine\n"
                            "[Bed]\nName=ベッド\nIcon=kBed\nItem1=シングル,9\n"
@@ -564,6 +566,74 @@ TEST_F(FixtureSettings, AShapeFromThePartsFolderPickedUnderThreeDStandsInTheBuil
     };
     EXPECT_EQ(built(QStringLiteral("外構部品\\灯.obj")), built(QString()) + 1);
     TDModule::InitModel();
+}
+
+// A model in the parts folder that cannot be read whole is named when the
+// user picks it, as any model that fails to load; the preview then shows the
+// plain box instead of a part of the shape.
+TEST_F(FixtureSettings, PickingAModelThatCannotBeReadWholeNamesItsFile)
+{
+    struct Case {
+        const char* name;
+        BadModel::Kind kind;
+        QByteArray text;   // for the kind Missing: written as it stands
+    };
+    const Case cases[] = {
+        {"空.tdd", BadModel::Kind::Empty, {}},
+        {"ごみ.tdd", BadModel::Kind::Garbage, {}},
+        {"途中.tdd", BadModel::Kind::Truncated, {}},
+        {"巨大.tdd", BadModel::Kind::HugeCount, {}},
+        {"途中.wrl", BadModel::Kind::Missing, "#VRML V1.0 ascii\nSeparator { Cube { width 200 height 400 depth 600 } "
+                                              "Separator { Cube { width 200"},
+    };
+    for (const Case& c : cases) {
+        const QString p = data.filePath(QStringLiteral("外構部品/") + QString::fromUtf8(c.name));
+        ASSERT_TRUE(BadModel::put(p, c.kind));
+        if (c.kind == BadModel::Kind::Missing)
+            ASSERT_EQ(platform::WriteWholeFile(p, c.text), 0);
+    }
+    ASSERT_TRUE(BoxModel::Write(data.filePath(QStringLiteral("外構部品/箱.tdd")), 800));
+    const int16_t desk = defNamed(QStringLiteral("机"));
+    const TDXModule::ShapeReaderCalls savedReaders = TDXModule::ShapeReaders();
+    TDXModule::InstallShapeReaders();
+    struct Restore {
+        const TDXModule::ShapeReaderCalls& saved;
+        ~Restore() { TDXModule::ShapeReaders() = saved; }
+    } restore{savedReaders};
+    int picked = 0;
+    openSettings([&](BihinSetteiForm& f) {
+        clickNode(f, keyOf(desk));
+        answer<BuhinSelectForm>([&](BuhinSelectForm& picker) {
+            auto pick = [&](const QString& entry) {
+                const QList<QListWidgetItem*> items = picker.File1->findItems(entry, Qt::MatchExactly);
+                EXPECT_EQ(items.size(), 1) << entry.toStdString();
+                if (items.size() != 1)
+                    return;
+                ui->calls.clear();
+                picker.File1->scrollToItem(items[0]);
+                EXPECT_EQ(userinput::click(picker.File1->viewport(), Qt::LeftButton, {},
+                                           picker.File1->visualItemRect(items[0]).center()),
+                          QString());
+                ++picked;
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                const QString entry = QString::fromUtf8(c.name);
+                pick(entry);
+                const QString file = data.filePath(QStringLiteral("外構部品/") + entry);
+                ASSERT_EQ(ui->msgBoxPrompts().size(), 1) << ui->msgBoxPrompts().join(u'|').toStdString();
+                EXPECT_TRUE(ui->msgBoxPrompts()[0].startsWith(file + QStringLiteral("の読み込みでエラーが発生しました")))
+                    << ui->msgBoxPrompts()[0].toStdString();
+            }
+            // A model that reads whole says nothing.
+            pick(QStringLiteral("箱.tdd"));
+            EXPECT_TRUE(ui->msgBoxPrompts().isEmpty()) << ui->msgBoxPrompts().join(u'|').toStdString();
+            EXPECT_USER_CLICK(picker.Command1[1]);
+        });
+        chooseInNextPopup(QStringLiteral("3D備品"));
+        EXPECT_USER_CLICK(f.Command5);
+    });
+    EXPECT_EQ(picked, int(std::size(cases)) + 1);
 }
 
 // The installed data folder is read-only once installed: the change goes to

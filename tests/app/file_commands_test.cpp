@@ -55,6 +55,9 @@
 #include "model3d/builders/build_driver.h"
 #include "model3d/support/test_house.h"
 #include "plan/model/kind_records.h"
+#include "plan/model/naikan_tables.h"
+#include "support/bad_model_files.h"
+#include "views/pers_form.h"
 
 namespace {
 
@@ -1088,6 +1091,169 @@ TEST_F(FileCommandsTest, PovRayHandOverNamesATextureSizeTooLargeAndBuildsTheWhol
     EXPECT_EQ(gTDFaceCount - gTDRenderFirst, whole);
     EXPECT_TRUE(QFileInfo::exists(gVozurFolder + QStringLiteral("/povray.tdd")));
     EXPECT_FALSE(chainFile().isEmpty());
+}
+
+namespace {
+// The test house with the catalogue's ceiling light in its first room, the
+// light's model renamed 壊れた.tdd in the data folder's bihin.ini (the copy of
+// the data folder keeps a file that is there). Returns the model's path.
+QString houseWithALight(const QString& house, const QString& data)
+{
+    FileIOModule::ResetFileSections();
+    TestHouse::Build();
+    const int16_t n = TestHouse::element(1, ObjKind::Bihin, {{500, 500}, {1000, 500}}, 17);
+    const int16_t r = gDrawNode[n].RecIndex;
+    gBihinRec[r].Width = 500;
+    gBihinRec[r].Depth = 500;
+    gBihinSub[r] = 0;
+    gNaikanBihin[r] = {1, 0, 0, QString()};
+    EXPECT_EQ(FileIOModule::WriteDrawingFile(house, false), 0);
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/");
+    QDir().mkpath(data);
+    QString ini = vb::fromCp932(slurp(built + QStringLiteral("bihin.ini")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("\\シーリングライト.tdd")));
+    ini.replace(QStringLiteral("\\シーリングライト.tdd"), QStringLiteral("\\壊れた.tdd"));
+    EXPECT_EQ(platform::WriteWholeFile(data + QStringLiteral("/bihin.ini"), vb::toCp932(ini)), 0);
+    return data + QStringLiteral("/備品/照明/壊れた.tdd");
+}
+
+QByteArray shippedLight()
+{
+    return slurp(QCoreApplication::applicationDirPath() + QStringLiteral("/../data/備品/照明/シーリングライト.tdd"));
+}
+} // namespace
+
+// A fixture whose model cannot be read is left out of the model handed to
+// POV-Ray; the user learns its file once, and the rest of the house is built.
+TEST_F(FileCommandsTest, PovRayHandOverNamesAFixtureModelThatCannotBeReadOnceAndBuildsTheRest)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    putPovRay(dir.path() + QStringLiteral("/bin"));
+    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
+    const QString house = path(QStringLiteral("house.qsz"));
+    const QString model = houseWithALight(house, dir.path() + QStringLiteral("/data"));
+    const QByteArray good = shippedLight();
+    ASSERT_FALSE(good.isEmpty());
+    auto handOver = [&] {
+        QFile::remove(gTempFolder + QStringLiteral("/chain.dat"));
+        QFile::remove(gVozurFolder + QStringLiteral("/povray.tdd"));
+        TDModule::InitModel();
+        TDModule::ClearTextureMaps();
+        ui->calls.clear();
+        start(QStringLiteral("-po ") + house, 0);
+        return gTDFaceCount - gTDRenderFirst;
+    };
+    QDir().mkpath(QFileInfo(model).path());
+    ASSERT_EQ(platform::WriteWholeFile(model, good), 0);
+    const int32_t whole = handOver();
+    ASSERT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char('|')).toStdString();
+    for (const BadModel::Case& c : BadModel::kCases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(BadModel::put(model, c.kind, good));
+        const int32_t faces = handOver();
+        ASSERT_EQ(prompts().size(), 1) << prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(prompts()[0].count(QStringLiteral("「") + model + QStringLiteral("」")), 1) << prompts()[0].toStdString();
+        EXPECT_GT(faces, whole / 2);
+        EXPECT_LT(faces, whole);
+        EXPECT_TRUE(QFileInfo::exists(gVozurFolder + QStringLiteral("/povray.tdd")));
+        EXPECT_FALSE(chainFile().isEmpty());
+    }
+    BadModel::put(model, BadModel::Kind::Missing);
+    qputenv("PATH", oldPath);
+}
+
+// The perspective key builds the house with a fixture whose model cannot be
+// read: the file is named once and the window opens on the rest.
+TEST_F(FileCommandsTest, PerspectiveNamesAFixtureModelThatCannotBeReadOnce)
+{
+    const QString house = path(QStringLiteral("house.qsz"));
+    const QString model = houseWithALight(house, dir.path() + QStringLiteral("/data"));
+    for (const BadModel::Kind kind : {BadModel::Kind::Pipe, BadModel::Kind::HugeCount, BadModel::Kind::Truncated}) {
+        SCOPED_TRACE(int(kind));
+        ASSERT_TRUE(BadModel::put(model, kind, shippedLight()));
+        VozurForm* f = start(house);
+        ASSERT_NE(f, nullptr);
+        ui->calls.clear();
+        auto shown = std::make_shared<bool>(false);
+        auto* t = new QTimer(qApp);
+        t->setInterval(5);
+        QObject::connect(t, &QTimer::timeout, [t, shown] {
+            PersForm* p = PersForm::existing();
+            if (!p || !p->inModalLoop())
+                return;
+            *shown = true;
+            t->stop();
+            t->deleteLater();
+            p->close();
+        });
+        t->start();
+        QTimer::singleShot(20000, t, [t] { t->stop(); });   // never waits past this
+        EXPECT_USER_CLICK(f->button(QStringLiteral("kPers")).widget());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(*shown);
+        ASSERT_EQ(prompts().size(), 1) << prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(prompts()[0].count(QStringLiteral("「") + model + QStringLiteral("」")), 1) << prompts()[0].toStdString();
+        EXPECT_GT(gTDFaceCount - gTDRenderFirst, 0);
+        close();
+    }
+    BadModel::put(model, BadModel::Kind::Missing);
+}
+
+// A material file that cannot be read, or whose size is past 32 bits, is
+// named with its file; the texture takes the defaults and the whole house is
+// handed over.
+TEST_F(FileCommandsTest, PovRayHandOverNamesAMaterialFileThatCannotBeReadAndBuildsTheWholeHouse)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    putPovRay(dir.path() + QStringLiteral("/bin"));
+    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
+    const QString house = writeTestHouse(path(QStringLiteral("house.qsz")));
+    start(QStringLiteral("-po ") + house, 0);
+    ASSERT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char('|')).toStdString();
+    const int32_t whole = gTDFaceCount - gTDRenderFirst;
+    // The room walls' material.
+    const QString atd = dir.path() + QStringLiteral("/data/内観/洋室_壁.atd");
+    const QByteArray shipped = slurp(atd);
+    ASSERT_FALSE(shipped.isEmpty());
+    struct Case {
+        const char* what;
+        BadModel::Kind kind;   // Missing: the text below is written
+        QByteArray text;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"size past 32 bits", BadModel::Kind::Missing, "[Attribute]\r\nsizex=99999999999\r\nsizey=900\r\n",
+         "sizeX=99999999999"},
+        {"a folder", BadModel::Kind::Folder, {}, "通常のファイルではない"},
+        {"a pipe", BadModel::Kind::Pipe, {}, "通常のファイルではない"},
+        {"garbage", BadModel::Kind::Garbage, {}, "[Attribute]"},
+        {"empty", BadModel::Kind::Empty, {}, "[Attribute]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == BadModel::Kind::Missing) {
+            BadModel::put(atd, BadModel::Kind::Missing);
+            ASSERT_EQ(platform::WriteWholeFile(atd, c.text), 0);
+        } else {
+            ASSERT_TRUE(BadModel::put(atd, c.kind));
+        }
+        QFile::remove(gTempFolder + QStringLiteral("/chain.dat"));
+        QFile::remove(gVozurFolder + QStringLiteral("/povray.tdd"));
+        TDModule::InitModel();
+        TDModule::ClearTextureMaps();
+        ui->calls.clear();
+        start(QStringLiteral("-po ") + house, 0);
+        ASSERT_EQ(prompts().size(), 1) << prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(prompts()[0].contains(QStringLiteral("「") + atd + QStringLiteral("」"))) << prompts()[0].toStdString();
+        EXPECT_TRUE(prompts()[0].contains(QString::fromUtf8(c.told))) << prompts()[0].toStdString();
+        EXPECT_EQ(gTDFaceCount - gTDRenderFirst, whole);
+        EXPECT_FALSE(chainFile().isEmpty());
+    }
+    BadModel::put(atd, BadModel::Kind::Missing);
+    ASSERT_EQ(platform::WriteWholeFile(atd, shipped), 0);
+    qputenv("PATH", oldPath);
 }
 
 // A build that stops half-way hands nothing over and ends with status 1.

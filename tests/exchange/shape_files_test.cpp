@@ -14,6 +14,7 @@
 #include "platform/io/safe_file.h"
 #include "platform/sys/uihooks.h"
 #include "platform/vb/cp932.h"
+#include "support/bad_model_files.h"
 #include "support/box_model.h"
 #include "support/outside_tool.h"
 
@@ -228,6 +229,44 @@ TEST_F(ShapeFiles, DamagedTddNamesTheLineAndKeepsEarlierFaces)
     float scale = 1;
     EXPECT_FALSE(TDXModule::LoadShapeFile(path("bad.tdd"), scale, QStringLiteral("tdd"), 0));
     EXPECT_EQ(gTDFaceCount, 5);
+}
+
+// Whatever cannot be read as a text model fails with the file named, and the
+// pipe is never opened (the test would hang).
+TEST_F(ShapeFiles, AnUnreadableTddFailsNamingTheFile)
+{
+    for (const BadModel::Case& c : BadModel::kCases) {
+        SCOPED_TRACE(c.label);
+        TDModule::InitModel();
+        ASSERT_TRUE(BadModel::put(path("bad.tdd"), c.kind));
+        ui->calls.clear();
+        float scale = 1;
+        EXPECT_FALSE(TDXModule::LoadShapeFile(path("bad.tdd"), scale, QStringLiteral("tdd"), 0));
+        ASSERT_EQ(ui->calls.size(), 1u);
+        EXPECT_TRUE(ui->calls[0].msgBox.prompt.startsWith(path("bad.tdd") + QStringLiteral("の読み込みでエラーが発生しました")))
+            << ui->calls[0].msgBox.prompt.toStdString();
+    }
+    BadModel::put(path("bad.tdd"), BadModel::Kind::Missing);
+}
+
+// The header's face count ends the read: what follows it is not the model.
+TEST_F(ShapeFiles, TddIsReadOnlyAsFarAsItsHeadersFaceCount)
+{
+    QByteArray file = BadModel::goodTdd();
+    file.replace("FaceMax= 2 ", "FaceMax= 1 ");
+    file += "Face{\r\nVertexMax=x\r\n";   // would fail were it read
+    ASSERT_EQ(platform::WriteWholeFile(path("long.tdd"), file), 0);
+    float scale = 1;
+    EXPECT_TRUE(TDXModule::LoadShapeFile(path("long.tdd"), scale, QStringLiteral("tdd"), 0));
+    EXPECT_TRUE(ui->calls.empty());
+    EXPECT_EQ(gTDFaceCount - gTDRenderFirst, 1);
+    // Without a count the whole file is read.
+    TDModule::InitModel();
+    file = BadModel::goodTdd();
+    file.replace("FaceMax= 2 \r\n", "");
+    ASSERT_EQ(platform::WriteWholeFile(path("long.tdd"), file), 0);
+    EXPECT_TRUE(TDXModule::LoadShapeFile(path("long.tdd"), scale, QStringLiteral("tdd"), 0));
+    EXPECT_EQ(gTDFaceCount - gTDRenderFirst, 2);
 }
 
 TEST_F(ShapeFiles, TdbRoundTripTheTwinAndAnUnknownChunk)

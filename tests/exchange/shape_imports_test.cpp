@@ -147,7 +147,11 @@ TEST_F(Imports, VrmlCubeExampleAndItsEdgeCases)
     EXPECT_EQ(gTDFaceCount, 4 + 6);   // the first cube has no height
     EXPECT_EQ(gTDBounds.MaxX, 2);
 
-    for (const char* bad : {"#\nSeparator { Cube { width  200 } }\n", "#\n{ { { { { { }\n", "#\n}\n"}) {
+    // Broken: a value too many, nesting too deep, a brace too many, not VRML,
+    // empty, cut short inside a node or before a value.
+    for (const char* bad : {"#\nSeparator { Cube { width  200 } }\n", "#\n{ { { { { { }\n", "#\n}\n",
+                            "Separator { Cube { width 200 } }\n", "", "#VRML V1.0 ascii\nSeparator { Cube { width 200 ",
+                            "#VRML V1.0 ascii\nSeparator { Cube { width"}) {
         SCOPED_TRACE(bad);
         ui->calls.clear();
         EXPECT_FALSE(load(put("bad.wrl", bad), "wrl"));

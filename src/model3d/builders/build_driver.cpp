@@ -19,6 +19,7 @@
 #include "model3d/store/face_marks.h"
 #include "model3d/store/material_categories.h"
 #include "model3d/store/model_tables.h"
+#include "model3d/store/shape_readers.h"
 #include "model3d/store/td_class.h"
 #include "plan/derived/perimeter.h"
 #include "plan/derived/rebuild.h"
@@ -136,6 +137,7 @@ void buildWall(int16_t storey, int16_t node, const PlanRegion& region)
 
 void fullBuild(TDClass& driver, int16_t& all)
 {
+    const TDXModule::UnreadableModelsReport unreadable;
     const BuilderCalls& b = Builders();
     driver.raiseBegin();
     const int pointer = platform::screenMousePointer();
@@ -340,6 +342,7 @@ void Make3DAllData(TDClass& driver, int16_t& all) { fullBuild(driver, all); }
 
 void MakeNaikan(TDClass& driver)
 {
+    const TDXModule::UnreadableModelsReport unreadable;
     driver.raiseBegin();
     platform::setScreenMousePointer(kHourglass);
     report(driver, 1);

@@ -54,6 +54,16 @@ QString modelFile(const QString& name)
     return p && QFileInfo(*p).isFile() ? *p : QString();
 }
 
+// A model a fixture names that is not there as a file: named when the build
+// ends, as a model that cannot be read is.
+void noteMissingModel(const QString& name)
+{
+    const std::optional<QString> p = FindDataFile(name);
+    const QString at = p ? *p : gDataFolder + QLatin1Char('/') + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    TDXModule::NoteUnreadableModel(at, QFileInfo::exists(at) ? QStringLiteral("通常のファイルではありません")
+                                                             : vb::errorDescription(vb::ErrFileNotFound));
+}
+
 // The name with its last letter replaced (".tdd" -> ".tdb" / ".tds").
 QString twinName(const QString& name, QChar last) { return name.left(name.size() - 1) + last; }
 
@@ -293,6 +303,8 @@ void MakeBihin3D(int16_t node, int16_t storey, int16_t hint)
     if (path.isEmpty()) {
         if (!binaryTwin.isEmpty())
             read(binaryTwin, QStringLiteral("tdb"));
+        else if (QStringList{"tdd", "tdb", "tds", "qs3", "3dv", "wrl", "dxf", "obj"}.contains(name.right(3).toLower()))
+            noteMissingModel(name);
     } else {
         const QString kind = name.right(3).toLower();
         if (kind == QLatin1String("qs3")) {

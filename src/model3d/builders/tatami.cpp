@@ -3,12 +3,15 @@
 #include <array>
 #include <cmath>
 
+#include <QFileInfo>
+
 #include "model3d/store/shape_bound.h"
 #include "model3d/store/shape_readers.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/io/folders.h"
+#include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "program/program_globals.h"
 
@@ -108,10 +111,17 @@ void PlaceTatamiModel(int16_t node, int16_t index, PlanPoint A, PlanPoint B, int
     QString path = platform::resolveInFolder(gDataFolder, QStringLiteral("畳/") + name).value_or(QString());
     float minX = 0, minH = 0, minY = 0, maxX = 0, maxH = 0, maxY = 0;
     // A missing ".tdd" gives way to its ".tdb" twin here.
-    if (path.isEmpty() || !TDXModule::GetShapeFileBound(path, minX, minH, minY, maxX, maxH, maxY))
+    if (path.isEmpty())
         return;
-    if (!(maxX > minX) || !(maxY > minY))
+    if (!TDXModule::GetShapeFileBound(path, minX, minH, minY, maxX, maxH, maxY)) {
+        TDXModule::NoteUnreadableModel(path, QFileInfo::exists(path) ? QStringLiteral("通常のファイルではありません")
+                                                                     : vb::errorDescription(vb::ErrFileNotFound));
         return;
+    }
+    if (!(maxX > minX) || !(maxY > minY)) {
+        TDXModule::NoteUnreadableModel(path, QStringLiteral("形状の大きさ（MinVertex、MaxVertex）が読めません"));
+        return;
+    }
     const int32_t t = gKabeAtu[0], half = gKabeAtu[1];
     const float scaleAcross = float(across - t) / (maxX - minX);
     const float scaleAlong = float(along - t) / (maxY - minY);

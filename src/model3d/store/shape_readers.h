@@ -59,6 +59,19 @@ struct ShapeReaderCalls {
 
 ShapeReaderCalls& ShapeReaders();
 
+// Model files a build could not read. The build goes on with what it can
+// read; at the end of the outermost scope the files are named in one
+// message, each once with why. Readers and builders note them while a
+// scope is open; outside one a note is dropped.
+class UnreadableModelsReport {
+public:
+    UnreadableModelsReport();
+    ~UnreadableModelsReport();
+    UnreadableModelsReport(const UnreadableModelsReport&) = delete;
+    UnreadableModelsReport& operator=(const UnreadableModelsReport&) = delete;
+};
+void NoteUnreadableModel(const QString& path, const QString& why);
+
 // Swaps the readers for a scope (tests, benchmarks).
 class ScopedShapeReaders {
 public:

@@ -153,6 +153,38 @@ QString atdSourceOf(const QString& key, const QString& atd)
     return QFileInfo(atd).path() + QStringLiteral("/default.atd");
 }
 
+// A material file that is there but cannot be read as one, or a value it
+// holds that cannot be used: named once, the texture then takes the
+// defaults.
+std::set<QString>& materialFaultsTold()
+{
+    static std::set<QString> told;
+    return told;
+}
+
+void tellMaterialFault(const QString& what)
+{
+    if (materialFaultsTold().insert(what).second)
+        vb::MsgBox(what + QStringLiteral("\nこのテクスチャは既定の設定で貼ります。"), vb::vbExclamation);
+}
+
+void checkMaterialFile(const QString& atd)
+{
+    const QFileInfo info(atd);
+    if (atd.isEmpty() || !info.exists())
+        return;   // no file of its own: the folder's defaults, as intended
+    if (!info.isFile()) {
+        tellMaterialFault(QStringLiteral("「%1」は通常のファイルではないため読み込みません。").arg(atd));
+        return;
+    }
+    const QStringList sections = platform::GetPrivateProfileSectionNames(atd);
+    const bool hasAttributes = std::any_of(sections.begin(), sections.end(), [](const QString& s) {
+        return s.trimmed().compare(QLatin1String("Attribute"), Qt::CaseInsensitive) == 0;
+    });
+    if (!hasAttributes)
+        tellMaterialFault(QStringLiteral("「%1」は読めないか壊れています（[Attribute] がありません）。").arg(atd));
+}
+
 // A real size whose texel scale (size x 32768 / texels) does not fit 32 bits
 // would stop every face build that uses the texture. Such a value is
 // reported once, with its file, and replaced by the 4 mm per texel of a
@@ -353,19 +385,30 @@ void LoadMapAttributes(int16_t map)
         return numberOf(value(key, defaultValue)).value_or(numberOf(QString::fromLatin1(defaultValue)).value_or(0));
     };
 
+    checkMaterialFile(atd);
+    // A size past 32 bits is named and left to the default; one that is no
+    // number is not given.
+    auto size = [&](const char* key) -> std::optional<int32_t> {
+        const QString v = value(key, "");
+        if (v.isEmpty())
+            return std::nullopt;
+        const auto n = longOf(v);
+        if (!n && numberOf(v))
+            tellMaterialFault(QStringLiteral("「%1」の %2=%3 は 32 ビットの整数に収まらないため使いません。")
+                                  .arg(atdSourceOf(QString::fromLatin1(key), atd), QString::fromLatin1(key), v.trimmed()));
+        return n;
+    };
     a.flags = 0;
-    if (const QString v = value("sizeX", ""); !v.isEmpty())
-        if (auto x = longOf(v)) {
-            r.sizeX = *x;
-            r.sizeKnown = 1;
-            r.sizeFromMaterial = 1;
-        }
-    if (const QString v = value("sizeY", ""); !v.isEmpty())
-        if (auto y = longOf(v)) {
-            r.sizeY = *y;
-            r.sizeKnown = 1;
-            r.sizeFromMaterial = 1;
-        }
+    if (auto x = size("sizeX")) {
+        r.sizeX = *x;
+        r.sizeKnown = 1;
+        r.sizeFromMaterial = 1;
+    }
+    if (auto y = size("sizeY")) {
+        r.sizeY = *y;
+        r.sizeKnown = 1;
+        r.sizeFromMaterial = 1;
+    }
     {
         const QString v = value("transe", "-1");
         r.transe = v.isEmpty() ? -1 : longOf(v).value_or(-1);
@@ -451,6 +494,8 @@ void ClearTextureMaps()
     gTDMapPath.redim(0);
     TDMarkModule::FreeTextureMipmaps();
     TextureMapsChanged();
+    // Maps read afresh: a material file that still cannot be read is named again.
+    materialFaultsTold().clear();
 }
 
 void AddTextureMapSlot()

@@ -174,7 +174,8 @@ QString GetBihinImagePath(int16_t code);
 bool GetBihinModelBound(const QString& path, std::array<int32_t, 3>& minCorner, std::array<int32_t, 3>& maxCorner);
 // Reads "bihin.txt" of the data folder into gBihinKind; false when missing.
 // Throws platform::RefusedFile for a file it will not read (gBihinKind is
-// then empty).
+// then empty) and for an empty or damaged one (gBihinKind keeps the entries
+// before the damage); its description names the file.
 bool ReadBihinKindFile(const QString& path);
 // ---- user fixtures below "追加備品" and their cache "Bihin.dat" -------------------
 void LoadBihinDatCache();

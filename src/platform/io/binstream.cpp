@@ -69,7 +69,11 @@ BinaryReader& BinaryReader::operator=(BinaryReader&& o) noexcept
 BinaryReader BinaryReader::openFile(const QString& path)
 {
     auto f = std::make_unique<QFile>(path);
-    if (QFileInfo(path).isDir() || !f->open(QIODevice::ReadOnly))
+    // Checked before opening: a pipe would block the open, a device never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir() && !info.isFile())
+        throw vb::RuntimeError(vb::ErrPathFileAccess, QStringLiteral("「%1」は通常のファイルではありません").arg(path));
+    if (info.isDir() || !f->open(QIODevice::ReadOnly))
         io_detail::throwOpenError(path, *f);
     BinaryReader r;
     r.size_ = f->size();
