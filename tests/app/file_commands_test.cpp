@@ -1116,6 +1116,9 @@ QString houseWithALight(const QString& house, const QString& data)
     EXPECT_TRUE(ini.contains(QStringLiteral("\\シーリングライト.tdd")));
     ini.replace(QStringLiteral("\\シーリングライト.tdd"), QStringLiteral("\\壊れた.tdd"));
     EXPECT_EQ(platform::WriteWholeFile(data + QStringLiteral("/bihin.ini"), vb::toCp932(ini)), 0);
+    // The built catalogue block would name the shipped model: without one
+    // the catalogue is read from bihin.ini.
+    EXPECT_EQ(platform::WriteWholeFile(data + QStringLiteral("/BihinBlock.bin"), QByteArray()), 0);
     return data + QStringLiteral("/備品/照明/壊れた.tdd");
 }
 
