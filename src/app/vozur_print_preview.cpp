@@ -11,7 +11,7 @@
 void VozurForm::OnMnuPrintHeimenClick()
 {
     // Areas and storey outlines made again, a page looked at: a saved drawing stays saved.
-    const FileIOModule::SameDrawingStaysSaved unchanged;
+    const FileIOModule::SameDrawingStaysSaved unchanged(RoomModule::CalcAreaTable);
     // The plan page has no elevation or perspective item to switch on, so
     // it does not wait for a 3D build.
     CancelCommand(curCmd);

@@ -1266,10 +1266,21 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
     return 0;
 }
 
-SameDrawingStaysSaved::SameDrawingStaysSaved()
+SameDrawingStaysSaved::SameDrawingStaysSaved(const std::function<void()>& bringUpToDate)
 {
     saved_ = CommonModule::IsModifiedSinceSave() == 0;
     backedUp_ = CommonModule::IsModifiedSinceBackup() == 0;
+    if (bringUpToDate && (saved_ || backedUp_)) {
+        const uint32_t resets = CommonModule::gStampResets;
+        bringUpToDate();
+        // Made from the plan alone: no change of the user's.
+        if (resets == CommonModule::gStampResets) {
+            if (saved_)
+                CommonModule::MarkSaved();
+            if (backedUp_)
+                CommonModule::MarkBackedUp();
+        }
+    }
     resets_ = CommonModule::gStampResets;
     saves_ = savesWritten;
     backups_ = backupsWritten;

@@ -4,6 +4,7 @@
 // a directory of the later sections, the format version and markers, ended
 // by tag -11. The writer writes a temporary file beside the target and
 // renames it over the old drawing only when everything was written.
+#include <functional>
 #include <array>
 #include <cstdint>
 
@@ -100,7 +101,10 @@ void ClearSheetRowsForNewDrawing();
 // real change asks to be saved.
 class SameDrawingStaysSaved {
 public:
-    SameDrawingStaysSaved();
+    // bringUpToDate, when given, remakes what the drawing derives from its
+    // plan (storey outlines, the outline's areas) first: a drawing saved
+    // before they were made still reads as saved with them.
+    explicit SameDrawingStaysSaved(const std::function<void()>& bringUpToDate = {});
     ~SameDrawingStaysSaved();
     SameDrawingStaysSaved(const SameDrawingStaysSaved&) = delete;
     SameDrawingStaysSaved& operator=(const SameDrawingStaysSaved&) = delete;
