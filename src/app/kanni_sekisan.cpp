@@ -11,7 +11,7 @@
 void VozurForm::CmdKanniSekisan()
 {
     // The areas are computed again from the plan: as they were, the drawing stays saved.
-    const FileIOModule::SameDrawingStaysSaved unchanged(RoomModule::CalcAreaTable);
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     MensekiForm& basis = MensekiForm::instance();
     basis.showModal();
     const bool go = basis.OK();

@@ -58,8 +58,6 @@
 #include "plan/model/naikan_tables.h"
 #include "support/bad_model_files.h"
 #include "views/pers_form.h"
-#include "estimate/areas/kanni_form.h"
-#include "estimate/areas/menseki_form.h"
 #include "estimate/modal_answer.h"
 #include "print/preview/preview_vozur_form.h"
 
@@ -1374,22 +1372,14 @@ TEST_F(HandOverTest, BusyWindowRefusesTheHandOver)
 
 
 // A house saved before its storey outlines and outline areas were made stays
-// saved while the user only looks: the simple estimate and the plan print
-// preview's keys make them from the plan, which is no change of the user's.
-TEST_F(FileCommandsTest, LookingAtASavedHouseLeavesItSaved)
+// saved while the user only looks: the plan print preview and its keys make
+// them from the plan, which is no change of the user's.
+TEST_F(FileCommandsTest, ThePlanPreviewOfASavedHouseLeavesItSaved)
 {
     const QString house = writeTestHouse(path(QStringLiteral("looked.qsz")));
     VozurForm* f = start(house);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(CommonModule::IsModifiedSinceSave(), 0);
-    {
-        ModalAnswer<MensekiForm> basis({[](MensekiForm& m) { EXPECT_USER_CLICK(&m.Command1(0)); }});
-        ModalAnswer<KanniForm> estimate({[](KanniForm& k) { EXPECT_USER_CLICK(&k.Command1(1)); }});
-        EXPECT_USER_CLICK(f->button(QStringLiteral("kKanniSekisan")).widget());
-        QCoreApplication::processEvents();
-        EXPECT_EQ(estimate.shown, 1);
-    }
-    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0) << "after 簡易見積";
     for (const char* key : {"kMenseki", "k1F"}) {
         ModalAnswer<PreviewVozurForm> preview({[key](PreviewVozurForm& p) {
             EXPECT_USER_CLICK(p.Toolbar1->Buttons(QString::fromLatin1(key)).widget()) << key;

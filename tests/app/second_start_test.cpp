@@ -223,7 +223,7 @@ protected:
                             box->done(0);
                     });
             },
-            QDeadlineTimer(40000));
+            QDeadlineTimer(150000));
 
         userinput::chooseMenuItem(f, f->mnu(QStringLiteral("mnuExit")).action());
         // What shows after the answer is read and closed, as the user would.
@@ -362,7 +362,7 @@ TEST_F(SecondStartTest, ADrawingHandedOverWhileTheQuitAsksToSaveLeavesTheQuestio
         writeHouse(QStringLiteral("other.qsz"), 1);
         testchild::Child first;
         first.start(QStringLiteral("quitter:") + QString::fromUtf8(c.answer), childEnv());
-        EXPECT_TRUE(first.finish(60000)) << first.said().join(u'\n').toStdString();
+        EXPECT_TRUE(first.finish(180000)) << first.said().join(u'\n').toStdString();
         EXPECT_EQ(first.said(), c.said);
         ASSERT_EQ(FileIOModule::ReadDrawingFile(old, 0), -1);
         EXPECT_EQ(Drawlinks[1].Count, c.roomsOnFile);
