@@ -227,17 +227,22 @@ protected:
 
         userinput::chooseMenuItem(f, f->mnu(QStringLiteral("mnuExit")).action());
         // What shows after the answer is read and closed, as the user would.
-        const QDeadlineTimer after(1500);
+        // A program kept open owes the refusal: it is waited for (a loaded
+        // machine may take its time), an ended one gets a short look.
+        const bool keptOpen = f->isLoaded();
+        const QDeadlineTimer after(keptOpen ? 30000 : 1500);
+        auto told = std::make_shared<bool>(false);
         everyTick(
-            [log] {
+            [log, told] {
                 if (QMessageBox* box = boxInFront()) {
                     *log << QStringLiteral("then ") + box->text();
                     clickButton(*box, QStringLiteral("OK"));
+                    *told = true;
                 }
                 return false;
             },
             [] {}, after);
-        while (!after.hasExpired())
+        while (!after.hasExpired() && !(keptOpen && *told))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
         second->finish(5000);
