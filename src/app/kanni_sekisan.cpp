@@ -10,15 +10,16 @@
 
 void VozurForm::CmdKanniSekisan()
 {
-    // The areas are computed again from the plan: as they were, the drawing stays saved.
-    const FileIOModule::SameDrawingStaysSaved unchanged;
     MensekiForm& basis = MensekiForm::instance();
     basis.showModal();
     const bool go = basis.OK();
     MensekiForm::unload();
     if (!go)
         return;
-    RoomModule::CalcAreaTable();
+    // The areas are made from the plan and the fixed areas the basis kept
+    // (the fixes are not part of the drawing): that is no change of the
+    // user's, so a saved drawing stays saved unless the estimate changes it.
+    const FileIOModule::SameDrawingStaysSaved unchanged(RoomModule::CalcAreaTable);
     KanniForm::instance().showModal();
     KanniForm::unload();
 }

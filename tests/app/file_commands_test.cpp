@@ -60,6 +60,10 @@
 #include "views/pers_form.h"
 #include "estimate/modal_answer.h"
 #include "print/preview/preview_vozur_form.h"
+#include "estimate/areas/kanni_form.h"
+#include "estimate/areas/menseki_form.h"
+#include "estimate/outline/sekkei_gaiyo_form.h"
+#include "estimate/outline/sekkei_gaiyo_model.h"
 
 namespace {
 
@@ -1372,23 +1376,70 @@ TEST_F(HandOverTest, BusyWindowRefusesTheHandOver)
 
 
 // A house saved before its storey outlines and outline areas were made stays
-// saved while the user only looks: the plan print preview and its keys make
-// them from the plan, which is no change of the user's.
-TEST_F(FileCommandsTest, ThePlanPreviewOfASavedHouseLeavesItSaved)
+// saved while the user only looks: the plan print preview and its keys, the
+// simple estimate and the design outline make them from the plan, which is no
+// change of the user's.
+TEST_F(FileCommandsTest, LookingAtASavedHouseLeavesItSaved)
 {
-    const QString house = writeTestHouse(path(QStringLiteral("looked.qsz")));
-    VozurForm* f = start(house);
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(CommonModule::IsModifiedSinceSave(), 0);
-    for (const char* key : {"kMenseki", "k1F"}) {
-        ModalAnswer<PreviewVozurForm> preview({[key](PreviewVozurForm& p) {
-            EXPECT_USER_CLICK(p.Toolbar1->Buttons(QString::fromLatin1(key)).widget()) << key;
-            QCoreApplication::processEvents();
-            p.close();
-        }});
-        choose(f, "mnuPrintHeimen");
-        EXPECT_EQ(preview.shown, 1);
-        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0) << "after the preview's " << key;
+    // Drawn on a new drawing (whose outline holds the defaults a new
+    // drawing gets) and saved.
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+    SekkeiGaiyoModel::RunNewDrawing();
+    TestHouse::Build();
+    const QString house = path(QStringLiteral("looked.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(house, false), 0);
+    FileIOModule::ResetFileSections();
+    FileIOModule::InitDrawingData();
+    const auto clickKey = [](VozurForm* f, const char* key) {
+        QWidget* w = f->button(QString::fromLatin1(key)).widget();
+        ASSERT_NE(w, nullptr) << key;
+        EXPECT_USER_CLICK(w) << key;
+        QCoreApplication::processEvents();
+    };
+    const auto previewKey = [](const char* key) {
+        return [key](VozurForm* f) {
+            ModalAnswer<PreviewVozurForm> preview({[key](PreviewVozurForm& p) {
+                EXPECT_USER_CLICK(p.Toolbar1->Buttons(QString::fromLatin1(key)).widget()) << key;
+                QCoreApplication::processEvents();
+                p.close();
+            }});
+            choose(f, "mnuPrintHeimen");
+            EXPECT_EQ(preview.shown, 1);
+        };
+    };
+    const struct {
+        const char* look;
+        std::function<void(VozurForm*)> run;
+    } looks[] = {
+        {"the preview's 面積表", previewKey("kMenseki")},
+        {"the preview's 1階", previewKey("k1F")},
+        {"the simple estimate",
+         [&clickKey](VozurForm* f) {
+             // The basis taken as it is (続ける), the estimate closed.
+             ModalAnswer<MensekiForm> basis({[](MensekiForm& m) { EXPECT_USER_CLICK(&m.Command1(0)); }});
+             ModalAnswer<KanniForm> estimate({[](KanniForm& k) { EXPECT_USER_CLICK(&k.Command1(1)); }});
+             clickKey(f, "kKanniSekisan");
+             EXPECT_EQ(basis.shown, 1);
+             EXPECT_EQ(estimate.shown, 1);
+         }},
+        {"the design outline's OK",
+         [&clickKey](VozurForm* f) {
+             ModalAnswer<SekkeiGaiyoForm> outline({[](SekkeiGaiyoForm& g) {
+                 QApplication::setActiveWindow(&g);
+                 EXPECT_USER_CLICK(&g.Command1(0));
+             }});
+             clickKey(f, "kGaiyou");
+             EXPECT_EQ(outline.shown, 1);
+         }},
+    };
+    for (const auto& l : looks) {
+        SCOPED_TRACE(l.look);
+        VozurForm* f = start(house);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+        l.run(f);
+        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+        close();
     }
-    close();
 }

@@ -187,8 +187,9 @@ TEST_F(KanniSekisanTest, TheNextEstimateFollowsTheChangedDrawingAndKeepsOnlyWhat
 // A storey in two buildings: a 洋室 house and a detached 2-mat 和室. Both
 // count once in the floor area, so the other floor area is the 洋室's; the
 // estimate, computed from a drawing saved with stale area texts, rewrites
-// them and so marks the drawing modified.
-TEST_F(KanniSekisanTest, DetachedTatamiRoomCountsOnceAndTheRewrittenAreasMarkTheDrawing)
+// them from the plan, which is no change of the user's: the drawing stays
+// saved.
+TEST_F(KanniSekisanTest, DetachedTatamiRoomCountsOnceAndTheRewrittenAreasLeaveTheDrawingSaved)
 {
     drawRoom(QStringLiteral("洋室"), {0, 0}, {3640, 3640});
     drawRoom(QStringLiteral("和室"), {5460, 0}, {7280, 1820});
@@ -228,7 +229,7 @@ TEST_F(KanniSekisanTest, DetachedTatamiRoomCountsOnceAndTheRewrittenAreasMarkThe
         EXPECT_NEAR(gAreaTable[155], 2.0, 1e-9);   // 帖 of the tatami room
         EXPECT_EQ(gGaiyou.Text[8], QStringLiteral("16.56"));
         EXPECT_EQ(gGaiyou.Text[6], QStringLiteral("16.56"));
-        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), -1);
+        EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
     }
 }
 

@@ -24,6 +24,20 @@ const char16_t* const kMeisyo[19] = {
 QString areaText(double v) { return vb::Format(v, QStringLiteral("0.00")); }
 QString areaText(float v) { return vb::Format(v, QStringLiteral("0.00")); }
 
+// The area texts as the window shows them; a text that is no number stays.
+template <std::size_t N>
+void shownAreaTexts(std::array<QString, N>& texts)
+{
+    for (std::size_t i : {5, 6, 7, 8, 9, 10, 13, 14}) {
+        if (!vb::IsNumeric(texts[i]))
+            continue;
+        try {
+            texts[i] = vb::Format(vb::CDbl(texts[i]), QStringLiteral("0.00"));
+        } catch (const vb::RuntimeError&) {
+        }
+    }
+}
+
 } // namespace
 
 SekkeiGaiyoModel::SekkeiGaiyoModel()
@@ -149,15 +163,7 @@ bool SekkeiGaiyoModel::DataLoad()
     const bool backedUp = TakeSheetSnapshot();
     for (std::size_t i = 0; i < gaiyoText.size(); ++i)
         gaiyoText[i] = gGaiyou.Text[i];
-    for (std::size_t i : {5, 6, 7, 8, 9, 10, 13, 14}) {
-        // A text that is no number stays as it is.
-        if (!vb::IsNumeric(gaiyoText[i]))
-            continue;
-        try {
-            gaiyoText[i] = vb::Format(vb::CDbl(gaiyoText[i]), QStringLiteral("0.00"));
-        } catch (const vb::RuntimeError&) {
-        }
-    }
+    shownAreaTexts(gaiyoText);
     for (std::size_t i = 0; i < TextSiyou.size(); ++i)
         TextSiyou[i] = vb::CStr(gGaiyou.Siyou[i]);
     TextSiyou[0] = vb::Format(gGaiyou.Siyou[0], QStringLiteral("0.0"));
@@ -277,6 +283,17 @@ void SekkeiGaiyoModel::RunSilentDefaults()
         m.Unload();
     } catch (const vb::RuntimeError&) {
         // A backup table left behind is reused or replaced by the next load.
+    }
+}
+
+void SekkeiGaiyoModel::StoreShownTexts()
+{
+    shownAreaTexts(gGaiyou.Text);
+    const int16_t method = gBukkenSheetSet.Kouhou;
+    if (method >= 1 && method <= 3 && gGaiyou.Text[4].isEmpty()) {
+        SekkeiGaiyoModel m;
+        m.LoadMethod2Name();
+        gGaiyou.Text[4] = m.kouhouCaption[std::size_t(method - 1)];
     }
 }
 

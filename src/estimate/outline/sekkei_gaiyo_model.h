@@ -47,6 +47,10 @@ public:
     static void RunSilentDefaults();
     // The defaults of a new drawing, not accepted (no rows made).
     static void RunNewDrawing();
+    // Stores the outline's texts as the window shows them (areas to two
+    // decimals, the method's caption where none was typed), which OK
+    // without an edit stores as well.
+    static void StoreShownTexts();
 
     // The method option n becomes selected (by the user or by code); its
     // click reaction runs only when it was not selected before.
