@@ -29,6 +29,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
 #include "print/printer_module.h"
+#include "program/change_stamps.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
 #include "support/printed_page.h"
@@ -307,6 +308,31 @@ TEST_F(SheetOpenersTest, ElevationWindowsPrintLaysTheFourElevationsOutOnItsNewPa
         EXPECT_GT(printedpage::inkShare(page, inside, 200), 0.002) << "the house's lines";
         EXPECT_LT(printedpage::inkShare(page, inside), 0.3) << "white faces, not a black silhouette";
     }
+}
+
+// A saved drawing whose elevation page already holds the elevations: the
+// elevation window's 印刷... shows that page as it is, and the drawing
+// stays saved, so quitting asks nothing.
+TEST_F(SheetOpenersTest, PrintingElevationsAlreadyOnTheirPageLeavesASavedDrawingSaved)
+{
+    TestHouse::Build();
+    int pages = 0;
+    ModalAnswer<CADForm> sheet({[&pages](CADForm& f) {
+        const CADModule::CadPartRec& page = CADModule::gCadPart[f.WorkLayer];
+        for (int i = 0; i < page.Count; ++i)
+            pages += page.Elems[i].Type == CADModule::kCadEntryRect && page.Elems[i].Group != 0;
+        f.close();
+    }});
+    ASSERT_EQ(printFromTheElevationWindow(), 1);
+    ASSERT_EQ(pages, 4);
+    CommonModule::MarkSaved();
+    CommonModule::MarkBackedUp();
+    pages = 0;
+    ASSERT_EQ(printFromTheElevationWindow(), 1);
+    EXPECT_EQ(sheet.shown, 2);
+    EXPECT_EQ(pages, 4) << "the same four elevations, not four more";
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+    EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
 }
 
 TEST_F(SheetOpenersTest, ElevationPrintStopsAtThePrinterCheck)

@@ -165,7 +165,12 @@ void ReleasePart(int16_t partIndex)
         return;
     --p->UseCount;
     if (p->UseCount == 0) {
+        // A free slot as a new part starts: its entries gone and no scale
+        // or flags of the part it held (they would be saved with it).
         p->Count = 0;
+        p->Max = 0;
+        p->Scale = 1.0f;
+        p->Flags = 0;
         p->Elems.erase();
         if (gCadCurPart == partIndex)
             gCadCurPart = -1;
