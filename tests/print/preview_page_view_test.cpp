@@ -2,6 +2,8 @@
 // dimension chains, the list pages' tabs, the title fonts under a Japanese
 // locale, and scrolling the page.
 #include <QStyle>
+#include <QImage>
+#include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTabBar>
 
@@ -149,6 +151,32 @@ QRect thumbOf(platform::VScrollBar* bar)
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
 }
 
+// The thumb as the user sees it: drawn darker than the groove round it.
+// Mean grey of the thumb's middle against the groove's part farthest from it.
+void expectTheThumbStandsOut(QScrollBar* bar, const QRect& thumb)
+{
+    const QImage shot = bar->grab().toImage();
+    const auto meanGrey = [&shot](const QRect& r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shot.rect().contains(x, y)) {
+                    sum += qGray(shot.pixel(x, y));
+                    ++n;
+                }
+        return n ? sum / n : -1.0;
+    };
+    const int arrow = bar->width();   // the arrow buttons are square
+    const int x0 = bar->width() / 2 - 2, x1 = bar->width() / 2 + 2;
+    const QRect inThumb(QPoint(x0, thumb.top() + 4), QPoint(x1, thumb.bottom() - 4));
+    const bool thumbAtTop = thumb.center().y() < bar->height() / 2;
+    const QRect inGroove = thumbAtTop ? QRect(QPoint(x0, thumb.bottom() + 4), QPoint(x1, bar->height() - arrow - 4))
+                                      : QRect(QPoint(x0, arrow + 4), QPoint(x1, thumb.top() - 4));
+    ASSERT_GT(inGroove.height(), 4);
+    EXPECT_LT(meanGrey(inThumb) + 20, meanGrey(inGroove)) << "the thumb is drawn darker than its groove";
+}
+
 } // namespace
 
 TEST_F(PreviewTest, AfterZoomingOutThreeTimesTheVerticalThumbStandsWhereThePageIsShownAndDragsThatWay)
@@ -166,6 +194,7 @@ TEST_F(PreviewTest, AfterZoomingOutThreeTimesTheVerticalThumbStandsWhereThePageI
     EXPECT_LE(f.Picture1->ScaleTop(), 0.0) << "the page's top edge is in view";
     QRect thumb = thumbOf(bar);
     EXPECT_LT(thumb.center().y(), groove.center().y()) << "thumb " << thumb.top() << "-" << thumb.bottom();
+    expectTheThumbStandsOut(bar, thumb);
     // Dragged to the bar's bottom: the page's bottom comes into view.
     const QPoint from = thumb.center(), to(from.x(), groove.bottom() - 2);
     EXPECT_EQ(userinput::move(bar, from).toStdString(), "");
@@ -179,6 +208,7 @@ TEST_F(PreviewTest, AfterZoomingOutThreeTimesTheVerticalThumbStandsWhereThePageI
     EXPECT_GE(bottomShown, f.PrintHeight - platform::screenTwipsPerPixelY() * f.Bairitu);
     thumb = thumbOf(bar);
     EXPECT_GT(thumb.center().y(), groove.center().y()) << "thumb " << thumb.top() << "-" << thumb.bottom();
+    expectTheThumbStandsOut(bar, thumb);
     // And back up to the top.
     const QPoint back(from.x(), groove.top() + 2);
     EXPECT_EQ(userinput::press(bar, Qt::LeftButton, {}, thumb.center()).toStdString(), "");

@@ -1,4 +1,5 @@
 #include "platform/ui/form.h"
+#include "platform/ui/scroll_thumb_style.h"
 #include "platform/sys/handler_errors.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ int screenMousePointer() { return gScreenPointer; }
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     ensureUiFont();
+    ensureScrollThumbStyle();
     allForms().push_back(this);
 }
 
