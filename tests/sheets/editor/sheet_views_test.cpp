@@ -299,3 +299,97 @@ TEST_F(SheetViewsTest, APlanChangedSinceTheBuildIsBuiltAgainBeforeItsViewsAreDra
     EXPECT_EQ(gBuilds, 3);
     EXPECT_TRUE(QFileInfo::exists(pdf));
 }
+
+namespace {
+
+// A vertical line of a rendered view: its column and rows in the picture.
+struct VerticalLine {
+    int x, y1, y2;
+};
+
+bool darkPixel(const QImage& img, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 100;
+}
+
+// The picture's vertical lines at least `length` long with nothing dark in
+// the three columns either side (but at their ends): lines a stretch keeps or
+// loses whole.
+std::vector<VerticalLine> isolatedVerticalLines(const QImage& img, int length)
+{
+    std::vector<VerticalLine> out;
+    for (int x = 3; x < img.width() - 3; ++x) {
+        int y = 0;
+        while (y < img.height()) {
+            if (!darkPixel(img, x, y)) {
+                ++y;
+                continue;
+            }
+            const int y1 = y;
+            while (y < img.height() && darkPixel(img, x, y))
+                ++y;
+            const int y2 = y - 1;
+            if (y2 - y1 + 1 < length)
+                continue;
+            // Its ends left out: the lines it meets there touch it.
+            bool alone = true;
+            for (int dx = -3; dx <= 3 && alone; ++dx)
+                for (int yy = y1 + 3; yy <= y2 - 3 && alone && dx != 0; ++yy)
+                    alone = !darkPixel(img, x + dx, yy);
+            if (alone)
+                out.push_back({x, y1, y2});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SheetViewsTest, AnElevationOnTheScreenKeepsItsLinesWhenShrunkAtTheFittedZoomAndWhenEnlarged)
+{
+    CADForm& f = open(0);
+    auto bar = [&](const char* key) -> platform::ToolbarButton& { return f.Toolbar3->Buttons(QString::fromLatin1(key)); };
+    click(bar("kSouth"));
+    click(main("kFit"));
+    const std::vector<PlacedView> views = viewsOnPage();
+    ASSERT_EQ(views.size(), 1u);
+    ASSERT_EQ(views[0].code, 13) << "the south elevation at 1/100";
+    const QImage picture = PrinterModule::ViewPicture(0).Image().copy();
+    // The walls' edges and the windows' sides standing alone in the picture.
+    const std::vector<VerticalLine> lines = isolatedVerticalLines(picture, 12);
+    ASSERT_GE(lines.size(), 4u) << "the house's vertical lines";
+    // Three 縮小 from the fitted zoom, back to it, three 拡大.
+    for (int i = 0; i < 3; ++i)
+        click(main("kZoomDown"));
+    for (int zoom = -3; zoom <= 3; ++zoom) {
+        SCOPED_TRACE((zoom < 0 ? "縮小 " : "拡大 ") + std::to_string(std::abs(zoom)));
+        const QImage shot = f.Picture1->grab().toImage();
+        const platform::Canvas& c = *f.Picture1;
+        const QPointF a = c.toPixel(views[0].r.Left, views[0].r.Top), b = c.toPixel(views[0].r.Right, views[0].r.Bottom);
+        const double kx = (b.x() - a.x()) / picture.width(), ky = (b.y() - a.y()) / picture.height();
+        int lost = 0;
+        for (const VerticalLine& l : lines) {
+            // Where the stretch puts it, give or take a pixel: dark along
+            // most of its shrunk length in one of those columns.
+            const int x = int(std::floor(a.x() + (l.x + 0.5) * kx));
+            const int y1 = int(std::ceil(a.y() + l.y1 * ky)), y2 = int(std::floor(a.y() + (l.y2 + 1) * ky)) - 1;
+            if (x < 1 || x > shot.width() - 2 || y1 < 0 || y2 >= shot.height())
+                continue;   // enlarged out of the window
+            bool seen = false;
+            for (int dx = -1; dx <= 1 && !seen; ++dx) {
+                int n = 0;
+                for (int y = y1; y <= y2; ++y)
+                    n += darkPixel(shot, x + dx, y) ? 1 : 0;
+                seen = y2 >= y1 && n * 10 >= (y2 - y1 + 1) * 7;
+            }
+            if (!seen) {
+                ++lost;
+                ADD_FAILURE() << "line at picture column " << l.x << " rows " << l.y1 << "-" << l.y2
+                              << " not on the screen near column " << x;
+            }
+        }
+        EXPECT_EQ(lost, 0) << "of " << lines.size() << " lines, at " << kx << " screen pixels a picture pixel";
+        if (zoom < 3)
+            click(main("kZoomUp"));
+    }
+}
