@@ -277,6 +277,49 @@ TEST_F(SheetViewsTest, AnElevationAndASectionPutOnThePlanPageWithTheViewBarPrint
     }
 }
 
+// Views put on the plan page with the view bar until the page has no free
+// room: each goes clear of the others while it can; the first that cannot is
+// laid over them, and the user is told so once for that click.
+TEST_F(SheetViewsTest, AViewThatFindsNoFreeRoomIsLaidOverTheOthersAndTheUserIsTold)
+{
+    CADForm& f = open(0);
+    f.AllDraw();
+    auto bar = [&](const char* key) -> platform::ToolbarButton& { return f.Toolbar3->Buttons(QString::fromLatin1(key)); };
+    const QString full = QStringLiteral("用紙に空きがないため、他の図と重ねて配置しました。");
+    // Four elevations, then (立/断 twice) four sections, at 1/100 on A4.
+    const char* keys[] = {"kSouth", "kNorth", "kEast", "kWest", nullptr, "kSouth", "kNorth", "kEast", "kWest"};
+    int clicks = 0;
+    bool told = false;
+    for (const char* key : keys) {
+        if (!key) {
+            click(bar("kRituDan"));
+            click(bar("kRituDan"));
+            continue;
+        }
+        SCOPED_TRACE(key);
+        ui->calls.clear();
+        click(bar(key));
+        ++clicks;
+        const std::vector<PlacedView> views = viewsOnPage();
+        ASSERT_EQ(int(views.size()), clicks);
+        const QRect placed = twipsBox(views.back().r);
+        bool over = false;
+        for (std::size_t i = 0; i + 1 < views.size(); ++i)
+            over = over || placed.intersects(twipsBox(views[i].r));
+        const int messages = int(ui->msgBoxPrompts().count(full));
+        if (!over) {
+            EXPECT_EQ(messages, 0) << "a view with room of its own says nothing";
+            continue;
+        }
+        EXPECT_EQ(messages, 1) << "the view laid over the others is said once";
+        EXPECT_EQ(ui->msgBoxPrompts().size(), messages);
+        told = true;
+        break;
+    }
+    EXPECT_TRUE(told) << "eight views at 1/100 fill an A4 page";
+    EXPECT_GE(clicks, 2) << "the first views have room";
+}
+
 } // namespace
 
 TEST_F(SheetViewsTest, APlanChangedSinceTheBuildIsBuiltAgainBeforeItsViewsAreDrawnOrPrinted)
