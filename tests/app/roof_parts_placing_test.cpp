@@ -1,4 +1,4 @@
-// Dormers and roof windows placed with the roof palette's tools on
+// Dormers, chimneys and roof windows placed with the roof palette's tools on
 // a roof plane drawn with the mouse: a second click on the spot of a part
 // leaves one part there, on the plan and in the saved drawing.
 #include <QTemporaryDir>
@@ -39,8 +39,13 @@ TEST_F(RoofPartsPlacingTest, ASecondClickOnAPartsSpotAddsNoHiddenTwinAndTheSaved
         const char* tool;
         int16_t kind;
         const char* name;
+        int width;   // along the eave, as the palette sets it
     };
-    const Case cases[] = {{"douma", ObjKind::Douma, "ドーマ"}, {"kMado", ObjKind::RoofWind, "トップライト"}};
+    // The chimney's 600 is no whole number of the 910 grid: it keeps its
+    // size all the same.
+    const Case cases[] = {{"douma", ObjKind::Douma, "ドーマ", 1820},
+                          {"kEntotu", ObjKind::Entotu, "煙突", 600},
+                          {"kMado", ObjKind::RoofWind, "トップライト", 910}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
         EXPECT_USER_CLICK(palette.Toolbar1->Buttons(QString::fromLatin1(c.tool)).widget());
@@ -48,6 +53,8 @@ TEST_F(RoofPartsPlacingTest, ASecondClickOnAPartsSpotAddsNoHiddenTwinAndTheSaved
         click(1820, 1365);
         ASSERT_EQ(nodesOf(12, c.kind).size(), 1u);
         const std::vector<PlanPoint> placed = pointsOf(nodesOf(12, c.kind)[0]);
+        ASSERT_EQ(placed.size(), 2u);
+        EXPECT_EQ(std::abs(placed[1].x - placed[0].x) + std::abs(placed[1].y - placed[0].y), c.width);
         const int before = beeps();
 
         // The hand leaves the spot and comes back: the preview shows again

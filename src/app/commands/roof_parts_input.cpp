@@ -214,8 +214,11 @@ void VozurForm::RoofPartMouseMove(int button, int shift, float x, float y)
     } else {
         const int32_t hx = RoundToLong(s * u.x) / 2;
         const int32_t hy = RoundToLong(s * u.y) / 2;
+        // The first end snaps and the part keeps its size: both ends snapped
+        // on their own would make a 600 chimney on a 910 grid nothing or 910
+        // wide. A size of whole grid steps ends on the grid either way.
         SnapToGridOrAux(float(double(x) - hx), float(double(y) - hy), inputPt1, shift);
-        SnapToGridOrAux(float(double(x) + hx), float(double(y) + hy), inputPt2, shift);
+        inputPt2 = {inputPt1.x + 2 * hx, inputPt1.y + 2 * hy};
     }
     DrawRoofPartPreview();
     c.Refresh();
