@@ -469,10 +469,8 @@ void RitumenForm::OnEffectClick()
 void RitumenForm::OnPrintClick()
 {
     // A page that already holds the elevations is shown as it is: a saved
-    // drawing stays saved. The sheet window drops its undo snapshot and
-    // repacks the sheet tables when it opens; done first, the comparison
-    // sees only what the page shows.
-    const FileIOModule::SameDrawingStaysSaved unchanged(CADModule::ResetUndoPart);
+    // drawing stays saved.
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     TDViewSettings rec;
     platform::PictureBox* target = nullptr;
     TDModule::GetViewSettings(rec, target);

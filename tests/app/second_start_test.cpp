@@ -181,6 +181,22 @@ protected:
         auto secondStarted = std::make_shared<bool>(false);
         auto settled = std::make_shared<QDeadlineTimer>(QDeadlineTimer::Forever);
         const testchild::Env env = childEnv();
+        // What shows after the answer is read and closed, as the user would.
+        // Watched from the answer on: the program may show it before the
+        // menu command returns.
+        auto told = std::make_shared<bool>(false);
+        const auto watchAfterTheAnswer = [log, told] {
+            everyTick(
+                [log, told] {
+                    if (QMessageBox* box = boxInFront()) {
+                        *log << QStringLiteral("then ") + box->text();
+                        clickButton(*box, QStringLiteral("OK"));
+                        *told = true;
+                    }
+                    return false;
+                },
+                [] {}, QDeadlineTimer(60000));
+        };
         everyTick(
             [=]() -> bool {
                 QMessageBox* box = boxInFront();
@@ -202,6 +218,7 @@ protected:
                     return false;
                 if (box && box->text() == kSaveQuestion && box->isVisible()) {
                     *log << QStringLiteral("question open");
+                    watchAfterTheAnswer();
                     const QString why = clickButton(*box, answer);
                     if (!why.isEmpty())
                         *log << why;
@@ -226,22 +243,10 @@ protected:
             QDeadlineTimer(150000));
 
         userinput::chooseMenuItem(f, f->mnu(QStringLiteral("mnuExit")).action());
-        // What shows after the answer is read and closed, as the user would.
         // A program kept open owes the refusal: it is waited for (a loaded
         // machine may take its time), an ended one gets a short look.
         const bool keptOpen = f->isLoaded();
         const QDeadlineTimer after(keptOpen ? 30000 : 1500);
-        auto told = std::make_shared<bool>(false);
-        everyTick(
-            [log, told] {
-                if (QMessageBox* box = boxInFront()) {
-                    *log << QStringLiteral("then ") + box->text();
-                    clickButton(*box, QStringLiteral("OK"));
-                    *told = true;
-                }
-                return false;
-            },
-            [] {}, after);
         while (!after.hasExpired() && !(keptOpen && *told))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();

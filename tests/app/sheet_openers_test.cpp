@@ -28,6 +28,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/threed.h"
+#include "plan/model/file_io.h"
 #include "print/printer_module.h"
 #include "program/change_stamps.h"
 #include "sheets/document/cad_module.h"
@@ -317,15 +318,32 @@ TEST_F(SheetOpenersTest, PrintingElevationsAlreadyOnTheirPageLeavesASavedDrawing
 {
     TestHouse::Build();
     int pages = 0;
-    ModalAnswer<CADForm> sheet({[&pages](CADForm& f) {
-        const CADModule::CadPartRec& page = CADModule::gCadPart[f.WorkLayer];
+    bool drawALine = false;
+    ModalAnswer<CADForm> sheet({[&](CADForm& f) {
+        const int16_t part = f.WorkLayer;
+        const CADModule::CadPartRec& page = CADModule::gCadPart[part];
         for (int i = 0; i < page.Count; ++i)
             pages += page.Elems[i].Type == CADModule::kCadEntryRect && page.Elems[i].Group != 0;
+        if (drawALine) {
+            f.resize(1000, 720);
+            QCoreApplication::processEvents();
+            const int before = CADModule::GetPartElementCount(part);
+            EXPECT_USER_CLICK(f.Toolbar2->Buttons(QStringLiteral("kLine")).widget());
+            const QRect shown = f.Picture1->rect();
+            for (const QPoint at : {shown.center() - QPoint(80, 40), shown.center() + QPoint(80, 40)})
+                EXPECT_EQ(userinput::click(f.Picture1, Qt::LeftButton, {}, at), QString());
+            EXPECT_EQ(CADModule::GetPartElementCount(part), before + 1) << "a line drawn on the page";
+        }
         f.close();
     }});
     ASSERT_EQ(printFromTheElevationWindow(), 1);
     ASSERT_EQ(pages, 4);
-    CommonModule::MarkSaved();
+    // Saved by the drawing writer the save command uses (this fixture's
+    // menu writes no file); a save lays the sheet tables out anew.
+    const QString house = dir.filePath(QStringLiteral("house.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(house, false), 0);
+    ASSERT_TRUE(QFileInfo::exists(house));
+    ASSERT_EQ(CommonModule::IsModifiedSinceSave(), 0);
     CommonModule::MarkBackedUp();
     pages = 0;
     ASSERT_EQ(printFromTheElevationWindow(), 1);
@@ -333,6 +351,12 @@ TEST_F(SheetOpenersTest, PrintingElevationsAlreadyOnTheirPageLeavesASavedDrawing
     EXPECT_EQ(pages, 4) << "the same four elevations, not four more";
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
     EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
+
+    // A line drawn on the page while it is open is a change.
+    drawALine = true;
+    ASSERT_EQ(printFromTheElevationWindow(), 1);
+    EXPECT_EQ(sheet.shown, 3);
+    EXPECT_NE(CommonModule::IsModifiedSinceSave(), 0);
 }
 
 TEST_F(SheetOpenersTest, ElevationPrintStopsAtThePrinterCheck)

@@ -1174,8 +1174,11 @@ void restoreSnapshot(const DrawingSnapshot& snap)
 uint32_t savesWritten = 0;
 uint32_t backupsWritten = 0;
 
-// The drawing as its file would hold it, without anything of it changing
-// (the undo record stays, the estimate rows stay where they are).
+// The drawing as its file would hold it, for comparing, without anything of
+// it changing (the undo record stays, the estimate rows stay where they
+// are). The sheet document is written by what it holds, not by how its
+// tables are laid out: the sheet window reloads its paper frame and repacks
+// its tables on every opening.
 bool drawingFileBytes(QByteArray& bytes)
 {
     const int16_t version = gFileVersion;
@@ -1185,12 +1188,13 @@ bool drawingFileBytes(QByteArray& bytes)
     // The backup form drops the pixels of pictures read from files: they stay.
     const vb::Array<CADModule::CadImageRec> images = CADModule::gCadImage;
     const int32_t imageGeneration = CADModule::gCadImageGeneration;
-    gOmitSheetSection = 0;
+    gOmitSheetSection = 1;
     bool ok = true;
     try {
         loadSheetRowsFromDatabase();
         BinaryWriter out = BinaryWriter::toMemory();
         writeSections(out, true);
+        CADModule::WriteSheetContent(out);
         out.commit();
         bytes = out.data();
     } catch (const std::exception&) {

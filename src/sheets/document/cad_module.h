@@ -566,6 +566,11 @@ QString GetPageTitle(int16_t book, int16_t page);
 // ---- the sheet section of the drawing file ---------------------------------------
 constexpr int kSheetDataDamaged = 31037;
 void WriteSheetData(platform::BinaryWriter& out, bool backup);
+// The sheet document by what it holds, for comparing two states of it: the
+// same parts, entries, records and books give the same bytes however the
+// tables happen to be laid out (free records, capacities, record numbers,
+// the editor's undo snapshot).
+void WriteSheetContent(platform::BinaryWriter& out);
 // fileVersion is the version of the drawing file that holds the section: an
 // older "V2DT" chunk carries the image table from version 19 on.
 bool ReadSheetData(platform::BinaryReader& in, int16_t fileVersion);

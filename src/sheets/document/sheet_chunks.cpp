@@ -781,6 +781,108 @@ void WriteSheetData(BinaryWriter& out, bool backup)
     }
 }
 
+namespace {
+
+// One entry by what it shows: its record's content in place of the record's
+// number, its font by name.
+void writeEntryContent(BinaryWriter& out, const CadElemRef& e)
+{
+    const int16_t type = int16_t(e.Type & 0x7FFF);
+    out.writeInteger(type);
+    out.writeInteger(e.Flags);
+    out.writeInteger(e.Group);
+    switch (type) {
+    case kCadEntryLine:
+        if (const CadLineRec* r = gCadLine.find(e.Record))
+            writeLine(out, *r);
+        break;
+    case kCadEntryText:
+        if (const CadTextRec* r = gCadText.find(e.Record)) {
+            CadTextRec t = *r;
+            const QString* font = gCadFont.find(t.Font);
+            t.Font = 0;
+            writeTextRec(out, t);
+            out.writeText(font ? *font : QString());
+        }
+        break;
+    case kCadEntryPolyline:
+        if (const CadPolyRec* r = gCadPoly.find(e.Record))
+            writePoly(out, *r);
+        if (const CadPolyPtsRec* r = gCadPolyPts.find(e.Record))
+            writePts(out, *r);
+        break;
+    case kCadEntryGroup:
+        out.writeLong(e.Record);   // its member count
+        break;
+    case kCadEntryRect:
+        if (const CadRectRec* r = gCadRect.find(e.Record))
+            writeRect(out, *r);
+        break;
+    case kCadEntryImage:
+        if (const CadImageRec* r = gCadImage.find(e.Record)) {
+            // A picture from a file is that file, loaded or not.
+            if (r->FileName.isEmpty()) {
+                writeImage(out, *r);
+            } else {
+                out.writeLong(r->x);
+                out.writeLong(r->y);
+                out.writeLong(r->Width);
+                out.writeLong(r->Height);
+                out.writeText(r->FileName);
+            }
+        }
+        break;
+    case kCadEntryDim:
+        if (const CadDimRec* r = gCadDim.find(e.Record))
+            writeDim(out, *r);
+        break;
+    default:
+        break;
+    }
+}
+
+void writeEntriesContent(BinaryWriter& out, const vb::Array<CadElemRef>& entries, int32_t count)
+{
+    const int32_t n = std::clamp<int32_t>(count, 0, int32_t(entries.size()));
+    int32_t live = 0;
+    for (int32_t k = 0; k < n; ++k)
+        live += (entries[k].Type & kCadDeleted) ? 0 : 1;
+    out.writeLong(live);
+    for (int32_t k = 0; k < n; ++k)
+        if (!(entries[k].Type & kCadDeleted))
+            writeEntryContent(out, entries[k]);
+}
+
+} // namespace
+
+void WriteSheetContent(BinaryWriter& out)
+{
+    // Parts by name (books name their pages' parts): the session's undo
+    // snapshot and scratch parts are no content.
+    std::vector<int16_t> parts;
+    for (int16_t i = 0; i < gCadPartCount && gCadPart.inRange(i); ++i) {
+        const CadPartRec& p = gCadPart[i];
+        if (p.UseCount > 0 && !isUndoSnapshot(p) && !p.Name.startsWith(QStringLiteral("$$temp")))
+            parts.push_back(i);
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](int16_t a, int16_t b) { return gCadPart[a].Name < gCadPart[b].Name; });
+    out.writeLong(int32_t(parts.size()));
+    for (const int16_t i : parts) {
+        const CadPartRec& p = gCadPart[i];
+        out.writeText(p.Name);
+        out.writeInteger(p.Flags);
+        out.writeSingle(p.Scale);
+        out.writeInteger(p.UseCount);
+        writeEntriesContent(out, p.Elems, p.Count);
+    }
+    writeEntriesContent(out, gCadLoose, gCadLooseCount);
+    out.writeInteger(gCadFontThird);
+    for (int16_t i = 0; i < gCadBookCount && gCadBook.inRange(i); ++i)
+        if (!gCadBook[i].Name.isEmpty())
+            writeBook(out, gCadBook[i]);
+}
+
 // ---- reading ---------------------------------------------------------------------------
 
 bool ReadSheetData(BinaryReader& in, int16_t fileVersion)
