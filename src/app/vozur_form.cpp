@@ -610,6 +610,7 @@ void VozurForm::buildToolbar()
 
 void VozurForm::OnFormLoad()
 {
+    quitting_ = false;
     // 1. Icon and centred normal position (the window opens maximised).
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
@@ -827,10 +828,13 @@ int16_t VozurForm::SaveIfNeed(const QString& prefix)
 
 void VozurForm::OnFormUnload(int& cancel)
 {
+    quitting_ = true;
     if (isVisible()) {
         cancel = SaveIfNeed(QString());
-        if (cancel)
+        if (cancel) {
+            quitting_ = false;
             return;
+        }
     }
     for (platform::Form* f : platform::loadedForms())
         if (f != this)

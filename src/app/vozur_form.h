@@ -165,6 +165,9 @@ public:
     // ---- lifecycle ------------------------------------------------------
     void InitScreen();
     int16_t SaveIfNeed(const QString& prefix);   // -1: the caller stops
+    // True from the quit's answer on while the window goes: a message owed
+    // to a window kept open is not shown.
+    bool Quitting() const { return quitting_; }
     void OnFormPaint();
     void OnImage1Click(int16_t index);
     void OnFormActivate() override;
@@ -855,6 +858,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    bool quitting_ = false;
     // The operation object when it keeps ventilation routes; otherwise the
     // user is told and nullptr comes back.
     OperationObject* KankiKeiroOp();

@@ -110,11 +110,14 @@ void WorkForm::RefuseWhenAnswered()
         refusalWait_ = new QTimer(this);
         refusalWait_->setInterval(100);
         QObject::connect(refusalWait_, &QTimer::timeout, this, [this] {
-            if (QApplication::activeModalWidget())
+            // While the quit saves and closes, the answer is not final yet:
+            // a quit that goes on says nothing, one called off says it then.
+            VozurForm* plan = VozurForm::existing();
+            if (QApplication::activeModalWidget() || (plan && plan->Quitting()))
                 return;
             refusalWait_->stop();
             // Several drawings handed over meanwhile get one message.
-            if (VozurForm* plan = VozurForm::existing(); plan && plan->isLoaded() && plan->isVisible())
+            if (plan && plan->isLoaded() && plan->isVisible())
                 vb::MsgBox(QStringLiteral("作業中のため図面読み込みはできません。"), vb::vbExclamation, gAppTitle);
         });
     }
