@@ -883,6 +883,22 @@ void putPovRay(const QString& bin)
     exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The stand-in "povray" in bin, first on the path until restore() or the end
+// of the scope (a test that stops at an assertion puts the path back too).
+class PovRayOnPath {
+public:
+    explicit PovRayOnPath(const QString& bin) : old_(qgetenv("PATH"))
+    {
+        putPovRay(bin);
+        qputenv("PATH", bin.toUtf8() + ":" + old_);
+    }
+    ~PovRayOnPath() { restore(); }
+    void restore() { qputenv("PATH", old_); }
+
+private:
+    QByteArray old_;
+};
+
 // The test house with its stair and roofs, saved as name.
 QString writeTestHouse(const QString& path)
 {
@@ -1067,9 +1083,7 @@ TEST_F(FileCommandsTest, PovRayHandOverOfAHouseBuildsItWholeWithItsInteriorAndPl
 // the default size and the whole house is handed over.
 TEST_F(FileCommandsTest, PovRayHandOverNamesATextureSizeTooLargeAndBuildsTheWholeHouse)
 {
-    const QByteArray oldPath = qgetenv("PATH");
-    putPovRay(dir.path() + QStringLiteral("/bin"));
-    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
+    PovRayOnPath povray(dir.path() + QStringLiteral("/bin"));
     const QString house = writeTestHouse(path(QStringLiteral("house.qsz")));
     start(QStringLiteral("-po ") + house, 0);
     ASSERT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char('|')).toStdString();
@@ -1090,7 +1104,7 @@ TEST_F(FileCommandsTest, PovRayHandOverNamesATextureSizeTooLargeAndBuildsTheWhol
     TDModule::ClearTextureMaps();
     ui->calls.clear();
     start(QStringLiteral("-po ") + house, 0);
-    qputenv("PATH", oldPath);
+    povray.restore();
     ASSERT_EQ(prompts().size(), 1) << prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(prompts()[0].contains(QStringLiteral("「") + atd + QStringLiteral("」")));
     EXPECT_TRUE(prompts()[0].contains(QStringLiteral("sizeX=10000000")));
@@ -1138,9 +1152,7 @@ QByteArray shippedLight()
 // POV-Ray; the user learns its file once, and the rest of the house is built.
 TEST_F(FileCommandsTest, PovRayHandOverNamesAFixtureModelThatCannotBeReadOnceAndBuildsTheRest)
 {
-    const QByteArray oldPath = qgetenv("PATH");
-    putPovRay(dir.path() + QStringLiteral("/bin"));
-    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
+    PovRayOnPath povray(dir.path() + QStringLiteral("/bin"));
     const QString house = path(QStringLiteral("house.qsz"));
     const QString model = houseWithALight(house, dir.path() + QStringLiteral("/data"));
     const QByteArray good = shippedLight();
@@ -1170,7 +1182,6 @@ TEST_F(FileCommandsTest, PovRayHandOverNamesAFixtureModelThatCannotBeReadOnceAnd
         EXPECT_FALSE(chainFile().isEmpty());
     }
     BadModel::put(model, BadModel::Kind::Missing);
-    qputenv("PATH", oldPath);
 }
 
 // The perspective key builds the house with a fixture whose model cannot be
@@ -1215,9 +1226,7 @@ TEST_F(FileCommandsTest, PerspectiveNamesAFixtureModelThatCannotBeReadOnce)
 // handed over.
 TEST_F(FileCommandsTest, PovRayHandOverNamesAMaterialFileThatCannotBeReadAndBuildsTheWholeHouse)
 {
-    const QByteArray oldPath = qgetenv("PATH");
-    putPovRay(dir.path() + QStringLiteral("/bin"));
-    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
+    PovRayOnPath povray(dir.path() + QStringLiteral("/bin"));
     const QString house = writeTestHouse(path(QStringLiteral("house.qsz")));
     start(QStringLiteral("-po ") + house, 0);
     ASSERT_TRUE(prompts().isEmpty()) << prompts().join(QLatin1Char('|')).toStdString();
@@ -1262,22 +1271,19 @@ TEST_F(FileCommandsTest, PovRayHandOverNamesAMaterialFileThatCannotBeReadAndBuil
     }
     BadModel::put(atd, BadModel::Kind::Missing);
     ASSERT_EQ(platform::WriteWholeFile(atd, shipped), 0);
-    qputenv("PATH", oldPath);
 }
 
 // A build that stops half-way hands nothing over and ends with status 1.
 TEST_F(FileCommandsTest, PovRayHandOverOfABuildThatFailsHandsNothingOver)
 {
-    const QByteArray oldPath = qgetenv("PATH");
-    putPovRay(dir.path() + QStringLiteral("/bin"));
+    PovRayOnPath povray(dir.path() + QStringLiteral("/bin"));
     const QString house = writeTestHouse(path(QStringLiteral("house.qsz")));
     // A hand-over of an earlier test in the same private folder is no answer here.
     QFile::remove(CommonETCModule::GetTempFolder() + QStringLiteral("chain.dat"));
     const BuilderCalls real = Builders();
     Builders().MakeKaidan3D = [] { throw vb::RuntimeError(vb::ErrOverflow); };
-    qputenv("PATH", (dir.path() + QStringLiteral("/bin:")).toUtf8() + oldPath);
     start(QStringLiteral("-po ") + house, 1);
-    qputenv("PATH", oldPath);
+    povray.restore();
     Builders() = real;
     EXPECT_TRUE(prompts().contains(QStringLiteral("エラーにより中断しました。")))
         << prompts().join(QLatin1Char('|')).toStdString();
