@@ -47,6 +47,11 @@ inline void saveLater(int typeSteps, const QString& name, QString* question, QSt
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
                 QApplication::sendEvent(edit, &press);
             }
+            // The name box's suggestions waved off with Esc when they show:
+            // Return would take the suggestion.
+            QCoreApplication::processEvents();
+            if (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
             // Runs only if Return left the dialog open (an overwrite question).
             QTimer::singleShot(0, [=, alive = QPointer<QFileDialog>(dlg)] {
                 if (!alive)

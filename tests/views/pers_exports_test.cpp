@@ -479,43 +479,6 @@ TEST_F(PovRayHandOverTest, AModelThatCannotBeWrittenKeepsTheLastFilesAndStartsNo
 
 } // namespace
 
-namespace {
-// Picks the type by keys in the next file dialog's list, types the name, waves
-// off the name box's suggestions with Esc when they show (Return would take
-// the suggestion) and presses Return. An overwrite question is answered No
-// and kept; the dialog is then closed.
-void saveTyped(int typeSteps, const QString& name, QString* question)
-{
-    QTimer::singleShot(0, [=] {
-        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return saveTyped(typeSteps, name, question);
-        auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(combo && edit);
-        for (int i = 0; i < std::abs(typeSteps); ++i)
-            QTest::keyClick(combo, typeSteps < 0 ? Qt::Key_Up : Qt::Key_Down);
-        edit->clear();
-        for (const QChar ch : name) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(edit, &press);
-        }
-        QCoreApplication::processEvents();
-        if (QWidget* popup = QApplication::activePopupWidget())
-            QTest::keyClick(popup, Qt::Key_Escape);
-        QTimer::singleShot(0, [=, alive = QPointer<QFileDialog>(dlg)] {
-            if (!alive)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                *question = box->text();
-                box->button(QMessageBox::No)->click();
-            }
-            alive->reject();
-        });
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
-} // namespace
 
 // The 3D save through the window's real file dialog, the type picked in its
 // list by keys and the name typed: every file lands under the extension of
@@ -560,7 +523,7 @@ TEST_F(PersExportTest, ASavedModelCarriesTheExtensionOfWhatItHoldsAndThePartPick
             // The name box starts empty: with the last name preset there, the
             // typed name is not the one the dialog returns here (left open).
             f.CommonDialog1.FileName.clear();
-            saveTyped(steps, QString::fromUtf8(c.typed), &question);
+            userinput::saveLater(steps, QString::fromUtf8(c.typed), &question);
             clickKey(f.Toolbar1, "kVRML");
             EXPECT_TRUE(question.isEmpty()) << question.toStdString();
             const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.written);
