@@ -11,7 +11,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -134,7 +137,8 @@ protected:
     // The part of the program already running: opens `name`, optionally
     // keeps a window of its own open, then tells what it shows once a
     // message came or its caption changed.
-    void playFirst(const QString& name, bool busy)
+    // With `stay` it then serves on until the test leaves the stop file.
+    void playFirst(const QString& name, bool busy, bool stay)
     {
         ASSERT_EQ(start(drawings + QLatin1Char('/') + name), -1);
         VozurForm* f = VozurForm::existing();
@@ -144,13 +148,19 @@ protected:
         const QString before = f->windowTitle();
         testchild::childSay(QStringLiteral("ready"));
         const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && f->windowTitle() == before && ui->msgBoxPrompts().isEmpty())
+        while (!deadline.hasExpired() && f->windowTitle() == before && ui->msgBoxPrompts().isEmpty()
+               && !QFileInfo::exists(stopFile()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         for (const QString& p : ui->msgBoxPrompts())
             testchild::childSay(QStringLiteral("prompt ") + p);
         testchild::childSay(QStringLiteral("rooms %1").arg(Drawlinks[1].Count));
         testchild::childSay(QStringLiteral("title ") + f->windowTitle());
+        const QDeadlineTimer serve(stay ? 300000 : 0);
+        while (!serve.hasExpired() && !QFileInfo::exists(stopFile()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+
+    QString stopFile() const { return drawings + QStringLiteral("/stop"); }
 
     void playSecond(const QString& commandLine)
     {
@@ -261,6 +271,74 @@ protected:
         CommonModule::MarkSaved();
     }
 
+    // The running program, on old.qsz (changed to two rooms when `changed`),
+    // is handed `file` by a second real start. Whatever box that brings up
+    // is answered with `answer` only after the second start has ended and
+    // its end has reached this side (the ended start frees its socket while
+    // the box is open); every box after it is closed with OK. The program
+    // then tells what it shows, and that it still runs.
+    void playReceiver(const QString& file, const QString& answer, bool changed)
+    {
+        ASSERT_EQ(start(drawings + QStringLiteral("/old.qsz")), -1);
+        VozurForm* f = VozurForm::existing();
+        ASSERT_NE(f, nullptr);
+        auto boxes = std::make_shared<ShownBoxes>();
+        platform::ScopedUiHandler shown(boxes);
+        if (changed) {
+            SampleHouse::Build(2, 1, 1);
+            CommonModule::BumpChangeStamp(StampTag::Room);
+            f->DrawVozur();
+        }
+        auto second = std::make_shared<testchild::Child>();
+        auto log = std::make_shared<QStringList>();
+        auto answered = std::make_shared<bool>(false);
+        auto settled = std::make_shared<QDeadlineTimer>(QDeadlineTimer::Forever);
+        everyTick(
+            [=]() -> bool {
+                QMessageBox* box = boxInFront();
+                if (!*answered) {
+                    if (!box)
+                        return false;
+                    if (settled->isForever()) {
+                        if (second->waitFor(QStringLiteral("exit 0"), 0) && second->finish(10000))
+                            settled->setRemainingTime(700);
+                        return false;
+                    }
+                    if (!settled->hasExpired())
+                        return false;
+                    *log << QStringLiteral("asked ") + box->text();
+                    const QString why = clickButton(*box, answer);
+                    if (!why.isEmpty())
+                        *log << why;
+                    *answered = true;
+                    return false;
+                }
+                if (box) {
+                    *log << QStringLiteral("then ") + box->text();
+                    clickButton(*box, QStringLiteral("OK"));
+                }
+                return false;
+            },
+            [] {}, QDeadlineTimer(120000));
+        second->start(QStringLiteral("second:") + file, childEnv());
+        const QDeadlineTimer deadline(90000);
+        while (!deadline.hasExpired() && !*answered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // What follows the answer (a save, an open, a further box) runs on.
+        const QDeadlineTimer after(2000);
+        while (!after.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (const QString& line : *log)
+            testchild::childSay(line);
+        testchild::childSay(QStringLiteral("running"));
+        testchild::childSay(QStringLiteral("title ") + f->windowTitle());
+        testchild::childSay(QStringLiteral("rooms %1").arg(Drawlinks[1].Count));
+        testchild::childSay(QStringLiteral("changed %1").arg(CommonModule::IsModifiedSinceSave() ? 1 : 0));
+        for (const QString& p : boxes->msgBoxPrompts())
+            testchild::childSay(QStringLiteral("prompt ") + QString(p).replace(u'\n', u' '));
+        CommonModule::MarkSaved();
+    }
+
     // Runs the child's part when this process is one; true then.
     bool playChild()
     {
@@ -270,9 +348,11 @@ protected:
         drawings = qEnvironmentVariable(kDrawingsVar);
         const QStringList parts = role.split(u':');
         if (parts[0] == u"first")
-            playFirst(parts.value(1), parts.value(2) == u"busy");
+            playFirst(parts.value(1), parts.mid(2).contains(u"busy"), parts.mid(2).contains(u"stay"));
         else if (parts[0] == u"quitter")
             playQuitter(parts.value(1));
+        else if (parts[0] == u"receiver")
+            playReceiver(parts.value(1), parts.value(2), parts.value(3) == u"changed");
         else
             playSecond(parts.mid(1).join(u':'));
         return true;
@@ -380,6 +460,82 @@ TEST_F(SecondStartTest, ADrawingHandedOverWhileTheQuitAsksToSaveLeavesTheQuestio
     }
 }
 
+TEST_F(SecondStartTest, AHandOverAnsweredAfterTheSecondStartEndedKeepsTheProgramAndTheDrawingAsAnswered)
+{
+    if (playChild())
+        return;
+    const QString old = drawings + QStringLiteral("/old.qsz");
+    const QString question = QStringLiteral("asked 読み込む前に") + kSaveQuestion;
+    QFile text(drawings + QStringLiteral("/memo.qsz"));
+    const QByteArray memo = "room list\n1F: LDK 16\n";
+    const struct {
+        const char* file;
+        const char* answer;
+        bool changed;
+        QString shown;       // the box's text, from its start
+        QString title;       // the drawing the program shows after
+        int rooms;           // its rooms
+        int changedAfter;    // whether it is still unsaved
+        int roomsOnFile;     // old.qsz on disk
+    } cases[] = {
+        // Saved, then the other drawing opens.
+        {"other.qsz", "はい", true, question, QStringLiteral("other.qsz"), 1, 0, 2},
+        // Not saved: the other drawing opens, old.qsz is as it was.
+        {"other.qsz", "いいえ", true, question, QStringLiteral("other.qsz"), 1, 0, 3},
+        // Kept: the change stays on screen, unsaved.
+        {"other.qsz", "キャンセル", true, question, QStringLiteral("old.qsz"), 2, 1, 3},
+        // A file that is no drawing is named, and the drawing stays.
+        {"empty.qsz", "OK", false, QStringLiteral("asked "), QStringLiteral("old.qsz"), 3, 0, 3},
+        {"memo.qsz", "OK", false, QStringLiteral("asked "), QStringLiteral("old.qsz"), 3, 0, 3},
+        // Not saved, and the file then read is no drawing: the change stays.
+        {"memo.qsz", "いいえ", true, question, QStringLiteral("old.qsz"), 2, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.answer);
+        writeHouse(QStringLiteral("old.qsz"), 3);
+        writeHouse(QStringLiteral("other.qsz"), 1);
+        QFile(drawings + QStringLiteral("/empty.qsz")).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write(memo);
+        text.close();
+
+        testchild::Child first;
+        first.start(QStringLiteral("receiver:%1:%2:%3")
+                        .arg(QString::fromUtf8(c.file), QString::fromUtf8(c.answer),
+                             c.changed ? QStringLiteral("changed") : QStringLiteral("saved")),
+                    childEnv(), {}, testchild::freedMemoryScribbled());
+        // A program taken down by the answer ends abnormally, saying less.
+        EXPECT_TRUE(first.finish(180000)) << first.said().join(u'\n').toStdString();
+        const QStringList said = first.said();
+        EXPECT_TRUE(said.value(0).startsWith(c.shown)) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("running"))) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("title ドミラ2010 - ") + c.title)) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("rooms %1").arg(c.rooms))) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("changed %1").arg(c.changedAfter))) << said.join(u'\n').toStdString();
+        // A file that is no drawing is named with the reason, once.
+        const QByteArray file(c.file);
+        const QString why = file == "empty.qsz" ? QStringLiteral("ファイルが空です")
+                            : file == "memo.qsz" ? QStringLiteral("図面ファイルではありません")
+                                                 : QString();
+        const QStringList boxes = said.filter(QRegularExpression(QStringLiteral("^(asked|then) ")));
+        EXPECT_EQ(boxes.size(), why.isEmpty() ? 1 : c.changed ? 2 : 1) << said.join(u'\n').toStdString();
+        if (!why.isEmpty()) {
+            const QStringList prompts = said.filter(QRegularExpression(QStringLiteral("^prompt ")));
+            EXPECT_TRUE(prompts.value(prompts.size() - 1).contains(why)) << said.join(u'\n').toStdString();
+            EXPECT_TRUE(prompts.value(prompts.size() - 1).contains(QString::fromUtf8(file)))
+                << said.join(u'\n').toStdString();
+        }
+
+        ASSERT_EQ(FileIOModule::ReadDrawingFile(old, 0), -1);
+        EXPECT_EQ(Drawlinks[1].Count, c.roomsOnFile);
+        FileIOModule::InitDrawingData();
+        EXPECT_EQ(QFileInfo(drawings + QStringLiteral("/empty.qsz")).size(), 0);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_EQ(text.readAll(), memo);
+        text.close();
+    }
+}
+
 TEST_F(SecondStartTest, AConversionStartRefusedByTheRunningProgramFailsAndWritesNothing)
 {
     if (playChild())
@@ -387,7 +543,7 @@ TEST_F(SecondStartTest, AConversionStartRefusedByTheRunningProgramFailsAndWrites
     writeHouse(QStringLiteral("old.qsz"), 3);
     writeHouse(QStringLiteral("house.qsz"), 2);
     testchild::Child first;
-    first.start(QStringLiteral("first:old.qsz"), childEnv());
+    first.start(QStringLiteral("first:old.qsz:stay"), childEnv());
     ASSERT_TRUE(first.waitFor(QStringLiteral("ready")));
 
     for (const char* commandLine : {"-X house.qsz", "-j -X house.qsz", "-po2 house.qsz"}) {
@@ -399,8 +555,12 @@ TEST_F(SecondStartTest, AConversionStartRefusedByTheRunningProgramFailsAndWrites
                                               QStringLiteral("window 0"), QStringLiteral("exit 1")}));
         EXPECT_EQ(QDir(drawings).entryList(QDir::Files, QDir::Name),
                   (QStringList{QStringLiteral("house.qsz"), QStringLiteral("old.qsz")}));
+        // The refusal came from a first program that still runs: a second
+        // start never works alone while the first holds the name.
+        ASSERT_TRUE(first.running()) << first.said().join(u'\n').toStdString();
     }
-    first.kill();
+    QFile(stopFile()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(first.finish());
 }
 
 TEST_F(SecondStartTest, ASecondStartWithoutADrawingIsRefused)
@@ -409,7 +569,7 @@ TEST_F(SecondStartTest, ASecondStartWithoutADrawingIsRefused)
         return;
     writeHouse(QStringLiteral("old.qsz"), 3);
     testchild::Child first;
-    first.start(QStringLiteral("first:old.qsz"), childEnv());
+    first.start(QStringLiteral("first:old.qsz:stay"), childEnv());
     ASSERT_TRUE(first.waitFor(QStringLiteral("ready")));
 
     testchild::Child second;
@@ -417,7 +577,10 @@ TEST_F(SecondStartTest, ASecondStartWithoutADrawingIsRefused)
     ASSERT_TRUE(second.finish());
     EXPECT_EQ(second.said(), (QStringList{QStringLiteral("prompt 複数の図面を起動することはできません。"),
                                           QStringLiteral("window 0"), QStringLiteral("exit 0")}));
-    // The running program was only brought to the front: it waits out its
-    // time with its drawing.
-    first.kill();
+    // The running program was only brought to the front: it runs on with its
+    // drawing.
+    EXPECT_TRUE(first.running());
+    QFile(stopFile()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(first.finish());
+    EXPECT_TRUE(first.said().contains(QStringLiteral("title ドミラ2010 - old.qsz"))) << first.said().join(u'\n').toStdString();
 }

@@ -277,46 +277,40 @@ TEST(SysSingleInstanceProcesses, AFirstThatDiesLeavesTheNameFree)
 
 TEST(SysSingleInstanceProcesses, AReceiverWaitingInAMessageBoxOutlivesTheSendersEnd)
 {
-    // The sender: hands one drawing over and ends, as a second start does.
+    // The receiver, in a process of its own: answers the first message with
+    // a loop of its own, as a message box does, long enough for the
+    // sender's end to reach it; then serves on.
     if (const QString role = testchild::childRole(); !role.isEmpty()) {
-        const bool sent = SingleInstance::send(qEnvironmentVariable(kNameVar), {"open", "a.qsz"});
-        testchild::childSay(sent ? QStringLiteral("sent") : QStringLiteral("not sent"));
+        SingleInstance first(qEnvironmentVariable(kNameVar));
+        ASSERT_TRUE(first.listen()) << qPrintable(first.errorString());
+        int received = 0;
+        QObject::connect(&first, &SingleInstance::messageReceived, [&](const LocalMessage& m) {
+            testchild::childSay(QStringLiteral("got ") + m.kind);
+            if (++received > 1)
+                return;
+            QEventLoop box;
+            QTimer::singleShot(1000, &box, &QEventLoop::quit);
+            box.exec();
+            testchild::childSay(QStringLiteral("answered"));
+        });
+        testchild::childSay(QStringLiteral("listening"));
+        const QDeadlineTimer deadline(30000);
+        while (received < 2 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pumpEvents(100);
         return;
     }
     const QString name = uniqueName("wait");
-    SingleInstance first(name);
-    ASSERT_TRUE(first.listen()) << qPrintable(first.errorString());
-    testchild::Child sender;
-    int received = 0;
-    bool senderEnded = false;
-    // The receiver waits in a loop of its own, as a message box does, until
-    // the sender has ended and its end has reached this side.
-    QObject::connect(&first, &SingleInstance::messageReceived, [&](const LocalMessage&) {
-        if (++received > 1)
-            return;
-        QEventLoop box;
-        QTimer poll;
-        const QDeadlineTimer giveUp(20000);
-        QDeadlineTimer settle(QDeadlineTimer::Forever);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!senderEnded && sender.waitFor(QStringLiteral("sent"), 0)) {
-                senderEnded = sender.finish(5000);
-                settle.setRemainingTime(300);
-            }
-            if (settle.hasExpired() || giveUp.hasExpired())
-                box.quit();
-        });
-        poll.start(20);
-        box.exec();
-    });
-    sender.start(QStringLiteral("send"), {{kNameVar, name}, {"XDG_RUNTIME_DIR", qEnvironmentVariable("XDG_RUNTIME_DIR")}});
-    const QDeadlineTimer deadline(30000);
-    while (received == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    pumpEvents(100);
-    EXPECT_EQ(received, 1);
-    EXPECT_TRUE(senderEnded);
-    // The server serves on.
+    testchild::Child receiver;
+    receiver.start(QStringLiteral("receive"),
+                   {{kNameVar, name}, {"XDG_RUNTIME_DIR", qEnvironmentVariable("XDG_RUNTIME_DIR")}}, {},
+                   testchild::freedMemoryScribbled());
+    ASSERT_TRUE(receiver.waitFor(QStringLiteral("listening")));
+    // Handed over, and the sender's socket closed, as a second start that ends.
+    ASSERT_TRUE(SingleInstance::send(name, {"open", "a.qsz"}));
+    ASSERT_TRUE(receiver.waitFor(QStringLiteral("answered"))) << qPrintable(receiver.said().join(u'|'));
+    // The receiver serves on.
     EXPECT_TRUE(SingleInstance::send(name, {"activate", {}}));
-    EXPECT_EQ(received, 2);
+    EXPECT_TRUE(receiver.finish()) << qPrintable(receiver.said().join(u'|'));
+    EXPECT_EQ(receiver.said().join(u'|').toStdString(), "listening|got open|answered|got activate");
 }

@@ -49,6 +49,18 @@ inline void childSay(const QString& text)
     std::fflush(stdout);
 }
 
+// For Child::start's `fromStart`: freed memory is filled with a pattern in
+// the child, as a release build soon reuses it, so a return into a deleted
+// object fails at once, also in library code the address checker does not
+// instrument.
+inline Env freedMemoryScribbled()
+{
+    QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    if (!asan.isEmpty())
+        asan += u':';
+    return {{QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral("max_free_fill_size=1048576:free_fill_byte=170")}};
+}
+
 class Child {
 public:
     // Starts the test binary on the running test, playing `role`. `fromStart`
@@ -109,6 +121,8 @@ public:
         collect();
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
+
+    bool running() const { return process_.state() != QProcess::NotRunning; }
 
     void kill()
     {

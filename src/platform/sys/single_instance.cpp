@@ -328,7 +328,11 @@ void SingleInstance::onNewConnection()
             while (decoder->next(m)) {
                 socket->write(EncodeLocalMessage({kAck, {}}));
                 socket->flush();
-                emit messageReceived(m);
+                // Handed on once this handler has returned: a receiver may
+                // answer with a box whose loop sees the sender end, and the
+                // socket's deletion then must not happen under its own signal.
+                QMetaObject::invokeMethod(
+                    this, [this, m] { emit messageReceived(m); }, Qt::QueuedConnection);
             }
             if (decoder->hasError()) {
                 socket->abort();

@@ -86,6 +86,9 @@ public:
                      int timeoutMs = 2000, QString* errorString = nullptr);
 
 signals:
+    // Queued: emitted from the event loop once the message is acknowledged
+    // and the socket's own handler has returned, so a receiver may open a
+    // box while its sender ends.
     void messageReceived(const platform::LocalMessage& message);
 
 private:

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Hands drawings over to a running vozur many times in a row, the way a
+# second start does, each answered after the second start has ended:
+#   scripts/stress_hand_over.sh [rounds] [build folder]
+# Not part of ./test.sh (20 rounds take several minutes). Exits non-zero when
+# any round failed or the running program went down.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROUNDS=${1:-20}
+BUILD=${2:-build/test}
+[ -x "$BUILD/bin/app_tests" ] || { echo "no $BUILD/bin/app_tests: build the tests first" >&2; exit 2; }
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=0:intercept_tls_get_addr=0}
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+HOME_DIR=$(mktemp -d)
+trap 'rm -rf "$HOME_DIR"' EXIT
+export XDG_CONFIG_HOME=$HOME_DIR/config XDG_STATE_HOME=$HOME_DIR/state \
+       XDG_CACHE_HOME=$HOME_DIR/cache XDG_RUNTIME_DIR=$HOME_DIR/run XDG_DATA_HOME=$HOME_DIR/share
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+"$BUILD/bin/app_tests" --gtest_filter='SecondStartTest.AHandOver*:SecondStartTest.AConversion*' \
+  --gtest_repeat="$ROUNDS" --gtest_brief=1
