@@ -19,5 +19,7 @@ export XDG_CONFIG_HOME=$HOME_DIR/config XDG_STATE_HOME=$HOME_DIR/state \
        XDG_CACHE_HOME=$HOME_DIR/cache XDG_RUNTIME_DIR=$HOME_DIR/run XDG_DATA_HOME=$HOME_DIR/share
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-"$BUILD/bin/app_tests" --gtest_filter='SecondStartTest.AHandOver*:SecondStartTest.AConversion*' \
+# A copy runs, so the build may go on meanwhile (the test starts itself again).
+cp "$BUILD/bin/app_tests" "$HOME_DIR/app_tests"
+"$HOME_DIR/app_tests" --gtest_filter='SecondStartTest.AHandOver*:SecondStartTest.AConversion*' \
   --gtest_repeat="$ROUNDS" --gtest_brief=1

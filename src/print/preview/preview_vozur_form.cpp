@@ -480,6 +480,7 @@ void PreviewVozurForm::PlaceNewItems()
         int16_t* placed;
         int16_t bit;
         Reach reach;
+        CADModule::FillFrom from = CADModule::FillFrom::Top;
     };
     std::vector<Item> shown;
     for (int16_t k = 0; k < 3; ++k) {
@@ -530,7 +531,9 @@ void PreviewVozurForm::PlaceNewItems()
             DrawMensekihyou(*Picture1, false);
             Picture1->setFont(font);
         }
-        shown.push_back({&MensekiRect, &MensekiPlaced, 1, Reach{}});
+        // At the foot of the page, beside the title block, as on a drawing
+        // sheet: the large free area above stays whole for the views.
+        shown.push_back({&MensekiRect, &MensekiPlaced, 1, Reach{}, CADModule::FillFrom::Bottom});
     }
 
     std::vector<CADModule::PageBox> taken;
@@ -548,7 +551,7 @@ void PreviewVozurForm::PlaceNewItems()
         if (b.x2 <= b.x1 || b.y2 <= b.y1)
             continue;   // no size yet: placed once it has one
         PlanPoint at;
-        if (!CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at))
+        if (!CADModule::FindFreeCorner(b.x2 - b.x1, b.y2 - b.y1, room, taken, at, CADModule::kViewGap, i.from))
             full = true;
         const int32_t dx = at.x - b.x1, dy = at.y - b.y1;
         r = {r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy};

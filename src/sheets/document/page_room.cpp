@@ -89,7 +89,7 @@ void AddViewBoxes(int16_t part, std::vector<PageBox>& taken, const ViewReach& re
 }
 
 bool FindFreeCorner(int32_t w, int32_t h, const PageBox& room, const std::vector<PageBox>& taken, PlanPoint& at,
-                    int32_t gap)
+                    int32_t gap, FillFrom from)
 {
     w = std::max(w, 0);
     h = std::max(h, 0);
@@ -100,19 +100,23 @@ bool FindFreeCorner(int32_t w, int32_t h, const PageBox& room, const std::vector
         return false;
     }
 
-    // A place touches a taken box only where the box's far edge plus the gap
-    // is not yet passed: those edges are the places worth trying.
-    std::vector<int64_t> xs{left}, ys{top};
+    // A free place can always be pushed towards the row it starts from and
+    // to the left until it meets the room's edge or a taken box plus the
+    // gap: those edges are the places worth trying, and no free place is
+    // missed.
+    std::vector<int64_t> xs{left}, ys{from == FillFrom::Top ? top : bottom - h};
     for (const PageBox& t : taken) {
         xs.push_back(int64_t(t.x2) + gap);
-        ys.push_back(int64_t(t.y2) + gap);
+        ys.push_back(from == FillFrom::Top ? int64_t(t.y2) + gap : int64_t(t.y1) - gap - h);
     }
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    if (from == FillFrom::Bottom)
+        std::reverse(ys.begin(), ys.end());
 
-    PlanPoint best{int32_t(left), int32_t(top)};
+    PlanPoint best{int32_t(left), int32_t(from == FillFrom::Top ? top : bottom - h)};
     int64_t leastCovered = std::numeric_limits<int64_t>::max();
     for (const int64_t y : ys) {
         if (y < top || y + h > bottom)

@@ -33,13 +33,19 @@ using ViewReach = std::function<void(int16_t code, const PageBox& frame, PageBox
 // title included, widened by `reach` when given.
 void AddViewBoxes(int16_t part, std::vector<PageBox>& taken, const ViewReach& reach = {});
 
+// Which row a new box tries first: the top one (views), or the foot of the
+// page (a table, which then sits beside the title block and leaves the
+// large free area to the views).
+enum class FillFrom { Top, Bottom };
+
 // The top-left corner `at` for a box of w x h twips: the first place, along
-// the top row and then row under row, that lies inside the room and `gap`
-// clear of its edges and of everything taken; true when there is one. On a
-// full page, `at` is the place inside the room that covers the least of
-// what is taken; a box larger than the room goes to the room's corner.
+// the top row and then row under row (or along the bottom row and then row
+// over row), that lies inside the room and `gap` clear of its edges and of
+// everything taken; true when there is one. On a full page, `at` is the
+// place inside the room that covers the least of what is taken; a box larger
+// than the room goes to the room's corner.
 bool FindFreeCorner(int32_t w, int32_t h, const PageBox& room, const std::vector<PageBox>& taken, PlanPoint& at,
-                    int32_t gap = kViewGap);
+                    int32_t gap = kViewGap, FillFrom from = FillFrom::Top);
 
 // Tells the user that a new view found no free room on its page and was laid
 // over the others.

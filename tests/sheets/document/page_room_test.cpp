@@ -41,6 +41,36 @@ TEST(PageRoom, TheFirstFreePlaceGoesAlongTheTopRowThenRowUnderRow)
     }
 }
 
+// A table starts at the foot of the page, beside the title block, and goes
+// up row by row.
+TEST(PageRoom, FromTheFootTheFirstFreePlaceIsTheLowestOneOnTheLeft)
+{
+    const PageBox room{0, 0, 10000, 8000};
+    const std::vector<PageBox> titleBlock{{6000, 6000, 10000, 8000}};
+    const PlaceCase cases[] = {
+        {"beside the title block", 3000, 1000, titleBlock, true, {100, 6900}},
+        {"too wide beside it: over it", 7000, 1000, titleBlock, true, {100, 4900}},
+        {"a plan stands at the foot: the lowest row left, over the title block",
+         3000,
+         1000,
+         {{6000, 6000, 10000, 8000}, {100, 3000, 5800, 7900}},
+         true,
+         {5900, 4900}},
+        {"no room at all: the place that covers least, from the foot",
+         3000,
+         1000,
+         {{6000, 6000, 10000, 8000}, {100, 100, 9900, 5900}, {100, 6000, 5900, 7900}},
+         false,
+         {100, 6900}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlanPoint at;
+        EXPECT_EQ(FindFreeCorner(c.w, c.h, room, c.taken, at, 100, FillFrom::Bottom), c.free);
+        EXPECT_EQ(at, c.at);
+    }
+}
+
 class PageRoomTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetSheetDocumentGlobals(); }
