@@ -108,6 +108,7 @@ public:
     std::array<PlanPoint, 2> pendingTateguPts{};
     int16_t pendingTateguPlace = 0;
     int16_t tateguPlace = 0;
+    std::array<PlanPoint, 2> tateguEdge{};   // the edge the first of two points lies on
     PointArray movePts;
     int16_t movePtCount = 0;
     int16_t divideRoomNode = -1;  // room being divided

@@ -1,6 +1,8 @@
 // Doors and windows placed on a room edge with the mouse: one click at the
 // palette's width or two points, then the side they open to.
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <QTemporaryDir>
 
@@ -14,7 +16,9 @@
 #include "app/editing/edit_tategu.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/drawing_reset.h"
+#include "plan/model/file_io.h"
 #include "platform/draw/picturebox.h"
+#include "platform/draw/vb_units.h"
 #include "platform/sys/database.h"
 #include "platform/ui/menu.h"
 
@@ -53,6 +57,21 @@ protected:
         TateguHost().SetCurTateguWidth(w);
     }
     std::vector<int16_t> fittings() const { return nodesOf(form->GetTateguType(), ObjKind::Tategu); }
+    // The fitting command from the plan bar, then the palette's kind button `key`.
+    void pickFromPalette(const char* key)
+    {
+        clickToolKey("kInputTategu");
+        ::TateguSelectForm& palette = testsupport::opened(::TateguSelectForm::existing(), "the fitting palette");
+        EXPECT_USER_CLICK(palette.Toolbar1->Buttons(QString::fromLatin1(key)).widget());
+    }
+    // The palette stands over the canvas's corner: a click of the user's
+    // path lands on the canvas only away from it.
+    bool besidePalette(PlanPoint p) const
+    {
+        const ::TateguSelectForm* palette = ::TateguSelectForm::existing();
+        return !palette || !palette->isVisible()
+               || !palette->frameGeometry().contains(form->mainCanvas->mapToGlobal(pixel(p.x, p.y)));
+    }
     // The fitting the last click made (the list takes new ones first).
     int16_t newest() const
     {
@@ -384,4 +403,141 @@ TEST_F(FittingInputTest, APlacedFittingShowsItsCallNameWhichFollowsAMove)
     EXPECT_NEAR(label.Top + label.Height / 2, (q[0].y + q[2].y) / 2.0 - gViewScaleY, 2);
     EXPECT_GT(label.Width, 0);
     gMasterDBPath.clear();
+}
+
+// A hinged door (片開きドア) taken from the palette by two points: the second
+// point stays on the edge the first one caught, within its run, wherever the
+// hand goes off it, and the saved drawing keeps the door there.
+TEST_F(FittingInputTest, TheSecondOfTwoPointsStaysOnTheFirstPointsEdge)
+{
+    pickFromPalette("KatabirakiDoor");
+    ASSERT_EQ(gCurTategu.TypeCode, 6);
+    ASSERT_EQ(form->curTateguInputMode, 1);
+    ASSERT_EQ(form->cmdStep, 2);
+
+    // The room (0, 0)-(4000, 2000): lower edge y = 0, upper edge y = 2000.
+    struct Case {
+        const char* where;
+        int32_t grid;
+        PlanPoint first, to;   // the pointer at the two clicks
+        PlanPoint s, e;        // the door's points
+    } cases[] = {
+        {"in the room a little off the edge", 10, {1000, 10}, {2500, 400}, {1000, 0}, {2500, 0}},
+        {"in the room's corner, nearer the side wall", 10, {1000, 10}, {3800, 250}, {1000, 0}, {3800, 0}},
+        {"on the side wall", 10, {1000, 10}, {3990, 1000}, {1000, 0}, {3990, 0}},
+        {"past the edge's end, beside the side wall", 10, {1000, 10}, {4200, 300}, {1000, 0}, {4000, 0}},
+        {"past the edge's other end", 10, {1000, 10}, {-200, 400}, {1000, 0}, {0, 0}},
+        // The upper edge lies off the 910 grid: the snapped points go back onto it.
+        {"on an edge off the grid", 910, {1000, 1990}, {2000, 1800}, {910, 2000}, {1820, 2000}},
+    };
+    std::vector<std::pair<PlanPoint, PlanPoint>> made;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        gModule = c.grid;
+        gGridPitch = c.grid;
+        ASSERT_TRUE(besidePalette(c.first));
+        move(c.first.x, c.first.y);
+        click(c.first.x, c.first.y);
+        ASSERT_EQ(form->cmdStep, 3);
+        EXPECT_EQ(form->inputPt1, c.s);
+        // The hand leaves along the edge, then goes off it to the second point.
+        move(c.first.x + 300, c.first.y);
+        move(c.to.x, c.to.y);
+        const platform::OverlayLine& band = form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0);
+        EXPECT_TRUE(band.Visible);
+        const PlanPoint bandStart{int32_t(band.X1), int32_t(band.Y1)}, bandEnd{int32_t(band.X2), int32_t(band.Y2)};
+        EXPECT_EQ(bandStart, c.s);
+        EXPECT_EQ(bandEnd, c.e) << "the rubber band ends on the edge";
+        const platform::OverlayShape& mark = form->mainCanvas->Shape(QStringLiteral("rectShape"));
+        EXPECT_TRUE(mark.Visible);
+        const double f = platform::kTwipsPerPixel;
+        const PlanPoint marked{int32_t(mark.Left + f), int32_t(mark.Top + f)};
+        EXPECT_EQ(marked, c.e);
+        EXPECT_EQ(form->SizeLabel(0).Caption, QString::number(CommonModule::Distance(c.s, c.e)));
+        ASSERT_TRUE(besidePalette(c.to));
+        click(c.to.x, c.to.y);
+        ASSERT_EQ(form->cmdStep, 1);
+        const PlanPoint side = beside(1, 1);
+        ASSERT_TRUE(besidePalette(side));
+        move(side.x, side.y);
+        click(side.x, side.y);
+        const int16_t n = newest();
+        ASSERT_NE(n, -1);
+        EXPECT_EQ(gDrawNode[n].Points[0], c.s);
+        EXPECT_EQ(gDrawNode[n].Points[1], c.e);
+        const TateguRec& r = gTateguRec[gDrawNode[n].RecIndex];
+        EXPECT_EQ(r.TypeCode, 6);
+        EXPECT_EQ(r.Width, CommonModule::Distance(c.s, c.e) - 120);
+        made.emplace_back(c.s, c.e);
+        ASSERT_EQ(form->cmdStep, 2);
+    }
+
+    // Written by the drawing writer and read back into a new drawing.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("doors.qsz"));
+    ASSERT_EQ(FileIOModule::WriteDrawingFile(file, false), 0);
+    FileIOModule::InitDrawingData();
+    ASSERT_TRUE(fittings().empty());
+    ASSERT_EQ(FileIOModule::ReadDrawingFile(file, 0), -1);
+    std::vector<std::pair<PlanPoint, PlanPoint>> read;
+    for (const int16_t n : fittings()) {
+        EXPECT_EQ(gTateguRec[gDrawNode[n].RecIndex].TypeCode, 6);
+        read.emplace_back(gDrawNode[n].Points[0], gDrawNode[n].Points[1]);
+    }
+    auto order = [](const auto& a, const auto& b) {
+        return std::tie(a.first.x, a.first.y, a.second.x, a.second.y)
+               < std::tie(b.first.x, b.first.y, b.second.x, b.second.y);
+    };
+    std::sort(made.begin(), made.end(), order);
+    std::sort(read.begin(), read.end(), order);
+    EXPECT_EQ(read, made);
+}
+
+// On a slanted edge the two points stay on its line and within its run too,
+// even with the hand nearer another edge or past the edge's end.
+TEST_F(FittingInputTest, TwoPointsOnASlantedEdgeStayOnIt)
+{
+    form->ZoomToRect({4000, -1500}, {10000, 3500});
+    form->CmdInputRoomPolygon();
+    for (const PlanPoint p : {PlanPoint{5000, 0}, PlanPoint{9000, 0}, PlanPoint{5000, 3000}, PlanPoint{5000, 0}}) {
+        move(p.x, p.y);
+        click(p.x, p.y);
+    }
+    ASSERT_EQ(nodesOf(form->GetRoomType(), ObjKind::Room).size(), 2u);
+    pickFromPalette("KatabirakiDoor");
+    ASSERT_EQ(form->cmdStep, 2);
+
+    // The slanted edge runs from (9000, 0) to (5000, 3000): 3x + 4y = 27000.
+    auto offLine = [](PlanPoint p) { return std::abs(3.0 * p.x + 4.0 * p.y - 27000) / 5; };
+    auto along = [](PlanPoint p) { return (9000.0 - p.x) * 0.8 + p.y * 0.6; };   // 0 to 5000 on the run
+    const struct {
+        const char* where;
+        PlanPoint to;
+        double at;   // where the pointer's foot lies on the edge, clamped to its run
+    } cases[] = {{"in the room by the lower edge", {8000, 150}, 890}, {"past the edge's end", {9500, -300}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const PlanPoint first{7010, 1500};
+        ASSERT_TRUE(besidePalette(first));
+        move(first.x, first.y);
+        click(first.x, first.y);
+        ASSERT_EQ(form->cmdStep, 3);
+        const PlanPoint s = form->inputPt1;
+        EXPECT_LE(offLine(s), 1);
+        ASSERT_TRUE(besidePalette(c.to));
+        move(c.to.x, c.to.y);
+        click(c.to.x, c.to.y);
+        ASSERT_EQ(form->cmdStep, 1);
+        const PlanPoint side = beside(1, 1);
+        ASSERT_TRUE(besidePalette(side));
+        move(side.x, side.y);
+        click(side.x, side.y);
+        const int16_t n = newest();
+        ASSERT_NE(n, -1);
+        const PlanPoint e = gDrawNode[n].Points[1];
+        EXPECT_EQ(gDrawNode[n].Points[0], s);
+        EXPECT_LE(offLine(e), 1) << e.x << ", " << e.y;
+        EXPECT_NEAR(along(e), c.at, 10) << e.x << ", " << e.y;
+    }
 }

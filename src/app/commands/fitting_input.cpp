@@ -2,6 +2,7 @@
 // click at the palette's width or by two points, then a last click on the
 // side the fitting opens to. Also the palette's setters for the fitting
 // being input, which redraw a preview on the canvas at once.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +52,14 @@ public:
 
 ::TateguSelectForm& tateguForm() { return ::TateguSelectForm::instance(); }
 
+// The pointer moved onto the line of the edge e0-e1.
+void projectOnEdge(PlanPoint e0, PlanPoint e1, float& x, float& y)
+{
+    double a = 0, b = 0, c = 0;
+    CommonETCModule::LineEquation(e0, e1, a, b, c);
+    CommonETCModule::ProjectPointOnLineF(a, b, c, x, y);
+}
+
 // A room edge (or, with none near, a wall edge) of the current storey near
 // the pointer; the pointer is moved onto the edge's line.
 bool findEdge(VozurForm& f, float& x, float& y, int16_t tolerance, PlanPoint& e0, PlanPoint& e1, PlanVec& u)
@@ -59,11 +68,25 @@ bool findEdge(VozurForm& f, float& x, float& y, int16_t tolerance, PlanPoint& e0
                                                                tolerance, 1, e0, e1, gCurLayer);
     if (n == -1)
         return false;
-    double a = 0, b = 0, c = 0, len = 0;
-    CommonETCModule::LineEquation(e0, e1, a, b, c);
+    double len = 0;
     CommonETCModule::VectorAndLength(e0, e1, u, len);
-    CommonETCModule::ProjectPointOnLineF(a, b, c, x, y);
+    projectOnEdge(e0, e1, x, y);
     return true;
+}
+
+// A snapped end of a two-point fitting put back on its edge: the snap may
+// leave the edge's line (an edge off the grid, an auxiliary crossing) or
+// run past its ends, and a fitting belongs in the wall it was begun on.
+PlanPoint onEdgeRun(PlanPoint p, PlanPoint e0, PlanPoint e1)
+{
+    if (e0.y == e1.y)
+        return {std::clamp(p.x, std::min(e0.x, e1.x), std::max(e0.x, e1.x)), e0.y};
+    if (e0.x == e1.x)
+        return {e0.x, std::clamp(p.y, std::min(e0.y, e1.y), std::max(e0.y, e1.y))};
+    const double dx = double(e1.x) - e0.x, dy = double(e1.y) - e0.y;
+    const double t
+        = std::clamp(((p.x - double(e0.x)) * dx + (p.y - double(e0.y)) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return {RoundToLong(e0.x + t * dx), RoundToLong(e0.y + t * dy)};
 }
 
 void placeLabel(VozurForm& f, PlanPoint s, PlanPoint e, const QString& caption)
@@ -276,16 +299,23 @@ void VozurForm::TateguInputMouseMove(int button, int shift, float x, float y)
     }
     case 2:
         if (findEdge(*this, x, y, 100, e0, e1, u)) {
-            SnapToGridOrAux(x, y, inputPt1, 0);
+            PlanPoint p;
+            SnapToGridOrAux(x, y, p, 0);
+            tateguEdge = {e0, e1};
+            inputPt1 = onEdgeRun(p, e0, e1);
             DrawPointMark(inputPt1);
         } else {
             mark.Visible = false;
         }
         return;
     case 3: {
-        if (!findEdge(*this, x, y, 300, e0, e1, u))
-            return;
-        SnapToGridOrAux(x, y, inputPt2, 0);
+        // The second point follows the pointer along the first point's edge
+        // only: a pointer off the edge, in the room or by another wall, must
+        // not turn the fitting across the room.
+        projectOnEdge(tateguEdge[0], tateguEdge[1], x, y);
+        PlanPoint p;
+        SnapToGridOrAux(x, y, p, 0);
+        inputPt2 = onEdgeRun(p, tateguEdge[0], tateguEdge[1]);
         platform::OverlayLine& line = c.OverlayLineItem(QStringLiteral("LineShape"), 0);
         line.X2 = inputPt2.x;
         line.Y2 = inputPt2.y;
