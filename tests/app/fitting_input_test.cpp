@@ -123,6 +123,35 @@ TEST_F(FittingInputTest, OneClickOccupiesTheWidthPlusTheWallUnlessTheKindOrSwitc
     }
 }
 
+// A one-click fitting on an edge that lies off the grid (the room's upper
+// edge, y = 2000, on the 910 grid) stays on that edge, whether the click
+// snaps its ends or its centre.
+TEST_F(FittingInputTest, OneClickOnAnEdgeOffTheGridStaysOnTheEdge)
+{
+    gGridPitch = 910;
+    gModule = 910;
+    for (const int16_t base : {0, 1}) {
+        SCOPED_TRACE(base == 0 ? "ends snapped" : "centre snapped");
+        form->TateguPosBase(base);
+        chooseWidth(600);
+        ASSERT_EQ(form->cmdStep, 0);
+        move(2000, 1990);
+        ASSERT_TRUE(form->mainCanvas->OverlayLineItem(QStringLiteral("LineShape"), 0).Visible);
+        EXPECT_EQ(form->inputPt1.y, 2000) << "the preview on the edge";
+        click(2000, 1990);
+        ASSERT_EQ(form->cmdStep, 1);
+        const PlanPoint p = beside(1, -1);
+        move(p.x, p.y);
+        click(p.x, p.y);
+        ASSERT_NE(newest(), -1);
+        const DrawNode& d = gDrawNode[newest()];
+        EXPECT_EQ(d.Points[0].y, 2000);
+        EXPECT_EQ(d.Points[1].y, 2000);
+        EXPECT_EQ(std::abs(d.Points[1].x - d.Points[0].x), 720);
+        EXPECT_EQ(form->cmdStep, 0);
+    }
+}
+
 TEST_F(FittingInputTest, TheOutlinesFrameMaterialMarksANewFitting)
 {
     gTateguWModify = 0;

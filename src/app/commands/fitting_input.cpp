@@ -237,8 +237,11 @@ void VozurForm::TateguInputMouseMove(int button, int shift, float x, float y)
             const double w = W * (alongX ? std::abs(u.x) : std::abs(u.y));
             const double t = alongX ? x : y;
             auto along = [alongX](const PlanPoint& p) { return alongX ? p.x : p.y; };
-            auto make = [alongX](int32_t tv, const PlanPoint& other) {
-                return alongX ? PlanPoint{tv, other.y} : PlanPoint{other.x, tv};
+            // Across the edge the fitting keeps the edge's own line: the snap
+            // would take it off an edge that lies off the grid.
+            const int32_t across = alongX ? e0.y : e0.x;
+            auto make = [alongX, across](int32_t tv) {
+                return alongX ? PlanPoint{tv, across} : PlanPoint{across, tv};
             };
             if (curTateguPosBase == 0) {
                 const int32_t h = RoundToLong(w) / 2;
@@ -248,11 +251,11 @@ void VozurForm::TateguInputMouseMove(int button, int shift, float x, float y)
                 const double d0 = std::abs(t - along(p0));
                 const double d1 = std::abs(t - along(p1));
                 if (d1 < d0) {
-                    s = make(along(p1), p0);
-                    e = make(RoundToLong(along(p1) - w), p0);
+                    s = make(along(p1));
+                    e = make(RoundToLong(along(p1) - w));
                 } else {
-                    s = make(along(p0), p0);
-                    e = make(RoundToLong(along(p0) + w), p0);
+                    s = make(along(p0));
+                    e = make(RoundToLong(along(p0) + w));
                 }
                 DrawPointMark(s);
             } else {
@@ -267,8 +270,8 @@ void VozurForm::TateguInputMouseMove(int button, int shift, float x, float y)
                     st = RoundToLong(along(p) - w / 2);
                     et = RoundToLong(st + w);
                 }
-                s = make(st, p);
-                e = make(et, p);
+                s = make(st);
+                e = make(et);
                 DrawPointMark(CommonModule::Midpoint(s, e));
             }
         }
