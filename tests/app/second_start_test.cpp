@@ -300,7 +300,8 @@ protected:
                     if (!box)
                         return false;
                     if (settled->isForever()) {
-                        if (second->waitFor(QStringLiteral("exit 0"), 0) && second->finish(10000))
+                        // Its process has ended, not only said so.
+                        if (second->waitFor(QStringLiteral("exit 0"), 0) && !second->running())
                             settled->setRemainingTime(700);
                         return false;
                     }
@@ -328,6 +329,9 @@ protected:
         const QDeadlineTimer after(2000);
         while (!after.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!*answered)
+            testchild::childSay(QStringLiteral("no answer: the second start said ") + second->said().join(u'|')
+                                + (second->running() ? QStringLiteral(" and runs") : QStringLiteral(" and ended")));
         for (const QString& line : *log)
             testchild::childSay(line);
         testchild::childSay(QStringLiteral("running"));
