@@ -1,5 +1,6 @@
 // MainForm: starting the programs on the documents, the chain of follow-up
 // commands in "chain.dat", and the web pages.
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -180,7 +181,11 @@ void MainForm::ExeProcs(QString& command, const QStringList& arguments)
     activateWindow();
     running_ = false;
     if (notFound)
-        vb::MsgBox(QStringLiteral("プログラムが見つかりません"), vb::vbCritical);
+        // Named as the command names it (a converter's as "chain.dat" does),
+        // with the one folder programs are looked for in.
+        vb::MsgBox(QStringLiteral("プログラムが見つかりません：%1\n探した場所：%2")
+                       .arg(program, QDir::toNativeSeparators(MainModule::ProgramFolder())),
+                   vb::vbCritical);
 }
 
 void MainForm::OpenWebPage(const QString& address)

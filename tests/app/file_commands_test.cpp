@@ -1384,7 +1384,7 @@ TEST_F(HandOverTest, BusyWindowRefusesTheHandOver)
 // A house saved before its storey outlines and outline areas were made stays
 // saved while the user only looks: the plan print preview and its keys, the
 // simple estimate and the design outline make them from the plan, which is no
-// change of the user's.
+// change of the user's. It stays backed up too, and 終了 then asks nothing.
 TEST_F(FileCommandsTest, LookingAtASavedHouseLeavesItSaved)
 {
     // Drawn on a new drawing (whose outline holds the defaults a new
@@ -1395,6 +1395,7 @@ TEST_F(FileCommandsTest, LookingAtASavedHouseLeavesItSaved)
     TestHouse::Build();
     const QString house = path(QStringLiteral("looked.qsz"));
     ASSERT_EQ(FileIOModule::WriteDrawingFile(house, false), 0);
+    const QByteArray houseBytes = slurp(house);
     FileIOModule::ResetFileSections();
     FileIOModule::InitDrawingData();
     const auto clickKey = [](VozurForm* f, const char* key) {
@@ -1441,11 +1442,19 @@ TEST_F(FileCommandsTest, LookingAtASavedHouseLeavesItSaved)
     };
     for (const auto& l : looks) {
         SCOPED_TRACE(l.look);
+        // As saved, whatever a failed look before had 終了 save.
+        put(QStringLiteral("looked.qsz"), houseBytes);
         VozurForm* f = start(house);
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+        ASSERT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
         l.run(f);
         EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
+        EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
+        ui->calls.clear();
+        choose(f, "mnuExit");
+        EXPECT_FALSE(prompts().contains(QStringLiteral("現在の図面を保存しますか"))) << prompts().join(u'|').toStdString();
+        EXPECT_FALSE(VozurForm::isInstanceLoaded());
         close();
     }
 }

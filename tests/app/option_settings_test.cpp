@@ -18,6 +18,7 @@
 #include "platform/vb/cp932.h"
 #include "support/focus_input.h"
 #include "support/japanese_locale.h"
+#include "support/modal_guard.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -210,26 +211,25 @@ void fontDialogStartsOnTheDefaultFace(std::shared_ptr<platform::RecordingUiHandl
     scoped = std::make_unique<platform::ScopedUiHandler>(ui);
 
     QString shown;
+    // The first modal window is answered guarded: any other window, or a
+    // failed check, closes it at once.
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
             return;
         poll.stop();
-        shown = d->currentFont().family();
-        auto* buttons = d->findChild<QDialogButtonBox*>();
-        ASSERT_NE(buttons, nullptr);
-        const QString why = userinput::click(buttons->button(QDialogButtonBox::Ok));
-        EXPECT_EQ(why.toStdString(), "");
-        if (!why.isEmpty())
-            d->reject();
+        modalguard::answerModal(w, [&] {
+            auto* d = qobject_cast<QFontDialog*>(w);
+            ASSERT_NE(d, nullptr) << modalguard::nameOf(w);
+            shown = d->currentFont().family();
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            EXPECT_USER_CLICK(buttons->button(QDialogButtonBox::Ok));
+        });
     });
     poll.start();
-    QTimer::singleShot(20000, [&] {
-        if (auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
-            d->reject();
-    });
     chooseItem("mnuRoomFont");
     EXPECT_EQ(shown.toStdString(), expected.toStdString());
     // The face it opened on is the default's: a changed default, if any,

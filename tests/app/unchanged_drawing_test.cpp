@@ -1,20 +1,18 @@
-// Looking at a saved drawing leaves it saved: the simple estimate, the
-// design outline accepted as it stands, the plan print preview with its
-// keys compute and store again what the drawing holds, and quitting
-// afterwards asks nothing. An edit still marks the drawing.
+// The design outline accepted as it stands stores again what the opened
+// sample drawing holds: the drawing stays saved and quitting afterwards asks
+// nothing, while an edit still marks it. The simple estimate and the plan
+// print preview are looked at on a house saved before its areas were made
+// (file_commands_test.cpp): the sample holds its areas already, so it would
+// stay saved whatever they did.
 #include <functional>
-#include <string>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
-#include "estimate/areas/kanni_form.h"
-#include "estimate/areas/menseki_form.h"
 #include "estimate/modal_answer.h"
 #include "estimate/outline/sekkei_gaiyo_form.h"
 #include "plan/model/design_outline.h"
-#include "print/preview/preview_vozur_form.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
@@ -44,18 +42,6 @@ public:
         EXPECT_USER_CLICK(w) << key;
         QCoreApplication::processEvents();
     }
-    // 簡易見積: the area basis accepted as it is, the estimate looked at and closed.
-    void simpleEstimate()
-    {
-        int shown = 0;
-        ModalAnswer<MensekiForm> basis({[](MensekiForm& m) { EXPECT_USER_CLICK(&m.Command1(0)); }});
-        ModalAnswer<KanniForm> estimate({[&shown](KanniForm& k) {
-            ++shown;
-            EXPECT_USER_CLICK(&k.Command1(1));
-        }});
-        clickKey("kKanniSekisan");
-        EXPECT_EQ(shown, 1);
-    }
     // 設計概要: `edit` works the window, then OK.
     void designOutline(const std::function<void(SekkeiGaiyoForm&)>& edit)
     {
@@ -68,17 +54,6 @@ public:
         EXPECT_EQ(outline.shown, 1);
         EXPECT_EQ(SekkeiGaiyoForm::existing(), nullptr);
     }
-    // ファイル → 印刷 → 平面図, one key of the preview clicked, the preview closed.
-    void planPreviewKey(const char* key)
-    {
-        ModalAnswer<PreviewVozurForm> preview({[key](PreviewVozurForm& f) {
-            EXPECT_USER_CLICK(f.Toolbar1->Buttons(QString::fromLatin1(key)).widget()) << key;
-            QCoreApplication::processEvents();
-            f.close();
-        }});
-        choose("mnuPrintHeimen");
-        EXPECT_EQ(preview.shown, 1);
-    }
     // ファイル → 終了: a drawing that reads as saved closes without a question.
     void quitAsksNothing()
     {
@@ -88,31 +63,16 @@ public:
     }
 };
 
-struct LookCase {
-    const char* name;
-    std::function<void(UnchangedDrawingTest&)> look;
-};
-
-class UnchangedDrawingLookTest : public UnchangedDrawingTest, public ::testing::WithParamInterface<LookCase> {};
-
 } // namespace
 
-TEST_P(UnchangedDrawingLookTest, LeavesTheSavedDrawingSavedAndQuitAsksNothing)
+TEST_F(UnchangedDrawingTest, TheDesignOutlineAcceptedAsItStandsLeavesTheSavedDrawingSavedAndQuitAsksNothing)
 {
     ASSERT_EQ(CommonModule::IsModifiedSinceSave(), 0);
-    GetParam().look(*this);
+    designOutline([](SekkeiGaiyoForm&) {});
     EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0);
     EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
     quitAsksNothing();
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Looks, UnchangedDrawingLookTest,
-    ::testing::Values(LookCase{"SimpleEstimate", [](UnchangedDrawingTest& t) { t.simpleEstimate(); }},
-                      LookCase{"DesignOutlineOk", [](UnchangedDrawingTest& t) { t.designOutline([](SekkeiGaiyoForm&) {}); }},
-                      LookCase{"PlanPreviewAreaTableKey", [](UnchangedDrawingTest& t) { t.planPreviewKey("kMenseki"); }},
-                      LookCase{"PlanPreviewFirstStoreyKey", [](UnchangedDrawingTest& t) { t.planPreviewKey("k1F"); }}),
-    [](const ::testing::TestParamInfo<LookCase>& i) { return std::string(i.param.name); });
 
 // A field typed over in the design outline is a change of the drawing: OK
 // marks it, and quitting asks to save it.

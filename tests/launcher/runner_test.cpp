@@ -97,16 +97,28 @@ TEST_F(RunnerTest, AChainCommandNamingNoProgramOfTheProgramFolderEndsTheChainWit
     stub(QStringLiteral("outside"), {}, root.path() + QStringLiteral("/outside"));
     writeFile(program() + QStringLiteral("/plain.exe"), "not executable");
     ASSERT_NE(start(), nullptr);
-    const QString lines[] = {
-        QStringLiteral("..\\outside"), QStringLiteral("\\..\\outside"), QStringLiteral("/bin/sh -c true"),
-        QStringLiteral("\\missing.exe"), QStringLiteral("\\plain.exe"), QStringLiteral("C:\\vozur.exe"),
-        QStringLiteral("\\\\server\\vozur.exe"),
+    // The message names the program as the line does, and the program
+    // folder, the one place programs are looked for.
+    const struct {
+        QString line, named;
+    } cases[] = {
+        {"..\\outside", "..\\outside"},
+        {"\\..\\outside", "\\..\\outside"},
+        {"/bin/sh -c true", "/bin/sh"},
+        {"\\missing.exe", "\\missing.exe"},
+        {"\\plain.exe", "\\plain.exe"},
+        {"C:\\vozur.exe", "C:\\vozur.exe"},
+        {"\\\\server\\vozur.exe", "\\\\server\\vozur.exe"},
+        {"\"\\no such.exe\" a", "\\no such.exe"},
     };
-    for (const QString& line : lines) {
+    for (const auto& [line, named] : cases) {
         ui->calls.clear();
         stub(QStringLiteral("vozur"), chainLine(line));
         doubleClick(QStringLiteral("house.qsz"));
-        EXPECT_EQ(messages(), QStringList{QStringLiteral("プログラムが見つかりません")}) << qPrintable(line);
+        EXPECT_EQ(messages().join(u'|').toStdString(),
+                  (QStringLiteral("プログラムが見つかりません：") + named + QStringLiteral("\n探した場所：") + program())
+                      .toStdString())
+            << qPrintable(line);
         EXPECT_EQ(ui->calls.back().msgBox.buttons, vb::vbCritical);
         EXPECT_TRUE(form->isVisible()) << qPrintable(line);
         EXPECT_FALSE(form->IsRunningProgram());
@@ -175,11 +187,13 @@ TEST_F(RunnerTest, TheConversionEntryStartsVozurXOnThePlanAndThenTheConverterItN
     EXPECT_EQ(selectedText(), QStringLiteral("A B.qsz"));
     EXPECT_TRUE(messages().isEmpty());
 
-    // Without the converter the chain names that it is missing.
+    // Without the converter the chain names it as "chain.dat" does, and
+    // the folder it was looked for in.
     QFile::remove(program() + QStringLiteral("/corvex"));
     ASSERT_TRUE(rightClick(QStringLiteral("A B.qsz"), QStringLiteral("図面変換（ＤＸＦ,JWC）")));
     EXPECT_EQ(runs(QStringLiteral("vozur")).size(), 2);
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("プログラムが見つかりません")});
+    EXPECT_EQ(messages().join(u'|').toStdString(),
+              (QStringLiteral("プログラムが見つかりません：\\corvex.exe\n探した場所：") + program()).toStdString());
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(QFileInfo::exists(chainFile()));
 }

@@ -6,6 +6,7 @@
 
 #include "estimate/areas/area_table.h"
 #include "preview_fixture.h"
+#include "support/when_shown.h"
 
 namespace {
 
@@ -229,12 +230,12 @@ std::pair<int, int> darkHalves(const QImage& img, int s)
 TEST_F(PreviewTest, TheNorthRibbonsShowEachItsOwnArrowRoundACompass)
 {
     PreviewVozurForm& f = open();
-    PreviewOptionForm& o = PreviewOptionForm::instance();
     std::array<QImage, 4> up, pressed;
     QImage compass;
     QRect compassBox;
     std::array<QRect, 4> ribbonBoxes;
-    QTimer::singleShot(0, &o, [&] {
+    // Guarded: a failed check inside closes the dialog at once.
+    whenShown<PreviewOptionForm>([&](PreviewOptionForm& o) {
         EXPECT_USER_TAB(o.SSTab1->tabBar(), 1);
         // North up: the top ribbon comes pressed, the others up.
         const auto grabRibbon = [&](int i) {

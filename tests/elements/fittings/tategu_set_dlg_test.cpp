@@ -33,6 +33,7 @@
 #include "platform/ui/menu.h"
 #include "support/control_input.h"
 #include "support/menu_input.h"
+#include "support/modal_guard.h"
 #include "support/user_input.h"
 
 namespace {
@@ -473,7 +474,8 @@ TEST_F(TateguSetDialog, ThePartBoxOpensInTheFittingFolderOfTheData)
         form.SetupMainMenus();
         QString shownFolder;
         // The file box: the part's name typed where it opened, or left by
-        // its cancel button when it opened elsewhere.
+        // its cancel button when it opened elsewhere. Both windows are
+        // answered guarded: a failed check closes them at once.
         QTimer fileBox;
         fileBox.setInterval(10);
         QObject::connect(&fileBox, &QTimer::timeout, [&] {
@@ -481,19 +483,21 @@ TEST_F(TateguSetDialog, ThePartBoxOpensInTheFittingFolderOfTheData)
             if (!box || !box->isVisible())
                 return;
             fileBox.stop();
-            shownFolder = box->directory().absolutePath();
-            if (canonical(shownFolder) != canonical(folder)) {
-                auto* buttons = box->findChild<QDialogButtonBox*>();
-                ASSERT_NE(buttons, nullptr);
-                EXPECT_USER_CLICK(buttons->button(QDialogButtonBox::Cancel));
-                return;
-            }
-            auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(edit, nullptr);
-            EXPECT_USER_CLICK(edit);
-            for (const QChar ch : QString::fromUtf8(c.typed))
-                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            QTest::keyClick(edit, Qt::Key_Return);
+            modalguard::answerModal(box, [&] {
+                shownFolder = box->directory().absolutePath();
+                if (canonical(shownFolder) != canonical(folder)) {
+                    auto* buttons = box->findChild<QDialogButtonBox*>();
+                    ASSERT_NE(buttons, nullptr);
+                    EXPECT_USER_CLICK(buttons->button(QDialogButtonBox::Cancel));
+                    return;
+                }
+                auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(edit, nullptr);
+                EXPECT_USER_CLICK(edit);
+                for (const QChar ch : QString::fromUtf8(c.typed))
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
         });
         QTimer poll;
         poll.setInterval(10);
@@ -502,10 +506,12 @@ TEST_F(TateguSetDialog, ThePartBoxOpensInTheFittingFolderOfTheData)
             if (!d || !d->isVisible() || !d->inModalLoop())
                 return;
             poll.stop();
-            fileBox.start();
-            clickInNextPopup(QStringLiteral("３次元部品"));
-            EXPECT_USER_CLICK(d->cmdChange);
-            EXPECT_USER_CLICK(d->cmdOK);
+            modalguard::answerModal(d, [&] {
+                fileBox.start();
+                clickInNextPopup(QStringLiteral("３次元部品"));
+                EXPECT_USER_CLICK(d->cmdChange);
+                EXPECT_USER_CLICK(d->cmdOK);
+            });
         });
         poll.start();
         form.show();
