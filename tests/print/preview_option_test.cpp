@@ -170,8 +170,7 @@ TEST_F(PreviewTest, ANewNorthMarksTheElevationsButNotThePerspective)
 {
     PreviewVozurForm& f = open();
     f.ViewCached = 31;
-    PreviewOptionForm& o = PreviewOptionForm::instance();
-    QTimer::singleShot(0, &o, [&] {
+    whenShown<PreviewOptionForm>([&](PreviewOptionForm& o) {
         EXPECT_USER_TAB(o.SSTab1->tabBar(), 1);
         EXPECT_USER_CLICK(&o.SSRibbon1(1));
         EXPECT_USER_CLICK(&o.SSCommand1(0));
@@ -188,8 +187,7 @@ TEST_F(PreviewTest, PlanScale200HalvesThePlanRectangles)
     f.KaiRect[0].y1 = 500;
     f.RemakeHeimenRect();
     const Rect before = f.KaiRect[0];
-    PreviewOptionForm& o = PreviewOptionForm::instance();
-    QTimer::singleShot(0, &o, [&] {
+    whenShown<PreviewOptionForm>([&](PreviewOptionForm& o) {
         EXPECT_USER_TAB(o.SSTab1->tabBar(), 0);
         clickBox(&o.SSOption1(6));   // the plans' 1/200
         EXPECT_USER_CLICK(&o.SSCommand1(0));
