@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "model3d/render/render_state.h"
@@ -226,15 +227,20 @@ TEST_F(PersFormTest, ABackgroundPhotographLargerThanTheViewIsAveragedIntoItAndIn
             line[x] = (x + y) % 2 ? qRgb(230, 200, 60) : qRgb(60, 120, 230);
     }
     ASSERT_TRUE(photo.save(gTextFolder + QStringLiteral("/背景/photo.bmp"), "BMP"));
-    // The picker's list of the folders is made afresh, with the photograph.
-    QFile::remove(TextureSelectForm::CacheFilePath());
+    // The picker's list of the folders is made afresh, with the photograph,
+    // in a folder of the test's own.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
     struct Gradient {
+        QString savedTemp = gTempFolder;
         ~Gradient()
         {
+            gTempFolder = savedTemp;
             QFile::remove(UserHeimenIniPath());
             ViewSetteiForm::RestoreBackground();
         }
     } gradient;
+    gTempFolder = temp.path();
     buildModel();
     open();
 

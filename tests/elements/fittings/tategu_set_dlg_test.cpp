@@ -381,15 +381,21 @@ TEST_F(TateguSetDialog, AChosenTextureIsShownInItsOwnColours)
         for (int x = 0; x < paint.width(); ++x)
             paint.setPixel(x, y, (x + y) % 2 ? qRgb(230, 200, 60) : qRgb(60, 120, 230));
     ASSERT_TRUE(paint.save(gDataFolder + QStringLiteral("/建具/paint.bmp"), "BMP"));
-    struct TextFolder {
-        QString saved = gTextFolder;
-        ~TextFolder() { gTextFolder = saved; }
-    } textFolder;
+    struct Folders {
+        QString text = gTextFolder, temp = gTempFolder;
+        ~Folders()
+        {
+            gTextFolder = text;
+            gTempFolder = temp;
+        }
+    } folders;
     gTextFolder = gDataFolder;
-    // The picker lists the fittings folder, made afresh with the texture.
+    // The picker lists the fittings folder, made afresh with the texture in
+    // a folder of the test's own.
     platform::WritePrivateProfileString(QStringLiteral("TextureFolder"), QStringLiteral("Folder1"),
                                         QStringLiteral("建具"), gDataFolder + QStringLiteral("/heimen.ini"));
-    QFile::remove(TextureSelectForm::CacheFilePath());
+    gTempFolder = dir.filePath(QStringLiteral("temp"));
+    ASSERT_TRUE(QDir().mkpath(gTempFolder));
 
     TateguSetDlg& d = openDialog();
     clickNode(d, QStringLiteral("A2"));
