@@ -23,8 +23,8 @@ EXTERIOR = [
     ("軒裏", "軒裏", "soffit", "#d8d0c0", 900, 900),
     ("外壁１", "サイディング１", "panels", "#c9b79c", 1800, 1800),
     ("地面", "地面", "soil", "#8a7d62", 3000, 3000),
-    ("樹木", "樹木", "pattern:leftshingle", "#3f7a3a", 2000, 2000),
-    ("ポーチ", "タイル", "pattern:hs_cross", "#b9a48a", 600, 600),
+    ("樹木", "樹木", "foliage", "#3f7a3a", 2000, 2000),
+    ("ポーチ", "タイル", "porch tiles", "#b9a48a", 600, 600),
     ("天窓", "天窓", "", "#8fb6d8", 1000, 1000),
     ("基礎", "基礎", "concrete", "#a7a59f", 1000, 1000),
     ("手摺", "手摺", "bars", "#6d6a66", 600, 600),
@@ -238,9 +238,30 @@ def plaster(x: int, y: int) -> float:
     return 1 + 0.025 * _grain_b(x, y) + 0.015 * _weave(x, y)
 
 
+# Porch tiles of 300 mm (32 pixels at the mapped 600 mm), each a shade of
+# its own, with a soft joint two pixels wide.
+PORCH_JOINT = [0.84, 0.93] + [1.0] * 29 + [0.97]
+_porch_rnd = random.Random(10)
+_porch_shade = [[_porch_rnd.uniform(-0.04, 0.04) for _ in range(2)] for _ in range(2)]
+
+
+def porch_tiles(x: int, y: int) -> float:
+    joint = min(PORCH_JOINT[x % 32], PORCH_JOINT[y % 32])
+    return joint * (1 + _porch_shade[(y // 32) % 2][(x // 32) % 2] + 0.04 * _grain_b(x, y) + 0.02 * _weave(x, y))
+
+
+# Leaves: clumps of light and shade in two octaves of smooth noise.
+_leaves_coarse = smooth_noise(11, 8)
+_leaves_fine = smooth_noise(12, 32)
+
+
+def foliage(x: int, y: int) -> float:
+    return 1 + 0.14 * _leaves_coarse(x, y) + 0.1 * _leaves_fine(x, y)
+
+
 SHADED = {"siding": siding, "soil": soil, "concrete": concrete, "tiles": tiles, "panels": panels,
           "soffit": soffit, "bars": bars, "slats": slats, "flooring": flooring, "tatami": tatami,
-          "floor tiles": floor_tiles, "plaster": plaster}
+          "floor tiles": floor_tiles, "plaster": plaster, "porch tiles": porch_tiles, "foliage": foliage}
 
 
 def tile(path: Path, pattern: str, colour: str) -> None:

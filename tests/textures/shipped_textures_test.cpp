@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <QDirIterator>
@@ -103,25 +104,91 @@ int darkLines(const std::vector<double>& means)
     return lines;
 }
 
+// Which rows (or columns) are a one-pixel near-black line: most of their
+// pixels near black, far fewer of their neighbours'. The picture repeats,
+// so the ends are neighbours.
+std::vector<bool> blackLines(const QImage& img, bool rows)
+{
+    const int n = rows ? img.height() : img.width(), m = rows ? img.width() : img.height();
+    std::vector<double> share(std::size_t(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        int black = 0;
+        for (int j = 0; j < m; ++j)
+            black += luma(rows ? img.pixel(j, i) : img.pixel(i, j)) < 64;
+        share[std::size_t(i)] = double(black) / m;
+    }
+    std::vector<bool> out(std::size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        const double s = share[std::size_t(i)];
+        out[std::size_t(i)] = s >= 0.5 && 2 * share[std::size_t((i + n - 1) % n)] < s &&
+                              2 * share[std::size_t((i + 1) % n)] < s;
+    }
+    return out;
+}
+
+// The first black line that comes again twice at one spacing of 2 to 8
+// pixels (on the repeated picture), with that spacing; {-1, 0} for none.
+std::pair<int, int> repeatedBlackLine(const std::vector<bool>& lines)
+{
+    const int n = int(lines.size());
+    for (int i = 0; i < n; ++i)
+        for (int s = 2; s <= 8 && lines[std::size_t(i)]; ++s)
+            if (lines[std::size_t((i + s) % n)] && lines[std::size_t((i + 2 * s) % n)])
+                return {i, s};
+    return {-1, 0};
+}
+
+// The pictures the model is dressed in (exterior, interior, wall papers and
+// fixtures, fittings, ground, tatami, backgrounds, the data folder's own:
+// openings, the stand-in and the reflections); not the elevation patterns.
+std::vector<QString> modelPictures()
+{
+    std::vector<QString> out;
+    const QStringList kinds{QStringLiteral("*.jpg"), QStringLiteral("*.bmp")};
+    QDirIterator top(QStringLiteral(VOZUR_SOURCE_DIR "/data"), kinds, QDir::Files);
+    while (top.hasNext())
+        out.push_back(top.next());
+    for (const char* folder : {"外観", "内観", "テクスチャ", "建具", "地面", "畳", "背景", "色"}) {
+        QDirIterator it(QStringLiteral(VOZUR_SOURCE_DIR "/data/") + QString::fromUtf8(folder), kinds, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out.push_back(it.next());
+    }
+    return out;
+}
+
 } // namespace
 
-// Every picture the model is dressed in (exterior, interior, wall papers
-// and fixtures, fittings, ground, tatami, backgrounds): no dark line every
-// few pixels, one board, slat or tile joint in four pixels at the most.
+// No dark line every few pixels, one board, slat or tile joint in four
+// pixels at the most.
 TEST(ShippedTextures, NoPictureHasADarkLineEveryFewPixels)
 {
     int seen = 0;
-    for (const char* folder : {"外観", "内観", "テクスチャ", "建具", "地面", "畳", "背景", "色"}) {
-        QDirIterator it(QStringLiteral(VOZUR_SOURCE_DIR "/data/") + QString::fromUtf8(folder),
-                        {QStringLiteral("*.jpg"), QStringLiteral("*.bmp")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            SCOPED_TRACE(path.toStdString());
-            const QImage img(path);
-            ASSERT_FALSE(img.isNull());
-            ++seen;
-            EXPECT_LT(darkLines(lineMeans(img, true)) * 4, img.height()) << "rows";
-            EXPECT_LT(darkLines(lineMeans(img, false)) * 4, img.width()) << "columns";
+    for (const QString& path : modelPictures()) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage img(path);
+        ASSERT_FALSE(img.isNull());
+        ++seen;
+        EXPECT_LT(darkLines(lineMeans(img, true)) * 4, img.height()) << "rows";
+        EXPECT_LT(darkLines(lineMeans(img, false)) * 4, img.width()) << "columns";
+    }
+    EXPECT_GT(seen, 100);
+}
+
+// A one-pixel near-black line that comes again every 2 to 8 pixels, as a
+// tile joint drawn in black, flickers on a face seen from afar however far
+// apart its lines are; joints are drawn as soft shading.
+TEST(ShippedTextures, NoPictureRepeatsAOnePixelBlackLine)
+{
+    int seen = 0;
+    for (const QString& path : modelPictures()) {
+        SCOPED_TRACE(path.toStdString());
+        const QImage img(path);
+        ASSERT_FALSE(img.isNull());
+        ++seen;
+        for (const bool rows : {true, false}) {
+            const auto [at, spacing] = repeatedBlackLine(blackLines(img, rows));
+            EXPECT_EQ(at, -1) << (rows ? "row " : "column ") << at << " is black every " << spacing << " pixels";
         }
     }
     EXPECT_GT(seen, 100);
@@ -155,5 +222,40 @@ TEST(ShippedTextures, WallPapersLookLikeTheirNames)
             EXPECT_GT(r - b, 0.05);
         else
             EXPECT_LT(std::abs(r - b), 0.05);
+    }
+}
+
+// The check above sees a black line repeated at any spacing from 2 to 8,
+// across a picture or over its edge, in rows and columns; not one line
+// alone, a line every 9 pixels, a dark band or a line that is only grey.
+TEST(ShippedTextures, TheBlackLineCheckSeesEverySpacingUpToEight)
+{
+    struct Case {
+        int size, first, spacing, width;
+        QRgb ink;
+        bool seen;
+    };
+    std::vector<Case> cases;
+    for (int s = 2; s <= 8; ++s)
+        cases.push_back({64, 1, s, 1, qRgb(20, 20, 20), true});
+    cases.push_back({16, 3, 8, 1, qRgb(40, 30, 30), true});    // the picture repeats
+    cases.push_back({7, 5, 7, 1, qRgb(0, 0, 0), true});        // one line in a picture of 7
+    cases.push_back({64, 10, 64, 1, qRgb(0, 0, 0), false});    // one line alone
+    cases.push_back({63, 0, 9, 1, qRgb(0, 0, 0), false});
+    cases.push_back({64, 0, 8, 3, qRgb(0, 0, 0), false});      // bands, not lines
+    cases.push_back({64, 0, 4, 1, qRgb(120, 110, 100), false}); // a soft joint
+    for (const Case& c : cases) {
+        for (const bool rows : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << " spacing " << c.spacing << " width "
+                                            << c.width << (rows ? " rows" : " columns"));
+            QImage img(c.size, c.size, QImage::Format_RGB32);
+            img.fill(qRgb(185, 164, 138));
+            for (int i = c.first; i < c.size; i += c.spacing)
+                for (int w = 0; w < c.width && i + w < c.size; ++w)
+                    for (int j = 0; j < c.size; ++j)
+                        img.setPixel(rows ? j : i + w, rows ? i + w : j, c.ink);
+            EXPECT_EQ(repeatedBlackLine(blackLines(img, rows)).first != -1, c.seen);
+            EXPECT_EQ(repeatedBlackLine(blackLines(img, !rows)).first, -1) << "the other way";
+        }
     }
 }

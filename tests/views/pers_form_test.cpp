@@ -4,7 +4,10 @@
 #include "pers_form_fixture.h"
 #include "support/item_input.h"
 
+#include <cstdlib>
+
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "model3d/render/render_state.h"
@@ -185,4 +188,91 @@ TEST_F(PersFormTest, ChosenBackgroundPictureComesBackAtTheNextOpening)
     QFile::remove(UserHeimenIniPath());
     EXPECT_EQ(ViewSetteiForm::RestoreBackground(), QString());
     EXPECT_EQ(TDModule::GetBackgroundPictureMode(), 0);
+}
+
+namespace {
+
+// Pixels of `img` in `area` (every `step`) off the mean 145,160,145 of the
+// two colours of the fine checker below; the first one described.
+int offTheMean(const QImage& img, const QRect& area, int step, QString& first)
+{
+    int off = 0;
+    for (int y = area.top(); y <= area.bottom(); y += step)
+        for (int x = area.left(); x <= area.right(); x += step) {
+            const QRgb c = img.pixel(x, y);
+            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
+                              std::abs(qBlue(c) - 145) <= 16;
+            if (!mean && off++ == 0)
+                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+        }
+    return off;
+}
+
+} // namespace
+
+// A background photograph larger than the view is made smaller to fill it,
+// and to fit the dialog's box: each pixel the mean of the photograph's
+// pixels it stands for, not their bits mixed into a colour the photograph
+// never had, nor one of them picked.
+TEST_F(PersFormTest, ABackgroundPhotographLargerThanTheViewIsAveragedIntoItAndIntoTheDialogsBox)
+{
+    ASSERT_TRUE(QDir().mkpath(gTextFolder + QStringLiteral("/背景")));
+    platform::WritePrivateProfileString(QStringLiteral("TextureFolder"), QStringLiteral("Folder1"),
+                                        QStringLiteral("背景"), path("heimen.ini"));
+    // Two strong colours, each pixel the other from its neighbours.
+    QImage photo(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = (x + y) % 2 ? qRgb(230, 200, 60) : qRgb(60, 120, 230);
+    }
+    ASSERT_TRUE(photo.save(gTextFolder + QStringLiteral("/背景/photo.bmp"), "BMP"));
+    // The picker's list of the folders is made afresh, with the photograph,
+    // in a folder of the test's own.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    struct Gradient {
+        QString savedTemp = gTempFolder;
+        ~Gradient()
+        {
+            gTempFolder = savedTemp;
+            QFile::remove(UserHeimenIniPath());
+            ViewSetteiForm::RestoreBackground();
+        }
+    } gradient;
+    gTempFolder = temp.path();
+    buildModel();
+    open();
+
+    ViewSetteiForm& dlg = ViewSetteiForm::instance();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_EQ(userinput::clickTab(dlg.TabStrip1, QStringLiteral("back")), QString());
+    QTimer::singleShot(0, [] {
+        modalguard::answerActiveModal([&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
+            TextureSelectForm& picker = testsupport::opened(TextureSelectForm::existing(), "the texture picker");
+            picker.SetInitName(QStringLiteral("背景\\photo.bmp"));
+            EXPECT_USER_CLICK(picker.SSCommand1[0]);
+        }, false);
+    });
+    EXPECT_USER_CLICK(dlg.Label4);
+    ASSERT_TRUE(dlg.Option2[0]->Value());
+    QString first;
+    const QImage box = dlg.Image1->grab().toImage();
+    ASSERT_LT(box.width() * 2, photo.width()) << "the box is smaller than the photograph";
+    EXPECT_EQ(offTheMean(box, box.rect().adjusted(2, 2, -2, -2), 3, first), 0) << "in the box; the first " << first.toStdString();
+    EXPECT_USER_CLICK(dlg.SSCommand1);
+    ViewSetteiForm::unload();
+
+    // The next opening shows it behind the model.
+    PersForm::unload();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PersForm& f = open();
+    ASSERT_EQ(TDModule::GetBackgroundPictureMode(), -1);
+    const QImage view = f.Picture2->Image();
+    ASSERT_LT(view.width() * 3, photo.width() * 2) << "the photograph is shrunk into the view";
+    // The top rows: the sky over the box.
+    EXPECT_EQ(offTheMean(view, QRect(2, 2, view.width() - 4, 10), 3, first), 0) << "in the view; the first " << first.toStdString();
 }

@@ -1,5 +1,8 @@
 // The perspective window's 印刷プレビュー key: the plan print preview in
 // its perspective mode, with the window's view as the page's perspective.
+#include <algorithm>
+#include <cmath>
+
 #include <QTemporaryDir>
 
 #include "estimate/modal_answer.h"
@@ -153,6 +156,80 @@ TEST_F(PersPrintPreviewTest, TheSouthElevationGoesBesideTheViewAsALineDrawingOnT
     const QRect inside = printedpage::pixels(south.x1, south.y1, south.x2, south.y2, kDpi).adjusted(3, 3, -3, -6);
     EXPECT_GT(printedpage::inkShare(page, inside, 200), 0.002) << "the box's lines on paper";
     EXPECT_LT(printedpage::inkShare(page, inside), 0.3) << "white faces on paper, not a black box";
+}
+
+// The page's perspective zoomed out is the view made smaller: its screen
+// pixels keep the colours of the pixels they stand for, no mixing of their
+// bits into colours the view never had.
+TEST_F(PersPrintPreviewTest, ZoomedOutThePerspectiveKeepsItsColours)
+{
+    // Two strong colours side by side on every face and on the ground:
+    // where they meet, their bits mixed make a green neither of them is.
+    const int16_t map = checkerOf("paint.bmp", 16, qRgb(230, 200, 60), qRgb(60, 120, 230));
+    for (int32_t f = 0; f < gTDFaceCount; ++f)
+        if (TDFace* face = gTDFace.find(f))
+            face->Texture = map;
+    PersForm& f = open();
+    int checked = 0, coloured = 0, falseColours = 0;
+    QString first;
+    ModalAnswer<PreviewVozurForm> answer({[&](PreviewVozurForm& p) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_USER_CLICK(p.Toolbar1->Buttons(QStringLiteral("kZoomDown")).widget());
+        EXPECT_GT(p.Bairitu, 1.7f) << "the page shown at less than 3/5 of its size";
+        // The page without the view: its grid shows through the view's white.
+        EXPECT_USER_CLICK(p.Toolbar1->Buttons(QStringLiteral("kPers")).widget());
+        ASSERT_EQ(p.ViewShow & p.ViewBit[4], 0);
+        const QImage beneath = p.Picture1->Image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_USER_CLICK(p.Toolbar1->Buttons(QStringLiteral("kPers")).widget());
+        ASSERT_NE(p.ViewShow & p.ViewBit[4], 0);
+        const QImage source = p.Picture4[4]->Image().convertToFormat(QImage::Format_RGB32);
+        const QImage page = p.Picture1->Image().convertToFormat(QImage::Format_RGB32);
+        const PreviewVozurForm::Rect32 r = p.ViewRect[4];
+        const QPointF a = p.Picture1->toPixel(r.x1, r.y1), b = p.Picture1->toPixel(r.x2, r.y2);
+        const int x0 = int(std::lround(a.x())), y0 = int(std::lround(a.y()));
+        const int w = int(std::lround(b.x())) - x0, h = int(std::lround(b.y())) - y0;
+        ASSERT_GT(w, 20);
+        ASSERT_GT(h, 20);
+        ASSERT_LT(w * 3, source.width() * 2) << "shrunk";
+        // Each screen pixel against the source pixels it stands for, one
+        // more on every side: per channel within their least and most.
+        for (int y = y0 + 2; y < y0 + h - 2 && y < page.height(); ++y)
+            for (int x = x0 + 2; x < x0 + w - 2 && x < page.width(); ++x) {
+                if ((beneath.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu)
+                    continue;
+                const int u0 = std::max(0, (x - x0) * source.width() / w - 1);
+                const int u1 = std::min(source.width() - 1, (x - x0 + 1) * source.width() / w + 1);
+                const int v0 = std::max(0, (y - y0) * source.height() / h - 1);
+                const int v1 = std::min(source.height() - 1, (y - y0 + 1) * source.height() / h + 1);
+                int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+                for (int v = v0; v <= v1; ++v)
+                    for (int u = u0; u <= u1; ++u) {
+                        const QRgb s = source.pixel(u, v);
+                        const int c[3] = {qRed(s), qGreen(s), qBlue(s)};
+                        for (int k = 0; k < 3; ++k) {
+                            lo[k] = std::min(lo[k], c[k]);
+                            hi[k] = std::max(hi[k], c[k]);
+                        }
+                    }
+                const QRgb shown = page.pixel(x, y);
+                const int c[3] = {qRed(shown), qGreen(shown), qBlue(shown)};
+                ++checked;
+                coloured += std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) > 60;
+                bool inside = true;
+                for (int k = 0; k < 3; ++k)
+                    inside = inside && c[k] >= lo[k] - 8 && c[k] <= hi[k] + 8;
+                if (!inside && falseColours++ == 0)
+                    first = QStringLiteral("(%1,%2) shows %3,%4,%5 for %6-%7,%8-%9,%10-%11")
+                                .arg(x).arg(y).arg(c[0]).arg(c[1]).arg(c[2])
+                                .arg(lo[0]).arg(hi[0]).arg(lo[1]).arg(hi[1]).arg(lo[2]).arg(hi[2]);
+            }
+        p.close();
+    }});
+    EXPECT_USER_CLICK(f.Toolbar1->Buttons(QStringLiteral("kPrint")).widget());
+    QCoreApplication::processEvents();
+    ASSERT_GT(checked, 400) << "the perspective on the zoomed-out page";
+    EXPECT_GT(coloured, checked / 10) << "its colours shown";
+    EXPECT_EQ(falseColours, 0) << "of " << checked << " pixels; the first at " << first.toStdString();
 }
 
 } // namespace

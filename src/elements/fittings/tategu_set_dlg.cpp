@@ -10,6 +10,7 @@
 #include "program/settings_files.h"
 #include "plan/model/design_outline.h"
 #include "plan/model/gaiyo.h"
+#include "platform/draw/dc.h"
 #include "platform/draw/picturebox.h"
 #include "platform/io/folders.h"
 #include "platform/io/registry.h"
@@ -292,6 +293,8 @@ void TateguSetDlg::ShowTateguPicture(const QString& picture)
     box.setScaleHeight(side);
     box.setScaleLeft(0);
     box.setScaleTop(0);
+    // A coloured picture: shrunk into the box, it is averaged.
+    platform::StretchModeScope mode(box.hDC(), platform::HALFTONE);
     box.PaintPicture(image, (box.ScaleWidth() - w) / 2, (box.ScaleHeight() - h) / 2, w, h);
 }
 

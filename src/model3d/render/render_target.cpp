@@ -351,6 +351,8 @@ void PaintBackground()
 {
     if (!gTDTarget)
         return;
+    // A photograph: shrunk to the view, it is averaged.
+    platform::StretchModeScope mode(gTDTarget->hDC(), platform::HALFTONE);
     gTDTarget->PaintPicture(gTDBackgroundPicture, 0, 0, gTDTarget->ScaleWidth(), gTDTarget->ScaleHeight());
 }
 

@@ -464,4 +464,20 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A stretch mode for the blits of a scope; the DC's own comes back after.
+// A DC shrinks in BLACKONWHITE as it comes, which keeps a drawing's dark
+// lines: a colour picture (a rendered view, a photograph, a texture) is
+// shrunk in HALFTONE, which averages it.
+class StretchModeScope {
+public:
+    StretchModeScope(Dc& dc, int mode) : dc_(dc), old_(dc.SetStretchBltMode(mode)) {}
+    ~StretchModeScope() { dc_.SetStretchBltMode(old_); }
+    StretchModeScope(const StretchModeScope&) = delete;
+    StretchModeScope& operator=(const StretchModeScope&) = delete;
+
+private:
+    Dc& dc_;
+    int old_;
+};
+
 } // namespace platform

@@ -693,6 +693,7 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent), Control(this) {}
 void ImageBox::setPicture(const QPixmap& picture)
 {
     picture_ = picture;
+    shrunk_ = QPixmap();
     if (!stretch_ && !picture_.isNull())
         resize(picture_.size());
     update();
@@ -713,10 +714,26 @@ void ImageBox::paintEvent(QPaintEvent*)
     if (picture_.isNull())
         return;
     QPainter p(this);
-    if (stretch_)
-        p.drawPixmap(rect(), picture_);
-    else
+    if (!stretch_) {
         p.drawPixmap(0, 0, picture_);
+        return;
+    }
+    // A picture shrunk into the box (a photograph, a texture) is averaged:
+    // sampled, its grain and thin lines break up. Enlarged, it keeps its
+    // pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty() || (picture_.width() <= pixels.width() && picture_.height() <= pixels.height())) {
+        p.drawPixmap(rect(), picture_);
+        return;
+    }
+    if (shrunk_.size() != pixels || shrunkFrom_ != picture_.cacheKey()) {
+        shrunk_ = QPixmap::fromImage(
+            picture_.toImage().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        shrunk_.setDevicePixelRatio(ratio);
+        shrunkFrom_ = picture_.cacheKey();
+    }
+    p.drawPixmap(0, 0, shrunk_);
 }
 
 void ImageBox::mousePressEvent(QMouseEvent* e)

@@ -303,6 +303,9 @@ protected:
 
 private:
     QPixmap picture_;
+    // The picture shrunk into the box by averaging, and what it was made of.
+    QPixmap shrunk_;
+    qint64 shrunkFrom_ = 0;
     bool stretch_ = false;
     bool pressed_ = false;
 };

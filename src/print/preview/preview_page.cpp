@@ -405,7 +405,8 @@ void PreviewVozurForm::DrawRitumen(platform::Canvas& target, int16_t index)
                 ViewCached = int16_t(ViewCached | bit);
         }
         if (ViewCached & bit)
-            PreviewRenderer::PaintViewPicture(target, Picture4[std::size_t(index)]->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+            PreviewRenderer::PaintViewPicture(target, Picture4[std::size_t(index)]->Image(), r.x1, r.y1, r.x2 - r.x1,
+                                              r.y2 - r.y1, PreviewRenderer::ViewPictureKind::Lines);
     } else {
         target.setScaleMode(platform::vbTwips);
         int32_t w = int32_t(vb::RoundEven(target.ScaleX(r.x2 - r.x1, platform::vbTwips, platform::vbPixels)));
@@ -416,7 +417,8 @@ void PreviewVozurForm::DrawRitumen(platform::Canvas& target, int16_t index)
             WorkPicture->Image().fill(Qt::white);
             const double scale = 567.0 / RitumenPaperScale / tpx * (w * tpx) / double(r.x2 - r.x1);
             if (PreviewRenderer::RenderRitumen(*WorkPicture, a, scale, eye))
-                PreviewRenderer::PaintViewPicture(target, WorkPicture->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+                PreviewRenderer::PaintViewPicture(target, WorkPicture->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1,
+                                                  PreviewRenderer::ViewPictureKind::Lines);
             WorkPicture->Image().fill(Qt::white);
         }
     }
@@ -442,7 +444,8 @@ void PreviewVozurForm::DrawPers(platform::Canvas& target)
                 ViewCached = int16_t(ViewCached | bit);
         }
         if (ViewCached & bit)
-            PreviewRenderer::PaintViewPicture(target, Picture4[4]->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+            PreviewRenderer::PaintViewPicture(target, Picture4[4]->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1,
+                                              PreviewRenderer::ViewPictureKind::Colours);
         return;
     }
     int32_t w = int16_t(std::clamp(vb::RoundEven(target.ScaleX(r.x2 - r.x1, platform::vbTwips, platform::vbPixels)),
@@ -455,6 +458,7 @@ void PreviewVozurForm::DrawPers(platform::Canvas& target)
     WorkPicture->QWidget::resize(w, h);
     WorkPicture->Image().fill(Qt::white);
     if (PreviewRenderer::RenderPers(*WorkPicture, true))
-        PreviewRenderer::PaintViewPicture(target, WorkPicture->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+        PreviewRenderer::PaintViewPicture(target, WorkPicture->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1,
+                                          PreviewRenderer::ViewPictureKind::Colours);
     WorkPicture->Image().fill(Qt::white);
 }

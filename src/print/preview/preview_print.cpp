@@ -141,5 +141,8 @@ void PreviewVozurForm::PrintImage(int16_t index)
         return;
     const Rect32& r = ViewRect[std::size_t(index)];
     platform::Canvas& p = platform::CurrentPrinter().canvas();
-    PreviewRenderer::PaintViewPicture(p, Picture4[std::size_t(index)]->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+    // Index 4 is the perspective; the others are elevations.
+    PreviewRenderer::PaintViewPicture(p, Picture4[std::size_t(index)]->Image(), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1,
+                                      index == 4 ? PreviewRenderer::ViewPictureKind::Colours
+                                                 : PreviewRenderer::ViewPictureKind::Lines);
 }

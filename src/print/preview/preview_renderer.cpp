@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "platform/draw/canvas.h"
+#include "platform/draw/dc.h"
 #include "platform/vb/error.h"
 #include "platform/vb/numeric.h"
 #include "model3d/render/line_views.h"
@@ -46,10 +47,13 @@ void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t
     height = int32_t(std::clamp<int64_t>(int64_t(maxH) - minH + 100, INT32_MIN, INT32_MAX));
 }
 
-void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h)
+void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h,
+                      ViewPictureKind kind)
 {
     if (image.isNull() || w <= 0 || h <= 0)
         return;
+    platform::StretchModeScope mode(target.hDC(), kind == ViewPictureKind::Colours ? platform::HALFTONE
+                                                                                   : platform::BLACKONWHITE);
     // On paper the canvas stands in for the AND by leaving the white out.
     target.PaintPicture(image, x, y, w, h, {}, {}, {}, {}, platform::SRCAND);
 }

@@ -24,9 +24,15 @@ bool WidenedModelBox(int32_t& minX, int32_t& minH, int32_t& minY, int32_t& maxX,
 void RitumenSize(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t minH, int32_t maxH, int16_t angle,
                  int32_t& width, int32_t& height);
 
+// What a view picture shows, which decides how it is shrunk on the screen:
+// a line drawing keeps its dark lines, a coloured one (the perspective) is
+// averaged, as an AND of its pixels would turn its colours false.
+enum class ViewPictureKind { Lines, Colours };
+
 // Paints a view picture into a page rectangle with a raster AND, so that
 // its white leaves what lies beneath visible (on paper too).
-void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h);
+void PaintViewPicture(platform::Canvas& target, const QImage& image, double x, double y, double w, double h,
+                      ViewPictureKind kind);
 
 // Keeps the renderer's current view for the perspective page item.
 void CapturePersView();

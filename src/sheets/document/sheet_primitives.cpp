@@ -73,8 +73,9 @@ bool imageLoaded(const CadImageRec& r)
     return r.PixelWidth > 0 && r.PixelHeight > 0 && n > 0 && int64_t(r.Pixels.size()) == n;
 }
 
-// The picture stretched to w x h as a copy-mode StretchDIBits at
-// COLORONCOLOR draws it, kept for the next redraw.
+// The picture stretched to w x h, kept for the next redraw: enlarged pixel
+// for pixel as a copy-mode StretchDIBits at COLORONCOLOR draws it, shrunk
+// by averaging (rows and columns left out would break a photograph up).
 const QImage* stretchedPicture(int32_t record, const CadImageRec& r, int w, int h)
 {
     if (int64_t(w) * h > kMaxStretchedPixels)
@@ -97,7 +98,9 @@ const QImage* stretchedPicture(int32_t record, const CadImageRec& r, int w, int 
                       r.PixelWidth * 4, QImage::Format_RGB32);
     StretchedPicture& s = cache[record];
     s = StretchedPicture{r.PixelWidth, r.PixelHeight, r.Pixels.data(), r.FileName, w, h, gCadImageGeneration,
-                         view.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)};
+                         view.scaled(w, h, Qt::IgnoreAspectRatio,
+                                     w < r.PixelWidth || h < r.PixelHeight ? Qt::SmoothTransformation
+                                                                           : Qt::FastTransformation)};
     return &s.picture;
 }
 

@@ -5,6 +5,7 @@
 
 #include "plan/geometry/plan_geometry.h"
 #include "platform/draw/canvas.h"
+#include "platform/draw/dc.h"
 #include "platform/io/folders.h"
 #include "platform/sys/images.h"
 #include "platform/vb/error.h"
@@ -39,10 +40,13 @@ void drawLogo(platform::Canvas& t, const CadTextRec& r, bool grey)
     const double w = double(r.x2) - r.x1;
     const int32_t h = RoundToLong(double(aspect) * w);
     const double y = (r.y2 - (double(r.y1) + h)) / 2 + r.y1;
-    if (grey)
+    if (grey) {
         t.Line(r.x1, y, r.x1 + w, y + h, t.ForeColor(), platform::Canvas::LineBox::B);
-    else
+    } else {
+        // A coloured picture: shrunk on the screen, it is averaged.
+        platform::StretchModeScope mode(t.hDC(), platform::HALFTONE);
         t.PaintPicture(picture, r.x1, y, w, double(h));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // user drives it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -19,13 +21,16 @@
 #include "app/plan_services.h"
 #include "app/vozur_form.h"
 #include "elements/fittings/tategu_set_dlg.h"
+#include "estimate/modal_answer.h"
 #include "plan/model/design_outline.h"
 #include "estimate_db.h"
 #include "plan/model/drawing_reset.h"
 #include "plan/model/file_io.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
+#include "program/program_globals.h"
 #include "platform/draw/picturebox.h"
+#include "platform/io/ini.h"
 #include "platform/io/registry.h"
 #include "platform/io/user_data.h"
 #include "platform/sys/database.h"
@@ -35,6 +40,7 @@
 #include "support/menu_input.h"
 #include "support/modal_guard.h"
 #include "support/user_input.h"
+#include "textures/texture_select_form.h"
 
 namespace {
 
@@ -363,6 +369,58 @@ TEST_F(TateguSetDialog, AShippedFittingModelShowsItsFigureTheUsersFirst)
     QFile::remove(own);
     EXPECT_GT(across, 0.8);
     EXPECT_LT(down, 0.2);
+}
+
+// A texture chosen for a fitting type is shown made smaller into the box:
+// its pixels averaged, not their bits mixed into colours it never had.
+TEST_F(TateguSetDialog, AChosenTextureIsShownInItsOwnColours)
+{
+    // Two strong colours, each pixel the other from its neighbours.
+    ASSERT_TRUE(QDir().mkpath(gDataFolder + QStringLiteral("/建具")));
+    QImage paint(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < paint.height(); ++y)
+        for (int x = 0; x < paint.width(); ++x)
+            paint.setPixel(x, y, (x + y) % 2 ? qRgb(230, 200, 60) : qRgb(60, 120, 230));
+    ASSERT_TRUE(paint.save(gDataFolder + QStringLiteral("/建具/paint.bmp"), "BMP"));
+    struct Folders {
+        QString text = gTextFolder, temp = gTempFolder;
+        ~Folders()
+        {
+            gTextFolder = text;
+            gTempFolder = temp;
+        }
+    } folders;
+    gTextFolder = gDataFolder;
+    // The picker lists the fittings folder, made afresh with the texture in
+    // a folder of the test's own.
+    platform::WritePrivateProfileString(QStringLiteral("TextureFolder"), QStringLiteral("Folder1"),
+                                        QStringLiteral("建具"), gDataFolder + QStringLiteral("/heimen.ini"));
+    gTempFolder = dir.filePath(QStringLiteral("temp"));
+    ASSERT_TRUE(QDir().mkpath(gTempFolder));
+
+    TateguSetDlg& d = openDialog();
+    clickNode(d, QStringLiteral("A2"));
+    ModalAnswer<TextureSelectForm> picker({[](TextureSelectForm& t) {
+        t.SetInitName(QStringLiteral("建具\\paint.bmp"));
+        EXPECT_USER_CLICK(t.SSCommand1[0]);
+    }});
+    clickInNextPopup(QStringLiteral("テクスチャ"));
+    EXPECT_USER_CLICK(d.cmdChange);
+    ASSERT_EQ(picker.shown, 1);
+    // The middle of the picture, centred in the box.
+    const QImage box = d.ttgPicture->Image();
+    int checked = 0, off = 0;
+    QString first;
+    for (int y = box.height() / 2 - 10; y <= box.height() / 2 + 10; ++y)
+        for (int x = box.width() / 2 - 10; x <= box.width() / 2 + 10; ++x) {
+            const QRgb c = box.pixel(x, y);
+            ++checked;
+            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
+                              std::abs(qBlue(c) - 145) <= 16;
+            if (!mean && off++ == 0)
+                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+        }
+    EXPECT_EQ(off, 0) << "pixels off the mean 145,160,145 of " << checked << "; the first " << first.toStdString();
 }
 
 // The plan window's command, chosen from its menu: the dialog is answered by pressing OK, with

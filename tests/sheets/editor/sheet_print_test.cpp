@@ -1,5 +1,8 @@
 // Printing from the sheet window to the PDF printer, paper set-up and the
 // page written as a picture.
+#include <cmath>
+#include <cstdlib>
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -350,4 +353,48 @@ TEST_F(SheetWindowTest, AModelBuildDuringAJobKeepsTheWindowDisabledAndAPendingEs
     EXPECT_TRUE(ui->msgBoxPrompts()[0].endsWith(QStringLiteral("処理を中止しました。")));
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_TRUE(f.isEnabled());
+}
+
+// The logo's keyword written on the page shows the logo there; on the page
+// fitted to the window it is smaller than its pixels: averaged, not their
+// bits mixed into colours it never had.
+TEST_F(SheetWindowTest, TheLogoShownSmallerThanItsPixelsShowsTheirMean)
+{
+    // Two strong colours, each pixel the other from its neighbours.
+    QImage logo(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x)
+            logo.setPixel(x, y, (x + y) % 2 ? qRgb(230, 200, 60) : qRgb(60, 120, 230));
+    const QString file = data.path() + QStringLiteral("/用紙枠/ロゴ.bmp");
+    QFile::remove(file);
+    ASSERT_TRUE(logo.save(file, "BMP"));
+    makeBook(QStringLiteral("平面図"), 1);
+    CADForm& f = open(0);
+    // The keyword in a cell 4000 wide on the page being drawn.
+    CadFont font;
+    font.Name = QStringLiteral("ＭＳ 明朝");
+    font.Size = 9;
+    const PlanPoint p1{2000, 2000}, p2{6000, 5000};
+    ASSERT_GE(AddTextElement(p1, p2, QStringLiteral("Logo"), font, 0, 2, 0), 0);
+    click(main("kFit"));
+    // The logo fills the cell's width at its aspect, centred in its height.
+    const double w = double(p2.x) - p1.x, h = std::round(w * logo.height() / logo.width());
+    const double top = (p2.y - (p1.y + h)) / 2 + p1.y;
+    const QPointF a = f.Picture1->toPixel(p1.x, top), b = f.Picture1->toPixel(p2.x, top + h);
+    ASSERT_GT(b.x() - a.x(), 20);
+    ASSERT_LT(b.x() - a.x(), logo.width()) << "shown smaller than its pixels";
+    const QImage shot = f.Picture1->Image();
+    int checked = 0, off = 0;
+    QString first;
+    for (int y = int(a.y()) + 3; y < int(b.y()) - 3; ++y)
+        for (int x = int(a.x()) + 3; x < int(b.x()) - 3; ++x) {
+            const QRgb c = shot.pixel(x, y);
+            ++checked;
+            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
+                              std::abs(qBlue(c) - 145) <= 16;
+            if (!mean && off++ == 0)
+                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+        }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(off, 0) << "pixels off the mean 145,160,145 of " << checked << "; the first " << first.toStdString();
 }

@@ -1,5 +1,7 @@
 // Library items dragged from the pane onto the sheet, and files, pictures
 // and captions dropped from other programs.
+#include <cstdlib>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -179,6 +181,42 @@ TEST_F(SheetDropsTest, APictureFromThePaneIsCentredAndSelectedFromOutsideItsCorn
     EXPECT_EQ(b.Width, 5669);
     EXPECT_EQ(b.Height, 2835);
     EXPECT_FALSE(entry(images[1]).Flags & kCadSelected);
+}
+
+// A photograph dropped on the sheet and shown smaller than its pixels (at
+// this zoom a screen pixel stands for three or four of them) is averaged:
+// leaving rows and columns out would break it up into its pixels' colours.
+TEST_F(SheetDropsTest, ADroppedPictureShownSmallerShowsTheMeanOfItsPixels)
+{
+    // Two strong colours, each pixel the other from its neighbours.
+    QImage paint = picture254();
+    for (int y = 0; y < paint.height(); ++y)
+        for (int x = 0; x < paint.width(); ++x)
+            paint.setPixel(x, y, (x + y) % 2 ? qRgb(230, 200, 60) : qRgb(60, 120, 230));
+    const QString file = files.filePath(QStringLiteral("paint.bmp"));
+    ASSERT_TRUE(paint.save(file, "BMP"));
+    std::unique_ptr<QMimeData> d(filesData({file}));
+    ASSERT_TRUE(dropFromOutside(*d, 10000, 10000));
+    const std::vector<int> images = entriesOf(kCadEntryImage);
+    ASSERT_EQ(images.size(), 1u);
+    const CadImageRec& r = gCadImage[entry(images[0]).Record];
+    const QPoint a = pixel(r.x, r.y), b = pixel(double(r.x) + r.Width, double(r.y) + r.Height);
+    ASSERT_GT(b.x() - a.x(), 20);
+    ASSERT_LT((b.x() - a.x()) * 2, paint.width()) << "shown smaller than its pixels";
+    const QImage shot = form().Picture1->Image();
+    int checked = 0, off = 0;
+    QString first;
+    for (int y = a.y() + 2; y < b.y() - 2 && y < shot.height(); y += 2)
+        for (int x = a.x() + 2; x < b.x() - 2 && x < shot.width(); x += 2) {
+            const QRgb c = shot.pixel(x, y);
+            ++checked;
+            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
+                              std::abs(qBlue(c) - 145) <= 16;
+            if (!mean && off++ == 0)
+                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+        }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(off, 0) << "pixels off the mean 145,160,145 of " << checked << "; the first " << first.toStdString();
 }
 
 // The pane opens on the file names: a name pressed and moved with the button
