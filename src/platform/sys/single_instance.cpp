@@ -309,6 +309,10 @@ bool SingleInstance::send(const QString& name, const LocalMessage& message, int 
     socket.disconnectFromServer();
     if (!acked)
         return fail(QStringLiteral("no answer from %1").arg(path));
+    // A server in this thread acknowledged before handing the message on
+    // (queued): it is taken up before this returns, as in another process
+    // it would be by now.
+    QCoreApplication::processEvents();
     return true;
 }
 

@@ -81,7 +81,7 @@ public:
 
     // Sends one message to the server `name` and waits for its
     // acknowledgement, letting events through (so a server in the same
-    // thread still answers).
+    // thread still answers and takes the message up before this returns).
     static bool send(const QString& name, const LocalMessage& message,
                      int timeoutMs = 2000, QString* errorString = nullptr);
 
