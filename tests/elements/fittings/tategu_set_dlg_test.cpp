@@ -36,6 +36,7 @@
 #include "platform/sys/database.h"
 #include "platform/sys/uihooks.h"
 #include "platform/ui/menu.h"
+#include "support/colour_mean.h"
 #include "support/control_input.h"
 #include "support/menu_input.h"
 #include "support/modal_guard.h"
@@ -409,18 +410,10 @@ TEST_F(TateguSetDialog, AChosenTextureIsShownInItsOwnColours)
     ASSERT_EQ(picker.shown, 1);
     // The middle of the picture, centred in the box.
     const QImage box = d.ttgPicture->Image();
-    int checked = 0, off = 0;
-    QString first;
-    for (int y = box.height() / 2 - 10; y <= box.height() / 2 + 10; ++y)
-        for (int x = box.width() / 2 - 10; x <= box.width() / 2 + 10; ++x) {
-            const QRgb c = box.pixel(x, y);
-            ++checked;
-            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
-                              std::abs(qBlue(c) - 145) <= 16;
-            if (!mean && off++ == 0)
-                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-        }
-    EXPECT_EQ(off, 0) << "pixels off the mean 145,160,145 of " << checked << "; the first " << first.toStdString();
+    const QPoint middle(box.width() / 2, box.height() / 2);
+    const colourmean::Check m = colourmean::offTheMean(box, QRect(middle - QPoint(10, 10), middle + QPoint(10, 10)),
+                                                       qRgb(145, 160, 145));
+    EXPECT_EQ(m.off, 0) << "pixels off the mean 145,160,145 of " << m.checked << "; the first " << m.first.toStdString();
 }
 
 // The plan window's command, chosen from its menu: the dialog is answered by pressing OK, with

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "platform/io/registry.h"
+#include "support/colour_mean.h"
 #include "support/golden.h"
 #include "sheet_window_fixture.h"
 
@@ -383,18 +384,9 @@ TEST_F(SheetWindowTest, TheLogoShownSmallerThanItsPixelsShowsTheirMean)
     const QPointF a = f.Picture1->toPixel(p1.x, top), b = f.Picture1->toPixel(p2.x, top + h);
     ASSERT_GT(b.x() - a.x(), 20);
     ASSERT_LT(b.x() - a.x(), logo.width()) << "shown smaller than its pixels";
-    const QImage shot = f.Picture1->Image();
-    int checked = 0, off = 0;
-    QString first;
-    for (int y = int(a.y()) + 3; y < int(b.y()) - 3; ++y)
-        for (int x = int(a.x()) + 3; x < int(b.x()) - 3; ++x) {
-            const QRgb c = shot.pixel(x, y);
-            ++checked;
-            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
-                              std::abs(qBlue(c) - 145) <= 16;
-            if (!mean && off++ == 0)
-                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-        }
-    EXPECT_GT(checked, 100);
-    EXPECT_EQ(off, 0) << "pixels off the mean 145,160,145 of " << checked << "; the first " << first.toStdString();
+    const colourmean::Check m = colourmean::offTheMean(
+        f.Picture1->Image(), QRect(QPoint(int(a.x()) + 3, int(a.y()) + 3), QPoint(int(b.x()) - 4, int(b.y()) - 4)),
+        qRgb(145, 160, 145));
+    EXPECT_GT(m.checked, 100);
+    EXPECT_EQ(m.off, 0) << "pixels off the mean 145,160,145 of " << m.checked << "; the first " << m.first.toStdString();
 }

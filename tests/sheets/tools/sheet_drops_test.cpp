@@ -14,6 +14,7 @@
 #include "platform/ui/drag.h"
 #include "platform/ui/filelists.h"
 #include "sheet_tools_fixture.h"
+#include "support/colour_mean.h"
 #include "support/control_input.h"
 #include "support/drag_input.h"
 
@@ -203,20 +204,11 @@ TEST_F(SheetDropsTest, ADroppedPictureShownSmallerShowsTheMeanOfItsPixels)
     const QPoint a = pixel(r.x, r.y), b = pixel(double(r.x) + r.Width, double(r.y) + r.Height);
     ASSERT_GT(b.x() - a.x(), 20);
     ASSERT_LT((b.x() - a.x()) * 2, paint.width()) << "shown smaller than its pixels";
-    const QImage shot = form().Picture1->Image();
-    int checked = 0, off = 0;
-    QString first;
-    for (int y = a.y() + 2; y < b.y() - 2 && y < shot.height(); y += 2)
-        for (int x = a.x() + 2; x < b.x() - 2 && x < shot.width(); x += 2) {
-            const QRgb c = shot.pixel(x, y);
-            ++checked;
-            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
-                              std::abs(qBlue(c) - 145) <= 16;
-            if (!mean && off++ == 0)
-                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-        }
-    EXPECT_GT(checked, 100);
-    EXPECT_EQ(off, 0) << "pixels off the mean 145,160,145 of " << checked << "; the first " << first.toStdString();
+    const colourmean::Check m = colourmean::offTheMean(
+        form().Picture1->Image(), QRect(QPoint(a.x() + 2, a.y() + 2), QPoint(b.x() - 3, b.y() - 3)), qRgb(145, 160, 145),
+        16, 2);
+    EXPECT_GT(m.checked, 100);
+    EXPECT_EQ(m.off, 0) << "pixels off the mean 145,160,145 of " << m.checked << "; the first " << m.first.toStdString();
 }
 
 // The pane opens on the file names: a name pressed and moved with the button
