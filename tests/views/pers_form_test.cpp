@@ -2,6 +2,7 @@
 // a resize redraws at the new size, the settings are read at load and
 // written at unload, and the yaw survives a reopening.
 #include "pers_form_fixture.h"
+#include "support/colour_mean.h"
 #include "support/item_input.h"
 
 #include <cstdlib>
@@ -136,6 +137,28 @@ TEST_F(PersFormTest, OpensModallyAndReopeningKeepsTheYaw)
     EXPECT_EQ(g.mYaw, 60);
 }
 
+namespace {
+
+// 設定 shown, its background tab, and the picture `name` chosen in the
+// texture picker that a click on the picture opens.
+void chooseBackgroundPicture(ViewSetteiForm& dlg, const QString& name)
+{
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_EQ(userinput::clickTab(dlg.TabStrip1, QStringLiteral("back")), QString());
+    QTimer::singleShot(0, [name] {
+        modalguard::answerActiveModal([&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
+            TextureSelectForm& picker = testsupport::opened(TextureSelectForm::existing(), "the texture picker");
+            picker.SetInitName(name);
+            EXPECT_USER_CLICK(picker.SSCommand1[0]);
+        }, false);
+    });
+    EXPECT_USER_CLICK(dlg.Label4);
+}
+
+} // namespace
+
 // The background picture chosen in the settings dialog is the user's: it is
 // written to the user's settings, not the shared data folder, and the next
 // opening of the window shows it again.
@@ -151,18 +174,7 @@ TEST_F(PersFormTest, ChosenBackgroundPictureComesBackAtTheNextOpening)
     open();
 
     ViewSetteiForm& dlg = ViewSetteiForm::instance();
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    ASSERT_EQ(userinput::clickTab(dlg.TabStrip1, QStringLiteral("back")), QString());
-    QTimer::singleShot(0, [] {
-        modalguard::answerActiveModal([&] {
-            ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
-            TextureSelectForm& picker = testsupport::opened(TextureSelectForm::existing(), "the texture picker");
-            picker.SetInitName(QStringLiteral("背景\\sky.bmp"));
-            EXPECT_USER_CLICK(picker.SSCommand1[0]);
-        }, false);
-    });
-    EXPECT_USER_CLICK(dlg.Label4);
+    ASSERT_NO_FATAL_FAILURE(chooseBackgroundPicture(dlg, QStringLiteral("背景\\sky.bmp")));
     EXPECT_TRUE(dlg.Option2[0]->Value());
     EXPECT_USER_CLICK(dlg.SSCommand1);
     EXPECT_EQ(dlg.GetBackFileName(), QStringLiteral("背景\\sky.bmp"));
@@ -189,26 +201,6 @@ TEST_F(PersFormTest, ChosenBackgroundPictureComesBackAtTheNextOpening)
     EXPECT_EQ(ViewSetteiForm::RestoreBackground(), QString());
     EXPECT_EQ(TDModule::GetBackgroundPictureMode(), 0);
 }
-
-namespace {
-
-// Pixels of `img` in `area` (every `step`) off the mean 145,160,145 of the
-// two colours of the fine checker below; the first one described.
-int offTheMean(const QImage& img, const QRect& area, int step, QString& first)
-{
-    int off = 0;
-    for (int y = area.top(); y <= area.bottom(); y += step)
-        for (int x = area.left(); x <= area.right(); x += step) {
-            const QRgb c = img.pixel(x, y);
-            const bool mean = std::abs(qRed(c) - 145) <= 16 && std::abs(qGreen(c) - 160) <= 16 &&
-                              std::abs(qBlue(c) - 145) <= 16;
-            if (!mean && off++ == 0)
-                first = QStringLiteral("(%1,%2) is %3,%4,%5").arg(x).arg(y).arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-        }
-    return off;
-}
-
-} // namespace
 
 // A background photograph larger than the view is made smaller to fill it,
 // and to fit the dialog's box: each pixel the mean of the photograph's
@@ -245,23 +237,13 @@ TEST_F(PersFormTest, ABackgroundPhotographLargerThanTheViewIsAveragedIntoItAndIn
     open();
 
     ViewSetteiForm& dlg = ViewSetteiForm::instance();
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    ASSERT_EQ(userinput::clickTab(dlg.TabStrip1, QStringLiteral("back")), QString());
-    QTimer::singleShot(0, [] {
-        modalguard::answerActiveModal([&] {
-            ASSERT_TRUE(QTest::qWaitFor([] { return TextureSelectForm::existing() && TextureSelectForm::existing()->isVisible(); }));
-            TextureSelectForm& picker = testsupport::opened(TextureSelectForm::existing(), "the texture picker");
-            picker.SetInitName(QStringLiteral("背景\\photo.bmp"));
-            EXPECT_USER_CLICK(picker.SSCommand1[0]);
-        }, false);
-    });
-    EXPECT_USER_CLICK(dlg.Label4);
+    ASSERT_NO_FATAL_FAILURE(chooseBackgroundPicture(dlg, QStringLiteral("背景\\photo.bmp")));
     ASSERT_TRUE(dlg.Option2[0]->Value());
-    QString first;
+    const QRgb mean = qRgb(145, 160, 145);   // of the fine checker's two colours
     const QImage box = dlg.Image1->grab().toImage();
     ASSERT_LT(box.width() * 2, photo.width()) << "the box is smaller than the photograph";
-    EXPECT_EQ(offTheMean(box, box.rect().adjusted(2, 2, -2, -2), 3, first), 0) << "in the box; the first " << first.toStdString();
+    const colourmean::Check inBox = colourmean::offTheMean(box, box.rect().adjusted(2, 2, -2, -2), mean, 16, 3);
+    EXPECT_EQ(inBox.off, 0) << "in the box; the first " << inBox.first.toStdString();
     EXPECT_USER_CLICK(dlg.SSCommand1);
     ViewSetteiForm::unload();
 
@@ -274,5 +256,6 @@ TEST_F(PersFormTest, ABackgroundPhotographLargerThanTheViewIsAveragedIntoItAndIn
     const QImage view = f.Picture2->Image();
     ASSERT_LT(view.width() * 3, photo.width() * 2) << "the photograph is shrunk into the view";
     // The top rows: the sky over the box.
-    EXPECT_EQ(offTheMean(view, QRect(2, 2, view.width() - 4, 10), 3, first), 0) << "in the view; the first " << first.toStdString();
+    const colourmean::Check inView = colourmean::offTheMean(view, QRect(2, 2, view.width() - 4, 10), mean, 16, 3);
+    EXPECT_EQ(inView.off, 0) << "in the view; the first " << inView.first.toStdString();
 }
