@@ -20,6 +20,7 @@
 #include "platform/draw/picturebox.h"
 #include "platform/draw/vb_units.h"
 #include "platform/sys/database.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 
 class FittingInputTest : public CanvasInputTest {
@@ -521,6 +522,46 @@ TEST_F(FittingInputTest, TheSecondOfTwoPointsStaysOnTheFirstPointsEdge)
     std::sort(made.begin(), made.end(), order);
     std::sort(read.begin(), read.end(), order);
     EXPECT_EQ(read, made);
+}
+
+// The palette's width box says 二点 as long as the input takes two points:
+// after each door placed by two points, and after the right button steps
+// back from a second point, as it did when the kind was chosen.
+TEST_F(FittingInputTest, TheWidthBoxShowsTwoPointsWhileTheInputTakesTwoPoints)
+{
+    pickFromPalette("KatabirakiDoor");
+    ::TateguSelectForm& palette = *::TateguSelectForm::existing();
+    ASSERT_EQ(form->curTateguInputMode, 1);
+    EXPECT_EQ(palette.Combo2->Text(), QStringLiteral("二点"));
+    for (const int32_t x : {1000, 2600}) {
+        SCOPED_TRACE(x);
+        move(x, 10);
+        click(x, 10);
+        ASSERT_EQ(form->cmdStep, 3);
+        move(x + 1000, 300);
+        click(x + 1000, 300);
+        ASSERT_EQ(form->cmdStep, 1);
+        const PlanPoint side = beside(1, 1);
+        ASSERT_TRUE(besidePalette(side));
+        move(side.x, side.y);
+        click(side.x, side.y);
+        ASSERT_NE(newest(), -1);
+        EXPECT_EQ(gDrawNode[newest()].Points[0], (PlanPoint{x, 0}));
+        EXPECT_EQ(form->curTateguInputMode, 1);
+        EXPECT_EQ(form->cmdStep, 2);
+        EXPECT_EQ(palette.Combo2->Text(), QStringLiteral("二点")) << "after a door placed by two points";
+        EXPECT_TRUE(palette.Combo2->isEnabled());
+    }
+    // Two points given, then the right button instead of the side.
+    move(1500, 1990);
+    click(1500, 1990);
+    move(2500, 1800);
+    click(2500, 1800);
+    ASSERT_EQ(form->cmdStep, 1);
+    click(2000, 1500, Qt::RightButton);
+    EXPECT_EQ(form->cmdStep, 3);
+    EXPECT_EQ(palette.Combo2->Text(), QStringLiteral("二点")) << "after the right button stepped back";
+    EXPECT_EQ(fittings().size(), 2u);
 }
 
 // On a slanted edge the two points stay on its line and within its run too,

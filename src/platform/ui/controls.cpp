@@ -437,6 +437,14 @@ void ComboBox::setListIndex(int index)
     if (index < -1 || index >= count())
         throw vb::RuntimeError(kErrInvalidProperty);
     if (index == currentIndex()) {
+        // The entry chosen again shows its text over what was typed or set
+        // meanwhile; it raises no event, as the choice is unchanged.
+        if (index >= 0 && isEditable() && currentText() != itemText(index)) {
+            const bool wasQuiet = quiet_;
+            quiet_ = true;
+            setEditText(itemText(index));
+            quiet_ = wasQuiet;
+        }
         return;
     }
     setCurrentIndex(index); // raises Click
