@@ -156,14 +156,18 @@ TEST_F(SheetLibraryPaneTest, TheFolderListGoesUpAndBackDown)
     CADForm& f = form();
     click(tool("kLib"));
     ASSERT_EQ(QDir(f.Dir1->Path()), QDir(partsFolder()));
-    // The row a user reads as the data folder's name, and as "部品".
-    auto rowNamed = [&](const QString& name) {
+    // The row of a folder, found by its path: a name alone may stand on
+    // several rows (a temporary folder inside another "tmp").
+    auto rowOf = [&](const QString& path) {
+        const int above = f.Dir1->count() - f.Dir1->ListCount();
         for (int r = 0; r < f.Dir1->count(); ++r)
-            if (f.Dir1->item(r)->text().trimmed() == name)
+            if (QDir(f.Dir1->List(r - above)) == QDir(path)) {
+                EXPECT_EQ(f.Dir1->item(r)->text().trimmed(), QDir(path).dirName()) << "the row shows its name";
                 return r;
+            }
         return -1;
     };
-    const int up = rowNamed(QFileInfo(data.path()).fileName());
+    const int up = rowOf(data.path());
     ASSERT_GE(up, 0) << "the folder holding 部品 is listed";
     EXPECT_EQ(userinput::clickRow(f.Dir1, up, true).toStdString(), "");
     EXPECT_EQ(QDir(f.Dir1->Path()), QDir(data.path()));
@@ -172,11 +176,11 @@ TEST_F(SheetLibraryPaneTest, TheFolderListGoesUpAndBackDown)
 
     // On the picture tab's list of the drawings folder the same way up.
     chooseTab(1);
-    const int drawingsUp = rowNamed(QFileInfo(drawings.path()).dir().dirName());
+    const int drawingsUp = rowOf(QFileInfo(drawings.path()).dir().path());
     ASSERT_GE(drawingsUp, 0);
     EXPECT_EQ(userinput::clickRow(f.Dir1, drawingsUp, true).toStdString(), "");
     EXPECT_EQ(QDir(thumbs().Path()), QFileInfo(drawings.path()).dir());
-    const int down = rowNamed(QFileInfo(drawings.path()).fileName());
+    const int down = rowOf(drawings.path());
     ASSERT_GT(down, drawingsUp) << "its sub-folders follow it";
     EXPECT_EQ(userinput::clickRow(f.Dir1, down, true).toStdString(), "");
     EXPECT_EQ(QDir(thumbs().Path()), QDir(drawings.path()));
@@ -184,8 +188,8 @@ TEST_F(SheetLibraryPaneTest, TheFolderListGoesUpAndBackDown)
 
     // Back on the parts tab, up to the data folder and down into 部品.
     chooseTab(0);
-    EXPECT_EQ(userinput::clickRow(f.Dir1, rowNamed(QFileInfo(data.path()).fileName()), true).toStdString(), "");
-    const int parts = rowNamed(QStringLiteral("部品"));
+    EXPECT_EQ(userinput::clickRow(f.Dir1, rowOf(data.path()), true).toStdString(), "");
+    const int parts = rowOf(partsFolder());
     ASSERT_GE(parts, 0);
     EXPECT_EQ(userinput::clickRow(f.Dir1, parts, true).toStdString(), "");
     EXPECT_EQ(QDir(thumbs().Path()), QDir(partsFolder()));
