@@ -7,6 +7,7 @@
 #include "exchange/qsx_write_form.h"
 #include "app/make_all_3d_form.h"
 #include "app/vozur_form.h"
+#include "plan/model/file_io.h"
 #include "model3d/builders/interior_model.h"
 #include "model3d/store/model_tables.h"
 #include "model3d/store/shape_readers.h"
@@ -124,8 +125,12 @@ void VozurForm::CmdPreview(int16_t style)
     DrawVozur();
     if (!PrinterModule::CheckPrinterReady())
         return;
+    // Opened and closed without a change, a saved drawing stays saved: the
+    // book and page the style finds or makes are the window's own set-up.
+    const FileIOModule::SameDrawingStaysSaved unchanged;
     CADForm& sheet = CADForm::instance();
     sheet.ChangeFormStyle(style);
+    FileIOModule::SameDrawingStaysSaved::WindowOpened();
     sheet.showModal();
     CADForm::unload();
 }

@@ -7,6 +7,7 @@
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
 #include "plan/model/edge_finders.h"
+#include "plan/model/file_io.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "platform/vb/error.h"
@@ -46,7 +47,8 @@ void removeLine(int16_t node)
 void VozurForm::CmdNokiSet()
 {
     CancelCommand(15);
-    YaneModule::PrepareNokiOutlines();
+    // Outlines made again from the rooms: a saved drawing stays saved.
+    FileIOModule::RemakeDerived(YaneModule::PrepareNokiOutlines);
     YaneSelectForm.get().Show();
     curCmd = 15;
     gridDispFlag = true;

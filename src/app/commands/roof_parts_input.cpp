@@ -12,6 +12,7 @@
 #include "estimate/sheet_module.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/hit/hit_test.h"
+#include "plan/model/file_io.h"
 #include "plan/model/kind_records.h"
 #include "plan/model/object_store.h"
 #include "plan/model/undo.h"
@@ -42,7 +43,8 @@ void startRoofPart(VozurForm& f, int16_t cmd)
 {
     f.hoverYane = -1;
     f.CancelCommand(cmd);
-    YaneModule::PrepareNokiOutlines();
+    // Outlines made again from the rooms: a saved drawing stays saved.
+    FileIOModule::RemakeDerived(YaneModule::PrepareNokiOutlines);
     f.curCmd = cmd;
     f.gridDispFlag = true;
 }

@@ -7,6 +7,7 @@
 #include "app/vozur_form.h"
 #include "elements/structure/roofs/yane_module.h"
 #include "plan/model/design_outline.h"
+#include "plan/model/file_io.h"
 #include "plan/draw/plan_draw_points.h"
 #include "plan/geometry/plan_geometry.h"
 #include "plan/model/kind_records.h"
@@ -59,7 +60,9 @@ void VozurForm::replaceAutoRoofData(int16_t drawn)
 
 void VozurForm::CmdInputYane()
 {
-    YaneModule::PrepareNokiOutlines();
+    // The eaves outlines are made again from the rooms: no change of the
+    // user's, so a saved drawing stays saved.
+    FileIOModule::RemakeDerived(YaneModule::PrepareNokiOutlines);
     YanePalette& palette = YaneSelectForm.get();
     const QString mode = palette.GetMode();
     if (mode == QLatin1String("select"))

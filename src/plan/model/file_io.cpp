@@ -1270,21 +1270,41 @@ int32_t WriteDrawingFile(const QString& path, bool isBackup)
     return 0;
 }
 
+namespace {
+std::vector<SameDrawingStaysSaved*>& liveGuards()
+{
+    static std::vector<SameDrawingStaysSaved*> guards;
+    return guards;
+}
+} // namespace
+
+void RemakeDerived(const std::function<void()>& make)
+{
+    const bool saved = CommonModule::IsModifiedSinceSave() == 0;
+    const bool backedUp = CommonModule::IsModifiedSinceBackup() == 0;
+    const uint32_t resets = CommonModule::gStampResets;
+    make();
+    // Made from the plan alone: no change of the user's.
+    if (resets != CommonModule::gStampResets)
+        return;
+    if (saved)
+        CommonModule::MarkSaved();
+    if (backedUp)
+        CommonModule::MarkBackedUp();
+}
+
 SameDrawingStaysSaved::SameDrawingStaysSaved(const std::function<void()>& bringUpToDate)
 {
     saved_ = CommonModule::IsModifiedSinceSave() == 0;
     backedUp_ = CommonModule::IsModifiedSinceBackup() == 0;
-    if (bringUpToDate && (saved_ || backedUp_)) {
-        const uint32_t resets = CommonModule::gStampResets;
-        bringUpToDate();
-        // Made from the plan alone: no change of the user's.
-        if (resets == CommonModule::gStampResets) {
-            if (saved_)
-                CommonModule::MarkSaved();
-            if (backedUp_)
-                CommonModule::MarkBackedUp();
-        }
-    }
+    if (bringUpToDate && (saved_ || backedUp_))
+        RemakeDerived(bringUpToDate);
+    takeDrawingAsItStands();
+    liveGuards().push_back(this);
+}
+
+void SameDrawingStaysSaved::takeDrawingAsItStands()
+{
     resets_ = CommonModule::gStampResets;
     saves_ = savesWritten;
     backups_ = backupsWritten;
@@ -1292,8 +1312,26 @@ SameDrawingStaysSaved::SameDrawingStaysSaved(const std::function<void()>& bringU
         saved_ = backedUp_ = false;
 }
 
+void SameDrawingStaysSaved::WindowOpened()
+{
+    for (SameDrawingStaysSaved* g : liveGuards())
+        g->settle();
+}
+
+void SameDrawingStaysSaved::settle()
+{
+    // Another drawing or a file written while the window set itself up:
+    // nothing to keep.
+    if (resets_ != CommonModule::gStampResets || saves_ != savesWritten || backups_ != backupsWritten) {
+        saved_ = backedUp_ = false;
+        return;
+    }
+    takeDrawingAsItStands();
+}
+
 SameDrawingStaysSaved::~SameDrawingStaysSaved()
 {
+    std::erase(liveGuards(), this);
     // Another drawing, or a file written meanwhile: the copies say nothing
     // about the drawing as it was.
     const bool saved = saved_ && saves_ == savesWritten && CommonModule::IsModifiedSinceSave() != 0;

@@ -93,6 +93,11 @@ void ClearKeptSections();
 // are emptied (a closed database is left alone).
 void ClearSheetRowsForNewDrawing();
 
+// Runs make, which remakes what the drawing derives from its plan alone
+// (generated outlines, areas): a drawing that read as saved (or backed up)
+// before still reads so after, unless make replaced the drawing.
+void RemakeDerived(const std::function<void()>& make);
+
 // Held across work that may store into the drawing what it already holds
 // (derived elements made again, areas computed again, a dialog accepted
 // without an edit, a page laid out as it was). Stores bump the change
@@ -108,8 +113,16 @@ public:
     ~SameDrawingStaysSaved();
     SameDrawingStaysSaved(const SameDrawingStaysSaved&) = delete;
     SameDrawingStaysSaved& operator=(const SameDrawingStaysSaved&) = delete;
+    // Called once a window has set itself up to be looked at (its book and
+    // page found or made and made current, a new page laid out): that is
+    // no change of the user's, so for every guard held now the drawing as
+    // it stands is the one its end compares with.
+    static void WindowOpened();
 
 private:
+    void takeDrawingAsItStands();
+    void settle();
+
     QByteArray before_;
     bool saved_ = false;
     bool backedUp_ = false;

@@ -1,5 +1,6 @@
 // The window styles: one set of controls serving the print previews, the
 // print-form editor, the performance sheet and the figure editors.
+#include "plan/model/file_io.h"
 #include "plan/model/object_store.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
@@ -39,6 +40,8 @@ void CADForm::InstallElevationPrint()
         sheet.ChangeFormStyle(7);
         if (layOut)
             sheet.PlaceAllElevations();
+        // The elevations laid out on a new page are part of opening it.
+        FileIOModule::SameDrawingStaysSaved::WindowOpened();
         sheet.showModal();
         CADForm::unload();
     };
