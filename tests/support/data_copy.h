@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <gtest/gtest.h>
 
 // Copies the data folder beside the test executable into target (made as
 // needed), without the build system's own files; returns target.
@@ -17,6 +18,10 @@ inline QString copyBuildDataFolder(const QString& target)
 {
     const QString source = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
     const QDir from(source);
+    // A test program copied elsewhere without it would run the program with
+    // no data at all, and pass for the wrong reason.
+    if (!from.exists())
+        ADD_FAILURE() << "no data folder beside the test program: " << source.toStdString();
     QDir().mkpath(target);
     QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
