@@ -52,13 +52,19 @@ inline void childSay(const QString& text)
 // For Child::start's `fromStart`: freed memory is filled with a pattern in
 // the child, as a release build soon reuses it, so a return into a deleted
 // object fails at once, also in library code the address checker does not
-// instrument.
+// instrument. The address checker's allocator fills it in a sanitized build,
+// the C library's in a plain one (each ignores the other's setting); the C
+// library fills no block kept in its per-thread cache, so that is off.
 inline Env freedMemoryScribbled()
 {
     QString asan = qEnvironmentVariable("ASAN_OPTIONS");
     if (!asan.isEmpty())
         asan += u':';
-    return {{QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral("max_free_fill_size=1048576:free_fill_byte=170")}};
+    QString tunables = qEnvironmentVariable("GLIBC_TUNABLES");
+    if (!tunables.isEmpty())
+        tunables += u':';
+    return {{QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral("max_free_fill_size=1048576:free_fill_byte=170")},
+            {QStringLiteral("GLIBC_TUNABLES"), tunables + QStringLiteral("glibc.malloc.tcache_count=0:glibc.malloc.perturb=170")}};
 }
 
 class Child {
