@@ -28,6 +28,5 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME_DIR/bin"
 cp "$BUILD/bin/app_tests" "$HOME_DIR/bin/app_tests"
 cp -r "$BUILD/data" "$HOME_DIR/data"
-rm -rf "$HOME_DIR/data/CMakeFiles"
 "$HOME_DIR/bin/app_tests" --gtest_filter='SecondStartTest.AHandOver*:SecondStartTest.AConversion*' \
   --gtest_repeat="$ROUNDS" --gtest_brief=1

@@ -79,6 +79,15 @@ protected:
         const auto f = fittings();
         return f.empty() ? int16_t(-1) : f.front();
     }
+    // The last click of a fitting: beside the line from the first point,
+    // the side it opens to.
+    void clickBeside()
+    {
+        const PlanPoint side = beside(1, 1);
+        ASSERT_TRUE(besidePalette(side));
+        move(side.x, side.y);
+        click(side.x, side.y);
+    }
     // A pointer beside the placed fitting: along 1 past the midpoint toward
     // the second point, side 1 to the left of the line from the first.
     PlanPoint beside(int along, int side) const
@@ -487,10 +496,7 @@ TEST_F(FittingInputTest, TheSecondOfTwoPointsStaysOnTheFirstPointsEdge)
         ASSERT_TRUE(besidePalette(c.to));
         click(c.to.x, c.to.y);
         ASSERT_EQ(form->cmdStep, 1);
-        const PlanPoint side = beside(1, 1);
-        ASSERT_TRUE(besidePalette(side));
-        move(side.x, side.y);
-        click(side.x, side.y);
+        ASSERT_NO_FATAL_FAILURE(clickBeside());
         const int16_t n = newest();
         ASSERT_NE(n, -1);
         EXPECT_EQ(gDrawNode[n].Points[0], c.s);
@@ -541,10 +547,7 @@ TEST_F(FittingInputTest, TheWidthBoxShowsTwoPointsWhileTheInputTakesTwoPoints)
         move(x + 1000, 300);
         click(x + 1000, 300);
         ASSERT_EQ(form->cmdStep, 1);
-        const PlanPoint side = beside(1, 1);
-        ASSERT_TRUE(besidePalette(side));
-        move(side.x, side.y);
-        click(side.x, side.y);
+        ASSERT_NO_FATAL_FAILURE(clickBeside());
         ASSERT_NE(newest(), -1);
         EXPECT_EQ(gDrawNode[newest()].Points[0], (PlanPoint{x, 0}));
         EXPECT_EQ(form->curTateguInputMode, 1);
@@ -599,10 +602,7 @@ TEST_F(FittingInputTest, TwoPointsOnASlantedEdgeStayOnIt)
         move(c.to.x, c.to.y);
         click(c.to.x, c.to.y);
         ASSERT_EQ(form->cmdStep, 1);
-        const PlanPoint side = beside(1, 1);
-        ASSERT_TRUE(besidePalette(side));
-        move(side.x, side.y);
-        click(side.x, side.y);
+        ASSERT_NO_FATAL_FAILURE(clickBeside());
         const int16_t n = newest();
         ASSERT_NE(n, -1);
         const PlanPoint e = gDrawNode[n].Points[1];

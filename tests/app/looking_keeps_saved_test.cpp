@@ -5,6 +5,7 @@
 // Each row opens its window on a fresh copy of the shipped sample, as a user
 // does: the menu or the toolbar by position, the window's own buttons.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QAbstractButton>
@@ -14,7 +15,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "plan/model/file_io.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
@@ -243,7 +243,7 @@ struct Look {
     QStringList windows;         // the titles (their beginnings) of the windows that open, in order
     std::vector<Step> steps;     // what the user does in each (untouched: closed)
     bool changes = false;        // the user changed the drawing there
-    platform::RecordingUiHandler::Kind dialog = platform::RecordingUiHandler::Kind::Beep;   // a common dialog it opens
+    std::optional<platform::RecordingUiHandler::Kind> dialog;   // a common dialog it opens
 };
 
 void PrintTo(const Look& l, std::ostream* os) { *os << l.name; }
@@ -271,8 +271,13 @@ protected:
     void TearDown() override
     {
         modalguard::closeAllModal();
+        // Closing one window may delete another: each is held by a guard.
+        std::vector<QPointer<QWidget>> left;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w != form)
+                left.emplace_back(w);
+        for (const QPointer<QWidget>& w : left)
+            if (w)
                 w->close();
         SamplePlanWindowTest::TearDown();
     }
@@ -333,8 +338,8 @@ TEST_P(LookTest, OpenedAndClosed)
     ASSERT_EQ(opened.size(), look.windows.size()) << opened.join(QLatin1String(", ")).toStdString();
     for (int i = 0; i < opened.size(); ++i)
         EXPECT_TRUE(opened[i].startsWith(look.windows[i])) << opened[i].toStdString();
-    if (look.dialog != platform::RecordingUiHandler::Kind::Beep)
-        EXPECT_EQ(ui->count(look.dialog), 1) << "its dialog came up";
+    if (look.dialog)
+        EXPECT_EQ(ui->count(*look.dialog), 1) << "its dialog came up";
     EXPECT_EQ(ui->count(platform::RecordingUiHandler::Kind::MsgBox), 0)
         << ui->msgBoxPrompts().join(QLatin1Char('|')).toStdString();
 
