@@ -25,12 +25,7 @@ cmake -S . -B "$BUILD" -G Ninja \
 cmake --build "$BUILD" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
-# intercept_tls_get_addr=0: clang 14's leak checker misreads glibc 2.36's
-# dynamic TLS table once enough plugins' TLS is in use and crashes at exit
-# ("Tracer caught signal 11"); the static TLS and the stacks are still scanned.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0:intercept_tls_get_addr=0
-export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+. scripts/sanitizer_env.sh "$PWD"
 # Tests must not touch the user's real settings.
 TEST_HOME=$(mktemp -d)
 trap 'rm -rf "$TEST_HOME"' EXIT

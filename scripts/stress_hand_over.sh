@@ -13,8 +13,9 @@ BUILD=${2:-build/test}
 [ -x "$BUILD/bin/app_tests" ] || { echo "no $BUILD/bin/app_tests: build the tests first" >&2; exit 2; }
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=0:intercept_tls_get_addr=0}
-export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+OWN_ASAN_OPTIONS=${ASAN_OPTIONS:-}
+. scripts/sanitizer_env.sh "$PWD"
+[ -z "$OWN_ASAN_OPTIONS" ] || export ASAN_OPTIONS=$OWN_ASAN_OPTIONS
 HOME_DIR=$(mktemp -d)
 trap 'rm -rf "$HOME_DIR"' EXIT
 export XDG_CONFIG_HOME=$HOME_DIR/config XDG_STATE_HOME=$HOME_DIR/state \
