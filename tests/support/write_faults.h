@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -238,8 +239,30 @@ private:
 // it, else the reason it refused.
 inline std::optional<QString> mountSmallDisk(const QString& dir, qint64 bytes)
 {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return QStringLiteral("no mount namespace (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+    if (::unshare(CLONE_NEWNS) != 0) {
+        // An ordinary user: a user namespace of its own, in which the user
+        // stays who it is, so the disk it mounts (mode 0700) is its own.
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+        const auto put = [](const char* file, const QByteArray& text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return written;
+        };
+        // The group map needs setgroups off for a user without privileges.
+        if (!put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1") ||
+            !put("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+            return QStringLiteral("the user is not mapped into its namespace (%1)")
+                .arg(QString::fromLocal8Bit(strerror(errno)));
+    }
     // Nothing mounted here reaches the parent's mounts.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return QStringLiteral("mounts not private (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
