@@ -86,6 +86,7 @@
 #include "platform/ui/comctl.h"
 #include "platform/ui/control.h"
 #include "platform/ui/threed.h"
+#include "support/face_names.h"
 
 namespace {
 
@@ -731,30 +732,30 @@ TEST(LayoutCheck, AControlJustPastTheEdgeIsReportedAndAParkedOneIsNot)
 // faces show as their substitutes.
 TEST_F(FormLayoutTest, DeclaredFontsReachTheControls)
 {
-    auto expectFont = [](QWidget* w, const char* family, double points, const char* what) {
+    auto expectFont = [](QWidget* w, const QString& family, double points, const char* what) {
         ASSERT_NE(w, nullptr) << what;
-        EXPECT_EQ(QFontInfo(w->font()).family(), QString::fromLatin1(family)) << what;
+        EXPECT_TRUE(facenames::isFace(QFontInfo(w->font()).family(), family)) << what;
         EXPECT_DOUBLE_EQ(w->font().pointSizeF(), points) << what;
     };
     // "Arial" is not in the table: the machine's own stand-in shows it.
-    const QByteArray arial = QFontInfo(QFont(QStringLiteral("Arial"))).family().toLatin1();
+    const QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family();
     form->PressButton(QStringLiteral("kInputYane"));
     flush();
     ASSERT_NE(YaneSelectForm::existing(), nullptr);
-    expectFont(YaneSelectForm::existing()->Keraba->lineEdit(), arial.constData(), 6, "roof palette box");
+    expectFont(YaneSelectForm::existing()->Keraba->lineEdit(), arial, 6, "roof palette box");
     form->PressButton(QStringLiteral("kInputTategu"));
     flush();
     ASSERT_NE(TateguSelectForm::existing(), nullptr);
-    expectFont(TateguSelectForm::existing()->Label2[0], arial.constData(), 6, "fitting palette label");
-    expectFont(TateguSelectForm::existing()->Combo1, "IPAGothic", 9, "fitting height box");
+    expectFont(TateguSelectForm::existing()->Label2[0], arial, 6, "fitting palette label");
+    expectFont(TateguSelectForm::existing()->Combo1, QStringLiteral("IPAGothic"), 9, "fitting height box");
     GridForm& grid = GridForm::instance();
-    expectFont(grid.List1, "IPAGothic", 9, "grid pitch list");
+    expectFont(grid.List1, QStringLiteral("IPAGothic"), 9, "grid pitch list");
     GridForm::unload();
     ProgressDlg& progress = ProgressDlg::instance();
-    expectFont(progress.Label1, "IPAGothic", 9.75, "progress message");
+    expectFont(progress.Label1, QStringLiteral("IPAGothic"), 9.75, "progress message");
     ProgressDlg::unload();
     WaitForm& wait = WaitForm::instance();
-    expectFont(wait.Label1, "IPAPGothic", 9.75, "wait message");
+    expectFont(wait.Label1, QStringLiteral("IPAPGothic"), 9.75, "wait message");
     EXPECT_TRUE(wait.Label1->font().bold());
     WaitForm::unload();
     flush();

@@ -6,6 +6,7 @@
 
 #include "platform/draw/fonts.h"
 #include "platform/ui/form.h"
+#include "support/face_names.h"
 #include "support/japanese_locale.h"
 
 using namespace platform;
@@ -52,7 +53,8 @@ TEST(DrawFonts, InstalledListOffersTheWindowsNames)
     QStringList faces = InstalledFontFaces();
     EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ Ｐゴシック")));
     EXPECT_TRUE(faces.contains(QStringLiteral("ＭＳ 明朝")));
-    EXPECT_TRUE(faces.contains(QStringLiteral("IPAMincho")));
+    // The face itself, under the name this locale gives it.
+    EXPECT_TRUE(facenames::listsFace(faces, QStringLiteral("IPAMincho")));
     EXPECT_EQ(faces.removeDuplicates(), 0);
 }
 
@@ -83,7 +85,7 @@ TEST(DrawFonts, LogFontBecomesAPixelSizedQtFont)
     lf.weight = FW_BOLD;
     lf.italic = true;
     QFont f = FontFromLogFont(lf);
-    EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("IPAMincho"));
+    EXPECT_TRUE(facenames::isFace(QFontInfo(f).family(), QStringLiteral("IPAMincho")));
     EXPECT_EQ(f.pixelSize(), 30);
     EXPECT_EQ(f.weight(), QFont::Bold);
     EXPECT_TRUE(f.italic());

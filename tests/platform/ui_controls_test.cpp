@@ -21,6 +21,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/threed.h"
 #include "platform/vb/error.h"
+#include "support/face_names.h"
 #include "support/test_helpers.h"
 
 using namespace platform;
@@ -341,7 +342,7 @@ TEST(UiFonts, WindowsFaceNamesShowWithTheirSubstitutes)
     l.setFontSize(9.75);
     l.setFontBold(true);
     EXPECT_EQ(l.FontName(), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(QFontInfo(l.font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_TRUE(facenames::isFace(QFontInfo(l.font()).family(), QStringLiteral("IPAPGothic")));
     EXPECT_TRUE(QFontInfo(l.font()).bold());
     l.setFontSize(-3); // ignored
     EXPECT_DOUBLE_EQ(l.FontSize(), 9.75);

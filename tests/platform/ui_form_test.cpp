@@ -20,6 +20,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/threed.h"
 #include "platform/ui/twips.h"
+#include "support/face_names.h"
 #include "support/modal_guard.h"
 
 using namespace platform;
@@ -550,7 +551,7 @@ TEST(UiForm, DefaultFontIsJapaneseCapable)
 {
     Form f;
     const QFontInfo info(QApplication::font());
-    EXPECT_EQ(info.family(), QStringLiteral("IPAPGothic"));
+    EXPECT_TRUE(facenames::isFace(info.family(), QStringLiteral("IPAPGothic")));
     Label l(&f, QStringLiteral("寸法"));
     const QFontMetrics fm(l.font());
     EXPECT_TRUE(fm.inFont(QChar(0x5BF8)));
@@ -566,11 +567,11 @@ TEST(UiForm, DeclaredFontReachesTheControlsWithoutAFontOfTheirOwn)
     own.setFontSize(9);
     f.setFormFont(QStringLiteral("ＭＳ 明朝"), 6);
     for (QWidget* w : {static_cast<QWidget*>(&plain), static_cast<QWidget*>(box.lineEdit())}) {
-        EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("IPAMincho"));
+        EXPECT_TRUE(facenames::isFace(QFontInfo(w->font()).family(), QStringLiteral("IPAMincho")));
         EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 6);
     }
     // A control that declares its own font keeps it.
-    EXPECT_EQ(QFontInfo(own.font()).family(), QStringLiteral("IPAGothic"));
+    EXPECT_TRUE(facenames::isFace(QFontInfo(own.font()).family(), QStringLiteral("IPAGothic")));
     EXPECT_DOUBLE_EQ(own.font().pointSizeF(), 9);
     // Controls made after the form's font was set take it as well.
     Label later(&f, QStringLiteral("幅"));
