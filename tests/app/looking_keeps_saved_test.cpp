@@ -4,6 +4,7 @@
 // page added or deleted) still marks the drawing, and 終了 asks to save it.
 // Each row opens its window on a fresh copy of the shipped sample, as a user
 // does: the menu or the toolbar by position, the window's own buttons.
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "sheets/document/book_form.h"
 #include "sheets/document/cad_module.h"
 #include "sheets/editor/cad_form.h"
+#include "support/focus_input.h"
 #include "support/modal_guard.h"
 #include "support/user_input.h"
 #include "views/pers_form.h"
@@ -120,6 +122,24 @@ void drawLine(QWidget& w)
     EXPECT_EQ(CADModule::GetPartElementCount(part), before + 1) << "a line drawn on the page";
 }
 
+// The elevations laid out as the window opened, and アンドゥ greyed: the
+// layout is the window's set-up, not a step to take back. A click on the
+// greyed key leaves the page as it is.
+void elevationsLaidOutWithNothingToUndo(QWidget& w)
+{
+    CADForm& f = sheetOf(w);
+    whenEnabled(f);
+    // As the user sees it: drawn.
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return f.AllDrawCount > 0; }, 30000)) << "the page drawn";
+    const int16_t part = CADModule::GetCurrentPart();
+    const int laidOut = CADModule::GetPartElementCount(part);
+    EXPECT_GT(laidOut, 0) << "the elevations laid out";
+    QWidget* undo = f.Toolbar1->Buttons(QStringLiteral("kUndo")).widget();
+    EXPECT_EQ(userinput::clickGreyed(undo), QString()) << "アンドゥ greyed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CADModule::GetPartElementCount(part), laidOut) << "the page as it was laid out";
+}
+
 // The first storey's plan placed with the view bar's key.
 void placeFirstStorey(QWidget& w)
 {
@@ -162,9 +182,14 @@ void addPage(QWidget& w)
 }
 
 // An input palette stays while its command runs: the user leaves it for
-// the plan toolbar's 選択, which ends the input.
+// the plan toolbar's 選択, which ends the input. While it is up the drawing
+// still reads as saved and backed up: leaving a command writes a backup of
+// a drawing changed since the last one, which would hide a change made as
+// the palette opened.
 // (A step of its own kind: a palette is not expected to close.)
 const Step leaveForSelect = [](QWidget&) {
+    EXPECT_EQ(CommonModule::IsModifiedSinceSave(), 0) << "saved while the palette is up";
+    EXPECT_EQ(CommonModule::IsModifiedSinceBackup(), 0) << "backed up while the palette is up";
     VozurForm* plan = VozurForm::existing();
     ASSERT_NE(plan, nullptr);
     EXPECT_USER_CLICK(plan->button(QStringLiteral("kSelect")).widget());
@@ -236,6 +261,60 @@ private:
     size_t next_ = 0;
 };
 
+// A line drawn in the sheet window opened with 印刷ﾌﾟﾚﾋﾞｭｰ, and the window
+// closed with its 終了.
+void lineDrawnInPreview(VozurForm& plan)
+{
+    ModalSteps modal(&plan, {then({drawLine, sheetEnd})});
+    EXPECT_USER_CLICK(plan.button(QStringLiteral("kPreview")).widget());
+    QCoreApplication::processEvents();
+}
+
+// A change the user makes before the look; it must still ask to be saved.
+using Before = std::function<void(VozurForm&)>;
+
+// A ground-floor room deleted in the plan window: picked by position with
+// 選択 (the largest first, where no fixture covers its middle), then Delete.
+void deleteRoom(VozurForm& plan)
+{
+    EXPECT_USER_CLICK(plan.button(QStringLiteral("kSelect")).widget());
+    const int rooms = SamplePlan::count(1, 1, ObjKind::Room);
+    struct Candidate {
+        int16_t node;
+        double area;
+        QPointF middle;
+    };
+    std::vector<Candidate> candidates;
+    for (int16_t i = Drawlinks[1].First; i != -1; i = gDrawNode[i].Next) {
+        const DrawNode& n = gDrawNode[i];
+        if (!IsKindOf(n, ObjKind::Room) || n.PointCount < 3)
+            continue;
+        double x1 = n.Points[0].x, y1 = n.Points[0].y, x2 = x1, y2 = y1;
+        for (int16_t k = 1; k < n.PointCount; ++k) {
+            x1 = std::min<double>(x1, n.Points[k].x), x2 = std::max<double>(x2, n.Points[k].x);
+            y1 = std::min<double>(y1, n.Points[k].y), y2 = std::max<double>(y2, n.Points[k].y);
+        }
+        candidates.push_back({i, (x2 - x1) * (y2 - y1), {(x1 + x2) / 2, (y1 + y2) / 2}});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.area > b.area; });
+    bool picked = false;
+    for (const Candidate& c : candidates) {
+        const QPoint at = plan.mainCanvas->toPixel(c.middle.x(), c.middle.y()).toPoint();
+        EXPECT_EQ(userinput::click(plan.mainCanvas, Qt::LeftButton, {}, at), QString());
+        QCoreApplication::processEvents();
+        if (gDrawNode[c.node].Kind & KindFlag::Selected) {
+            picked = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(picked) << "no room picked by a click at its middle";
+    EXPECT_USER_FRONT(&plan);
+    EXPECT_USER_KEY_TO(&plan, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SamplePlan::count(1, 1, ObjKind::Room), rooms - 1) << "the room deleted";
+}
+
 struct Look {
     const char* name;
     QStringList menu;            // the menu bar's path, or empty
@@ -244,6 +323,7 @@ struct Look {
     std::vector<Step> steps;     // what the user does in each (untouched: closed)
     bool changes = false;        // the user changed the drawing there
     std::optional<platform::RecordingUiHandler::Kind> dialog;   // a common dialog it opens
+    Before before = nullptr;     // a change made before the look
 };
 
 void PrintTo(const Look& l, std::ostream* os) { *os << l.name; }
@@ -306,6 +386,12 @@ TEST_P(LookTest, OpenedAndClosed)
     ASSERT_EQ(CommonModule::IsModifiedSinceSave(), 0);
     ASSERT_EQ(CommonModule::IsModifiedSinceBackup(), 0);
     ASSERT_EQ(CADModule::gCadBookCount, 0) << "the sample holds no sheet book: the first look makes it";
+    if (look.before) {
+        look.before(*form);
+        ASSERT_FALSE(HasFailure()) << "the change before the look";
+        ASSERT_EQ(CommonModule::IsModifiedSinceSave(), -1) << "the change before the look marks the drawing";
+        ui->calls.clear();
+    }
 
     const QSet<QWidget*> before = shownWindows();
     QStringList opened;
@@ -388,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
         Look{"SitePlan", menuPath({"編集(&E)", "敷地図編集"}), nullptr, titles({"敷地図"}), {sheetEnd}},
         Look{"LayoutPlan", menuPath({"編集(&E)", "配置図編集"}), nullptr, titles({"配置図"}), {sheetEnd}},
         Look{"ElevationPrint", menuPath({"ﾌｧｲﾙ(&F)", "印刷(&P)", "立面図"}), nullptr, titles({"立面図", "印刷プレビュー"}),
-             {then({press("印刷..."), [](QWidget& w) { w.close(); }}), sheetEnd}},
+             {then({press("印刷..."), [](QWidget& w) { w.close(); }}),
+              then({elevationsLaidOutWithNothingToUndo, sheetEnd})}},
         Look{"PreviewPages", {}, "kPreview", titles({"印刷プレビュー", "ページ管理"}),
              {then({pageManager, sheetEnd}), untouched}},
         Look{"PreviewOptions", {}, "kPreview", titles({"印刷プレビュー", "ｵﾌﾟｼｮﾝ"}),
@@ -410,6 +497,23 @@ INSTANTIATE_TEST_SUITE_P(
         Look{"ElevationPrintLineDrawn", menuPath({"ﾌｧｲﾙ(&F)", "印刷(&P)", "立面図"}), nullptr,
              titles({"立面図", "印刷プレビュー"}),
              {then({press("印刷..."), [](QWidget& w) { w.close(); }}), then({drawLine, sheetEnd})}, true}),
+    rowName);
+
+// A change made before the look: the sheet window's openers opened and
+// closed untouched take nothing away from it, and 終了 still asks.
+INSTANTIATE_TEST_SUITE_P(
+    ChangedBefore, LookTest,
+    ::testing::Values(
+        Look{"RoomDeletedThenPreviewKey", {}, "kPreview", titles({"印刷プレビュー"}), {sheetEnd}, true, {}, deleteRoom},
+        Look{"RoomDeletedThenSitePlan", menuPath({"編集(&E)", "敷地図編集"}), nullptr, titles({"敷地図"}), {sheetEnd},
+             true, {}, deleteRoom},
+        Look{"RoomDeletedThenLayoutPlan", menuPath({"編集(&E)", "配置図編集"}), nullptr, titles({"配置図"}), {sheetEnd},
+             true, {}, deleteRoom},
+        Look{"RoomDeletedThenElevationPrint", menuPath({"ﾌｧｲﾙ(&F)", "印刷(&P)", "立面図"}), nullptr,
+             titles({"立面図", "印刷プレビュー"}), {then({press("印刷..."), [](QWidget& w) { w.close(); }}), sheetEnd},
+             true, {}, deleteRoom},
+        Look{"LineDrawnThenPreviewKeyAgain", {}, "kPreview", titles({"印刷プレビュー"}), {sheetEnd}, true, {},
+             lineDrawnInPreview}),
     rowName);
 
 // 編集 and オプション menus, ヘルプ.

@@ -200,6 +200,9 @@ public:
 
     // ---- the sheet view ---------------------------------------------------------
     void AllDraw();
+    // アンドゥ as the undo record stands; the draw sets it too, but a window
+    // is set up before its first draw.
+    void ShowUndoState();
     void CadZoom(bool zoomIn, float x, float y);
     void ZoomToRect(PlanPoint p1, PlanPoint p2);
     void ZoomToRectAndDraw(PlanPoint p1, PlanPoint p2);
@@ -251,7 +254,8 @@ public:
     // north, 270 east before the north angle) in free room on the page.
     int16_t PlaceElevationView(int32_t direction, bool section);
     // The house's four elevations laid out on the page, south, east, north
-    // and west, with the window and the view bar disabled meanwhile.
+    // and west, with the window and the view bar disabled meanwhile; part of
+    // setting the page up, so it leaves nothing to undo.
     void PlaceAllElevations();
     // The scale of the first selected view and of the first selected fitting
     // elevation picture (-1 1/50, 0 1/100 ... 3 1/250).

@@ -119,6 +119,7 @@ void CADForm::ChangeFormStyle(int16_t style)
     // Common steps.
     CommonModule::BumpChangeStamp(kChangeStampSheets);
     ResetUndoPart();
+    ShowUndoState();
     CurBook = -1;
     Toolbar2->Buttons(QStringLiteral("kPolygon")).setVisible(true);
     mnu(QStringLiteral("mnuMoveTop")).setVisible(true);

@@ -105,6 +105,8 @@ void CADForm::drawDesk(platform::PictureBox& pic)
     }
 }
 
+void CADForm::ShowUndoState() { Toolbar1->Buttons(QStringLiteral("kUndo")).setEnabled(CADModule::HasUndoPart()); }
+
 void CADForm::AllDraw()
 {
     if (DrawLock != 0)
@@ -216,7 +218,7 @@ void CADForm::AllDraw()
     pic.setDrawMode(savedMode);
 
     ShowFillSwitch();
-    Toolbar1->Buttons(QStringLiteral("kUndo")).setEnabled(CADModule::HasUndoPart());
+    ShowUndoState();
     if (SSPanel7->isVisible()) {
         for (int k = 0; k < 3; ++k) {
             platform::ToolbarButton& b = Toolbar3->Buttons(QStringLiteral("k%1F").arg(k + 1));

@@ -312,6 +312,9 @@ void CADForm::PlaceAllElevations()
     } catch (const vb::RuntimeError&) {
         // The modules called report their own failures.
     }
+    // The layout sets the window up: the user has nothing to undo yet.
+    CADModule::ResetUndoPart();
+    ShowUndoState();
     AllDraw();
     tellIfPageFull();
 }
