@@ -20,6 +20,7 @@
 #include "sheets/editor/cad_form.h"
 #include "sheet_bench_page.h"
 #include "window_bench_main.h"
+#include "../tests/support/pdf_answer.h"
 
 namespace {
 
@@ -97,10 +98,17 @@ void BM_PrintOutOfAnA3PageWithFiveThousandElements(benchmark::State& state)
     SheetWindowSetup setup(5000);
     CADForm& f = *CADForm::existing();
     const QString pdf = setup.data.filePath(QStringLiteral("page.pdf"));
+    // The PDF printer asks for its file: the answer a user types.
+    platform::ScopedUiHandler ui(std::make_shared<PdfAnsweringUiHandler>(pdf));
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(pdf);
+        state.ResumeTiming();
         f.PrintOut(setup.book, 1, 1);
-        if (!QFile::exists(pdf))
+        if (!QFile::exists(pdf)) {
             state.SkipWithError("the PDF was not written");
+            break;
+        }
     }
 }
 BENCHMARK(BM_PrintOutOfAnA3PageWithFiveThousandElements)->Unit(benchmark::kMillisecond);
