@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/draw/picturebox.h"
@@ -110,6 +111,7 @@ void BM_PrintOutOfAnA3PageWithFiveThousandElements(benchmark::State& state)
             break;
         }
     }
+    state.counters["pdf_bytes"] = double(QFileInfo(pdf).size());
 }
 BENCHMARK(BM_PrintOutOfAnA3PageWithFiveThousandElements)->Unit(benchmark::kMillisecond);
 
