@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "plan/geometry/plan_geometry.h"
 #include "platform/draw/picturebox.h"
 #include "platform/ui/comctl.h"
 #include "platform/ui/menu.h"
@@ -289,12 +290,10 @@ void deleteRoom(VozurForm& plan)
         const DrawNode& n = gDrawNode[i];
         if (!IsKindOf(n, ObjKind::Room) || n.PointCount < 3)
             continue;
-        double x1 = n.Points[0].x, y1 = n.Points[0].y, x2 = x1, y2 = y1;
-        for (int16_t k = 1; k < n.PointCount; ++k) {
-            x1 = std::min<double>(x1, n.Points[k].x), x2 = std::max<double>(x2, n.Points[k].x);
-            y1 = std::min<double>(y1, n.Points[k].y), y2 = std::max<double>(y2, n.Points[k].y);
-        }
-        candidates.push_back({i, (x2 - x1) * (y2 - y1), {(x1 + x2) / 2, (y1 + y2) / 2}});
+        PlanPoint mn, mx;
+        CommonETCModule::GetPointsBounds(n.Points, n.PointCount, mn, mx);
+        candidates.push_back({i, double(mx.x - mn.x) * (mx.y - mn.y),
+                              {(double(mn.x) + mx.x) / 2, (double(mn.y) + mx.y) / 2}});
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.area > b.area; });

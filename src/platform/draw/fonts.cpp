@@ -121,6 +121,33 @@ bool IsFontInstalled(const QString& face)
     return ResolveFace(face).installed;
 }
 
+QStringList FamilyNames(const QString& family)
+{
+    QStringList names;
+    const QByteArray wanted = family.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (pattern)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.constData()));
+    FcFontSet* fonts = pattern && set ? FcFontList(nullptr, pattern, set) : nullptr;
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* name = nullptr;
+            for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+                const QString n = QString::fromUtf8(reinterpret_cast<const char*>(name));
+                if (!names.contains(n))
+                    names << n;
+            }
+        }
+        FcFontSetDestroy(fonts);
+    }
+    if (set)
+        FcObjectSetDestroy(set);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return names;
+}
+
 namespace {
 
 // The family name under which Qt lists the face (after substitution) on this
@@ -137,34 +164,13 @@ QString ListedFamilyName(const QString& face)
         if (faceKey(f) == key)
             return f;
     // Listed under its name in another language: fontconfig knows them all.
-    QString listed;
-    const QByteArray name = family.toUtf8();
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
-    if (pattern)
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
-    FcFontSet* fonts = pattern && wanted ? FcFontList(nullptr, pattern, wanted) : nullptr;
-    if (fonts) {
-        for (int i = 0; i < fonts->nfont && listed.isEmpty(); ++i) {
-            FcChar8* other = nullptr;
-            for (int k = 0; listed.isEmpty()
-                            && FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &other) == FcResultMatch;
-                 ++k) {
-                const QString otherKey = faceKey(QString::fromUtf8(reinterpret_cast<const char*>(other)));
-                for (const QString& f : t.families)
-                    if (faceKey(f) == otherKey) {
-                        listed = f;
-                        break;
-                    }
-            }
-        }
-        FcFontSetDestroy(fonts);
+    for (const QString& other : FamilyNames(family)) {
+        const QString otherKey = faceKey(other);
+        for (const QString& f : t.families)
+            if (faceKey(f) == otherKey)
+                return f;
     }
-    if (wanted)
-        FcObjectSetDestroy(wanted);
-    if (pattern)
-        FcPatternDestroy(pattern);
-    return listed;
+    return {};
 }
 
 // Font dialogs start on the face that stands in for a Windows name.

@@ -61,6 +61,11 @@ QString SubstituteFaceName(const QString& face);
 FaceInfo ResolveFace(const QString& face);
 bool IsFontInstalled(const QString& face);
 
+// Every name, in every language, of the installed family that `family`
+// names: fontconfig names a family once per language ("IPAGothic",
+// "IPAゴシック"). Empty when none is installed.
+QStringList FamilyNames(const QString& family);
+
 // Faces to offer in font lists: every installed family plus the table's
 // Windows names whose substitute is installed, sorted, no duplicates.
 QStringList InstalledFontFaces();

@@ -314,7 +314,6 @@ void CADForm::PlaceAllElevations()
     }
     // The layout sets the window up: the user has nothing to undo yet.
     CADModule::ResetUndoPart();
-    ShowUndoState();
     AllDraw();
     tellIfPageFull();
 }

@@ -26,7 +26,7 @@ protected:
     void write(const QString& file)
     {
         QString offered;
-        const QStringList gothic = facenames::namesOf(QStringLiteral("IPAGothic"));
+        const QStringList gothic = platform::FamilyNames(QStringLiteral("IPAGothic"));
         for (const QString& face : platform::InstalledFontFaces())
             if (gothic.contains(face))
                 offered = face;
